@@ -1,0 +1,210 @@
+// String and list routines: search, trim, split, join, case conversion.
+#include "app_shell/text_utils.h"
+
+#include <algorithm>
+
+namespace velmor::shell {
+
+using facts::Term;
+using facts::TermKind;
+
+std::optional<std::size_t> vsearchchar(Dir dir, std::string_view text, char c, std::size_t start) {
+  if (start < 1) return std::nullopt;
+  if (dir == Dir::Front) {
+    for (std::size_t p = start; p <= text.size(); ++p)
+      if (text[p - 1] == c) return p;
+    return std::nullopt;
+  }
+  for (std::size_t p = std::min(start, text.size()); p >= 1; --p)
+    if (text[p - 1] == c) return p;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> vsearchstr(Dir dir, std::string_view text, std::string_view sub,
+                                      std::size_t start) {
+  if (sub.empty()) return start;
+  std::size_t p = start;
+  while (p >= 1 && p - 1 + sub.size() <= text.size()) {
+    if (text.compare(p - 1, sub.size(), sub) == 0) return p;
+    if (dir == Dir::Front) {
+      ++p;
+    } else {
+      --p;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> v_searchch(std::string_view text, char c, std::size_t start) {
+  return vsearchchar(Dir::Front, text, c, start);
+}
+
+std::size_t search_prop_end(std::string_view text, std::size_t start) {
+  auto p = v_searchch(text, '#', std::max<std::size_t>(start, 1));
+  if (!p) return text.size();
+  if (*p >= 2 && text[*p - 2] == '\n') return *p - 2;
+  return *p - 1;
+}
+
+namespace {
+bool is_trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+}  // namespace
+
+std::string cutspaces(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && is_trailing_blank(text[n - 1])) --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string skipspa(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return std::string(text.substr(i));
+}
+
+Skipped skipspaces(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_trailing_blank(text[i])) ++i;
+  return Skipped{std::string(text.substr(i)), i};
+}
+
+std::pair<std::string, std::string> frontline(std::string_view text) {
+  std::size_t lf = text.find('\n');
+  if (lf == std::string_view::npos) return {std::string(text), std::string()};
+  return {std::string(text.substr(0, lf)), std::string(text.substr(lf + 1))};
+}
+
+std::string cut_lin(std::size_t max, std::string_view text) {
+  return std::string(text.substr(0, std::min(max, text.size())));
+}
+
+std::string endspaces(std::size_t width, std::string_view text) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_lower1(char c) { return is_lower(c) || (c >= '0' && c <= '9'); }
+
+std::pair<std::string, std::string> frontlower_1(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_lower1(text[i])) ++i;
+  return {std::string(text.substr(0, i)), std::string(text.substr(i))};
+}
+
+std::optional<Member> frontmember(std::string_view text, std::string_view sep) {
+  std::size_t p = sep.empty() ? std::string_view::npos : text.find(sep);
+  if (p != std::string_view::npos)
+    return Member{cutspaces(text.substr(0, p)), std::string(text.substr(p + sep.size()))};
+  std::string member = cutspaces(text);
+  if (member.empty()) return std::nullopt;
+  return Member{std::move(member), std::string()};
+}
+
+std::vector<std::string> str_strlist(std::string_view text, std::string_view sep,
+                                     std::vector<std::string> acc) {
+  std::vector<std::string> members;  // in text order
+  std::string rest(text);
+  for (;;) {
+    std::string skipped = skipspaces(rest).rest;
+    auto m = frontmember(skipped, sep);
+    if (!m) break;
+    members.push_back(std::move(m->member));
+    rest = std::move(m->rest);
+  }
+  return list_reverse(members, std::move(acc));
+}
+
+std::string strlist_str(const std::vector<std::string>& list, std::string acc) {
+  // Each element in turn goes in front of what has been joined so far.
+  for (const auto& item : list) acc = acc.empty() ? item : item + std::string(kListJoin) + acc;
+  return acc;
+}
+
+Term prop_s(std::string text) { return Term::compound("s", {Term::str(std::move(text))}); }
+
+Term prop_sl(std::vector<std::string> items) {
+  facts::TermList list;
+  list.reserve(items.size());
+  for (auto& s : items) list.push_back(Term::str(std::move(s)));
+  return Term::compound("sl", {Term::list(std::move(list))});
+}
+
+Term str_val(std::string_view type, std::string_view text, std::string_view sep) {
+  if (type == "list") return prop_sl(str_strlist(text, sep));
+  return prop_s(std::string(text));
+}
+
+std::optional<std::string> val_str(std::string_view type, const Term& value) {
+  if (value.is_compound("s", 1) && value.args()[0].is(TermKind::Str)) return value.args()[0].text();
+  if (type != "list" || !value.is_compound("sl", 1) || !value.args()[0].is(TermKind::List))
+    return std::nullopt;
+  std::vector<std::string> items;
+  for (const auto& t : value.args()[0].items()) {
+    if (!t.is(TermKind::Str)) return std::nullopt;
+    items.push_back(t.text());
+  }
+  return strlist_str(items);
+}
+
+namespace {
+
+// Maps the letters of one UTF-8 text. ASCII letters are one byte; the Latin-1
+// letters (U+00C0..U+00FE without the signs U+00D7 and U+00F7) are C3 xx; the
+// Cyrillic letters U+0400..U+045F are D0 xx and D1 xx.
+std::string map_case(std::string_view in, bool to_lower) {
+  std::string out(in);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto b = static_cast<unsigned char>(out[i]);
+    if (b < 0x80) {
+      if (to_lower && b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b + 32);
+      if (!to_lower && b >= 'a' && b <= 'z') out[i] = static_cast<char>(b - 32);
+      continue;
+    }
+    if (i + 1 >= out.size()) break;
+    auto c = static_cast<unsigned char>(out[i + 1]);
+    if (c < 0x80 || c > 0xBF) continue;  // not a two-byte sequence
+    unsigned cp = ((b & 0x1Fu) << 6) | (c & 0x3Fu);
+    if ((b & 0xE0u) != 0xC0u) cp = 0;  // a lead byte of a longer sequence
+    unsigned mapped = cp;
+    if (to_lower) {
+      if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) mapped = cp + 0x20;
+      else if (cp >= 0x410 && cp <= 0x42F) mapped = cp + 0x20;
+      else if (cp >= 0x400 && cp <= 0x40F) mapped = cp + 0x50;
+    } else {
+      if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) mapped = cp - 0x20;
+      else if (cp >= 0x430 && cp <= 0x44F) mapped = cp - 0x20;
+      else if (cp >= 0x450 && cp <= 0x45F) mapped = cp - 0x50;
+    }
+    if (mapped != cp) {
+      out[i] = static_cast<char>(0xC0 | (mapped >> 6));
+      out[i + 1] = static_cast<char>(0x80 | (mapped & 0x3F));
+    }
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string upper_lower_r(std::string_view upper) { return map_case(upper, true); }
+std::string lower_upper_r(std::string_view lower) { return map_case(lower, false); }
+
+std::string conv_str_case(std::string_view case_name, std::string_view text) {
+  if (case_name == "low") return upper_lower_r(text);
+  if (case_name == "up") return lower_upper_r(text);
+  return std::string(text);
+}
+
+std::string conv_str(std::string_view text, const std::vector<std::pair<char, char>>& pairs) {
+  std::string out(text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto it = std::find_if(pairs.begin(), pairs.end(),
+                           [&](const auto& p) { return p.first == text[i]; });
+    if (it != pairs.end()) out[i] = it->second;
+  }
+  return out;
+}
+
+}  // namespace velmor::shell
