@@ -1,0 +1,400 @@
+// The external-database engine: databases by selector, named chains of
+// terms, B+trees of keys with cursors, and references to stored terms.
+//
+// Every database is one SQLite database (a file, or a memory database
+// held by its Registry). Names of chains and trees are user data and are
+// only ever bound as parameters. Every public operation that changes a
+// database is one transaction: it happens whole or not at all. File
+// databases run in WAL mode with synchronous=NORMAL, so each change is
+// committed when the call returns and survives a killed process; flush()
+// additionally checkpoints and syncs the file to disk.
+//
+// Errors are exceptions: Error and its subclasses below. A relation that
+// "fails" in the program's sense (no first term, search not found, step at
+// the end) returns false / std::nullopt instead.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform_layer/core/function_ref.h"
+#include "platform_layer/facts/term.h"
+
+namespace velmor::extdb {
+
+using facts::Term;
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// Every failure of the engine that is not a plain "fails" answer: a closed
+// selector, a missing tree, a duplicate key in a tree without duplicates,
+// deleting a pair that is not there, an I/O error of SQLite.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A reference that designates no term of the database it is used with:
+// stale (its term was deleted) or foreign (never given out by this
+// database).
+class RefError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A file that is missing, is not a database of this engine, or is damaged.
+// The file is left exactly as it was.
+class FileError : public Error {
+ public:
+  using Error::Error;
+};
+
+// ---------------------------------------------------------------------------
+// References
+
+// A reference to a stored term. The engine gives references out from a
+// counter kept in the database, starting at 1: a reference is never given
+// out twice by one database, also after its term was deleted. Ref() (the
+// value 0) designates no term. A reference is a plain number: it may be
+// stored as a key's reference in another database's tree (the dictionary
+// does so) and is resolved in whichever database it is used with.
+class Ref {
+ public:
+  constexpr Ref() = default;
+  constexpr explicit Ref(std::uint32_t value) : value_(value) {}
+  constexpr std::uint32_t value() const { return value_; }
+  friend constexpr auto operator<=>(Ref, Ref) = default;
+
+ private:
+  std::uint32_t value_ = 0;
+};
+
+// "~" followed by the upper-case hexadecimal digits of the reference,
+// without leading zeros ("~0", "~1A", "~10000").
+std::string ref_to_text(Ref ref);
+
+// The reverse: "~" followed by 1 to 8 hexadecimal digits of either case and
+// nothing else. Returns nullopt for any other text.
+std::optional<Ref> text_to_ref(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Trees and cursors
+
+// The handle of an open B+tree. Handles are given out by open_tree and
+// create_tree and are never reused within one Registry; a handle of a tree
+// that has been closed (or whose database was closed) raises Error when
+// used. Handles are values: the program keeps them in its fact stores.
+struct TreeHandle {
+  std::uint32_t id = 0;
+  friend constexpr auto operator<=>(TreeHandle, TreeHandle) = default;
+};
+
+// One entry of a tree.
+struct KeyRef {
+  std::string key;
+  Ref ref;
+  friend bool operator==(const KeyRef&, const KeyRef&) = default;
+};
+
+// Statistics of a tree as the engine reports them.
+//   keys:       the number of entries.
+//   pages:      the SQLite pages the tree's entries fill: the entries' bytes
+//               (key length + 8 each) divided by the page size, rounded up,
+//               at least 1.
+//   depth:      the levels of a B-tree over those pages with the fan-out that
+//               one page of such entries gives; 1 for a tree of one page.
+//   key_length, order: as given when the tree was created.
+//   page_size:  the database's SQLite page size in bytes.
+struct TreeStats {
+  std::uint64_t keys = 0;
+  std::uint64_t pages = 0;
+  std::uint32_t depth = 0;
+  std::uint32_t key_length = 0;
+  std::uint32_t order = 0;
+  std::uint32_t page_size = 0;
+};
+
+// A position in one open tree: before the first entry, on an entry, or past
+// the last entry. Entries are ordered by key (compared as unsigned bytes,
+// shorter key first when one is a prefix of the other), then by reference.
+//
+// A cursor remembers the entry it stands on, not a place in a page, and
+// every step re-seeks from that entry, so a cursor stays usable while
+// entries are inserted or deleted around it. When the entry it stands on has
+// been deleted, the cursor stands in the gap: current() and next() both move
+// it onto the entry that followed the deleted one, previous() onto the entry
+// before it.
+//
+// Every open tree has its own cursor (the one the tree operations taking a
+// TreeHandle use). A search that must not disturb it, or be disturbed by a
+// nested search of the same tree, makes a cursor of its own with
+// Database::new_cursor and passes it to the Cursor overloads.
+class Cursor {
+ public:
+  enum class Pos { before_first, on_entry, past_last };
+
+  // A cursor of tree `tree`, before its first entry.
+  explicit Cursor(TreeHandle tree) : tree_(tree) {}
+
+  TreeHandle tree() const { return tree_; }
+
+ private:
+  friend class Database;
+  TreeHandle tree_;
+  Pos pos_ = Pos::before_first;
+  KeyRef at_;                      // the entry, while pos_ == on_entry
+  std::uint64_t checked_at_ = 0;   // the tree version at which at_ was seen
+};
+
+// ---------------------------------------------------------------------------
+// Databases
+
+// Where a database is worked on. in_ems is treated as in_memory.
+enum class Place { in_memory, in_ems, in_file };
+
+class Connection;  // private: one SQLite connection with its statements
+
+// One open database. Obtained from a Registry; valid until the Registry
+// closes its selector. Not copyable.
+class Database {
+ public:
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  ~Database();
+
+  const std::string& selector() const { return selector_; }
+  Place place() const { return place_; }
+  // The file path (in_file) or the memory database's name.
+  const std::string& name() const { return name_; }
+
+  // -- Chains ---------------------------------------------------------------
+  // A chain is a named sequence of terms, each with its reference. A chain
+  // comes into being with its first term and stays (possibly empty) until
+  // delete_chain. Chain names are kept whole, never cut.
+
+  // Appends `term` at the end of chain `chain`, creating the chain when it
+  // is missing. Returns the new term's reference.
+  Ref chain_append(std::string_view chain, const Term& term);
+
+  // Inserts `term` right after the term `after` of chain `chain`.
+  // Raises RefError when `after` is not a term of that chain.
+  Ref chain_insert_after(std::string_view chain, Ref after, const Term& term);
+
+  // The first / last term's reference; nullopt on an empty or missing chain.
+  std::optional<Ref> chain_first(std::string_view chain);
+  std::optional<Ref> chain_last(std::string_view chain);
+
+  // The term after / before `ref` in its chain; nullopt at the last / first.
+  // Raises RefError when `ref` designates no term.
+  std::optional<Ref> chain_next(Ref ref);
+  std::optional<Ref> chain_prev(Ref ref);
+
+  // The term stored under `ref`. Raises RefError when `ref` designates none.
+  Term term(Ref ref);
+
+  // Replaces the term under `ref`; the reference and its place stay.
+  // Raises RefError when `ref` designates no term.
+  void term_replace(Ref ref, const Term& term);
+
+  // Deletes the term under `ref` from its chain; `ref` is not given out
+  // again. Raises RefError when `ref` designates no term.
+  void term_delete(Ref ref);
+
+  // Deletes chain `chain` with all its terms. Returns false (and changes
+  // nothing) when there is no such chain.
+  bool delete_chain(std::string_view chain);
+
+  // Calls k with each chain name in the order the chains were created, until
+  // k returns true. Returns true iff k did.
+  bool chain_names(FunctionRef<bool(const std::string&)> k);
+
+  // Calls k with each term of `chain` and its reference in chain order,
+  // until k returns true; returns true iff k did. A missing chain gives no
+  // call. The successor of a term is found before the term is handed out,
+  // so k may delete (or replace) the term it was given; terms that k
+  // inserts or deletes further on are seen as they stand when reached.
+  bool chain_terms(std::string_view chain, FunctionRef<bool(Ref, const Term&)> k);
+
+  // -- B+trees --------------------------------------------------------------
+  // A tree keeps entries (key, reference). Keys longer than the tree's key
+  // length are cut to that many bytes (a multi-byte UTF-8 character may be
+  // cut in two); every key given to an operation below is cut the same way
+  // before it is used. With duplicates allowed several entries may share a
+  // key; they come in reference order. A pair (key, reference) is held at
+  // most once.
+
+  // Creates tree `name` and opens it; its cursor stands before the first
+  // entry. Raises Error when a tree of that name exists or key_length is 0.
+  TreeHandle create_tree(std::string_view name, std::uint32_t key_length,
+                         std::uint32_t order, bool duplicates);
+
+  // Opens the existing tree `name`; its cursor stands before the first entry.
+  // A tree may be opened more than once, each handle with its own cursor.
+  // Raises Error when there is no such tree.
+  TreeHandle open_tree(std::string_view name);
+
+  // Closes the handle. Raises Error when it is not open.
+  void close_tree(TreeHandle tree);
+
+  // Deletes tree `name` with all its entries; handles open on it are closed.
+  // Returns false when there is no such tree.
+  bool delete_tree(std::string_view name);
+
+  // Calls k with each tree name in creation order until k returns true.
+  bool tree_names(FunctionRef<bool(const std::string&)> k);
+
+  TreeStats tree_stats(TreeHandle tree);
+
+  // Inserts (key, ref). Raises Error when the tree allows no duplicates and
+  // already holds the key, or when it holds this very pair. Afterwards the
+  // tree's own cursor stands before the first entry; other cursors are not
+  // moved.
+  void key_insert(TreeHandle tree, std::string_view key, Ref ref);
+
+  // Deletes exactly the pair (key, ref). Raises Error when the tree does not
+  // hold it. Afterwards the tree's own cursor stands before the first entry.
+  void key_delete(TreeHandle tree, std::string_view key, Ref ref);
+
+  // A new cursor of `tree`, before its first entry. Raises Error when the
+  // tree is not open. A cursor of a tree that is later closed raises Error.
+  Cursor new_cursor(TreeHandle tree);
+
+  // Cursor operations. Each has two forms: on the tree's own cursor, or on a
+  // cursor made by new_cursor.
+  //
+  // key_search: found, the cursor stands on the first entry with `key` and
+  // its reference is returned; not found, nullopt, with the cursor on the
+  // first entry with a greater key, or past the last entry.
+  std::optional<Ref> key_search(TreeHandle tree, std::string_view key);
+  std::optional<Ref> key_search(Cursor& c, std::string_view key);
+
+  // key_search_ref: true with the cursor on exactly (key, ref); false with
+  // the cursor on the first entry after that pair, or past the last.
+  bool key_search_ref(TreeHandle tree, std::string_view key, Ref ref);
+  bool key_search_ref(Cursor& c, std::string_view key, Ref ref);
+
+  // key_first / key_last: true with the cursor on the first / last entry;
+  // false on an empty tree (the cursor then stands past the last entry).
+  bool key_first(TreeHandle tree);
+  bool key_first(Cursor& c);
+  bool key_last(TreeHandle tree);
+  bool key_last(Cursor& c);
+
+  // key_next: true with the cursor on the following entry (from before the
+  // first: the first entry). False at the end, the cursor past the last.
+  bool key_next(TreeHandle tree);
+  bool key_next(Cursor& c);
+
+  // key_prev: true with the cursor on the preceding entry (from past the
+  // last: the last entry). False at the start, the cursor before the first.
+  bool key_prev(TreeHandle tree);
+  bool key_prev(Cursor& c);
+
+  // key_current: the entry under the cursor; nullopt when the cursor stands
+  // before the first or past the last entry.
+  std::optional<KeyRef> key_current(TreeHandle tree);
+  std::optional<KeyRef> key_current(Cursor& c);
+
+ private:
+  friend class Registry;
+  struct OpenTree;
+  Database(std::string selector, Place place, std::string name,
+           std::shared_ptr<Connection> conn, std::uint32_t* next_handle);
+  OpenTree& open_tree_of(TreeHandle tree);
+  Cursor& own_cursor(TreeHandle tree);
+
+  std::string selector_;
+  Place place_;
+  std::string name_;
+  std::shared_ptr<Connection> conn_;
+  std::uint32_t* next_handle_;  // the Registry's handle counter
+  std::map<std::uint32_t, std::unique_ptr<OpenTree>> trees_;
+};
+
+// The open databases by selector, and the memory databases by name. Holds
+// no global state: two registries in one process share nothing.
+//
+// A memory database lives in its registry from its creation (create with a
+// memory place, or copy_to_memory) until drop_memory, whether or not it is
+// open under a selector in between.
+class Registry {
+ public:
+  Registry();
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // Creates a new, empty database and opens it under `selector`.
+  // in_file: `name` is a path; an existing file of that name (with its WAL
+  // side files) is deleted first - the caller asks the user before.
+  // in_memory: a memory database of that name is created, replacing one of
+  // that name that is not open.
+  // Raises Error when `selector` is already open or when the file or memory
+  // database to replace is open under another selector; FileError when the
+  // file cannot be written.
+  Database& create(const std::string& selector, Place place, const std::string& name);
+
+  // Opens an existing database under `selector`: the file `name`, or the
+  // memory database `name`. A file is checked before anything is written to
+  // it: FileError, with the file unchanged, when it is missing, not a
+  // database of this engine, of an unknown format version, or damaged.
+  // Raises Error when `selector` is already open, or the memory database is
+  // missing or open under another selector.
+  Database& open(const std::string& selector, Place place, const std::string& name);
+
+  // The database open under `selector`. Raises Error when none is.
+  Database& db(const std::string& selector);
+  bool is_open(const std::string& selector) const;
+
+  // Copies the whole database open under `selector` (chains and trees as
+  // they stand, also while trees are open) to the memory database `name`,
+  // which is created or replaced. The source stays open and unchanged.
+  // Raises Error when that memory database is open under a selector.
+  void copy_to_memory(const std::string& selector, const std::string& name);
+
+  // Copies the whole database open under `selector` to the file `path`:
+  // a new file is written beside it and renamed over it, so `path` holds
+  // either its old content or the whole copy. Copying a file database onto
+  // its own file only flushes it. Raises Error when `path` is the file of a
+  // database open under another selector; FileError when it cannot write.
+  void copy_to_file(const std::string& selector, const std::filesystem::path& path);
+
+  // Makes every change durable on disk (WAL checkpoint and sync) for a file
+  // database; nothing to do for a memory database. Raises Error when
+  // `selector` is not open.
+  void flush(const std::string& selector);
+
+  // Closes the database open under `selector` and its trees (a file
+  // database is flushed first). Does nothing when `selector` is not open.
+  void close(const std::string& selector);
+
+  // Deletes the database file `path` with its side files. Raises Error when
+  // it is open under a selector, FileError when it cannot be deleted; a
+  // missing file is not an error.
+  void delete_file(const std::filesystem::path& path);
+
+  // Drops the memory database `name`. Raises Error when it does not exist
+  // or is open under a selector.
+  void drop_memory(const std::string& name);
+  bool memory_exists(const std::string& name) const;
+
+ private:
+  bool memory_open(const std::string& name) const;
+  const Database* file_open_at(const std::filesystem::path& path) const;
+  Database& add_open(const std::string& selector, Place place, const std::string& name,
+                     std::shared_ptr<Connection> conn);
+
+  std::uint32_t next_handle_ = 1;
+  std::map<std::string, std::unique_ptr<Database>> open_;
+  std::map<std::string, std::shared_ptr<Connection>> memory_;
+};
+
+}  // namespace velmor::extdb
