@@ -1,0 +1,96 @@
+// The GUI layer's instance object: owns the windows, the modal-question
+// interface and the error reporter; with the small services around them
+// (pending events, clipboard, beep, the wait-cursor guard).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform_layer/gui/event.h"
+#include "platform_layer/gui/main_window.h"
+#include "platform_layer/gui/questions.h"
+#include "platform_layer/gui/text_editor.h"
+#include "platform_layer/gui/window.h"
+
+namespace velmor::gui {
+
+// One GUI layer. REQUIRES: a QApplication exists for the Gui's whole life.
+// Destroying the Gui destroys every window it still has (with their Destroy
+// events).
+class Gui {
+ public:
+  Gui();
+  ~Gui();
+  Gui(const Gui&) = delete;
+  Gui& operator=(const Gui&) = delete;
+
+  // Creates and shows the main window (there is one per Gui; REQUIRES: none
+  // yet, or the previous one destroyed), then sends it Create. When the main
+  // window is destroyed, the application's event loop is asked to end.
+  MainWindow& createMainWindow(const MainWindowSpec& spec, Handler handler);
+  MainWindow* mainWindow();  // nullptr before creation and after destruction
+
+  // Runs a modal dialog over `parent` (nullptr: the main window) until its
+  // handler calls endModal() or destroy(), or the user closes it. Returns the
+  // code given to endModal(); a declined press of button 1 or 2 ends it with
+  // that button's id; closing it by the close box ends it with 2 (Cancel).
+  // `handler` gets Create after the controls exist.
+  int runModal(const DialogSpec& spec, Handler handler, Window* parent = nullptr);
+
+  // The live window with this handle, nullptr when it is gone or unknown.
+  Window* find(WindowId id);
+
+  // The modal questions. By default the Qt dialogs (QtQuestions over the
+  // main window); use() installs another implementation, not owned, until
+  // use(nullptr) gives the Qt dialogs back.
+  Questions& questions();
+  QtQuestions& qtQuestions();
+  void use(Questions* questions);
+
+  // Where exceptions that handlers let out are reported. The default writes
+  // "Error in <where>: <what>" to stderr and to the message window, when
+  // there is one.
+  void setErrorReporter(ErrorReporter reporter);
+  void reportError(const std::string& where, const std::string& what);
+
+  // Lets every pending event through (QCoreApplication::processEvents).
+  void processEvents();
+
+  // Calls `handler(win, e)` with every exception caught and reported; what
+  // an event handler's dispatch uses, open to callers with logic of their
+  // own to run from Qt signals. Returns what the handler returned, true
+  // after an exception.
+  bool dispatch(const Handler& handler, Window& win, const Event& e);
+
+ private:
+  friend class Window;
+  friend class MainWindow;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Sets the wait cursor on a window for its own lifetime and gives the
+// window's previous cursor back at the end, whatever way the scope is left.
+// The window may be destroyed meanwhile (then nothing is restored).
+class WaitCursor {
+ public:
+  explicit WaitCursor(Window& win);
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  Gui& gui_;
+  WindowId win_;
+  CursorShape previous_;
+};
+
+// The system clipboard's text.
+std::string clipboardText();
+void setClipboardText(std::string_view text);
+
+// The system's beep.
+void beep();
+
+}  // namespace velmor::gui
