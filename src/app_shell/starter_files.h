@@ -1,0 +1,32 @@
+// The folder of shipped data and the copying of missing starter files into
+// the program folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <array>
+#include <string_view>
+
+namespace velmor::shell {
+
+// The folder of the data shipped with the program: the first of these that
+// exists: "data" beside the executable, "../share/velmor" beside it (an
+// installed build), then `built_in` (the source checkout's data folder, given
+// by the entry point). Gives nothing when none exists.
+std::optional<std::filesystem::path> find_data_dir(const std::filesystem::path& exe_folder,
+                                                   const std::filesystem::path& built_in);
+
+// Makes sure `name` (a path relative to the program folder, e.g. "sem.kbo"
+// or "help/index.html") exists in `program_dir`: when it is missing and
+// `data_dir` holds it, copies it there (folders made as needed). An existing
+// file is never replaced. Returns true when the file exists afterwards.
+// Errors of the copy are reported by returning false, never thrown.
+bool provide_starter_file(const std::filesystem::path& program_dir,
+                          const std::optional<std::filesystem::path>& data_dir, std::string_view name);
+
+// The starter files the program opens at start-up or on demand, in the order
+// it meets them.
+inline constexpr std::array<std::string_view, 6> kStarterFiles{
+    "import.cfg", "alphab.dic", "fdic.prt", "fdic.dic", "sem.kbo", "help/index.html"};
+
+}  // namespace velmor::shell

@@ -1,0 +1,40 @@
+// Tests of the shipped-data lookup and the copying of starter files.
+#include "app_shell/starter_files.h"
+
+#include <gtest/gtest.h>
+
+#include "app_shell/temp_folder.h"
+
+namespace velmor::shell {
+namespace {
+
+using testing::TempFolder;
+
+TEST(StarterFiles, CopiesOnlyWhatIsMissing) {
+  TempFolder data, prog;
+  data.write("sem.kbo", "shipped");
+  data.write("help/index.html", "<html>");
+  prog.write("sem.kbo", "mine");
+
+  EXPECT_TRUE(provide_starter_file(prog.path(), data.path(), "sem.kbo"));
+  EXPECT_EQ(prog.read("sem.kbo"), "mine");  // the user's own file is never replaced
+  EXPECT_TRUE(provide_starter_file(prog.path(), data.path(), "help/index.html"));
+  EXPECT_EQ(prog.read("help/index.html"), "<html>");
+  EXPECT_FALSE(provide_starter_file(prog.path(), data.path(), "alphab.dic"));  // shipped nowhere
+  EXPECT_FALSE(provide_starter_file(prog.path(), std::nullopt, "fdic.dic"));
+  EXPECT_FALSE(prog.exists("alphab.dic"));
+}
+
+TEST(StarterFiles, DataFolderBesideTheProgramWinsOverTheBuiltInOne) {
+  TempFolder root, built_in;
+  std::filesystem::create_directories(root / "bin");
+  EXPECT_EQ(find_data_dir(root / "bin", built_in.path()), std::filesystem::weakly_canonical(built_in.path()));
+  std::filesystem::create_directories(root / "share/velmor");  // an installed layout
+  EXPECT_EQ(find_data_dir(root / "bin", built_in.path()), std::filesystem::weakly_canonical(root / "share/velmor"));
+  std::filesystem::create_directories(root / "bin/data");
+  EXPECT_EQ(find_data_dir(root / "bin", built_in.path()), std::filesystem::weakly_canonical(root / "bin/data"));
+  EXPECT_EQ(find_data_dir(root / "nowhere", root / "missing"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmor::shell
