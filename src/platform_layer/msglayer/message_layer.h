@@ -158,8 +158,9 @@ class MessageLayer {
   // sending nothing, when the session is closed, unknown or a listener.
   Status send(SessionHandle session, std::string_view text);
 
-  // Closes one session. A connection's bytes already queued are still sent,
-  // and its handler receives on_disconnected(by_self) before this returns. A
+  // Closes one session. Bytes already queued on a connected session are
+  // still sent (a client still connecting drops them), and the session's
+  // handler receives on_disconnected(by_self) before this returns. A
   // listener stops listening, without an event; its accepted sessions stay
   // open. Returns false when the session was not open.
   bool close(SessionHandle session);
