@@ -1,0 +1,490 @@
+#!/usr/bin/env python3
+"""Writes the open-class dictionary source (open.src) from WordNet 3.0.
+
+Reads the index, data, exception and sense-count files of WordNet 3.0 (the
+Debian package wordnet-base installs them in /usr/share/wordnet), the
+hand-written closed-class source and irregular-verb table, and the hand
+lists beside this script. Writes one line per (base, part) in the
+dictionary source format of src/lexicon/dic_source.h, with the true forms
+of every word, and a review list of the verb bases that are also irregular
+forms of another verb.
+
+The output depends on nothing but these inputs: lines are sorted, and every
+choice between equals is made by a fixed order, so a second run gives the
+same bytes.
+
+Usage:
+  extract_open.py [--wordnet DIR] [--full] [--out FILE] [--homographs FILE]
+"""
+
+import argparse
+import os
+import re
+import sys
+from collections import defaultdict
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+DICT_DIR = os.path.join(REPO, "data", "dictionary")
+LISTS = os.path.join(HERE, "lists")
+
+# WordNet file suffixes and the part kinds they map to (a and s: adjective).
+WN_POS = [("noun", "n"), ("verb", "v"), ("adj", "adj"), ("adv", "adv")]
+SS_TYPE_KIND = {"1": "n", "2": "v", "3": "adj", "4": "adv", "5": "adj"}
+KIND_ORDER = {"n": 0, "v": 1, "adj": 2, "adv": 3}
+
+LEMMA_RE = re.compile(r"^[a-z]+$")
+VOWELS = set("aeiou")
+
+# Prefixes under which a verb inflects like the verb it is formed from
+# (understand like stand). "be" and "for" are left out: behave and forward
+# are regular, so verbs with them are listed in the table in full.
+VERB_PREFIXES = ["under", "over", "with", "fore", "mis", "out", "off", "re", "un", "up"]
+
+
+# ---------------------------------------------------------------- reading
+
+def read_lines(path):
+    """The lines of a text file without comments and blank lines."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            out.append(line)
+    return out
+
+
+def read_word_list(path):
+    return [w for line in read_lines(path) for w in line.split()]
+
+
+def read_closed_bases(path):
+    """Every base of the closed-class source: first field of each entry."""
+    return {re.split(r"[ \t]+", line.strip())[0] for line in read_lines(path)}
+
+
+def split_variants(field):
+    return [v for v in field.split("/") if v]
+
+
+def read_irregular(path):
+    """base -> (pasts, participles), each a list, the preferred first."""
+    table = {}
+    for line in read_lines(path):
+        fields = line.split("\t")
+        if len(fields) != 3:
+            sys.exit(f"{path}: bad line: {line!r}")
+        base, past, part = fields
+        if base in table:
+            sys.exit(f"{path}: {base} listed twice")
+        table[base] = (split_variants(past), split_variants(part))
+    return table
+
+
+def read_comparison(path):
+    """(kind, base) -> (comparatives, superlatives)."""
+    table = {}
+    for line in read_lines(path):
+        kind, base, comp, sup = line.split("\t")
+        table[(kind, base)] = (split_variants(comp), split_variants(sup))
+    return table
+
+
+def read_index(wn, suffix):
+    """lemma -> (synset count, tagsense count) of one index file."""
+    entries = {}
+    with open(os.path.join(wn, "index." + suffix), encoding="latin-1") as f:
+        for line in f:
+            if line.startswith(" "):
+                continue
+            fields = line.split()
+            lemma, synset_cnt, p_cnt = fields[0], int(fields[2]), int(fields[3])
+            tagsense_cnt = int(fields[5 + p_cnt])
+            entries[lemma] = (synset_cnt, tagsense_cnt)
+    return entries
+
+
+def read_data_words(wn, suffix):
+    """Every word of a data file as written (case kept, markers removed)."""
+    words = set()
+    with open(os.path.join(wn, "data." + suffix), encoding="latin-1") as f:
+        for line in f:
+            if line.startswith(" "):
+                continue
+            fields = line.split(" ", 5)
+            count = int(fields[3], 16)
+            rest = line.split(" ")[4:4 + 2 * count]
+            for w in rest[0::2]:
+                words.add(re.sub(r"\(.*\)$", "", w))
+    return words
+
+
+def read_exc(wn, suffix):
+    """base -> inflected forms in file order, from one exception file."""
+    forms = defaultdict(list)
+    with open(os.path.join(wn, suffix + ".exc"), encoding="latin-1") as f:
+        for line in f:
+            fields = line.split()
+            if not LEMMA_RE.match(fields[0]):
+                continue  # co-ordinated: a spelling the tokenizer never passes whole
+            for base in fields[1:]:
+                if fields[0] != base and fields[0] not in forms[base]:
+                    forms[base].append(fields[0])
+    return forms
+
+
+def read_tag_counts(wn):
+    """(lemma, kind) -> sum of the sense tag counts in cntlist.rev."""
+    counts = defaultdict(int)
+    with open(os.path.join(wn, "cntlist.rev"), encoding="latin-1") as f:
+        for line in f:
+            key, _sense, cnt = line.split()
+            lemma, rest = key.split("%", 1)
+            counts[(lemma, SS_TYPE_KIND[rest[0]])] += int(cnt)
+    return counts
+
+
+# ------------------------------------------------------ English spelling
+# The true forms of regular words. These are English rules, not the
+# program's: the builder compares what comes out here with its own rules.
+
+def consonant(c):
+    return c.isalpha() and c not in VOWELS
+
+
+def before_last_is_consonant(w):
+    return len(w) >= 2 and consonant(w[-2])
+
+
+def add_s(base, o_takes_s, ch_takes_s):
+    """The -s form: the plural of a noun, the third person of a verb."""
+    if base.endswith(("s", "x", "z", "sh")):
+        return base + "es"
+    if base.endswith("ch"):
+        return base + ("s" if base in ch_takes_s else "es")
+    if base.endswith("y") and before_last_is_consonant(base):
+        return base[:-1] + "ies"
+    if base.endswith("o") and before_last_is_consonant(base) and base not in o_takes_s:
+        return base + "es"
+    return base + "s"
+
+
+def regular_past(base, dbl):
+    if dbl:
+        return base + base[-1] + "ed"
+    if base.endswith("e"):
+        return base + "d"
+    if base.endswith("y") and before_last_is_consonant(base):
+        return base[:-1] + "ied"
+    return base + "ed"
+
+
+def regular_ing(base, dbl):
+    if dbl:
+        return base + base[-1] + "ing"
+    if base.endswith("ie"):
+        return base[:-2] + "ying"
+    # agreeing, hoeing, dyeing, eyeing keep their "e"; arguing, making drop it.
+    if base.endswith(("ee", "oe", "ye")):
+        return base + "ing"
+    if base.endswith("e") and len(base) > 2:
+        return base[:-1] + "ing"
+    return base + "ing"
+
+
+def regular_comparison(base, dbl):
+    if dbl:
+        stem = base + base[-1]
+    elif base.endswith("e"):
+        stem = base[:-1]
+    elif base.endswith("y") and before_last_is_consonant(base):
+        stem = base[:-1] + "i"
+    else:
+        stem = base
+    return stem + "er", stem + "est"
+
+
+def syllables(word):
+    n = len(re.findall(r"[aeiouy]+", word))
+    if word.endswith("e") and not word.endswith("le") and n > 1:
+        n -= 1
+    if word.endswith("ely") and n > 1:
+        n -= 1
+    return max(n, 1)
+
+
+def adjective_compares(base):
+    """Whether an adjective that WordNet gives no comparative takes -er and
+    -est: words of one syllable, and of two ending in -y, -le, -ow or -er
+    (happy, simple, narrow, clever). The others compare with "more" and
+    "most", which the dictionary does not make, so they have no forms 2 and
+    3 (no "beautifuler"). A one-syllable word ending in a single consonant
+    after a single vowel would double it; WordNet lists the doubled forms of
+    those that compare (bigger), so one without them does not (set, dead).
+    """
+    n = syllables(base)
+    if n == 1:
+        cvc = (len(base) >= 3 and consonant(base[-1]) and base[-1] not in "wxy"
+               and base[-2] in VOWELS and consonant(base[-3]))
+        return not cvc
+    return n == 2 and base.endswith(("y", "le", "ow", "er"))
+
+
+# ------------------------------------------------------ reference forms
+
+class Extractor:
+    def __init__(self, wn, full):
+        self.wn = wn
+        self.full = full
+        self.closed = read_closed_bases(os.path.join(DICT_DIR, "closed.src"))
+        self.irregular = read_irregular(os.path.join(DICT_DIR, "irregular-verbs.tsv"))
+        self.comparison = read_comparison(os.path.join(LISTS, "comparison.tsv"))
+        self.o_takes_s = set(read_word_list(os.path.join(LISTS, "plural_o_s.txt")))
+        self.ch_takes_s = set(read_word_list(os.path.join(LISTS, "plural_ch_s.txt")))
+        self.regular_first = set(read_word_list(os.path.join(LISTS, "plural_regular_first.txt")))
+        self.keep_homographs = set(read_word_list(os.path.join(LISTS, "keep_homographs.txt")))
+        self.short = {tuple(line.split()) for line in read_lines(os.path.join(LISTS, "short_words.txt"))}
+        self.exc = {kind: read_exc(wn, suffix) for suffix, kind in WN_POS}
+        self.tags = read_tag_counts(wn)
+        self.index = {}
+        self.data_words = {}
+        for suffix, kind in WN_POS:
+            self.index[kind] = read_index(wn, suffix)
+            self.data_words[kind] = read_data_words(wn, suffix)
+        self.unclassified = []
+
+    # Lemma filters, in the documented order.
+    def lemmas(self, kind):
+        kept = {}
+        for lemma, (synsets, tagsenses) in self.index[kind].items():
+            if not LEMMA_RE.match(lemma):
+                continue
+            if lemma not in self.data_words[kind]:
+                continue  # only capitalised in WordNet: a proper noun or an abbreviation
+            if len(lemma) <= 2 and (lemma, kind) not in self.short:
+                continue
+            if lemma in self.closed:
+                continue  # closed.src holds the whole of this word
+            if not self.full and self.tags.get((lemma, kind), 0) == 0:
+                continue
+            kept[lemma] = (synsets, tagsenses)
+        return kept
+
+    def verb_table_entry(self, base):
+        """(pasts, participles) from the irregular table, directly or
+        through a prefix, or None. A prefixed verb counts only when
+        WordNet's exception list confirms one of its forms, or when the
+        verb it is formed from keeps its base in both forms (upset)."""
+        if base in self.irregular:
+            return self.irregular[base]
+        exc = set(self.exc["v"].get(base, []))
+        for prefix in VERB_PREFIXES:
+            stem = base[len(prefix):]
+            if not base.startswith(prefix) or stem not in self.irregular:
+                continue
+            pasts, parts = self.irregular[stem]
+            pasts = [prefix + p for p in pasts]
+            parts = [prefix + p for p in parts]
+            same = all(f == base for f in pasts + parts)
+            if same or exc & set(pasts + parts):
+                return pasts, parts
+        return None
+
+    def verb_forms(self, base):
+        exc = self.exc["v"].get(base, [])
+        last = base[-1]
+        dbl = any(f in (base + last + "ed", base + last + "ing") for f in exc) and consonant(last)
+        ck = base + "k" if base.endswith("c") else None
+        entry = self.verb_table_entry(base)
+        if entry:
+            pasts, parts = entry
+        elif ck and ck + "ed" in exc:
+            pasts = parts = [ck + "ed"]  # panicked, trafficked
+        else:
+            pasts = parts = [regular_past(base, dbl)]
+        ings = [f for f in exc if f.endswith("ing")]
+        if ck and ck + "ing" in exc:
+            ings = [ck + "ing"]
+        if not ings:
+            ings = [regular_ing(base, dbl)]
+        threes = [f for f in exc if f.endswith("s") and not f.endswith(("ed", "ing"))]
+        if not threes:
+            if dbl and last == "z":
+                threes = [base + "zes"]  # quizzes
+            else:
+                threes = [add_s(base, self.o_takes_s, self.ch_takes_s)]
+        known = set(pasts + parts + ings + threes)
+        for f in exc:
+            if f not in known:
+                self.unclassified.append((base, f))
+        items = [f"2={p}" for p in pasts] + [f"3={ings[0]}"]
+        items += [f"4={p}" for p in parts] + [f"5={threes[0]}"]
+        if dbl:
+            items.append("dbl")
+        return items
+
+    def noun_forms(self, base):
+        regular = add_s(base, self.o_takes_s, self.ch_takes_s)
+        exc = [f for f in self.exc["n"].get(base, [])]
+        if not exc:
+            forms = [regular]
+        elif base in self.regular_first:
+            forms = [regular] + [f for f in exc if f != regular]
+        else:
+            forms = exc
+        return [f"2={f}" for f in forms]
+
+    def adjective_forms(self, base):
+        if ("adj", base) in self.comparison:
+            comps, sups = self.comparison[("adj", base)]
+            return [f"2={f}" for f in comps] + [f"3={f}" for f in sups]
+        exc = self.exc["adj"].get(base, [])
+        last = base[-1]
+        dbl = consonant(last) and any(f in (base + last + "er", base + last + "est") for f in exc)
+        comps = [f for f in exc if f.endswith("er")]
+        sups = [f for f in exc if f.endswith("est")]
+        if not exc and not adjective_compares(base):
+            return ["-2", "-3"]
+        rc, rs = regular_comparison(base, dbl)
+        comps = comps or [rc]
+        sups = sups or [rs]
+        items = [f"2={f}" for f in comps] + [f"3={f}" for f in sups]
+        if dbl:
+            items.append("dbl")
+        return items
+
+    def adverb_forms(self, base):
+        if ("adv", base) in self.comparison:
+            comps, sups = self.comparison[("adv", base)]
+            return [f"2={f}" for f in comps] + [f"3={f}" for f in sups]
+        if base.endswith("ly"):
+            return []  # no comparison, which the rules already give for -ly
+        return ["-2", "-3"]
+
+    # -------------------------------------------------- homographs
+
+    def irregular_owners(self, verbs):
+        """form -> verbs whose past or participle it is (not their base)."""
+        owners = defaultdict(set)
+        for base in verbs:
+            entry = self.verb_table_entry(base)
+            forms = set(entry[0] + entry[1]) if entry else set()
+            last = base[-1]
+            for f in self.exc["v"].get(base, []):
+                if f.endswith(("ing", "s")) or f in (base + last + "ed",):
+                    continue
+                forms.add(f)
+            for f in forms:
+                if f != base:
+                    owners[f].add(base)
+        return owners
+
+    def homographs(self, verbs, all_verbs):
+        """Verb bases that are also an irregular past or participle of
+        another verb. A verb base listed in keep_homographs.txt stays;
+        and so does one whose own tag count is at least that of every verb
+        it is a form of (rent, beside rend); every other such base loses its
+        verb reading, so that "found" is read as the past of "find" and not
+        as "to found". Only verbs of this build count as the other verb."""
+        owners = self.irregular_owners(all_verbs)
+        rows = []
+        for base in sorted(verbs):
+            if base not in owners:
+                continue
+            others = sorted(owners[base] - {base})
+            if not others:
+                continue
+            others = [o for o in others if o in verbs]
+            if not others:
+                continue
+            count = self.tags.get((base, "v"), 0)
+            keep = base in self.keep_homographs or all(
+                count >= self.tags.get((o, "v"), 0) for o in others)
+            rows.append((base, others, count,
+                         [self.tags.get((o, "v"), 0) for o in others], keep))
+        return rows
+
+    # -------------------------------------------------- output
+
+    def run(self):
+        per_kind = {kind: self.lemmas(kind) for _s, kind in WN_POS}
+        all_verbs = {l for l in self.index["v"] if LEMMA_RE.match(l) and l in self.data_words["v"]}
+        all_verbs |= set(self.irregular)
+        collisions = self.homographs(per_kind["v"], all_verbs)
+        for base, _others, _c, _oc, keep in collisions:
+            if not keep:
+                del per_kind["v"][base]
+        makers = {"n": self.noun_forms, "v": self.verb_forms,
+                  "adj": self.adjective_forms, "adv": self.adverb_forms}
+        entries = defaultdict(list)
+        for kind, lemmas in per_kind.items():
+            for lemma, (synsets, tagsenses) in lemmas.items():
+                rank = (-self.tags.get((lemma, kind), 0), -tagsenses, -synsets, KIND_ORDER[kind])
+                entries[lemma].append((rank, kind, makers[kind](lemma)))
+        lines = []
+        for lemma in sorted(entries):
+            for _rank, kind, items in sorted(entries[lemma]):
+                lines.append("\t".join([lemma, kind] + ([" ".join(items)] if items else [])))
+        return lines, collisions, per_kind
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--wordnet", default="/usr/share/wordnet")
+    ap.add_argument("--full", action="store_true",
+                    help="every lemma, not only those with tagged senses")
+    ap.add_argument("--out", default=os.path.join(DICT_DIR, "open.src"))
+    ap.add_argument("--homographs", default=os.path.join(DICT_DIR, "homographs.txt"))
+    args = ap.parse_args()
+
+    ex = Extractor(args.wordnet, args.full)
+    lines, collisions, per_kind = ex.run()
+    build = "full" if args.full else "compact (lemmas with tagged senses)"
+    header = [
+        "# Open-class words of the starter English dictionary, made from WordNet 3.0",
+        "# by tools/wordnet/extract_open.py: do not edit by hand, change the hand",
+        "# lists and run the extractor again (see data/dictionary/README.md).",
+        f"# Build: {build}. Each line: BASE, PART, the true forms of the word.",
+        "# WordNet 3.0 Copyright 2006 by Princeton University; see WORDNET-LICENSE.",
+    ]
+    write_text(args.out, "\n".join(header + lines) + "\n")
+
+    rows = [
+        "# Verb bases of WordNet that are also an irregular past or participle of",
+        "# another verb, written by tools/wordnet/extract_open.py. A dropped base",
+        "# loses its verb reading (its other readings stay); list a base in",
+        "# tools/wordnet/lists/keep_homographs.txt to keep it.",
+        f"# Build: {build}.",
+        "# BASE <TAB> DECISION <TAB> TAG COUNT <TAB> FORM OF (TAG COUNT)",
+    ]
+    for base, others, count, other_counts, keep in collisions:
+        of = ", ".join(f"{o} ({c})" for o, c in zip(others, other_counts))
+        rows.append(f"{base}\t{'kept' if keep else 'dropped'}\t{count}\t{of}")
+    rows += [
+        "",
+        "# Forms of WordNet's verb exception list that the dictionary does not use:",
+        "# not a past or participle of the irregular-verb table, nor a doubled,",
+        "# -ing or -s form. Add the verb to irregular-verbs.tsv to use one.",
+        "# BASE <TAB> FORM",
+    ]
+    rows += [f"{base}\t{form}" for base, form in ex.unclassified]
+    write_text(args.homographs, "\n".join(rows) + "\n")
+
+    counts = {k: len(v) for k, v in per_kind.items()}
+    dropped = sum(1 for c in collisions if not c[4])
+    print(f"bases per part: {counts}; lines {len(lines)}; "
+          f"homographs {len(collisions)} ({dropped} dropped); "
+          f"verb exceptions left unclassified: {len(ex.unclassified)}", file=sys.stderr)
+    for base, form in ex.unclassified:
+        print(f"  unclassified: {base} {form}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
