@@ -148,6 +148,7 @@ class Cursor {
 
  private:
   friend class Database;
+  friend struct CursorAccess;
   TreeHandle tree_;
   Pos pos_ = Pos::before_first;
   KeyRef at_;                      // the entry, while pos_ == on_entry

@@ -1,0 +1,249 @@
+// Chains of the engine: named sequences of stored terms with references.
+#include <limits>
+#include <vector>
+
+#include "platform_layer/extdb/connection.h"
+#include "platform_layer/extdb/extdb.h"
+#include "platform_layer/extdb/term_codec.h"
+
+namespace velmor::extdb {
+
+namespace {
+
+// Room left between neighbouring positions, so that inserting after a term
+// takes the middle of the gap; only when a gap is used up is the chain
+// renumbered.
+constexpr std::int64_t kPosStep = std::int64_t{1} << 24;
+
+std::int64_t ref_value(Ref r) { return static_cast<std::int64_t>(r.value()); }
+
+struct TermPlace {
+  std::int64_t chain;
+  std::int64_t pos;
+};
+
+[[noreturn]] void no_term(Connection& c, Ref ref) {
+  if (c.gave_out(ref.value())) {
+    throw RefError("reference " + ref_to_text(ref) + " designates a deleted term");
+  }
+  throw RefError("reference " + ref_to_text(ref) + " designates no term of this database");
+}
+
+TermPlace place_of(Connection& c, Ref ref) {
+  Stmt q(c, Sql::term_place);
+  q.bind(1, ref_value(ref));
+  if (!q.step()) no_term(c, ref);
+  return {q.int64(0), q.int64(1)};
+}
+
+std::optional<Ref> one_ref(Stmt& q) {
+  if (!q.step()) return std::nullopt;
+  return Ref(static_cast<std::uint32_t>(q.int64(0)));
+}
+
+std::vector<std::string> names(Connection& c, Sql which) {
+  std::vector<std::string> out;
+  Stmt q(c, which);
+  while (q.step()) out.emplace_back(q.text(0));
+  return out;
+}
+
+// Gives every term of the chain a fresh position, leaving a gap after
+// `after`; returns the position in that gap.
+std::int64_t renumber_after(Connection& c, std::int64_t chain, Ref after) {
+  std::vector<std::int64_t> refs;
+  {
+    Stmt q(c, Sql::chain_refs_in_order);
+    q.bind(1, chain);
+    while (q.step()) refs.push_back(q.int64(0));
+  }
+  // Negative positions first, so that no two terms share one on the way.
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    Stmt(c, Sql::term_set_pos).bind(1, refs[i]).bind(2, -1 - static_cast<std::int64_t>(i)).run();
+  }
+  std::int64_t gap = 0;
+  std::int64_t slot = 1;
+  for (std::int64_t r : refs) {
+    Stmt(c, Sql::term_set_pos).bind(1, r).bind(2, slot++ * kPosStep).run();
+    if (r == ref_value(after)) gap = slot++ * kPosStep;
+  }
+  return gap;
+}
+
+}  // namespace
+
+Ref Database::chain_append(std::string_view chain, const Term& term) {
+  Connection& c = *conn_;
+  const std::string data = encode_term(term);
+  Transaction t(c);
+  std::int64_t id;
+  if (auto found = c.chain_id(chain)) {
+    id = *found;
+  } else {
+    Stmt(c, Sql::chain_add).bind_text(1, chain).run();
+    id = sqlite3_last_insert_rowid(c.handle());
+    c.note_chain(std::string(chain), id);
+  }
+  std::int64_t last;
+  {
+    Stmt q(c, Sql::chain_last_pos);
+    q.bind(1, id);
+    q.step();
+    last = q.int64(0);  // 0 for an empty chain
+  }
+  const Ref ref(c.take_ref());
+  Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, id).bind(3, last + kPosStep).bind_blob(4, data).run();
+  t.commit();
+  ++c.chain_version;
+  return ref;
+}
+
+Ref Database::chain_insert_after(std::string_view chain, Ref after, const Term& term) {
+  Connection& c = *conn_;
+  const std::string data = encode_term(term);
+  Transaction t(c);
+  const TermPlace at = place_of(c, after);
+  if (c.chain_id(chain) != at.chain) {
+    throw RefError("reference " + ref_to_text(after) + " is not a term of chain \"" +
+                   std::string(chain) + "\"");
+  }
+  std::optional<std::int64_t> pos;
+  {
+    Stmt q(c, Sql::term_after);
+    q.bind(1, at.chain).bind(2, at.pos);
+    if (!q.step()) {
+      pos = at.pos + kPosStep;
+    } else if (const std::int64_t gap = q.int64(1) - at.pos; gap >= 2) {
+      pos = at.pos + gap / 2;
+    }
+  }
+  if (!pos) pos = renumber_after(c, at.chain, after);
+  const Ref ref(c.take_ref());
+  Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, at.chain).bind(3, *pos).bind_blob(4, data).run();
+  t.commit();
+  ++c.chain_version;
+  return ref;
+}
+
+std::optional<Ref> Database::chain_first(std::string_view chain) {
+  auto id = conn_->chain_id(chain);
+  if (!id) return std::nullopt;
+  Stmt q(*conn_, Sql::chain_first_ref);
+  q.bind(1, *id);
+  return one_ref(q);
+}
+
+std::optional<Ref> Database::chain_last(std::string_view chain) {
+  auto id = conn_->chain_id(chain);
+  if (!id) return std::nullopt;
+  Stmt q(*conn_, Sql::chain_last_ref);
+  q.bind(1, *id);
+  return one_ref(q);
+}
+
+std::optional<Ref> Database::chain_next(Ref ref) {
+  const TermPlace at = place_of(*conn_, ref);
+  Stmt q(*conn_, Sql::term_after);
+  q.bind(1, at.chain).bind(2, at.pos);
+  return one_ref(q);
+}
+
+std::optional<Ref> Database::chain_prev(Ref ref) {
+  const TermPlace at = place_of(*conn_, ref);
+  Stmt q(*conn_, Sql::term_before);
+  q.bind(1, at.chain).bind(2, at.pos);
+  return one_ref(q);
+}
+
+Term Database::term(Ref ref) {
+  Stmt q(*conn_, Sql::term_get);
+  q.bind(1, ref_value(ref));
+  if (!q.step()) no_term(*conn_, ref);
+  return decode_term(q.blob(0));
+}
+
+void Database::term_replace(Ref ref, const Term& term) {
+  Connection& c = *conn_;
+  const std::string data = encode_term(term);
+  Stmt(c, Sql::term_set).bind(1, ref_value(ref)).bind_blob(2, data).run();
+  if (sqlite3_changes(c.handle()) == 0) no_term(c, ref);
+  ++c.chain_version;
+}
+
+void Database::term_delete(Ref ref) {
+  Connection& c = *conn_;
+  Transaction t(c);
+  Stmt(c, Sql::term_remove).bind(1, ref_value(ref)).run();
+  if (sqlite3_changes(c.handle()) == 0) no_term(c, ref);
+  c.save_next_ref();  // the counter outlives the highest reference
+  t.commit();
+  ++c.chain_version;
+}
+
+bool Database::delete_chain(std::string_view chain) {
+  Connection& c = *conn_;
+  auto id = c.chain_id(chain);
+  if (!id) return false;
+  Transaction t(c);
+  Stmt(c, Sql::chain_terms_remove).bind(1, *id).run();
+  Stmt(c, Sql::chain_remove).bind(1, *id).run();
+  c.save_next_ref();
+  t.commit();
+  c.forget_chain(std::string(chain));
+  ++c.chain_version;
+  return true;
+}
+
+bool Database::chain_names(FunctionRef<bool(const std::string&)> k) {
+  // Read whole first: k may change the chains while it runs.
+  for (const std::string& name : names(*conn_, Sql::chain_names)) {
+    if (k(name)) return true;
+  }
+  return false;
+}
+
+bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const Term&)> k) {
+  Connection& c = *conn_;
+  const auto id = c.chain_id(chain);
+  if (!id) return false;
+
+  // Terms are read ahead in batches (growing, as most walks that stop do so
+  // early). Any change of a chain while the walk runs makes it read again
+  // from the position of the term it handed out last, so a term deleted,
+  // replaced or inserted further on is seen as it stands.
+  struct Row {
+    std::uint32_t ref;
+    std::int64_t pos;
+    std::string data;
+  };
+  std::vector<Row> batch;
+  std::size_t next = 0;
+  std::int64_t last_pos = std::numeric_limits<std::int64_t>::min();
+  std::int64_t limit = 8;
+  bool exhausted = false;
+  std::uint64_t seen = 0;
+  auto fill = [&] {
+    batch.clear();
+    next = 0;
+    Stmt q(c, Sql::term_batch);
+    q.bind(1, *id).bind(2, last_pos).bind(3, limit);
+    while (q.step()) {
+      batch.push_back({static_cast<std::uint32_t>(q.int64(0)), q.int64(1), std::string(q.blob(2))});
+    }
+    exhausted = static_cast<std::int64_t>(batch.size()) < limit;
+    limit = std::min<std::int64_t>(limit * 4, 512);
+    seen = c.chain_version;
+  };
+
+  fill();
+  for (;;) {
+    if (seen != c.chain_version || (next == batch.size() && !exhausted)) fill();
+    if (next == batch.size()) return false;
+    const Row& row = batch[next++];
+    last_pos = row.pos;
+    const Term t = decode_term(row.data);
+    if (k(Ref(row.ref), t)) return true;
+  }
+}
+
+}  // namespace velmor::extdb

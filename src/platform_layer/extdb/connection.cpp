@@ -1,0 +1,410 @@
+// The engine's SQLite connection: file checks before opening, the fixed
+// schema, the cached statements, transactions and whole-database copies.
+#include "platform_layer/extdb/connection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "platform_layer/extdb/extdb.h"
+
+namespace velmor::extdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFormatName = "velmor-extdb";
+
+// The schema. Terms keep their chain order in `pos` (gaps left between
+// neighbours so that inserting after a term rarely renumbers); keys are
+// BLOBs ordered by (tree, key, ref), which is the cursor order.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+CREATE TABLE chains(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL,
+                   pos INTEGER NOT NULL, data BLOB NOT NULL);
+CREATE UNIQUE INDEX terms_order ON terms(chain, pos);
+CREATE TABLE trees(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+                   key_length INTEGER NOT NULL, ord INTEGER NOT NULL,
+                   duplicates INTEGER NOT NULL);
+CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,
+                  PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;
+)sql";
+
+constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = {
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT id FROM chains WHERE name = ?1",
+    "INSERT INTO chains(name) VALUES (?1)",
+    "DELETE FROM chains WHERE id = ?1",
+    "DELETE FROM terms WHERE chain = ?1",
+    "SELECT name FROM chains ORDER BY id",
+    "SELECT max(pos) FROM terms WHERE chain = ?1",
+    "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos LIMIT 1",
+    "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos DESC LIMIT 1",
+    "INSERT INTO terms(ref, chain, pos, data) VALUES (?1, ?2, ?3, ?4)",
+    "SELECT data FROM terms WHERE ref = ?1",
+    "SELECT chain, pos FROM terms WHERE ref = ?1",
+    "UPDATE terms SET data = ?2 WHERE ref = ?1",
+    "DELETE FROM terms WHERE ref = ?1",
+    "SELECT ref, pos FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos LIMIT 1",
+    "SELECT ref FROM terms WHERE chain = ?1 AND pos < ?2 ORDER BY pos DESC LIMIT 1",
+    "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos LIMIT ?3",
+    "UPDATE terms SET pos = ?2 WHERE ref = ?1",
+    "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos",
+    "UPDATE meta SET value = ?1 WHERE key = 'next_ref'",
+    "SELECT id, key_length, ord, duplicates FROM trees WHERE name = ?1",
+    "INSERT INTO trees(name, key_length, ord, duplicates) VALUES (?1, ?2, ?3, ?4)",
+    "DELETE FROM trees WHERE id = ?1",
+    "DELETE FROM keys WHERE tree = ?1",
+    "SELECT name FROM trees ORDER BY id",
+    "SELECT count(*) FROM keys WHERE tree = ?1",
+    "INSERT OR IGNORE INTO keys(tree, key, ref) VALUES (?1, ?2, ?3)",
+    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
+    "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) >= (?2, ?3) ORDER BY key, ref LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3) ORDER BY key, ref LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) < (?2, ?3) "
+    "ORDER BY key DESC, ref DESC LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, ref LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, ref DESC LIMIT 1",
+};
+
+std::uint32_t be32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::string in_quotes(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+// Judges a file from its SQLite header alone, before SQLite opens it, so
+// that a foreign or damaged file is refused without a byte written.
+void check_header(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    throw FileError("database file " + in_quotes(path) + " does not exist");
+  }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  unsigned char h[100] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in || !in.read(reinterpret_cast<char*>(h), sizeof h) ||
+      std::memcmp(h, "SQLite format 3", 16) != 0) {
+    throw FileError(in_quotes(path) + " is not a database of this program");
+  }
+  if (be32(h + 68) != kApplicationId) {
+    throw FileError(in_quotes(path) + " is not a database of this program (another SQLite database)");
+  }
+  if (be32(h + 60) != kFormatVersion) {
+    throw FileError(in_quotes(path) + " has database format " + std::to_string(be32(h + 60)) +
+                    "; this program reads format " + std::to_string(kFormatVersion));
+  }
+  std::uint32_t page = std::uint32_t{h[16]} << 8 | h[17];
+  if (page == 1) page = 65536;
+  const bool page_ok = page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
+  // The page count in the header is valid when its "valid-for" number
+  // matches the change counter.
+  const std::uint64_t pages = be32(h + 92) == be32(h + 24) ? be32(h + 28) : 0;
+  if (!page_ok || size % page != 0 || size < pages * page) {
+    throw FileError("database file " + in_quotes(path) + " is damaged (truncated or overwritten)");
+  }
+}
+
+// The first row of a one-off statement (no caching: these run once per
+// open), or nothing when it gives none or fails.
+struct OneRow {
+  bool found = false;
+  std::string text;
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+};
+
+OneRow one_row(sqlite3* db, const char* sql) {
+  OneRow row;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+    row.found = true;
+    if (const unsigned char* v = sqlite3_column_text(s, 0)) row.text = reinterpret_cast<const char*>(v);
+    row.a = sqlite3_column_int64(s, 0);
+    if (sqlite3_column_count(s) > 1) row.b = sqlite3_column_int64(s, 1);
+  }
+  sqlite3_finalize(s);
+  return row;
+}
+
+}  // namespace
+
+// -- Stmt -------------------------------------------------------------------
+
+Stmt::Stmt(Connection& conn, Sql which) : conn_(conn), s_(conn.statement(which)) {}
+
+Stmt::~Stmt() {
+  sqlite3_reset(s_);
+  sqlite3_clear_bindings(s_);
+}
+
+Stmt& Stmt::bind(int i, std::int64_t v) {
+  if (int rc = sqlite3_bind_int64(s_, i, v); rc != SQLITE_OK) conn_.fail(rc, "binding");
+  return *this;
+}
+
+Stmt& Stmt::bind_text(int i, std::string_view s) { return bind_bytes(i, s, false); }
+
+Stmt& Stmt::bind_blob(int i, std::string_view s) { return bind_bytes(i, s, true); }
+
+Stmt& Stmt::bind_bytes(int i, std::string_view s, bool blob) {
+  // A zero-length value needs a non-null pointer, or SQLite binds NULL.
+  const char* p = s.empty() ? "" : s.data();
+  const int n = static_cast<int>(s.size());
+  const int rc = blob ? sqlite3_bind_blob(s_, i, p, n, SQLITE_STATIC)
+                      : sqlite3_bind_text(s_, i, p, n, SQLITE_STATIC);
+  if (rc != SQLITE_OK) conn_.fail(rc, "binding");
+  return *this;
+}
+
+bool Stmt::step() {
+  const int rc = sqlite3_step(s_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  conn_.fail(rc, sqlite3_sql(s_));
+}
+
+void Stmt::run() {
+  while (step()) {
+  }
+}
+
+std::string_view Stmt::blob(int col) const {
+  const void* p = sqlite3_column_blob(s_, col);
+  const int n = sqlite3_column_bytes(s_, col);
+  return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string_view();
+}
+
+std::string_view Stmt::text(int col) const {
+  const unsigned char* p = sqlite3_column_text(s_, col);
+  const int n = sqlite3_column_bytes(s_, col);
+  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string_view();
+}
+
+// -- Connection -------------------------------------------------------------
+
+Connection::Connection(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
+
+Connection::~Connection() {
+  for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
+  sqlite3_close(db_);
+}
+
+sqlite3* Connection::open_raw(const fs::path& path, int flags) {
+  sqlite3* db = nullptr;
+  const std::string name = path.empty() ? std::string(":memory:") : path.string();
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    throw FileError("cannot open database " + in_quotes(path) + ": " + msg);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  return db;
+}
+
+void Connection::exec(const char* sql) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    sqlite3_free(err);
+    fail(rc, sql);
+  }
+}
+
+void Connection::fail(int rc, std::string_view doing) {
+  const std::string msg = sqlite3_errmsg(db_);
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+    throw FileError("database " + (in_memory() ? std::string("in memory") : in_quotes(path_)) +
+                    " is damaged: " + msg);
+  }
+  throw Error("database error (" + msg + ") in: " + std::string(doing));
+}
+
+sqlite3_stmt* Connection::statement(Sql which) {
+  sqlite3_stmt*& s = stmts_[static_cast<std::size_t>(which)];
+  if (!s) {
+    const char* sql = kSql[static_cast<std::size_t>(which)];
+    if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        rc != SQLITE_OK) {
+      s = nullptr;
+      fail(rc, sql);
+    }
+  }
+  return s;
+}
+
+void Connection::set_file_pragmas() {
+  // WAL with synchronous=NORMAL: a commit is a WAL append without a sync,
+  // so every change can be its own transaction and still survive a killed
+  // process; flush() checkpoints and syncs.
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=NORMAL");
+}
+
+void Connection::create_schema() {
+  Transaction t(*this);
+  exec(kSchema);
+  const std::string ids = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                          "; PRAGMA user_version=" + std::to_string(kFormatVersion) + ";";
+  exec(ids.c_str());
+  const std::string meta = std::string("INSERT INTO meta VALUES ('format', '") + kFormatName +
+                           "'), ('version', " + std::to_string(kFormatVersion) +
+                           "), ('next_ref', 1)";
+  exec(meta.c_str());
+  t.commit();
+  reload_caches();
+}
+
+void Connection::check_schema() {
+  // Preparing every statement proves that each table and column is there.
+  for (std::size_t i = 0; i < stmts_.size(); ++i) statement(static_cast<Sql>(i));
+  if (one_row(db_, "SELECT value FROM meta WHERE key = 'format'").text != kFormatName) throw FileError(in_quotes(path_) + " is not a database of this program");
+  reload_caches();
+}
+
+std::shared_ptr<Connection> Connection::create_memory() {
+  std::shared_ptr<Connection> c(new Connection(open_raw({}, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), {}));
+  c->create_schema();
+  return c;
+}
+
+std::shared_ptr<Connection> Connection::create_file(const fs::path& path) {
+  std::shared_ptr<Connection> c(
+      new Connection(open_raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
+  c->set_file_pragmas();
+  c->create_schema();
+  return c;
+}
+
+std::shared_ptr<Connection> Connection::open_file(const fs::path& path) {
+  check_header(path);
+  std::shared_ptr<Connection> c(new Connection(open_raw(path, SQLITE_OPEN_READWRITE), path));
+  try {
+    // Reads only: nothing is written to the file before it has passed.
+    if (one_row(c->db_, "PRAGMA quick_check(1)").text != "ok") throw FileError("database file " + in_quotes(path) + " is damaged");
+    c->check_schema();
+  } catch (const FileError&) {
+    throw;
+  } catch (const Error&) {
+    // A missing table or column: some other program's file with our marks.
+    throw FileError(in_quotes(path) + " is not a database of this program");
+  }
+  c->set_file_pragmas();
+  return c;
+}
+
+std::shared_ptr<Connection> Connection::copy_to_memory(Connection& src) {
+  std::shared_ptr<Connection> c(new Connection(open_raw({}, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), {}));
+  sqlite3_backup* b = sqlite3_backup_init(c->db_, "main", src.db_, "main");
+  if (!b) c->fail(sqlite3_errcode(c->db_), "copying into memory");
+  const int rc = sqlite3_backup_step(b, -1);
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) c->fail(rc, "copying into memory");
+  c->check_schema();
+  return c;
+}
+
+void Connection::backup_to_new_file(const fs::path& path) {
+  sqlite3* dst = open_raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
+  int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
+  if (b) sqlite3_backup_finish(b);
+  std::string msg = sqlite3_errmsg(dst);
+  const int close_rc = sqlite3_close(dst);
+  if (rc != SQLITE_DONE || close_rc != SQLITE_OK) {
+    throw FileError("cannot write database copy " + in_quotes(path) + ": " + msg);
+  }
+  // The copy must be on disk before it is renamed over the old file.
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw FileError("cannot sync database copy " + in_quotes(path));
+  }
+  ::close(fd);
+}
+
+void Connection::flush() {
+  if (!in_memory()) exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// -- Caches -----------------------------------------------------------------
+
+void Connection::reload_caches() {
+  chain_ids_.clear();
+  trees_.clear();
+  ++chain_version;
+  ++keys_version;
+  const OneRow row = one_row(db_,
+                             "SELECT (SELECT value FROM meta WHERE key = 'next_ref'), "
+                             "(SELECT max(ref) FROM terms)");
+  next_ref_ = static_cast<std::uint64_t>(std::max<std::int64_t>({row.a, row.b + 1, 1}));
+}
+
+std::optional<std::int64_t> Connection::chain_id(std::string_view name) {
+  if (auto it = chain_ids_.find(name); it != chain_ids_.end()) return it->second;
+  Stmt q(*this, Sql::chain_id);
+  q.bind_text(1, name);
+  if (!q.step()) return std::nullopt;
+  const std::int64_t id = q.int64(0);
+  chain_ids_.emplace(std::string(name), id);
+  return id;
+}
+
+std::uint32_t Connection::take_ref() {
+  if (next_ref_ > 0xFFFFFFFFu) throw Error("the database has given out every reference");
+  return static_cast<std::uint32_t>(next_ref_++);
+}
+
+void Connection::save_next_ref() {
+  Stmt(*this, Sql::next_ref_save).bind(1, static_cast<std::int64_t>(next_ref_)).run();
+}
+
+std::optional<TreeInfo> Connection::tree_info(std::string_view name) {
+  if (auto it = trees_.find(name); it != trees_.end()) return it->second;
+  Stmt q(*this, Sql::tree_get);
+  q.bind_text(1, name);
+  if (!q.step()) return std::nullopt;
+  TreeInfo info{q.int64(0), static_cast<std::uint32_t>(q.int64(1)),
+                static_cast<std::uint32_t>(q.int64(2)), q.int64(3) != 0};
+  trees_.emplace(std::string(name), info);
+  return info;
+}
+
+std::uint32_t Connection::page_size() {
+  if (page_size_ == 0) page_size_ = static_cast<std::uint32_t>(one_row(db_, "PRAGMA page_size").a);
+  return page_size_;
+}
+
+// -- Transaction ------------------------------------------------------------
+
+Transaction::Transaction(Connection& conn) : conn_(conn) {
+  conn_.statement(Sql::rollback);  // prepared now: the destructor must not throw
+  Stmt(conn_, Sql::begin).run();
+}
+
+Transaction::~Transaction() {
+  if (!open_) return;
+  sqlite3_stmt* s = conn_.statement(Sql::rollback);
+  sqlite3_step(s);
+  sqlite3_reset(s);
+  conn_.reload_caches();
+}
+
+void Transaction::commit() {
+  Stmt(conn_, Sql::commit).run();
+  open_ = false;
+}
+
+}  // namespace velmor::extdb

@@ -1,0 +1,189 @@
+// One SQLite connection of the engine with its schema, cached statements and
+// caches (private to the engine).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmor::extdb {
+
+// The statements of the fixed schema, prepared once per connection.
+enum class Sql {
+  begin,
+  commit,
+  rollback,
+  chain_id,
+  chain_add,
+  chain_remove,
+  chain_terms_remove,
+  chain_names,
+  chain_last_pos,
+  chain_first_ref,
+  chain_last_ref,
+  term_add,
+  term_get,
+  term_place,
+  term_set,
+  term_remove,
+  term_after,
+  term_before,
+  term_batch,
+  term_set_pos,
+  chain_refs_in_order,
+  next_ref_save,
+  tree_get,
+  tree_add,
+  tree_remove,
+  tree_keys_remove,
+  tree_names,
+  tree_count,
+  key_add,
+  key_remove,
+  key_has,
+  key_seek,
+  key_after,
+  key_before,
+  key_first,
+  key_last,
+  count_  // number of statements
+};
+
+struct TreeInfo {
+  std::int64_t id = 0;
+  std::uint32_t key_length = 0;
+  std::uint32_t order = 0;
+  bool duplicates = false;
+};
+
+class Connection;
+
+// A cached statement in use: bind, step, read; reset when it goes out of
+// scope so the next user finds it clean.
+class Stmt {
+ public:
+  Stmt(Connection& conn, Sql which);
+  ~Stmt();
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& bind(int i, std::int64_t v);
+  Stmt& bind_text(int i, std::string_view s);
+  // Keys and term data are BLOBs so that they compare as unsigned bytes.
+  Stmt& bind_blob(int i, std::string_view s);
+
+  // Steps once: true when a row is ready, false when the statement is done.
+  bool step();
+  // Steps to the end of a statement that gives no rows.
+  void run();
+
+  std::int64_t int64(int col) const { return sqlite3_column_int64(s_, col); }
+  std::string_view blob(int col) const;
+  std::string_view text(int col) const;
+
+ private:
+  Stmt& bind_bytes(int i, std::string_view s, bool blob);
+
+  Connection& conn_;
+  sqlite3_stmt* s_;
+};
+
+// The leading fields of a SQLite file header, read without SQLite so that a
+// file can be judged before anything opens it.
+inline constexpr std::uint32_t kApplicationId = 0x564C4D58;  // "VLMX"
+inline constexpr std::uint32_t kFormatVersion = 1;
+
+class Connection {
+ public:
+  // A new memory database with the schema.
+  static std::shared_ptr<Connection> create_memory();
+  // A new file database with the schema; `path` must not exist.
+  static std::shared_ptr<Connection> create_file(const std::filesystem::path& path);
+  // An existing file database, checked before anything is written to it.
+  static std::shared_ptr<Connection> open_file(const std::filesystem::path& path);
+  // A copy of `src` in a new memory database (SQLite backup).
+  static std::shared_ptr<Connection> copy_to_memory(Connection& src);
+
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool in_memory() const { return path_.empty(); }
+  const std::filesystem::path& path() const { return path_; }
+  sqlite3* handle() { return db_; }
+
+  // Writes the whole database into a new file `path` (which must not exist)
+  // and syncs it to disk.
+  void backup_to_new_file(const std::filesystem::path& path);
+  // Checkpoints the WAL into the file and syncs it (file databases).
+  void flush();
+
+  void exec(const char* sql);
+  sqlite3_stmt* statement(Sql which);
+  [[noreturn]] void fail(int rc, std::string_view doing);
+
+  // -- State cached over the database; all changes go through this
+  //    connection, so the caches stay true. A rolled-back transaction
+  //    drops them (reload_caches).
+  std::optional<std::int64_t> chain_id(std::string_view name);
+  void forget_chain(const std::string& name) { chain_ids_.erase(name); }
+  void note_chain(const std::string& name, std::int64_t id) { chain_ids_[name] = id; }
+
+  // The next reference to give out, and saving the counter in the file.
+  std::uint32_t take_ref();
+  // True when `ref` is a number this database has given out (its term may
+  // have been deleted since).
+  bool gave_out(std::uint32_t ref) const { return ref > 0 && ref < next_ref_; }
+  void save_next_ref();
+
+  std::optional<TreeInfo> tree_info(std::string_view name);
+  void forget_tree(const std::string& name) { trees_.erase(name); }
+
+  std::uint32_t page_size();
+
+  // Counted changes: a walk or a cursor that saw version V knows nothing
+  // moved while the version is still V.
+  std::uint64_t chain_version = 1;
+  std::uint64_t keys_version = 1;
+
+  void reload_caches();
+
+ private:
+  Connection(sqlite3* db, std::filesystem::path path);
+  static sqlite3* open_raw(const std::filesystem::path& path, int flags);
+  void create_schema();
+  void check_schema();
+  void set_file_pragmas();
+
+  sqlite3* db_;
+  std::filesystem::path path_;
+  std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::count_)> stmts_{};
+  std::map<std::string, std::int64_t, std::less<>> chain_ids_;
+  std::map<std::string, TreeInfo, std::less<>> trees_;
+  std::uint64_t next_ref_ = 1;
+  std::uint32_t page_size_ = 0;
+};
+
+// A transaction around one public change: committed by commit(), rolled
+// back (with the caches dropped) when left by an exception.
+class Transaction {
+ public:
+  explicit Transaction(Connection& conn);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Connection& conn_;
+  bool open_ = true;
+};
+
+}  // namespace velmor::extdb

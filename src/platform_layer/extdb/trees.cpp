@@ -1,0 +1,282 @@
+// B+trees of the engine: entries (key, reference) in unsigned byte order,
+// with cursors that re-seek from the entry they stand on.
+#include <vector>
+
+#include "platform_layer/extdb/connection.h"
+#include "platform_layer/extdb/extdb.h"
+
+namespace velmor::extdb {
+
+struct Database::OpenTree {
+  TreeInfo info;
+  std::string name;
+  Cursor own;
+};
+
+Database::Database(std::string selector, Place place, std::string name,
+                   std::shared_ptr<Connection> conn, std::uint32_t* next_handle)
+    : selector_(std::move(selector)),
+      place_(place),
+      name_(std::move(name)),
+      conn_(std::move(conn)),
+      next_handle_(next_handle) {}
+
+
+Database::~Database() = default;
+
+// Moves cursors; the one place that writes their private state.
+struct CursorAccess {
+  static void before(Cursor& c) { c.pos_ = Cursor::Pos::before_first; }
+  static void past(Cursor& c) { c.pos_ = Cursor::Pos::past_last; }
+  // Puts the cursor on the row (key, ref) that `q` stands on.
+  static void on(Cursor& c, const Stmt& q, std::uint64_t version) {
+    c.pos_ = Cursor::Pos::on_entry;
+    c.at_.key.assign(q.blob(0));
+    c.at_.ref = Ref(static_cast<std::uint32_t>(q.int64(1)));
+    c.checked_at_ = version;
+  }
+  static Cursor::Pos pos(const Cursor& c) { return c.pos_; }
+  static const KeyRef& at(const Cursor& c) { return c.at_; }
+  static bool fresh(const Cursor& c, std::uint64_t version) { return c.checked_at_ == version; }
+};
+
+namespace {
+
+using CA = CursorAccess;
+
+std::string_view cut(std::string_view key, std::uint32_t length) { return key.substr(0, length); }
+
+std::int64_t ref_value(Ref r) { return static_cast<std::int64_t>(r.value()); }
+
+// Runs a positioning query: on its row when it gives one (true), else the
+// cursor goes to `otherwise` (false).
+bool place(Connection& conn, Stmt& q, Cursor& c, Cursor::Pos otherwise) {
+  if (q.step()) {
+    CA::on(c, q, conn.keys_version);
+    return true;
+  }
+  otherwise == Cursor::Pos::past_last ? CA::past(c) : CA::before(c);
+  return false;
+}
+
+// The first entry at or after (key, ref).
+bool seek(Connection& conn, const TreeInfo& t, Cursor& c, std::string_view key, std::int64_t ref) {
+  Stmt q(conn, Sql::key_seek);
+  q.bind(1, t.id).bind_blob(2, key).bind(3, ref);
+  return place(conn, q, c, Cursor::Pos::past_last);
+}
+
+bool step_from(Connection& conn, const TreeInfo& t, Cursor& c, Sql which, Cursor::Pos at_end) {
+  const KeyRef& at = CA::at(c);
+  Stmt q(conn, which);
+  q.bind(1, t.id).bind_blob(2, at.key).bind(3, ref_value(at.ref));
+  return place(conn, q, c, at_end);
+}
+
+bool end_entry(Connection& conn, const TreeInfo& t, Cursor& c, Sql which) {
+  Stmt q(conn, which);
+  q.bind(1, t.id);
+  return place(conn, q, c, Cursor::Pos::past_last);
+}
+
+}  // namespace
+
+Database::OpenTree& Database::open_tree_of(TreeHandle tree) {
+  auto it = trees_.find(tree.id);
+  if (it == trees_.end()) {
+    throw Error("B+tree handle " + std::to_string(tree.id) + " is not open in database " + selector_);
+  }
+  return *it->second;
+}
+
+Cursor& Database::own_cursor(TreeHandle tree) { return open_tree_of(tree).own; }
+
+TreeHandle Database::create_tree(std::string_view name, std::uint32_t key_length,
+                                 std::uint32_t order, bool duplicates) {
+  if (key_length == 0) throw Error("B+tree \"" + std::string(name) + "\" needs a key length above 0");
+  if (conn_->tree_info(name)) {
+    throw Error("database " + selector_ + " already holds a B+tree \"" + std::string(name) + "\"");
+  }
+  Stmt(*conn_, Sql::tree_add)
+      .bind_text(1, name)
+      .bind(2, key_length)
+      .bind(3, order)
+      .bind(4, duplicates ? 1 : 0)
+      .run();
+  return open_tree(name);
+}
+
+TreeHandle Database::open_tree(std::string_view name) {
+  const auto info = conn_->tree_info(name);
+  if (!info) throw Error("database " + selector_ + " holds no B+tree \"" + std::string(name) + "\"");
+  const TreeHandle h{(*next_handle_)++};
+  trees_.emplace(h.id, std::make_unique<OpenTree>(OpenTree{*info, std::string(name), Cursor(h)}));
+  return h;
+}
+
+void Database::close_tree(TreeHandle tree) {
+  open_tree_of(tree);
+  trees_.erase(tree.id);
+}
+
+bool Database::delete_tree(std::string_view name) {
+  Connection& c = *conn_;
+  const auto info = c.tree_info(name);
+  if (!info) return false;
+  Transaction t(c);
+  Stmt(c, Sql::tree_keys_remove).bind(1, info->id).run();
+  Stmt(c, Sql::tree_remove).bind(1, info->id).run();
+  t.commit();
+  c.forget_tree(std::string(name));
+  ++c.keys_version;
+  std::erase_if(trees_, [&](const auto& entry) { return entry.second->info.id == info->id; });
+  return true;
+}
+
+bool Database::tree_names(FunctionRef<bool(const std::string&)> k) {
+  std::vector<std::string> names;
+  {
+    Stmt q(*conn_, Sql::tree_names);
+    while (q.step()) names.emplace_back(q.text(0));
+  }
+  for (const std::string& name : names) {
+    if (k(name)) return true;
+  }
+  return false;
+}
+
+TreeStats Database::tree_stats(TreeHandle tree) {
+  const TreeInfo& t = open_tree_of(tree).info;
+  TreeStats s;
+  {
+    Stmt q(*conn_, Sql::tree_count);
+    q.bind(1, t.id);
+    q.step();
+    s.keys = static_cast<std::uint64_t>(q.int64(0));
+  }
+  s.key_length = t.key_length;
+  s.order = t.order;
+  s.page_size = conn_->page_size();
+  const std::uint64_t entry = t.key_length + 8;
+  const std::uint64_t page = s.page_size ? s.page_size : 4096;
+  s.pages = std::max<std::uint64_t>(1, (s.keys * entry + page - 1) / page);
+  const std::uint64_t fanout = std::max<std::uint64_t>(2, page / entry);
+  s.depth = 1;
+  for (std::uint64_t n = s.pages; n > 1; n = (n + fanout - 1) / fanout) ++s.depth;
+  return s;
+}
+
+void Database::key_insert(TreeHandle tree, std::string_view key, Ref ref) {
+  OpenTree& t = open_tree_of(tree);
+  Connection& c = *conn_;
+  const std::string_view k = cut(key, t.info.key_length);
+  if (!t.info.duplicates) {
+    Stmt q(c, Sql::key_has);
+    q.bind(1, t.info.id).bind_blob(2, k);
+    if (q.step()) {
+      throw Error("B+tree \"" + t.name + "\" allows no duplicates and already holds the key \"" +
+                  std::string(k) + "\"");
+    }
+  }
+  Stmt(c, Sql::key_add).bind(1, t.info.id).bind_blob(2, k).bind(3, ref_value(ref)).run();
+  if (sqlite3_changes(c.handle()) == 0) {
+    throw Error("B+tree \"" + t.name + "\" already holds the key \"" + std::string(k) +
+                "\" with reference " + ref_to_text(ref));
+  }
+  ++c.keys_version;
+  CA::before(t.own);
+}
+
+void Database::key_delete(TreeHandle tree, std::string_view key, Ref ref) {
+  OpenTree& t = open_tree_of(tree);
+  Connection& c = *conn_;
+  const std::string_view k = cut(key, t.info.key_length);
+  Stmt(c, Sql::key_remove).bind(1, t.info.id).bind_blob(2, k).bind(3, ref_value(ref)).run();
+  if (sqlite3_changes(c.handle()) == 0) {
+    throw Error("B+tree \"" + t.name + "\" holds no key \"" + std::string(k) + "\" with reference " +
+                ref_to_text(ref));
+  }
+  ++c.keys_version;
+  CA::before(t.own);
+}
+
+Cursor Database::new_cursor(TreeHandle tree) {
+  open_tree_of(tree);
+  return Cursor(tree);
+}
+
+std::optional<Ref> Database::key_search(Cursor& c, std::string_view key) {
+  const TreeInfo& t = open_tree_of(c.tree()).info;
+  const std::string_view k = cut(key, t.key_length);
+  if (!seek(*conn_, t, c, k, -1) || CA::at(c).key != k) return std::nullopt;
+  return CA::at(c).ref;
+}
+
+bool Database::key_search_ref(Cursor& c, std::string_view key, Ref ref) {
+  const TreeInfo& t = open_tree_of(c.tree()).info;
+  const std::string_view k = cut(key, t.key_length);
+  return seek(*conn_, t, c, k, ref_value(ref)) && CA::at(c).key == k && CA::at(c).ref == ref;
+}
+
+bool Database::key_first(Cursor& c) {
+  return end_entry(*conn_, open_tree_of(c.tree()).info, c, Sql::key_first);
+}
+
+bool Database::key_last(Cursor& c) {
+  return end_entry(*conn_, open_tree_of(c.tree()).info, c, Sql::key_last);
+}
+
+bool Database::key_next(Cursor& c) {
+  const TreeInfo& t = open_tree_of(c.tree()).info;
+  switch (CA::pos(c)) {
+    case Cursor::Pos::before_first:
+      return end_entry(*conn_, t, c, Sql::key_first);
+    case Cursor::Pos::on_entry:
+      return step_from(*conn_, t, c, Sql::key_after, Cursor::Pos::past_last);
+    case Cursor::Pos::past_last:
+      break;
+  }
+  return false;
+}
+
+bool Database::key_prev(Cursor& c) {
+  const TreeInfo& t = open_tree_of(c.tree()).info;
+  switch (CA::pos(c)) {
+    case Cursor::Pos::before_first:
+      return false;
+    case Cursor::Pos::on_entry:
+      return step_from(*conn_, t, c, Sql::key_before, Cursor::Pos::before_first);
+    case Cursor::Pos::past_last: {
+      if (end_entry(*conn_, t, c, Sql::key_last)) return true;
+      CA::before(c);
+      return false;
+    }
+  }
+  return false;
+}
+
+std::optional<KeyRef> Database::key_current(Cursor& c) {
+  const TreeInfo& t = open_tree_of(c.tree()).info;
+  if (CA::pos(c) != Cursor::Pos::on_entry) return std::nullopt;
+  if (!CA::fresh(c, conn_->keys_version)) {
+    // Entries changed since the cursor last looked: re-seek, which lands on
+    // the same entry, or on the one that followed it if it was deleted.
+    const KeyRef at = CA::at(c);
+    if (!seek(*conn_, t, c, at.key, ref_value(at.ref))) return std::nullopt;
+  }
+  return CA::at(c);
+}
+
+std::optional<Ref> Database::key_search(TreeHandle tree, std::string_view key) {
+  return key_search(own_cursor(tree), key);
+}
+bool Database::key_search_ref(TreeHandle tree, std::string_view key, Ref ref) {
+  return key_search_ref(own_cursor(tree), key, ref);
+}
+bool Database::key_first(TreeHandle tree) { return key_first(own_cursor(tree)); }
+bool Database::key_last(TreeHandle tree) { return key_last(own_cursor(tree)); }
+bool Database::key_next(TreeHandle tree) { return key_next(own_cursor(tree)); }
+bool Database::key_prev(TreeHandle tree) { return key_prev(own_cursor(tree)); }
+std::optional<KeyRef> Database::key_current(TreeHandle tree) { return key_current(own_cursor(tree)); }
+
+}  // namespace velmor::extdb

@@ -1,0 +1,197 @@
+// Tests of chains: order, references, walks that change the chain.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform_layer/extdb/extdb.h"
+#include "temp_dir.h"
+
+namespace velmor::extdb {
+namespace {
+
+using facts::Term;
+
+Term num(int i) { return Term::integer(i); }
+
+class Chains : public ::testing::Test {
+ protected:
+  Registry reg;
+  Database& db = reg.create("kb", Place::in_memory, "inf.kbo");
+
+  // The chain's terms (integers) in chain order, by walking it.
+  std::vector<std::int64_t> walk(std::string_view chain) {
+    std::vector<std::int64_t> out;
+    db.chain_terms(chain, [&](Ref, const Term& t) {
+      out.push_back(t.as_int());
+      return false;
+    });
+    return out;
+  }
+  // The same order by stepping from the last term backwards.
+  std::vector<std::int64_t> backwards(std::string_view chain) {
+    std::vector<std::int64_t> out;
+    for (auto r = db.chain_last(chain); r; r = db.chain_prev(*r)) out.insert(out.begin(), db.term(*r).as_int());
+    return out;
+  }
+};
+
+TEST_F(Chains, AppendKeepsOrderAndStepsBothWays) {
+  EXPECT_EQ(db.chain_first("general"), std::nullopt);  // missing chain
+  const Ref a = db.chain_append("general", num(1));
+  const Ref b = db.chain_append("general", num(2));
+  const Ref c = db.chain_append("general", num(3));
+  db.chain_append("other", num(9));
+  EXPECT_LT(a, b);
+  EXPECT_EQ(db.chain_first("general"), a);
+  EXPECT_EQ(db.chain_last("general"), c);
+  EXPECT_EQ(db.chain_next(a), b);
+  EXPECT_EQ(db.chain_next(c), std::nullopt);
+  EXPECT_EQ(db.chain_prev(b), a);
+  EXPECT_EQ(db.chain_prev(a), std::nullopt);
+  EXPECT_EQ(walk("general"), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(walk("missing"), std::vector<std::int64_t>{});
+}
+
+TEST_F(Chains, InsertAfterPlacesTermsAlsoWhenGapsRunOut) {
+  const Ref first = db.chain_append("c", num(0));
+  db.chain_append("c", num(1000));
+  // Each insert after the first term halves the same gap, so the chain is
+  // renumbered several times on the way.
+  for (int i = 100; i > 0; --i) db.chain_insert_after("c", first, num(i));
+  std::vector<std::int64_t> want{0};
+  for (int i = 1; i <= 100; ++i) want.push_back(i);
+  want.push_back(1000);
+  EXPECT_EQ(walk("c"), want);
+  EXPECT_EQ(backwards("c"), want);
+
+  const Ref last = *db.chain_last("c");
+  db.chain_insert_after("c", last, num(2000));
+  EXPECT_EQ(db.term(*db.chain_last("c")).as_int(), 2000);
+}
+
+TEST_F(Chains, InsertAfterATermOfAnotherChainIsRefused) {
+  const Ref other = db.chain_append("b", num(1));
+  db.chain_append("a", num(1));
+  EXPECT_THROW(db.chain_insert_after("a", other, num(2)), RefError);
+  EXPECT_THROW(db.chain_insert_after("missing", other, num(2)), RefError);
+  EXPECT_EQ(walk("a"), std::vector<std::int64_t>{1});
+}
+
+TEST_F(Chains, ReplaceAndDeleteKeepTheRestInPlace) {
+  const Ref a = db.chain_append("c", num(1));
+  const Ref b = db.chain_append("c", num(2));
+  db.chain_append("c", num(3));
+  db.term_replace(b, Term::str("two"));
+  EXPECT_EQ(db.term(b), Term::str("two"));
+  EXPECT_EQ(db.chain_next(a), b);
+  db.term_delete(b);
+  EXPECT_EQ(walk("c"), (std::vector<std::int64_t>{1, 3}));
+}
+
+TEST_F(Chains, StaleAndForeignReferencesRaiseRefError) {
+  const Ref a = db.chain_append("c", num(1));
+  db.term_delete(a);
+  const Ref never(12345);
+  for (Ref r : {a, never, Ref()}) {
+    EXPECT_THROW(db.term(r), RefError);
+    EXPECT_THROW(db.term_replace(r, num(0)), RefError);
+    EXPECT_THROW(db.term_delete(r), RefError);
+    EXPECT_THROW(db.chain_next(r), RefError);
+    EXPECT_THROW(db.chain_prev(r), RefError);
+  }
+  try {
+    db.term(a);
+  } catch (const RefError& e) {
+    EXPECT_NE(std::string(e.what()).find("deleted"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Chains, ReferencesAreNeverReusedAlsoAcrossReopening) {
+  testing::TempDir dir;
+  const std::string file = dir.file("refs.dba");
+  Ref highest;
+  {
+    Database& f = reg.create("bib", Place::in_file, file);
+    f.chain_append("c", num(1));
+    highest = f.chain_append("c", num(2));
+    f.term_delete(highest);  // the highest reference is gone from the table
+    reg.close("bib");
+  }
+  Database& f = reg.open("bib", Place::in_file, file);
+  EXPECT_GT(f.chain_append("c", num(3)), highest);
+  f.delete_chain("c");
+  reg.close("bib");
+  EXPECT_GT(reg.open("bib", Place::in_file, file).chain_append("d", num(4)), Ref(highest.value() + 1));
+}
+
+TEST_F(Chains, DeleteChainFailsWhenMissing) {
+  const Ref a = db.chain_append("c", num(1));
+  EXPECT_TRUE(db.delete_chain("c"));
+  EXPECT_FALSE(db.delete_chain("c"));
+  EXPECT_THROW(db.term(a), RefError);
+  EXPECT_EQ(db.chain_first("c"), std::nullopt);
+  // A chain of that name starts afresh.
+  db.chain_append("c", num(2));
+  EXPECT_EQ(walk("c"), std::vector<std::int64_t>{2});
+}
+
+TEST_F(Chains, WalkAllowsDeletingTheHeldTermAndStops) {
+  for (int i = 1; i <= 50; ++i) db.chain_append("c", num(i));
+  // Delete every even term while walking: no term is skipped or repeated.
+  std::vector<std::int64_t> seen;
+  db.chain_terms("c", [&](Ref r, const Term& t) {
+    seen.push_back(t.as_int());
+    if (t.as_int() % 2 == 0) db.term_delete(r);
+    return false;
+  });
+  ASSERT_EQ(seen.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i + 1);
+  EXPECT_EQ(walk("c").size(), 25u);
+
+  // Deleting the whole chain from inside the walk ends it cleanly.
+  int calls = 0;
+  EXPECT_FALSE(db.chain_terms("c", [&](Ref, const Term&) {
+    ++calls;
+    db.delete_chain("c");
+    return false;
+  }));
+  EXPECT_EQ(calls, 1);
+
+  for (int i = 1; i <= 5; ++i) db.chain_append("d", num(i));
+  int taken = 0;
+  EXPECT_TRUE(db.chain_terms("d", [&](Ref, const Term& t) { return ++taken, t.as_int() == 3; }));
+  EXPECT_EQ(taken, 3);
+}
+
+TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {
+  for (int i = 1; i <= 20; ++i) db.chain_append("c", num(i));
+  std::vector<std::int64_t> seen;
+  db.chain_terms("c", [&](Ref r, const Term& t) {
+    seen.push_back(t.as_int());
+    if (t.as_int() == 2) {
+      db.term_delete(*db.chain_next(*db.chain_next(r)));   // 4 goes
+      db.term_replace(*db.chain_next(r), num(33));          // 3 becomes 33
+      db.chain_insert_after("c", *db.chain_last("c"), num(21));
+    }
+    return false;
+  });
+  std::vector<std::int64_t> want{1, 2, 33};
+  for (int i = 5; i <= 21; ++i) want.push_back(i);
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(Chains, UserNamesAreData) {
+  const std::vector<std::string> names = {
+      "x'; DROP TABLE terms; --", "\"quoted\"", "semi;colon", "SELECT", "", "пример", "a b"};
+  for (std::size_t i = 0; i < names.size(); ++i) db.chain_append(names[i], num(static_cast<int>(i)));
+  std::vector<std::string> listed;
+  db.chain_names([&](const std::string& n) { return listed.push_back(n), false; });
+  EXPECT_EQ(listed, names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(walk(names[i]), std::vector<std::int64_t>{static_cast<std::int64_t>(i)}) << names[i];
+  }
+  EXPECT_EQ(walk("x"), std::vector<std::int64_t>{});
+}
+
+}  // namespace
+}  // namespace velmor::extdb
