@@ -1,0 +1,109 @@
+// The output router: where text written "to the current output" goes.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmor::core {
+
+// A device that takes output text: the message window, the answer file, the
+// peer, a user file. write() either takes the whole text or throws.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(std::string_view text) = 0;
+};
+
+// Collects everything written into one string.
+class StringSink : public OutputSink {
+ public:
+  void write(std::string_view text) override { text_ += text; }
+  const std::string& text() const { return text_; }
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// Hands every text to a callback.
+class CallbackSink : public OutputSink {
+ public:
+  explicit CallbackSink(std::function<void(std::string_view)> callback)
+      : callback_(std::move(callback)) {}
+  void write(std::string_view text) override { callback_(text); }
+
+ private:
+  std::function<void(std::string_view)> callback_;
+};
+
+// Writes to a file. The file is open from construction to destruction; every
+// write is flushed at once, so that the file holds it when write() returns
+// and a failure (a full disk) is reported by that write.
+class FileSink : public OutputSink {
+ public:
+  enum class Mode { kTruncate, kAppend };
+
+  // Opens (creating when missing) the file at `path`; kTruncate empties it.
+  // Throws FileError when the file cannot be opened.
+  explicit FileSink(const std::filesystem::path& path, Mode mode = Mode::kAppend);
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  // Throws FileError when the text cannot be written.
+  void write(std::string_view text) override;
+
+ private:
+  std::string name_;
+  std::FILE* file_;
+};
+
+// Holds the current output sink. Until a sink is set, output is dropped.
+// The router neither owns the sinks nor outlives the need for them: a sink
+// must stay alive while it is current.
+class OutputRouter {
+ public:
+  OutputRouter() : current_(&discard_) {}
+  explicit OutputRouter(OutputSink& initial) : current_(&initial) {}
+  OutputRouter(const OutputRouter&) = delete;
+  OutputRouter& operator=(const OutputRouter&) = delete;
+
+  // Writes `text` to the current sink.
+  void write(std::string_view text) { current_->write(text); }
+  OutputSink& current() const { return *current_; }
+
+  // Makes `sink` current. A scope that is open keeps the sink it will
+  // restore; use OutputScope for a temporary switch.
+  void set_current(OutputSink& sink) { current_ = &sink; }
+
+ private:
+  class DiscardSink : public OutputSink {
+   public:
+    void write(std::string_view) override {}
+  };
+  DiscardSink discard_;
+  OutputSink* current_;
+};
+
+// Switches the router to `sink` for the life of the scope and restores the
+// sink that was current before on every exit, exceptions included. Scopes
+// nest; they must end in the reverse order of their start, as C++ scopes do.
+class OutputScope {
+ public:
+  OutputScope(OutputRouter& router, OutputSink& sink)
+      : router_(router), previous_(router.current()) {
+    router_.set_current(sink);
+  }
+  ~OutputScope() { router_.set_current(previous_); }
+  OutputScope(const OutputScope&) = delete;
+  OutputScope& operator=(const OutputScope&) = delete;
+
+ private:
+  OutputRouter& router_;
+  OutputSink& previous_;
+};
+
+}  // namespace velmor::core

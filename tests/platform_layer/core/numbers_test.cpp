@@ -1,0 +1,95 @@
+// Tests of the "%lg" real formatter and of locale-independent number reading.
+#include "platform_layer/core/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace velmor::core {
+namespace {
+
+struct RealCase {
+  double value;
+  const char* text;
+};
+
+TEST(FormatReal, FollowsTheConvention) {
+  const RealCase cases[] = {
+      // The examples of the convention.
+      {8.0, "8"},
+      {2.5, "2.5"},
+      {1234567890.0, "1.23456789E+09"},
+      {10000000000.0, "1.0E+10"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {-2.5, "-2.5"},
+      // Nine digits before the point stay plain; ten do not.
+      {123456789.0, "123456789"},
+      {999999999.0, "999999999"},
+      {1000000000.0, "1.0E+09"},
+      {100.0, "100"},
+      // Ten significant digits, rounded, trailing zeros dropped.
+      {1.0 / 3.0, "0.3333333333"},
+      {2.0 / 3.0, "0.6666666667"},
+      {0.1 + 0.2, "0.3"},
+      {12345.678901234, "12345.6789"},
+      {123456789.46, "123456789.5"},
+      // Rounding may carry into a new digit and so into the other notation.
+      {999999999.96, "1.0E+09"},
+      {9.9999999999, "10"},
+      // Up to nine zeros between the point and the first digit stay plain.
+      {0.5, "0.5"},
+      {0.000000000123, "0.000000000123"},
+      {1e-10, "0.0000000001"},
+      {1e-11, "1.0E-11"},
+      {1.5e-11, "1.5E-11"},
+      {-1234567890123.0, "-1.23456789E+12"},
+      {1e100, "1.0E+100"},
+      {1e-300, "1.0E-300"},
+      {std::numeric_limits<double>::denorm_min(), "4.940656458E-324"},
+      {std::numeric_limits<double>::max(), "1.797693135E+308"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_real(c.value), c.text) << c.value;
+}
+
+TEST(FormatReal, NonFiniteValuesAreNamed) {
+  EXPECT_EQ(format_real(std::numeric_limits<double>::quiet_NaN()), "nan");
+  EXPECT_EQ(format_real(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(format_real(-std::numeric_limits<double>::infinity()), "-inf");
+}
+
+TEST(FormatReal, IgnoresTheLocale) {
+  // A locale with a decimal comma must not change the output. Skip quietly
+  // where no such locale is installed.
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
+  std::string text = format_real(2.5);
+  auto parsed = parse_real("2.5");
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(text, "2.5");
+  EXPECT_EQ(parsed, 2.5);
+}
+
+TEST(ParseInt, TakesOnlyAWholeDecimalInteger) {
+  EXPECT_EQ(parse_int("12"), 12);
+  EXPECT_EQ(parse_int("-7"), -7);
+  EXPECT_EQ(parse_int("9223372036854775807"), std::numeric_limits<std::int64_t>::max());
+  for (const char* bad : {"", "-", "+3", " 1", "1 ", "1x", "1.0", "9223372036854775808"})
+    EXPECT_EQ(parse_int(bad), std::nullopt) << '"' << bad << '"';
+}
+
+TEST(ParseReal, ReadsWhatTheFormatterWrites) {
+  for (double d : {8.0, 2.5, -0.5, 1234567890.0, 1e10, 1e-11, 0.000000000123, 1e-300})
+    EXPECT_EQ(parse_real(format_real(d)), d) << d;
+  EXPECT_EQ(parse_real("1e5"), 1e5);
+  EXPECT_TRUE(std::isinf(*parse_real("-inf")));
+  EXPECT_TRUE(std::isnan(*parse_real("nan")));
+  for (const char* bad : {"", "1e", "abc", "1.5 ", " 1.5", "1,5", "0x10", "1e999"})
+    EXPECT_EQ(parse_real(bad), std::nullopt) << '"' << bad << '"';
+}
+
+}  // namespace
+}  // namespace velmor::core

@@ -1,0 +1,84 @@
+// Tests of the output router, its scoped switch and its sinks.
+#include "platform_layer/core/output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform_layer/core/text_file.h"
+
+namespace velmor::core {
+namespace {
+
+TEST(OutputRouter, DropsOutputUntilASinkIsSet) {
+  OutputRouter router;
+  router.write("lost");
+  StringSink messages;
+  router.set_current(messages);
+  router.write("kept");
+  EXPECT_EQ(messages.text(), "kept");
+}
+
+TEST(OutputScope, RestoresThePreviousSinkOnEveryExit) {
+  StringSink messages, answers, file;
+  OutputRouter router(messages);
+  {
+    OutputScope to_answers(router, answers);
+    router.write("a1 ");
+    {
+      OutputScope to_file(router, file);
+      router.write("f1 ");
+    }
+    router.write("a2 ");
+  }
+  router.write("m1 ");
+  try {
+    OutputScope to_answers(router, answers);
+    router.write("a3 ");
+    throw std::runtime_error("error in the sentence");
+  } catch (const std::runtime_error&) {
+  }
+  router.write("m2");
+  EXPECT_EQ(messages.text(), "m1 m2");
+  EXPECT_EQ(answers.text(), "a1 a2 a3 ");
+  EXPECT_EQ(file.text(), "f1 ");
+  EXPECT_EQ(&router.current(), &messages);
+}
+
+TEST(CallbackSink, HandsEveryTextOn) {
+  std::string got;
+  CallbackSink sink([&](std::string_view t) { got += '<' + std::string(t) + '>'; });
+  OutputRouter router(sink);
+  router.write("a");
+  router.write("b");
+  EXPECT_EQ(got, "<a><b>");
+}
+
+TEST(FileSink, AppendsOrTruncatesAndReportsFailure) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("velmor-sink-" + std::to_string(::getpid()) + ".txt");
+  {
+    FileSink sink(path, FileSink::Mode::kTruncate);
+    sink.write("one\n");
+    EXPECT_EQ(read_text_file(path), "one\n");  // flushed at once
+  }
+  {
+    FileSink sink(path);
+    sink.write("two\n");
+  }
+  EXPECT_EQ(read_text_file(path), "one\ntwo\n");
+  { FileSink sink(path, FileSink::Mode::kTruncate); }
+  EXPECT_EQ(read_text_file(path), "");
+  std::filesystem::remove(path);
+  EXPECT_THROW(FileSink(path.parent_path() / "no-such-folder" / "a.txt"), FileError);
+  if (std::filesystem::exists("/dev/full")) {
+    FileSink full("/dev/full");
+    EXPECT_THROW(full.write("x"), FileError);
+  }
+}
+
+}  // namespace
+}  // namespace velmor::core
