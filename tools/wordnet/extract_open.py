@@ -217,8 +217,8 @@ def syllables(word):
 
 def adjective_compares(base):
     """Whether an adjective that WordNet gives no comparative takes -er and
-    -est: words of one syllable, and of two ending in -y, -le, -ow or -er
-    (happy, simple, narrow, clever). The others compare with "more" and
+    -est: words of one syllable, and of two ending in -y, -le or -ow
+    (happy, simple, narrow). The others compare with "more" and
     "most", which the dictionary does not make, so they have no forms 2 and
     3 (no "beautifuler"). A one-syllable word ending in a single consonant
     after a single vowel would double it; WordNet lists the doubled forms of
@@ -229,7 +229,7 @@ def adjective_compares(base):
         cvc = (len(base) >= 3 and consonant(base[-1]) and base[-1] not in "wxy"
                and base[-2] in VOWELS and consonant(base[-3]))
         return not cvc
-    return n == 2 and base.endswith(("y", "le", "ow", "er"))
+    return n == 2 and base.endswith(("y", "le", "ow"))
 
 
 # ------------------------------------------------------ reference forms
@@ -254,6 +254,15 @@ class Extractor:
             self.index[kind] = read_index(wn, suffix)
             self.data_words[kind] = read_data_words(wn, suffix)
         self.unclassified = []
+        # Adjectives that are themselves a compared form (best, greater) or
+        # a participle (blown, torn), and the hand list of those that do not
+        # compare (first, same), have no forms 2 and 3.
+        self.inflected_adjectives = {f for forms in self.exc["adj"].values() for f in forms}
+        for lemma in self.index["adj"]:
+            self.inflected_adjectives.update(regular_comparison(lemma, False))
+        for pasts, parts in self.irregular.values():
+            self.inflected_adjectives.update(pasts + parts)
+        self.inflected_adjectives.update(read_word_list(os.path.join(LISTS, "adjective_no_comparison.txt")))
 
     # Lemma filters, in the documented order.
     def lemmas(self, kind):
@@ -343,9 +352,9 @@ class Extractor:
         exc = self.exc["adj"].get(base, [])
         last = base[-1]
         dbl = consonant(last) and any(f in (base + last + "er", base + last + "est") for f in exc)
-        comps = [f for f in exc if f.endswith("er")]
-        sups = [f for f in exc if f.endswith("est")]
-        if not exc and not adjective_compares(base):
+        sups = [f for f in exc if f.endswith("st")]  # best, worst, biggest
+        comps = [f for f in exc if f not in sups]
+        if not exc and (base in self.inflected_adjectives or not adjective_compares(base)):
             return ["-2", "-3"]
         rc, rs = regular_comparison(base, dbl)
         comps = comps or [rc]
