@@ -1,0 +1,81 @@
+// Box: an immutable, shared, value-like holder for the recursive fields of
+// term types, and the macros that declare a term alternative and a term
+// domain (a closed set of alternatives in their fixed order).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace velmor::grammar {
+
+// A Box<T> behaves as a T value: copying shares the (immutable) content,
+// == compares the contents. It is never empty; a default Box holds T{}.
+// Terms are values that share unchanged sub-terms, so sharing is safe.
+template <class T>
+class Box {
+ public:
+  Box() : p_(std::make_shared<const T>()) {}
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Box> && std::is_constructible_v<T, U &&>)
+  Box(U&& u)  // NOLINT: implicit, so that terms are written as nested values
+      : p_(std::make_shared<const T>(std::forward<U>(u))) {}
+
+  const T& operator*() const { return *p_; }
+  const T* operator->() const { return p_.get(); }
+  const T& get() const { return *p_; }
+
+  friend bool operator==(const Box& a, const Box& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
+
+ private:
+  std::shared_ptr<const T> p_;
+};
+
+template <class T>
+struct is_box : std::false_type {};
+
+// True when A is one of the alternatives of the variant V.
+template <class A, class V>
+struct is_alternative_of : std::false_type {};
+template <class A, class... Alts>
+struct is_alternative_of<A, std::variant<Alts...>>
+    : std::bool_constant<(std::is_same_v<A, Alts> || ...)> {};
+template <class T>
+struct is_box<Box<T>> : std::true_type {};
+
+}  // namespace velmor::grammar
+
+// Declares one alternative of a term domain: its functor as the facts-text
+// notation writes it, its fixed 1-based position in the domain (stored data:
+// the codec checks it against the declaration order), == over all fields,
+// and tie() over the fields in argument order.
+#define VELMOR_TERM_ALT(Type, functor, position, ...)                          \
+  static constexpr std::string_view kFunctor = functor;                       \
+  static constexpr int kPosition = position;                                  \
+  auto tie() { return std::tie(__VA_ARGS__); }                                \
+  auto tie() const { return std::tie(__VA_ARGS__); }                          \
+  friend bool operator==(const Type&, const Type&) = default;
+
+// Declares the body of a term domain over its alternatives, in their fixed
+// order. A domain value converts implicitly from any of its alternatives.
+#define VELMOR_TERM_DOMAIN(Type, ...)                                          \
+  using Variant = std::variant<__VA_ARGS__>;                                  \
+  Variant alt;                                                                \
+  Type() = default;                                                           \
+  template <class A>                                                          \
+    requires(::velmor::grammar::is_alternative_of<std::remove_cvref_t<A>,     \
+                                                  Variant>::value)            \
+  Type(A&& a) : alt(std::forward<A>(a)) {} /* NOLINT: implicit by design */   \
+  template <class A>                                                          \
+  bool is() const { return std::holds_alternative<A>(alt); }                    \
+  template <class A>                                                          \
+  const A* get_if() const { return std::get_if<A>(&alt); }                      \
+  template <class A>                                                          \
+  const A& as() const { return std::get<A>(alt); }                              \
+  /* The 1-based position of the alternative held. */                         \
+  int position() const { return static_cast<int>(alt.index()) + 1; }            \
+  friend bool operator==(const Type&, const Type&) = default;
