@@ -72,6 +72,12 @@ std::int64_t renumber_after(Connection& c, std::int64_t chain, Ref after) {
 
 }  // namespace
 
+void Database::atomically(FunctionRef<void()> work) {
+  Transaction t(*conn_);
+  work();
+  t.commit();
+}
+
 Ref Database::chain_append(std::string_view chain, const Term& term) {
   Connection& c = *conn_;
   const std::string data = encode_term(term);

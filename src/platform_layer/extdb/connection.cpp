@@ -39,6 +39,9 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT nested",
+    "RELEASE nested",
+    "ROLLBACK TO nested",
     "SELECT id FROM chains WHERE name = ?1",
     "INSERT INTO chains(name) VALUES (?1)",
     "DELETE FROM chains WHERE id = ?1",
@@ -349,7 +352,9 @@ void Connection::reload_caches() {
   const OneRow row = one_row(db_,
                              "SELECT (SELECT value FROM meta WHERE key = 'next_ref'), "
                              "(SELECT max(ref) FROM terms)");
-  next_ref_ = static_cast<std::uint64_t>(std::max<std::int64_t>({row.a, row.b + 1, 1}));
+  // Never below the counter already reached: a reference handed out in a
+  // transaction that was rolled back is not given out again either.
+  next_ref_ = std::max(next_ref_, static_cast<std::uint64_t>(std::max<std::int64_t>({row.a, row.b + 1, 1})));
 }
 
 std::optional<std::int64_t> Connection::chain_id(std::string_view name) {
@@ -390,21 +395,35 @@ std::uint32_t Connection::page_size() {
 // -- Transaction ------------------------------------------------------------
 
 Transaction::Transaction(Connection& conn) : conn_(conn) {
-  conn_.statement(Sql::rollback);  // prepared now: the destructor must not throw
-  Stmt(conn_, Sql::begin).run();
+  // Prepared now: the destructor must not throw.
+  conn_.statement(Sql::rollback);
+  conn_.statement(Sql::rollback_to);
+  conn_.statement(Sql::release);
+  Stmt(conn_, conn_.transaction_depth == 0 ? Sql::begin : Sql::savepoint).run();
+  ++conn_.transaction_depth;
 }
 
 Transaction::~Transaction() {
   if (!open_) return;
-  sqlite3_stmt* s = conn_.statement(Sql::rollback);
-  sqlite3_step(s);
-  sqlite3_reset(s);
+  auto run_quietly = [&](Sql which) {
+    sqlite3_stmt* s = conn_.statement(which);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  };
+  if (conn_.transaction_depth == 1) {
+    run_quietly(Sql::rollback);
+  } else {
+    run_quietly(Sql::rollback_to);
+    run_quietly(Sql::release);
+  }
+  --conn_.transaction_depth;
   conn_.reload_caches();
 }
 
 void Transaction::commit() {
-  Stmt(conn_, Sql::commit).run();
+  Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
   open_ = false;
+  --conn_.transaction_depth;
 }
 
 }  // namespace velmor::extdb

@@ -20,6 +20,9 @@ enum class Sql {
   begin,
   commit,
   rollback,
+  savepoint,
+  release,
+  rollback_to,
   chain_id,
   chain_add,
   chain_remove,
@@ -155,6 +158,10 @@ class Connection {
 
   void reload_caches();
 
+  // Transactions open on this connection: the outermost is BEGIN/COMMIT,
+  // those inside it are savepoints.
+  int transaction_depth = 0;
+
  private:
   Connection(sqlite3* db, std::filesystem::path path);
   static sqlite3* open_raw(const std::filesystem::path& path, int flags);
@@ -172,7 +179,8 @@ class Connection {
 };
 
 // A transaction around one public change: committed by commit(), rolled
-// back (with the caches dropped) when left by an exception.
+// back (with the caches dropped) when left by an exception. Inside another
+// transaction it is a savepoint of it.
 class Transaction {
  public:
   explicit Transaction(Connection& conn);

@@ -176,6 +176,15 @@ class Database {
   // The file path (in_file) or the memory database's name.
   const std::string& name() const { return name_; }
 
+  // Runs `work` as one transaction: every change it makes through this
+  // database happens, or - when it leaves by an exception, which passes on -
+  // none does. Operations inside keep their own all-or-nothing rule: one
+  // that fails and whose error `work` catches leaves the others in place.
+  // Use it where one change of the program takes several engine calls
+  // (a clause with its keys). REQUIRES: `work` does not create, open, copy,
+  // flush or close databases.
+  void atomically(FunctionRef<void()> work);
+
   // -- Chains ---------------------------------------------------------------
   // A chain is a named sequence of terms, each with its reference. A chain
   // comes into being with its first term and stays (possibly empty) until

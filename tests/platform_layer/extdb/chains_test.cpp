@@ -180,6 +180,34 @@ TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {
   EXPECT_EQ(seen, want);
 }
 
+TEST_F(Chains, AtomicGroupsHappenWholeOrNotAtAll) {
+  const TreeHandle t = db.create_tree("chains", 10, 4, false);
+  db.chain_append("c", num(1));
+  Ref rolled_back;
+  EXPECT_THROW(db.atomically([&] {
+                 rolled_back = db.chain_append("c", num(2));
+                 db.key_insert(t, ref_to_text(rolled_back), Ref(1));
+                 db.chain_append("new chain", num(3));
+                 db.key_insert(t, "dup", Ref(1));
+                 db.key_insert(t, "dup", Ref(2));  // refused: the whole group goes
+               }),
+               Error);
+  EXPECT_EQ(walk("c"), std::vector<std::int64_t>{1});
+  EXPECT_EQ(db.chain_first("new chain"), std::nullopt);
+  EXPECT_FALSE(db.key_first(t));
+
+  // A refused step whose error the group catches costs only that step.
+  db.atomically([&] {
+    db.chain_append("c", num(2));
+    EXPECT_THROW(db.term_delete(Ref(999)), RefError);
+    db.chain_append("c", num(3));
+  });
+  EXPECT_EQ(walk("c"), (std::vector<std::int64_t>{1, 2, 3}));
+  // A reference handed out inside the rolled-back group is not given again.
+  EXPECT_GT(*db.chain_next(*db.chain_first("c")), rolled_back);
+  EXPECT_THROW(db.term(rolled_back), RefError);
+}
+
 TEST_F(Chains, UserNamesAreData) {
   const std::vector<std::string> names = {
       "x'; DROP TABLE terms; --", "\"quoted\"", "semi;colon", "SELECT", "", "пример", "a b"};

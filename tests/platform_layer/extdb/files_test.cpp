@@ -1,0 +1,267 @@
+// Tests of databases as files and memory copies: lifecycle, copies, damaged
+// files, and a process killed while it writes.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform_layer/extdb/extdb.h"
+#include "temp_dir.h"
+
+namespace velmor::extdb {
+namespace {
+
+using facts::Term;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+// Fills a database with one chain and one tree whose keys point at the
+// chain's terms.
+void fill(Database& d, int n) {
+  const TreeHandle t = d.create_tree("preds", 25, 4, false);
+  for (int i = 0; i < n; ++i) {
+    const Ref r = d.chain_append("general", Term::compound("s", {Term::str("w" + std::to_string(i))}));
+    d.key_insert(t, "key" + std::to_string(1000 + i), r);
+  }
+}
+
+// Checks what fill wrote, through the tree and the chain together.
+void expect_filled(Database& d, int n) {
+  const TreeHandle t = d.open_tree("preds");
+  int i = 0;
+  for (bool ok = d.key_first(t); ok; ok = d.key_next(t), ++i) {
+    const KeyRef e = *d.key_current(t);
+    EXPECT_EQ(e.key, "key" + std::to_string(1000 + i));
+    EXPECT_EQ(d.term(e.ref).args()[0].text(), "w" + std::to_string(i));
+  }
+  EXPECT_EQ(i, n);
+  int walked = 0;
+  d.chain_terms("general", [&](Ref, const Term&) { return ++walked, false; });
+  EXPECT_EQ(walked, n);
+  d.close_tree(t);
+}
+
+TEST(Files, FileDatabaseKeepsItsContentAcrossReopening) {
+  TempDir dir;
+  const std::string file = dir.file("inf.kbo");
+  Registry reg;
+  fill(reg.create("kb", Place::in_file, file), 30);
+  reg.close("kb");
+  expect_filled(reg.open("kb", Place::in_file, file), 30);
+  reg.close("kb");
+  // Creating over the file starts afresh.
+  Database& fresh = reg.create("kb", Place::in_file, file);
+  EXPECT_FALSE(fresh.chain_first("general"));
+  EXPECT_THROW(fresh.open_tree("preds"), Error);
+}
+
+TEST(Files, SelectorsAndFilesAreOpenOnceEach) {
+  TempDir dir;
+  const std::string file = dir.file("pexa.dba");
+  Registry reg;
+  reg.create("bib", Place::in_file, file);
+  EXPECT_THROW(reg.create("bib", Place::in_memory, "x"), Error);
+  EXPECT_THROW(reg.open("bib1", Place::in_file, file), Error);  // one file, one connection
+  EXPECT_THROW(reg.create("bib1", Place::in_file, file), Error);
+  EXPECT_THROW(reg.delete_file(file), Error);
+  EXPECT_THROW(reg.db("tdba"), Error);
+  EXPECT_THROW(reg.open("bib1", Place::in_file, dir.file("missing.dba")), FileError);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.dba")));
+  reg.close("nothing-open");  // closing what is not open does nothing
+  reg.close("bib");
+  EXPECT_FALSE(reg.is_open("bib"));
+  reg.delete_file(file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(Files, MemoryDatabasesLiveUntilDropped) {
+  Registry reg;
+  Registry other;
+  reg.create("cdba", Place::in_memory, "fdic.prt").chain_append("parts", Term::sym("pre"));
+  other.create("cdba", Place::in_memory, "fdic.prt");  // another registry shares nothing
+  EXPECT_FALSE(other.db("cdba").chain_first("parts"));
+  EXPECT_THROW(reg.drop_memory("fdic.prt"), Error);  // open under cdba
+  reg.close("cdba");
+  EXPECT_TRUE(reg.memory_exists("fdic.prt"));
+  EXPECT_EQ(reg.open("cdba", Place::in_ems, "fdic.prt").term(*reg.db("cdba").chain_first("parts")),
+            Term::sym("pre"));
+  EXPECT_THROW(reg.open("tdba", Place::in_memory, "fdic.prt"), Error);
+  reg.close("cdba");
+  reg.drop_memory("fdic.prt");
+  EXPECT_THROW(reg.open("cdba", Place::in_memory, "fdic.prt"), Error);
+  EXPECT_THROW(reg.drop_memory("fdic.prt"), Error);
+}
+
+TEST(Files, CopiesBetweenFileAndMemoryWithTreesOpen) {
+  TempDir dir;
+  const std::string file = dir.file("inf.kbo");
+  Registry reg;
+  Database& src = reg.create("tmp", Place::in_file, file);
+  fill(src, 20);
+  const TreeHandle open = src.open_tree("preds");
+  src.key_search(open, "key1005");
+
+  reg.copy_to_memory("tmp", file);  // the memory copy bears the file's name
+  reg.close("tmp");
+  Database& mem = reg.open("kb", Place::in_memory, file);
+  expect_filled(mem, 20);
+
+  // Change the memory copy with a tree open, then write it back over the
+  // file and to a second file.
+  const TreeHandle t = mem.open_tree("preds");
+  mem.key_insert(t, "key1020", mem.chain_append("general", Term::compound("s", {Term::str("w20")})));
+  mem.key_search(t, "key1003");
+  reg.copy_to_file("kb", file);
+  reg.copy_to_file("kb", dir.file("saved.kbo"));
+  EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+  EXPECT_EQ(mem.key_current(t)->key, "key1003");  // the copy moved no cursor
+  const Ref highest = *mem.chain_last("general");
+  reg.close("kb");
+
+  for (const std::string& f : {file, dir.file("saved.kbo")}) {
+    SCOPED_TRACE(f);
+    Database& back = reg.open("kb", Place::in_file, f);
+    expect_filled(back, 21);
+    // References continue after the copy's highest, never below.
+    EXPECT_GT(back.chain_append("general", Term::integer(0)), highest);
+    reg.close("kb");
+  }
+}
+
+TEST(Files, CopyOntoItsOwnFileOrAnOpenFile) {
+  TempDir dir;
+  const std::string file = dir.file("fdic.dic");
+  Registry reg;
+  Database& d = reg.create("tdba", Place::in_file, file);
+  fill(d, 5);
+  reg.copy_to_file("tdba", file);  // must not damage the file it works on
+  expect_filled(d, 5);
+  d.chain_append("general", Term::integer(1));
+  reg.create("cdba", Place::in_file, dir.file("fdic.prt"));
+  EXPECT_THROW(reg.copy_to_file("tdba", dir.file("fdic.prt")), Error);
+  reg.close("tdba");
+  reg.close("cdba");
+  int n = 0;
+  reg.open("tdba", Place::in_file, file).chain_terms("general", [&](Ref, const Term&) { return ++n, false; });
+  EXPECT_EQ(n, 6);
+}
+
+void make_foreign(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(Files, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
+  TempDir dir;
+  // A good database of ours, large enough to span many pages.
+  const std::string good = dir.file("good.kbo");
+  {
+    Registry reg;
+    fill(reg.create("kb", Place::in_file, good), 2000);
+    reg.close("kb");
+  }
+  const std::string ours = read_bytes(good);
+  ASSERT_GT(ours.size(), 20u * 4096);
+
+  std::string page_garbage = ours;
+  for (std::size_t i = 5 * 4096; i < 6 * 4096; ++i) page_garbage[i] = static_cast<char>(i * 7);
+  std::string header_garbage = ours;
+  header_garbage.replace(16, 2, "\x01\x03");  // page size 259
+  std::string other_version = ours;
+  other_version[63] = 2;  // user_version
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty file", ""},
+      {"garbage bytes", std::string(8192, '\x5A')},
+      {"text file", "general. s(\"x\").\n"},
+      {"truncated", ours.substr(0, ours.size() / 2)},
+      {"truncated inside the first page", ours.substr(0, 60)},
+      {"overwritten page", page_garbage},
+      {"bad header", header_garbage},
+      {"other format version", other_version},
+  };
+  const std::string foreign = dir.file("foreign.db");
+  make_foreign(foreign, "CREATE TABLE terms(x); INSERT INTO terms VALUES (1);");
+  cases.push_back({"foreign SQLite database", read_bytes(foreign)});
+  const std::string disguised = dir.file("disguised.db");
+  make_foreign(disguised, "PRAGMA application_id=1447824728; PRAGMA user_version=1; CREATE TABLE t(x);");
+  cases.push_back({"foreign database with our marks", read_bytes(disguised)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("case.kbo");
+    write_bytes(path, c.bytes);
+    Registry reg;
+    EXPECT_THROW(reg.open("kb", Place::in_file, path), FileError);
+    EXPECT_FALSE(reg.is_open("kb"));
+    EXPECT_EQ(read_bytes(path), c.bytes);
+    for (const char* side : {"-wal", "-journal"}) {
+      EXPECT_FALSE(std::filesystem::exists(path + side)) << side;
+    }
+  }
+}
+
+// A child process writes, one committed change after another, and reports
+// each; the parent kills it and finds every reported change in the file.
+TEST(Files, KilledWriterLosesNothingCommitted) {
+  TempDir dir;
+  const std::string file = dir.file("inf.kbo");
+  {
+    Registry reg;
+    reg.create("kb", Place::in_file, file).create_tree("preds", 25, 4, false);
+  }
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipefd[0]);
+    Registry reg;
+    Database& d = reg.open("kb", Place::in_file, file);
+    const TreeHandle t = d.open_tree("preds");
+    for (int i = 0;; ++i) {
+      // The term and its key are one change.
+      d.atomically([&] { d.key_insert(t, "k" + std::to_string(100000 + i), d.chain_append("general", Term::integer(i))); });
+      if (write(pipefd[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+  }
+  close(pipefd[1]);
+  int last = -1;
+  for (int i; last < 300 && read(pipefd[0], &i, sizeof i) == sizeof i;) last = i;
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int i; read(pipefd[0], &i, sizeof i) == sizeof i;) last = i;
+  close(pipefd[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(last, 300);
+
+  Registry reg;
+  Database& d = reg.open("kb", Place::in_file, file);
+  const TreeHandle t = d.open_tree("preds");
+  std::int64_t expect = 0;
+  d.chain_terms("general", [&](Ref r, const Term& term) {
+    EXPECT_EQ(term.as_int(), expect);
+    EXPECT_EQ(d.key_search(t, "k" + std::to_string(100000 + expect)), r);
+    ++expect;
+    return false;
+  });
+  // Every reported change is there, whole; at most the one in flight besides.
+  EXPECT_GE(expect, last + 1);
+  EXPECT_LE(expect, last + 2);
+}
+
+}  // namespace
+}  // namespace velmor::extdb
