@@ -1,0 +1,34 @@
+// Parts of speech and irregular-form records as stored terms and as text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lexicon/part.h"
+#include "platform_layer/facts/term.h"
+
+namespace velmor::lexicon {
+
+// An irregular-form record a(Base, Part, FormNo, Form) of chain "anoms".
+struct Anom {
+  std::string base;
+  Part part;
+  int form_no = 0;
+  std::string form;
+  friend bool operator==(const Anom&, const Anom&) = default;
+};
+
+// v([258,260,512]) as a compound "v" with a list of integers; art("def")
+// and pro("rel") with a string; pre, c, pt, unknown as bare names.
+facts::Term part_to_term(const Part& part);
+// The reverse; nothing for a term that is no part.
+std::optional<Part> part_from_term(const facts::Term& term);
+
+facts::Term anom_to_term(const Anom& anom);
+std::optional<Anom> anom_from_term(const facts::Term& term);
+
+// The part written in the facts-text form: v([258,260,512]), n([]),
+// pro("rel"), pre, unknown.
+std::string part_text(const Part& part);
+
+}  // namespace velmor::lexicon

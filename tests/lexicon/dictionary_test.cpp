@@ -1,0 +1,201 @@
+// Tests of word lookup in both directions and of the dictionary's life
+// cycle, against the fixture dictionary.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixture.h"
+
+namespace velmor::lexicon {
+namespace {
+
+using testing::FixtureTest;
+
+const Part kBe = Part::verb(kBeAnomalies);
+Part unknown() { return Part::simple(PartKind::unknown); }
+
+class DdicTest : public FixtureTest {};
+
+TEST_F(DdicTest, ReadingsInTheirOrder) {
+  const std::vector<std::pair<std::string, std::vector<Reading>>> cases = {
+      {"walk", {{"walk", Part::verb(), 1}}},
+      {"walked", {{"walk", Part::verb(), 2}, {"walk", Part::verb(), 4}}},
+      {"walking", {{"walk", Part::verb(), 3}}},
+      // Base readings in stored order; plural before third person.
+      {"work", {{"work", Part::noun(), 1}, {"work", Part::verb(), 1}}},
+      {"works", {{"work", Part::noun(), 2}, {"work", Part::verb(), 5}}},
+      {"was", {{"be", kBe, 2}, {"be", kBe, 8}}},
+      {"is", {{"be", kBe, 5}}},
+      {"ran", {{"run", Part::verb({258, 260, 512}), 2}}},
+      // "run" as base and as the stored participle 2.
+      {"run", {{"run", Part::verb({258, 260, 512}), 1}, {"run", Part::verb({258, 260, 512}), 4}}},
+      {"running", {{"run", Part::verb({258, 260, 512}), 3}}},
+      {"runned", {{"runned", unknown(), 0}}},
+      {"children", {{"child", Part::noun({258}), 2}}},
+      {"childs", {{"childs", unknown(), 0}}},
+      {"better", {{"good", Part::adjective({258, 259}), 2}}},
+      {"best", {{"good", Part::adjective({258, 259}), 3}}},
+      {"earlier", {{"early", Part::adverb({258, 259}), 2}, {"early", Part::adjective(), 2}}},
+      {"dreamt", {{"dream", Part::verb({258}), 2}}},
+      {"dreamed", {{"dream", Part::verb({258}), 4}}},
+      {"stopped", {{"stop", Part::verb({512}), 2}, {"stop", Part::verb({512}), 4}}},
+      {"stoped", {{"stoped", unknown(), 0}}},
+      {"bigger", {{"big", Part::adjective({512}), 2}}},
+      {"biggest", {{"big", Part::adjective({512}), 3}}},
+      {"quickly", {{"quickly", Part::adverb(), 1}}},
+      {"quicklier", {{"quicklier", unknown(), 0}}},
+      {"faster", {{"fast", Part::adverb(), 2}}},
+      {"cities", {{"city", Part::noun(), 2}}},
+      // The modal "can" has the base as its form 5 as well.
+      {"can", {{"can", Part::verb({3, 4, 258, 261}), 1}, {"can", Part::verb({3, 4, 258, 261}), 5}}},
+      {"would", {{"will", Part::verb({3, 4, 258, 261}), 2}}},
+      {"that", {{"that", Part::pronoun("demo"), 1}, {"that", Part::pronoun("rel"), 1},
+                {"that", Part::simple(PartKind::c), 1}}},
+      // Keys are compared byte for byte; nothing is stripped.
+      {"Walked", {{"Walked", unknown(), 0}}},
+      {"123", {{"123", unknown(), 0}}},
+      {"dog's", {{"dog's", unknown(), 0}}},
+      {"", {{"", unknown(), 0}}},
+  };
+  for (const auto& [word, want] : cases) EXPECT_EQ(dic.readings(word), want) << word;
+}
+
+TEST_F(DdicTest, FormflagTellsWhetherTheDictionaryGaveAReading) {
+  dic.readings("walked");
+  EXPECT_TRUE(dic.formflag());
+  dic.readings("zzz");
+  EXPECT_FALSE(dic.formflag());
+  dic.readings("");
+  EXPECT_FALSE(dic.formflag());
+}
+
+TEST_F(DdicTest, StopsAtTheAcceptedReading) {
+  int n = 0;
+  EXPECT_TRUE(dic.ddic("was", [&](const Reading&) { return ++n == 1; }));
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(DdicTest, SecondDirectionListsTheFormsOfAnExactPart) {
+  std::vector<std::pair<std::string, int>> got;
+  auto collect = [&](const std::string& w, int no) {
+    got.emplace_back(w, no);
+    return false;
+  };
+  dic.ddic_forms("be", kBe, collect);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
+                     {"be", 1}, {"was", 2}, {"being", 3}, {"been", 4}, {"is", 5},
+                     {"am", 6}, {"are", 7}, {"was", 8}, {"were", 9}}));
+  got.clear();
+  EXPECT_FALSE(dic.ddic_forms("be", Part::verb(), collect));
+  EXPECT_TRUE(got.empty());
+  dic.ddic_forms("do", Part::verb({258, 260}), collect);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
+                     {"do", 1}, {"did", 2}, {"doing", 3}, {"done", 4}, {"does", 5}}));
+  got.clear();
+  dic.ddic_forms("zork", unknown(), collect);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"zork", 0}}));
+  got.clear();
+  dic.ddic_forms("", unknown(), collect);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"", 0}}));
+}
+
+TEST_F(DdicTest, CheckWordWantsTheWholePart) {
+  EXPECT_EQ(dic.check_word("stopped", Part::verb({512})), (Reading{"stop", Part::verb({512}), 2}));
+  EXPECT_EQ(dic.check_word("stopped", Part::verb()), std::nullopt);
+  EXPECT_EQ(dic.check_word("who", Part::pronoun("rel")), (Reading{"who", Part::pronoun("rel"), 1}));
+}
+
+TEST_F(DdicTest, EveryStoredFormReadsBack) {
+  EXPECT_EQ(round_trip_problems(dic), std::vector<std::string>{});
+}
+
+TEST_F(DdicTest, PartsAreSharedAndFixedVerbsExact) {
+  // Equal parts share one term: walk, love, study, play and like are all v([]).
+  EXPECT_EQ(dic.stored_parts("be"), std::vector<Part>{kBe});
+  EXPECT_EQ(dic.stored_parts("have"), std::vector<Part>{Part::verb({258, 260, 261})});
+  EXPECT_EQ(dic.stored_parts("must"), std::vector<Part>{Part::verb({2, 3, 4, 261})});
+  EXPECT_EQ(dic.stored_parts("go"), std::vector<Part>{Part::verb({258, 260})});
+}
+
+TEST(DictionaryLifecycleTest, WithoutADictionaryEveryWordIsUnknown) {
+  extdb::Registry reg;
+  Dictionary dic(reg);
+  EXPECT_EQ(dic.readings("walk"), (std::vector<Reading>{{"walk", unknown(), 0}}));
+  EXPECT_EQ(dic.get_dic_dir(), (DicDir{"", Place::in_memory}));
+}
+
+TEST(DictionaryLifecycleTest, BeginEndAndTheRecordedPlace) {
+  testing::TempDir dir;
+  testing::build_fixture(dir.path());
+  extdb::Registry reg;
+  Dictionary dic(reg);
+  dic.begin_dic(dir.path());
+  EXPECT_EQ(dic.get_dic_dir().place, Place::in_file);
+  EXPECT_EQ(dic.get_dic_dir().folder, dir.path().string() + "/");
+  EXPECT_TRUE(reg.memory_exists("fdic.prt"));
+  EXPECT_EQ(dic.letters().vowel("a"), 1);
+  dic.end_dic();
+  EXPECT_FALSE(reg.memory_exists("fdic.prt"));
+  EXPECT_FALSE(reg.memory_exists("fdic.dic"));
+  EXPECT_EQ(dic.letters().consonant("b"), 0);
+  EXPECT_EQ(dic.readings("walk"), (std::vector<Reading>{{"walk", unknown(), 0}}));
+}
+
+TEST(DictionaryLifecycleTest, MissingFilesAreErrorsAndLeaveNothingOpen) {
+  testing::TempDir dir;
+  extdb::Registry reg;
+  Dictionary dic(reg);
+  EXPECT_THROW(dic.begin_dic(dir.path()), std::runtime_error);  // no alphab.dic
+  testing::build_fixture(dir.path());
+  std::filesystem::remove(dir.path() / "fdic.dic");
+  EXPECT_THROW(dic.begin_dic(dir.path()), std::runtime_error);
+  EXPECT_FALSE(dic.is_open());
+  EXPECT_FALSE(reg.is_open(kPartsSelector));
+  EXPECT_FALSE(reg.memory_exists("fdic.prt"));
+}
+
+TEST(DictionaryLifecycleTest, AnAddedWordIsWrittenBackWhenTheMemoryCopyCloses) {
+  testing::TempDir dir;
+  testing::build_fixture(dir.path());
+  {
+    extdb::Registry reg;
+    Dictionary dic(reg);
+    dic.begin_dic(dir.path());
+    dic.add_word("blog", Part::noun(), {});
+    dic.add_word("swim", Part::verb({258, 260, 512}), {{2, "swam"}, {4, "swum"}});
+    dic.end_dic();
+  }
+  extdb::Registry reg;
+  Dictionary dic(reg);
+  dic.begin_dic(dir.path());
+  EXPECT_EQ(dic.readings("blogs"), (std::vector<Reading>{{"blog", Part::noun(), 2}}));
+  EXPECT_EQ(dic.readings("swum"), (std::vector<Reading>{{"swim", Part::verb({258, 260, 512}), 4}}));
+  EXPECT_EQ(dic.readings("swimming"),
+            (std::vector<Reading>{{"swim", Part::verb({258, 260, 512}), 3}}));
+  EXPECT_EQ(round_trip_problems(dic), std::vector<std::string>{});
+}
+
+TEST(DictionaryLifecycleTest, AnUnchangedCopyLeavesTheFilesAlone) {
+  testing::TempDir dir;
+  testing::build_fixture(dir.path());
+  // Writing back replaces the file by a new one: its inode would change.
+  auto inode = [&] {
+    struct stat st {};
+    ::stat((dir.path() / "fdic.dic").c_str(), &st);
+    return st.st_ino;
+  };
+  auto before = inode();
+  extdb::Registry reg;
+  Dictionary dic(reg);
+  dic.begin_dic(dir.path());
+  dic.readings("walked");
+  dic.end_dic();
+  EXPECT_EQ(inode(), before);
+}
+
+TEST(DictionaryLifecycleTest, PartsFileOfAWordFile) {
+  EXPECT_EQ(Dictionary::parts_file_of("/x/words.dic"), "/x/words.prt");
+  EXPECT_EQ(Dictionary::parts_file_of("words.DIC"), "words.prt");
+}
+
+}  // namespace
+}  // namespace velmor::lexicon
