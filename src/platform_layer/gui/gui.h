@@ -63,10 +63,11 @@ class Gui {
   // after an exception.
   bool dispatch(const Handler& handler, Window& win, const Event& e);
 
+  struct Impl;  // the layer's own sources only
+
  private:
   friend class Window;
   friend class MainWindow;
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform_layer/core/output.h"
 #include "platform_layer/gui/window.h"
 
 namespace velmor::gui {
@@ -157,24 +158,33 @@ class MainWindow : public Window {
  private:
   friend class Gui;
   explicit MainWindow(std::unique_ptr<Impl> impl);
+  // A new MDI child of `kind`, not yet sent Create.
+  Window& makeChild(const ChildSpec& spec, Handler handler, WindowKind kind);
+  // Sends a command id to the active child when its own menu has the id,
+  // else to the main window.
+  void route(int id);
 };
 
 // The read-only message window: text appended at the end, at most
-// lineLimit() lines kept (the oldest go first).
-class MessageWindow {
+// lineLimit() lines kept (the oldest go first). As an output sink it is
+// where the program's current output goes after start-up. A message window
+// whose window was destroyed takes text and drops it.
+class MessageWindow : public core::OutputSink {
  public:
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;
-  ~MessageWindow();
+  ~MessageWindow() override;
 
   // Appends text as it stands; "\n" starts a new line. After the call at
-  // most lineLimit() lines remain, the newest ones.
+  // most lineLimit() lines remain, the newest ones; a last line without
+  // its "\n" counts as a line.
   void append(std::string_view text);
+  void write(std::string_view text) override { append(text); }
   void clear();
-  std::string text() const;   // the lines kept, joined with "\n"
+  std::string text() const;   // the text kept, as it was appended
   int lineCount() const;
   int lineLimit() const;
-  Window& window();
+  Window& window();  // REQUIRES: the window was not destroyed
 
  private:
   friend class MainWindow;

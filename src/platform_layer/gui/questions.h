@@ -113,7 +113,7 @@ const char* kindName(QuestionKind kind);
 struct Question {
   QuestionKind kind = QuestionKind::Note;
   std::string title;
-  std::string text;                  // note/error text, ask question, getString prompt
+  std::string text;                  // note/error text, ask question, getString prompt, custom name
   std::vector<std::string> buttons;  // ask
   std::string initial;               // getString initial text, file dialog initial name
   std::vector<std::string> items;    // listSelect
@@ -131,7 +131,8 @@ class ScriptError : public std::logic_error {
 // Answers questions from a queue of prepared answers, in order, and records
 // every question asked. Notes and errors take no answer: they are only
 // recorded. Every other question takes the next answer, which must be of its
-// kind; an empty queue or an answer of another kind throws ScriptError and
+// kind; an empty queue, an answer of another kind or a button or list index
+// out of range throws ScriptError and
 // is kept in failures(), so that a failure swallowed by an event handler
 // still fails the test (check failures() or use expectDone()).
 class ScriptedQuestions : public Questions {
@@ -168,6 +169,7 @@ class ScriptedQuestions : public Questions {
 
  private:
   struct Answer {
+    explicit Answer(QuestionKind k) : kind(k) {}
     QuestionKind kind;
     int index = -1;
     std::optional<std::string> text;
@@ -175,6 +177,8 @@ class ScriptedQuestions : public Questions {
     std::optional<Fields> fields;
   };
   Answer take(Question q);
+  // `index` when lowest <= index < count, else a recorded failure.
+  int checkIndex(int index, int lowest, std::size_t count, const std::string& title);
 
   std::deque<Answer> answers_;
   std::vector<Question> asked_;

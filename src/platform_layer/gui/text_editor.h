@@ -63,9 +63,9 @@ class TextEditor {
   // selects the match and returns its start; otherwise nullopt and nothing
   // changes. An empty needle finds nothing.
   std::optional<std::size_t> find(std::string_view needle, SearchOptions options = {});
-  // When the selection is a match of `needle`, replaces it and selects the
-  // next match; otherwise finds the next match first. Returns true when a
-  // replacement was made.
+  // Replaces the selection when it is a match of `needle`, else the next
+  // match that find() gives; then selects the match after it. Returns true
+  // when a replacement was made.
   bool replaceNext(std::string_view needle, std::string_view replacement,
                    SearchOptions options = {});
   // Replaces every match in the whole text, as one undo step. Returns the

@@ -52,9 +52,8 @@ enum ControlFlags : unsigned {
 };
 
 // A control to create: its id, kind, text, place in the client area of the
-// dialog (pixels) and, for lists, its items. Radio buttons that follow one
-// another in a spec list form one exclusive group until the next
-// non-radio control.
+// dialog (pixels) and, for lists, its items. Radio buttons added one right
+// after another form one exclusive group, up to the next other control.
 struct ControlSpec {
   ControlKind kind = ControlKind::StaticText;
   int id = 0;

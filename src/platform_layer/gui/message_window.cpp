@@ -1,0 +1,106 @@
+// The message window: read-only program output with a line limit.
+#include <QPlainTextEdit>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "platform_layer/gui/main_window.h"
+#include "platform_layer/gui/window_impl.h"
+
+namespace velmor::gui {
+
+struct MessageWindow::Impl {
+  Gui* gui = nullptr;
+  WindowId win = 0;
+  int limit = 1;
+
+  QPlainTextEdit* text() const {
+    Window* w = gui->find(win);
+    return w && w->editor() ? w->editor()->widget() : nullptr;
+  }
+};
+
+MessageWindow::MessageWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MessageWindow::~MessageWindow() = default;
+
+namespace {
+// Lines of a document: a last empty line (after a final "\n") is not one.
+int linesOf(const QTextDocument* doc) {
+  return doc->blockCount() - (doc->lastBlock().length() <= 1 ? 1 : 0);
+}
+}  // namespace
+
+void MessageWindow::append(std::string_view text) {
+  QPlainTextEdit* p = impl_->text();
+  if (!p || text.empty()) return;
+  QTextDocument* doc = p->document();
+  QTextCursor end(doc);
+  end.movePosition(QTextCursor::End);
+  end.insertText(qs(text));
+  const int excess = linesOf(doc) - impl_->limit;
+  if (excess > 0) {
+    QTextCursor cut(doc);
+    cut.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+  }
+  p->verticalScrollBar()->setValue(p->verticalScrollBar()->maximum());
+}
+
+void MessageWindow::clear() {
+  if (QPlainTextEdit* p = impl_->text()) p->clear();
+}
+
+std::string MessageWindow::text() const {
+  QPlainTextEdit* p = impl_->text();
+  return p ? us(p->toPlainText()) : std::string();
+}
+
+int MessageWindow::lineCount() const {
+  QPlainTextEdit* p = impl_->text();
+  return p ? linesOf(p->document()) : 0;
+}
+
+int MessageWindow::lineLimit() const { return impl_->limit; }
+
+Window& MessageWindow::window() { return *impl_->gui->find(impl_->win); }
+
+MessageWindow& MainWindow::createMessageWindow(std::string_view title, int line_limit) {
+  MainData& m = *impl().main;
+  if (m.messages && gui().find(m.messages->impl_->win)) return *m.messages;
+  ChildSpec cs;
+  cs.title = std::string(title);
+  cs.content = ChildContent::Editor;
+  cs.closable = false;
+  // The message window stays for the session: it refuses to be closed.
+  Window& w = makeChild(cs, [](Window&, const Event& e) { return e.kind == EventKind::Close; },
+                        WindowKind::Child);
+  TextEditor& ed = *w.editor();
+  ed.setReadOnly(true);
+  ed.widget()->setUndoRedoEnabled(false);
+  auto d = std::make_unique<MessageWindow::Impl>();
+  d->gui = &gui();
+  d->win = w.id();
+  d->limit = std::max(1, line_limit);
+  m.messages.reset(new MessageWindow(std::move(d)));
+  w.send(Event::create());
+  resizeMessageWindow();
+  return *m.messages;
+}
+
+MessageWindow* MainWindow::messageWindow() {
+  MainData& m = *impl().main;
+  return m.messages && gui().find(m.messages->impl_->win) ? m.messages.get() : nullptr;
+}
+
+void MainWindow::resizeMessageWindow() {
+  MessageWindow* msg = messageWindow();
+  if (!msg) return;
+  const QSize area = impl().main->mdi->viewport()->size();
+  const int h = std::max(60, area.height() / 4);
+  msg->window().frame()->setGeometry(0, std::max(0, area.height() - h), area.width(), h);
+}
+
+}  // namespace velmor::gui

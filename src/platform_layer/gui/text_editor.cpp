@@ -1,0 +1,220 @@
+// The text editor control over QPlainTextEdit, with byte offsets into the
+// UTF-8 text at its boundary.
+#include "platform_layer/gui/text_editor.h"
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "platform_layer/gui/window_impl.h"
+
+namespace velmor::gui {
+
+namespace {
+
+// Bytes that the UTF-16 unit at s[i] starts in UTF-8, and how many units the
+// character takes.
+std::pair<std::size_t, qsizetype> charAt(const QString& s, qsizetype i) {
+  const char16_t u = s[i].unicode();
+  if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) return {4, 2};
+  if (u < 0x80) return {1, 1};
+  if (u < 0x800) return {2, 1};
+  return {3, 1};
+}
+
+// The document position of byte offset `byte`; inside a character it gives
+// the character's start, past the end the end.
+int toPosition(const QString& s, std::size_t byte) {
+  std::size_t b = 0;
+  qsizetype i = 0;
+  while (i < s.size()) {
+    const auto [bytes, units] = charAt(s, i);
+    if (b + bytes > byte) break;
+    b += bytes;
+    i += units;
+  }
+  return static_cast<int>(i);
+}
+
+std::size_t toByte(const QString& s, int pos) {
+  std::size_t b = 0;
+  for (qsizetype i = 0; i < pos && i < s.size();) {
+    const auto [bytes, units] = charAt(s, i);
+    b += bytes;
+    i += units;
+  }
+  return b;
+}
+
+QTextDocument::FindFlags flagsOf(const SearchOptions& o) {
+  QTextDocument::FindFlags f;
+  if (o.case_sensitive) f |= QTextDocument::FindCaseSensitively;
+  if (o.whole_words) f |= QTextDocument::FindWholeWords;
+  if (o.backward) f |= QTextDocument::FindBackward;
+  return f;
+}
+
+}  // namespace
+
+struct TextEditor::Impl {
+  QPointer<QPlainTextEdit> w;
+  QString plain() const { return w->toPlainText(); }
+};
+
+TextEditor::TextEditor(QWidget* parent) : impl_(std::make_unique<Impl>()) {
+  impl_->w = new QPlainTextEdit(parent);
+}
+
+TextEditor::~TextEditor() {
+  if (impl_->w) delete impl_->w.data();
+}
+
+QPlainTextEdit* TextEditor::widget() const { return impl_->w; }
+
+std::string TextEditor::text() const { return us(impl_->plain()); }
+std::size_t TextEditor::size() const { return text().size(); }
+
+void TextEditor::setText(std::string_view text) {
+  impl_->w->setPlainText(qs(text));
+  setCaret(0);
+}
+
+std::size_t TextEditor::caret() const { return toByte(impl_->plain(), impl_->w->textCursor().position()); }
+
+void TextEditor::setCaret(std::size_t pos) {
+  QTextCursor c = impl_->w->textCursor();
+  c.setPosition(toPosition(impl_->plain(), pos));
+  impl_->w->setTextCursor(c);
+}
+
+std::size_t TextEditor::selectionStart() const {
+  return toByte(impl_->plain(), impl_->w->textCursor().selectionStart());
+}
+
+std::size_t TextEditor::selectionEnd() const {
+  return toByte(impl_->plain(), impl_->w->textCursor().selectionEnd());
+}
+
+std::string TextEditor::selectedText() const {
+  // selectedText() marks line ends with U+2029; the plain text has "\n".
+  const QTextCursor c = impl_->w->textCursor();
+  return us(impl_->plain().mid(c.selectionStart(), c.selectionEnd() - c.selectionStart()));
+}
+
+void TextEditor::setSelection(std::size_t start, std::size_t end) {
+  const QString s = impl_->plain();
+  QTextCursor c = impl_->w->textCursor();
+  c.setPosition(toPosition(s, std::min(start, end)));
+  c.setPosition(toPosition(s, std::max(start, end)), QTextCursor::KeepAnchor);
+  impl_->w->setTextCursor(c);
+}
+
+void TextEditor::insert(std::string_view text) {
+  QTextCursor c = impl_->w->textCursor();
+  c.insertText(qs(text));
+  impl_->w->setTextCursor(c);
+}
+
+void TextEditor::append(std::string_view text) {
+  QTextCursor c = impl_->w->textCursor();
+  c.movePosition(QTextCursor::End);
+  c.insertText(qs(text));
+  impl_->w->setTextCursor(c);
+}
+
+void TextEditor::cut() { impl_->w->cut(); }
+void TextEditor::copy() const { impl_->w->copy(); }
+void TextEditor::paste() { impl_->w->paste(); }
+
+void TextEditor::deleteSelection() {
+  QTextCursor c = impl_->w->textCursor();
+  c.removeSelectedText();
+  impl_->w->setTextCursor(c);
+}
+
+std::optional<std::size_t> TextEditor::find(std::string_view needle, SearchOptions options) {
+  if (needle.empty()) return std::nullopt;
+  const QTextCursor cur = impl_->w->textCursor();
+  const int from = options.backward ? cur.selectionStart() : cur.selectionEnd();
+  const QTextCursor found = impl_->w->document()->find(qs(needle), from, flagsOf(options));
+  // Backward, a match must start before the selection, not at it.
+  if (found.isNull() || (options.backward && found.selectionStart() >= from && cur.hasSelection()))
+    return std::nullopt;
+  impl_->w->setTextCursor(found);
+  return toByte(impl_->plain(), found.selectionStart());
+}
+
+bool TextEditor::replaceNext(std::string_view needle, std::string_view replacement, SearchOptions options) {
+  if (needle.empty()) return false;
+  const Qt::CaseSensitivity cs = options.case_sensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  QTextCursor cur = impl_->w->textCursor();
+  const QString selected = impl_->plain().mid(cur.selectionStart(), cur.selectionEnd() - cur.selectionStart());
+  if (!cur.hasSelection() || selected.compare(qs(needle), cs) != 0) {
+    if (!find(needle, options)) return false;
+    cur = impl_->w->textCursor();
+  }
+  cur.insertText(qs(replacement));
+  if (options.backward) cur.setPosition(cur.position() - static_cast<int>(qs(replacement).size()));
+  impl_->w->setTextCursor(cur);
+  find(needle, options);
+  return true;
+}
+
+int TextEditor::replaceAll(std::string_view needle, std::string_view replacement, SearchOptions options) {
+  if (needle.empty()) return 0;
+  options.backward = false;
+  QTextDocument* doc = impl_->w->document();
+  const QString n = qs(needle), r = qs(replacement);
+  QTextCursor edit(doc);
+  int count = 0;
+  int from = 0;
+  edit.beginEditBlock();
+  for (;;) {
+    const QTextCursor found = doc->find(n, from, flagsOf(options));
+    if (found.isNull()) break;
+    edit.setPosition(found.selectionStart());
+    edit.setPosition(found.selectionEnd(), QTextCursor::KeepAnchor);
+    edit.insertText(r);
+    from = edit.position();  // after the replacement, so it is never searched again
+    ++count;
+  }
+  edit.endEditBlock();
+  return count;
+}
+
+void TextEditor::goToLine(int line) {
+  QTextDocument* doc = impl_->w->document();
+  const QTextBlock b = doc->findBlockByNumber(std::clamp(line, 1, doc->blockCount()) - 1);
+  QTextCursor c = impl_->w->textCursor();
+  c.setPosition(b.position());
+  impl_->w->setTextCursor(c);
+}
+
+int TextEditor::caretLine() const { return impl_->w->textCursor().blockNumber() + 1; }
+int TextEditor::lineCount() const { return impl_->w->document()->blockCount(); }
+
+void TextEditor::undo() { impl_->w->undo(); }
+void TextEditor::redo() { impl_->w->redo(); }
+bool TextEditor::canUndo() const { return impl_->w->document()->isUndoAvailable(); }
+bool TextEditor::canRedo() const { return impl_->w->document()->isRedoAvailable(); }
+
+void TextEditor::setFont(std::string_view family, int point_size) {
+  QFont f(qs(family));
+  if (point_size > 0) f.setPointSize(point_size);
+  impl_->w->setFont(f);
+}
+
+std::string TextEditor::fontFamily() const { return us(impl_->w->font().family()); }
+int TextEditor::fontPointSize() const { return impl_->w->font().pointSize(); }
+void TextEditor::setReadOnly(bool on) { impl_->w->setReadOnly(on); }
+bool TextEditor::readOnly() const { return impl_->w->isReadOnly(); }
+void TextEditor::setWordWrap(bool on) {
+  impl_->w->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+void TextEditor::setFocus() { impl_->w->setFocus(); }
+
+}  // namespace velmor::gui
