@@ -1,0 +1,63 @@
+// The non-template parts of the fact conversion: scalar fields and messages.
+#include "platform_layer/facts/fact_codec.h"
+
+#include <limits>
+
+namespace velmor::facts {
+
+std::string describe_term(const Term& t) {
+  switch (t.kind()) {
+    case TermKind::Int: return "an integer";
+    case TermKind::Real: return "a real";
+    case TermKind::Str:
+    case TermKind::Sym: return "a text";
+    case TermKind::Char: return "a character";
+    case TermKind::List: return "a list";
+    case TermKind::Compound: return t.name();
+  }
+  return "a term";
+}
+
+namespace detail {
+
+void conversion_failed(const char* expected, const Term& found) {
+  throw ConversionError(std::string("expected ") + expected + ", found " + describe_term(found));
+}
+
+void out_of_range(std::int64_t value) {
+  throw ConversionError("the integer " + std::to_string(value) + " is out of range");
+}
+
+void argument_failed(std::string_view kind, std::size_t index, const char* what) {
+  throw ConversionError("argument " + std::to_string(index) + " of " + std::string(kind) + ": " +
+                        what);
+}
+
+}  // namespace detail
+
+double FieldCodec<double>::from_term(const Term& t) {
+  if (t.is(TermKind::Real)) return t.as_real();
+  if (t.is(TermKind::Int)) return static_cast<double>(t.as_int());
+  // format_real writes the values that are not finite as "inf" and "nan",
+  // which read back as bare names ("-inf" reads as a real).
+  if (t.is_compound("inf", 0)) return std::numeric_limits<double>::infinity();
+  if (t.is_compound("nan", 0)) return std::numeric_limits<double>::quiet_NaN();
+  detail::conversion_failed("a real", t);
+}
+
+std::string FieldCodec<std::string>::from_term(const Term& t) {
+  if (!t.is(TermKind::Str) && !t.is(TermKind::Sym)) detail::conversion_failed("a text", t);
+  return t.text();
+}
+
+Symbol FieldCodec<Symbol>::from_term(const Term& t) {
+  if (!t.is(TermKind::Str) && !t.is(TermKind::Sym)) detail::conversion_failed("a symbol", t);
+  return Symbol(t.text());
+}
+
+char FieldCodec<char>::from_term(const Term& t) {
+  if (!t.is(TermKind::Char)) detail::conversion_failed("a character", t);
+  return t.as_char();
+}
+
+}  // namespace velmor::facts

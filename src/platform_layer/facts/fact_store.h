@@ -1,0 +1,329 @@
+// Typed fact stores: the program's shared state, one list of facts per kind,
+// with consult (read a facts file) and save (write one).
+//
+//   struct w_mode { static constexpr std::string_view name = "w_mode";
+//                   Symbol mode;
+//                   static constexpr auto fields() { return std::tuple{&w_mode::mode}; } };
+//   struct del_flag { static constexpr std::string_view name = "del_flag"; };
+//   using main_facts = FactStore<w_mode, del_flag /*, ...*/>;
+//
+//   main_facts f;
+//   f.replace(w_mode{"search"});
+//   f.add(del_flag{});
+//   if (f.remove_first<del_flag>()) { /* it was set; now cleared */ }
+//   f.for_each<w_mode>([&](const w_mode& m) { return m.mode == "search"; });
+//
+// Declaring kinds is described in fact_codec.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform_layer/core/function_ref.h"
+#include "platform_layer/facts/fact_codec.h"
+#include "platform_layer/facts/term.h"
+
+namespace velmor::facts {
+
+// The facts of one kind, in store order.
+//
+// Enumeration contract: for_each visits, in order, the facts that were in
+// the list when the walk began and are still in it when the walk reaches
+// them. A fact removed during the walk before the walk reaches it is not
+// visited; a fact added during the walk (at either end) is not visited by
+// that walk. The fact a callback is given stays valid for the whole call,
+// even when the callback removes it. Walks may nest.
+template <class K>
+class FactList {
+ public:
+  FactList() = default;
+  FactList(const FactList&) = delete;
+  FactList& operator=(const FactList&) = delete;
+
+  void add(K fact) { push(std::move(fact), nodes_.end()); }
+  void add_front(K fact) { push(std::move(fact), nodes_.begin()); }
+
+  // Removes the first fact for which `match` holds. Returns whether one was
+  // removed.
+  bool remove_first(FunctionRef<bool(const K&)> match) {
+    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+      if (!it->removed && match(it->value)) {
+        erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Removes every fact for which `match` holds. Returns how many.
+  std::size_t remove_all(FunctionRef<bool(const K&)> match) {
+    std::size_t n = 0;
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+      auto next = std::next(it);
+      if (!it->removed && match(it->value)) {
+        erase(it);
+        ++n;
+      }
+      it = next;
+    }
+    return n;
+  }
+
+  // Calls `visit` for each fact in order until it returns true. Returns true
+  // when `visit` stopped the walk, false when every fact was visited.
+  bool for_each(FunctionRef<bool(const K&)> visit) const {
+    WalkGuard guard(*this);
+    const std::uint64_t limit = next_stamp_;
+    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+      if (it->removed || it->stamp >= limit) continue;
+      if (visit(it->value)) return true;
+    }
+    return false;
+  }
+
+  std::size_t count() const { return live_; }
+  bool empty() const { return live_ == 0; }
+
+ private:
+  struct Node {
+    K value;
+    std::uint64_t stamp;
+    bool removed = false;
+  };
+
+  class WalkGuard {
+   public:
+    explicit WalkGuard(const FactList& l) : l_(l) { ++l_.walks_; }
+    ~WalkGuard() { --l_.walks_; }
+
+   private:
+    const FactList& l_;
+  };
+
+  void push(K&& fact, typename std::list<Node>::iterator where) {
+    sweep();
+    nodes_.insert(where, Node{std::move(fact), next_stamp_++});
+    ++live_;
+  }
+
+  // While a walk is running a removed node only gets its mark, so that the
+  // walk's position stays valid; it is erased by a later change.
+  void erase(typename std::list<Node>::iterator it) {
+    --live_;
+    if (walks_ == 0) {
+      nodes_.erase(it);
+    } else {
+      it->removed = true;
+      has_removed_ = true;
+    }
+  }
+
+  void sweep() {
+    if (!has_removed_ || walks_ != 0) return;
+    nodes_.remove_if([](const Node& n) { return n.removed; });
+    has_removed_ = false;
+  }
+
+  std::list<Node> nodes_;
+  std::uint64_t next_stamp_ = 0;
+  std::size_t live_ = 0;
+  mutable int walks_ = 0;
+  bool has_removed_ = false;
+};
+
+// One problem met by consult: a line that was skipped, or a file that could
+// not be read (line 0).
+struct ConsultError {
+  std::string file;
+  int line = 0;
+  int column = 0;  // 0 when the problem is not at one place of the line
+  std::string what;
+  // "<file>, line <line>, column <column>: <what>", the parts that apply.
+  std::string message() const;
+};
+
+struct ConsultResult {
+  bool missing = false;  // no file existed: nothing was read, not an error
+  std::size_t facts_read = 0;
+  std::vector<ConsultError> errors;  // in file order
+  bool ok() const { return errors.empty(); }
+};
+
+// Reads facts text, one fact per line (blank lines are skipped), and hands
+// each term to `add`, which throws ConversionError when the term is not a
+// fact it takes. A line that does not read or is refused is skipped and
+// reported with `file` and its line number; the other lines are still read.
+ConsultResult consult_text(std::string_view text, std::string_view file,
+                           FunctionRef<void(const Term&)> add);
+
+// consult_text over the file at `path` (read with core::read_text_file).
+// A missing file gives missing = true and no errors; a file that exists but
+// cannot be read gives one error with line 0.
+ConsultResult consult_file(const std::filesystem::path& path, FunctionRef<void(const Term&)> add);
+
+// A store of the fact kinds Kinds, in declaration order (the save order).
+// Every kind is a distinct type. All operations take the kind as a template
+// argument; the per-kind semantics are FactList's.
+template <FactKind... Kinds>
+class FactStore {
+  template <class K>
+  static constexpr bool kHolds = (std::is_same_v<K, Kinds> || ...);
+
+ public:
+  FactStore() = default;
+  FactStore(const FactStore&) = delete;
+  FactStore& operator=(const FactStore&) = delete;
+
+  // Adds at the end / at the front of the fact's kind.
+  template <class K>
+  void add(K fact) { list<K>().add(std::move(fact)); }
+  template <class K>
+  void add_front(K fact) { list<K>().add_front(std::move(fact)); }
+
+  // Removes every fact of the kind, then adds `fact`: for kinds kept to one
+  // fact at a time.
+  template <class K>
+  void replace(K fact) {
+    remove_all<K>();
+    add(std::move(fact));
+  }
+
+  // Removes the first fact of kind K (that matches). Returns whether one was
+  // removed; for a flag this is test-and-clear.
+  template <class K>
+  bool remove_first() { return list<K>().remove_first([](const K&) { return true; }); }
+  template <class K>
+  bool remove_first(FunctionRef<bool(const K&)> match) { return list<K>().remove_first(match); }
+
+  // Removes every fact of kind K (that matches). Returns how many.
+  template <class K>
+  std::size_t remove_all() { return list<K>().remove_all([](const K&) { return true; }); }
+  template <class K>
+  std::size_t remove_all(FunctionRef<bool(const K&)> match) { return list<K>().remove_all(match); }
+
+  // Enumerates the facts of kind K in order until `visit` returns true;
+  // returns true when it did. Stable under changes made during the walk (see
+  // FactList).
+  template <class K>
+  bool for_each(FunctionRef<bool(const K&)> visit) const { return list<K>().for_each(visit); }
+
+  // The first fact of kind K (that matches), as a copy.
+  template <class K>
+  std::optional<K> first() const {
+    std::optional<K> out;
+    list<K>().for_each([&](const K& f) { out = f; return true; });
+    return out;
+  }
+  template <class K>
+  std::optional<K> first(FunctionRef<bool(const K&)> match) const {
+    std::optional<K> out;
+    list<K>().for_each([&](const K& f) {
+      if (!match(f)) return false;
+      out = f;
+      return true;
+    });
+    return out;
+  }
+
+  template <class K>
+  bool contains() const { return !list<K>().empty(); }
+  template <class K>
+  bool contains(FunctionRef<bool(const K&)> match) const { return list<K>().for_each(match); }
+
+  template <class K>
+  std::size_t count() const { return list<K>().count(); }
+
+  // Removes every fact of every kind.
+  void clear() { (remove_all<Kinds>(), ...); }
+
+  // Adds the fact that `t` stands for at the end of its kind (chosen by name
+  // and arity). Throws ConversionError, naming what was wrong, when no kind
+  // of the store takes `t`; the store is then unchanged.
+  void add_term(const Term& t) {
+    if (!t.is(TermKind::Compound))
+      throw ConversionError("a fact must be a name or a compound, not " + describe_term(t));
+    bool name_known = false;
+    std::size_t arity = 0;
+    bool added = (try_add<Kinds>(t, name_known, arity) || ...);
+    if (added) return;
+    if (!name_known) throw ConversionError("unknown fact " + t.name());
+    throw ConversionError(t.name() + " takes " + std::to_string(arity) + " arguments, not " +
+                          std::to_string(t.args().size()));
+  }
+
+  // Visits every fact as a term: the kinds in declaration order, each kind's
+  // facts in store order; stops when `visit` returns true.
+  bool for_each_term(FunctionRef<bool(const Term&)> visit) const {
+    return (list<Kinds>().for_each([&](const Kinds& f) { return visit(to_term(f)); }) || ...);
+  }
+
+  // The facts text of the whole store, one fact a line, in save order.
+  std::string save_text() const;
+
+  // Appends the facts of a facts file to the store (see consult_file).
+  ConsultResult consult(const std::filesystem::path& path) {
+    return consult_file(path, [this](const Term& t) { add_term(t); });
+  }
+  ConsultResult consult_text(std::string_view text, std::string_view file) {
+    return facts::consult_text(text, file, [this](const Term& t) { add_term(t); });
+  }
+
+  // Writes the whole store to `path` atomically (core::write_file_atomic):
+  // afterwards the file holds save_text(). Throws core::FileError when it
+  // cannot be written; the old file is then left as it was.
+  void save(const std::filesystem::path& path) const;
+
+ private:
+  template <class K>
+  FactList<K>& list() {
+    static_assert(kHolds<K>, "this fact kind is not declared in the store");
+    return std::get<FactList<K>>(lists_);
+  }
+  template <class K>
+  const FactList<K>& list() const {
+    static_assert(kHolds<K>, "this fact kind is not declared in the store");
+    return std::get<FactList<K>>(lists_);
+  }
+
+  template <class K>
+  bool try_add(const Term& t, bool& name_known, std::size_t& arity) {
+    if (t.name() != K::name) return false;
+    if (!name_known) arity = kArity<K>;
+    name_known = true;
+    if (t.args().size() != kArity<K>) return false;
+    add(from_term<K>(t));
+    return true;
+  }
+
+  std::tuple<FactList<Kinds>...> lists_;
+};
+
+namespace detail {
+void append_fact_line(const Term& t, std::string& out);
+void save_facts_file(const std::filesystem::path& path, const std::string& text);
+}  // namespace detail
+
+template <FactKind... Kinds>
+std::string FactStore<Kinds...>::save_text() const {
+  std::string out;
+  for_each_term([&](const Term& t) {
+    detail::append_fact_line(t, out);
+    return false;
+  });
+  return out;
+}
+
+template <FactKind... Kinds>
+void FactStore<Kinds...>::save(const std::filesystem::path& path) const {
+  detail::save_facts_file(path, save_text());
+}
+
+}  // namespace velmor::facts
