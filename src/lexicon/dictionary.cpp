@@ -140,6 +140,30 @@ void Dictionary::open_dic() {
   }
 }
 
+namespace {
+
+// Opens a chosen pair under the load selectors and checks its trees; on
+// failure nothing stays open.
+void open_for_load(extdb::Registry& reg, const std::filesystem::path& word_file) {
+  try {
+    reg.open(kLoadParts, Place::in_file, Dictionary::parts_file_of(word_file).string());
+    extdb::Database& words = reg.open(kLoadWords, Place::in_file, word_file.string());
+    for (const char* tree : {kNdic, kAndic1, kAndic2}) words.close_tree(words.open_tree(tree));
+  } catch (...) {
+    reg.close(kLoadParts);
+    reg.close(kLoadWords);
+    throw;
+  }
+}
+
+}  // namespace
+
+void Dictionary::check_pair(extdb::Registry& reg, const std::filesystem::path& word_file) {
+  open_for_load(reg, word_file);
+  reg.close(kLoadParts);
+  reg.close(kLoadWords);
+}
+
 void Dictionary::load(const std::filesystem::path& word_file, Place place,
                       const std::string& folder) {
   const std::string dic_path = word_file.string();
@@ -149,14 +173,7 @@ void Dictionary::load(const std::filesystem::path& word_file, Place place,
     reg_.close(kLoadParts);
     reg_.close(kLoadWords);
   };
-  try {
-    reg_.open(kLoadParts, Place::in_file, prt_path);
-    extdb::Database& words = reg_.open(kLoadWords, Place::in_file, dic_path);
-    for (const char* tree : {kNdic, kAndic1, kAndic2}) words.close_tree(words.open_tree(tree));
-  } catch (...) {
-    close_load();
-    throw;
-  }
+  open_for_load(reg_, word_file);
   // 2. Make the working copy and switch over.
   const bool was_open = open_;
   const Place old_place = place_;

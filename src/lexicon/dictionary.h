@@ -91,6 +91,13 @@ class Dictionary : private IrregularForms {
   // thrown.
   void load(const std::filesystem::path& word_file, Place place, const std::string& folder);
 
+  // Opens the pair `word_file` and its parts file under scratch selectors,
+  // checks that the word file holds the three trees, and closes them again.
+  // Throws when they cannot be opened.
+  static void check_pair(extdb::Registry& registry, const std::filesystem::path& word_file);
+
+  extdb::Registry& registry() { return reg_; }
+
   // Copies the open pair to `word_file` and its parts file (named as in
   // load). The working pair stays open where it was.
   void save_as(const std::filesystem::path& word_file);

@@ -1,0 +1,113 @@
+// The dictionary menu commands.
+#include "lexicon/dic_menu.h"
+
+#include <filesystem>
+
+namespace velmor::lexicon {
+
+namespace {
+
+constexpr const char* kCantLoad = " Can't load dictionary! Restart program, please.";
+
+gui::FileRequest dic_request(std::string title, std::string folder = {}) {
+  return {std::move(title), "*.dic", {{"dic", "*.dic"}}, std::move(folder)};
+}
+
+std::string folder_of(const std::string& file) {
+  std::string f = std::filesystem::path(file).parent_path().string();
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
+}  // namespace
+
+std::string place_dir(const std::string& folder, Place place) {
+  switch (place) {
+    case Place::in_file: return folder;
+    case Place::in_memory: return "Memory";
+    case Place::in_ems: return "E M S";
+  }
+  return folder;
+}
+
+void show_forms(Dictionary& dic, gui::Questions& q, core::OutputRouter& out) {
+  for (;;) {
+    std::optional<std::string> word = q.getString("", "Input word or empty string to exit: ", "");
+    if (!word) continue;
+    // Every distinct (base, part) among the readings, in lookup order.
+    std::vector<Reading> distinct;
+    dic.ddic(*word, [&](const Reading& r) {
+      bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Reading& d) {
+        return d.base == r.base && d.part == r.part;
+      });
+      if (!seen) distinct.push_back(r);
+      return false;
+    });
+    for (const Reading& r : distinct) {
+      out.write("\n\n" + r.base + "  " + part_text(r.part));
+      for (const auto& [no, form] : dic.rules().all_forms(r.base, r.part))
+        out.write("\n" + std::to_string(no) + "  " + form + "  " +
+                  restore_chars(r.part, no, r.base).value_or(""));
+    }
+    if (word->empty()) return;
+  }
+}
+
+void show_directories(const Dictionary& dic, core::OutputRouter& out,
+                      const std::string& work_dir, const std::string& kb_file, Place kb_place) {
+  DicDir d = dic.get_dic_dir();
+  out.write("\n Work:           " + work_dir);
+  out.write("\n Dictionary:     " + place_dir(d.folder, d.place));
+  out.write("\n Knowledge base: " + place_dir(kb_file, kb_place));
+}
+
+bool load_dictionary(Dictionary& dic, gui::Questions& q) {
+  std::string file = q.openFileName(dic_request(""));
+  if (file.empty()) {
+    q.note("", kCantLoad);
+    return false;
+  }
+  try {
+    Dictionary::check_pair(dic.registry(), file);
+  } catch (const std::exception&) {
+    q.note("", kCantLoad);
+    return false;
+  }
+  int choice = q.listSelect("Work place", {"File", "Memory"}, 0);
+  std::string folder;
+  Place place = Place::in_memory;
+  if (choice == 0) {
+    std::string temp = q.openFileName(dic_request("Temporary file", dic.get_dic_dir().folder));
+    if (temp.empty()) {
+      q.note("", kCantLoad);
+      return false;
+    }
+    folder = folder_of(temp);
+    place = Place::in_file;
+  } else if (choice != 1) {
+    q.note("", kCantLoad);
+    return false;
+  }
+  try {
+    dic.load(file, place, folder);
+  } catch (const std::exception&) {
+    q.note("", kCantLoad);
+    return false;
+  }
+  return true;
+}
+
+void save_dictionary(Dictionary& dic, gui::Questions& q) {
+  std::string file = q.saveFileName(dic_request("Target directory and file"));
+  if (file.empty()) return;
+  dic.save_as(file);
+}
+
+bool change_work_directory(gui::Questions& q, std::string& work_dir) {
+  std::string file = q.openFileName({"Choose any file", "*.*", {{"*.*", "*.*"}}, work_dir});
+  if (file.empty()) return false;
+  work_dir = folder_of(file);
+  return true;
+}
+
+}  // namespace velmor::lexicon

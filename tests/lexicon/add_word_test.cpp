@@ -1,0 +1,256 @@
+// Tests of the add-word dialogue, answered by scripted questions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixture.h"
+#include "lexicon/add_word.h"
+
+namespace velmor::lexicon {
+namespace {
+
+using gui::Fields;
+using gui::QuestionKind;
+
+class AddWordTest : public testing::FixtureTest {
+ protected:
+  void SetUp() override {
+    FixtureTest::SetUp();
+    out.set_current(sink);
+  }
+  void add() { q.answerCustom(Fields{}); }
+  void decline() { q.answerCustom(std::nullopt); }
+  void line(const std::string& text) { q.answerCustom(Fields{{"text", text}}); }
+  void yes() { q.answerCustom(Fields{}); }
+  void no() { q.answerCustom(std::nullopt); }
+  bool run(const std::string& word) {
+    bool r = add_w(dic, q, out, word);
+    EXPECT_EQ(q.pending(), 0u) << "answers left over";
+    EXPECT_TRUE(q.failures().empty()) << q.failures().front();
+    return r;
+  }
+  // The questions asked of one custom dialog, in order.
+  std::vector<gui::CustomRequest> asked(const std::string& name) {
+    std::vector<gui::CustomRequest> out;
+    for (const gui::Question& x : q.asked())
+      if (x.kind == QuestionKind::Custom && x.custom.name == name) out.push_back(x.custom);
+    return out;
+  }
+
+  gui::ScriptedQuestions q;
+  core::StringSink sink;
+  core::OutputRouter out;
+};
+
+const char* kHelp =
+    "\n v   - verb,   n - noun,        a - adjective,"
+    "\n adv - adverb, p - preposition, c - conjunction,"
+    "\n pro - pronoun(pers'onal,      pos'sessive,    refl'exive,"
+    "\n               demo'nstrative, int'errogative, rel'ative,"
+    "\n               conj'unctive,   def'ining,      indef'inite,"
+    "\n               neg'ative),"
+    "\n"
+    "\n You can join several part names with spaces between them.";
+
+TEST_F(AddWordTest, DoublingVerbWithItsTranscript) {
+  add();
+  line("grab");
+  line("v");
+  q.answerList(0);  // Yes, double
+  yes();
+  EXPECT_TRUE(run("grab"));
+  EXPECT_EQ(sink.text(), std::string(kHelp) +
+                             "\n\n\n\n                  Must I double end letter?"
+                             "\ngrab  v([512])"
+                             "\n1  grab  v_chars(infinitive)"
+                             "\n2  grabbed  v_chars(past_indefinite)"
+                             "\n3  grabbing  v_chars(participle_1)"
+                             "\n4  grabbed  v_chars(participle_2)"
+                             "\n5  grabs  v_chars(person_3)"
+                             "\n                                Are all forms correct ?");
+  const auto& all = q.asked();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0].custom.name, "add_word");
+  EXPECT_EQ(all[0].custom.title, "Unknown word");
+  EXPECT_EQ(all[1].custom.fields.at("prompt"), "Edit word>> ");
+  EXPECT_EQ(all[1].custom.fields.at("text"), "grab");
+  EXPECT_EQ(all[1].custom.title, "Add word");
+  EXPECT_EQ(all[3].title, "Choose");
+  EXPECT_EQ(all[3].items, (std::vector<std::string>{"Yes", "No", "Help"}));
+  EXPECT_EQ(all[3].preselected, 1);
+  EXPECT_EQ(all[4].custom.fields.at("lines"),
+            "grab   v([512])\n1  grab  v_chars(infinitive)\n2  grabbed  v_chars(past_indefinite)\n"
+            "3  grabbing  v_chars(participle_1)\n4  grabbed  v_chars(participle_2)\n"
+            "5  grabs  v_chars(person_3)");
+  EXPECT_EQ(dic.readings("grabbing"), (std::vector<Reading>{{"grab", Part::verb({512}), 3}}));
+}
+
+TEST_F(AddWordTest, NoDoublingAndHelpAsksAgain) {
+  add();
+  line("grab");
+  line("v");
+  q.answerList(2);  // Help: a note, then the list again
+  q.answerList(1);  // No
+  yes();
+  EXPECT_TRUE(run("grab"));
+  EXPECT_NE(sink.text().find("\n2  grabed  v_chars(past_indefinite)"), std::string::npos);
+  EXPECT_EQ(dic.stored_parts("grab"), std::vector<Part>{Part::verb()});
+  bool noted = false;
+  for (const auto& x : q.asked()) noted |= x.kind == QuestionKind::Note && x.text == "  Help file is not available.";
+  EXPECT_TRUE(noted);
+}
+
+TEST_F(AddWordTest, DecliningAsksNothingMoreAndStoresNothing) {
+  decline();
+  EXPECT_FALSE(run("zorg"));
+  EXPECT_EQ(q.asked().size(), 1u);
+  EXPECT_EQ(dic.readings("zorg").front().part.kind, PartKind::unknown);
+}
+
+TEST_F(AddWordTest, EmptyWordOrNoCodeStoresNothing) {
+  add();
+  q.answerCustom(std::nullopt);  // Edit word>> cancelled
+  EXPECT_TRUE(run("zorg"));
+  EXPECT_EQ(q.asked().size(), 2u);
+  add();
+  line("zorg");
+  line("art adj V");  // no valid code
+  EXPECT_TRUE(run("zorg"));
+  EXPECT_EQ(dic.stored_parts("zorg"), std::vector<Part>{});
+}
+
+TEST_F(AddWordTest, SeveralCodesAndSkippedTokens) {
+  add();
+  line("mend");
+  line("x v, n");  // "x" and "," are skipped; "mend" ends in two consonants: no doubling question
+  yes();
+  yes();
+  EXPECT_TRUE(run("mend"));
+  EXPECT_EQ(dic.stored_parts("mend"), (std::vector<Part>{Part::verb(), Part::noun()}));
+  EXPECT_EQ(asked("check_forms").size(), 2u);
+  for (const auto& x : q.asked()) EXPECT_NE(x.kind, QuestionKind::ListSelect);
+}
+
+TEST_F(AddWordTest, ClosedClassesShowNoFormsAndPronounsKeepTheirGroup) {
+  add();
+  line("zif");
+  line("p c pt pro pro");
+  q.answerString("demo");
+  q.answerString(std::nullopt);  // the second group cancelled: that code skipped
+  EXPECT_TRUE(run("zif"));
+  // One entry each; the engine keeps duplicate keys in the order of the
+  // shared part terms, so only the set is fixed.
+  std::vector<std::string> parts;
+  for (const Part& p : dic.stored_parts("zif")) parts.push_back(part_text(p));
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(parts, (std::vector<std::string>{"c", "pre", "pro(\"demo\")", "pt"}));
+  EXPECT_TRUE(asked("check_forms").empty());
+}
+
+TEST_F(AddWordTest, CorrectionsBuildTheListNewestFirst) {
+  add();
+  line("frob");
+  line("v");
+  q.answerList(1);  // no doubling
+  no();
+  line("x");       // not a number: asked again
+  line("7");       // no such form for a verb: asked again
+  line("2");
+  line("frobbt");
+  no();
+  line("4");
+  line("Frobbn");  // stored lower-case
+  yes();
+  EXPECT_TRUE(run("frob"));
+  Part p = Part::verb({260, 258});
+  EXPECT_EQ(dic.stored_parts("frob"), std::vector<Part>{p});
+  EXPECT_EQ(dic.readings("frobbt"), (std::vector<Reading>{{"frob", p, 2}}));
+  EXPECT_EQ(dic.readings("frobbn"), (std::vector<Reading>{{"frob", p, 4}}));
+  auto checks = asked("check_forms");
+  ASSERT_EQ(checks.size(), 3u);
+  EXPECT_EQ(checks[1].fields.at("part"), "v([258])");
+  EXPECT_NE(checks[2].fields.at("lines").find("\n2  frobbt  v_chars(past_indefinite)\n"),
+            std::string::npos);
+  EXPECT_NE(checks[2].fields.at("lines").find("\n4  frobbn  v_chars(participle_2)\n"),
+            std::string::npos);
+  auto lines = asked("myinpline");
+  EXPECT_EQ(lines[2].title, "Correct form");
+  EXPECT_EQ(lines[2].fields.at("prompt"), " Input the number of wrong form >>  ");
+  EXPECT_EQ(lines[5].fields.at("prompt"), "Edit word>> ");
+  EXPECT_EQ(lines[5].fields.at("text"), "frobed");  // the generated form is offered
+  EXPECT_NE(sink.text().find("        No\n Input empty string if word has no form with this number."),
+            std::string::npos);
+  EXPECT_EQ(round_trip_problems(dic), std::vector<std::string>{});
+}
+
+TEST_F(AddWordTest, AnEmptyCorrectionMarksTheFormAbsent) {
+  add();
+  line("blick");
+  line("n");
+  no();
+  line("2");
+  q.answerCustom(std::nullopt);  // Cancel counts as empty: no plural
+  no();
+  line("2");  // the absent form's number ends the work on this code
+  EXPECT_TRUE(run("blick"));
+  EXPECT_EQ(dic.stored_parts("blick"), std::vector<Part>{});
+  EXPECT_EQ(asked("check_forms")[1].fields.at("lines"), "blick   n([2])\n1  blick  n_chars(singular)");
+}
+
+TEST_F(AddWordTest, AWordAlreadyStoredWithThePartIsRefused) {
+  add();
+  line("walk");
+  line("v");
+  yes();
+  EXPECT_TRUE(run("Walk"));
+  EXPECT_NE(sink.text().find("\n This word is already in the dictionary!"), std::string::npos);
+  EXPECT_EQ(dic.stored_parts("walk"), std::vector<Part>{Part::verb()});
+}
+
+TEST_F(AddWordTest, CapitalsAreStoredLowerCaseAndTheWordSurvivesReopening) {
+  add();
+  line("Blog");  // the word kept as typed in the edit line
+  line("n");
+  yes();
+  EXPECT_TRUE(run("Blog"));
+  EXPECT_EQ(asked("myinpline")[0].fields.at("text"), "Blog");
+  EXPECT_EQ(dic.stored_parts("Blog"), std::vector<Part>{});
+  dic.end_dic();
+  extdb::Registry reg2;
+  Dictionary again(reg2);
+  again.begin_dic(dir.path());
+  EXPECT_EQ(again.readings("blogs"), (std::vector<Reading>{{"blog", Part::noun(), 2}}));
+}
+
+TEST_F(AddWordTest, EqualPartsShareOneTerm) {
+  // Two new regular verbs take the term v([]) that the fixture holds already,
+  // so the parts chain does not grow.
+  std::size_t before = 0;
+  registry.db(kPartsSelector).chain_terms("parts", [&](extdb::Ref, const facts::Term&) {
+    ++before;
+    return false;
+  });
+  for (const char* w : {"mend", "bend"}) {
+    add();
+    line(w);
+    line("v");
+    yes();
+    EXPECT_TRUE(run(w));
+  }
+  std::size_t after = 0;
+  registry.db(kPartsSelector).chain_terms("parts", [&](extdb::Ref, const facts::Term&) {
+    ++after;
+    return false;
+  });
+  EXPECT_EQ(after, before);
+}
+
+TEST(LowerWordTest, AsciiLatin1AndCyrillic) {
+  EXPECT_EQ(lower_word("WaLk"), "walk");
+  EXPECT_EQ(lower_word("ÀÉÞ×"), "àéþ×");
+  EXPECT_EQ(lower_word("СЛОВО Ёж"), "слово ёж");
+  EXPECT_EQ(lower_word("дом"), "дом");
+}
+
+}  // namespace
+}  // namespace velmor::lexicon
