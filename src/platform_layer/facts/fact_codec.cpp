@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "platform_layer/core/text_file.h"
+
 namespace velmor::facts {
 
 std::string describe_term(const Term& t) {
@@ -58,6 +60,23 @@ Symbol FieldCodec<Symbol>::from_term(const Term& t) {
 char FieldCodec<char>::from_term(const Term& t) {
   if (!t.is(TermKind::Char)) detail::conversion_failed("a character", t);
   return t.as_char();
+}
+
+Term FieldCodec<TextChar>::to_term(const TextChar& v) {
+  if (v.text.size() == 1) return Term::chr(v.text[0]);
+  return Term::str(v.text);
+}
+
+TextChar FieldCodec<TextChar>::from_term(const Term& t) {
+  if (t.is(TermKind::Char)) return TextChar{std::string(1, t.as_char())};
+  if (t.is(TermKind::Str) && !t.text().empty() && core::is_valid_utf8(t.text())) {
+    // One character: a lead byte and nothing but continuation bytes after it.
+    bool one = true;
+    for (std::size_t i = 1; i < t.text().size(); ++i)
+      one = one && (static_cast<unsigned char>(t.text()[i]) & 0xC0) == 0x80;
+    if (one) return TextChar{t.text()};
+  }
+  detail::conversion_failed("a character", t);
 }
 
 }  // namespace velmor::facts

@@ -19,6 +19,7 @@
 // ...; window handles and references are integers) <-> Int, range checked;
 // double <-> Real, also taking an Int (a whole real is written "8");
 // std::string <-> Str and Symbol <-> Sym, each taking either; char <-> Char;
+// TextChar <-> Char or a one-character Str;
 // Term <-> itself (any term); std::vector<T> <-> List; a nested kind <->
 // Compound. Other types can be added by specialising FieldCodec.
 #pragma once
@@ -47,6 +48,15 @@ struct Symbol {
   Symbol(const char* t) : text(t) {}             // NOLINT
   friend auto operator<=>(const Symbol&, const Symbol&) = default;
   friend bool operator==(const Symbol&, const Symbol&) = default;
+};
+
+// One character of text, which in UTF-8 may take more than the one byte a
+// char field holds: for kinds whose chars are letters of any alphabet (the
+// character pairs). Its term is a Char when the character is one byte, else
+// a Str of the character; it takes either (a Str only of one character).
+struct TextChar {
+  std::string text;
+  friend bool operator==(const TextChar&, const TextChar&) = default;
 };
 
 // A term that does not have the shape of the type it is converted to.
@@ -164,6 +174,12 @@ template <>
 struct FieldCodec<char> {
   static Term to_term(char v) { return Term::chr(v); }
   static char from_term(const Term& t);
+};
+
+template <>
+struct FieldCodec<TextChar> {
+  static Term to_term(const TextChar& v);
+  static TextChar from_term(const Term& t);
 };
 
 template <>

@@ -16,6 +16,7 @@
 // Declaring kinds is described in fact_codec.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -176,6 +177,18 @@ template <FactKind... Kinds>
 class FactStore {
   template <class K>
   static constexpr bool kHolds = (std::is_same_v<K, Kinds> || ...);
+
+  // Consult picks a fact's kind by its name and arity, so these must be
+  // distinct (which also keeps every kind's type distinct).
+  static constexpr bool distinct_kinds() {
+    std::array<std::string_view, sizeof...(Kinds)> names{std::string_view(Kinds::name)...};
+    std::array<std::size_t, sizeof...(Kinds)> arities{kArity<Kinds>...};
+    for (std::size_t i = 0; i < names.size(); ++i)
+      for (std::size_t j = i + 1; j < names.size(); ++j)
+        if (names[i] == names[j] && arities[i] == arities[j]) return false;
+    return true;
+  }
+  static_assert(distinct_kinds(), "two fact kinds of the store have the same name and arity");
 
  public:
   FactStore() = default;

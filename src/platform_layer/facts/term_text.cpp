@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform_layer/core/numbers.h"
+#include "platform_layer/core/text_file.h"
 
 namespace velmor::facts {
 
@@ -14,6 +15,15 @@ bool is_name_start(char c) {
 }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the well-formed UTF-8 sequence that begins `s`, or 1 when
+// its first byte does not begin one.
+std::size_t utf8_length(std::string_view s) {
+  auto lead = static_cast<unsigned char>(s[0]);
+  std::size_t len = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+  if (lead >= 0xF5 || len > s.size() || !core::is_valid_utf8(s.substr(0, len))) return 1;
+  return len;
+}
 
 bool is_name(std::string_view s) {
   if (s.empty() || !is_name_start(s[0])) return false;
@@ -89,7 +99,7 @@ class Reader {
     if (at_end()) fail("missing term");
     char c = peek();
     if (c == '"') return Term::str(read_quoted());
-    if (c == '\'') return Term::chr(read_char());
+    if (c == '\'') return read_char();
     if (c == '[') return Term::list(read_items(depth, ']', "\"]\""));
     if (c == '-' || is_digit(c)) return read_number();
     if (is_name_start(c)) {
@@ -202,8 +212,11 @@ class Reader {
   }
 
   // '\n', '\r', '\0', and the hand-written '\\' and '\''; any other byte
-  // (a quote and a backslash included) stands for itself.
-  char read_char() {
+  // (a quote and a backslash included) stands for itself. One multi-byte
+  // UTF-8 character in quotes reads as a text of that character: a Char is
+  // one byte, and hand-written files (the character pairs) hold letters
+  // beyond ASCII.
+  Term read_char() {
     std::size_t start = pos_;
     ++pos_;
     if (at_end()) fail_at(start, "unterminated character");
@@ -220,16 +233,20 @@ class Reader {
           fail_at(pos_, std::string("unknown escape \"\\") + s_[pos_ + 1] + "\" in a character");
       }
       pos_ += 3;
-      return value;
+      return Term::chr(value);
     }
-    ++pos_;
-    if (peek() != '\'') {
-      if (static_cast<unsigned char>(c) >= 0x80)
-        fail_at(start, "a character must be a single byte");
+    if (std::size_t len = utf8_length(s_.substr(pos_)); len > 1) {
+      if (pos_ + len < s_.size() && s_[pos_ + len] == '\'') {
+        std::string letter(s_.substr(pos_, len));
+        pos_ += len + 1;
+        return Term::str(std::move(letter));
+      }
       fail_at(start, "unterminated character");
     }
     ++pos_;
-    return c;
+    if (peek() != '\'') fail_at(start, "unterminated character");
+    ++pos_;
+    return Term::chr(c);
   }
 
   std::string_view s_;

@@ -13,7 +13,9 @@
 // A real whose value is whole is written without a point ("8") and reads
 // back as an integer: the typed fact layer (fact_codec.h) turns an integer
 // into a real where a field is declared real. Texts and symbols look alike;
-// both read back as texts, and a field declared symbol takes a text.
+// both read back as texts, and a field declared symbol takes a text. A
+// Char is one byte; one multi-byte UTF-8 character in single quotes ('я')
+// reads as a text of that character.
 #pragma once
 
 #include <stdexcept>

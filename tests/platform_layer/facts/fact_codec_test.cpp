@@ -44,6 +44,24 @@ TEST(FactCodec, AWholeRealReadsBackAsAReal) {
             -std::numeric_limits<double>::infinity());
 }
 
+TEST(FactCodec, TextCharHoldsALetterOfAnyAlphabet) {
+  const struct {
+    const char* text;
+    letter_pair pair;
+  } cases[] = {
+      {"letter_pair('a','b')", {{"a"}, {"b"}}},
+      {"letter_pair('я','Я')", {{"я"}, {"Я"}}},
+      {"letter_pair(\"ё\",'\\n')", {{"ё"}, {"\n"}}},
+  };
+  for (const auto& tc : cases) {
+    letter_pair p = from_term<letter_pair>(read_term(tc.text));
+    EXPECT_EQ(p, tc.pair) << tc.text;
+    EXPECT_EQ(through_text(p), p) << tc.text;
+  }
+  for (const char* bad : {"letter_pair(\"ab\",'b')", "letter_pair(\"\",'b')", "letter_pair(1,'b')"})
+    EXPECT_THROW(from_term<letter_pair>(read_term(bad)), ConversionError) << bad;
+}
+
 TEST(FactCodec, RefusesTermsOfTheWrongShape) {
   const struct {
     const char* text;

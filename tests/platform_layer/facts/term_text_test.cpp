@@ -58,6 +58,8 @@ TEST(TermText, KindsThatLookAlikeInTextReadAsTheirTextForm) {
   EXPECT_EQ(read_term("8.0"), Term::real(8.0));
   EXPECT_EQ(read_term("1e3"), Term::real(1000.0));
   EXPECT_EQ(read_term("-inf").as_real(), -INFINITY);
+  // A char is one byte; a quoted letter beyond ASCII reads as a text.
+  EXPECT_EQ(read_term("wd('я','Я')"), c("wd", {Term::str("я"), Term::str("Я")}));
 }
 
 TEST(TermText, ReaderAcceptsBlanksAndHandWrittenEscapes) {
@@ -79,7 +81,7 @@ TEST(TermText, ReportsWhereAndWhyATextDoesNotRead) {
       {R"(f("a\qb"))", 1, 5, "unknown escape \"\\q\" in a text"},
       {"f('ab')", 1, 3, "unterminated character"},
       {R"(f('\x'))", 1, 4, "unknown escape \"\\x\" in a character"},
-      {"f('я')", 1, 3, "a character must be a single byte"},
+      {"f('яя')", 1, 3, "unterminated character"},
       {"f(1,2", 1, 6, "missing \")\""},
       {"f(1;2)", 1, 4, "expected \",\" or \")\""},
       {"[1,2", 1, 5, "missing \"]\""},

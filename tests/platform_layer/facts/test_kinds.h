@@ -46,6 +46,14 @@ struct wd {
   friend bool operator==(const wd&, const wd&) = default;
 };
 
+// The character pairs of a hand-written file: letters of any alphabet.
+struct letter_pair {
+  static constexpr std::string_view name = "letter_pair";
+  TextChar from, to;
+  static constexpr auto fields() { return std::tuple{&letter_pair::from, &letter_pair::to}; }
+  friend bool operator==(const letter_pair&, const letter_pair&) = default;
+};
+
 struct counter {
   static constexpr std::string_view name = "counter";
   double value = 0;
