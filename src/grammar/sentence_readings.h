@@ -1,0 +1,62 @@
+// The reading cache of the sentence being read (the sentence_readings
+// store): every dictionary reading of its words, in lookup order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lexicon/part.h"
+
+namespace velmor::grammar {
+
+// tw(Word, Base, Part, FormNo): one reading of a word token. Word is the
+// token lower-cased; a word the dictionary does not know has the reading
+// (Word, Word, unknown, 0).
+struct Tw {
+  std::string word;
+  std::string base;
+  lexicon::Part part;
+  int form_no = 0;
+  friend bool operator==(const Tw&, const Tw&) = default;
+};
+
+// w_an(Word, FormNo, Form): a form typed in the add-word dialogue.
+struct WAn {
+  std::string word;
+  int form_no = 0;
+  std::string form;
+  friend bool operator==(const WAn&, const WAn&) = default;
+};
+
+// The store. The dialogue session owns one; the tokenizer fills it, the word
+// tests read it. Repeated words give repeated facts; readings are never
+// merged. Enumeration is in the order of adding.
+class SentenceReadings {
+ public:
+  SentenceReadings() = default;
+  SentenceReadings(const SentenceReadings&) = delete;
+  SentenceReadings& operator=(const SentenceReadings&) = delete;
+
+  // tw facts.
+  void add_tw(Tw fact) { tw_.push_back(std::move(fact)); }
+  void clear_tw() { tw_.clear(); }
+  const std::vector<Tw>& tw() const { return tw_; }
+
+  // tverb(Base): the base of the tensed verb last read.
+  void add_tverb(std::string base) { tverb_.push_back(std::move(base)); }
+  void clear_tverb() { tverb_.clear(); }
+  const std::vector<std::string>& tverb() const { return tverb_; }
+
+  // w_an facts.
+  void add_w_an(WAn fact) { w_an_.push_back(std::move(fact)); }
+  void clear_w_an() { w_an_.clear(); }
+  const std::vector<WAn>& w_an() const { return w_an_; }
+
+ private:
+  std::vector<Tw> tw_;
+  std::vector<std::string> tverb_;
+  std::vector<WAn> w_an_;
+};
+
+}  // namespace velmor::grammar

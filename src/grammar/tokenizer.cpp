@@ -1,0 +1,330 @@
+// The tokenizer: the next-token step, strings, calls, proper names,
+// variables, words with their readings, and tokl.
+#include "grammar/tokenizer.h"
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "grammar/text_case.h"
+
+namespace velmor::grammar {
+
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 26;
+}
+
+bool is_letter(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80;
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool digit_at(std::string_view t, std::size_t i) { return i < t.size() && is_digit(t[i]); }
+
+// After a run of digits at `i`: does a real number go on here?
+bool real_follows(std::string_view t, std::size_t i) {
+  if (i >= t.size() || (t[i] != '.' && t[i] != 'e' && t[i] != 'E')) return false;
+  return digit_at(t, i + 1) || (i + 1 < t.size() && t[i + 1] == '-' && digit_at(t, i + 2));
+}
+
+std::size_t skip_digits(std::string_view t, std::size_t i) {
+  while (digit_at(t, i)) ++i;
+  return i;
+}
+
+std::size_t number_end(std::string_view t, std::size_t i) {
+  i = skip_digits(t, i);
+  if (!real_follows(t, i)) return i;
+  if (t[i] == '.' && digit_at(t, i + 1)) i = skip_digits(t, i + 1);
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '-' || t[j] == '+')) ++j;
+    if (digit_at(t, j)) i = skip_digits(t, j);
+  }
+  return i;
+}
+
+bool is_name(std::string_view tok) { return !tok.empty() && is_letter(tok[0]); }
+
+// The number a whole token reads as: i(N) when it fits a 32-bit integer,
+// else r(X); nullopt when the token is no number.
+std::optional<onetok> number_token(std::string_view tok, bool negate) {
+  if (tok.empty() || !is_digit(tok[0])) return std::nullopt;
+  std::int64_t n = 0;
+  auto [p, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), n);
+  if (ec == std::errc() && p == tok.data() + tok.size()) {
+    if (negate) n = -n;
+    if (n >= INT32_MIN && n <= INT32_MAX) return onetok::i{static_cast<std::int32_t>(n)};
+  }
+  double x = 0;
+  auto [q, ec2] = std::from_chars(tok.data(), tok.data() + tok.size(), x);
+  if (ec2 != std::errc() || q != tok.data() + tok.size()) return std::nullopt;
+  return onetok::r{negate ? -x : x};
+}
+
+sterm as_sterm(const onetok& t) {
+  if (const auto* i = t.get_if<onetok::i>()) return sterm::i{i->value};
+  return sterm::r{t.as<onetok::r>().value};
+}
+
+// The punctuation and operator tokens that stand for themselves.
+std::optional<onetok> punctuation(std::string_view tok) {
+  if (tok.size() == 1) {
+    switch (tok[0]) {
+      case '(': return onetok::lpar{};
+      case ')': return onetok::rpar{};
+      case '+': return onetok::plus{};
+      case '-': return onetok::minus{};
+      case '*': return onetok::mult{};
+      case '/': return onetok::div{};
+      case '=': return onetok::equal{};
+      case ',': return onetok::comma{};
+      case '.': return onetok::fullstop{};
+      case '?': return onetok::questionmark{};
+      case '!': return onetok::exclmmark{};
+      case ';': return onetok::semicolon{};
+      case ':': return onetok::colon{};
+      case '|': return onetok::eol{};
+      default: break;
+    }
+  }
+  if (tok == "not") return onetok::no{};
+  if (tok == "nt") return onetok::nt{};
+  return std::nullopt;
+}
+
+// The state of one tokl call.
+class Scanner {
+ public:
+  Scanner(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
+          OutputSink out)
+      : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out) {}
+
+  TokenizeResult run() {
+    std::size_t cursor = 0;
+    while (auto ft = next_token(text_, cursor)) {
+      std::optional<std::size_t> next = classify(*ft);
+      if (!next) return std::move(result_);
+      cursor = *next;
+    }
+    return std::move(result_);
+  }
+
+ private:
+  std::string_view piece(FrontToken ft) const { return text_.substr(ft.begin, ft.end - ft.begin); }
+  int offset_of(std::size_t index) const { return pos_ + static_cast<int>(index); }
+
+  std::size_t emit(onetok tok, std::size_t begin, std::size_t next) {
+    result_.tokens.push_back(std::move(tok));
+    result_.offsets.push_back(offset_of(begin));
+    return next;
+  }
+
+  // Writes the message; the first error of a construct decides the offset.
+  void scan_error(std::string_view message, std::size_t at) {
+    if (result_.status != TokenizeResult::Status::scan_error) {
+      result_.status = TokenizeResult::Status::scan_error;
+      result_.error_offset = offset_of(at);
+    }
+    std::string line = "\n";
+    line += message;
+    out_(line);
+  }
+
+  std::optional<std::size_t> classify(FrontToken ft) {
+    std::string_view tok = piece(ft);
+    if (tok == ">" || tok == "<") {
+      bool eq = ft.end < text_.size() && text_[ft.end] == '=';
+      onetok t = tok == ">" ? (eq ? onetok(onetok::ge{}) : onetok(onetok::greater{}))
+                            : (eq ? onetok(onetok::le{}) : onetok(onetok::less{}));
+      return emit(std::move(t), ft.begin, ft.end + (eq ? 1 : 0));
+    }
+    if (auto p = punctuation(tok)) return emit(std::move(*p), ft.begin, ft.end);
+    if (auto n = number_token(tok, false)) return emit(std::move(*n), ft.begin, ft.end);
+    if (tok == "\"") return string_token(ft);
+    if (tok == "_") return call(ft, false);
+    if (is_name(tok) && starts_upper(tok)) return proper_name(ft);
+    if (tok == "@") return variable(ft);
+    if (tok == "#") return call(ft, true);
+    if (is_name(tok)) return word(ft);
+    // A character that is no token of the language: reported, not offered
+    // to the add-word dialogue.
+    scan_error(std::string(kStrayCharacter) + std::string(tok), ft.begin);
+    return std::nullopt;
+  }
+
+  std::optional<std::size_t> string_token(FrontToken ft) {
+    auto s = scan_str('"', text_.substr(ft.end));
+    if (!s) {
+      scan_error(kQuotesNotClosed, ft.begin);
+      return std::nullopt;
+    }
+    return emit(onetok::s{std::move(s->str)}, ft.begin, ft.end + s->close + 1);
+  }
+
+  std::optional<std::size_t> proper_name(FrontToken ft) {
+    stringlist names{to_upper(piece(ft))};
+    std::size_t end = ft.end;
+    while (auto next = next_token(text_, end)) {
+      std::string_view w = piece(*next);
+      if (!is_name(w) || !starts_upper(w)) break;
+      names.insert(names.begin(), to_upper(w));
+      end = next->end;
+    }
+    return emit(onetok::p{std::move(names)}, ft.begin, end);
+  }
+
+  std::optional<std::size_t> variable(FrontToken ft) {
+    auto name_tok = next_token(text_, ft.end);
+    if (!name_tok || !is_name(piece(*name_tok))) {
+      // The rest of the sentence would otherwise be dropped unread.
+      scan_error(kVariableSyntax, ft.begin);
+      return std::nullopt;
+    }
+    std::string_view name = piece(*name_tok);
+    if (name[0] >= 'a' && name[0] <= 'z') {
+      std::size_t k = 0;
+      while (k < name.size() && ((name[k] >= 'a' && name[k] <= 'z') || is_digit(name[k]))) ++k;
+      return emit(onetok::f{"@" + to_upper(name.substr(k)), std::string(name.substr(0, k))},
+                  ft.begin, name_tok->end);
+    }
+    return emit(onetok::v{"@" + to_upper(name)}, ft.begin, name_tok->end);
+  }
+
+  // "#name(...)" or "_name(...)": `ft` is the "#" or "_".
+  std::optional<std::size_t> call(FrontToken ft, bool is_fun) {
+    auto fail = [&]() -> std::optional<std::size_t> {
+      scan_error(is_fun ? kFunctionSyntax : kPredicateSyntax, ft.begin);
+      return std::nullopt;
+    };
+    auto name_tok = next_token(text_, ft.end);
+    if (!name_tok) return fail();
+    std::string name = to_lower(piece(*name_tok));
+    auto after = next_token(text_, name_tok->end);
+    if (!after) return fail();
+    auto make = [&](sterml args) -> onetok {
+      if (is_fun) return onetok::fun{name, std::move(args)};
+      return onetok::pred{name, std::move(args)};
+    };
+    if (piece(*after) != "(") return emit(make({}), ft.begin, name_tok->end);
+    // #num(...) carries an arithmetic expression: its bracket is read as
+    // ordinary tokens.
+    if (name == "num") return emit(make({}), ft.begin, after->end);
+    sterml args;
+    std::size_t cursor = after->end;
+    while (true) {
+      auto item = next_token(text_, cursor);
+      if (!item) return fail();
+      std::string_view t = piece(*item);
+      cursor = item->end;
+      if (t == ")") break;
+      if (t == ",") continue;
+      if (t == "@") {
+        auto name_of_var = next_token(text_, cursor);
+        if (!name_of_var || !is_name(piece(*name_of_var))) return fail();
+        args.push_back(sterm::v{"@" + to_upper(piece(*name_of_var))});
+        cursor = name_of_var->end;
+      } else if (t == "\"") {
+        auto s = scan_str('"', text_.substr(cursor));
+        if (!s) {
+          scan_error(kQuotesNotClosed, ft.begin);
+          return fail();
+        }
+        args.push_back(sterm::s{std::move(s->str)});
+        cursor += s->close + 1;
+      } else if (auto n = number_token(t, false)) {
+        args.push_back(as_sterm(*n));
+      } else if (t == "-") {
+        auto num = next_token(text_, cursor);
+        std::optional<onetok> n2;
+        if (num) n2 = number_token(piece(*num), true);
+        if (!n2) return fail();
+        args.push_back(as_sterm(*n2));
+        cursor = num->end;
+      } else {
+        return fail();
+      }
+    }
+    return emit(make(std::move(args)), ft.begin, cursor);
+  }
+
+  std::optional<std::size_t> word(FrontToken ft) {
+    std::string_view typed = piece(ft);
+    std::string lower = to_lower(typed);
+    while (true) {
+      std::vector<lexicon::Reading> found = dict_.lookup(lower);
+      if (!found.empty()) {
+        for (auto& r : found) readings_.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
+        return emit(onetok::t{lower}, ft.begin, ft.end);
+      }
+      readings_.add_tw(Tw{lower, lower, lexicon::Part::simple(lexicon::PartKind::unknown), 0});
+      std::string line = "\n";
+      line += kUnknownWord;
+      line += typed;
+      out_(line);
+      if (!dict_.add_word(typed)) {
+        result_.status = TokenizeResult::Status::refused;
+        result_.error_offset = offset_of(ft.begin);
+        return std::nullopt;
+      }
+    }
+  }
+
+  int pos_;
+  std::string_view text_;
+  WordSource& dict_;
+  SentenceReadings& readings_;
+  OutputSink out_;
+  TokenizeResult result_;
+};
+
+}  // namespace
+
+std::optional<FrontToken> next_token(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+  while (i < text.size() && is_white(text[i])) ++i;
+  if (i >= text.size()) return std::nullopt;
+  std::size_t end = i + 1;
+  if (is_digit(text[i])) {
+    end = number_end(text, i);
+  } else if (is_letter(text[i])) {
+    while (end < text.size() && (is_letter(text[end]) || is_digit(text[end]) || text[end] == '_'))
+      ++end;
+  }
+  return FrontToken{i, end};
+}
+
+std::optional<std::size_t> search_ch(char c, std::string_view text, std::size_t start) {
+  std::size_t k = text.find(c);
+  if (k == std::string_view::npos) return std::nullopt;
+  return start + k;
+}
+
+std::optional<ScannedString> scan_str(char quote, std::string_view text) {
+  std::size_t close = 0;
+  for (;; ++close) {
+    close = text.find(quote, close);
+    if (close == std::string_view::npos) return std::nullopt;
+    if (close == 0 || text[close - 1] != '\\') break;
+  }
+  ScannedString s;
+  s.close = close;
+  for (std::size_t k = 0; k < close; ++k) {
+    if (text[k] == '\\' && k + 1 < close) {
+      ++s.escapes;
+      ++k;
+    }
+    s.str += text[k];
+  }
+  return s;
+}
+
+TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
+                    OutputSink out) {
+  return Scanner(pos, text, dict, readings, out).run();
+}
+
+}  // namespace velmor::grammar

@@ -1,0 +1,230 @@
+// The tokenizer: token lists, offsets, scan errors, the reading cache and
+// the unknown-word flow.
+#include "grammar/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include "grammar/fixture_words.h"
+
+namespace velmor::grammar {
+namespace {
+
+using testing::FixtureWords;
+
+struct Scan {
+  TokenizeResult result;
+  std::string output;
+};
+
+Scan scan(std::string_view text, FixtureWords& dict, SentenceReadings& readings, int pos = 0) {
+  Scan r;
+  auto sink = [&r](std::string_view s) { r.output += s; };
+  r.result = tokl(pos, text, dict, readings, sink);
+  return r;
+}
+
+Scan scan(std::string_view text, int pos = 0) {
+  FixtureWords dict;
+  SentenceReadings readings;
+  return scan(text, dict, readings, pos);
+}
+
+struct TokenCase {
+  const char* text;
+  const char* tokens;  // to_text of the token list
+};
+
+TEST(Tokenizer, CutsSentencesIntoTokens) {
+  const TokenCase cases[] = {
+      {"x>=5.", R"([t("x"),ge,i(5),fullstop])"},
+      {"x > = 5.", R"([t("x"),greater,equal,i(5),fullstop])"},
+      {"x<=y<x", R"([t("x"),le,t("y"),less,t("x")])"},
+      {"3.5", "[r(3.5)]"},
+      {"a 3.", R"([t("a"),i(3),fullstop])"},
+      {"3. x", R"([i(3),fullstop,t("x")])"},
+      {"x -5", R"([t("x"),minus,i(5)])"},
+      {"2e-3 1e5 1E2", "[r(0.002),r(1e+05),r(100.0)]"},
+      {"99999999999", "[r(99999999999.0)]"},
+      {"The dog", R"([p(["THE"]),t("dog")])"},
+      {"Not not nt |", R"([p(["NOT"]),no,nt,eol])"},
+      {R"("a\"b\\c\n")", R"([s("a\"b\\cn")])"},
+      {R"("")", R"([s("")])"},
+      {R"(#draw(1, -2.5, "x", @Y))", R"([fun("draw",[i(1),r(-2.5),s("x"),v("@Y")])])"},
+      {"_goal(@X)", R"([pred("goal",[v("@X")])])"},
+      {"_stop.", R"([pred("stop",[]),fullstop])"},
+      {"#NUM(3 + 4)", R"([fun("num",[]),i(3),plus,i(4),rpar])"},
+      {"#f(1 2) #f(1,,2)", R"([fun("f",[i(1),i(2)]),fun("f",[i(1),i(2)])])"},
+      {"#f(@spX -7)", R"([fun("f",[v("@SPX"),i(-7)])])"},
+      {"Big Ben is old", R"([p(["BEN","BIG"]),t("is"),t("old")])"},
+      {"John 3", R"([p(["JOHN"]),i(3)])"},
+      {"John, dog", R"([p(["JOHN"]),comma,t("dog")])"},
+      {"Big\n \t Ben\nis", R"([p(["BEN","BIG"]),t("is")])"},
+      {"@x @X @ab2Cd @spX @Total @np1Car",
+       R"([f("@","x"),v("@X"),f("@CD","ab2"),f("@X","sp"),v("@TOTAL"),f("@CAR","np1")])"},
+      {"move_it _move a_b x2", R"([t("move_it"),pred("move",[]),t("a_b"),t("x2")])"},
+      {"x,y;dog:cat?!",
+       R"([t("x"),comma,t("y"),semicolon,t("dog"),colon,t("cat"),questionmark,exclmmark])"},
+      {"(x+y)*x/y", R"([lpar,t("x"),plus,t("y"),rpar,mult,t("x"),div,t("y")])"},
+      {"кошка Москва Нова", R"([t("кошка"),p(["НОВА","МОСКВА"])])"},
+      // No word and no call: it still tokenizes, whatever was read before.
+      {"1 + 2.", "[i(1),plus,i(2),fullstop]"},
+      {"   ", "[]"},
+  };
+  for (const auto& c : cases) {
+    Scan r = scan(c.text);
+    ASSERT_TRUE(r.result.ok()) << c.text << " -> " << r.output;
+    EXPECT_EQ(to_text(r.result.tokens), c.tokens) << c.text;
+    EXPECT_EQ(r.output, "") << c.text;
+  }
+}
+
+struct OffsetCase {
+  int pos;
+  const char* text;
+  std::vector<int> offsets;
+};
+
+TEST(Tokenizer, OffsetsCountTheBytesBeforeEachToken) {
+  const OffsetCase cases[] = {
+      {2, "dog  runs.", {2, 7, 11}},
+      // 10 bytes between the quotes, two of them escapes.
+      {0, R"("ab\"cd\"ef" x)", {0, 13}},
+      {0, R"(#f(1, "x") y)", {0, 11}},
+      {0, "#num(3) x", {0, 5, 6, 8}},
+      {1, "_p x", {1, 4}},
+      {0, "New  York is", {0, 10}},
+      {0, "12.5e3 x", {0, 7}},
+      {0, "x >= 5", {0, 2, 5}},
+      {0, "@ab2Cd x", {0, 7}},
+      {0, "Новая x", {0, 11}},
+  };
+  for (const auto& c : cases) {
+    Scan r = scan(c.text, c.pos);
+    ASSERT_TRUE(r.result.ok()) << c.text;
+    EXPECT_EQ(r.result.offsets, c.offsets) << c.text;
+  }
+}
+
+struct ErrorCase {
+  int pos;
+  const char* text;
+  int error_offset;
+  const char* output;
+  std::size_t tokens_before;
+};
+
+TEST(Tokenizer, ScanErrorsStopAtTheFaultyConstruct) {
+  const ErrorCase cases[] = {
+      {0, R"(x "abc)", 2, "\n   Quotation marks not closed.", 1},
+      {3, R"(x "abc\")", 5, "\n   Quotation marks not closed.", 1},
+      {0, "a #f(x)", 2, "\nSyntax error in function: #fun(...)", 1},
+      {0, "#f", 0, "\nSyntax error in function: #fun(...)", 0},
+      {0, "#f(1, 2", 0, "\nSyntax error in function: #fun(...)", 0},
+      {0, "_p(- x)", 0, "\nSyntax error in predicate: _pred(...)", 0},
+      {0, "x _", 2, "\nSyntax error in predicate: _pred(...)", 1},
+      // A bad string argument reports itself, then the call; the caret goes
+      // to the call.
+      {0, R"(x _p("abc)", 2,
+       "\n   Quotation marks not closed.\nSyntax error in predicate: _pred(...)", 1},
+      // Mended: a stray character is a scan error, not an unknown word.
+      {0, "x $ y", 2, "\n   Unknown character: $", 1},
+      {0, "don't", 3, "\n   Unknown character: '", 1},
+      // Mended: "@" without a name would drop the rest of the sentence.
+      {0, "x is @ 5", 5, "\nSyntax error in variable: @name", 2},
+  };
+  for (const auto& c : cases) {
+    FixtureWords dict;
+    dict.words["don"] = {{"don", lexicon::Part::verb(), 1}};
+    SentenceReadings readings;
+    Scan r = scan(c.text, dict, readings, c.pos);
+    EXPECT_EQ(r.result.status, TokenizeResult::Status::scan_error) << c.text;
+    EXPECT_EQ(r.result.error_offset, c.error_offset) << c.text;
+    EXPECT_EQ(r.output, c.output) << c.text;
+    EXPECT_EQ(r.result.tokens.size(), c.tokens_before) << c.text;
+    EXPECT_TRUE(dict.asked.empty()) << c.text;
+  }
+}
+
+TEST(Tokenizer, CachesEveryReadingOfEveryWordInOrder) {
+  FixtureWords dict;
+  SentenceReadings readings;
+  Scan r = scan(R"(the dog runs, John runs 5 "dog" @X #f(1).)", dict, readings);
+  ASSERT_TRUE(r.result.ok());
+  std::vector<Tw> expected = {
+      {"the", "the", lexicon::Part::article("the"), 1},
+      {"dog", "dog", lexicon::Part::noun(), 1},
+      {"runs", "run", lexicon::Part::verb(), 5},
+      {"runs", "run", lexicon::Part::noun(), 2},
+      {"runs", "run", lexicon::Part::verb(), 5},
+      {"runs", "run", lexicon::Part::noun(), 2},
+  };
+  EXPECT_EQ(readings.tw(), expected);
+  EXPECT_EQ(dict.lookups["runs"], 2);
+  EXPECT_EQ(dict.lookups.count("john"), 0u);  // proper names are never looked up
+}
+
+TEST(Tokenizer, UnknownWordIsOfferedAndReadAgainWhenAdded) {
+  FixtureWords dict;
+  dict.on_unknown = [](const std::string& typed, FixtureWords& d) {
+    EXPECT_EQ(typed, "bLorp");
+    d.words["blorp"] = {{"blorp", lexicon::Part::noun(), 1}};
+    return true;
+  };
+  SentenceReadings readings;
+  Scan r = scan("the bLorp is blorp.", dict, readings);
+  ASSERT_TRUE(r.result.ok());
+  EXPECT_EQ(to_text(r.result.tokens), R"([t("the"),t("blorp"),t("is"),t("blorp"),fullstop])");
+  EXPECT_EQ(r.output, "\n>> Unknown word: bLorp");
+  EXPECT_EQ(dict.asked, std::vector<std::string>{"bLorp"});
+  // The unknown reading of the first lookup stays beside the new one.
+  const auto& tw = readings.tw();
+  ASSERT_EQ(tw.size(), 5u);
+  EXPECT_EQ(tw[1], (Tw{"blorp", "blorp", lexicon::Part::simple(lexicon::PartKind::unknown), 0}));
+  EXPECT_EQ(tw[2], (Tw{"blorp", "blorp", lexicon::Part::noun(), 1}));
+  EXPECT_EQ(tw[4], (Tw{"blorp", "blorp", lexicon::Part::noun(), 1}));
+}
+
+TEST(Tokenizer, RefusedUnknownWordEndsTokenizing) {
+  FixtureWords dict;  // no hook: every word is refused
+  SentenceReadings readings;
+  Scan r = scan("  the blorp zonk.", dict, readings, 0);
+  EXPECT_EQ(r.result.status, TokenizeResult::Status::refused);
+  EXPECT_EQ(r.result.error_offset, 6);
+  EXPECT_EQ(r.output, "\n>> Unknown word: blorp");
+  EXPECT_EQ(dict.asked, std::vector<std::string>{"blorp"});  // nothing after it is read
+  EXPECT_EQ(r.result.tokens.size(), 1u);
+}
+
+TEST(Tokenizer, ScanStrRemovesEscapesAndFindsTheClosingQuote) {
+  auto s = scan_str('"', R"(a\"b\\\"c" rest)");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->str, R"(a"b\"c)");
+  EXPECT_EQ(s->escapes, 3);
+  EXPECT_EQ(s->close, 9u);
+  EXPECT_FALSE(scan_str('"', R"(abc\")"));
+  EXPECT_EQ(search_ch('c', "abc", 10), 12u);
+  EXPECT_FALSE(search_ch('z', "abc", 1));
+}
+
+TEST(Tokenizer, EndOfClauseTests) {
+  auto toks = [](const char* text) { return scan(text).result.tokens; };
+  struct Case {
+    const char* text;
+    bool tom, tom1, tom2;
+  };
+  const Case cases[] = {
+      {"", true, true, true},       {".", true, true, true},     {"?", true, true, false},
+      {"!", true, true, false},     {". x", false, false, false}, {"; x", true, false, false},
+      {"if x", true, false, false}, {"so as to x", true, false, false},
+      {"so x", false, false, false}, {") x", false, false, true}, {"x", false, false, false},
+  };
+  for (const auto& c : cases) {
+    toklist t = toks(c.text);
+    EXPECT_EQ(tom(t), c.tom) << c.text;
+    EXPECT_EQ(tom1(t), c.tom1) << c.text;
+    EXPECT_EQ(tom2(t), c.tom2) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace velmor::grammar
