@@ -1,0 +1,246 @@
+// The shell's fact stores: main_facts, screen_settings, next_flags, the
+// one-kind stores html_symb, field_syn and wd, the per-database db_config
+// (47 kinds, in the order of its file) and template_store.
+//
+// Field types: text is std::string, symbol facts::Symbol, a window handle
+// gui::WindowId, a reference to a stored term its number (std::uint32_t), a
+// B+tree handle its id, a cursor the number of a gui::CursorShape.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "platform_layer/facts/fact_store.h"
+
+namespace velmor::shell {
+
+using facts::Symbol;
+using WindowHandle = std::uint64_t;
+using RefNumber = std::uint32_t;
+
+// Declares a fact kind named as its struct, with its fields in argument order.
+#define VELMOR_FLAG(kind) \
+  struct kind {           \
+    static constexpr std::string_view name = #kind; \
+  }
+#define VELMOR_FACT1(kind, t1, f1)                                 \
+  struct kind {                                                    \
+    static constexpr std::string_view name = #kind;                \
+    t1 f1{};                                                       \
+    static constexpr auto fields() { return std::tuple{&kind::f1}; } \
+  }
+#define VELMOR_FACT2(kind, t1, f1, t2, f2)                                   \
+  struct kind {                                                              \
+    static constexpr std::string_view name = #kind;                          \
+    t1 f1{};                                                                 \
+    t2 f2{};                                                                 \
+    static constexpr auto fields() { return std::tuple{&kind::f1, &kind::f2}; } \
+  }
+#define VELMOR_FACT3(kind, t1, f1, t2, f2, t3, f3)                                      \
+  struct kind {                                                                         \
+    static constexpr std::string_view name = #kind;                                     \
+    t1 f1{};                                                                            \
+    t2 f2{};                                                                            \
+    t3 f3{};                                                                            \
+    static constexpr auto fields() { return std::tuple{&kind::f1, &kind::f2, &kind::f3}; } \
+  }
+#define VELMOR_FACT4(kind, t1, f1, t2, f2, t3, f3, t4, f4)                                         \
+  struct kind {                                                                                    \
+    static constexpr std::string_view name = #kind;                                                \
+    t1 f1{};                                                                                       \
+    t2 f2{};                                                                                       \
+    t3 f3{};                                                                                       \
+    t4 f4{};                                                                                       \
+    static constexpr auto fields() { return std::tuple{&kind::f1, &kind::f2, &kind::f3, &kind::f4}; } \
+  }
+
+// A rectangle in pixels: left, top, right, bottom.
+VELMOR_FACT4(rct, int, left, int, top, int, right, int, bottom);
+
+// ---- main_facts: the session's folders, names, modes and scratch state ----
+
+// Record navigation and search.
+VELMOR_FACT1(current_ref, RefNumber, ref);
+VELMOR_FACT1(current_obj_ref, RefNumber, ref);
+VELMOR_FACT1(prev_ref, RefNumber, ref);
+VELMOR_FACT1(next_ref, RefNumber, ref);
+VELMOR_FACT1(prev_search_ref, RefNumber, ref);
+VELMOR_FACT1(search_dir, Symbol, dir);
+VELMOR_FACT3(bt_sel, Symbol, db, std::string, tree, std::uint32_t, handle);
+VELMOR_FACT1(w_mode, Symbol, mode);
+VELMOR_FLAG(del_flag);
+VELMOR_FLAG(end_flag);
+VELMOR_FACT1(repflag_b, int, value);
+VELMOR_FACT1(curr_field, std::string, field);
+// Import state.
+VELMOR_FACT1(f_names, std::string, file);
+VELMOR_FACT1(field_flag, std::string, field);
+VELMOR_FLAG(first_flag);
+VELMOR_FLAG(recend_flag);
+VELMOR_FLAG(cut_flag);
+VELMOR_FACT1(footer1, std::string, text);
+VELMOR_FACT3(mf_a, int, n, std::string, a, std::string, b);
+VELMOR_FACT1(parse_mf_pos0, unsigned, pos);
+VELMOR_FACT1(parse_mf_pos00, unsigned, pos);
+VELMOR_FACT1(leave_flag, std::string, text);
+VELMOR_FACT1(cnv_str, std::string, text);
+VELMOR_FACT1(cnv_str0, std::string, text);
+VELMOR_FACT1(cnv_html_flag, std::string, text);
+VELMOR_FACT1(html_bgcolor, std::string, color);
+VELMOR_FLAG(chk_bgcolor_flag);
+// Reports.
+VELMOR_FACT1(counter, double, value);
+VELMOR_FLAG(firstrec_flag);
+VELMOR_FLAG(firstfield_flag);
+VELMOR_FLAG(header_flag);
+VELMOR_FACT1(tmp_str, std::string, text);
+// Windows and editors.
+VELMOR_FACT1(txt_flag, WindowHandle, win);
+VELMOR_FACT1(obj_flag, WindowHandle, win);
+VELMOR_FACT1(comm_flag, WindowHandle, win);
+VELMOR_FACT1(commdlg_flag, WindowHandle, win);
+VELMOR_FACT2(edwin_type, WindowHandle, win, Symbol, type);
+VELMOR_FACT1(edwin_flag, Symbol, mode);
+VELMOR_FACT2(edit_fname, WindowHandle, win, std::string, file);
+VELMOR_FACT1(obj_n, int, n);
+VELMOR_FACT2(prev_cursor, WindowHandle, win, int, cursor);
+// Folders, names and texts. Folders end in "/".
+VELMOR_FACT1(exe_dir, std::string, folder);
+VELMOR_FACT1(work_dir, std::string, folder);
+VELMOR_FACT1(db_name, std::string, file);
+VELMOR_FACT1(pnthr_name, std::string, file);
+VELMOR_FACT1(tmp_str1, std::string, text);
+VELMOR_FACT1(tmp_str2, std::string, text);
+VELMOR_FACT1(tmp_conv_str, std::string, text);
+
+using MainFacts = facts::FactStore<
+    current_ref, current_obj_ref, prev_ref, next_ref, prev_search_ref, search_dir, bt_sel, w_mode,
+    del_flag, end_flag, repflag_b, curr_field, f_names, field_flag, first_flag, recend_flag, cut_flag,
+    footer1, mf_a, parse_mf_pos0, parse_mf_pos00, leave_flag, cnv_str, cnv_str0, cnv_html_flag,
+    html_bgcolor, chk_bgcolor_flag, counter, firstrec_flag, firstfield_flag, header_flag, tmp_str,
+    txt_flag, obj_flag, comm_flag, commdlg_flag, edwin_type, edwin_flag, edit_fname, obj_n, prev_cursor,
+    exe_dir, work_dir, db_name, pnthr_name, tmp_str1, tmp_str2, tmp_conv_str>;
+
+// ---- screen_settings: remembered rectangles and the Settings switches ----
+// Saved as "screen.cfg" in this order.
+
+VELMOR_FACT3(commrect, Symbol, win_name, WindowHandle, win, rct, r);
+VELMOR_FACT3(rect, Symbol, win_name, WindowHandle, win, rct, r);
+VELMOR_FLAG(remember_win_flag);
+VELMOR_FLAG(srv1_flag);
+VELMOR_FACT1(simpl_start, std::string, script);
+VELMOR_FLAG(indexing_flag);
+VELMOR_FLAG(send_unpacked_flag);
+VELMOR_FLAG(send_packed_flag);
+VELMOR_FLAG(send_nullterminated_flag);
+VELMOR_FLAG(interr_flag);
+
+using ScreenSettings =
+    facts::FactStore<commrect, rect, remember_win_flag, srv1_flag, simpl_start, indexing_flag,
+                     send_unpacked_flag, send_packed_flag, send_nullterminated_flag, interr_flag>;
+
+// ---- small stores ----
+
+VELMOR_FLAG(next_flag);
+VELMOR_FLAG(next_obj_flag);
+using NextFlags = facts::FactStore<next_flag, next_obj_flag>;
+
+// An HTML entity and its replacement ("import.cfg").
+VELMOR_FACT2(html_symb, std::string, entity, std::string, replacement);
+using HtmlSymbols = facts::FactStore<html_symb>;
+
+// A field name of input files and the database field it stands for.
+VELMOR_FACT2(field_syn, std::string, field_name, std::string, field);
+using FieldSynonyms = facts::FactStore<field_syn>;
+
+// A character pair of the export conversion ("conv.dic").
+VELMOR_FACT2(wd, char, from, char, to);
+using CharPairs = facts::FactStore<wd>;
+
+// ---- db_config: the settings of one record database ("<database>.cfg") ----
+
+VELMOR_FACT1(repfield, std::string, field);
+VELMOR_FACT2(repfld1, std::string, option, std::string, field);
+VELMOR_FACT3(repfld2, std::string, option, std::string, value, std::string, field);
+VELMOR_FACT1(impfield, std::string, field_name);
+VELMOR_FACT1(skipfield, std::string, field_name);
+VELMOR_FACT1(cutfield, std::string, field_name);
+VELMOR_FACT2(multifield, int, n, std::string, field_name);
+VELMOR_FACT3(mf, int, n, std::string, a, std::string, b);
+VELMOR_FACT2(prop_type, std::string, field, std::string, type);
+VELMOR_FACT3(comparison, std::string, kind, std::string, a, std::string, field);
+VELMOR_FACT2(conversion, std::string, from, std::string, to);
+struct conv_date_par {
+  static constexpr std::string_view name = "conv_date_par";
+  unsigned p1{}, p2{}, p3{}, p4{}, p5{}, p6{}, p7{};
+  std::string text;
+  static constexpr auto fields() {
+    return std::tuple{&conv_date_par::p1, &conv_date_par::p2, &conv_date_par::p3, &conv_date_par::p4,
+                      &conv_date_par::p5, &conv_date_par::p6, &conv_date_par::p7, &conv_date_par::text};
+  }
+};
+VELMOR_FACT1(has_dic, std::string, field);
+VELMOR_FACT2(dic_case, std::string, field, std::string, case_name);
+VELMOR_FACT1(ident, std::string, field);
+VELMOR_FACT2(inftype_objtype, std::string, inftype, std::string, objtype);
+VELMOR_FLAG(imp_chk_double_flag);
+VELMOR_FLAG(imp_out_log_flag);
+VELMOR_FLAG(imp_nonstop_flag);
+VELMOR_FLAG(imp_sepflds_flag);
+VELMOR_FLAG(imp_vsl_flag);
+VELMOR_FLAG(imp_emplin_flag);
+VELMOR_FLAG(imp_sepfilrec_flag);
+VELMOR_FLAG(imp_addtxtsep_flag);
+VELMOR_FACT1(imp_addtotxt, std::string, text);
+VELMOR_FACT1(imp_fldnst_val, std::string, text);
+VELMOR_FACT1(imp_fldnstn_val, std::string, text);
+VELMOR_FACT1(rep_fldnamsep_val, std::string, text);
+VELMOR_FACT2(rep_rechead_val, std::string, before, std::string, after);
+VELMOR_FACT1(rep_recsep_val, std::string, text);
+VELMOR_FLAG(rep_showined_flag);
+VELMOR_FACT1(db_format, int, format);
+VELMOR_FACT1(skiplines, int, lines);
+VELMOR_FACT1(header, std::string, text);
+VELMOR_FACT2(header_type, std::string, a, std::string, b);
+VELMOR_FACT2(header_action, std::string, a, std::string, b);
+VELMOR_FACT2(header_cut, std::string, text, unsigned, n);
+VELMOR_FACT1(footer, std::string, text);
+VELMOR_FACT1(listsep, std::string, sep);
+VELMOR_FACT2(addfield, std::string, field, std::string, value);
+VELMOR_FACT1(inp_format, std::string, format);
+VELMOR_FACT1(reject_color, std::string, color);
+VELMOR_FLAG(html_skip_empty_lines);
+VELMOR_FLAG(html_skip_spaces);
+VELMOR_FACT1(exp_conv, std::string, conv);
+VELMOR_FACT4(mf_action, int, n, std::string, a, std::string, b, std::string, c);
+VELMOR_FACT4(link, std::string, field, std::string, db_file, std::string, tree, std::string, case_name);
+
+using DbConfig = facts::FactStore<
+    repfield, repfld1, repfld2, impfield, skipfield, cutfield, multifield, mf, prop_type, comparison,
+    conversion, conv_date_par, has_dic, dic_case, ident, inftype_objtype, imp_chk_double_flag,
+    imp_out_log_flag, imp_nonstop_flag, imp_sepflds_flag, imp_vsl_flag, imp_emplin_flag,
+    imp_sepfilrec_flag, imp_addtxtsep_flag, imp_addtotxt, imp_fldnst_val, imp_fldnstn_val,
+    rep_fldnamsep_val, rep_rechead_val, rep_recsep_val, rep_showined_flag, db_format, skiplines, header,
+    header_type, header_action, header_cut, footer, listsep, addfield, inp_format, reject_color,
+    html_skip_empty_lines, html_skip_spaces, exp_conv, mf_action, link>;
+
+// ---- template_store: the templates of the record database ("<database>.tml") ----
+// A template is the record store's tmpl(Type, Props) term, held whole.
+
+VELMOR_FACT1(r_template, facts::Term, templ);  // the saved search template
+struct template_ {                             // the current template
+  static constexpr std::string_view name = "template";
+  facts::Term templ;
+  static constexpr auto fields() { return std::tuple{&template_::templ}; }
+};
+using TemplateStore = facts::FactStore<r_template, template_>;
+
+#undef VELMOR_FLAG
+#undef VELMOR_FACT1
+#undef VELMOR_FACT2
+#undef VELMOR_FACT3
+#undef VELMOR_FACT4
+
+}  // namespace velmor::shell

@@ -1,0 +1,314 @@
+// The main menu's commands: one place per command id, and the commands that
+// the shell carries out itself (database files, thesaurus, Settings, Help).
+#include <filesystem>
+
+#include "app_shell/command_ids.h"
+#include "app_shell/program.h"
+#include "app_shell/services.h"
+#include "app_shell/window_rects.h"
+
+namespace velmor::shell {
+
+namespace fs = std::filesystem;
+
+bool Program::run_command(gui::MainWindow& win, int id) {
+  switch (id) {
+    // File
+    case kNewDatabase:
+    case kOpenDatabase:
+      new_or_open_database(win, id == kNewDatabase);
+      return true;
+    case kSaveDatabaseAs:
+      save_database_as(win);
+      return true;
+    case kExit:
+      win.destroy();
+      return true;
+    // Settings
+    case kIndexing:
+    case kRememberWindows:
+    case kEnableFileIo:
+    case kInterrupts:
+      toggle_switch(win, id);
+      return true;
+    case kSendUnpacked:
+    case kSendPacked:
+    case kSendNullTerminated:
+      choose_send_framing(win, id);
+      return true;
+    case kSimplifiedStart:
+      simplified_start(win);
+      return true;
+    case kListSeparator:
+      list_separator();
+      return true;
+    // Report
+    case kChooseThesaurus:
+      choose_thesaurus();
+      return true;
+    case kExport:
+    case kMarkSelected:
+      // The Template dialog decides what its OK does by the record-window
+      // mode; until the record dialogs are part of the program, only the
+      // mode is set.
+      set_w_mode(main_facts, id == kExport ? "export" : "mark");
+      not_available("The Template dialog");
+      return true;
+    case kSearchEditRecord:
+      set_w_mode(main_facts, "search");
+      not_available("The Template dialog");
+      return true;
+    case kEditor:
+      main_facts.replace(edwin_flag{Symbol("editor")});
+      not_available("The separate editor");
+      return true;
+    // Help
+    case kHelpContents:
+      help_contents(win);
+      return true;
+    case kAbout:
+      about();
+      return true;
+    case kHelpLocal:
+      return false;  // no clause: nothing happens
+    // Commands of subsystems that are not part of the program yet.
+    case kDialogue:
+    case kNotebook:
+      not_available("The Command bar");
+      return true;
+    case kConnect:
+    case kDisconnect:
+      not_available("The connection to another program");
+      return true;
+    case kChangeWorkDir:
+    case kShowWordForms:
+    case kShowDirectories:
+    case kLoadDictionary:
+    case kSaveDictionary:
+      not_available("This dictionary command");
+      return true;
+    case kEraseKb:
+    case kLoadKb:
+    case kSaveKb:
+    case kLoadSemantics:
+    case kSaveSemantics:
+      not_available("The knowledge base");
+      return true;
+    case kAddRecord:
+    case kReportExportAscii:
+    case kReportWithText:
+    case kReportWithoutText:
+    case kReportTable:
+    case kReportBiblio:
+    case kImport:
+    case kMarkAll:
+    case kUnmarkAll:
+    case kGenerateDics:
+    case kImportSettings:
+    case kReportSettings:
+      not_available("This record-database command");
+      return true;
+    default:
+      return false;  // editor commands of the toolbar and accelerators
+  }
+}
+
+void Program::not_available(std::string_view what) {
+  questions().note("velmor", std::string(what) + " is not available in this version.");
+}
+
+// ---- Settings ----
+
+namespace {
+
+template <class Flag>
+bool toggle(ScreenSettings& s) {
+  if (s.remove_first<Flag>()) return false;
+  s.add(Flag{});
+  return true;
+}
+
+}  // namespace
+
+void Program::toggle_switch(gui::MainWindow& win, int id) {
+  bool on = false;
+  switch (id) {
+    case kIndexing: on = toggle<indexing_flag>(screen_settings); break;
+    case kRememberWindows: on = toggle<remember_win_flag>(screen_settings); break;
+    case kEnableFileIo: on = toggle<srv1_flag>(screen_settings); break;
+    case kInterrupts: on = toggle<interr_flag>(screen_settings); break;
+    default: return;
+  }
+  win.checkMenu(id, on);
+}
+
+void Program::choose_send_framing(gui::MainWindow& win, int id) {
+  screen_settings.remove_all<send_unpacked_flag>();
+  screen_settings.remove_all<send_packed_flag>();
+  screen_settings.remove_all<send_nullterminated_flag>();
+  if (id == kSendUnpacked) screen_settings.add(send_unpacked_flag{});
+  if (id == kSendPacked) screen_settings.add(send_packed_flag{});
+  if (id == kSendNullTerminated) screen_settings.add(send_nullterminated_flag{});
+  for (int item : {kSendUnpacked, kSendPacked, kSendNullTerminated}) win.checkMenu(item, item == id);
+}
+
+void Program::simplified_start(gui::MainWindow& win) {
+  if (screen_settings.remove_all<simpl_start>() > 0) {
+    win.checkMenu(kSimplifiedStart, false);
+    return;
+  }
+  gui::FileRequest req;
+  req.title = "Script file";
+  req.initial_name = "*.scp";
+  req.filters = {{"scp", "*.scp"}, {"txt", "*.txt"}, {"all", "*.*"}};
+  req.folder = work_folder();
+  const std::string file = questions().openFileName(req);
+  if (file.empty()) return;
+  screen_settings.replace(simpl_start{file});
+  win.checkMenu(kSimplifiedStart, true);
+}
+
+void Program::list_separator() {
+  // The prompt shows the separator the database has, not the ";" that
+  // get_listsep gives outside the import.
+  auto current = db_config.first<listsep>();
+  const std::string shown = current ? current->sep : std::string(";");
+  auto answer = questions().getString("", "List separator:", shown);
+  if (!answer) return;
+  db_config.replace(listsep{*answer});
+  save_cfg();
+}
+
+void Program::choose_thesaurus() {
+  gui::FileRequest req;
+  req.title = get_pnthr_name(main_facts);
+  req.initial_name = "*.thr";
+  req.filters = {{"thr", "*.thr"}};
+  const std::string file = questions().openFileName(req);
+  if (file.empty()) return;
+  main_facts.replace(pnthr_name{file});
+}
+
+// ---- Database files ----
+
+void Program::new_or_open_database(gui::MainWindow& win, bool create) {
+  remember_templates();
+  gui::FileRequest req;
+  req.title = create ? "New database" : "Open database";
+  req.initial_name = "*.dba";
+  req.filters = {{"*.dba", "*.dba"}};
+  req.folder = work_folder();
+  // A new database needs a name that may not exist yet: the save dialog.
+  const std::string file = create ? questions().saveFileName(req) : questions().openFileName(req);
+  if (file.empty()) return;
+  std::error_code ec;
+  if (create && fs::exists(file, ec) &&
+      questions().ask("Warning", "Replace the database " + file + "? Its records are lost.",
+                      {"&OK", "&Cancel"}) != 0)
+    return;
+  main_facts.replace(work_dir{folder_text(fs::path(file).parent_path())});
+  main_facts.replace(db_name{file});
+  try {
+    new_record_database(file, create);
+  } catch (const std::exception& ex) {
+    questions().error("Database", ex.what());
+    return;
+  }
+  recall_templates();
+  load_cfg();
+  win.setTitle("WinPexa " + file);
+}
+
+void Program::new_record_database(const std::string& file, bool create) {
+  // The record database: created with its trees when it is new, then
+  // closed again; record commands open it around their work.
+  std::error_code ec;
+  const bool fresh = create || !fs::exists(file, ec);
+  extdb::Database& db = fresh ? databases.create("bib", extdb::Place::in_file, file)
+                              : databases.open("bib", extdb::Place::in_file, file);
+  if (fresh) {
+    for (auto [name, length] : {std::pair{"type", 200}, {"selection", 10}, {"sorting", 10}, {"objects", 72}})
+      db.close_tree(db.create_tree(name, length, 4, true));
+  }
+  databases.close("bib");
+}
+
+void Program::save_database_as(gui::MainWindow& win) {
+  gui::FileRequest req;
+  req.title = "Save as";
+  req.initial_name = "*.dba";
+  req.filters = {{"*.dba", "*.dba"}};
+  req.folder = work_folder();
+  const std::string target = questions().saveFileName(req);
+  if (target.empty()) return;
+  auto current = main_facts.first<db_name>();
+  if (!current) return;
+  set_wait_cursor(main_facts, win);
+  try {
+    databases.open("bib", extdb::Place::in_file, current->file);
+    databases.copy_to_file("bib", target);
+    databases.close("bib");
+  } catch (const std::exception& ex) {
+    databases.close("bib");
+    reset_cursor(main_facts, win);
+    questions().error("Save as", ex.what());
+    return;
+  }
+  reset_cursor(main_facts, win);
+}
+
+// ---- Help ----
+
+void Program::help_contents(gui::MainWindow& win) {
+  provide_starter_file("help/index.html");
+  if (!win.showHelp(program_file("help/index.html")))
+    questions().note("Help", "The help file " + program_file("help/index.html").string() + " is not available.");
+}
+
+void Program::about() {
+  gui::CustomRequest req;
+  req.name = "about";
+  req.title = "About";
+  req.fields = {{"10064", "velmor"},
+                {"10065", "Version 5.1"},
+                {"10066", "Restricted English dialogue"},
+                {"10067", "and a bibliographic record database"}};
+  questions().custom(req);
+}
+
+std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& request) {
+  gui::DialogSpec spec;
+  spec.title = request.title;
+  spec.rect = gui::fromDialogUnits(122, 26, 141, 97);
+  auto text = [&](int id, int y) {
+    gui::ControlSpec c;
+    c.kind = gui::ControlKind::StaticText;
+    c.id = id;
+    auto it = request.fields.find(std::to_string(id));
+    c.text = it != request.fields.end() ? it->second : std::string();
+    c.rect = gui::fromDialogUnits(8, y, 124, 10);
+    c.flags = gui::kControlCentered;
+    return c;
+  };
+  auto button = [](int id, const char* label, int x, int w, unsigned flags) {
+    gui::ControlSpec c;
+    c.kind = gui::ControlKind::PushButton;
+    c.id = id;
+    c.text = label;
+    c.rect = gui::fromDialogUnits(x, 76, w, 16);
+    c.flags = flags;
+    return c;
+  };
+  spec.controls = {button(1, "OK", 24, 36, gui::kControlDefault), button(3, "Help", 80, 37, 0),
+                   text(10064, 8), text(10065, 24), text(10066, 40), text(10067, 56)};
+  gui_.runModal(spec, [](gui::Window& dlg, const gui::Event& e) {
+    if (e.kind == gui::EventKind::Control && e.id == 1) {
+      dlg.destroy();
+      return true;
+    }
+    return false;  // "Help" does nothing
+  });
+  return request.fields;
+}
+
+}  // namespace velmor::shell

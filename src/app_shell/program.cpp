@@ -1,0 +1,358 @@
+// The program instance: start-up, shutdown, settings files and the main
+// window's event handler.
+#include "app_shell/program.h"
+
+#include <QApplication>
+#include <cmath>
+#include <filesystem>
+
+#include "app_shell/command_ids.h"
+#include "app_shell/main_menu.h"
+#include "app_shell/services.h"
+#include "app_shell/starter_files.h"
+#include "app_shell/text_utils.h"
+#include "app_shell/window_rects.h"
+#include "platform_layer/core/text_file.h"
+
+namespace velmor::shell {
+
+namespace fs = std::filesystem;
+using facts::Term;
+
+// The current output until start-up has made the message window: texts are
+// kept and shown once the window exists.
+class Program::MessageSink : public core::OutputSink {
+ public:
+  explicit MessageSink(Program& p) : p_(p) {}
+  void write(std::string_view text) override {
+    gui::MainWindow* w = p_.main_window();
+    if (w != nullptr && w->messageWindow() != nullptr) {
+      w->messageWindow()->append(text);
+    } else {
+      pending_ += text;
+    }
+  }
+  void flush() {
+    if (pending_.empty()) return;
+    std::string text = std::move(pending_);
+    pending_.clear();
+    write(text);
+  }
+
+ private:
+  Program& p_;
+  std::string pending_;
+};
+
+Program::Program(gui::Gui& gui, ProgramOptions options)
+    : gui_(gui), options_(std::move(options)), message_sink_(std::make_unique<MessageSink>(*this)) {
+  if (options_.folder.empty()) options_.folder = fs::current_path();
+  options_.folder = fs::absolute(options_.folder);
+  output.set_current(*message_sink_);
+}
+
+Program::~Program() {
+  // A window still open is closed with its shutdown, so that the settings
+  // are saved and the databases closed before the stores go away.
+  if (gui::MainWindow* w = main_window(); w != nullptr && main_ != nullptr) w->destroy();
+}
+
+gui::MainWindow& Program::start() {
+  gui::MainWindowSpec spec;
+  spec.title = "WinPexa demo";
+  spec.menu = main_menu();
+  spec.accelerators = main_accelerators();
+  gui_.qtQuestions().registerCustom("about", [this](QWidget*, const gui::CustomRequest& r) {
+    return run_about_dialog(r);
+  });
+  return gui_.createMainWindow(spec, [this](gui::Window& w, const gui::Event& e) { return task_win_eh(w, e); });
+}
+
+void Program::write_line(std::string_view text) {
+  output.write("\n");
+  output.write(text);
+}
+
+std::string Program::exe_folder() const { return get_exe_dir(main_facts); }
+std::string Program::work_folder() const { return get_work_dir(main_facts); }
+
+fs::path Program::program_file(std::string_view name) const {
+  std::string folder = exe_folder();
+  return folder.empty() ? options_.folder / fs::path(name) : fs::path(folder + std::string(name));
+}
+
+bool Program::provide_starter_file(std::string_view name) const {
+  return shell::provide_starter_file(program_file("").parent_path(), options_.data_dir, name);
+}
+
+void Program::report_error(const std::string& what) { write_line(what); }
+
+void Program::report_consult(const facts::ConsultResult& r) {
+  for (const auto& e : r.errors) report_error(e.message() + " (line skipped)");
+}
+
+// ---- Event handler ----
+
+bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
+  if (win.kind() != gui::WindowKind::Main) return false;
+  auto& main = static_cast<gui::MainWindow&>(win);
+  switch (e.kind) {
+    case gui::EventKind::Create:
+      main_ = &main;
+      main_id_ = main.id();
+      startup(main);
+      return true;
+    case gui::EventKind::Destroy:
+      shutdown();
+      main_ = nullptr;
+      return false;  // the GUI layer's own handling ends the program
+    case gui::EventKind::Size:
+      main.resizeMessageWindow();
+      return true;
+    case gui::EventKind::Menu:
+      return run_command(main, e.id);
+    default:
+      return false;
+  }
+}
+
+// ---- Start-up ----
+
+void Program::startup(gui::MainWindow& win) {
+  // The folders come first: every settings file is named in the program
+  // folder, which is the folder the program starts in.
+  const std::string folder = folder_text(options_.folder);
+  main_facts.replace(tmp_str1{""});
+  main_facts.replace(work_dir{folder});
+  main_facts.replace(exe_dir{folder});
+
+  screen_settings.remove_all<rect>();
+  read_screen_cfg();
+  provide_starter_file("import.cfg");
+  read_imp_cfg();
+  set_settings_check_marks(win);
+
+  const gui::WindowId toolbar = win.createToolbar(main_toolbar());
+  replace_rect(screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
+  const gui::WindowId help = win.createHelpLine();
+  replace_rect(screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
+
+  win.createMessageWindow("Messages", 100);
+  message_sink_->flush();
+
+  place_main_window(win);
+  replace_rect(screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
+  replace_rect(screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
+
+  for (const char* name : {lexicon::kLettersFile, lexicon::kPartsFile, lexicon::kWordsFile})
+    provide_starter_file(name);
+  try {
+    dictionary.begin_dic(options_.folder);
+  } catch (const std::exception& ex) {
+    report_error(std::string("The dictionary could not be opened: ") + ex.what());
+  }
+  load_conv_dic();
+  // The knowledge base "inf.kbo" and the semantics "sem.kbo" are opened
+  // here by their subsystems once those are part of the program.
+  provide_starter_file("sem.kbo");
+  chk_simplstart();
+}
+
+void Program::place_main_window(gui::MainWindow& win) {
+  win.setState(gui::WindowState::Maximized);
+  const gui::Rect c = win.clientRect();
+  replace_rect(screen_settings, RectKind::Normal, "screen", win.id(), to_rct(win.outerRect()));
+  // Halves round away from zero, as std::lround does.
+  auto at = [](double f, int edge) { return static_cast<int>(std::lround(f * edge)); };
+  const gui::Rect n{at(0.02, c.right), at(0.05, c.bottom), at(0.98, c.right), at(0.75, c.bottom)};
+  win.setState(gui::WindowState::Restored);
+  win.move(win.clientFromOuter(n));
+  replace_rect(screen_settings, RectKind::Normal, "task", win.id(), to_rct(win.clientRect()));
+}
+
+void Program::set_settings_check_marks(gui::MainWindow& win) {
+  auto mark = [&](int id, bool on) {
+    if (on) win.checkMenu(id, true);
+  };
+  mark(kRememberWindows, screen_settings.contains<remember_win_flag>());
+  mark(kSimplifiedStart, screen_settings.contains<simpl_start>());
+  mark(kIndexing, screen_settings.contains<indexing_flag>());
+  mark(kEnableFileIo, screen_settings.contains<srv1_flag>());
+  mark(kInterrupts, screen_settings.contains<interr_flag>());
+  // The framing the peer channel uses: null-terminated before packed before
+  // unpacked, so that a file holding several switches shows one mark.
+  if (screen_settings.contains<send_nullterminated_flag>()) {
+    mark(kSendNullTerminated, true);
+  } else if (screen_settings.contains<send_packed_flag>()) {
+    mark(kSendPacked, true);
+  } else if (screen_settings.contains<send_unpacked_flag>()) {
+    mark(kSendUnpacked, true);
+  }
+}
+
+void Program::chk_simplstart() {
+  auto script = screen_settings.first<simpl_start>();
+  if (!script) return;
+  const fs::path folder = fs::absolute(fs::path(script->script)).parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    report_error("The folder of the simplified-start script " + script->script + " does not exist.");
+    return;
+  }
+  // The knowledge base beside the script is opened here by its subsystem.
+  main_facts.replace(work_dir{folder_text(folder)});
+  write_line(" Use File\\Dialogue to start.");
+}
+
+// ---- Shutdown ----
+
+void Program::shutdown() {
+  remember_templates();
+  for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(screen_settings, name);
+  try {
+    screen_settings.save(program_file("screen.cfg"));
+  } catch (const std::exception& ex) {
+    questions().error("Settings", std::string("The settings could not be saved: ") + ex.what());
+  }
+  // The knowledge base is closed here by its subsystem.
+  try {
+    dictionary.end_dic();
+  } catch (const std::exception& ex) {
+    questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
+  }
+}
+
+// ---- Settings files ----
+
+void Program::read_screen_cfg() { report_consult(screen_settings.consult(program_file("screen.cfg"))); }
+void Program::read_imp_cfg() { report_consult(html_symb.consult(program_file("import.cfg"))); }
+void Program::load_conv_dic() { report_consult(wd.consult(program_file("conv.dic"))); }
+
+void Program::load_cfg() {
+  db_config.clear();
+  report_consult(db_config.consult(get_db_name0(main_facts) + ".cfg"));
+}
+
+void Program::save_cfg() {
+  const std::string file = get_db_name0(main_facts) + ".cfg";
+  try {
+    db_config.save(file);
+  } catch (const std::exception& ex) {
+    questions().error("Settings", std::string("The database settings could not be saved: ") + ex.what());
+  }
+}
+
+namespace {
+
+// A property list with every value emptied: s(_) becomes s(""), sl(_)
+// becomes sl([]); other terms keep their shape with their arguments emptied
+// the same way.
+Term empty_values(const Term& t) {
+  if (t.is_compound("s", 1)) return Term::compound("s", {Term::str("")});
+  if (t.is_compound("sl", 1)) return Term::compound("sl", {Term::list({})});
+  if (t.is(facts::TermKind::List)) {
+    facts::TermList items;
+    for (const auto& x : t.items()) items.push_back(empty_values(x));
+    return Term::list(std::move(items));
+  }
+  if (t.is(facts::TermKind::Compound)) {
+    facts::TermList args;
+    for (const auto& x : t.args()) args.push_back(empty_values(x));
+    return Term::compound(t.name(), std::move(args));
+  }
+  return t;
+}
+
+}  // namespace
+
+Term Program::empty_template() const {
+  // The template of the current record: with no record worked on, the
+  // current template's type (lower-cased) and its properties emptied.
+  if (auto t = template_store.first<template_>(); t && t->templ.is_compound("tmpl", 2)) {
+    const Term& type = t->templ.args()[0];
+    Term lower = type.is(facts::TermKind::Str) ? Term::str(upper_lower_r(type.text())) : type;
+    return Term::compound("tmpl", {lower, empty_values(t->templ.args()[1])});
+  }
+  return Term::compound("tmpl", {Term::str(""), Term::list({})});
+}
+
+void Program::remember_templates() {
+  Term empty = empty_template();
+  template_store.replace(template_{std::move(empty)});
+  const std::string file = get_db_name0(main_facts) + ".tml";
+  try {
+    template_store.save(file);
+  } catch (const std::exception& ex) {
+    questions().error("Templates", std::string("The templates could not be saved: ") + ex.what());
+  }
+}
+
+void Program::recall_templates() {
+  const std::string file = get_db_name0(main_facts) + ".tml";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  template_store.clear();
+  report_consult(template_store.consult(file));
+}
+
+Term Program::default_edit_font() {
+  return Term::compound("font", {Term::integer(3), Term::list({}), Term::integer(10)});
+}
+
+Term Program::recall_edit_font() {
+  const fs::path file = program_file("pexabin.cfg");
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    try {
+      auto& db = databases.open("bincfg", extdb::Place::in_file, file.string());
+      std::optional<Term> font;
+      if (auto r = db.chain_first("editfont")) font = db.term(*r);
+      databases.close("bincfg");
+      if (font) return *font;
+    } catch (const std::exception& ex) {
+      databases.close("bincfg");
+      report_error(file.string() + ": " + ex.what() + " (the default font is used)");
+      return default_edit_font();
+    }
+  }
+  remember_edit_font(default_edit_font());
+  return default_edit_font();
+}
+
+void Program::remember_edit_font(const Term& font) {
+  const fs::path file = program_file("pexabin.cfg");
+  std::error_code ec;
+  try {
+    if (fs::exists(file, ec)) {
+      auto& db = databases.open("bincfg", extdb::Place::in_file, file.string());
+      if (auto r = db.chain_first("editfont")) {
+        db.term_replace(*r, font);
+      } else {
+        db.chain_append("editfont", font);
+      }
+    } else {
+      auto& db = databases.create("bincfg", extdb::Place::in_file, file.string());
+      db.chain_append("editfont", font);
+    }
+    databases.close("bincfg");
+  } catch (const std::exception& ex) {
+    databases.close("bincfg");
+    report_error(file.string() + ": " + ex.what());
+  }
+}
+
+// ---- Entry point ----
+
+int run_program(int argc, char** argv, const char* built_in_data_dir) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("velmor");
+  gui::Gui gui;
+  ProgramOptions options;
+  options.data_dir = find_data_dir(QCoreApplication::applicationDirPath().toStdString(),
+                                   built_in_data_dir != nullptr ? built_in_data_dir : "");
+  Program program(gui, options);
+  program.start();
+  return QApplication::exec();
+}
+
+}  // namespace velmor::shell

@@ -1,0 +1,139 @@
+// The program instance: owns the shell's fact stores, the folders, the
+// databases, the dictionary, the output router and the main window, runs
+// start-up and shutdown, and dispatches the main menu.
+//
+// Other subsystems get the Program by reference. Two instances can live in
+// one process: nothing is kept in globals, and the program resolves every
+// file name against its own folders (exe_dir, work_dir of main_facts), never
+// against the process's current folder, which it does not change.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_shell/fact_stores.h"
+#include "lexicon/dictionary.h"
+#include "platform_layer/core/output.h"
+#include "platform_layer/extdb/extdb.h"
+#include "platform_layer/facts/term.h"
+#include "platform_layer/gui/gui.h"
+
+namespace velmor::shell {
+
+struct ProgramOptions {
+  // The folder the program starts in: its program folder and its first work
+  // folder. Empty: the process's current folder.
+  std::filesystem::path folder;
+  // The folder of shipped data, from which missing starter files are copied;
+  // nothing: no copies.
+  std::optional<std::filesystem::path> data_dir;
+};
+
+class Program {
+ public:
+  // REQUIRES: `gui` outlives the Program.
+  Program(gui::Gui& gui, ProgramOptions options);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Creates the main window, titled "WinPexa demo", with the main menu, its
+  // accelerators and task_win_eh as handler; start-up runs in its Create
+  // event. Afterwards main_window() is the window. REQUIRES: not started.
+  gui::MainWindow& start();
+
+  // The main window; nullptr before start() and after it was destroyed.
+  gui::MainWindow* main_window() { return gui_.mainWindow(); }
+  gui::Gui& gui() { return gui_; }
+  gui::Questions& questions() { return gui_.questions(); }
+
+  // The main window's event handler: Create (start-up), Destroy (shutdown),
+  // Size and the main-menu commands. True for a handled event.
+  bool task_win_eh(gui::Window& win, const gui::Event& e);
+
+  // Writes a new line and `text` to the current output.
+  void write_line(std::string_view text);
+
+  // ---- Settings files (each reports a file that cannot be read or written
+  // in the message window and goes on). ----
+  void read_screen_cfg();
+  void read_imp_cfg();
+  void load_conv_dic();
+  void load_cfg();
+  void save_cfg();
+  void remember_templates();
+  void recall_templates();
+  // The editor font kept in "pexabin.cfg" (chain "editfont"): the stored
+  // term, or the default font(3, [], 10) stored in a new file.
+  facts::Term recall_edit_font();
+  void remember_edit_font(const facts::Term& font);
+  static facts::Term default_edit_font();
+
+  // The folders, as main_facts holds them (with a trailing "/").
+  std::string exe_folder() const;
+  std::string work_folder() const;
+  // A file of the program folder: its full name.
+  std::filesystem::path program_file(std::string_view name) const;
+
+  // Copies `name` from the shipped data into the program folder when it is
+  // missing there; true when the file exists afterwards.
+  bool provide_starter_file(std::string_view name) const;
+
+  // ---- The shell's stores. ----
+  MainFacts main_facts;
+  ScreenSettings screen_settings;
+  NextFlags next_flags;
+  HtmlSymbols html_symb;
+  FieldSynonyms field_syn;
+  CharPairs wd;
+  DbConfig db_config;
+  TemplateStore template_store;
+
+  // ---- Subsystems' state. ----
+  extdb::Registry databases;
+  lexicon::Dictionary dictionary{databases};
+  core::OutputRouter output;
+
+ private:
+  class MessageSink;
+  void startup(gui::MainWindow& win);
+  void shutdown();
+  void place_main_window(gui::MainWindow& win);
+  void set_settings_check_marks(gui::MainWindow& win);
+  void chk_simplstart();
+  bool run_command(gui::MainWindow& win, int id);
+  void report_consult(const facts::ConsultResult& r);
+  void report_error(const std::string& what);
+  facts::Term empty_template() const;
+
+  // Menu commands of the shell.
+  void toggle_switch(gui::MainWindow& win, int id);
+  void choose_send_framing(gui::MainWindow& win, int id);
+  void simplified_start(gui::MainWindow& win);
+  void list_separator();
+  void new_or_open_database(gui::MainWindow& win, bool create);
+  void save_database_as(gui::MainWindow& win);
+  void choose_thesaurus();
+  void help_contents(gui::MainWindow& win);
+  void about();
+  std::optional<gui::Fields> run_about_dialog(const gui::CustomRequest& request);
+  void new_record_database(const std::string& file, bool create);
+  void not_available(std::string_view what);
+
+  gui::Gui& gui_;
+  ProgramOptions options_;
+  gui::MainWindow* main_ = nullptr;
+  gui::WindowId main_id_ = 0;
+  std::unique_ptr<MessageSink> message_sink_;
+};
+
+// The entry point's work: makes the QApplication and the GUI layer, starts
+// a Program in the current folder with the shipped data found beside the
+// executable or at `built_in_data_dir`, and runs the event loop until the
+// main window is gone. Returns the exit code.
+int run_program(int argc, char** argv, const char* built_in_data_dir);
+
+}  // namespace velmor::shell

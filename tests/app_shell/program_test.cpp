@@ -1,0 +1,146 @@
+// Start-up, shutdown and the settings files of the program instance.
+#include "app_shell/program.h"
+
+#include <gtest/gtest.h>
+
+#include "app_shell/command_ids.h"
+#include "app_shell/program_fixture.h"
+#include "app_shell/services.h"
+#include "app_shell/window_rects.h"
+
+namespace velmor::shell {
+namespace {
+
+using testing::ProgramTest;
+
+const int kSwitchItems[] = {kSimplifiedStart, kIndexing, kRememberWindows, kEnableFileIo, kInterrupts,
+                            kSendUnpacked,    kSendPacked, kSendNullTerminated};
+
+TEST_F(ProgramTest, FirstStartPlacesTheWindowAndSetsNoSwitch) {
+  Program& p = start();
+  EXPECT_EQ(win().title(), "WinPexa demo");
+  for (int id : kSwitchItems) EXPECT_FALSE(win().menuChecked(id)) << id;
+  ASSERT_NE(win().messageWindow(), nullptr);
+  EXPECT_EQ(win().messageWindow()->lineLimit(), 100);
+
+  // The main window covers 2%..98% of the width, 5%..75% of the height of
+  // the maximised client area.
+  auto screen = get_rect(p.screen_settings, "screen", RectKind::Normal);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->win, win().id());
+  const gui::Rect outer = win().outerRect();
+  const gui::Rect max_outer = from_rct(screen->r);
+  EXPECT_GT(outer.width(), 0);
+  EXPECT_LT(outer.width(), max_outer.width());
+  EXPECT_LT(outer.height(), max_outer.height());
+  auto task = get_rect(p.screen_settings, "task", RectKind::Normal);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(from_rct(task->r), win().clientRect());
+
+  // One toolbar and one help-line entry, with this session's bars.
+  EXPECT_EQ(p.screen_settings.count<rect>(), 4u);
+  EXPECT_EQ(get_rect(p.screen_settings, "toolbar", RectKind::Normal)->win, win().toolbarId());
+  EXPECT_EQ(get_rect(p.screen_settings, "help", RectKind::Normal)->win, win().helpLineId());
+
+  const std::string folder = folder_text(this->folder.path());
+  EXPECT_EQ(p.exe_folder(), folder);
+  EXPECT_EQ(p.work_folder(), folder);
+  EXPECT_EQ(add_exe_path(p.main_facts, "screen.cfg"), folder + "screen.cfg");
+  EXPECT_TRUE(this->folder.exists("import.cfg"));  // the starter file was copied
+  EXPECT_GT(p.html_symb.count<html_symb>(), 0u);
+}
+
+TEST_F(ProgramTest, SwitchesAndRememberedWindowsSurviveARestart) {
+  Program& p = start();
+  menu(kIndexing);
+  menu(kRememberWindows);
+  menu(kInterrupts);
+  menu(kInterrupts);  // twice: back to off
+  menu(kSendNullTerminated);
+  menu(kSendPacked);
+  put_rect1(p.screen_settings, RectKind::Normal, "editor", 77, rct{10, 20, 300, 400});
+  put_rect1(p.screen_settings, RectKind::Command, "command", 78, rct{1, 2, 3, 4});
+  quit();
+
+  const std::string cfg = folder.read("screen.cfg");
+  for (const char* session : {"\"screen\"", "\"task\"", "\"toolbar\"", "\"help\""})
+    EXPECT_EQ(cfg.find(session), std::string::npos) << session << " in\n" << cfg;
+  EXPECT_NE(cfg.find("editor"), std::string::npos) << cfg;
+
+  Program& q = start();
+  EXPECT_TRUE(win().menuChecked(kIndexing));
+  EXPECT_TRUE(win().menuChecked(kRememberWindows));
+  EXPECT_FALSE(win().menuChecked(kInterrupts));
+  EXPECT_TRUE(win().menuChecked(kSendPacked));
+  EXPECT_FALSE(win().menuChecked(kSendNullTerminated));
+  EXPECT_FALSE(q.screen_settings.contains<send_nullterminated_flag>());
+  auto editor = get_rect(q.screen_settings, "editor", RectKind::Normal);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->r.right, 300);
+  EXPECT_TRUE(get_rect(q.screen_settings, "command", RectKind::Command));
+  EXPECT_EQ(q.screen_settings.count<rect>(), 5u);  // editor and this session's four
+}
+
+TEST_F(ProgramTest, DamagedScreenCfgIsReportedAndTheRestIsRead) {
+  folder.write("screen.cfg", "indexing_flag\nrect(\"editor\",1,rct(1,2\nsrv1_flag\nno_such_fact\n");
+  Program& p = start();
+  EXPECT_TRUE(win().menuChecked(kIndexing));
+  EXPECT_TRUE(win().menuChecked(kEnableFileIo));
+  EXPECT_FALSE(get_rect(p.screen_settings, "editor", RectKind::Normal));
+  const std::string m = messages();
+  EXPECT_NE(m.find("screen.cfg, line 2"), std::string::npos) << m;
+  EXPECT_NE(m.find("screen.cfg, line 4"), std::string::npos) << m;
+}
+
+TEST_F(ProgramTest, UnreadableScreenCfgNeverStopsTheStart) {
+  std::filesystem::create_directories(folder / "screen.cfg");  // a folder where the file should be
+  start();
+  EXPECT_NE(messages().find("screen.cfg"), std::string::npos);
+  for (int id : kSwitchItems) EXPECT_FALSE(win().menuChecked(id));
+  quit();  // saving over a folder fails with a message, and the program still ends
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+}
+
+TEST_F(ProgramTest, ShutdownWithoutDatabaseWritesTheDefaultTemplates) {
+  start();
+  quit();
+  EXPECT_TRUE(folder.exists("pexa.dba.tml"));
+  EXPECT_NE(folder.read("pexa.dba.tml").find("template(tmpl("), std::string::npos) << folder.read("pexa.dba.tml");
+  EXPECT_TRUE(folder.exists("screen.cfg"));
+}
+
+TEST_F(ProgramTest, EditorFontIsKeptInPexabinCfg) {
+  Program& p = start();
+  EXPECT_EQ(p.recall_edit_font(), Program::default_edit_font());
+  EXPECT_TRUE(folder.exists("pexabin.cfg"));
+  const auto font = facts::Term::compound("font", {facts::Term::integer(1), facts::Term::list({}), facts::Term::integer(14)});
+  p.remember_edit_font(font);
+  EXPECT_EQ(p.recall_edit_font(), font);
+}
+
+TEST_F(ProgramTest, SimplifiedStartMakesTheScriptFolderTheWorkFolder) {
+  std::filesystem::create_directories(folder / "s");
+  folder.write("s/run.scp", "Hello.");
+  Program& p = start();
+  dialogs.answerOpenFile((folder / "s/run.scp").string());
+  menu(kSimplifiedStart);
+  EXPECT_TRUE(win().menuChecked(kSimplifiedStart));
+  EXPECT_EQ(dialogs.last().file.title, "Script file");
+  EXPECT_EQ(p.work_folder(), folder_text(folder.path()));  // takes effect at the next start
+  quit();
+
+  Program& q = start();
+  EXPECT_TRUE(win().menuChecked(kSimplifiedStart));
+  EXPECT_EQ(q.work_folder(), folder_text(folder / "s"));
+  EXPECT_EQ(q.exe_folder(), folder_text(folder.path()));
+  EXPECT_NE(messages().find(" Use File\\Dialogue to start."), std::string::npos);
+  const std::size_t asked = dialogs.asked().size();
+  menu(kSimplifiedStart);  // switches it off without a dialog
+  EXPECT_FALSE(win().menuChecked(kSimplifiedStart));
+  EXPECT_EQ(dialogs.asked().size(), asked);
+  quit();
+  EXPECT_TRUE(folder.exists("screen.cfg"));  // settings stay in the program folder
+}
+
+}  // namespace
+}  // namespace velmor::shell
