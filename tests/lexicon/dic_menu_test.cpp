@@ -1,0 +1,181 @@
+// Tests of the dictionary menu commands, answered by scripted questions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fixture.h"
+#include "lexicon/dic_menu.h"
+
+namespace velmor::lexicon {
+namespace {
+
+constexpr const char* kCantLoad = " Can't load dictionary! Restart program, please.";
+
+class DicMenuTest : public testing::FixtureTest {
+ protected:
+  void SetUp() override {
+    FixtureTest::SetUp();
+    out.set_current(sink);
+  }
+  // A second dictionary "words.dic"/"words.prt" in its own folder, holding
+  // the word "zebra" that the fixture lacks.
+  std::string other_dictionary() {
+    std::filesystem::path src = other.path() / "other.src";
+    std::ofstream(src) << "zebra\tn\nbe\tv\t2=was 3=being 4=been 5=is 6=am 7=are 8=was 9=were\n";
+    BuildOptions no_fixed;
+    no_fixed.require_fixed_entries = false;
+    BuildResult r = build_dictionary_files({src}, testing::shipped_letters(), other.path(), no_fixed);
+    EXPECT_TRUE(r.problems.empty());
+    std::filesystem::rename(other.path() / "fdic.dic", other.path() / "words.dic");
+    std::filesystem::rename(other.path() / "fdic.prt", other.path() / "words.prt");
+    return (other.path() / "words.dic").string();
+  }
+  bool noted(const std::string& text) {
+    for (const auto& x : q.asked())
+      if (x.kind == gui::QuestionKind::Note && x.text == text) return true;
+    return false;
+  }
+  bool fixture_works() { return dic.readings("walked").front().base == "walk"; }
+
+  testing::TempDir other;
+  gui::ScriptedQuestions q;
+  core::StringSink sink;
+  core::OutputRouter out;
+};
+
+TEST_F(DicMenuTest, ShowWordFormsListsEachBaseAndPartOnce) {
+  q.answerString(std::nullopt);  // Cancel asks again
+  q.answerString("works");
+  q.answerString("");
+  show_forms(dic, q, out);
+  EXPECT_EQ(sink.text(),
+            "\n\nwork  n([])"
+            "\n1  work  n_chars(singular)"
+            "\n2  works  n_chars(plural)"
+            "\n\nwork  v([])"
+            "\n1  work  v_chars(infinitive)"
+            "\n2  worked  v_chars(past_indefinite)"
+            "\n3  working  v_chars(participle_1)"
+            "\n4  worked  v_chars(participle_2)"
+            "\n5  works  v_chars(person_3)"
+            "\n\n  unknown");
+  EXPECT_EQ(q.asked().at(0).text, "Input word or empty string to exit: ");
+  sink.clear();
+  q.answerString("walked");  // past and participle 2: one (base, part)
+  q.answerString("");
+  show_forms(dic, q, out);
+  EXPECT_EQ(sink.text().find("\n\nwalk  v([])"), 0u);
+  EXPECT_EQ(sink.text().find("\n\nwalk", 1), std::string::npos);
+}
+
+TEST_F(DicMenuTest, ShowDirectories) {
+  show_directories(dic, out, "/w/", "inf.kbo", Place::in_file);
+  EXPECT_EQ(sink.text(), "\n Work:           /w/\n Dictionary:     " + dir.path().string() +
+                             "/\n Knowledge base: inf.kbo");
+  EXPECT_EQ(place_dir("x", Place::in_memory), "Memory");
+  EXPECT_EQ(place_dir("x", Place::in_ems), "E M S");
+}
+
+TEST_F(DicMenuTest, AFailedLoadKeepsTheOldDictionary) {
+  std::string words = other_dictionary();
+  std::ofstream(other.path() / "bad.dic") << "not a database";
+  std::ofstream(other.path() / "bad.prt") << "not a database";
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+  };
+  const std::vector<Case> cases = {
+      {"file dialog cancelled", [&] { q.answerOpenFile(""); }},
+      {"no such pair", [&] { q.answerOpenFile((other.path() / "none.dic").string()); }},
+      {"not a dictionary", [&] { q.answerOpenFile((other.path() / "bad.dic").string()); }},
+      {"work place list closed", [&] {
+         q.answerOpenFile(words);
+         q.answerList(-1);
+       }},
+      {"temporary file cancelled", [&] {
+         q.answerOpenFile(words);
+         q.answerList(0);
+         q.answerOpenFile("");
+       }},
+      {"temporary folder not writable", [&] {
+         q.answerOpenFile(words);
+         q.answerList(0);
+         q.answerOpenFile("/proc/none/x.dic");
+       }},
+  };
+  for (const Case& c : cases) {
+    c.script();
+    EXPECT_FALSE(load_dictionary(dic, q)) << c.what;
+    EXPECT_TRUE(noted(kCantLoad)) << c.what;
+    EXPECT_EQ(q.pending(), 0u) << c.what;
+    EXPECT_TRUE(dic.is_open()) << c.what;
+    EXPECT_TRUE(fixture_works()) << c.what;
+    EXPECT_EQ(dic.get_dic_dir().place, Place::in_file) << c.what;
+  }
+}
+
+TEST_F(DicMenuTest, LoadIntoMemory) {
+  std::string words = other_dictionary();
+  q.answerOpenFile(words);
+  q.answerList(1);
+  ASSERT_TRUE(load_dictionary(dic, q));
+  EXPECT_EQ(q.asked()[1].title, "Work place");
+  EXPECT_EQ(q.asked()[1].items, (std::vector<std::string>{"File", "Memory"}));
+  EXPECT_EQ(dic.readings("zebras").front(), (Reading{"zebra", Part::noun(), 2}));
+  EXPECT_EQ(dic.readings("walk").front().part.kind, PartKind::unknown);
+  show_directories(dic, out, "", "inf.kbo", Place::in_file);
+  EXPECT_NE(sink.text().find(" Dictionary:     Memory"), std::string::npos);
+}
+
+TEST_F(DicMenuTest, LoadIntoFilesOfTheTemporaryFolder) {
+  std::string words = other_dictionary();
+  testing::TempDir work;
+  q.answerOpenFile(words);
+  q.answerList(0);
+  q.answerOpenFile((work.path() / "copy.dic").string());
+  ASSERT_TRUE(load_dictionary(dic, q));
+  EXPECT_EQ(q.asked()[2].title, "Temporary file");
+  EXPECT_TRUE(std::filesystem::exists(work.path() / "fdic.prt"));
+  EXPECT_TRUE(std::filesystem::exists(work.path() / "fdic.dic"));
+  EXPECT_EQ(dic.get_dic_dir(), (DicDir{work.path().string() + "/", Place::in_file}));
+  // Additions go straight into the working files.
+  dic.add_word("okapi", Part::noun(), {});
+  dic.end_dic();
+  extdb::Registry reg2;
+  Dictionary again(reg2);
+  std::filesystem::copy_file(dir.path() / "alphab.dic", work.path() / "alphab.dic");
+  again.begin_dic(work.path());
+  EXPECT_EQ(again.readings("okapis").front(), (Reading{"okapi", Part::noun(), 2}));
+  EXPECT_EQ(again.readings("zebra").front().base, "zebra");
+}
+
+TEST_F(DicMenuTest, SaveWritesAnIndependentPair) {
+  testing::TempDir target;
+  q.answerSaveFile((target.path() / "saved.dic").string());
+  save_dictionary(dic, q);
+  EXPECT_EQ(q.asked()[0].title, "Target directory and file");
+  EXPECT_TRUE(std::filesystem::exists(target.path() / "saved.prt"));
+  EXPECT_TRUE(fixture_works());
+  q.answerSaveFile("");  // Cancel changes nothing
+  save_dictionary(dic, q);
+  // The saved pair loads as a dictionary of its own.
+  q.answerOpenFile((target.path() / "saved.dic").string());
+  q.answerList(1);
+  ASSERT_TRUE(load_dictionary(dic, q));
+  EXPECT_TRUE(fixture_works());
+}
+
+TEST_F(DicMenuTest, ChangeWorkDirectory) {
+  std::string work = "/old/";
+  q.answerOpenFile("/home/u/texts/a.txt");
+  EXPECT_TRUE(change_work_directory(q, work));
+  EXPECT_EQ(work, "/home/u/texts/");
+  EXPECT_EQ(q.asked()[0].title, "Choose any file");
+  EXPECT_EQ(q.asked()[0].file.folder, "/old/");
+  q.answerOpenFile("");
+  EXPECT_FALSE(change_work_directory(q, work));
+  EXPECT_EQ(work, "/home/u/texts/");
+}
+
+}  // namespace
+}  // namespace velmor::lexicon
