@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -235,6 +236,7 @@ WindowId MainWindow::createToolbar(const std::vector<ToolbarItem>& items) {
     const int id = item.id;
     QObject::connect(a, &QAction::triggered, ctx, [this, id] { route(id); });
   }
+  m.qmain->layout()->activate();  // the bar's rectangle is right at once
   m.toolbar_id = gui().impl_->newId();
   return m.toolbar_id;
 }
@@ -264,6 +266,8 @@ WindowId MainWindow::createHelpLine() {
   if (!m.help_line) {
     m.help_line = m.qmain->statusBar();
     m.help_line->setStyleSheet(QStringLiteral("QStatusBar { background: #c0c0c0; }"));
+    m.help_line->show();
+    m.qmain->layout()->activate();
     m.help_line_id = gui().impl_->newId();
   }
   return m.help_line_id;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -356,6 +357,7 @@ std::string Control::text() const {
 void Control::setText(std::string_view text) {
   QWidget* w = impl_->widget;
   if (!w) return;
+  const QSignalBlocker quiet(w);
   const QString t = qs(text);
   if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
   else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
@@ -373,6 +375,7 @@ bool Control::checked() const {
 }
 
 void Control::setChecked(bool on) {
+  const QSignalBlocker quiet(impl_->widget.data());
   if (auto* b = qobject_cast<QAbstractButton*>(impl_->widget.data()); b && b->isCheckable()) b->setChecked(on);
 }
 
@@ -383,6 +386,7 @@ int Control::selected() const {
 }
 
 void Control::setSelected(int index) {
+  const QSignalBlocker quiet(impl_->widget.data());
   if (auto* l = qobject_cast<QListWidget*>(impl_->widget.data())) {
     if (index < 0 || index >= l->count()) {
       l->setCurrentRow(-1);
@@ -405,6 +409,7 @@ std::vector<std::string> Control::items() const {
 }
 
 void Control::setItems(const std::vector<std::string>& items) {
+  const QSignalBlocker quiet(impl_->widget.data());
   QStringList list;
   for (const auto& s : items) list << qs(s);
   if (auto* l = qobject_cast<QListWidget*>(impl_->widget.data())) {
@@ -424,10 +429,12 @@ int Control::value() const {
 }
 
 void Control::setValue(int v) {
+  const QSignalBlocker quiet(impl_->widget.data());
   if (auto* s = qobject_cast<QScrollBar*>(impl_->widget.data())) s->setValue(v);
 }
 
 void Control::setRange(int minimum, int maximum) {
+  const QSignalBlocker quiet(impl_->widget.data());
   if (auto* s = qobject_cast<QScrollBar*>(impl_->widget.data())) s->setRange(minimum, maximum);
 }
 

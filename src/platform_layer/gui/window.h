@@ -74,7 +74,8 @@ struct DialogSpec {
 
 // A control inside a window. Owned by its window; valid until the window is
 // destroyed. Operations that do not apply to the control's kind do nothing
-// and the getters give the empty value ("" / false / -1 / 0).
+// and the getters give the empty value ("" / false / -1 / 0). The setters
+// send no Control event; the user's actions and click() do.
 class Control {
  public:
   Control(const Control&) = delete;

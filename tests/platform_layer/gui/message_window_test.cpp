@@ -1,0 +1,51 @@
+// The message window: its line limit, and its use as the current output.
+#include "gui_fixture.h"
+#include "platform_layer/core/output.h"
+
+namespace velmor::gui {
+namespace {
+
+using testing::GuiTest;
+
+TEST_F(GuiTest, MessageWindowKeepsTheNewestLinesUpToItsLimit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> appends;
+    std::string kept;
+    int lines;
+  };
+  const Case cases[] = {
+      {"under the limit", {"a\n", "b\n"}, "a\nb\n", 2},
+      {"exactly the limit", {"a\nb\nc\n"}, "a\nb\nc\n", 3},
+      {"one over drops the oldest", {"a\nb\nc\n", "d\n"}, "b\nc\nd\n", 3},
+      {"a partial line counts", {"a\nb\nc\nd"}, "b\nc\nd", 3},
+      {"pieces join into one line", {"Use ", "File", "\n"}, "Use File\n", 1},
+      {"one big append", {"1\n2\n3\n4\n5\n6\n7\n"}, "5\n6\n7\n", 3},
+      {"UTF-8 text", {"Ошибка\n", "x\n", "y\n", "z"}, "x\ny\nz", 3},
+  };
+  MainWindow& m = makeMain();
+  MessageWindow& msg = m.createMessageWindow("Messages", 3);
+  EXPECT_EQ(&m.createMessageWindow("Other", 9), &msg);
+  EXPECT_EQ(msg.lineLimit(), 3);
+  for (const Case& c : cases) {
+    msg.clear();
+    for (const std::string& a : c.appends) msg.append(a);
+    EXPECT_EQ(msg.text(), c.kept) << c.name;
+    EXPECT_EQ(msg.lineCount(), c.lines) << c.name;
+  }
+}
+
+TEST_F(GuiTest, MessageWindowIsAnOutputSinkAndRefusesToClose) {
+  MainWindow& m = makeMain();
+  MessageWindow& msg = m.createMessageWindow("Messages", 100);
+  EXPECT_EQ(msg.window().title(), "Messages");
+  core::OutputRouter out(msg);
+  out.write(" Use File\\Dialogue to start.");
+  EXPECT_EQ(msg.text(), " Use File\\Dialogue to start.");
+  EXPECT_FALSE(msg.window().close());
+  EXPECT_EQ(m.messageWindow(), &msg);
+  EXPECT_TRUE(msg.window().editor()->readOnly());
+}
+
+}  // namespace
+}  // namespace velmor::gui

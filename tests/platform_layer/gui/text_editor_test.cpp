@@ -1,0 +1,145 @@
+// The text editor control: byte offsets over UTF-8 text, selection,
+// insertion, search and replace, lines, undo.
+#include "gui_fixture.h"
+
+namespace velmor::gui {
+namespace {
+
+SearchOptions backward() {
+  SearchOptions o;
+  o.backward = true;
+  return o;
+}
+
+SearchOptions caseSensitive() {
+  SearchOptions o;
+  o.case_sensitive = true;
+  return o;
+}
+
+// The application comes before the editor member.
+struct WithApp {
+  WithApp() { testing::app(); }
+};
+
+class TextEditorTest : public ::testing::Test, private WithApp {
+ protected:
+  TextEditor ed;
+};
+
+// "Кот ест 🐟.\nThe end": Cyrillic letters take 2 bytes, the fish 4 bytes
+// (two UTF-16 units in Qt).
+const std::string kText = "Кот ест 🐟.\nThe end";
+
+TEST_F(TextEditorTest, CaretIsAByteOffsetIntoTheUtf8Text) {
+  ed.setText(kText);
+  EXPECT_EQ(ed.text(), kText);
+  EXPECT_EQ(ed.caret(), 0u);
+  struct Case {
+    std::size_t set, got;
+  };
+  const std::size_t fish = kText.find("🐟"), dot = kText.find('.');
+  for (const Case& c : {Case{6, 6}, Case{5, 4} /* inside "т": its start */, Case{fish, fish},
+                        Case{fish + 3, fish} /* inside the fish */, Case{dot, dot}, Case{999, kText.size()}}) {
+    ed.setCaret(c.set);
+    EXPECT_EQ(ed.caret(), c.got) << "set " << c.set;
+  }
+  ed.setCaret(dot);
+  ed.insert("!");
+  EXPECT_EQ(ed.text(), "Кот ест 🐟!.\nThe end");
+  EXPECT_EQ(ed.caret(), dot + 1);
+}
+
+TEST_F(TextEditorTest, SelectionAndInsertWorkInBytes) {
+  ed.setText(kText);
+  const std::size_t at = kText.find("ест");
+  ed.setSelection(at + 6, at);  // reversed ends are put in order
+  EXPECT_EQ(ed.selectionStart(), at);
+  EXPECT_EQ(ed.selectionEnd(), at + 6);
+  EXPECT_EQ(ed.selectedText(), "ест");
+  ed.insert("спит");  // replaces the selection
+  EXPECT_EQ(ed.text(), "Кот спит 🐟.\nThe end");
+  EXPECT_EQ(ed.caret(), at + 8);
+  ed.setSelection(0, ed.size());
+  EXPECT_EQ(ed.selectedText(), "Кот спит 🐟.\nThe end");  // the line end is "\n"
+  ed.setCaret(0);
+  ed.append("\nЁ");
+  EXPECT_EQ(ed.text(), "Кот спит 🐟.\nThe end\nЁ");
+  EXPECT_EQ(ed.caret(), ed.size());
+  ed.setSelection(0, 6);
+  ed.deleteSelection();
+  EXPECT_EQ(ed.text(), " спит 🐟.\nThe end\nЁ");
+}
+
+TEST_F(TextEditorTest, FindSelectsMatchesForwardAndBackwardWithoutWrapping) {
+  ed.setText("Да, да и ДА");
+  EXPECT_EQ(ed.find("да"), std::optional<std::size_t>(0));  // case-insensitive by default
+  EXPECT_EQ(ed.find("да"), std::optional<std::size_t>(6));
+  EXPECT_EQ(ed.find("да"), std::optional<std::size_t>(14));
+  EXPECT_EQ(ed.selectedText(), "ДА");
+  EXPECT_EQ(ed.find("да"), std::nullopt);  // no wrap: the selection stays
+  EXPECT_EQ(ed.selectionStart(), 14u);
+  EXPECT_EQ(ed.find("да", backward()), std::optional<std::size_t>(6));
+  EXPECT_EQ(ed.find("да", backward()), std::optional<std::size_t>(0));
+  EXPECT_EQ(ed.find("да", backward()), std::nullopt);
+  ed.setCaret(0);
+  EXPECT_EQ(ed.find("да", caseSensitive()), std::optional<std::size_t>(6));
+  EXPECT_EQ(ed.find(""), std::nullopt);
+}
+
+TEST_F(TextEditorTest, ReplaceNextAndReplaceAll) {
+  ed.setText("cat, cat and cat");
+  EXPECT_TRUE(ed.replaceNext("cat", "dog"));  // no selection: finds, replaces, selects the next
+  EXPECT_EQ(ed.text(), "dog, cat and cat");
+  EXPECT_EQ(ed.selectionStart(), 5u);
+  EXPECT_TRUE(ed.replaceNext("cat", "кот"));
+  EXPECT_EQ(ed.text(), "dog, кот and cat");
+  EXPECT_EQ(ed.selectedText(), "cat");
+  ed.setText("aa aa aa");
+  // The replacement holds the needle: it must not be replaced again.
+  EXPECT_EQ(ed.replaceAll("aa", "aaa"), 3);
+  EXPECT_EQ(ed.text(), "aaa aaa aaa");
+  ed.undo();  // all replacements are one step
+  EXPECT_EQ(ed.text(), "aa aa aa");
+  ed.redo();
+  EXPECT_EQ(ed.text(), "aaa aaa aaa");
+  EXPECT_EQ(ed.replaceAll("zz", "y"), 0);
+  EXPECT_FALSE(ed.replaceNext("zz", "y"));
+}
+
+TEST_F(TextEditorTest, LinesUndoAndFont) {
+  ed.setText("один\nдва\nтри");
+  EXPECT_FALSE(ed.canUndo());  // setText starts a fresh history
+  EXPECT_EQ(ed.lineCount(), 3);
+  ed.goToLine(2);
+  EXPECT_EQ(ed.caret(), std::string("один\n").size());
+  EXPECT_EQ(ed.caretLine(), 2);
+  ed.goToLine(99);
+  EXPECT_EQ(ed.caretLine(), 3);
+  ed.goToLine(0);
+  EXPECT_EQ(ed.caret(), 0u);
+  ed.insert("ноль ");
+  EXPECT_TRUE(ed.canUndo());
+  ed.undo();
+  EXPECT_EQ(ed.text(), "один\nдва\nтри");
+  EXPECT_TRUE(ed.canRedo());
+  ed.setFont("Courier", 13);
+  EXPECT_EQ(ed.fontPointSize(), 13);
+  EXPECT_EQ(ed.fontFamily(), "Courier");
+}
+
+TEST_F(TextEditorTest, CopyAndPasteGoThroughTheClipboard) {
+  ed.setText("Привет, мир");
+  ed.setSelection(0, 12);
+  ed.copy();
+  EXPECT_EQ(clipboardText(), "Привет");
+  ed.setCaret(ed.size());
+  ed.paste();
+  EXPECT_EQ(ed.text(), "Привет, мирПривет");
+  setClipboardText("!");
+  ed.paste();
+  EXPECT_EQ(ed.text(), "Привет, мирПривет!");
+}
+
+}  // namespace
+}  // namespace velmor::gui
