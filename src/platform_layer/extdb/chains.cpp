@@ -81,25 +81,28 @@ void Database::atomically(FunctionRef<void()> work) {
 Ref Database::chain_append(std::string_view chain, const Term& term) {
   Connection& c = *conn_;
   const std::string data = encode_term(term);
-  Transaction t(c);
-  std::int64_t id;
-  if (auto found = c.chain_id(chain)) {
-    id = *found;
-  } else {
+  // Appending to an existing chain is one INSERT, atomic by itself; a new
+  // chain takes its name record as well, in one transaction.
+  std::optional<Transaction> t;
+  std::optional<std::int64_t> id = c.chain_id(chain);
+  if (!id) {
+    t.emplace(c);
     Stmt(c, Sql::chain_add).bind_text(1, chain).run();
     id = sqlite3_last_insert_rowid(c.handle());
-    c.note_chain(std::string(chain), id);
+    c.note_chain(std::string(chain), *id);
   }
-  std::int64_t last;
-  {
+  std::optional<std::int64_t> last = c.last_pos(*id);
+  if (!last) {
     Stmt q(c, Sql::chain_last_pos);
-    q.bind(1, id);
+    q.bind(1, *id);
     q.step();
     last = q.int64(0);  // 0 for an empty chain
   }
   const Ref ref(c.take_ref());
-  Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, id).bind(3, last + kPosStep).bind_blob(4, data).run();
-  t.commit();
+  const std::int64_t pos = *last + kPosStep;
+  Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, *id).bind(3, pos).bind_blob(4, data).run();
+  if (t) t->commit();
+  c.note_last_pos(*id, pos);
   ++c.chain_version;
   return ref;
 }
@@ -124,6 +127,7 @@ Ref Database::chain_insert_after(std::string_view chain, Ref after, const Term& 
     }
   }
   if (!pos) pos = renumber_after(c, at.chain, after);
+  c.forget_last_pos(at.chain);
   const Ref ref(c.take_ref());
   Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, at.chain).bind(3, *pos).bind_blob(4, data).run();
   t.commit();
@@ -179,8 +183,9 @@ void Database::term_replace(Ref ref, const Term& term) {
 void Database::term_delete(Ref ref) {
   Connection& c = *conn_;
   Transaction t(c);
+  const TermPlace at = place_of(c, ref);
   Stmt(c, Sql::term_remove).bind(1, ref_value(ref)).run();
-  if (sqlite3_changes(c.handle()) == 0) no_term(c, ref);
+  c.forget_last_pos(at.chain);
   c.save_next_ref();  // the counter outlives the highest reference
   t.commit();
   ++c.chain_version;
@@ -196,6 +201,7 @@ bool Database::delete_chain(std::string_view chain) {
   c.save_next_ref();
   t.commit();
   c.forget_chain(std::string(chain));
+  c.forget_last_pos(*id);
   ++c.chain_version;
   return true;
 }
@@ -220,9 +226,10 @@ bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const T
   struct Row {
     std::uint32_t ref;
     std::int64_t pos;
-    std::string data;
+    Term term;
   };
   std::vector<Row> batch;
+  batch.reserve(512);
   std::size_t next = 0;
   std::int64_t last_pos = std::numeric_limits<std::int64_t>::min();
   std::int64_t limit = 8;
@@ -234,7 +241,7 @@ bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const T
     Stmt q(c, Sql::term_batch);
     q.bind(1, *id).bind(2, last_pos).bind(3, limit);
     while (q.step()) {
-      batch.push_back({static_cast<std::uint32_t>(q.int64(0)), q.int64(1), std::string(q.blob(2))});
+      batch.push_back({static_cast<std::uint32_t>(q.int64(0)), q.int64(1), decode_term(q.blob(2))});
     }
     exhausted = static_cast<std::int64_t>(batch.size()) < limit;
     limit = std::min<std::int64_t>(limit * 4, 512);
@@ -247,8 +254,7 @@ bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const T
     if (next == batch.size()) return false;
     const Row& row = batch[next++];
     last_pos = row.pos;
-    const Term t = decode_term(row.data);
-    if (k(Ref(row.ref), t)) return true;
+    if (k(Ref(row.ref), row.term)) return true;
   }
 }
 

@@ -71,6 +71,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
     "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) >= (?2, ?3) ORDER BY key, ref LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, ref LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3) ORDER BY key, ref LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) < (?2, ?3) "
     "ORDER BY key DESC, ref DESC LIMIT 1",
@@ -81,8 +82,6 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
 std::uint32_t be32(const unsigned char* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
-
-std::string in_quotes(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // Judges a file from its SQLite header alone, before SQLite opens it, so
 // that a foreign or damaged file is refused without a byte written.
@@ -140,14 +139,19 @@ OneRow one_row(sqlite3* db, const char* sql) {
 
 }  // namespace
 
+std::string in_quotes(const fs::path& p) {
+  std::string s(1, '"');  // built by appending: GCC 12 warns falsely on "x" + string
+  s += p.string();
+  s += '"';
+  return s;
+}
+
 // -- Stmt -------------------------------------------------------------------
 
 Stmt::Stmt(Connection& conn, Sql which) : conn_(conn), s_(conn.statement(which)) {}
 
-Stmt::~Stmt() {
-  sqlite3_reset(s_);
-  sqlite3_clear_bindings(s_);
-}
+// Every user binds every parameter, so a reset is all the next one needs.
+Stmt::~Stmt() { sqlite3_reset(s_); }
 
 Stmt& Stmt::bind(int i, std::int64_t v) {
   if (int rc = sqlite3_bind_int64(s_, i, v); rc != SQLITE_OK) conn_.fail(rc, "binding");
@@ -206,7 +210,9 @@ Connection::~Connection() {
 sqlite3* Connection::open_raw(const fs::path& path, int flags) {
   sqlite3* db = nullptr;
   const std::string name = path.empty() ? std::string(":memory:") : path.string();
-  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  // One thread works a connection at a time, so SQLite's own locking of
+  // each call is not needed.
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -347,6 +353,7 @@ void Connection::flush() {
 void Connection::reload_caches() {
   chain_ids_.clear();
   trees_.clear();
+  last_pos_.clear();
   ++chain_version;
   ++keys_version;
   const OneRow row = one_row(db_,

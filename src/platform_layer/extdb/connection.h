@@ -52,6 +52,7 @@ enum class Sql {
   key_remove,
   key_has,
   key_seek,
+  key_seek_key,
   key_after,
   key_before,
   key_first,
@@ -98,6 +99,9 @@ class Stmt {
   sqlite3_stmt* s_;
 };
 
+// A path in double quotes, for messages.
+std::string in_quotes(const std::filesystem::path& p);
+
 // The leading fields of a SQLite file header, read without SQLite so that a
 // file can be judged before anything opens it.
 inline constexpr std::uint32_t kApplicationId = 0x564C4D58;  // "VLMX"
@@ -139,6 +143,15 @@ class Connection {
   void forget_chain(const std::string& name) { chain_ids_.erase(name); }
   void note_chain(const std::string& name, std::int64_t id) { chain_ids_[name] = id; }
 
+  // The position of the last term of a chain, when known. Appends keep it;
+  // any other change of the chain's order forgets it.
+  std::optional<std::int64_t> last_pos(std::int64_t chain) const {
+    auto it = last_pos_.find(chain);
+    return it == last_pos_.end() ? std::nullopt : std::optional<std::int64_t>(it->second);
+  }
+  void note_last_pos(std::int64_t chain, std::int64_t pos) { last_pos_[chain] = pos; }
+  void forget_last_pos(std::int64_t chain) { last_pos_.erase(chain); }
+
   // The next reference to give out, and saving the counter in the file.
   std::uint32_t take_ref();
   // True when `ref` is a number this database has given out (its term may
@@ -174,6 +187,7 @@ class Connection {
   std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::count_)> stmts_{};
   std::map<std::string, std::int64_t, std::less<>> chain_ids_;
   std::map<std::string, TreeInfo, std::less<>> trees_;
+  std::map<std::int64_t, std::int64_t> last_pos_;
   std::uint64_t next_ref_ = 1;
   std::uint32_t page_size_ = 0;
 };

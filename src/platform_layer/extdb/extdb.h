@@ -382,8 +382,9 @@ class Registry {
   // `selector` is not open.
   void flush(const std::string& selector);
 
-  // Closes the database open under `selector` and its trees (a file
-  // database is flushed first). Does nothing when `selector` is not open.
+  // Closes the database open under `selector` and its trees; a file
+  // database is flushed and left as one self-contained file. Does nothing
+  // when `selector` is not open.
   void close(const std::string& selector);
 
   // Deletes the database file `path` with its side files. Raises Error when

@@ -14,8 +14,6 @@ namespace {
 
 bool is_memory(Place p) { return p != Place::in_file; }
 
-std::string in_quotes(const fs::path& p) { return "\"" + p.string() + "\""; }
-
 // The files SQLite keeps beside a database.
 const char* const kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
@@ -155,11 +153,9 @@ void Registry::copy_to_file(const std::string& selector, const fs::path& path) {
 void Registry::flush(const std::string& selector) { db(selector).conn_->flush(); }
 
 void Registry::close(const std::string& selector) {
-  auto it = open_.find(selector);
-  if (it == open_.end()) return;
-  Connection& c = *it->second->conn_;
-  if (!c.in_memory()) c.flush();
-  open_.erase(it);
+  // SQLite checkpoints and syncs a file database when its connection
+  // closes, and removes the WAL file.
+  open_.erase(selector);
 }
 
 void Registry::delete_file(const fs::path& path) {

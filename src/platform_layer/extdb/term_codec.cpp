@@ -134,14 +134,16 @@ class Decoder {
       case TermKind::Char:
         return Term::chr(static_cast<char>(byte()));
       case TermKind::List: {
-        TermList items(count());
-        for (Term& item : items) item = term(depth + 1);
+        TermList items;
+        items.reserve(count());
+        for (std::size_t n = items.capacity(); items.size() < n;) items.push_back(term(depth + 1));
         return Term::list(std::move(items));
       }
       case TermKind::Compound: {
         std::string name = text();
-        TermList args(count());
-        for (Term& arg : args) arg = term(depth + 1);
+        TermList args;
+        args.reserve(count());
+        for (std::size_t n = args.capacity(); args.size() < n;) args.push_back(term(depth + 1));
         return Term::compound(std::move(name), std::move(args));
       }
     }

@@ -59,10 +59,12 @@ bool place(Connection& conn, Stmt& q, Cursor& c, Cursor::Pos otherwise) {
   return false;
 }
 
-// The first entry at or after (key, ref).
-bool seek(Connection& conn, const TreeInfo& t, Cursor& c, std::string_view key, std::int64_t ref) {
-  Stmt q(conn, Sql::key_seek);
-  q.bind(1, t.id).bind_blob(2, key).bind(3, ref);
+// The first entry at or after (key, ref), or at or after key.
+bool seek(Connection& conn, const TreeInfo& t, Cursor& c, std::string_view key,
+          std::optional<Ref> ref = std::nullopt) {
+  Stmt q(conn, ref ? Sql::key_seek : Sql::key_seek_key);
+  q.bind(1, t.id).bind_blob(2, key);
+  if (ref) q.bind(3, ref_value(*ref));
   return place(conn, q, c, Cursor::Pos::past_last);
 }
 
@@ -208,14 +210,14 @@ Cursor Database::new_cursor(TreeHandle tree) {
 std::optional<Ref> Database::key_search(Cursor& c, std::string_view key) {
   const TreeInfo& t = open_tree_of(c.tree()).info;
   const std::string_view k = cut(key, t.key_length);
-  if (!seek(*conn_, t, c, k, -1) || CA::at(c).key != k) return std::nullopt;
+  if (!seek(*conn_, t, c, k) || CA::at(c).key != k) return std::nullopt;
   return CA::at(c).ref;
 }
 
 bool Database::key_search_ref(Cursor& c, std::string_view key, Ref ref) {
   const TreeInfo& t = open_tree_of(c.tree()).info;
   const std::string_view k = cut(key, t.key_length);
-  return seek(*conn_, t, c, k, ref_value(ref)) && CA::at(c).key == k && CA::at(c).ref == ref;
+  return seek(*conn_, t, c, k, ref) && CA::at(c).key == k && CA::at(c).ref == ref;
 }
 
 bool Database::key_first(Cursor& c) {
@@ -262,7 +264,7 @@ std::optional<KeyRef> Database::key_current(Cursor& c) {
     // Entries changed since the cursor last looked: re-seek, which lands on
     // the same entry, or on the one that followed it if it was deleted.
     const KeyRef at = CA::at(c);
-    if (!seek(*conn_, t, c, at.key, ref_value(at.ref))) return std::nullopt;
+    if (!seek(*conn_, t, c, at.key, at.ref)) return std::nullopt;
   }
   return CA::at(c);
 }

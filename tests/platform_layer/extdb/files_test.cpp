@@ -53,6 +53,7 @@ TEST(Files, FileDatabaseKeepsItsContentAcrossReopening) {
   Registry reg;
   fill(reg.create("kb", Place::in_file, file), 30);
   reg.close("kb");
+  EXPECT_FALSE(std::filesystem::exists(file + "-wal"));  // one self-contained file
   expect_filled(reg.open("kb", Place::in_file, file), 30);
   reg.close("kb");
   // Creating over the file starts afresh.

@@ -1,0 +1,277 @@
+// Benchmark of the external-database engine beside the same work done with
+// plain prepared SQLite statements on an equivalent table; prints the
+// engine/plain time ratio of each workload at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "platform_layer/extdb/extdb.h"
+#include "platform_layer/extdb/term_codec.h"
+
+namespace {
+
+using velmor::extdb::Database;
+using velmor::extdb::Place;
+using velmor::extdb::Ref;
+using velmor::extdb::Registry;
+using velmor::extdb::TreeHandle;
+using velmor::facts::Term;
+
+constexpr int kEntries = 100000;
+
+std::string key_of(int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%15s%010d", "word", i);
+  return buf;
+}
+
+// A stored clause of the usual size: a compound with a few texts and numbers.
+Term clause(int i) {
+  return Term::compound("c", {Term::compound("s", {Term::str("subject"), Term::str("verb"),
+                                                   Term::integer(i)}),
+                              Term::list({Term::sym("n"), Term::integer(i * 2)})});
+}
+
+std::filesystem::path bench_file(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         (std::string("extdb-bench-") + std::to_string(::getpid()) + "-" + name);
+}
+
+void remove_db(const std::filesystem::path& p) {
+  for (const char* s : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(p.string() + s);
+}
+
+// -- Plain SQLite -----------------------------------------------------------
+
+struct Plain {
+  sqlite3* db = nullptr;
+  explicit Plain(const std::filesystem::path& file) {
+    sqlite3_open(file.empty() ? ":memory:" : file.c_str(), &db);
+    if (!file.empty()) {
+      exec("PRAGMA journal_mode=WAL");
+      exec("PRAGMA synchronous=NORMAL");
+    }
+    exec("CREATE TABLE keys(key BLOB PRIMARY KEY, ref INTEGER) WITHOUT ROWID");
+    exec("CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER, pos INTEGER, data BLOB)");
+    exec("CREATE INDEX terms_order ON terms(chain, pos)");
+  }
+  ~Plain() { sqlite3_close(db); }
+  void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    return s;
+  }
+};
+
+// Adds term i, held as `data`, to the plain terms table.
+void plain_add(sqlite3_stmt* ins, int i, std::string_view data) {
+  sqlite3_bind_int64(ins, 1, i);
+  sqlite3_bind_int64(ins, 2, std::int64_t{i} << 24);
+  sqlite3_bind_blob(ins, 3, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+  sqlite3_step(ins);
+  sqlite3_reset(ins);
+}
+
+// -- B+tree: exact search, then one step ------------------------------------
+
+void tree_search_next_engine(benchmark::State& state) {
+  Registry reg;
+  Database& db = reg.create("kb", Place::in_memory, "bench");
+  const TreeHandle t = db.create_tree("preds", 25, 4, false);
+  db.atomically([&] {
+    for (int i = 0; i < kEntries; ++i) db.key_insert(t, key_of(i), Ref(i + 1));
+  });
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    const std::string k = key_of(static_cast<int>(rng() % kEntries));
+    benchmark::DoNotOptimize(db.key_search(t, k));
+    benchmark::DoNotOptimize(db.key_next(t));
+    benchmark::DoNotOptimize(db.key_current(t));
+  }
+}
+
+void tree_search_next_plain(benchmark::State& state) {
+  Plain p({});
+  p.exec("BEGIN");
+  sqlite3_stmt* ins = p.prepare("INSERT INTO keys VALUES (?1, ?2)");
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string k = key_of(i);
+    sqlite3_bind_blob(ins, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(ins, 2, i + 1);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  p.exec("COMMIT");
+  sqlite3_finalize(ins);
+  sqlite3_stmt* seek = p.prepare("SELECT key, ref FROM keys WHERE key >= ?1 ORDER BY key LIMIT 1");
+  sqlite3_stmt* next = p.prepare("SELECT key, ref FROM keys WHERE key > ?1 ORDER BY key LIMIT 1");
+  std::mt19937 rng(1);
+  std::string at;
+  for (auto _ : state) {
+    const std::string k = key_of(static_cast<int>(rng() % kEntries));
+    sqlite3_bind_blob(seek, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+    if (sqlite3_step(seek) == SQLITE_ROW) {
+      at.assign(static_cast<const char*>(sqlite3_column_blob(seek, 0)), sqlite3_column_bytes(seek, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int64(seek, 1));
+    }
+    sqlite3_reset(seek);
+    sqlite3_bind_blob(next, 1, at.data(), static_cast<int>(at.size()), SQLITE_STATIC);
+    if (sqlite3_step(next) == SQLITE_ROW) {
+      at.assign(static_cast<const char*>(sqlite3_column_blob(next, 0)), sqlite3_column_bytes(next, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int64(next, 1));
+    }
+    sqlite3_reset(next);
+  }
+  sqlite3_finalize(seek);
+  sqlite3_finalize(next);
+}
+
+// -- Chain append, each append its own transaction ---------------------------
+// Arg 0: memory database; arg 1: file database (WAL, synchronous=NORMAL).
+
+void chain_append_engine(benchmark::State& state) {
+  const auto file = bench_file("append-engine");
+  remove_db(file);
+  {
+    Registry reg;
+    Database& db = state.range(0) ? reg.create("kb", Place::in_file, file.string())
+                                  : reg.create("kb", Place::in_memory, "bench");
+    db.atomically([&] {
+      for (int i = 0; i < kEntries; ++i) db.chain_append("general", clause(i));
+    });
+    int i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(db.chain_append("general", clause(++i)));
+  }
+  remove_db(file);
+}
+
+void chain_append_plain(benchmark::State& state) {
+  const auto file = bench_file("append-plain");
+  remove_db(file);
+  {
+    Plain p(state.range(0) ? file : std::filesystem::path());
+    sqlite3_stmt* ins = p.prepare("INSERT INTO terms(ref, chain, pos, data) VALUES (?1, 1, ?2, ?3)");
+    const std::string data = velmor::extdb::encode_term(clause(0));  // what the engine writes
+    p.exec("BEGIN");
+    for (int i = 1; i <= kEntries; ++i) plain_add(ins, i, data);
+    p.exec("COMMIT");
+    // Each append builds and encodes its term, as the engine's caller does.
+    int i = kEntries;
+    for (auto _ : state) {
+      ++i;
+      plain_add(ins, i, velmor::extdb::encode_term(clause(i)));
+    }
+    sqlite3_finalize(ins);
+  }
+  remove_db(file);
+}
+
+// -- Chain walk over every term ------------------------------------------------
+
+void chain_walk_engine(benchmark::State& state) {
+  Registry reg;
+  Database& db = reg.create("kb", Place::in_memory, "bench");
+  db.atomically([&] {
+    for (int i = 0; i < kEntries; ++i) db.chain_append("general", clause(i));
+  });
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    db.chain_terms("general", [&](Ref r, const Term& t) {
+      sum += r.value() + static_cast<std::int64_t>(t.args().size());
+      return false;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+// The plain walk reads rows of the same encoded clauses; with `decode` it
+// also turns each into a term, as a program storing terms must.
+void chain_walk_plain_rows(benchmark::State& state, bool decode) {
+  Plain p({});
+  sqlite3_stmt* ins = p.prepare("INSERT INTO terms(ref, chain, pos, data) VALUES (?1, 1, ?2, ?3)");
+  p.exec("BEGIN");
+  for (int i = 1; i <= kEntries; ++i) plain_add(ins, i, velmor::extdb::encode_term(clause(i)));
+  p.exec("COMMIT");
+  sqlite3_finalize(ins);
+  sqlite3_stmt* walk = p.prepare("SELECT ref, data FROM terms WHERE chain = 1 ORDER BY pos");
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    std::string copy;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      const std::string_view bytes(static_cast<const char*>(sqlite3_column_blob(walk, 1)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(walk, 1)));
+      if (decode) {
+        sum += sqlite3_column_int64(walk, 0) +
+               static_cast<std::int64_t>(velmor::extdb::decode_term(bytes).args().size());
+      } else {
+        copy.assign(bytes);
+        sum += sqlite3_column_int64(walk, 0) + static_cast<std::int64_t>(copy.size());
+      }
+    }
+    sqlite3_reset(walk);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(walk);
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+void chain_walk_plain(benchmark::State& state) { chain_walk_plain_rows(state, true); }
+void chain_walk_plain_bytes_only(benchmark::State& state) { chain_walk_plain_rows(state, false); }
+
+BENCHMARK(tree_search_next_engine);
+BENCHMARK(tree_search_next_plain);
+BENCHMARK(chain_append_engine)->Arg(0)->Arg(1);
+BENCHMARK(chain_append_plain)->Arg(0)->Arg(1);
+BENCHMARK(chain_walk_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain_walk_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain_walk_plain_bytes_only)->Unit(benchmark::kMillisecond);
+
+// Prints, after the usual table, engine time / plain time per workload.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime() * unit(r.time_unit);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nengine / plain SQLite (target: at most 1.5)\n");
+    for (const auto& [name, t] : times_) {
+      const auto at = name.find("_engine");
+      if (at == std::string::npos) continue;
+      std::string plain = name;
+      plain.replace(at, 7, "_plain");
+      if (auto it = times_.find(plain); it != times_.end()) {
+        std::printf("  %-28s %6.2f\n", name.substr(0, at).append(name.substr(at + 7)).c_str(), t / it->second);
+      }
+    }
+  }
+
+ private:
+  static double unit(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1e-9;
+      case benchmark::kMicrosecond: return 1e-6;
+      case benchmark::kMillisecond: return 1e-3;
+      default: return 1;
+    }
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
