@@ -37,6 +37,8 @@ class SentenceReadings {
   SentenceReadings() = default;
   SentenceReadings(const SentenceReadings&) = delete;
   SentenceReadings& operator=(const SentenceReadings&) = delete;
+  SentenceReadings(SentenceReadings&&) = default;
+  SentenceReadings& operator=(SentenceReadings&&) = default;
 
   // tw facts.
   void add_tw(Tw fact) { tw_.push_back(std::move(fact)); }

@@ -65,7 +65,7 @@ void print_part(std::string& out, const lexicon::Part& p) {
     print(out, p.anomalies);
     out += ')';
   } else if (has_text(p.kind)) {
-    out += '(' + quoted(p.text) + ')';
+    out += '(' + codec::quoted(p.text) + ')';
   }
 }
 

@@ -69,7 +69,7 @@ void print_fields(std::string& out, const Tuple& t, std::index_sequence<I...>) {
 template <class T>
 void print(std::string& out, const T& x) {
   if constexpr (std::is_same_v<T, std::string>) {
-    out += quoted(x);
+    out += codec::quoted(x);
   } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::int32_t> ||
                        std::is_same_v<T, std::int64_t>) {
     out += std::to_string(x);
@@ -93,7 +93,7 @@ void print(std::string& out, const T& x) {
   } else if constexpr (is_chain<T>::value) {
     out += "ml(" + std::to_string(x.or_flag) + ",";
     for (const auto& link : x.links) {
-      out += "ll(" + quoted(link.conj) + ",";
+      out += "ll(" + codec::quoted(link.conj) + ",";
       print(out, *link.elem);
       out += ',';
     }

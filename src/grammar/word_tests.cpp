@@ -1,0 +1,239 @@
+// The word-class tests over the reading cache.
+#include "grammar/word_tests.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace velmor::grammar {
+
+namespace {
+
+using lexicon::Part;
+using lexicon::PartKind;
+
+template <std::size_t N>
+bool in(const std::array<std::string_view, N>& list, std::string_view s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// The first reading of `text` that passes `pred`.
+template <class Pred>
+std::optional<Word> first_reading(const SentenceReadings& r, std::string_view text, Pred pred) {
+  for (const Tw& f : r.tw())
+    if (f.word == text && pred(f)) return Word{f.word, f.base, f.part, f.form_no};
+  return std::nullopt;
+}
+
+auto kind_is(PartKind k) {
+  return [k](const Tw& f) { return f.part.kind == k; };
+}
+auto kind_and_base(PartKind k, std::string_view base) {
+  return [k, base](const Tw& f) { return f.part.kind == k && f.base == base; };
+}
+auto part_and_base(Part p, std::string_view base) {
+  return [p = std::move(p), base](const Tw& f) { return f.part == p && f.base == base; };
+}
+
+// The case table of personal pronouns: subject, object.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kPronounCases{{
+    {"i", "me"}, {"he", "him"}, {"she", "her"}, {"it", "it"}, {"we", "us"},
+    {"you", "you"}, {"they", "them"}, {"who", "whom"}, {"whoever", "whomever"}}};
+
+constexpr std::array<std::string_view, 22> kMayBeDet{
+    "my",   "his",   "her",    "its",   "our",     "your", "their", "whose",
+    "what", "which", "each",   "every", "all",     "either", "both", "other",
+    "another", "some", "any",  "no",    "none",    "neither"};
+constexpr std::array<std::string_view, 21> kMayBeNoun{
+    "one",       "mine",     "his",      "hers",      "ours",     "yours",     "theirs",
+    "this",      "these",    "whoever",  "everybody", "everyone", "everything", "somewhat",
+    "somebody",  "anybody",  "something", "anything", "none",     "nobody",    "nothing"};
+constexpr std::array<std::string_view, 10> kCommands{
+    "write", "variables", "call", "block", "run", "behavior", "remember", "forget", "forecast",
+    "contents"};
+constexpr std::array<std::string_view, 7> kCommands1{
+    "start block", "use chapter", "solve problem", "end problem", "end block",
+    "remember sentence", "forget sentence"};
+constexpr std::array<std::string_view, 6> kSimpleCommArg1{
+    "call", "variables", "run", "behavior", "forecast", "contents"};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kSimpleCommArg{{
+    {"block", "subroutine"}, {"end block", "subroutine"}, {"block", "statements"},
+    {"end block", "statements"}, {"block", "rules"}, {"end block", "rules"},
+    {"block", "compile to"}, {"end block", "compile"}}};
+
+std::optional<words1> as_word(std::optional<Word> w) {
+  if (!w) return std::nullopt;
+  return words1(std::move(*w));
+}
+
+// The words1 namesake of a non-word token, for the kinds allowed.
+std::optional<words1> token_word(const onetok& tok, bool numbers, bool fun) {
+  if (numbers) {
+    if (const auto* i = tok.get_if<onetok::i>()) return words1::i{i->value};
+    if (const auto* x = tok.get_if<onetok::r>()) return words1::r{x->value};
+  }
+  if (const auto* s = tok.get_if<onetok::s>()) return words1::s{s->text};
+  if (const auto* p = tok.get_if<onetok::p>()) return words1::p{p->names};
+  if (const auto* v = tok.get_if<onetok::v>()) return words1::v{v->name};
+  if (fun)
+    if (const auto* f = tok.get_if<onetok::fun>()) return words1::fun{f->name, f->args};
+  return std::nullopt;
+}
+
+using PronounTest = bool (*)(std::string_view);
+
+// A head noun: a noun reading, else a pronoun reading passing each of
+// `pronoun_tests` in turn; other tokens by token_word.
+std::optional<words1> head_noun(const SentenceReadings& r, const onetok& tok,
+                                std::initializer_list<PronounTest> pronoun_tests, bool fun) {
+  const std::string* text = word_of(tok);
+  if (!text) return token_word(tok, false, fun);
+  if (auto w = first_reading(r, *text, kind_is(PartKind::n))) return as_word(w);
+  for (PronounTest test : pronoun_tests) {
+    auto w = first_reading(r, *text, [test](const Tw& f) {
+      return f.part.kind == PartKind::pro && test(f.base);
+    });
+    if (w) return as_word(w);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> word_given(const SentenceReadings& r, const words1& w,
+                                      std::string_view base) {
+  const auto* word = w.get_if<Word>();
+  if (!word || word->base != base || word->part.kind != PartKind::v) return std::nullopt;
+  for (const Tw& f : r.tw())
+    if (f.word == word->surface && f.base == base && f.part == word->part &&
+        f.form_no == word->form)
+      return word->surface;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Word> is_art(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_is(PartKind::art));
+}
+std::optional<Word> is_verb(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_is(PartKind::v));
+}
+std::optional<Word> is_adv(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_is(PartKind::adv));
+}
+std::optional<Word> is_rel(const SentenceReadings& r, std::string_view text) {
+  Part rel = Part::pronoun("rel");
+  return first_reading(r, text, [&rel](const Tw& f) { return f.part == rel; });
+}
+std::optional<Word> is_prep(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_is(PartKind::pre));
+}
+std::optional<Word> is_do(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_and_base(PartKind::v, "do"));
+}
+std::optional<Word> is_be(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_and_base(PartKind::v, "be"));
+}
+std::optional<Word> is_have_be(const SentenceReadings& r, std::string_view text) {
+  if (auto w = first_reading(r, text, kind_and_base(PartKind::v, "have"))) return w;
+  return first_reading(r, text, kind_and_base(PartKind::v, "be"));
+}
+std::optional<Word> is_who_what(const SentenceReadings& r, std::string_view text) {
+  if (auto w = first_reading(r, text, part_and_base(Part::pronoun("int"), "who"))) return w;
+  return first_reading(r, text, part_and_base(Part::pronoun("int"), "what"));
+}
+std::optional<Word> is_what_whom(const SentenceReadings& r, std::string_view text) {
+  if (auto w = first_reading(r, text, part_and_base(Part::pronoun("int"), "what"))) return w;
+  return first_reading(r, text, part_and_base(Part::pronoun("int"), "whom"));
+}
+std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view text) {
+  if (auto w = first_reading(r, text, [](const Tw& f) { return f.base == "many"; })) return w;
+  return first_reading(r, text, [](const Tw& f) { return f.base == "much"; });
+}
+
+std::optional<std::string> is_be_word(const SentenceReadings& r, const words1& w) {
+  return word_given(r, w, "be");
+}
+std::optional<std::string> is_have_be_word(const SentenceReadings& r, const words1& w) {
+  if (auto s = word_given(r, w, "have")) return s;
+  return word_given(r, w, "be");
+}
+
+std::optional<words1> is_det(const SentenceReadings& r, const onetok& tok) {
+  const std::string* text = word_of(tok);
+  if (!text) return token_word(tok, true, false);
+  using Test = std::function<bool(const Tw&)>;
+  const Test tests[] = {
+      kind_is(PartKind::adj),
+      kind_is(PartKind::n),
+      [](const Tw& f) { return f.part == Part::pronoun("demo"); },
+      [](const Tw& f) { return f.part.kind == PartKind::pro && may_be_det(f.base); },
+      [](const Tw& f) { return f.part.kind == PartKind::v && is_participle(f.form_no); },
+  };
+  for (const Test& t : tests)
+    if (auto w = first_reading(r, *text, t)) return as_word(w);
+  return std::nullopt;
+}
+
+std::optional<words1> is_noun(const SentenceReadings& r, const onetok& tok) {
+  return head_noun(r, tok, {may_be_obj}, true);
+}
+std::optional<words1> is_noun_s(const SentenceReadings& r, const onetok& tok) {
+  return head_noun(r, tok, {may_be_subj}, false);
+}
+std::optional<words1> is_noun_so(const SentenceReadings& r, const onetok& tok) {
+  return head_noun(r, tok, {may_be_obj, may_be_subj}, true);
+}
+
+std::optional<int> is_participle(int form) {
+  if (form == 3) return 1;
+  if (form == 4) return 2;
+  return std::nullopt;
+}
+int is_modal(std::string_view base) { return base == "can" || base == "may" || base == "must"; }
+int is_modal_q(std::string_view base) { return is_modal(base) || base == "ought"; }
+int is_have_be1(std::string_view base) { return base == "have" || base == "be"; }
+bool is_and(std::string_view conj) { return conj.empty() || conj == "but" || conj == "and"; }
+
+std::optional<std::string> is_indef(const words1& w) {
+  const auto* word = w.get_if<Word>();
+  if (word && word->part == Part::pronoun("indef")) return word->base;
+  return std::nullopt;
+}
+
+bool is_compar(std::string_view text) {
+  return text == "=" || text == ">" || text == ">=" || text == "<" || text == "<=";
+}
+
+std::optional<Separator> is_separator(const onetok& tok) {
+  if (tok.is<onetok::comma>()) return Separator{"", ""};
+  if (is_word(tok, "and")) return Separator{"and", "and"};
+  if (is_word(tok, "but")) return Separator{"but", "and"};
+  if (is_word(tok, "or")) return Separator{"or", "or"};
+  return std::nullopt;
+}
+
+bool is_command(std::string_view word) { return in(kCommands, word); }
+bool is_command1(std::string_view words) { return in(kCommands1, words); }
+bool simple_comm_arg1(std::string_view command) { return in(kSimpleCommArg1, command); }
+bool simple_comm_arg(std::string_view command, const onetok& tok) {
+  const auto* s = tok.get_if<onetok::s>();
+  if (!s) return false;
+  return std::find(kSimpleCommArg.begin(), kSimpleCommArg.end(),
+                   std::pair<std::string_view, std::string_view>{command, s->text}) !=
+         kSimpleCommArg.end();
+}
+
+bool may_be_det(std::string_view base) { return in(kMayBeDet, base); }
+bool may_be_noun(std::string_view base) { return in(kMayBeNoun, base); }
+bool may_be_obj(std::string_view base) {
+  return std::any_of(kPronounCases.begin(), kPronounCases.end(),
+                     [base](const auto& row) { return row.second == base; }) ||
+         may_be_noun(base);
+}
+bool may_be_subj(std::string_view base) {
+  return std::any_of(kPronounCases.begin(), kPronounCases.end(),
+                     [base](const auto& row) { return row.first == base; }) ||
+         may_be_noun(base);
+}
+
+}  // namespace velmor::grammar
