@@ -1,0 +1,168 @@
+// The main menu's commands, dispatched by id with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include "app_shell/command_ids.h"
+#include "app_shell/program_fixture.h"
+#include "app_shell/services.h"
+
+namespace velmor::shell {
+namespace {
+
+using testing::ProgramTest;
+
+TEST_F(ProgramTest, SendFramingIsAlwaysExactlyOneChoice) {
+  Program& p = start();
+  const int items[] = {kSendUnpacked, kSendPacked, kSendNullTerminated};
+  for (int chosen : {kSendNullTerminated, kSendPacked, kSendPacked, kSendUnpacked}) {
+    menu(chosen);
+    for (int id : items) EXPECT_EQ(win().menuChecked(id), id == chosen) << chosen << " " << id;
+    EXPECT_EQ(p.screen_settings.count<send_unpacked_flag>() + p.screen_settings.count<send_packed_flag>() +
+                  p.screen_settings.count<send_nullterminated_flag>(),
+              1u);
+  }
+  EXPECT_TRUE(p.screen_settings.contains<send_unpacked_flag>());
+}
+
+TEST_F(ProgramTest, ToggleTwiceLeavesSwitchAndMarkAsTheyWere) {
+  Program& p = start();
+  menu(kEnableFileIo);
+  EXPECT_TRUE(p.screen_settings.contains<srv1_flag>());
+  EXPECT_TRUE(win().menuChecked(kEnableFileIo));
+  menu(kEnableFileIo);
+  EXPECT_FALSE(p.screen_settings.contains<srv1_flag>());
+  EXPECT_FALSE(win().menuChecked(kEnableFileIo));
+}
+
+TEST_F(ProgramTest, NewDatabaseOverAnExistingFileAsksFirst) {
+  Program& p = start();
+  const std::string db = (folder / "books.dba").string();
+  dialogs.answerSaveFile(db);
+  menu(kNewDatabase);  // a new file: no question
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::SaveFile);
+  EXPECT_EQ(dialogs.last().file.title, "New database");
+  ASSERT_TRUE(folder.exists("books.dba"));
+  EXPECT_EQ(win().title(), "WinPexa " + db);
+  EXPECT_EQ(p.main_facts.first<db_name>()->file, db);
+
+  // Cancel keeps the file as it was and the database chosen before.
+  const std::string before = folder.read("books.dba");
+  dialogs.answerSaveFile(db);
+  dialogs.answerAsk(1);
+  menu(kNewDatabase);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Ask);
+  EXPECT_EQ(dialogs.last().buttons, (std::vector<std::string>{"&OK", "&Cancel"}));
+  EXPECT_EQ(folder.read("books.dba"), before);
+  dialogs.expectDone();
+}
+
+TEST_F(ProgramTest, OpenDatabaseSetsFoldersTitleAndReadsItsSettings) {
+  Program& p = start();
+  std::filesystem::create_directories(folder / "db");
+  folder.write("db/lib.cfg", "listsep(\"//\")\n");
+  const std::string db = (folder / "db/lib.dba").string();
+  dialogs.answerOpenFile(db);
+  menu(kOpenDatabase);  // a name that does not exist is created
+  EXPECT_TRUE(folder.exists("db/lib.dba"));
+  EXPECT_EQ(win().title(), "WinPexa " + db);
+  EXPECT_EQ(p.work_folder(), folder_text(folder / "db"));
+  EXPECT_EQ(p.db_config.first<listsep>()->sep, "//");
+  EXPECT_TRUE(folder.exists("pexa.dba.tml"));  // the templates of the database left behind
+
+  // Cancelling the next open changes nothing.
+  dialogs.answerOpenFile("");
+  menu(kOpenDatabase);
+  EXPECT_EQ(p.main_facts.first<db_name>()->file, db);
+}
+
+TEST_F(ProgramTest, ListSeparatorShowsTheCurrentOneAndCancelKeepsIt) {
+  Program& p = start();
+  p.db_config.add(listsep{"//"});
+  dialogs.answerString(std::nullopt);
+  menu(kListSeparator);
+  EXPECT_EQ(dialogs.last().initial, "//");
+  EXPECT_EQ(dialogs.last().text, "List separator:");
+  EXPECT_EQ(p.db_config.first<listsep>()->sep, "//");
+  EXPECT_FALSE(folder.exists("pexa.dba.cfg"));
+
+  dialogs.answerString("|");
+  menu(kListSeparator);
+  EXPECT_EQ(p.db_config.count<listsep>(), 1u);
+  EXPECT_EQ(folder.read("pexa.dba.cfg"), "listsep(\"|\")\n");
+}
+
+TEST_F(ProgramTest, SaveDatabaseAsBeforeAnyDatabaseChangesNothing) {
+  start();
+  const std::string target = (folder / "copy.dba").string();
+  dialogs.answerSaveFile(target);
+  menu(kSaveDatabaseAs);
+  EXPECT_FALSE(folder.exists("copy.dba"));
+
+  dialogs.answerSaveFile((folder / "a.dba").string());
+  menu(kNewDatabase);
+  dialogs.answerSaveFile(target);
+  menu(kSaveDatabaseAs);
+  EXPECT_TRUE(folder.exists("copy.dba"));
+  EXPECT_EQ(win().title(), "WinPexa " + (folder / "a.dba").string());  // the current one stays
+}
+
+TEST_F(ProgramTest, ThesaurusChoiceOffersTheCurrentNameAndKeepsTheAnswer) {
+  Program& p = start();
+  dialogs.answerOpenFile("");
+  menu(kChooseThesaurus);
+  EXPECT_EQ(dialogs.last().file.title, p.exe_folder() + "f_syn.thr");
+  EXPECT_FALSE(p.main_facts.contains<pnthr_name>());
+  dialogs.answerOpenFile("/x/names.thr");
+  menu(kChooseThesaurus);
+  EXPECT_EQ(get_pnthr_name(p.main_facts), "/x/names.thr");
+}
+
+TEST_F(ProgramTest, KeysAndToolbarSendTheMenuCommands) {
+  start();
+  EXPECT_EQ(win().acceleratorFor("F8"), kOpenDatabase);
+  EXPECT_EQ(win().acceleratorFor("F3"), kOpenDatabase);
+  EXPECT_EQ(win().acceleratorFor("F7"), kNewDatabase);
+  EXPECT_EQ(win().acceleratorFor("Ctrl+F1"), kHelpContents);
+  dialogs.answerOpenFile("");
+  win().pressToolbarButton(1);  // the second button: Open
+  EXPECT_EQ(dialogs.last().file.title, "Open database");
+  dialogs.expectDone();
+}
+
+TEST_F(ProgramTest, HelpShowsTheProgramsOwnHelpPage) {
+  start();
+  EXPECT_FALSE(win().send(gui::Event::menu(kHelpLocal)));  // F1: nothing
+  menu(kHelpContents);
+  EXPECT_TRUE(folder.exists("help/index.html"));
+  EXPECT_TRUE(dialogs.asked().empty());  // no "not available" note
+  bool help_window = false;
+  for (gui::Window* w : win().children()) help_window |= w->title().find("help") != std::string::npos ||
+                                                        w->title().find("Help") != std::string::npos;
+  EXPECT_TRUE(help_window);
+}
+
+TEST_F(ProgramTest, AboutShowsTheVersion) {
+  start();
+  dialogs.answerCustom(gui::Fields{});
+  menu(kAbout);
+  ASSERT_EQ(dialogs.last().kind, gui::QuestionKind::Custom);
+  EXPECT_EQ(dialogs.last().custom.name, "about");
+  EXPECT_EQ(dialogs.last().custom.fields.at("10065"), "Version 5.1");
+}
+
+TEST_F(ProgramTest, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
+  Program& p = start();
+  menu(kExport);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Note);
+  EXPECT_TRUE(chk_mode(p.main_facts, "export"));
+  EXPECT_FALSE(win().send(gui::Event::menu(kEditorUndo)));  // an editor command: left to the GUI layer
+}
+
+TEST_F(ProgramTest, ExitRunsTheShutdown) {
+  start();
+  menu(kRememberWindows);
+  menu(kExit);
+  EXPECT_EQ(folder.read("screen.cfg"), "remember_win_flag\n");
+}
+
+}  // namespace
+}  // namespace velmor::shell

@@ -1,0 +1,136 @@
+// The shell's small services and the remembered rectangles, over bare stores.
+#include "app_shell/services.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app_shell/program_fixture.h"
+#include "app_shell/window_rects.h"
+
+namespace velmor::shell {
+namespace {
+
+TEST(Services, CounterStartsAtZeroAndAdds) {
+  MainFacts f;
+  EXPECT_FALSE(upd_counter(f, 1.0));  // no counter yet
+  EXPECT_EQ(get_counter(f), 0.0);
+  init_counter(f);
+  EXPECT_TRUE(upd_counter(f, 1.0));
+  EXPECT_TRUE(upd_counter(f, 1.0));
+  EXPECT_EQ(get_counter(f), 2.0);
+  init_counter(f);
+  EXPECT_EQ(get_counter(f), 0.0);
+  EXPECT_EQ(f.count<counter>(), 1u);
+}
+
+TEST(Services, NamesInTheProgramFolder) {
+  MainFacts f;
+  EXPECT_EQ(add_exe_path(f, "screen.cfg"), "screen.cfg");  // no folder yet
+  EXPECT_EQ(get_db_name0(f), "pexa.dba");
+  f.add(exe_dir{"/data/"});
+  EXPECT_EQ(add_exe_path(f, "screen.cfg"), "/data/screen.cfg");
+  EXPECT_EQ(add_tmp_path(f, "temp.dba"), "/data/temp.dba");
+  EXPECT_EQ(get_db_name0(f), "/data/pexa.dba");  // the default keeps its extension
+  EXPECT_EQ(get_pnthr_name(f), "/data/f_syn.thr");
+  f.add(db_name{"/db/books.dba"});
+  EXPECT_EQ(get_db_name0(f), "/db/books");
+  EXPECT_EQ(folder_text("/a/b"), "/a/b/");
+  EXPECT_EQ(folder_text("/a/b/"), "/a/b/");
+}
+
+TEST(Services, ListSeparatorOnlyDuringImport) {
+  MainFacts f;
+  DbConfig cfg;
+  cfg.add(listsep{"//"});
+  EXPECT_EQ(get_listsep(f, cfg), ";");
+  set_w_mode(f, "import");
+  EXPECT_EQ(get_listsep(f, cfg), "//");
+  cfg.clear();
+  EXPECT_EQ(get_listsep(f, cfg), ";");
+  set_w_mode(f, "edit");
+  EXPECT_TRUE(chk_mode(f, "edit_search"));
+  EXPECT_FALSE(chk_mode(f, "search"));
+  EXPECT_EQ(f.count<w_mode>(), 1u);
+}
+
+TEST(Services, FilesKeepTheOrderChosen) {
+  MainFacts f;
+  set_files(f, {"B", "A"});
+  std::vector<std::string> seen;
+  f.for_each<f_names>([&](const f_names& n) { seen.push_back(n.file); return false; });
+  EXPECT_EQ(seen, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST(Services, ReadlnConvertsHtmlInputOnly) {
+  DbConfig cfg;
+  std::istringstream in("one\r\ntwo\n");
+  auto upper = [](const std::string& s) { return "<" + s + ">"; };
+  EXPECT_EQ(readln1(cfg, in, upper), "one");
+  cfg.add(inp_format{"html"});
+  EXPECT_EQ(readln1(cfg, in, upper), "<two>");
+  EXPECT_EQ(readln1(cfg, in, upper), std::nullopt);
+}
+
+TEST(Services, BoxesAnswerAsTheUserChose) {
+  gui::ScriptedQuestions q;
+  q.answerAsk(0);
+  q.answerAsk(1);
+  q.answerList(1);
+  q.answerList(-1);
+  EXPECT_TRUE(yes_no_bib(q, "Delete?"));
+  EXPECT_FALSE(yes_no_bib(q, "Delete?"));
+  EXPECT_EQ(q.last().title, "Delete?");
+  EXPECT_EQ(str_conv_dlg(q), "Win-DOS");
+  EXPECT_EQ(str_conv_dlg(q), "");
+  EXPECT_EQ(q.last().title, "Text conversion");
+  EXPECT_EQ(q.last().preselected, 0);
+  EXPECT_EQ(str_conv("Win-DOS", "текст"), "текст");
+  q.expectDone();
+}
+
+TEST(WindowRects, LookupByNameAndTakeByHandle) {
+  ScreenSettings s;
+  put_rect1(s, RectKind::Command, "command", 5, rct{0, 0, 1, 1});
+  put_rect1(s, RectKind::Normal, "editor", 5, rct{1, 2, 3, 4});
+  put_rect1(s, RectKind::Normal, "editor", 6, rct{5, 6, 7, 8});
+  EXPECT_EQ(get_rect(s, "editor", RectKind::Normal)->win, 5u);  // the first entry
+  EXPECT_FALSE(get_rect(s, "editor", RectKind::Command));
+
+  // A handle in both kinds: the rect entry is taken first.
+  auto taken = get_rect1(s, 5);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->name, "editor");
+  EXPECT_EQ(taken->kind, RectKind::Normal);
+  taken = get_rect1(s, 5);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->kind, RectKind::Command);
+  EXPECT_FALSE(get_rect1(s, 5));
+
+  replace_rect(s, RectKind::Normal, "editor", 9, rct{0, 0, 9, 9});
+  EXPECT_EQ(s.count<rect>(), 1u);
+  EXPECT_EQ(get_rect(s, "editor", RectKind::Normal)->win, 9u);
+}
+
+class WaitCursorTest : public testing::ProgramTest {};
+
+TEST_F(WaitCursorTest, OnlyTheLastWindowsCursorIsRemembered) {
+  Program& p = start();
+  gui::Window& a = win();
+  gui::Window& b = win().messageWindow()->window();
+  ASSERT_NE(&a, &b);
+  a.setCursor(gui::CursorShape::Cross);
+  set_wait_cursor(p.main_facts, a);
+  set_wait_cursor(p.main_facts, a);  // remembers the wait cursor now
+  reset_cursor(p.main_facts, a);
+  EXPECT_EQ(a.cursor(), gui::CursorShape::Wait);
+
+  a.setCursor(gui::CursorShape::Cross);
+  set_wait_cursor(p.main_facts, a);
+  set_wait_cursor(p.main_facts, b);
+  reset_cursor(p.main_facts, a);  // only b's cursor is remembered: the arrow
+  EXPECT_EQ(a.cursor(), gui::CursorShape::Arrow);
+}
+
+}  // namespace
+}  // namespace velmor::shell
