@@ -46,8 +46,6 @@ enum class EventKind {
   MouseUp,
   MouseMove,
   MouseDouble,
-  FocusIn,
-  FocusOut,
 };
 
 // What happened to a control (Event::notify of a Control event).

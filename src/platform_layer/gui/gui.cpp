@@ -31,8 +31,6 @@ const char* eventName(EventKind k) {
     case EventKind::MouseUp: return "MouseUp";
     case EventKind::MouseMove: return "MouseMove";
     case EventKind::MouseDouble: return "MouseDouble";
-    case EventKind::FocusIn: return "FocusIn";
-    case EventKind::FocusOut: return "FocusOut";
   }
   return "Event";
 }

@@ -34,7 +34,8 @@ class Gui {
   // Runs a modal dialog over `parent` (nullptr: the main window) until its
   // handler calls endModal() or destroy(), or the user closes it. Returns the
   // code given to endModal(); a declined press of button 1 or 2 ends it with
-  // that button's id; closing it by the close box ends it with 2 (Cancel).
+  // that button's id; a declined Close (the close box, Escape) ends it with
+  // 2, as Cancel does.
   // `handler` gets Create after the controls exist.
   int runModal(const DialogSpec& spec, Handler handler, Window* parent = nullptr);
 

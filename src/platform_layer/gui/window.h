@@ -171,6 +171,8 @@ class Window {
 
   // Delivers `e` to the handler as if the GUI had sent it, with the default
   // handling when the handler declines. Returns what the handler returned.
+  // Events other than Create that come before Create, and any event after
+  // destroy() but the Destroy itself, are dropped (false).
   bool send(const Event& e);
 
   // Controls. addControl REQUIRES: no control with the same id yet.

@@ -1,5 +1,7 @@
 // Windows: default handling of declined events, trapped exceptions,
 // timers, the wait cursor, rectangles, dialogs and their controls.
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -111,13 +113,20 @@ TEST_F(GuiTest, WaitCursorGivesThePreviousCursorBackOnEveryExit) {
 
 TEST_F(GuiTest, ChildRectanglesMoveAndStates) {
   MainWindow& m = makeMain();
-  Window& child = m.createChild(testing::titled("Editor", {10, 20, 310, 220}), {});
+  std::vector<Event> sizes;
+  Window& child = m.createChild(testing::titled("Editor", {10, 20, 310, 220}), [&](Window&, const Event& e) {
+    if (e.kind == EventKind::Size) sizes.push_back(e);
+    return false;
+  });
   EXPECT_EQ(child.outerRect(), (Rect{10, 20, 310, 220}));
   const Rect c = child.clientRect();
   EXPECT_EQ(child.clientFromOuter(child.outerRect()), c);
   EXPECT_TRUE(c.left >= 10 && c.top > 20 && c.right <= 310 && c.bottom <= 220);
   child.move({50, 60, 250, 200});
   EXPECT_EQ(child.clientRect(), (Rect{50, 60, 250, 200}));
+  ASSERT_FALSE(sizes.empty());  // the handler heard of the new client size
+  EXPECT_EQ(sizes.back().width, 200);
+  EXPECT_EQ(sizes.back().height, 140);
   child.setState(WindowState::Maximized);
   EXPECT_EQ(child.state(), WindowState::Maximized);
   child.move({50, 60, 250, 200});  // restores first
@@ -269,6 +278,32 @@ TEST_F(GuiTest, DialogUnitsScaleWithTheFont) {
   EXPECT_GT(r.left, 0);
   EXPECT_GT(r.width(), 0);
   EXPECT_NEAR(fromDialogUnits(0, 0, 8, 16).width() * 2, fromDialogUnits(0, 0, 16, 16).width(), 1);
+}
+
+TEST_F(GuiTest, KeysReachTheEditorWindowsHandlerBeforeTheEditor) {
+  MainWindow& m = makeMain();
+  ChildSpec cs = testing::titled("Command");
+  cs.content = ChildContent::Editor;
+  std::vector<std::string> seen;
+  Window& w = m.createChild(cs, [&](Window&, const Event& e) {
+    if (e.kind == EventKind::Key && e.key == Qt::Key_F5) {
+      seen.push_back("F5");
+      return true;
+    }
+    if (e.kind == EventKind::Char) {
+      seen.push_back(e.text);
+      return e.text == "#";  // swallowed: the editor never sees it
+    }
+    return false;
+  });
+  QWidget* ed = w.editor()->widget();
+  QTest::keyClick(ed, Qt::Key_F5);
+  for (const char* ch : {"a", "ж", "#"}) {  // typed characters, as the keyboard gives them
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(ch));
+    QApplication::sendEvent(ed, &press);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"F5", "a", "ж", "#"}));
+  EXPECT_EQ(w.editor()->text(), "aж");
 }
 
 }  // namespace
