@@ -1,0 +1,109 @@
+// Word and term text conversions.
+#include "grammar/term_text.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+#include "grammar/text_case.h"
+
+namespace velmor::grammar {
+
+std::optional<std::string> word_str(const words1& w) {
+  if (const auto* x = w.get_if<words1::w>()) return x->base;
+  if (const auto* x = w.get_if<words1::s>()) return x->text;
+  if (const auto* x = w.get_if<words1::v>()) return x->name;
+  if (const auto* x = w.get_if<words1::f>()) return x->var;
+  if (const auto* x = w.get_if<words1::p>()) return prop_str(x->names);
+  return std::nullopt;
+}
+
+std::optional<std::string> word_str1(const words1& w) {
+  if (w.is<words1::n>() || w.is<words1::n1>()) return std::string();
+  return word_str(w);
+}
+
+std::optional<std::string> prop_str(const stringlist& names) {
+  if (names.empty()) return std::nullopt;
+  std::string text;
+  for (const auto& word : names) {
+    // Only the first character changes case; a multi-byte letter whole.
+    std::size_t first = 1;
+    while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
+    std::string w = to_upper(word.substr(0, first)) + word.substr(first);
+    text = " " + w + text;
+  }
+  return text.substr(1);
+}
+
+namespace {
+std::string strip_zeros(std::string s) {
+  if (s.find('.') == std::string::npos) return s;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+}  // namespace
+
+std::string real_str(double x) {
+  std::array<char, 64> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific, 9);
+  std::string sci(buf.data(), r.ptr);
+  auto e = sci.find('e');
+  if (e == std::string::npos) return sci;  // inf, nan
+  int exp = std::atoi(sci.c_str() + e + 1);
+  if (exp >= -5 && exp < 9) {
+    auto f = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, 9 - exp);
+    std::string s = strip_zeros(std::string(buf.data(), f.ptr));
+    return s == "-0" ? "0" : s;
+  }
+  std::string mantissa = strip_zeros(sci.substr(0, e));
+  std::string digits = std::to_string(std::abs(exp));
+  if (digits.size() < 2) digits = "0" + digits;
+  return mantissa + "E" + (exp < 0 ? "-" : "+") + digits;
+}
+
+std::optional<std::string> wform_str(const words1& w, const WformContext& ctx) {
+  if (const auto* x = w.get_if<words1::w>()) return x->surface;
+  if (const auto* x = w.get_if<words1::i>()) return std::to_string(x->value);
+  if (const auto* x = w.get_if<words1::r>()) return real_str(x->value);
+  if (const auto* x = w.get_if<words1::s>()) return "\"" + x->text + "\"";
+  if (const auto* x = w.get_if<words1::f>()) return ctx.write_q_flag ? std::string() : x->var;
+  if (const auto* x = w.get_if<words1::v>()) {
+    if (auto value = ctx.proc_var(x->name)) return value;
+    return x->name;
+  }
+  if (const auto* x = w.get_if<words1::p>()) return prop_str(x->names);
+  if (const auto* x = w.get_if<words1::e>()) {
+    if (auto value = ctx.eval(x->exp)) return real_str(*value);
+    return std::string("_Expression");
+  }
+  return std::nullopt;
+}
+
+std::optional<double> to_re(const sterm& t) {
+  if (const auto* i = t.get_if<sterm::i>()) return static_cast<double>(i->value);
+  if (const auto* r = t.get_if<sterm::r>()) return r->value;
+  return std::nullopt;
+}
+
+std::optional<std::vector<double>> to_relist(const sterml& ts) {
+  std::vector<double> out;
+  out.reserve(ts.size());
+  for (const auto& t : ts) {
+    auto x = to_re(t);
+    if (!x) return std::nullopt;
+    out.push_back(*x);
+  }
+  return out;
+}
+
+int set_sep_yesno(std::string_view sep, int flag) { return flag == 1 || sep == "or" ? 1 : 0; }
+
+std::optional<a_m> sel_am(const adv_m1& a) {
+  if (const auto* x = a.get_if<adv_m1::a>()) return *x->content;
+  if (const auto* x = a.get_if<adv_m1::f>()) return a_m::f{x->var};
+  return std::nullopt;
+}
+
+}  // namespace velmor::grammar
