@@ -8,6 +8,7 @@
 
 #include "app_shell/command_ids.h"
 #include "app_shell/main_menu.h"
+#include "app_shell/semantics_file.h"
 #include "app_shell/services.h"
 #include "app_shell/starter_files.h"
 #include "app_shell/text_utils.h"
@@ -152,9 +153,12 @@ void Program::startup(gui::MainWindow& win) {
     report_error(std::string("The dictionary could not be opened: ") + ex.what());
   }
   load_conv_dic();
-  // The knowledge base "inf.kbo" and the semantics "sem.kbo" are opened
-  // here by their subsystems once those are part of the program.
+  // The knowledge base "inf.kbo" is opened here by its subsystem once it is
+  // part of the program.
   provide_starter_file("sem.kbo");
+  const auto sem = consult_semantics(semantics, program_file("sem.kbo"));
+  if (sem.missing) report_error("The semantics file " + program_file("sem.kbo").string() + " is missing.");
+  report_consult(sem);
   chk_simplstart();
 }
 
@@ -220,6 +224,7 @@ void Program::shutdown() {
   } catch (const std::exception& ex) {
     questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
   }
+  semantics.clear();  // semantics are not saved at exit
 }
 
 // ---- Settings files ----

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app_shell/fact_stores.h"
+#include "grammar/semantics.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/extdb/extdb.h"
@@ -95,6 +96,7 @@ class Program {
   // ---- Subsystems' state. ----
   extdb::Registry databases;
   lexicon::Dictionary dictionary{databases};
+  grammar::Semantics semantics;
   core::OutputRouter output;
 
  private:
