@@ -6,6 +6,7 @@
 #include "app_shell/program.h"
 #include "app_shell/services.h"
 #include "app_shell/window_rects.h"
+#include "lexicon/dic_menu.h"
 
 namespace velmor::shell {
 
@@ -80,12 +81,24 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     case kDisconnect:
       not_available("The connection to another program");
       return true;
-    case kChangeWorkDir:
+    case kChangeWorkDir: {
+      std::string folder = work_folder();
+      if (lexicon::change_work_directory(questions(), folder)) main_facts.replace(work_dir{folder});
+      return true;
+    }
     case kShowWordForms:
+      lexicon::show_forms(dictionary, questions(), output);
+      return true;
     case kShowDirectories:
+      // The knowledge base is shown by its default name and place until
+      // the knowledge base is part of the program.
+      lexicon::show_directories(dictionary, output, work_folder(), "inf.kbo", extdb::Place::in_file);
+      return true;
     case kLoadDictionary:
+      lexicon::load_dictionary(dictionary, questions());
+      return true;
     case kSaveDictionary:
-      not_available("This dictionary command");
+      lexicon::save_dictionary(dictionary, questions());
       return true;
     case kEraseKb:
     case kLoadKb:

@@ -157,6 +157,16 @@ TEST_F(ProgramTest, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   EXPECT_FALSE(win().send(gui::Event::menu(kEditorUndo)));  // an editor command: left to the GUI layer
 }
 
+TEST_F(ProgramTest, DictionaryMenuReachesTheDictionary) {
+  Program& p = start();
+  std::filesystem::create_directories(folder / "w");
+  dialogs.answerOpenFile((folder / "w/any.txt").string());
+  menu(kChangeWorkDir);
+  EXPECT_EQ(p.work_folder(), folder_text(folder / "w"));
+  menu(kShowDirectories);
+  EXPECT_NE(messages().find(folder_text(folder / "w")), std::string::npos) << messages();
+}
+
 TEST_F(ProgramTest, ExitRunsTheShutdown) {
   start();
   menu(kRememberWindows);
