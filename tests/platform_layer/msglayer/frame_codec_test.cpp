@@ -136,6 +136,9 @@ struct DecodeCase {
   std::vector<std::size_t> error_reads;
 };
 
+// Test listings show a case by its name, not by its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameCodecTable : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(FrameCodecTable, DeliversMessagesAndErrorsAsTheFramingSays) {
