@@ -65,19 +65,19 @@ std::vector<gui::ToolbarItem> main_toolbar() {
   using gui::ToolbarItem;
   auto button = ToolbarItem::button;
   auto sep = ToolbarItem::separatorItem;
-  return {button(kNewDatabase, "New;New file", "new"),
-          button(kOpenDatabase, "Open;Open file", "open"),
-          button(kEditorSave, "Save;File save", "save"),
+  return {button(kNewDatabase, "New;New file", "document-new"),
+          button(kOpenDatabase, "Open;Open file", "document-open"),
+          button(kEditorSave, "Save;File save", "document-save"),
           sep(),
-          button(kEditorUndo, "Undo;Undo", "undo"),
-          button(kEditorRedo, "Redo;Redo", "redo"),
+          button(kEditorUndo, "Undo;Undo", "edit-undo"),
+          button(kEditorRedo, "Redo;Redo", "edit-redo"),
           sep(),
-          button(kEditorCut, "Cut;Cut to clipboard", "cut"),
-          button(kEditorCopy, "Copy;Copy to clipboard", "copy"),
-          button(kEditorPaste, "Paste;Paste from clipboard", "paste"),
+          button(kEditorCut, "Cut;Cut to clipboard", "edit-cut"),
+          button(kEditorCopy, "Copy;Copy to clipboard", "edit-copy"),
+          button(kEditorPaste, "Paste;Paste from clipboard", "edit-paste"),
           sep(),
           sep(),
-          button(kHelpContents, "Help;Help", "help")};
+          button(kHelpContents, "Help;Help", "help-contents")};
 }
 
 }  // namespace velmor::shell

@@ -14,7 +14,8 @@ std::vector<gui::MenuItem> main_menu();
 // F7, F8, F3, Alt+F3, F2, Alt+F2, Shift+Del, Ctrl+Ins, Shift+Ins, Alt+Del,
 // Ctrl+F3, Shift+F3, F4, Ctrl+F1, F1 with their command ids.
 std::vector<gui::Accelerator> main_accelerators();
-// New, Open, Save | Undo, Redo | Cut, Copy, Paste | | Help.
+// New, Open, Save | Undo, Redo | Cut, Copy, Paste | | Help, with the icons of
+// the desktop's icon theme (the button texts where the theme has none).
 std::vector<gui::ToolbarItem> main_toolbar();
 
 }  // namespace velmor::shell

@@ -3,6 +3,8 @@
 #include "app_shell/program.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QWidget>
 #include <cmath>
 #include <filesystem>
 
@@ -163,9 +165,16 @@ void Program::startup(gui::MainWindow& win) {
 }
 
 void Program::place_main_window(gui::MainWindow& win) {
-  win.setState(gui::WindowState::Maximized);
-  const gui::Rect c = win.clientRect();
-  replace_rect(screen_settings, RectKind::Normal, "screen", win.id(), to_rct(win.outerRect()));
+  // The screen is measured as the frame a maximised window would have: the
+  // screen's available area. (Maximising and reading the frame back depends
+  // on a window manager answering in time, which not every desktop does.)
+  gui::Rect o = win.outerRect();
+  if (const QScreen* screen = win.frame()->screen()) {
+    const QRect a = screen->availableGeometry();
+    o = gui::Rect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+  }
+  replace_rect(screen_settings, RectKind::Normal, "screen", win.id(), to_rct(o));
+  const gui::Rect c = win.clientFromOuter(o);
   // Halves round away from zero, as std::lround does.
   auto at = [](double f, int edge) { return static_cast<int>(std::lround(f * edge)); };
   const gui::Rect n{at(0.02, c.right), at(0.05, c.bottom), at(0.98, c.right), at(0.75, c.bottom)};

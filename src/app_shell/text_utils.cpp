@@ -1,6 +1,8 @@
 // String and list routines: search, trim, split, join, case conversion.
 #include "app_shell/text_utils.h"
 
+#include "platform_layer/core/text_case.h"
+
 #include <algorithm>
 
 namespace velmor::shell {
@@ -148,48 +150,8 @@ std::optional<std::string> val_str(std::string_view type, const Term& value) {
   return strlist_str(items);
 }
 
-namespace {
-
-// Maps the letters of one UTF-8 text. ASCII letters are one byte; the Latin-1
-// letters (U+00C0..U+00FE without the signs U+00D7 and U+00F7) are C3 xx; the
-// Cyrillic letters U+0400..U+045F are D0 xx and D1 xx.
-std::string map_case(std::string_view in, bool to_lower) {
-  std::string out(in);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    auto b = static_cast<unsigned char>(out[i]);
-    if (b < 0x80) {
-      if (to_lower && b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b + 32);
-      if (!to_lower && b >= 'a' && b <= 'z') out[i] = static_cast<char>(b - 32);
-      continue;
-    }
-    if (i + 1 >= out.size()) break;
-    auto c = static_cast<unsigned char>(out[i + 1]);
-    if (c < 0x80 || c > 0xBF) continue;  // not a two-byte sequence
-    unsigned cp = ((b & 0x1Fu) << 6) | (c & 0x3Fu);
-    if ((b & 0xE0u) != 0xC0u) cp = 0;  // a lead byte of a longer sequence
-    unsigned mapped = cp;
-    if (to_lower) {
-      if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) mapped = cp + 0x20;
-      else if (cp >= 0x410 && cp <= 0x42F) mapped = cp + 0x20;
-      else if (cp >= 0x400 && cp <= 0x40F) mapped = cp + 0x50;
-    } else {
-      if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) mapped = cp - 0x20;
-      else if (cp >= 0x430 && cp <= 0x44F) mapped = cp - 0x20;
-      else if (cp >= 0x450 && cp <= 0x45F) mapped = cp - 0x50;
-    }
-    if (mapped != cp) {
-      out[i] = static_cast<char>(0xC0 | (mapped >> 6));
-      out[i + 1] = static_cast<char>(0x80 | (mapped & 0x3F));
-    }
-    ++i;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string upper_lower_r(std::string_view upper) { return map_case(upper, true); }
-std::string lower_upper_r(std::string_view lower) { return map_case(lower, false); }
+std::string upper_lower_r(std::string_view upper) { return core::to_lower(upper); }
+std::string lower_upper_r(std::string_view lower) { return core::to_upper(lower); }
 
 std::string conv_str_case(std::string_view case_name, std::string_view text) {
   if (case_name == "low") return upper_lower_r(text);

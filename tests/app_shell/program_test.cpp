@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app_shell/command_ids.h"
 #include "app_shell/program_fixture.h"
 #include "app_shell/services.h"
@@ -28,11 +30,13 @@ TEST_F(ProgramTest, FirstStartPlacesTheWindowAndSetsNoSwitch) {
   auto screen = get_rect(p.screen_settings, "screen", RectKind::Normal);
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->win, win().id());
+  const gui::Rect c = win().clientFromOuter(from_rct(screen->r));
   const gui::Rect outer = win().outerRect();
-  const gui::Rect max_outer = from_rct(screen->r);
+  EXPECT_NEAR(outer.left, std::lround(0.02 * c.right), 2);
+  EXPECT_NEAR(outer.top, std::lround(0.05 * c.bottom), 2);
+  EXPECT_NEAR(outer.right, std::lround(0.98 * c.right), 2);
+  EXPECT_NEAR(outer.bottom, std::lround(0.75 * c.bottom), 2);
   EXPECT_GT(outer.width(), 0);
-  EXPECT_LT(outer.width(), max_outer.width());
-  EXPECT_LT(outer.height(), max_outer.height());
   auto task = get_rect(p.screen_settings, "task", RectKind::Normal);
   ASSERT_TRUE(task);
   EXPECT_EQ(from_rct(task->r), win().clientRect());
