@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "grammar/text_case.h"
+#include "platform_layer/core/numbers.h"
+#include "platform_layer/core/text_case.h"
 
 namespace velmor::grammar {
 
@@ -30,38 +31,13 @@ std::optional<std::string> prop_str(const stringlist& names) {
     // Only the first character changes case; a multi-byte letter whole.
     std::size_t first = 1;
     while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
-    std::string w = to_upper(word.substr(0, first)) + word.substr(first);
+    std::string w = core::to_upper(word.substr(0, first)) + word.substr(first);
     text = " " + w + text;
   }
   return text.substr(1);
 }
 
-namespace {
-std::string strip_zeros(std::string s) {
-  if (s.find('.') == std::string::npos) return s;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-}  // namespace
-
-std::string real_str(double x) {
-  std::array<char, 64> buf{};
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific, 9);
-  std::string sci(buf.data(), r.ptr);
-  auto e = sci.find('e');
-  if (e == std::string::npos) return sci;  // inf, nan
-  int exp = std::atoi(sci.c_str() + e + 1);
-  if (exp >= -5 && exp < 9) {
-    auto f = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, 9 - exp);
-    std::string s = strip_zeros(std::string(buf.data(), f.ptr));
-    return s == "-0" ? "0" : s;
-  }
-  std::string mantissa = strip_zeros(sci.substr(0, e));
-  std::string digits = std::to_string(std::abs(exp));
-  if (digits.size() < 2) digits = "0" + digits;
-  return mantissa + "E" + (exp < 0 ? "-" : "+") + digits;
-}
+std::string real_str(double x) { return core::format_real(x); }
 
 std::optional<std::string> wform_str(const words1& w, const WformContext& ctx) {
   if (const auto* x = w.get_if<words1::w>()) return x->surface;

@@ -24,9 +24,8 @@ std::optional<std::string> word_str1(const words1& w);
 // [smith, john] "John Smith". nullopt for an empty list.
 std::optional<std::string> prop_str(const stringlist& names);
 
-// A real number as every text of the program writes it: ten significant
-// digits, trailing zeros dropped, plain decimals below 1E+09, else the form
-// d.ddd E±XX (2.0 gives "2", 1234567890.0 "1.23456789E+09").
+// A real number as every text of the program writes it (core::format_real:
+// 2.0 gives "2", 1234567890.0 "1.23456789E+09").
 std::string real_str(double x);
 
 // What wform_str needs of the dialogue and the inference engine.

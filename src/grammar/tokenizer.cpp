@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "grammar/text_case.h"
+#include "platform_layer/core/text_case.h"
 
 namespace velmor::grammar {
 
@@ -146,7 +146,7 @@ class Scanner {
     if (auto n = number_token(tok, false)) return emit(std::move(*n), ft.begin, ft.end);
     if (tok == "\"") return string_token(ft);
     if (tok == "_") return call(ft, false);
-    if (is_name(tok) && starts_upper(tok)) return proper_name(ft);
+    if (is_name(tok) && core::starts_upper(tok)) return proper_name(ft);
     if (tok == "@") return variable(ft);
     if (tok == "#") return call(ft, true);
     if (is_name(tok)) return word(ft);
@@ -166,12 +166,12 @@ class Scanner {
   }
 
   std::optional<std::size_t> proper_name(FrontToken ft) {
-    stringlist names{to_upper(piece(ft))};
+    stringlist names{core::to_upper(piece(ft))};
     std::size_t end = ft.end;
     while (auto next = next_token(text_, end)) {
       std::string_view w = piece(*next);
-      if (!is_name(w) || !starts_upper(w)) break;
-      names.insert(names.begin(), to_upper(w));
+      if (!is_name(w) || !core::starts_upper(w)) break;
+      names.insert(names.begin(), core::to_upper(w));
       end = next->end;
     }
     return emit(onetok::p{std::move(names)}, ft.begin, end);
@@ -188,10 +188,10 @@ class Scanner {
     if (name[0] >= 'a' && name[0] <= 'z') {
       std::size_t k = 0;
       while (k < name.size() && ((name[k] >= 'a' && name[k] <= 'z') || is_digit(name[k]))) ++k;
-      return emit(onetok::f{"@" + to_upper(name.substr(k)), std::string(name.substr(0, k))},
+      return emit(onetok::f{"@" + core::to_upper(name.substr(k)), std::string(name.substr(0, k))},
                   ft.begin, name_tok->end);
     }
-    return emit(onetok::v{"@" + to_upper(name)}, ft.begin, name_tok->end);
+    return emit(onetok::v{"@" + core::to_upper(name)}, ft.begin, name_tok->end);
   }
 
   // "#name(...)" or "_name(...)": `ft` is the "#" or "_".
@@ -202,7 +202,7 @@ class Scanner {
     };
     auto name_tok = next_token(text_, ft.end);
     if (!name_tok) return fail();
-    std::string name = to_lower(piece(*name_tok));
+    std::string name = core::to_lower(piece(*name_tok));
     auto after = next_token(text_, name_tok->end);
     if (!after) return fail();
     auto make = [&](sterml args) -> onetok {
@@ -225,7 +225,7 @@ class Scanner {
       if (t == "@") {
         auto name_of_var = next_token(text_, cursor);
         if (!name_of_var || !is_name(piece(*name_of_var))) return fail();
-        args.push_back(sterm::v{"@" + to_upper(piece(*name_of_var))});
+        args.push_back(sterm::v{"@" + core::to_upper(piece(*name_of_var))});
         cursor = name_of_var->end;
       } else if (t == "\"") {
         auto s = scan_str('"', text_.substr(cursor));
@@ -253,7 +253,7 @@ class Scanner {
 
   std::optional<std::size_t> word(FrontToken ft) {
     std::string_view typed = piece(ft);
-    std::string lower = to_lower(typed);
+    std::string lower = core::to_lower(typed);
     while (true) {
       std::vector<lexicon::Reading> found = dict_.lookup(lower);
       if (!found.empty()) {

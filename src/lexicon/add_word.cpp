@@ -1,6 +1,8 @@
 // The add-word conversation.
 #include "lexicon/add_word.h"
 
+#include "platform_layer/core/text_case.h"
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -164,7 +166,7 @@ std::optional<Part> Conversation::show_w_forms(const std::string& word, Part par
     std::optional<std::string> generated = n > 0 ? dic_.check_form(word, part, n) : std::nullopt;
     if (!generated) return std::nullopt;
     line(" Input empty string if word has no form with this number.");
-    std::string typed = lower_word(inpline("Correct form", "Edit word>> ", *generated));
+    std::string typed = core::to_lower(inpline("Correct form", "Edit word>> ", *generated));
     w_an_.erase(n);
     if (typed.empty()) {
       part = modify_anom(part, n);
@@ -193,7 +195,7 @@ void Conversation::store(const std::string& word, const Part& part) {
 
 void Conversation::run(const std::string& typed) {
   // Lookups see lower-case words only, so the word is stored lower-case.
-  const std::string word = lower_word(inpline("Add word", "Edit word>> ", typed));
+  const std::string word = core::to_lower(inpline("Add word", "Edit word>> ", typed));
   if (word.empty()) return;
   line(" v   - verb,   n - noun,        a - adjective,");
   line(" adv - adverb, p - preposition, c - conjunction,");
@@ -238,31 +240,5 @@ bool add_w(Dictionary& dic, gui::Questions& questions, core::OutputRouter& out,
   return true;
 }
 
-std::string lower_word(const std::string& word) {
-  std::string out;
-  out.reserve(word.size());
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(word[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c + 32);
-      continue;
-    }
-    if ((c == 0xC3 || c == 0xD0) && i + 1 < word.size()) {
-      unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(word[i + 1]) & 0x3F);
-      unsigned low = cp;
-      if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) low = cp + 0x20;       // Latin-1
-      else if (cp >= 0x410 && cp <= 0x42F) low = cp + 0x20;              // А-Я
-      else if (cp >= 0x400 && cp <= 0x40F) low = cp + 0x50;              // Ѐ-Џ
-      if (low != cp) {
-        out += static_cast<char>(0xC0 | (low >> 6));
-        out += static_cast<char>(0x80 | (low & 0x3F));
-        ++i;
-        continue;
-      }
-    }
-    out += word[i];
-  }
-  return out;
-}
 
 }  // namespace velmor::lexicon

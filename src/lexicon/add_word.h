@@ -33,8 +33,4 @@ namespace velmor::lexicon {
 bool add_w(Dictionary& dic, gui::Questions& questions, core::OutputRouter& out,
            const std::string& word);
 
-// The lower-case form of a word: ASCII, Latin-1 and Cyrillic capitals
-// become small letters; other text is kept.
-std::string lower_word(const std::string& word);
-
 }  // namespace velmor::lexicon

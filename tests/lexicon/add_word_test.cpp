@@ -245,12 +245,5 @@ TEST_F(AddWordTest, EqualPartsShareOneTerm) {
   EXPECT_EQ(after, before);
 }
 
-TEST(LowerWordTest, AsciiLatin1AndCyrillic) {
-  EXPECT_EQ(lower_word("WaLk"), "walk");
-  EXPECT_EQ(lower_word("ÀÉÞ×"), "àéþ×");
-  EXPECT_EQ(lower_word("СЛОВО Ёж"), "слово ёж");
-  EXPECT_EQ(lower_word("дом"), "дом");
-}
-
 }  // namespace
 }  // namespace velmor::lexicon

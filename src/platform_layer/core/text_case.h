@@ -1,15 +1,15 @@
-// Case of letters in UTF-8 text as the tokenizer needs it: ASCII, Latin-1
-// and Cyrillic letters. Private to the grammar.
+// Case of letters in UTF-8 text: ASCII, Latin-1 and Cyrillic letters; the
+// one case conversion of the program.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace velmor::grammar {
+namespace velmor::core {
 
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
 // The first character of `s` is an upper-case letter.
 bool starts_upper(std::string_view s);
 
-}  // namespace velmor::grammar
+}  // namespace velmor::core

@@ -1,9 +1,9 @@
 // Case of letters in UTF-8 text: ASCII, Latin-1 and Cyrillic.
-#include "grammar/text_case.h"
+#include "platform_layer/core/text_case.h"
 
 #include <cstdint>
 
-namespace velmor::grammar {
+namespace velmor::core {
 
 namespace {
 
@@ -73,4 +73,4 @@ bool starts_upper(std::string_view s) {
   return is_upper_cp(decode(s, 0, size));
 }
 
-}  // namespace velmor::grammar
+}  // namespace velmor::core
