@@ -3,6 +3,7 @@
 #include "platform_layer/gui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -205,6 +207,37 @@ void MainWindow::route(int id) {
   send(Event::menu(id));
 }
 
+namespace {
+
+// A toolbar button's icon: a file, else the desktop's icon theme, else the
+// Adwaita theme (plain or symbolic) that a desktop without a theme of its own
+// still has, else the style's own picture for the few it draws. Null when
+// none is found: the button then shows its text.
+QIcon toolbar_icon(const QString& name) {
+  if (QFileInfo::exists(name)) return QIcon(name);
+  if (QIcon::themeName().isEmpty() && QIcon::fallbackThemeName().isEmpty()) {
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  }
+  for (const QString& n : {name, name + QStringLiteral("-symbolic")}) {
+    if (QIcon ic = QIcon::fromTheme(n); !ic.isNull()) return ic;
+  }
+  static constexpr struct {
+    const char* name;
+    QStyle::StandardPixmap pixmap;
+  } kStyleIcons[] = {{"document-new", QStyle::SP_FileIcon},
+                     {"document-open", QStyle::SP_DialogOpenButton},
+                     {"document-save", QStyle::SP_DialogSaveButton},
+                     {"edit-undo", QStyle::SP_ArrowBack},
+                     {"edit-redo", QStyle::SP_ArrowForward},
+                     {"help-contents", QStyle::SP_DialogHelpButton}};
+  for (const auto& s : kStyleIcons) {
+    if (name == QLatin1String(s.name)) return QApplication::style()->standardIcon(s.pixmap);
+  }
+  return {};
+}
+
+}  // namespace
+
 WindowId MainWindow::createToolbar(const std::vector<ToolbarItem>& items) {
   MainData& m = *impl().main;
   if (m.toolbar) {
@@ -229,8 +262,7 @@ WindowId MainWindow::createToolbar(const std::vector<ToolbarItem>& items) {
     a->setToolTip(tip);
     a->setStatusTip(help);
     if (!item.icon.empty()) {
-      const QString icon = qs(item.icon);
-      QIcon ic = QFileInfo::exists(icon) ? QIcon(icon) : QIcon::fromTheme(icon);
+      const QIcon ic = toolbar_icon(qs(item.icon));
       if (!ic.isNull()) a->setIcon(ic);
     }
     const int id = item.id;
