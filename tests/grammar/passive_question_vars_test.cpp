@@ -1,0 +1,170 @@
+// Passive conversion in both directions, and the question variables.
+#include <gtest/gtest.h>
+
+#include "grammar/passive.h"
+#include "grammar/phrase_fixture.h"
+#include "grammar/question_vars.h"
+
+namespace velmor::grammar::testing {
+namespace {
+
+// The first clause reading of `text` that covers it.
+sent::s clause(PhraseBench& b, const char* text) {
+  b.read(text);
+  EXPECT_TRUE(b.ok) << text;
+  std::optional<sent::s> out;
+  b.grammar.basic_clause(b.all(), [&](TokSpan rest, const sent::s& s) {
+    if (!tom(rest)) return false;
+    out = s;
+    return true;
+  });
+  EXPECT_TRUE(out.has_value()) << text;
+  return out.value_or(sent::s{});
+}
+
+std::string pair_text(const std::optional<std::pair<subjp, predp>>& p) {
+  if (!p) return "-";
+  return term_text(p->first) + " " + term_text(p->second);
+}
+
+TEST(Passive, ParsingPutsTheAgentFirstAndWritingPutsItBack) {
+  PhraseBench b;
+  const std::string letter = R"(d(n(ml(0,ll("",n(n,w("letter","letter",n([]),1),n),n)))))";
+  const std::string written = R"(w("written","write",v([]),32770))";
+  const std::string to_mary = R"(p("to",n(ml(0,ll("",n(n,p(["MARY"]),n),n)))))";
+  struct Case {
+    const char* text;
+    std::string active;
+  };
+  const Case cases[] = {
+      {"the letter was written by him, to Mary",
+       R"(s(n(ml(0,ll("",n(n,w("he","he",pro("pers"),1),n),n)))) p(vp(ml(0,ll("",vp()" + written + "," +
+           letter + ",n,i(ml(0,ll(\"\"," + to_mary + ",n))),n),n))))"},
+      {"the letter was written",
+       "n p(vp(ml(0,ll(\"\",vp(" + written + "," + letter + ",n,n,n),n))))"},
+      {"it was written to Mary and by her",
+       R"(s(n(ml(0,ll("",n(n,w("she","she",pro("pers"),1),n),n)))) p(vp(ml(0,ll("",vp()" + written +
+           R"(,d(n(ml(0,ll("",n(n,w("it","it",pro("pers"),1),n),n)))),n,i(ml(0,ll("and",)" + to_mary +
+           ",n))),n),n))))"},
+      {"everybody was written",
+       "n p(vp(ml(0,ll(\"\",vp(" + written +
+           R"(,d(n(ml(0,ll("",n(n,w("everybody","everybody",pro("indef"),1),n),n)))),n,n,n),n)))))"},
+  };
+  for (const auto& c : cases) {
+    auto s = clause(b, c.text);
+    auto active = chk_pred_form_parse(0, *s.subject, *s.predicate);
+    EXPECT_EQ(pair_text(active), c.active) << c.text;
+    ASSERT_TRUE(active);
+    // Writing it back gives the passive order, the "by" phrase first.
+    auto back = chk_pred_form_write(1, active->first, active->second);
+    ASSERT_TRUE(back) << c.text;
+    auto again = chk_pred_form_parse(1, back->first, back->second);
+    EXPECT_EQ(pair_text(again), c.active) << c.text;
+  }
+  auto s = clause(b, "it was written to Mary and by her");
+  auto active = *chk_pred_form_parse(0, *s.subject, *s.predicate);
+  auto back = chk_pred_form_write(0, active.first, active.second);
+  EXPECT_EQ(pair_text(back),
+            R"(s(n(ml(0,ll("",n(n,w("it","it",pro("pers"),1),n),n)))) p(vp(ml(0,ll("",vp()" + written +
+                R"(,n,n,i(ml(0,ll("",p("by",n(ml(0,ll("",n(n,w("her","her",pro("pers"),1),n),n)))),ll("and",)" +
+                to_mary + ",n)))),n),n))))");
+}
+
+TEST(Passive, SentencesThatAreNotConvertedAndTheFlag) {
+  PhraseBench b;
+  for (const char* text : {"the letter was written a book", "he likes the dog",
+                           "the letter was written and was sold", "@spA was written"}) {
+    auto s = clause(b, text);
+    EXPECT_EQ(pair_text(chk_pred_form_parse(0, *s.subject, *s.predicate)),
+              term_text(*s.subject) + " " + term_text(*s.predicate))
+        << text;
+    EXPECT_FALSE(chk_pred_form_parse(1, *s.subject, *s.predicate)) << text;
+  }
+  // An "or" list of indirect objects without "by" has no rule: not converted.
+  auto s = clause(b, "the letter was written to Mary or to John");
+  EXPECT_FALSE(chk_pred_form_parse(1, *s.subject, *s.predicate));
+}
+
+TEST(Passive, AgentQuestionAndPassiveTests) {
+  PhraseBench b;
+  auto s = clause(b, "the letter was written");
+  auto [subject, predicate] = chk_pred_form2("by", "Whom", *s.subject, *s.predicate);
+  EXPECT_EQ(term_text(subject), R"(f("Whom"))");
+  EXPECT_EQ(predicate, *s.predicate);
+  EXPECT_EQ(chk_pred_form2("to", "Whom", *s.subject, *s.predicate).first, *s.subject);
+  EXPECT_TRUE(chk_p_v(s));
+  EXPECT_FALSE(chk_p_v(clause(b, "he likes the dog")));
+  auto to = clause(b, "the letter was written to Mary");
+  EXPECT_EQ(chk_pred_form2("by", "Whom", *to.subject, *to.predicate).first, *to.subject);
+
+  EXPECT_EQ(is_num(words1::r{2.5}), 2.5);
+  EXPECT_EQ(is_num(words1::i{3}), 3.0);
+  EXPECT_EQ(is_num(words1::e{sterm::i{1}}), 0.0);
+  EXPECT_FALSE(is_num(words1::s{"5"}));
+  EXPECT_EQ(prn_obj_case("whoever", true), "whomever");
+  EXPECT_EQ(prn_obj_case("us", false), "we");
+  EXPECT_FALSE(prn_obj_case("everybody", true));
+}
+
+TEST(QuestionVars, SettersPutTheVariableFirst) {
+  PhraseBench b;
+  auto s = clause(b, "he swims yesterday");
+  const auto& vp = single_verb_phrase(*s.predicate)->as<verbp1::vp>();
+  EXPECT_EQ(term_text(*set_am("t", adv_m::n{})), R"(f("Advm"))");
+  EXPECT_EQ(term_text(*set_am("p", *vp.modifiers)),
+            R"(fa("Advm",ml(0,ll("",fa("Advm1",f("Advm2"),"p"),ll("",a(a(w("yesterday","yesterday",adv([]),1)),"unknown"),n)))))");
+  EXPECT_FALSE(set_am("t", adv_m::f{"@A"}));
+
+  EXPECT_EQ(term_text(*set_predp("", predp::n{})), R"(f("Predp"))");
+  EXPECT_EQ(term_text(*set_predp("Will", predp::n{})), R"(f("Will"))");
+  auto likes = clause(b, "he likes the dog");
+  EXPECT_EQ(term_text(*set_predp("Does", *likes.predicate)),
+            R"(fp("Does",vp(ml(0,ll("",vp(n,d(n(ml(0,ll("",n(n,w("dog","dog",n([]),1),n),n)))),n,n,n),n)))))");
+  EXPECT_EQ(take_pp_var(*set_predp("Will", *likes.predicate)), "will");
+  EXPECT_FALSE(set_predp("", *clause(b, "he swims and likes the dog").predicate));
+
+  EXPECT_EQ(term_text(*set_det("Many", determ::n{})), R"(f("Many"))");
+  words big = words::single(words1::s{"big"});
+  EXPECT_EQ(term_text(*set_det("", determ::d{big})), R"(fd("Determ",ml(0,ll("",f("Determ1"),ll("",s("big"),n)))))");
+  EXPECT_FALSE(set_det("", determ::f{"@A"}));
+}
+
+TEST(QuestionVars, ReadersGiveTheQuestionWordBack) {
+  EXPECT_EQ(take_det_var(determ::fd{"Many", {}}), "many");
+  EXPECT_EQ(take_do_var(dirobj::f{"What"}), "what");
+  EXPECT_EQ(take_pp_var(predp::fp{"Does", verbp::f{"@A"}}), "does");
+  EXPECT_FALSE(take_do_var(dirobj::n{}));
+  EXPECT_FALSE(take_det_var(determ::f{""}));
+  EXPECT_FALSE(varname_str(""));
+  EXPECT_EQ(take_det_var2(determ::fd{"Much", {}}), "Much");
+}
+
+TEST(QuestionVars, AmountVariableOfTheAskedPart) {
+  PhraseBench b;
+  auto with_det = [](nounp1 np, const std::string& name) {
+    auto n = np.as<nounp1::n>();
+    n.det = determ::f{name};
+    return nounp1{n};
+  };
+  // "many dogs like the cat": the subject holds the variable.
+  auto s = clause(b, "dogs like the cat");
+  auto subject = s.subject->as<subjp::s>().np->as<nounp::n>().chain;
+  subject.links[0].elem = with_det(*subject.links[0].elem, "Many");
+  sent active = sent::s{subjp::s{nounp::n{subject}}, s.predicate, senttype::q{"sa"}};
+  EXPECT_EQ(take_det_var1("sa", active), "Many");
+  EXPECT_FALSE(take_det_var1("doa", active));
+  EXPECT_FALSE(take_det_var1("amm", active));
+  // Passive: the asked subject has become the direct object.
+  auto p = clause(b, "the letter was written by him");
+  auto conv = *chk_pred_form_parse(0, *p.subject, *p.predicate);
+  auto vp = single_verb_phrase(conv.second)->as<verbp1::vp>();
+  auto obj = vp.object->as<dirobj::d>().np->as<nounp::n>().chain;
+  obj.links[0].elem = with_det(*obj.links[0].elem, "Many");
+  vp.object = dirobj::d{nounp::n{obj}};
+  sent passive = sent::s{conv.first, predp::p{verbp::vp{verbps::single(vp)}}, senttype::q{"sa"}};
+  EXPECT_EQ(take_det_var1("sa", passive), "Many");
+  EXPECT_FALSE(take_det_var1("doa", passive));  // the subject has no formal determiner
+}
+
+}  // namespace
+}  // namespace velmor::grammar::testing

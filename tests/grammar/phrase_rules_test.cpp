@@ -1,0 +1,500 @@
+// The phrase rules: noun, determiner, verb, object, adverbial and clause
+// phrases read from tokenized sentences, their order on backtracking and the
+// depth bound.
+#include <gtest/gtest.h>
+
+#include "grammar/phrase_fixture.h"
+
+namespace velmor::grammar::testing {
+namespace {
+
+// The words used below, in the notation.
+constexpr const char* kDog = R"(n(n,w("dog","dog",n([]),1),n))";
+constexpr const char* kCat = R"(n(n,w("cat","cat",n([]),1),n))";
+constexpr const char* kBird = R"(n(n,w("bird","bird",n([]),1),n))";
+constexpr const char* kHe = R"(s(n(ml(0,ll("",n(n,w("he","he",pro("pers"),1),n),n)))))";
+
+void set_semantics(Semantics& s) {
+  s.add_means("in", "place");
+  s.add_means("at", "time");
+  s.add_means("to", "direction");
+  s.add_means("quickly", "manner");
+  s.add_means("often", "manner");
+  s.add_means("yesterday", "time");
+  s.add_is0("noon", "time");
+}
+
+enum class Rule { nounp, nounp_modal, nounp_subject, predp, subjp };
+
+// The first reading of the whole text (its rest ends the clause), or "-".
+std::string read_whole(Rule rule, const char* text, bool with_semantics = true) {
+  PhraseBench b;
+  if (with_semantics) set_semantics(b.semantics);
+  b.read(text);
+  EXPECT_TRUE(b.ok) << text;
+  auto& g = b.grammar;
+  switch (rule) {
+    case Rule::nounp:
+      return whole<nounp>([&](TokSpan t, PhraseCont<nounp> k) { return g.s_nounp(0, t, k); }, b.all());
+    case Rule::nounp_modal:
+      return whole<nounp>([&](TokSpan t, PhraseCont<nounp> k) { return g.s_nounp(1, t, k); }, b.all());
+    case Rule::nounp_subject:
+      return whole<nounp>([&](TokSpan t, PhraseCont<nounp> k) { return g.s_nounp_s(t, k); }, b.all());
+    case Rule::predp:
+      return whole<predp>([&](TokSpan t, PhraseCont<predp> k) { return g.s_predp(t, k); }, b.all());
+    case Rule::subjp:
+      return whole<subjp>([&](TokSpan t, PhraseCont<subjp> k) { return g.s_subjp(t, k); }, b.all());
+  }
+  return "?";
+}
+
+struct Case {
+  Rule rule;
+  const char* text;
+  std::string phrase;  // "-" when no reading covers the text
+};
+
+void run_table(const std::vector<Case>& cases, bool with_semantics = true) {
+  for (const auto& c : cases)
+    EXPECT_EQ(read_whole(c.rule, c.text, with_semantics), c.phrase) << c.text;
+}
+
+TEST(NounPhrases, ListsNegationArticlesAndTheOpenEnd) {
+  const std::string dogs = R"(n(n,w("dogs","dog",n([]),2),n))";
+  const std::string cats = R"(n(n,w("cats","cat",n([]),2),n))";
+  run_table({
+      {Rule::nounp, "a dog, a cat or a bird",
+       "n(ml(1,ll(\"\"," + std::string(kDog) + ",ll(\"or\"," + kCat + ",ll(\"\"," + kBird + ",n)))))"},
+      {Rule::nounp, "a dog and a cat",
+       "n(ml(0,ll(\"and\"," + std::string(kDog) + ",ll(\"\"," + kCat + ",n))))"},
+      {Rule::nounp, "a dog but a cat",
+       "n(ml(0,ll(\"but\"," + std::string(kDog) + ",ll(\"\"," + kCat + ",n))))"},
+      {Rule::nounp, "the dogs and cats |", "n(ml(0,ll(\"and\"," + dogs + ",ll(\"\"," + cats + ",n1))))"},
+      {Rule::nounp, "not a dog", "n(ml(0,ll(\"\",no(\"a\"," + std::string(kDog) + "),n)))"},
+      {Rule::nounp, "not dogs", "-"},
+      // The article never reaches the term outside a negated phrase.
+      {Rule::nounp, "dog", "n(ml(0,ll(\"\"," + std::string(kDog) + ",n)))"},
+      {Rule::nounp, "a dog", "n(ml(0,ll(\"\"," + std::string(kDog) + ",n)))"},
+  });
+}
+
+TEST(NounPhrases, ACommaBeforeTheOpenMarkIsLeftUnread) {
+  PhraseBench b;
+  b.read("the dogs, |");
+  auto rs = readings_of<nounp>(
+      [&](TokSpan t, PhraseCont<nounp> k) { return b.grammar.s_nounp(0, t, k); }, b.all());
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].phrase, R"(n(ml(0,ll("",n(n,w("dogs","dog",n([]),2),n),n))))");
+  EXPECT_EQ(rs[0].rest, "[comma,eol]");
+}
+
+TEST(NounPhrases, GerundsInfinitivesPronounsAndFormals) {
+  run_table({
+      {Rule::nounp, "swimming in the lake",
+       R"(n(ml(0,ll("",vp(w("swimming","swim",v([]),12),n,n,n,a(ml(0,ll("",a(p("in",n(ml(0,ll("",n(n,w("lake","lake",n([]),1),n),n)))),"p"),n)))),n))))"},
+      {Rule::nounp_modal, "swim", R"(n(ml(0,ll("",vp(w("swim","swim",v([]),0),n,n,n,n),n))))"},
+      {Rule::nounp, "swim", "-"},
+      {Rule::nounp, "tu swim", R"(n(ml(0,ll("",vp(w("swim","swim",v([]),0),n,n,n,n),n))))"},
+      {Rule::nounp, "not tu swim", R"(n(ml(0,ll("",no("",vp(w("swim","swim",v([]),0),n,n,n,n)),n))))"},
+      // A word with a noun reading is first the plain noun.
+      {Rule::nounp_modal, "fish", R"(n(ml(0,ll("",n(n,w("fish","fish",n([]),1),n),n))))"},
+      {Rule::nounp, "me", R"(n(ml(0,ll("",n(n,w("me","me",pro("pers"),1),n),n))))"},
+      {Rule::nounp_subject, "me", "-"},
+      {Rule::nounp_subject, "he", R"(n(ml(0,ll("",n(n,w("he","he",pro("pers"),1),n),n))))"},
+      {Rule::nounp, "he", "-"},
+      {Rule::nounp, "@np1A(the dog)", "n(ml(0,ll(\"\",fn(\"@A\"," + std::string(kDog) + "),n)))"},
+      {Rule::nounp, "@np1A", R"(n(ml(0,ll("",f("@A"),n))))"},
+      {Rule::nounp, "@np1A(the dog", "-"},
+      {Rule::nounp, "@npA(the dog)", "fn(\"@A\",ml(0,ll(\"\"," + std::string(kDog) + ",n)))"},
+      {Rule::nounp_subject, "@sp1A", R"(n(ml(0,ll("",f("@A"),n))))"},
+      {Rule::nounp, "@sp1A", "-"},
+  });
+}
+
+TEST(Determiners, WordsListsNegationExpressionsAndFormals) {
+  const std::string balls = R"(w("balls","ball",n([]),2))";
+  const std::string big = R"(w("big","big",adj([]),1))";
+  const std::string red = R"(w("red","red",adj([]),1))";
+  auto np = [](const std::string& det, const std::string& noun) {
+    return "n(ml(0,ll(\"\",n(" + det + "," + noun + ",n),n)))";
+  };
+  run_table({
+      {Rule::nounp, "3 big dogs", "-"},
+      {Rule::nounp, "3, big dogs",
+       np("d(ml(0,ll(\"\",i(3),ll(\"\"," + big + ",n))))", R"(w("dogs","dog",n([]),2))")},
+      {Rule::nounp, "big and red balls", np("d(ml(0,ll(\"and\"," + big + ",ll(\"\"," + red + ",n))))", balls)},
+      {Rule::nounp, "big or red balls", np("d(ml(1,ll(\"or\"," + big + ",ll(\"\"," + red + ",n))))", balls)},
+      {Rule::nounp, "big, red balls", np("d(ml(0,ll(\"\"," + big + ",ll(\"\"," + red + ",n))))", balls)},
+      {Rule::nounp, "not 5 dogs", np(R"(d(ml(0,ll("",no("",i(5)),n))))", R"(w("dogs","dog",n([]),2))")},
+      {Rule::nounp, "2+3 apples", "-"},
+      {Rule::nounp, "(2+3) apples",
+       np(R"(d(ml(0,ll("",e(c("+",[i(2),i(3)])),n))))", R"(w("apples","apple",n([]),2))")},
+      {Rule::nounp, "the stone wall",
+       np(R"(d(ml(0,ll("",w("stone","stone",n([]),1),n))))", R"(w("wall","wall",n([]),1))")},
+      {Rule::nounp, "@detA(big) balls", np("fd(\"@A\",ml(0,ll(\"\"," + big + ",n)))", balls)},
+      {Rule::nounp, "@detA balls", np("f(\"@A\")", balls)},
+      {Rule::nounp, "@det1A balls", np(R"(d(ml(0,ll("",f("@A"),n))))", balls)},
+      // A separator commits the determiner list: a further word must follow.
+      {Rule::nounp, "big, dogs", "-"},
+  });
+}
+
+TEST(Determiners, AHeadNounIsFirstTheNounThenAModifier) {
+  PhraseBench b;
+  b.read("stone wall");
+  auto rs = readings_of<determ>(
+      [&](TokSpan t, PhraseCont<determ> k) { return b.grammar.s_determ(t, k); }, b.all());
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(rs[0], (Reading1{"n", R"([t("stone"),t("wall")])"}));
+  EXPECT_EQ(rs[1], (Reading1{R"(d(ml(0,ll("",w("stone","stone",n([]),1),n))))", R"([t("wall")])"}));
+}
+
+TEST(RelativeClauses, OfPhrasesAndClauseChains) {
+  const std::string lives = R"(sc("who",n,p(vp(ml(0,ll("",vp(w("lives","live",v([]),5),n,n,n,a(ml(0,ll("",a(a(w("here","here",adv([]),1)),"unknown"),n)))),n))))))";
+  const std::string works = R"(sc("who",n,p(vp(ml(0,ll("",vp(w("works","work",v([]),5),n,n,n,a(ml(0,ll("",a(a(w("there","there",adv([]),1)),"unknown"),n)))),n))))))";
+  auto man = [](const std::string& rel) {
+    return R"(n(ml(0,ll("",n(n,w("man","man",n([]),1),)" + rel + "),n)))";
+  };
+  run_table({
+      {Rule::nounp, "the roof of the house",
+       R"(n(ml(0,ll("",n(n,w("roof","roof",n([]),1),p("of",n(ml(0,ll("",n(n,w("house","house",n([]),1),n),n))))),n))))"},
+      {Rule::nounp, "the man who lives here", man("cd(sc(ml(0,ll(\"\"," + lives + ",n))))")},
+      {Rule::nounp, "the man who lives here and who works there",
+       man("cd(sc(ml(0,ll(\"and\"," + lives + ",ll(\"\"," + works + ",n)))))")},
+      {Rule::nounp, "the man who lives here or who works there",
+       man("cd(sc(ml(1,ll(\"or\"," + lives + ",ll(\"\"," + works + ",n)))))")},
+      {Rule::nounp, "the man who lives here |", man("cd(sc(ml(0,ll(\"\"," + lives + ",n1))))")},
+      // A comma with no relative clause after it ends the chain before it.
+      {Rule::nounp, "the man who lives here, a dog",
+       R"(n(ml(0,ll("",n(n,w("man","man",n([]),1),cd(sc(ml(0,ll("",)" + lives + ",n))))),ll(\"\"," +
+           kDog + ",n))))"},
+  });
+}
+
+TEST(Clauses, ClausesUsedAsNouns) {
+  const std::string ill = R"(p(vp(ml(0,ll("",vp(w("is","be",v([]),5),d(n(ml(0,ll("",n(n,w("ill","ill",n([]),1),n),n)))),n,n,n),n)))))";
+  run_table({
+      {Rule::nounp, "that he is ill", "n(ml(0,ll(\"\",cn(sc(\"that\"," + std::string(kHe) + "," + ill + ")),n)))"},
+      {Rule::nounp, "that (he is ill)", "n(ml(0,ll(\"\",cn(sc1(\"that\"," + std::string(kHe) + "," + ill + ")),n)))"},
+      {Rule::nounp, "that (he is ill", "-"},
+      {Rule::nounp, "whether he swims",
+       "n(ml(0,ll(\"\",cn(sc(\"whether\"," + std::string(kHe) +
+           R"(,p(vp(ml(0,ll("",vp(w("swims","swim",v([]),5),n,n,n,n),n)))))),n))))"},
+  });
+}
+
+TEST(Clauses, ConjunctionGroupsAndTheirTypes) {
+  struct Q {
+    const char* text;
+    const char* conj;  // "" when no conjunction stands there
+    const char* type;
+    std::size_t rest;
+  };
+  const Q cases[] = {
+      {"as soon as he came", "as soon as", "t", 2}, {"as long as he came", "as long as", "t", 2},
+      {"as if he came", "as if", "m", 2},           {"as he came", "as", "m", 2},
+      {"so that he came", "so that", "prp", 2},     {"so he came", "so", "r", 2},
+      {"in spite of that he came", "in spite of that", "cnc", 2},
+      {"in spite of the rain", "", "", 0},          {"in order that he came", "in order that", "prp", 2},
+      {"by time he came", "by time", "t", 2},       {"now that he came", "now that", "c", 2},
+      {"because he came", "because", "c", 2},       {"wherever he came", "wherever", "p", 2},
+      {"despite that he came", "despite that", "cnc", 2}, {"he came", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    PhraseBench b;
+    b.read(c.text);
+    ASSERT_TRUE(b.ok) << c.text;
+    auto q = is_qword_am(*word_of(b.toks[0]), b.all().subspan(1));
+    if (*c.conj == '\0') {
+      EXPECT_FALSE(q.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(q.has_value()) << c.text;
+    EXPECT_EQ(q->conj, c.conj);
+    EXPECT_EQ(q->type, c.type);
+    EXPECT_EQ(q->rest.size(), c.rest) << c.text;
+  }
+}
+
+TEST(VerbPhrases, TenseNegationAndModals) {
+  auto one = [](const std::string& vp) { return "p(vp(ml(0,ll(\"\"," + vp + ",n))))"; };
+  const std::string swim0 = R"(d(n(ml(0,ll("",vp(w("swim","swim",v([]),0),n,n,n,n),n)))))";
+  run_table({
+      {Rule::predp, "will swim", one(R"(vp(w("swim","swim",v([]),10),n,n,n,n))")},
+      {Rule::predp, "will", one(R"(vp(w("will","will",v([]),1),n,n,n,n))")},
+      {Rule::predp, "will the house",
+       one(R"(vp(w("will","will",v([]),1),d(n(ml(0,ll("",n(n,w("house","house",n([]),1),n),n)))),n,n,n))")},
+      {Rule::predp, "is eaten", one(R"(vp(w("eaten","eat",v([]),32773),n,n,n,n))")},
+      {Rule::predp, "was sold", one(R"(vp(w("sold","sell",v([]),32770),n,n,n,n))")},
+      // No participle 2: "is" is the verb and "happy" is no object.
+      {Rule::predp, "is happy", "-"},
+      {Rule::predp, "is swimming",
+       one(R"(vp(w("is","be",v([]),5),d(n(ml(0,ll("",vp(w("swimming","swim",v([]),12),n,n,n,n),n)))),n,n,n))")},
+      {Rule::predp, "does not swim", one(R"(no("does",vp(w("swim","swim",v([]),1),n,n,n,n)))")},
+      {Rule::predp, "is nt ill",
+       one(R"(no("",vp(w("is","be",v([]),5),d(n(ml(0,ll("",n(n,w("ill","ill",n([]),1),n),n)))),n,n,n)))")},
+      {Rule::predp, "is not ill",
+       one(R"(no("",vp(w("is","be",v([]),5),d(n(ml(0,ll("",n(n,w("ill","ill",n([]),1),n),n)))),n,n,n)))")},
+      {Rule::predp, "does not have a car", "-"},
+      {Rule::predp, "does not can swim", "-"},
+      {Rule::predp, "not swims", "-"},
+      {Rule::predp, "tu swims", "-"},
+      {Rule::predp, "can swim", one("vp(w(\"can\",\"can\",v([]),1)," + swim0 + ",n,n,n)")},
+      {Rule::predp, "can nt swim", one("no(\"\",vp(w(\"can\",\"can\",v([]),1)," + swim0 + ",n,n,n))")},
+      {Rule::predp, "can not swim", one("no(\"\",vp(w(\"can\",\"can\",v([]),1)," + swim0 + ",n,n,n))")},
+      {Rule::predp, "swim and fish",
+       R"(p(vp(ml(0,ll("and",vp(w("swim","swim",v([]),1),n,n,n,n),ll("",vp(w("fish","fish",v([]),1),n,n,n,n),n))))))"},
+      {Rule::predp, "swim or fish",
+       R"(p(vp(ml(1,ll("or",vp(w("swim","swim",v([]),1),n,n,n,n),ll("",vp(w("fish","fish",v([]),1),n,n,n,n),n))))))"},
+      {Rule::predp, "likes |", one(R"(vp(w("likes","like",v([]),5),n1,n,n,n))")},
+  });
+}
+
+TEST(VerbPhrases, FormalPredicatesAndObjects) {
+  auto one = [](const std::string& vp) { return "p(vp(ml(0,ll(\"\"," + vp + ",n))))"; };
+  run_table({
+      {Rule::predp, "@ppA(swim)", R"(p(fvp("@A",ml(0,ll("",vp(w("swim","swim",v([]),1),n,n,n,n),n)))))"},
+      {Rule::predp, "@vpA(swim)", R"(p(fvp("@A",ml(0,ll("",vp(w("swim","swim",v([]),1),n,n,n,n),n)))))"},
+      {Rule::predp, "swims @doA", one(R"(vp(w("swims","swim",v([]),5),d(f("@A")),n,n,n))")},
+      {Rule::predp, "likes @doA(the dog)",
+       one("vp(w(\"likes\",\"like\",v([]),5),d(fn(\"@A\",ml(0,ll(\"\"," + std::string(kDog) + ",n)))),n,n,n)")},
+      {Rule::predp, "swims @ioA", one(R"(vp(w("swims","swim",v([]),5),n,n,f("@A"),n))")},
+      {Rule::predp, "swims @ioA(with the dog)",
+       one("vp(w(\"swims\",\"swim\",v([]),5),n,n,fi(\"@A\",ml(0,ll(\"\",p(\"with\",n(ml(0,ll(\"\"," +
+           std::string(kDog) + ",n)))),n))),n)")},
+      {Rule::predp, "swims @io1A(with the dog)",
+       one("vp(w(\"swims\",\"swim\",v([]),5),n,n,i(ml(0,ll(\"\",fp(\"@A\",p(\"with\",n(ml(0,ll(\"\"," +
+           std::string(kDog) + ",n))))),n))),n)")},
+      {Rule::predp, "@ppA swims", "-"},
+      {Rule::subjp, "@spA(the dog)", "s(fn(\"@A\",ml(0,ll(\"\"," + std::string(kDog) + ",n))))"},
+      {Rule::subjp, "@spA", R"(s(f("@A")))"},
+  });
+}
+
+TEST(VerbPhrases, FormalsWithAnUnclosedBracket) {
+  PhraseBench b;
+  // The predicate keeps the plain formal and leaves the "(" unread.
+  b.read("@ppA(swim");
+  auto pp = readings_of<predp>(
+      [&](TokSpan t, PhraseCont<predp> k) { return b.grammar.s_predp(t, k); }, b.all());
+  ASSERT_EQ(pp.size(), 1u);
+  EXPECT_EQ(pp[0], (Reading1{R"(p(f("@A")))", R"([lpar,t("swim")])"}));
+  // The subject gives up the formal and ends with n.
+  b.read("@spA(the dog");
+  auto sp = readings_of<subjp>(
+      [&](TokSpan t, PhraseCont<subjp> k) { return b.grammar.s_subjp(t, k); }, b.all());
+  ASSERT_EQ(sp.size(), 1u);
+  EXPECT_EQ(sp[0].phrase, "n");
+}
+
+TEST(Objects, IndirectObjectsAndAdverbialModifiersExcludeEachOther) {
+  const std::string to_john = R"(p("to",n(ml(0,ll("",n(n,p(["JOHN"]),n),n)))))";
+  const std::string to_mary = R"(p("to",n(ml(0,ll("",n(n,p(["MARY"]),n),n)))))";
+  const std::string to_bill = R"(p("to",n(ml(0,ll("",n(n,p(["BILL"]),n),n)))))";
+  auto gives = [](const std::string& indir) {
+    return R"(p(vp(ml(0,ll("",vp(w("gives","give",v([]),5),d(n(ml(0,ll("",n(n,w("book","book",n([]),1),n),n)))),n,)" +
+           indir + ",n),n))))";
+  };
+  run_table(
+      {
+          {Rule::predp, "gives a book to John and to Mary or to Bill",
+           gives("i(ml(1,ll(\"and\"," + to_john + ",ll(\"or\"," + to_mary + ",ll(\"\"," + to_bill + ",n)))))")},
+          {Rule::predp, "gives a book to John but to Mary",
+           gives("i(ml(0,ll(\"but\"," + to_john + ",ll(\"\"," + to_mary + ",n))))")},
+          {Rule::predp, "gives a book not to John", gives("i(ml(0,ll(\"\",no(\"\"," + to_john + "),n)))")},
+          {Rule::predp, "gives a book not John", "-"},
+      },
+      false);
+  auto swims = [](const std::string& indir, const std::string& mods) {
+    return R"(p(vp(ml(0,ll("",vp(w("swims","swim",v([]),5),n,n,)" + indir + "," + mods + "),n))))";
+  };
+  const std::string garden = R"(n(ml(0,ll("",n(n,w("garden","garden",n([]),1),n),n))))";
+  // "in" means place: a modifier of type "p"; without that fact, an indirect object.
+  EXPECT_EQ(read_whole(Rule::predp, "swims in the garden"),
+            swims("n", "a(ml(0,ll(\"\",a(p(\"in\"," + garden + "),\"p\"),n)))"));
+  EXPECT_EQ(read_whole(Rule::predp, "swims in the garden", false),
+            swims("i(ml(0,ll(\"\",p(\"in\"," + garden + "),n)))", "n"));
+  // A time noun makes any preposition a time modifier; a direction is "p".
+  const std::string noon = R"(n(ml(0,ll("",n(n,w("noon","noon",n([]),1),n),n))))";
+  EXPECT_EQ(read_whole(Rule::predp, "swims with noon"),
+            swims("n", "a(ml(0,ll(\"\",a(p(\"with\"," + noon + "),\"t\"),n)))"));
+  EXPECT_EQ(read_whole(Rule::predp, "swims to the house"),
+            swims("n", R"(a(ml(0,ll("",a(p("to",n(ml(0,ll("",n(n,w("house","house",n([]),1),n),n)))),"p"),n))))"));
+}
+
+TEST(Adverbials, AdverbsBeforeAndAfterAndModifiers) {
+  const std::string books = R"(d(n(ml(0,ll("",n(n,w("books","book",n([]),2),n),n)))))";
+  auto reads = [&](const std::string& adverbs, const std::string& mods) {
+    return R"(p(vp(ml(0,ll("",vp(w("reads","read",v([]),5),)" + books + "," + adverbs + ",n," + mods + "),n))))";
+  };
+  run_table({
+      {Rule::predp, "often reads books quickly",
+       reads(R"(a(ml(0,ll("",a(ap(w("often","often",adv([]),1)),"m"),ll("",a(a(w("quickly","quickly",adv([]),1)),"m"),n)))))", "n")},
+      {Rule::predp, "reads books yesterday", reads("n", R"(a(ml(0,ll("",a(a(w("yesterday","yesterday",adv([]),1)),"t"),n))))")},
+      {Rule::predp, "reads books quickly yesterday",
+       reads(R"(a(ml(0,ll("",a(a(w("quickly","quickly",adv([]),1)),"m"),n))))",
+             R"(a(ml(0,ll("",a(a(w("yesterday","yesterday",adv([]),1)),"t"),n))))")},
+      // An adverb that is not of manner cannot stand before the verb.
+      {Rule::predp, "yesterday reads books", "-"},
+      {Rule::predp, "reads books reading a letter",
+       reads(R"(a(ml(0,ll("",a(vp(w("reading","read",v([]),3),d(n(ml(0,ll("",n(n,w("letter","letter",n([]),1),n),n)))),n,n,n),"m"),n))))", "n")},
+      {Rule::predp, "reads books here", reads("n", R"(a(ml(0,ll("",a(a(w("here","here",adv([]),1)),"unknown"),n))))")},
+      {Rule::predp, "reads books @advmA", reads("n", R"(f("@A"))")},
+      {Rule::predp, "@ammA reads books", reads(R"(f("@A"))", "n")},
+  });
+}
+
+TEST(Adverbials, ClausesAndFormalModifiers) {
+  auto swims = [](const std::string& mod) {
+    return R"(p(vp(ml(0,ll("",vp(w("swims","swim",v([]),5),n,n,n,a(ml(0,ll("",)" + mod + ",n)))),n))))";
+  };
+  const std::string came = R"(p(vp(ml(0,ll("",vp(w("came","come",v([]),2),n,n,n,n),n)))))";
+  const std::string noon = R"(p("at",n(ml(0,ll("",n(n,w("noon","noon",n([]),1),n),n)))))";
+  run_table({
+      {Rule::predp, "swims because he came", swims("a(ca(sc(\"because\"," + std::string(kHe) + "," + came + ")),\"c\")")},
+      {Rule::predp, "swims because (he came)", swims("a(ca(sc1(\"because\"," + std::string(kHe) + "," + came + ")),\"c\")")},
+      {Rule::predp, "swims as soon as he came", swims("a(ca(sc(\"as soon as\"," + std::string(kHe) + "," + came + ")),\"t\")")},
+      {Rule::predp, "swims @advm1A(\"t\" at noon)", swims("fa(\"@A\"," + noon + ",\"t\")")},
+      {Rule::predp, "swims @advm1A(\"p\" in @npB)", swims(R"(fa("@A",p("in",f("@B")),"p"))")},
+      {Rule::predp, "swims @advm1A(at noon)", "-"},
+      {Rule::predp, "swims @advm1A(\"x\" at noon)", "-"},
+  });
+}
+
+// ---- Next readings on backtracking ------------------------------------------------------------
+
+TEST(Backtracking, ListsGiveUpTheirLastItemsInOrder) {
+  PhraseBench b;
+  b.read("a dog, a cat or a bird");
+  auto rs = readings_of<nounp>(
+      [&](TokSpan t, PhraseCont<nounp> k) { return b.grammar.s_nounp(0, t, k); }, b.all());
+  ASSERT_EQ(rs.size(), 3u);
+  EXPECT_EQ(rs[0].rest, "[]");
+  EXPECT_EQ(rs[1].phrase, "n(ml(0,ll(\"\"," + std::string(kDog) + ",ll(\"\"," + kCat + ",n))))");
+  EXPECT_EQ(rs[1].rest, R"([t("or"),t("a"),t("bird")])");
+  EXPECT_EQ(rs[2].rest, R"([comma,t("a"),t("cat"),t("or"),t("a"),t("bird")])");
+}
+
+TEST(Backtracking, SubjectAndPredicateSplitIsFoundBySearch) {
+  PhraseBench b;
+  b.read("dogs swim");
+  std::vector<std::string> subjects;
+  b.grammar.s_subjp(b.all(), [&](TokSpan rest, const subjp& s) {
+    subjects.push_back(term_text(s) + " " + rest_text(rest));
+    return false;
+  });
+  // The noun phrase first, the empty subject last.
+  ASSERT_EQ(subjects.size(), 2u);
+  EXPECT_EQ(subjects[0], R"(s(n(ml(0,ll("",n(n,w("dogs","dog",n([]),2),n),n)))) [t("swim")])");
+  EXPECT_EQ(subjects[1], R"(n [t("dogs"),t("swim")])");
+  // The first clause reading whose rest ends the clause has both parts.
+  std::string clause = "-";
+  b.grammar.basic_clause(b.all(), [&](TokSpan rest, const sent::s& s) {
+    if (!tom(rest)) return false;
+    clause = term_text(sent{s});
+    return true;
+  });
+  EXPECT_EQ(clause,
+            R"(s(s(n(ml(0,ll("",n(n,w("dogs","dog",n([]),2),n),n)))),p(vp(ml(0,ll("",vp(w("swim","swim",v([]),1),n,n,n,n),n)))),s("n")))");
+}
+
+TEST(Backtracking, AcceptingAReadingStopsTheSearch) {
+  PhraseBench b;
+  b.read("a dog, a cat or a bird");
+  int calls = 0;
+  bool accepted = b.grammar.s_nounp(0, b.all(), [&](TokSpan, const nounp&) { return ++calls == 2; });
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(calls, 2);
+  calls = 0;
+  EXPECT_FALSE(b.grammar.s_nounp(0, b.all(), [&](TokSpan, const nounp&) { return ++calls, false; }));
+  EXPECT_EQ(calls, 3);
+}
+
+// ---- There-is and question-order predicates -----------------------------------------------
+
+TEST(QuestionPredicates, ThereIsAnyAndLike) {
+  PhraseBench b;
+  b.read("there is");
+  std::string be;
+  EXPECT_TRUE(b.grammar.s_there_is(b.all(), [&](TokSpan r, const words1& w) {
+    be = term_text(w);
+    return r.empty();
+  }));
+  EXPECT_EQ(be, R"(w("is","be",v([]),5))");
+  b.read("here is");
+  EXPECT_FALSE(b.grammar.s_there_is(b.all(), [](TokSpan, const words1&) { return true; }));
+
+  b.read("is on the mat");
+  auto be_word = *is_be(b.readings, "is");
+  auto there = readings_of<predp>(
+      [&](TokSpan t, PhraseCont<predp> k) { return b.grammar.s_predp_there_is(be_word, t, k); },
+      b.all().subspan(1));
+  ASSERT_FALSE(there.empty());
+  EXPECT_EQ(there[0].phrase,
+            R"(p(vp(ml(0,ll("",vp(w("is","be",v([]),5),n,n,i(ml(0,ll("",p("on",n(ml(0,ll("",n(n,w("mat","mat",n([]),1),n),n)))),n))),n),n)))))");
+
+  auto wa = [&](int modal, int wh, const char* text) {
+    b.read(text);
+    auto verb = *is_verb(b.readings, *word_of(b.toks[0]));
+    std::string out = "-";
+    b.grammar.s_predp_wa_pred(modal, wh, verb, b.all().subspan(1), [&](TokSpan r, const predp& p) {
+      out = term_text(p) + " " + rest_text(r);
+      return true;
+    });
+    return out;
+  };
+  EXPECT_EQ(wa(0, 0, "have any books"),
+            R"(p(vp(ml(0,ll("",vp(w("have","have",v([]),1),d(n(ml(0,ll("",n(n,w("books","book",n([]),2),n),n)))),n,n,n),n)))) [])");
+  EXPECT_EQ(wa(0, 0, "have books"), "-");
+  EXPECT_EQ(wa(0, 1, "is like"), R"(p(vp(ml(0,ll("",vp(w("is","be",v([]),5),n,n,n,n),n)))) [t("like")])");
+  EXPECT_EQ(wa(0, 0, "is like"), "-");
+  EXPECT_EQ(wa(1, 0, "can swim"),
+            R"(p(vp(ml(0,ll("",vp(w("can","can",v([]),1),d(n(ml(0,ll("",vp(w("swim","swim",v([]),0),n,n,n,n),n)))),n,n,n),n)))) [])");
+}
+
+TEST(CommandArguments, TokensUpToTheClauseEnd) {
+  PhraseBench b;
+  b.read("x and y if dog.");
+  ASSERT_TRUE(b.ok);
+  auto [args, rest] = s_comm_arg(b.all());
+  EXPECT_EQ(to_text(args), R"([t("x"),t("and"),t("y")])");
+  EXPECT_EQ(rest_text(rest), R"([t("if"),t("dog"),fullstop])");
+  b.read("x y.");
+  EXPECT_EQ(to_text(s_comm_arg(b.all()).first), R"([t("x"),t("y")])");
+  EXPECT_TRUE(s_comm_arg(TokSpan{}).first.empty());
+}
+
+// ---- Depth bound ----------------------------------------------------------------------------
+
+TEST(DepthBound, DeepNestingFailsTheWholeParseInsteadOfTheStack) {
+  auto repeat = [](const char* part, int n, const char* end) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += part;
+    return out + end;
+  };
+  const std::string noun_cases[] = {
+      repeat("@np1A(", 400, "dog"),                    // brackets
+      repeat("the man who likes ", 300, "the dog"),    // clauses within clauses
+      repeat("dog, ", 1000, "dog"),                    // a long list
+      repeat("the roof of ", 500, "the house"),        // "of" phrases
+  };
+  for (const auto& text : noun_cases) {
+    PhraseBench b;
+    b.read(text);
+    ASSERT_TRUE(b.ok);
+    EXPECT_THROW(b.grammar.s_nounp(0, b.all(), [](TokSpan, const nounp&) { return false; }),
+                 DepthLimitError)
+        << text.substr(0, 40);
+    EXPECT_EQ(b.budget.depth(), 0);  // every level given back
+  }
+  PhraseBench b;
+  b.read(repeat("not ", 500, "to the dog"));
+  EXPECT_THROW(b.grammar.s_indirobj(b.all(), [](TokSpan, const indirobj&) { return false; }),
+               DepthLimitError);
+  // Nesting within the bound reads as usual.
+  b.read(repeat("not ", 20, "to the dog"));
+  EXPECT_TRUE(b.grammar.s_indirobj(b.all(), [](TokSpan r, const indirobj&) { return r.empty(); }));
+}
+
+}  // namespace
+}  // namespace velmor::grammar::testing
