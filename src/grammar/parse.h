@@ -1,0 +1,97 @@
+// The sentence grammar: parse reads the token list of one input sentence
+// into its sentence term (statement, order, general or special question,
+// command, assignment, call, logical expression or compound), and cla_sent
+// converts between a clause and a sentence.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "grammar/semantics.h"
+#include "grammar/sentence_readings.h"
+#include "grammar/sentence_term.h"
+#include "grammar/sterm.h"
+#include "grammar/tokenizer.h"
+#include "grammar/tokens.h"
+#include "lexicon/part.h"
+
+namespace velmor::grammar {
+
+// What the grammar needs of the dictionary beyond the reading cache: the
+// text of a numbered form (check_forms, first answer), used when a general
+// question moves the tense of "do" into its verb.
+class FormSource {
+ public:
+  virtual ~FormSource() = default;
+  // The text of form `form_no` of `base` read with `part`; nullopt when the
+  // part has no such form.
+  virtual std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
+                                                int form_no) = 0;
+};
+
+// The conversion of a sentence to the generic term (sent_list, owned by the
+// sentence-term conversion). nullopt for a sentence it does not convert.
+using SentListFn = std::function<std::optional<sterm>(const sent&)>;
+
+// The message written on a new line when no reading is found.
+inline constexpr std::string_view kNotUnderstood = "I don't understand this sentence.";
+
+struct ParseResult {
+  enum class Status {
+    ok,              // sentence holds the reading
+    not_understood,  // kNotUnderstood was written; the caller stops the run
+  };
+  Status status = Status::not_understood;
+  sent sentence;
+  bool ok() const { return status == Status::ok; }
+};
+
+class SentenceGrammar;
+
+// The parser of one dialogue session. Holds references only: the reading
+// cache, the semantics store and the form source must outlive it. Not
+// copyable. One thread.
+class SentenceParser {
+ public:
+  // `sent_list` converts a statement inside a logical expression to its
+  // generic term; without it a logical expression holds no statements
+  // (comparisons, "not", "and", "or" and brackets still read).
+  SentenceParser(const SentenceReadings& readings, const Semantics& semantics, FormSource& forms,
+                 SentListFn sent_list = {});
+  ~SentenceParser();
+  SentenceParser(const SentenceParser&) = delete;
+  SentenceParser& operator=(const SentenceParser&) = delete;
+
+  // parse: the first reading of `toks` (the tokens of one sentence, whose
+  // words `readings` caches) that leaves at most the end mark (tom1), so
+  // that no word of the sentence goes unread. When there is
+  // none, "\n" and kNotUnderstood are written to `out` and the status is
+  // not_understood: the caller then adds edit_flag, as after a refused
+  // word of tokl. A sentence nested deeper than the grammar's bounds, or too
+  // ambiguous to finish, is reported the same way. Nothing else is written,
+  // and no store is changed.
+  ParseResult parse(TokSpan toks, OutputSink out);
+
+  // The first reading only, without the report (nullopt when there is none).
+  std::optional<sent> read(TokSpan toks);
+
+  // The clause rules s_stat2 and s_stat3, for the phrase grammar.
+  ClauseReader& clauses();
+
+ private:
+  std::unique_ptr<SentenceGrammar> g_;
+};
+
+// cla_sent, from clause to sentence: the sentence alternative of the same
+// name with the same arguments.
+sent cla_sent(const cla& c);
+// cla_sent, from sentence to clause; nullopt for n, c(..) and b(..).
+std::optional<cla> cla_sent(const sent& x);
+
+// make_senttype: the mood "e" when `rest` is exactly "!", else "n".
+symbol make_senttype(TokSpan rest);
+
+}  // namespace velmor::grammar

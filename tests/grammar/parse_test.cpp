@@ -1,0 +1,108 @@
+// The parse entry's contract beyond the table of readings: statements inside
+// logical expressions, the nesting bound, cla_sent and the mood.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "grammar/sentence_bench.h"
+
+namespace velmor::grammar::testing {
+namespace {
+
+class ParseTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dict_ = std::make_unique<BuiltDictionary>(fixture_sources()); }
+  static void TearDownTestSuite() { dict_.reset(); }
+  static std::unique_ptr<BuiltDictionary> dict_;
+};
+std::unique_ptr<BuiltDictionary> ParseTest::dict_;
+
+// A stand-in for the sentence-term conversion: the sentence's own text as a
+// string term, so that the test sees which sentence reached the expression.
+std::optional<sterm> sentence_as_text(const sent& x) { return sterm::s{term_text(x)}; }
+
+const std::string kJohnLikesMary =
+    R"(s(s(n(ml(0,ll("",n(n,p(["JOHN"]),n),n)))),p(vp(ml(0,ll("",vp(w("likes","like",v([]),5),d(n(ml(0,ll("",n(n,p(["MARY"]),n),n)))),n,n,n),n)))),s("n")))";
+
+TEST_F(ParseTest, StatementsInsideLogicalExpressions) {
+  SentenceBench bench(*dict_, sentence_as_text);
+  struct Row {
+    const char* sentence;
+    std::string term;
+  };
+  const std::string john = "s(" + term_text(std::string(kJohnLikesMary)) + ")";
+  const Row rows[] = {
+      // A statement ends at the end of the tokens or a final ".".
+      {"@X > 1 and John likes Mary.", R"(l(c("a",[c(">",[v("@X"),i(1)]),)" + john + "]))"},
+      // ... or at ")"; its mood is always "n".
+      {"(John likes Mary) or @X > 1.", R"(l(c("o",[)" + john + R"(,c(">",[v("@X"),i(1)])])))"},
+      // A lone call is the statement's second reading.
+      {"@X > 1 and #f(2).", R"x(l(c("a",[c(">",[v("@X"),i(1)]),s("fun(\"f\",[i(2)])")])))x"},
+      // A final "!" or "?" does not end a statement inside an expression.
+      {"@X > 1 and John likes Mary!", "refused"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(bench.parse(r.sentence).text, r.term) << r.sentence;
+
+  // Without the conversion a logical expression holds no statements.
+  SentenceBench plain(*dict_);
+  EXPECT_EQ(plain.parse("@X > 1 and John likes Mary.").text, "refused");
+  EXPECT_EQ(plain.parse("@X > 1 and @Y < 2.").text,
+            R"(l(c("a",[c(">",[v("@X"),i(1)]),c("<",[v("@Y"),i(2)])])))");
+}
+
+TEST_F(ParseTest, NestingPastTheBoundIsRefusedNotCrashed) {
+  SentenceBench bench(*dict_);
+  auto nots = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "not ";
+    return s + "@X > 1.";
+  };
+  auto brackets = [](int n) { return std::string(n, '(') + "@X > 1" + std::string(n, ')') + "."; };
+  EXPECT_EQ(bench.parse(nots(3)).text, R"(l(c("n",[c("n",[c("n",[c(">",[v("@X"),i(1)])])])])))");
+  EXPECT_EQ(bench.parse(brackets(20)).text, R"(l(c(">",[v("@X"),i(1)])))");
+  for (const std::string& deep : {nots(kMaxGrammarDepth + 50), brackets(kMaxGrammarDepth + 50)}) {
+    Outcome o = bench.parse(deep);
+    EXPECT_EQ(o.text, "refused");
+    EXPECT_EQ(o.written, "\nI don't understand this sentence.");
+  }
+  // The parser is whole again for the next sentence.
+  EXPECT_EQ(bench.parse("John likes Mary.").text, kJohnLikesMary);
+}
+
+TEST(ClaSentTest, EveryClauseKindRoundTripsAndCompoundsHaveNoClause) {
+  const sent::s simple{subjp::n{}, predp::n{}, senttype::o{}};
+  const sent kinds[] = {
+      simple,
+      sent::l{sterm::i{1}},
+      sent::fun{"f", {sterm::i{2}}},
+      sent::comm{"remember", simple},
+      sent::comm1{"run", {onetok::t{"work"}}},
+      sent::comm2{":=", {sterm::s{"@X"}, sterm::i{3}}},
+      sent::pred{"p", {}},
+  };
+  for (const sent& x : kinds) {
+    auto c = cla_sent(x);
+    ASSERT_TRUE(c) << term_text(x);
+    EXPECT_EQ(term_text(*c), term_text(x));  // same name, same arguments
+    EXPECT_EQ(cla_sent(*c), x);
+  }
+  // The clause kinds keep their own order (s first, pred last).
+  EXPECT_EQ(cla_sent(kinds[0])->position(), 1);
+  EXPECT_EQ(cla_sent(kinds[6])->position(), 7);
+  EXPECT_FALSE(cla_sent(sent{sent::n{}}));
+  EXPECT_FALSE(cla_sent(sent{sent::c{cla::s{simple.subject, simple.predicate, simple.type}, {}}}));
+  EXPECT_FALSE(cla_sent(sent{sent::b{}}));
+}
+
+TEST(MakeSenttypeTest, OnlyALoneExclamationMarkIsEmphatic) {
+  const toklist excl{onetok::exclmmark{}}, stop{onetok::fullstop{}},
+      excl_more{onetok::exclmmark{}, onetok::exclmmark{}};
+  EXPECT_EQ(make_senttype(excl), "e");
+  EXPECT_EQ(make_senttype(stop), "n");
+  EXPECT_EQ(make_senttype(excl_more), "n");
+  EXPECT_EQ(make_senttype(TokSpan{}), "n");
+}
+
+}  // namespace
+}  // namespace velmor::grammar::testing

@@ -1,0 +1,108 @@
+// The sentence-grammar test bench: a dictionary built by the dictionary
+// builder from a source text (the small fixture, or the starter dictionary
+// of data/dictionary), the tokenizer and the parser over it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/parse.h"
+#include "grammar/term_codec.h"
+#include "grammar/tokenizer.h"
+#include "lexicon/dic_builder.h"
+#include "lexicon/dictionary.h"
+#include "platform_layer/core/text_file.h"
+#include "platform_layer/extdb/extdb.h"
+
+namespace velmor::grammar::testing {
+
+inline std::filesystem::path source_dir() { return VELMOR_SOURCE_DIR; }
+
+// A built dictionary as the tokenizer's word source and the grammar's form
+// source. Unknown words are refused.
+class BuiltDictionary : public WordSource, public FormSource {
+ public:
+  // Builds the sources (file paths) into a memory dictionary; `problems`
+  // holds the builder's complaints.
+  explicit BuiltDictionary(const std::vector<std::filesystem::path>& sources) {
+    dic_.letters() = lexicon::LetterClasses::english();
+    std::vector<lexicon::NamedSource> named;
+    for (const auto& path : sources)
+      named.push_back({path.filename().string(), core::read_text_file(path).value_or("")});
+    problems = lexicon::build_dictionary(dic_, named).problems;
+  }
+
+  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
+    auto rs = dic_.readings(std::string(lower_word));
+    if (rs.size() == 1 && rs[0].part.kind == lexicon::PartKind::unknown) return {};
+    return rs;
+  }
+  bool add_word(std::string_view as_typed) override {
+    unknown.emplace_back(as_typed);
+    return false;
+  }
+  std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
+                                        int form_no) override {
+    return dic_.check_form(base, part, form_no);
+  }
+
+  std::vector<std::string> problems;
+  std::vector<std::string> unknown;  // words the tokenizer asked to add
+
+ private:
+  extdb::Registry registry_;
+  lexicon::Dictionary dic_{registry_};
+};
+
+inline std::vector<std::filesystem::path> fixture_sources() {
+  return {source_dir() / "tests/grammar/fixture/sentences.src"};
+}
+inline std::vector<std::filesystem::path> starter_sources() {
+  const auto dir = source_dir() / "data/dictionary";
+  return {dir / "closed.src", dir / "open.src"};
+}
+
+// The outcome of one sentence: the sentence term in the facts notation, or
+// "refused: " and what the parser wrote, or "tokens: " and what the
+// tokenizer wrote.
+struct Outcome {
+  std::string text;
+  std::string written;
+};
+
+// Tokenizer and parser over one dictionary, as the dialogue uses them for
+// each sentence.
+class SentenceBench {
+ public:
+  explicit SentenceBench(BuiltDictionary& dict, SentListFn sent_list = {})
+      : dict_(dict), parser_(readings, semantics, dict, std::move(sent_list)) {}
+
+  Outcome parse(std::string_view text) {
+    readings.clear_tw();
+    Outcome o;
+    auto sink = [&](std::string_view s) { o.written += s; };
+    auto toks = tokl(0, text, dict_, readings, sink);
+    if (!toks.ok()) {
+      o.text = "tokens: " + o.written;
+      return o;
+    }
+    tokens = toks.tokens;
+    auto r = parser_.parse(TokSpan(tokens), sink);
+    o.text = r.ok() ? term_text(r.sentence) : "refused";
+    return o;
+  }
+
+  SentenceReadings readings;
+  Semantics semantics;
+  toklist tokens;
+
+ private:
+  BuiltDictionary& dict_;
+  SentenceParser parser_;
+};
+
+}  // namespace velmor::grammar::testing
