@@ -1,6 +1,8 @@
 // The word-class tests over the reading cache.
 #include "grammar/word_tests.h"
 
+#include "grammar/passive.h"
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -34,11 +36,6 @@ auto kind_and_base(PartKind k, std::string_view base) {
 auto part_and_base(Part p, std::string_view base) {
   return [p = std::move(p), base](const Tw& f) { return f.part == p && f.base == base; };
 }
-
-// The case table of personal pronouns: subject, object.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kPronounCases{{
-    {"i", "me"}, {"he", "him"}, {"she", "her"}, {"it", "it"}, {"we", "us"},
-    {"you", "you"}, {"they", "them"}, {"who", "whom"}, {"whoever", "whomever"}}};
 
 constexpr std::array<std::string_view, 22> kMayBeDet{
     "my",   "his",   "her",    "its",   "our",     "your", "their", "whose",
@@ -225,15 +222,12 @@ bool simple_comm_arg(std::string_view command, const onetok& tok) {
 
 bool may_be_det(std::string_view base) { return in(kMayBeDet, base); }
 bool may_be_noun(std::string_view base) { return in(kMayBeNoun, base); }
+// A pronoun of the case table (prn_obj_case) in object / subject case.
 bool may_be_obj(std::string_view base) {
-  return std::any_of(kPronounCases.begin(), kPronounCases.end(),
-                     [base](const auto& row) { return row.second == base; }) ||
-         may_be_noun(base);
+  return prn_obj_case(std::string(base), false).has_value() || may_be_noun(base);
 }
 bool may_be_subj(std::string_view base) {
-  return std::any_of(kPronounCases.begin(), kPronounCases.end(),
-                     [base](const auto& row) { return row.first == base; }) ||
-         may_be_noun(base);
+  return prn_obj_case(std::string(base), true).has_value() || may_be_noun(base);
 }
 
 }  // namespace velmor::grammar
