@@ -166,6 +166,9 @@ std::vector<Case> table_of_readings() {
       {"what is on the table?", sen("f(\"What\")", pred(vp(is, "n", "n", on_the_table)), kind("sp"))},
       {"who wrote the letter?",
        sen("f(\"Who\")", pred(vp(w("wrote", "write", kIrregular, 2), obj(noun("letter")))), kind("sp"))},
+      // A lone passive verb is made active: the asked subject becomes the object.
+      {"what was written by John?",
+       sen(subj(John), pred(vp(w("written", "write", kIrregular, 0x8002), "f(\"What\")")), kind("sp"))},
       {"what book is on the table?",
        sen("s(" + nps(np1(book, "f(\"Determ\")")) + ")", pred(vp(is, "n", "n", on_the_table)), kind("sd"))},
       {"how many books are on the shelf?",
@@ -316,6 +319,59 @@ TEST_F(ReadingsTable, FixtureDictionary) { check_table(*fixture_); }
 TEST_F(ReadingsTable, StarterDictionary) {
   if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
   check_table(*starter_);
+}
+
+// Where the large dictionary must change a reading: the order (alternative
+// 19) is tried before the statement (21), and the starter dictionary gives
+// many plural nouns a verb reading ("to dog"), so a plural subject followed
+// by what can read as that verb's objects makes an order.
+TEST_F(ReadingsTable, StarterDictionaryHomographsMakeOrders) {
+  if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
+  SentenceBench bench(*starter_);
+  EXPECT_EQ(bench.parse("dogs like cats.").text,
+            sen("n", pred(vp(w("dogs", "dog", "v([512])", 5), "n", "n", ind("like", noun("cats", 2, "cat")))),
+                kOrder));
+  // With a verb that cannot take the rest as its objects, the statement reads.
+  EXPECT_EQ(bench.parse("books are on the table.").text,
+            sen("s(" + nps(np1(noun("books", 2, "book"))) + ")", pred(vp(be("are", 7), "n", "n", on_the_table)),
+                kStatement));
+}
+
+// Every sentence of the table with one word dropped or doubled: each either
+// reads, writing nothing, or is refused with the one message; none throws.
+TEST_F(ReadingsTable, DamagedSentencesReadOrAreRefused) {
+  SentenceBench bench(*fixture_);
+  std::size_t read = 0, refused = 0;
+  for (const Case& c : table_of_readings()) {
+    std::vector<S> words;
+    for (std::size_t at = 0, next; at < c.sentence.size(); at = next + 1) {
+      next = c.sentence.find(' ', at);
+      if (next == S::npos) next = c.sentence.size();
+      words.push_back(c.sentence.substr(at, next - at));
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      for (int doubled = 0; doubled < 2; ++doubled) {
+        S text;
+        for (std::size_t j = 0; j < words.size(); ++j) {
+          if (j == i && !doubled) continue;
+          text += words[j] + " ";
+          if (j == i) text += words[j] + " ";
+        }
+        Outcome o;
+        ASSERT_NO_THROW(o = bench.parse(text)) << text;
+        if (o.text.starts_with("tokens:")) continue;  // a quote or call cut in half
+        if (o.text == "refused") {
+          ++refused;
+          EXPECT_EQ(o.written, "\nI don't understand this sentence.") << text;
+        } else {
+          ++read;
+          EXPECT_EQ(o.written, "") << text;
+        }
+      }
+    }
+  }
+  EXPECT_GT(read, 0u);
+  EXPECT_GT(refused, 0u);
 }
 
 }  // namespace
