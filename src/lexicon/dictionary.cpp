@@ -2,6 +2,8 @@
 // reading the stored parts and records.
 #include "lexicon/dictionary.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "platform_layer/core/text_file.h"
@@ -65,12 +67,14 @@ std::string Dictionary::fresh_memory_name(const std::string& base) const {
 
 void Dictionary::open_pair(Place place, const std::string& prt, const std::string& dic,
                            const std::string& prt_source, const std::string& dic_source) {
-  reg_.open(kPartsSelector, place, prt);
+  extdb::Database& parts = reg_.open(kPartsSelector, place, prt);
+  DicIndex index;
   try {
     extdb::Database& words = reg_.open(kWordsSelector, place, dic);
     ndic_ = words.open_tree(kNdic);
     andic1_ = words.open_tree(kAndic1);
     andic2_ = words.open_tree(kAndic2);
+    index = DicIndex::open(parts, words, {ndic_, andic1_, andic2_});
   } catch (...) {
     close_db(reg_, kWordsSelector);
     close_db(reg_, kPartsSelector);
@@ -84,6 +88,7 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
   prt_source_ = prt_source;
   dic_source_ = dic_source;
   part_index_.reset();
+  index_ = std::move(index);
 }
 
 void Dictionary::begin_dic(const std::filesystem::path& folder) {
@@ -132,6 +137,7 @@ void Dictionary::close_dic() {
   open_ = false;
   changed_ = false;
   part_index_.reset();
+  index_ = DicIndex();
 }
 
 void Dictionary::end_dic() {
@@ -283,40 +289,52 @@ void Dictionary::write_files(const std::filesystem::path& folder) {
 
 // ---- reading ----
 
-std::vector<extdb::Ref> Dictionary::refs_under(extdb::TreeHandle tree, const std::string& key) {
-  std::vector<extdb::Ref> out;
-  // Keys are stored whole and never longer than the trees' key length; a
-  // longer word would match a stored prefix after the engine's cut.
-  if (!open_ || key.size() > kMaxKeyBytes) return out;
-  extdb::Database& db = reg_.db(kWordsSelector);
-  extdb::Cursor c = db.new_cursor(tree);
-  std::optional<extdb::Ref> first = db.key_search(c, key);
-  if (!first) return out;
-  out.push_back(*first);
-  while (db.key_next(c)) {
-    std::optional<extdb::KeyRef> at = db.key_current(c);
-    if (!at || at->key != key) break;
-    out.push_back(at->ref);
-  }
-  return out;
+const DicIndex::Refs& Dictionary::refs_under(DicIndex::Tree tree, const std::string& key) {
+  return index_.refs(tree, key);
 }
 
-Part Dictionary::part_at(extdb::Ref ref) {
+const Part& Dictionary::part_at(extdb::Ref ref) {
+  if (const Part* p = index_.part(ref)) return *p;
   std::optional<Part> p = part_from_term(reg_.db(kPartsSelector).term(ref));
   if (!p) throw extdb::Error("the dictionary's parts file holds a term that is no part");
-  return *p;
+  return index_.keep_part(ref, std::move(*p));
 }
 
-Anom Dictionary::anom_at(extdb::Ref ref) {
+const Anom& Dictionary::anom_at(extdb::Ref ref) {
+  if (const Anom* a = index_.anom(ref)) return *a;
   std::optional<Anom> a = anom_from_term(reg_.db(kWordsSelector).term(ref));
   if (!a) throw extdb::Error("the dictionary's word file holds a record that is no a(...)");
-  return *a;
+  return index_.keep_anom(ref, std::move(*a));
 }
+
+namespace {
+
+// The references under a key as they were when a walk began, held without
+// allocating for the usual few: a continuation called during the walk may
+// add a word under the same key.
+class RefsSnapshot {
+ public:
+  explicit RefsSnapshot(const DicIndex::Refs& refs) : size_(refs.size()) {
+    if (size_ <= small_.size())
+      std::copy(refs.begin(), refs.end(), small_.begin());
+    else
+      large_ = refs;
+  }
+  const extdb::Ref* begin() const { return large_.empty() ? small_.data() : large_.data(); }
+  const extdb::Ref* end() const { return begin() + size_; }
+
+ private:
+  std::size_t size_;
+  std::array<extdb::Ref, 8> small_{};
+  DicIndex::Refs large_;
+};
+
+}  // namespace
 
 std::optional<std::string> Dictionary::irregular_form(const std::string& base, PartKind kind,
                                                       int form_no) {
-  for (extdb::Ref r : refs_under(andic1_, base)) {
-    Anom a = anom_at(r);
+  for (extdb::Ref r : refs_under(DicIndex::andic1, base)) {
+    const Anom& a = anom_at(r);
     if (a.base == base && a.part.kind == kind && a.form_no == form_no) return a.form;
   }
   return std::nullopt;
@@ -324,7 +342,7 @@ std::optional<std::string> Dictionary::irregular_form(const std::string& base, P
 
 std::vector<Part> Dictionary::stored_parts(const std::string& base) {
   std::vector<Part> out;
-  for (extdb::Ref r : refs_under(ndic_, base)) out.push_back(part_at(r));
+  for (extdb::Ref r : refs_under(DicIndex::ndic, base)) out.push_back(part_at(r));
   return out;
 }
 
@@ -336,7 +354,7 @@ bool Dictionary::each_entry(FunctionRef<bool(const std::string&, const Part&)> k
   while (db.key_next(c))
     if (auto at = db.key_current(c)) entries.push_back(*at);
   for (const extdb::KeyRef& e : entries)
-    if (k(e.key, part_at(e.ref))) return true;
+    if (k(e.key, Part(part_at(e.ref)))) return true;
   return false;
 }
 
@@ -348,18 +366,18 @@ bool Dictionary::ddic(const std::string& word, FunctionRef<bool(const Reading&)>
     return k(r);
   };
   // The word as a stored base.
-  for (extdb::Ref r : refs_under(ndic_, word))
+  for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::ndic, word)))
     if (give(Reading{word, part_at(r), 1})) return true;
   // The word as a stored irregular form.
-  for (extdb::Ref r : refs_under(andic2_, word)) {
-    Anom a = anom_at(r);
+  for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::andic2, word))) {
+    const Anom& a = anom_at(r);
     if (a.form == word && give(Reading{a.base, a.part, a.form_no})) return true;
   }
   // The word as a regular inflection of a stored base.
   if (open_) {
     bool stop = rmorpho(word, letters_, [&](const Candidate& cand) {
-      for (extdb::Ref r : refs_under(ndic_, cand.base)) {
-        Part p = part_at(r);
+      for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::ndic, cand.base))) {
+        const Part& p = part_at(r);
         if (!eq_parts(Part::simple(cand.kind), p)) continue;
         bool made = false;
         rules_.check_forms(cand.base, p, [&](int no, const std::string& form) {
@@ -390,8 +408,8 @@ bool Dictionary::ddic_forms(const std::string& base, const Part& part,
   formflag_ = false;
   const bool unknown = part.kind == PartKind::unknown;
   if (base.empty() && unknown) return k("", 0);
-  for (extdb::Ref r : refs_under(ndic_, base)) {
-    Part p = part_at(r);
+  for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::ndic, base))) {
+    const Part p = part_at(r);
     if (p != part) continue;
     bool stop = rules_.check_forms(base, p, [&](int no, const std::string& w) {
       formflag_ = true;
@@ -434,16 +452,22 @@ extdb::Ref Dictionary::intern_part(const Part& part) {
 void Dictionary::store(const std::string& word, extdb::Ref part_ref, const Part& part,
                        const std::vector<SourceForm>& records) {
   if (word.size() > kMaxKeyBytes) throw std::invalid_argument("word too long for the dictionary");
-  extdb::Database& words = reg_.db(kWordsSelector);
-  words.key_insert(ndic_, word, part_ref);
-  for (const SourceForm& f : records) {
+  for (const SourceForm& f : records)
     if (f.form.size() > kMaxKeyBytes)
       throw std::invalid_argument("form too long for the dictionary");
+  // The index forgets each key once the engine holds its new entry, so that
+  // an insert that fails leaves both alike.
+  extdb::Database& words = reg_.db(kWordsSelector);
+  words.key_insert(ndic_, word, part_ref);
+  changed_ = true;
+  index_.forget(DicIndex::ndic, word);
+  for (const SourceForm& f : records) {
     extdb::Ref r = words.chain_append(kAnomsChain, anom_to_term(Anom{word, part, f.form_no, f.form}));
     words.key_insert(andic1_, word, r);
+    index_.forget(DicIndex::andic1, word);
     words.key_insert(andic2_, f.form, r);
+    index_.forget(DicIndex::andic2, f.form);
   }
-  changed_ = true;
 }
 
 void Dictionary::add_word(const std::string& word, const Part& part,
@@ -462,7 +486,7 @@ void Dictionary::add_word_in_order(const std::string& word, const Part& part,
   std::optional<extdb::Ref> latest;
   for (const auto& [t, r] : *part_index_)
     if (t == text) latest = r;
-  std::vector<extdb::Ref> under = refs_under(ndic_, word);
+  const DicIndex::Refs& under = refs_under(DicIndex::ndic, word);
   if (!under.empty() && *latest <= under.back()) {
     latest = reg_.db(kPartsSelector).chain_append(kPartsChain, part_to_term(part));
     part_index_->push_back({text, *latest});

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lexicon/dic_index.h"
 #include "lexicon/dic_source.h"
 #include "lexicon/form_rules.h"
 #include "lexicon/part.h"
@@ -125,6 +126,14 @@ class Dictionary : private IrregularForms {
   FormRules& rules() { return rules_; }
 
   // ---- Lookup ----
+  //
+  // Lookup reads the index the dictionary makes of the open pair whenever
+  // it opens one (begin_dic, open_dic, load, create_in_memory): part terms
+  // and records decoded at opening, the references under a key read once,
+  // the first time the key is asked for. add_word makes the index forget
+  // the keys it stores under. A repeated lookup runs no database statement.
+  // Only the Dictionary may write its pair; a change made past it through
+  // the registry is not seen.
 
   // ddic, first direction: k(reading) for every reading of `word`, in this
   // order: the word as a stored base (ndic order), as a stored irregular
@@ -185,9 +194,9 @@ class Dictionary : private IrregularForms {
  private:
   std::optional<std::string> irregular_form(const std::string& base, PartKind kind,
                                             int form_no) override;
-  std::vector<extdb::Ref> refs_under(extdb::TreeHandle tree, const std::string& key);
-  Part part_at(extdb::Ref ref);
-  Anom anom_at(extdb::Ref ref);
+  const DicIndex::Refs& refs_under(DicIndex::Tree tree, const std::string& key);
+  const Part& part_at(extdb::Ref ref);
+  const Anom& anom_at(extdb::Ref ref);
   void open_pair(Place place, const std::string& prt, const std::string& dic,
                  const std::string& prt_source, const std::string& dic_source);
   extdb::Ref intern_part(const Part& part);
@@ -206,6 +215,9 @@ class Dictionary : private IrregularForms {
   std::string prt_name_, dic_name_;       // of the open pair
   std::string prt_source_, dic_source_;   // files a memory copy came from
   extdb::TreeHandle ndic_{}, andic1_{}, andic2_{};
+  // What lookup reads, made when a pair is opened, told of every entry
+  // store() adds, emptied on closing.
+  DicIndex index_;
   // Part terms of the open parts file by their text, refs in chain order;
   // filled on first use.
   std::optional<std::vector<std::pair<std::string, extdb::Ref>>> part_index_;
