@@ -86,6 +86,26 @@ const char* const kPatterns[] = {
     "{N} {t} the the {n}.",
 };
 
+// Long sentences: lists, many clauses, and lists that end unreadably, which
+// make every shorter reading be tried.
+const char* const kLongSentences[] = {
+    "John likes Mary, Ann, Bob, Peter, the book, the table, the letter, the house, the garden, "
+    "the car, the door, the window, the apple and the box.",
+    "John likes Mary, Ann, Bob, Peter, the book, the table, the letter, the house, the garden, "
+    "the car, the door, the window, the apple and the the.",
+    "John likes the big, red book of the house on the table, in the garden, by the door, with "
+    "the window and near the car.",
+    "John likes Mary; Ann likes Bob; Peter likes the book; Mary likes the table; Bob likes the "
+    "letter; Ann likes the house; John likes the garden.",
+    "John likes Mary if Ann likes Bob; Peter likes the book; Mary likes the table; Bob likes the "
+    "letter; Ann likes the house.",
+    "John knows that Mary knows that Ann knows that Bob knows that Peter likes the book.",
+    "does John like Mary and Ann and Bob and Peter and the book and the table and the letter and "
+    "the the?",
+    "what did John give to Mary, Ann, Bob, Peter, the book, the table, the letter, the house and "
+    "the the?",
+};
+
 struct Verb {
   const char *inf, *third, *past;
 };
@@ -141,17 +161,22 @@ struct Corpus {
     constexpr std::size_t kPerPattern = 100;
     for (const char* pattern : kPatterns) {
       for (std::size_t k = 0; k < kPerPattern; ++k) {
-        auto p = std::make_unique<Prepared>();
-        p->text = fill(pattern, k);
-        auto t = velmor::grammar::tokl(0, p->text, words, p->readings, [](std::string_view) {});
-        if (!t.ok()) {
-          ++unknown;
-          continue;
-        }
-        p->tokens = std::move(t.tokens);
-        sentences.push_back(std::move(p));
+        add(fill(pattern, k));
       }
     }
+    for (const char* text : kLongSentences) add(text);
+  }
+
+  void add(std::string text) {
+    auto p = std::make_unique<Prepared>();
+    p->text = std::move(text);
+    auto t = velmor::grammar::tokl(0, p->text, words, p->readings, [](std::string_view) {});
+    if (!t.ok()) {
+      ++unknown;
+      return;
+    }
+    p->tokens = std::move(t.tokens);
+    sentences.push_back(std::move(p));
   }
 };
 
