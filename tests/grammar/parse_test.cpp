@@ -70,6 +70,31 @@ TEST_F(ParseTest, NestingPastTheBoundIsRefusedNotCrashed) {
   EXPECT_EQ(bench.parse("John likes Mary.").text, kJohnLikesMary);
 }
 
+// The semantics store decides what a prepositional phrase or an adverb is,
+// and so which slot a question finds empty.
+TEST_F(ParseTest, SemanticsDecideTheSlotsTheQuestionsFill) {
+  SentenceBench bench(*dict_);
+  bench.semantics.add_means("in", "place");
+  bench.semantics.add_means("quickly", "manner");
+  const std::string john = R"(s(n(ml(0,ll("",n(n,p(["JOHN"]),n),n)))))";
+  const std::string sings = R"(w("sings","sing",v([258,260]),5))";
+  const std::string in_garden = R"(a(p("in",n(ml(0,ll("",n(n,w("garden","garden",n([]),1),n),n)))),"p"))";
+  // A place phrase is an adverbial modifier, not an indirect object ...
+  EXPECT_EQ(bench.parse("John sings in the garden.").text,
+            "s(" + john + ",p(vp(ml(0,ll(\"\",vp(" + sings + ",n,n,n,a(ml(0,ll(\"\"," + in_garden +
+                ",n)))),n)))),s(\"n\"))");
+  // ... so the where-question puts its variable in front of it.
+  EXPECT_EQ(bench.parse("where does John sing in the garden?").text,
+            "s(" + john + ",p(vp(ml(0,ll(\"\",vp(" + sings +
+                R"(,n,n,n,fa("Advm",ml(0,ll("",fa("Advm1",f("Advm2"),"p"),ll("",)" + in_garden +
+                ",n))))),n)))),q(\"amp\"))");
+  // A manner adverb fills the adverbs slot, which the how-question needs
+  // empty: the sentence is read by a later alternative, not as "amm".
+  const std::string how = bench.parse("how does John sing quickly?").text;
+  EXPECT_TRUE(how.ends_with(",s(\"n\"))")) << how;
+  EXPECT_NE(how.find(R"(cn(sc("how")"), std::string::npos) << how;
+}
+
 TEST(ClaSentTest, EveryClauseKindRoundTripsAndCompoundsHaveNoClause) {
   const sent::s simple{subjp::n{}, predp::n{}, senttype::o{}};
   const sent kinds[] = {
