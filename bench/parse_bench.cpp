@@ -39,12 +39,13 @@ class StarterWords : public velmor::grammar::WordSource, public velmor::grammar:
   bool add_word(std::string_view) override { return false; }
   std::optional<std::string> check_form(const std::string& base, const velmor::lexicon::Part& part,
                                         int form_no) override {
-    return dic_.check_form(base, part, form_no);
+    return forms_.check_form(base, part, form_no);
   }
 
  private:
   velmor::extdb::Registry registry_;
   velmor::lexicon::Dictionary dic_{registry_};
+  velmor::grammar::DictionaryForms forms_{dic_};
 };
 
 // The sentence patterns; {N} {M} names, {n} {o} nouns, {s} a plural noun,

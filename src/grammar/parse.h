@@ -16,6 +16,7 @@
 #include "grammar/sterm.h"
 #include "grammar/tokenizer.h"
 #include "grammar/tokens.h"
+#include "lexicon/dictionary.h"
 #include "lexicon/part.h"
 
 namespace velmor::grammar {
@@ -30,6 +31,20 @@ class FormSource {
   // part has no such form.
   virtual std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
                                                 int form_no) = 0;
+};
+
+// The open dictionary's numbered forms as the grammar's form source.
+class DictionaryForms final : public FormSource {
+ public:
+  // `dic` must outlive this object.
+  explicit DictionaryForms(lexicon::Dictionary& dic) : dic_(dic) {}
+  std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
+                                        int form_no) override {
+    return dic_.check_form(base, part, form_no);
+  }
+
+ private:
+  lexicon::Dictionary& dic_;
 };
 
 // The conversion of a sentence to the generic term (sent_list, owned by the

@@ -47,7 +47,7 @@ class BuiltDictionary : public WordSource, public FormSource {
   }
   std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
                                         int form_no) override {
-    return dic_.check_form(base, part, form_no);
+    return forms_.check_form(base, part, form_no);
   }
 
   std::vector<std::string> problems;
@@ -56,6 +56,7 @@ class BuiltDictionary : public WordSource, public FormSource {
  private:
   extdb::Registry registry_;
   lexicon::Dictionary dic_{registry_};
+  DictionaryForms forms_{dic_};
 };
 
 inline std::vector<std::filesystem::path> fixture_sources() {
