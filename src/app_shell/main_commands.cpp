@@ -290,9 +290,9 @@ void Program::about() {
 }
 
 std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& request) {
-  gui::DialogSpec spec;
-  spec.title = request.title;
-  spec.rect = gui::fromDialogUnits(122, 26, 141, 97);
+  gui::DialogSpec desc;
+  desc.title = request.title;
+  desc.rect = gui::fromDialogUnits(122, 26, 141, 97);
   auto text = [&](int id, int y) {
     gui::ControlSpec c;
     c.kind = gui::ControlKind::StaticText;
@@ -312,9 +312,9 @@ std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& r
     c.flags = flags;
     return c;
   };
-  spec.controls = {button(1, "OK", 24, 36, gui::kControlDefault), button(3, "Help", 80, 37, 0),
+  desc.controls = {button(1, "OK", 24, 36, gui::kControlDefault), button(3, "Help", 80, 37, 0),
                    text(10064, 8), text(10065, 24), text(10066, 40), text(10067, 56)};
-  gui_.runModal(spec, [](gui::Window& dlg, const gui::Event& e) {
+  gui_.runModal(desc, [](gui::Window& dlg, const gui::Event& e) {
     if (e.kind == gui::EventKind::Control && e.id == 1) {
       dlg.destroy();
       return true;

@@ -61,14 +61,14 @@ Program::~Program() {
 }
 
 gui::MainWindow& Program::start() {
-  gui::MainWindowSpec spec;
-  spec.title = "WinPexa demo";
-  spec.menu = main_menu();
-  spec.accelerators = main_accelerators();
+  gui::MainWindowSpec desc;
+  desc.title = "WinPexa demo";
+  desc.menu = main_menu();
+  desc.accelerators = main_accelerators();
   gui_.qtQuestions().registerCustom("about", [this](QWidget*, const gui::CustomRequest& r) {
     return run_about_dialog(r);
   });
-  return gui_.createMainWindow(spec, [this](gui::Window& w, const gui::Event& e) { return task_win_eh(w, e); });
+  return gui_.createMainWindow(desc, [this](gui::Window& w, const gui::Event& e) { return task_win_eh(w, e); });
 }
 
 void Program::write_line(std::string_view text) {

@@ -149,7 +149,7 @@ bool Gui::dispatch(const Handler& handler, Window& win, const Event& e) {
   return true;
 }
 
-int Gui::runModal(const DialogSpec& spec, Handler handler, Window* parent) {
+int Gui::runModal(const DialogSpec& desc, Handler handler, Window* parent) {
   DepthGuard guard(*impl_);  // the dialog's window outlives the run
   if (!parent) parent = impl_->main;
   auto d = std::make_unique<Window::Impl>();
@@ -159,18 +159,18 @@ int Gui::runModal(const DialogSpec& spec, Handler handler, Window* parent) {
   d->parent = parent ? parent->id() : 0;
   d->handler = std::move(handler);
   auto* dlg = new ModalFrame(parent ? parent->frame() : nullptr);
-  dlg->setWindowTitle(qs(spec.title));
+  dlg->setWindowTitle(qs(desc.title));
   d->frame = dlg;
   d->client = dlg;
   Window& w = impl_->adopt(std::unique_ptr<Window>(new Window(std::move(d))));
   dlg->installEventFilter(w.impl_->bridge.get());
   dlg->on_reject = [&w] { w.close(); };
-  if (spec.rect.empty()) {
+  if (desc.rect.empty()) {
     dlg->resize(320, 200);
   } else {
-    dlg->resize(spec.rect.width(), spec.rect.height());
+    dlg->resize(desc.rect.width(), desc.rect.height());
   }
-  for (const ControlSpec& c : spec.controls) w.addControl(c);
+  for (const ControlSpec& c : desc.controls) w.addControl(c);
   w.send(Event::create());
   if (!w.destroyed() && !w.impl_->modal_ended) dlg->exec();
   if (!w.destroyed()) w.destroy();

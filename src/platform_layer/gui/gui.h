@@ -28,7 +28,7 @@ class Gui {
   // Creates and shows the main window (there is one per Gui; REQUIRES: none
   // yet, or the previous one destroyed), then sends it Create. When the main
   // window is destroyed, the application's event loop is asked to end.
-  MainWindow& createMainWindow(const MainWindowSpec& spec, Handler handler);
+  MainWindow& createMainWindow(const MainWindowSpec& desc, Handler handler);
   MainWindow* mainWindow();  // nullptr before creation and after destruction
 
   // Runs a modal dialog over `parent` (nullptr: the main window) until its
@@ -37,7 +37,7 @@ class Gui {
   // that button's id; a declined Close (the close box, Escape) ends it with
   // 2, as Cancel does.
   // `handler` gets Create after the controls exist.
-  int runModal(const DialogSpec& spec, Handler handler, Window* parent = nullptr);
+  int runModal(const DialogSpec& desc, Handler handler, Window* parent = nullptr);
 
   // The live window with this handle, nullptr when it is gone or unknown.
   Window* find(WindowId id);

@@ -96,14 +96,14 @@ QAction* MenuTable::find(int id) const {
   return it == actions.end() ? nullptr : it->second;
 }
 
-MainWindow& Gui::createMainWindow(const MainWindowSpec& spec, Handler handler) {
+MainWindow& Gui::createMainWindow(const MainWindowSpec& desc, Handler handler) {
   auto d = std::make_unique<Window::Impl>();
   d->gui = this;
   d->id = impl_->newId();
   d->kind = WindowKind::Main;
   d->handler = std::move(handler);
   auto* qm = new QMainWindow;
-  qm->setWindowTitle(qs(spec.title));
+  qm->setWindowTitle(qs(desc.title));
   auto* mdi = new QMdiArea(qm);
   qm->setCentralWidget(mdi);
   d->frame = qm;
@@ -119,8 +119,8 @@ MainWindow& Gui::createMainWindow(const MainWindowSpec& spec, Handler handler) {
   MainData& m = *mw->impl().main;
   QObject* ctx = mw->impl().bridge.get();
   qm->installEventFilter(ctx);
-  m.menu.build(qm->menuBar(), spec.menu, ctx, [mw](int id) { mw->send(Event::menu(id)); });
-  for (const Accelerator& acc : spec.accelerators) {
+  m.menu.build(qm->menuBar(), desc.menu, ctx, [mw](int id) { mw->send(Event::menu(id)); });
+  for (const Accelerator& acc : desc.accelerators) {
     auto* sc = new QShortcut(QKeySequence(qs(acc.keys)), qm);  // owned by the frame
     sc->setContext(Qt::WindowShortcut);
     const int id = acc.id;
@@ -317,7 +317,7 @@ std::string MainWindow::helpText() const {
 Rect MainWindow::helpLineRect() const { return barRect(impl().main->qmain, impl().main->help_line); }
 WindowId MainWindow::helpLineId() const { return impl().main->help_line_id; }
 
-Window& MainWindow::makeChild(const ChildSpec& spec, Handler handler, WindowKind kind) {
+Window& MainWindow::makeChild(const ChildSpec& desc, Handler handler, WindowKind kind) {
   MainData& m = *impl().main;
   auto d = std::make_unique<Impl>();
   d->gui = &gui();
@@ -330,54 +330,54 @@ Window& MainWindow::makeChild(const ChildSpec& spec, Handler handler, WindowKind
   if (kind == WindowKind::Child) {
     auto* lay = new QVBoxLayout(client);
     lay->setContentsMargins(0, 0, 0, 0);
-    if (!spec.menu.empty()) {
+    if (!desc.menu.empty()) {
       auto* bar = new QMenuBar(client);
       lay->setMenuBar(bar);
       d->menu = std::make_unique<MenuTable>();
     }
-    if (spec.content == ChildContent::Editor) {
+    if (desc.content == ChildContent::Editor) {
       d->editor = std::make_unique<TextEditor>(client);
       lay->addWidget(d->editor->widget());
     }
   }
   sub->setWidget(client);
-  sub->setWindowTitle(qs(spec.title));
+  sub->setWindowTitle(qs(desc.title));
   d->frame = sub;
   d->client = client;
   m.mdi->addSubWindow(sub);
-  if (!spec.closable)
+  if (!desc.closable)
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowMinMaxButtonsHint);
   Window& w = gui().impl_->adopt(std::unique_ptr<Window>(new Window(std::move(d))));
   QObject* ctx = w.impl_->bridge.get();
   if (w.impl_->menu) {
     auto* bar = qobject_cast<QMenuBar*>(client->layout()->menuBar());
-    w.impl_->menu->build(bar, spec.menu, ctx, [&w](int cmd) { w.send(Event::menu(cmd)); });
+    w.impl_->menu->build(bar, desc.menu, ctx, [&w](int cmd) { w.send(Event::menu(cmd)); });
   }
   sub->installEventFilter(ctx);
   client->installEventFilter(ctx);
   if (w.impl_->editor) w.impl_->editor->widget()->installEventFilter(ctx);
-  if (spec.rect.empty()) sub->resize(400, 300);
-  else sub->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width(), spec.rect.height());
+  if (desc.rect.empty()) sub->resize(400, 300);
+  else sub->setGeometry(desc.rect.left, desc.rect.top, desc.rect.width(), desc.rect.height());
   sub->show();
   return w;
 }
 
-Window& MainWindow::createChild(const ChildSpec& spec, Handler handler) {
-  Window& w = makeChild(spec, std::move(handler), WindowKind::Child);
+Window& MainWindow::createChild(const ChildSpec& desc, Handler handler) {
+  Window& w = makeChild(desc, std::move(handler), WindowKind::Child);
   w.send(Event::create());
   return w;
 }
 
-Window& MainWindow::createDialog(const DialogSpec& spec, Handler handler) {
+Window& MainWindow::createDialog(const DialogSpec& desc, Handler handler) {
   ChildSpec cs;
-  cs.title = spec.title;
+  cs.title = desc.title;
   Window& w = makeChild(cs, std::move(handler), WindowKind::ModelessDialog);
-  const Rect r = spec.rect.empty() ? Rect{0, 0, 320, 200} : spec.rect;
+  const Rect r = desc.rect.empty() ? Rect{0, 0, 320, 200} : desc.rect;
   w.client()->setFixedSize(r.width(), r.height());
   w.frame()->adjustSize();
-  for (const ControlSpec& c : spec.controls) w.addControl(c);
-  if (!spec.rect.empty()) w.move(spec.rect);
+  for (const ControlSpec& c : desc.controls) w.addControl(c);
+  if (!desc.rect.empty()) w.move(desc.rect);
   w.send(Event::create());
   return w;
 }

@@ -143,10 +143,10 @@ class MainWindow : public Window {
   void resizeMessageWindow();
 
   // A new MDI child; its handler gets Create before this returns.
-  Window& createChild(const ChildSpec& spec, Handler handler);
+  Window& createChild(const ChildSpec& desc, Handler handler);
   // A modeless dialog as an MDI child, with its controls; Create is sent
   // after the controls exist.
-  Window& createDialog(const DialogSpec& spec, Handler handler);
+  Window& createDialog(const DialogSpec& desc, Handler handler);
 
   // Shows an HTML file in the help window (one MDI child, reused). Returns
   // false, showing nothing, when the file does not exist.
@@ -159,7 +159,7 @@ class MainWindow : public Window {
   friend class Gui;
   explicit MainWindow(std::unique_ptr<Impl> impl);
   // A new MDI child of `kind`, not yet sent Create.
-  Window& makeChild(const ChildSpec& spec, Handler handler, WindowKind kind);
+  Window& makeChild(const ChildSpec& desc, Handler handler, WindowKind kind);
   // Sends a command id to the active child when its own menu has the id,
   // else to the main window.
   void route(int id);

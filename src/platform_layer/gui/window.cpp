@@ -454,37 +454,37 @@ void Control::click() {
   if (auto* b = qobject_cast<QAbstractButton*>(impl_->widget.data())) b->click();
 }
 
-Control& Window::addControl(const ControlSpec& spec) {
+Control& Window::addControl(const ControlSpec& desc) {
   QWidget* parent = impl_->client;
   QWidget* w = nullptr;
   QObject* ctx = impl_->bridge.get();
-  const int id = spec.id;
+  const int id = desc.id;
   auto notify = [this, id](Notify n) { send(Event::control(id, n)); };
-  switch (spec.kind) {
+  switch (desc.kind) {
     case ControlKind::StaticText: {
-      auto* l = new QLabel(qs(spec.text), parent);
-      if (spec.flags & kControlCentered) l->setAlignment(Qt::AlignCenter);
+      auto* l = new QLabel(qs(desc.text), parent);
+      if (desc.flags & kControlCentered) l->setAlignment(Qt::AlignCenter);
       w = l;
       break;
     }
     case ControlKind::EditLine: {
-      auto* e = new QLineEdit(qs(spec.text), parent);
-      e->setReadOnly(spec.flags & kControlReadOnly);
-      if (spec.flags & kControlPassword) e->setEchoMode(QLineEdit::Password);
+      auto* e = new QLineEdit(qs(desc.text), parent);
+      e->setReadOnly(desc.flags & kControlReadOnly);
+      if (desc.flags & kControlPassword) e->setEchoMode(QLineEdit::Password);
       QObject::connect(e, &QLineEdit::textChanged, ctx, [notify] { notify(Notify::Changed); });
       w = e;
       break;
     }
     case ControlKind::MultiLineEdit: {
-      auto* p = new QPlainTextEdit(qs(spec.text), parent);
-      p->setReadOnly(spec.flags & kControlReadOnly);
+      auto* p = new QPlainTextEdit(qs(desc.text), parent);
+      p->setReadOnly(desc.flags & kControlReadOnly);
       QObject::connect(p, &QPlainTextEdit::textChanged, ctx, [notify] { notify(Notify::Changed); });
       w = p;
       break;
     }
     case ControlKind::PushButton: {
-      auto* b = new QPushButton(qs(spec.text), parent);
-      if (spec.flags & kControlDefault) {
+      auto* b = new QPushButton(qs(desc.text), parent);
+      if (desc.flags & kControlDefault) {
         b->setDefault(true);
         b->setAutoDefault(true);
       }
@@ -494,11 +494,11 @@ Control& Window::addControl(const ControlSpec& spec) {
     }
     case ControlKind::CheckBox:
     case ControlKind::RadioButton: {
-      QAbstractButton* b = spec.kind == ControlKind::CheckBox
-                               ? static_cast<QAbstractButton*>(new QCheckBox(qs(spec.text), parent))
-                               : static_cast<QAbstractButton*>(new QRadioButton(qs(spec.text), parent));
-      b->setChecked(spec.flags & kControlChecked);
-      if (spec.kind == ControlKind::RadioButton) {
+      QAbstractButton* b = desc.kind == ControlKind::CheckBox
+                               ? static_cast<QAbstractButton*>(new QCheckBox(qs(desc.text), parent))
+                               : static_cast<QAbstractButton*>(new QRadioButton(qs(desc.text), parent));
+      b->setChecked(desc.flags & kControlChecked);
+      if (desc.kind == ControlKind::RadioButton) {
         // Radios that follow one another form one exclusive group.
         QButtonGroup* group = nullptr;
         if (!impl_->controls.empty() && impl_->controls.back()->kind() == ControlKind::RadioButton)
@@ -512,7 +512,7 @@ Control& Window::addControl(const ControlSpec& spec) {
     }
     case ControlKind::ListBox: {
       auto* l = new QListWidget(parent);
-      for (const auto& s : spec.items) l->addItem(qs(s));
+      for (const auto& s : desc.items) l->addItem(qs(s));
       QObject::connect(l, &QListWidget::currentRowChanged, ctx, [notify] { notify(Notify::SelChanged); });
       QObject::connect(l, &QListWidget::itemActivated, ctx, [notify] { notify(Notify::DoubleClick); });
       w = l;
@@ -520,33 +520,33 @@ Control& Window::addControl(const ControlSpec& spec) {
     }
     case ControlKind::ComboBox: {
       auto* c = new QComboBox(parent);
-      c->setEditable(spec.flags & kControlEditable);
-      for (const auto& s : spec.items) c->addItem(qs(s));
-      if (c->isEditable()) c->setEditText(qs(spec.text));
+      c->setEditable(desc.flags & kControlEditable);
+      for (const auto& s : desc.items) c->addItem(qs(s));
+      if (c->isEditable()) c->setEditText(qs(desc.text));
       QObject::connect(c, &QComboBox::currentIndexChanged, ctx, [notify] { notify(Notify::SelChanged); });
       w = c;
       break;
     }
     case ControlKind::ScrollBar: {
-      auto* s = new QScrollBar(spec.flags & kControlHorizontal ? Qt::Horizontal : Qt::Vertical, parent);
-      s->setRange(spec.minimum, spec.maximum);
-      s->setValue(spec.value);
+      auto* s = new QScrollBar(desc.flags & kControlHorizontal ? Qt::Horizontal : Qt::Vertical, parent);
+      s->setRange(desc.minimum, desc.maximum);
+      s->setValue(desc.value);
       QObject::connect(s, &QScrollBar::valueChanged, ctx, [notify] { notify(Notify::Scroll); });
       w = s;
       break;
     }
     case ControlKind::GroupBox:
-      w = new QGroupBox(qs(spec.text), parent);
+      w = new QGroupBox(qs(desc.text), parent);
       w->lower();
       break;
   }
-  if (!spec.rect.empty()) w->setGeometry(toQRect(spec.rect));
-  if (spec.flags & kControlDisabled) w->setEnabled(false);
+  if (!desc.rect.empty()) w->setGeometry(toQRect(desc.rect));
+  if (desc.flags & kControlDisabled) w->setEnabled(false);
   w->show();
   auto ci = std::make_unique<Control::Impl>();
   ci->owner = this;
   ci->id = id;
-  ci->kind = spec.kind;
+  ci->kind = desc.kind;
   ci->widget = w;
   impl_->controls.push_back(std::unique_ptr<Control>(new Control(std::move(ci))));
   return *impl_->controls.back();

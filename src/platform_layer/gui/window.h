@@ -176,7 +176,7 @@ class Window {
   bool send(const Event& e);
 
   // Controls. addControl REQUIRES: no control with the same id yet.
-  Control& addControl(const ControlSpec& spec);
+  Control& addControl(const ControlSpec& desc);
   Control* control(int id);  // nullptr when there is none
   const Control* control(int id) const;
 

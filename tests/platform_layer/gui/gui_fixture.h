@@ -58,8 +58,8 @@ class GuiTest : public ::testing::Test {
   }
 
   // The main window; its handler records events and then asks `reply`.
-  MainWindow& makeMain(MainWindowSpec spec = {}) {
-    return gui->createMainWindow(spec, [this](Window& w, const Event& e) {
+  MainWindow& makeMain(MainWindowSpec desc = {}) {
+    return gui->createMainWindow(desc, [this](Window& w, const Event& e) {
       events.push_back(e);
       return reply ? reply(w, e) : false;
     });

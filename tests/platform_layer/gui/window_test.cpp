@@ -51,9 +51,9 @@ TEST_F(GuiTest, AnExceptionInAHandlerIsReportedAndCountsAsHandled) {
 
 TEST_F(GuiTest, DefaultReporterWritesToTheMessageWindow) {
   gui->setErrorReporter({});
-  MainWindowSpec spec;
-  spec.title = "WinPexa demo";
-  MainWindow& m = makeMain(spec);
+  MainWindowSpec desc;
+  desc.title = "WinPexa demo";
+  MainWindow& m = makeMain(desc);
   MessageWindow& msg = m.createMessageWindow("Messages", 100);
   reply = [](Window&, const Event& e) -> bool {
     if (e.kind == EventKind::Menu) throw std::runtime_error("disk full");
