@@ -203,8 +203,14 @@ std::string_view Stmt::text(int col) const {
 Connection::Connection(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
 
 Connection::~Connection() {
-  for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
-  sqlite3_close(db_);
+  // Every statement of the connection is finalized first, cached or not:
+  // sqlite3_close refuses (SQLITE_BUSY) while one is left, which would keep
+  // the file open and skip its closing checkpoint. close_v2 then releases
+  // the connection in any case; a change it could not checkpoint stays
+  // committed in the log and is read back when the file is next opened.
+  stmts_.fill(nullptr);
+  while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
+  sqlite3_close_v2(db_);
 }
 
 sqlite3* Connection::open_raw(const fs::path& path, int flags) {
@@ -345,7 +351,20 @@ void Connection::backup_to_new_file(const fs::path& path) {
 }
 
 void Connection::flush() {
-  if (!in_memory()) exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  if (in_memory()) return;
+  // The checkpoint reports a reader of another connection that kept it from
+  // finishing as a row (busy = 1), not as an error.
+  sqlite3_stmt* s = nullptr;
+  const char* sql = "PRAGMA wal_checkpoint(TRUNCATE)";
+  int rc = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  const bool busy = rc == SQLITE_ROW && sqlite3_column_int(s, 0) != 0;
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) fail(rc, sql);
+  if (busy) {
+    throw Error("database " + in_quotes(path_) +
+                " is in use by another connection; its changes could not be written into the file");
+  }
 }
 
 // -- Caches -----------------------------------------------------------------

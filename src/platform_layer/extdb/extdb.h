@@ -379,11 +379,16 @@ class Registry {
 
   // Makes every change durable on disk (WAL checkpoint and sync) for a file
   // database; nothing to do for a memory database. Raises Error when
-  // `selector` is not open.
+  // `selector` is not open, or when another connection to the file (another
+  // process) reads it so that the log cannot be written into the file; the
+  // changes then stay committed in the log.
   void flush(const std::string& selector);
 
   // Closes the database open under `selector` and its trees; a file
-  // database is flushed and left as one self-contained file. Does nothing
+  // database is flushed and left as one self-contained file. Never throws
+  // and never leaves the file open. When another connection to the file
+  // keeps the flush from finishing, the committed changes stay in the log
+  // beside the file and are read back when it is next opened. Does nothing
   // when `selector` is not open.
   void close(const std::string& selector);
 
