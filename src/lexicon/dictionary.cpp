@@ -21,17 +21,6 @@ constexpr const char* kAndic2 = "andic2";
 constexpr const char* kLoadParts = "cdba_load";
 constexpr const char* kLoadWords = "tdba_load";
 
-// Closes a database. The engine's checkpoint on closing a file that a copy
-// has just written can report "table is locked" once and leave it open;
-// the second attempt closes it.
-void close_db(extdb::Registry& reg, const char* selector) {
-  try {
-    reg.close(selector);
-  } catch (const extdb::Error&) {
-    reg.close(selector);
-  }
-}
-
 std::string folder_text(const std::filesystem::path& folder) {
   std::string f = folder.string();
   if (!f.empty() && f.back() != '/') f += '/';
@@ -76,8 +65,8 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
     andic2_ = words.open_tree(kAndic2);
     index = DicIndex::open(parts, words, {ndic_, andic1_, andic2_});
   } catch (...) {
-    close_db(reg_, kWordsSelector);
-    close_db(reg_, kPartsSelector);
+    reg_.close(kWordsSelector);
+    reg_.close(kPartsSelector);
     throw;
   }
   open_ = true;
@@ -104,14 +93,14 @@ void Dictionary::begin_dic(const std::filesystem::path& folder) {
   try {
     reg_.open(kLoadParts, Place::in_file, p + kPartsFile);
     reg_.copy_to_memory(kLoadParts, prt_mem);
-    close_db(reg_, kLoadParts);
+    reg_.close(kLoadParts);
     reg_.open(kLoadWords, Place::in_file, p + kWordsFile);
     reg_.copy_to_memory(kLoadWords, dic_mem);
-    close_db(reg_, kLoadWords);
+    reg_.close(kLoadWords);
     open_pair(Place::in_memory, prt_mem, dic_mem, p + kPartsFile, p + kWordsFile);
   } catch (...) {
-    close_db(reg_, kLoadParts);
-    close_db(reg_, kLoadWords);
+    reg_.close(kLoadParts);
+    reg_.close(kLoadWords);
     if (reg_.memory_exists(prt_mem)) reg_.drop_memory(prt_mem);
     if (reg_.memory_exists(dic_mem)) reg_.drop_memory(dic_mem);
     throw;
@@ -128,8 +117,8 @@ void Dictionary::close_dic() {
     reg_.copy_to_file(kPartsSelector, prt_source_);
     reg_.copy_to_file(kWordsSelector, dic_source_);
   }
-  close_db(reg_, kWordsSelector);
-  close_db(reg_, kPartsSelector);
+  reg_.close(kWordsSelector);
+  reg_.close(kPartsSelector);
   if (in_ram(place_)) {
     if (reg_.memory_exists(prt_name_)) reg_.drop_memory(prt_name_);
     if (reg_.memory_exists(dic_name_)) reg_.drop_memory(dic_name_);
@@ -170,8 +159,8 @@ void open_for_load(extdb::Registry& reg, const std::filesystem::path& word_file)
       if (!found) throw extdb::Error(word_file.string() + " holds no tree \"" + tree + "\"");
     }
   } catch (...) {
-    close_db(reg, kLoadParts);
-    close_db(reg, kLoadWords);
+    reg.close(kLoadParts);
+    reg.close(kLoadWords);
     throw;
   }
 }
@@ -180,8 +169,8 @@ void open_for_load(extdb::Registry& reg, const std::filesystem::path& word_file)
 
 void Dictionary::check_pair(extdb::Registry& reg, const std::filesystem::path& word_file) {
   open_for_load(reg, word_file);
-  close_db(reg, kLoadParts);
-  close_db(reg, kLoadWords);
+  reg.close(kLoadParts);
+  reg.close(kLoadWords);
 }
 
 void Dictionary::load(const std::filesystem::path& word_file, Place place,
@@ -190,8 +179,8 @@ void Dictionary::load(const std::filesystem::path& word_file, Place place,
   const std::string prt_path = parts_file_of(word_file).string();
   // 1. Open and check the chosen pair; nothing of the working one is touched.
   auto close_load = [&] {
-    close_db(reg_, kLoadParts);
-    close_db(reg_, kLoadWords);
+    reg_.close(kLoadParts);
+    reg_.close(kLoadWords);
   };
   open_for_load(reg_, word_file);
   // 2. Make the working copy and switch over.
@@ -251,10 +240,10 @@ void Dictionary::load(const std::filesystem::path& word_file, Place place,
       if (in_ram(old_place) && !old_prt_src.empty()) {
         reg_.open(kLoadParts, Place::in_file, old_prt_src);
         reg_.copy_to_memory(kLoadParts, old_prt);
-        close_db(reg_, kLoadParts);
+        reg_.close(kLoadParts);
         reg_.open(kLoadWords, Place::in_file, old_dic_src);
         reg_.copy_to_memory(kLoadWords, old_dic);
-        close_db(reg_, kLoadWords);
+        reg_.close(kLoadWords);
       }
       open_pair(old_place, old_prt, old_dic, old_prt_src, old_dic_src);
     }
@@ -273,11 +262,11 @@ void Dictionary::create_in_memory() {
   const std::string prt = fresh_memory_name(kPartsFile);
   const std::string dic = fresh_memory_name(kWordsFile);
   reg_.create(kPartsSelector, Place::in_memory, prt);
-  close_db(reg_, kPartsSelector);
+  reg_.close(kPartsSelector);
   extdb::Database& words = reg_.create(kWordsSelector, Place::in_memory, dic);
   for (const char* tree : {kNdic, kAndic1, kAndic2})
     words.close_tree(words.create_tree(tree, kMaxKeyBytes, 4, true));
-  close_db(reg_, kWordsSelector);
+  reg_.close(kWordsSelector);
   open_pair(Place::in_memory, prt, dic, "", "");
   dic_dir_ = DicDir{"", Place::in_memory};
 }
