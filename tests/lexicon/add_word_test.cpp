@@ -75,6 +75,12 @@ TEST_F(AddWordTest, DoublingVerbWithItsTranscript) {
   EXPECT_EQ(all[1].custom.fields.at("prompt"), "Edit word>> ");
   EXPECT_EQ(all[1].custom.fields.at("text"), "grab");
   EXPECT_EQ(all[1].custom.title, "Add word");
+  EXPECT_EQ(all[2].custom.title, "Add word");
+  EXPECT_EQ(all[2].custom.fields.at("text"), "");
+  EXPECT_EQ(all[2].custom.fields.at("prompt"),
+            " Input part of speech >>\n\nv-verb, n-noun, a-adjective, adv-adverb,\n"
+            "p-preposition, c-conjunction, pro-pronoun.\n\n"
+            "You can join several part names with spaces between them.");
   EXPECT_EQ(all[3].title, "Choose");
   EXPECT_EQ(all[3].items, (std::vector<std::string>{"Yes", "No", "Help"}));
   EXPECT_EQ(all[3].preselected, 1);
@@ -145,6 +151,14 @@ TEST_F(AddWordTest, ClosedClassesShowNoFormsAndPronounsKeepTheirGroup) {
   std::sort(parts.begin(), parts.end());
   EXPECT_EQ(parts, (std::vector<std::string>{"c", "pre", "pro(\"demo\")", "pt"}));
   EXPECT_TRUE(asked("check_forms").empty());
+  const gui::Question& group = q.asked().at(3);
+  EXPECT_EQ(group.kind, QuestionKind::GetString);
+  EXPECT_EQ(group.title, "");
+  EXPECT_EQ(group.initial, "");
+  EXPECT_EQ(group.text,
+            "Group - ?\n\npers'onal, pos'sessive, refl'exive,\n"
+            "demo'nstrative, int'errogative, rel'ative,\n"
+            "conj'unctive, def'ining, indef'inite,\nneg'ative.\n\n");
 }
 
 TEST_F(AddWordTest, CorrectionsBuildTheListNewestFirst) {

@@ -36,6 +36,16 @@ class DicMenuTest : public testing::FixtureTest {
     return false;
   }
   bool fixture_works() { return dic.readings("walked").front().base == "walk"; }
+  // A file dialog over "*.dic" with the one filter ("dic", "*.dic").
+  void expect_dic_request(const gui::Question& x, const std::string& title,
+                          const std::string& folder) {
+    EXPECT_EQ(x.file.title, title);
+    EXPECT_EQ(x.file.initial_name, "*.dic");
+    ASSERT_EQ(x.file.filters.size(), 1u);
+    EXPECT_EQ(x.file.filters[0].name, "dic");
+    EXPECT_EQ(x.file.filters[0].pattern, "*.dic");
+    EXPECT_EQ(x.file.folder, folder);
+  }
 
   testing::TempDir other;
   gui::ScriptedQuestions q;
@@ -121,6 +131,8 @@ TEST_F(DicMenuTest, LoadIntoMemory) {
   ASSERT_TRUE(load_dictionary(dic, q));
   EXPECT_EQ(q.asked()[1].title, "Work place");
   EXPECT_EQ(q.asked()[1].items, (std::vector<std::string>{"File", "Memory"}));
+  EXPECT_EQ(q.asked()[1].preselected, 0);
+  expect_dic_request(q.asked()[0], "", "");
   EXPECT_EQ(dic.readings("zebras").front(), (Reading{"zebra", Part::noun(), 2}));
   EXPECT_EQ(dic.readings("walk").front().part.kind, PartKind::unknown);
   show_directories(dic, out, "", "inf.kbo", Place::in_file);
@@ -134,7 +146,8 @@ TEST_F(DicMenuTest, LoadIntoFilesOfTheTemporaryFolder) {
   q.answerList(0);
   q.answerOpenFile((work.path() / "copy.dic").string());
   ASSERT_TRUE(load_dictionary(dic, q));
-  EXPECT_EQ(q.asked()[2].title, "Temporary file");
+  // The temporary file is asked from the folder of the working dictionary.
+  expect_dic_request(q.asked()[2], "Temporary file", dir.path().string() + "/");
   EXPECT_TRUE(std::filesystem::exists(work.path() / "fdic.prt"));
   EXPECT_TRUE(std::filesystem::exists(work.path() / "fdic.dic"));
   EXPECT_EQ(dic.get_dic_dir(), (DicDir{work.path().string() + "/", Place::in_file}));
@@ -153,7 +166,8 @@ TEST_F(DicMenuTest, SaveWritesAnIndependentPair) {
   testing::TempDir target;
   q.answerSaveFile((target.path() / "saved.dic").string());
   save_dictionary(dic, q);
-  EXPECT_EQ(q.asked()[0].title, "Target directory and file");
+  EXPECT_EQ(q.asked()[0].kind, gui::QuestionKind::SaveFile);
+  expect_dic_request(q.asked()[0], "Target directory and file", "");
   EXPECT_TRUE(std::filesystem::exists(target.path() / "saved.prt"));
   EXPECT_TRUE(fixture_works());
   q.answerSaveFile("");  // Cancel changes nothing
@@ -172,6 +186,10 @@ TEST_F(DicMenuTest, ChangeWorkDirectory) {
   EXPECT_EQ(work, "/home/u/texts/");
   EXPECT_EQ(q.asked()[0].title, "Choose any file");
   EXPECT_EQ(q.asked()[0].file.folder, "/old/");
+  EXPECT_EQ(q.asked()[0].file.initial_name, "*.*");
+  ASSERT_EQ(q.asked()[0].file.filters.size(), 1u);
+  EXPECT_EQ(q.asked()[0].file.filters[0].name, "*.*");
+  EXPECT_EQ(q.asked()[0].file.filters[0].pattern, "*.*");
   q.answerOpenFile("");
   EXPECT_FALSE(change_work_directory(q, work));
   EXPECT_EQ(work, "/home/u/texts/");
