@@ -2,6 +2,7 @@
 #include "grammar/semantic_tests.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace velmor::grammar {
@@ -22,9 +23,12 @@ std::optional<std::string> equal0_partner(const Semantics& sem, std::string_view
 
 bool is_a1(const Semantics& sem, std::string_view a0, std::string_view b, std::string_view prev0) {
   // The walk is a single path, so a loop over its steps replaces the
-  // recursion; the visited words end a cycle.
+  // recursion. Each step depends only on the word and the word just left,
+  // so a pair seen before means the walk goes round for ever: it fails then.
+  // (A word may come round again with another word just left and go on
+  // from there, so the guard is on pairs, not on words.)
   std::string a(a0), prev(prev0);
-  std::vector<std::string> visited{a};
+  std::vector<std::pair<std::string, std::string>> visited{{a, prev}};
   while (true) {
     if (equal0(sem, a, b)) return true;
     bool parent = std::any_of(sem.is0().begin(), sem.is0().end(),
@@ -40,8 +44,9 @@ bool is_a1(const Semantics& sem, std::string_view a0, std::string_view b, std::s
         }
     }
     if (!next) return false;
-    if (std::find(visited.begin(), visited.end(), *next) != visited.end()) return false;
-    visited.push_back(*next);
+    std::pair<std::string, std::string> state{*next, a};
+    if (std::find(visited.begin(), visited.end(), state) != visited.end()) return false;
+    visited.push_back(std::move(state));
     prev = std::move(a);
     a = std::move(*next);
   }

@@ -20,8 +20,8 @@ std::optional<std::string> equal0_partner(const Semantics& sem, std::string_view
 // In order: a and b are synonyms; is0(a, b) holds; else a's first synonym,
 // when it is not `prev`, decides alone (the walk goes on from it); else a's
 // first parent (is0) other than `prev` decides. The walk follows one path;
-// it fails when it reaches a word it has already visited, so a cycle of
-// facts ends with failure.
+// it fails when it comes to a word again having just left the same word as
+// before, so a cycle of facts ends with failure.
 bool is_a1(const Semantics& sem, std::string_view a, std::string_view b, std::string_view prev);
 // a equals b, or is_a1(a, b, "").
 bool is_a(const Semantics& sem, std::string_view a, std::string_view b);

@@ -185,6 +185,9 @@ TEST(SemanticTests, IsAFollowsOnePathOfSynonymsAndParents) {
       {{}, {{"a", "b"}, {"b", "c"}, {"c", "a"}}, "a", "z", false},
       {{{"a", "b"}, {"c", "b"}, {"c", "a"}}, {}, "a", "z", false},
       {{{"a", "b"}}, {{"b", "c"}, {"c", "a"}}, "a", "z", false},
+      // The walk comes back to s from x and leaves it through its parent w
+      // this time: a word met again after another word is no cycle.
+      {{{"s", "x"}}, {{"x", "t"}, {"t", "u"}, {"u", "x"}, {"s", "w"}, {"w", "b"}}, "s", "b", true},
   };
   for (const auto& c : cases) {
     Semantics sem;
