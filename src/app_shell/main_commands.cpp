@@ -90,9 +90,9 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       lexicon::show_forms(dictionary, questions(), output);
       return true;
     case kShowDirectories:
-      // The knowledge base is shown by its default name and place until
-      // the knowledge base is part of the program.
-      lexicon::show_directories(dictionary, output, work_folder(), "inf.kbo", extdb::Place::in_file);
+      // The knowledge base is shown by the file it is opened from, in the
+      // file, until the knowledge base is part of the program.
+      lexicon::show_directories(dictionary, output, work_folder(), kb_file_, extdb::Place::in_file);
       return true;
     case kLoadDictionary:
       lexicon::load_dictionary(dictionary, questions());

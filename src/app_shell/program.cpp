@@ -157,6 +157,7 @@ void Program::startup(gui::MainWindow& win) {
   load_conv_dic();
   // The knowledge base "inf.kbo" is opened here by its subsystem once it is
   // part of the program.
+  kb_file_ = program_file("inf.kbo").string();
   provide_starter_file("sem.kbo");
   const auto sem = consult_semantics(semantics, program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + program_file("sem.kbo").string() + " is missing.");
@@ -206,13 +207,16 @@ void Program::set_settings_check_marks(gui::MainWindow& win) {
 void Program::chk_simplstart() {
   auto script = screen_settings.first<simpl_start>();
   if (!script) return;
-  const fs::path folder = fs::absolute(fs::path(script->script)).parent_path();
+  // A script named without a full path (a hand-written "screen.cfg") lies
+  // in the folder the program started in, never in the process's folder.
+  const fs::path folder = (options_.folder / fs::path(script->script)).lexically_normal().parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     report_error("The folder of the simplified-start script " + script->script + " does not exist.");
     return;
   }
   // The knowledge base beside the script is opened here by its subsystem.
+  kb_file_ = folder_text(folder) + "inf.kbo";
   main_facts.replace(work_dir{folder_text(folder)});
   write_line(" Use File\\Dialogue to start.");
 }

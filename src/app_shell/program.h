@@ -130,6 +130,9 @@ class Program {
   gui::MainWindow* main_ = nullptr;
   gui::WindowId main_id_ = 0;
   std::unique_ptr<MessageSink> message_sink_;
+  // The knowledge base's file as its kb_name would record it: the program
+  // folder's "inf.kbo", or the one beside a simplified-start script.
+  std::string kb_file_;
 };
 
 // The entry point's work: makes the QApplication and the GUI layer, starts

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_shell/command_ids.h"
+#include "app_shell/main_menu.h"
 #include "app_shell/program_fixture.h"
 #include "app_shell/services.h"
 
@@ -9,6 +10,92 @@ namespace velmor::shell {
 namespace {
 
 using testing::ProgramTest;
+
+// Every item of a menu description in menu order, as
+// "Menu > Submenu|id|text|shortcut"; menu names without their "&".
+void flatten(const std::vector<gui::MenuItem>& items, const std::string& path, std::vector<std::string>& out) {
+  for (const auto& m : items) {
+    if (m.kind == gui::MenuItem::Kind::Submenu) {
+      std::string name;
+      for (char c : m.text)
+        if (c != '&') name += c;
+      flatten(m.items, path.empty() ? name : path + " > " + name, out);
+    } else if (m.kind == gui::MenuItem::Kind::Item) {
+      out.push_back(path + "|" + std::to_string(m.id) + "|" + m.text + "|" + m.shortcut + (m.checked ? "|checked" : ""));
+    }
+  }
+}
+
+TEST(MainMenu, EveryItemHasItsIdTextAndShortcutInMenuOrder) {
+  const std::vector<std::string> expected = {
+      "File|10098|&Dialogue|",
+      "File|10074|&New database|F7",
+      "File|10075|&Open database|F8",
+      "File|10079|Save database &as...|",
+      "File|10099|Change &work directory|",
+      "File|10100|Connect|",
+      "File|10101|Disconnect|",
+      "File|10080|E&xit|",
+      "Browse|10103|&Add record|",
+      "Browse|10104|&Search/Edit record|",
+      "Browse > Command|10106|&Notebook|",
+      "Browse > Command|10107|&Erase knowledge base|",
+      "Browse > Command|10108|&Load knowledge base|",
+      "Browse > Command|10109|&Save knowledge base|",
+      "Browse > Command|10110|&Load semantics|",
+      "Browse > Command|10111|&Save semantics|",
+      "Browse > Command > Miscellaneous|10113|&Show word forms|",
+      "Browse > Command > Miscellaneous|10114|&Show directories|",
+      "Browse > Command > Miscellaneous|10115|&Load dictionary|",
+      "Browse > Command > Miscellaneous|10116|&Save dictionary|",
+      "Report|10118|Choose thesaurus of property names|",
+      "Report > Generate report|10120|&Export ASCII|",
+      "Report > Generate report|10121|&With text|",
+      "Report > Generate report|10122|With&out text|",
+      "Report > Generate report|10123|&Table format|",
+      "Report > Generate report|10124|&Bibliographic references|",
+      "Report|10125|Import|",
+      "Report|10126|Export|",
+      "Miscellaneous|10128|Editor|",
+      "Miscellaneous|10129|Mark selected records|",
+      "Miscellaneous|10130|Mark all records|",
+      "Miscellaneous|10131|Unmark all records|",
+      "Miscellaneous|10132|Generate database dictionaries|",
+      "Settings|10134|&Simplified start|",
+      "Settings|10135|Inde&xing|",
+      "Settings|10136|&Import|",
+      "Settings|10137|Re&port|",
+      "Settings|10138|&Remember windows|",
+      "Settings|10139|&List separator|",
+      "Settings|10140|&Enable file I/O|",
+      "Settings|10141|I&nterrupts|",
+      "Settings > Send strings over Internet|10143|Unpacked|",
+      "Settings > Send strings over Internet|10144|Packed|",
+      "Settings > Send strings over Internet|10145|Null-terminated|",
+      "Help|10146|&Contents|Ctrl-F1",
+      "Help|10147|&Local|F1",
+      "Help|10148|&About|",
+  };
+  std::vector<std::string> items;
+  flatten(main_menu(), "", items);
+  EXPECT_EQ(items, expected);
+}
+
+TEST(MainMenu, AcceleratorsAndToolbarSendTheirCommandIds) {
+  std::vector<std::pair<std::string, int>> keys;
+  for (const auto& a : main_accelerators()) keys.emplace_back(a.keys, a.id);
+  EXPECT_EQ(keys, (std::vector<std::pair<std::string, int>>{
+                      {"F7", 10074}, {"F8", 10075}, {"F3", 10075}, {"Alt+F3", 10076}, {"F2", 10078},
+                      {"Alt+F2", 10079}, {"Shift+Del", 10084}, {"Ctrl+Ins", 10085}, {"Shift+Ins", 10086},
+                      {"Alt+Del", 10087}, {"Ctrl+F3", 10088}, {"Shift+F3", 10089}, {"F4", 10090},
+                      {"Ctrl+F1", 10146}, {"F1", 10147}}));
+  std::vector<std::string> bar;
+  for (const auto& t : main_toolbar()) bar.push_back(t.separator ? "|" : std::to_string(t.id) + " " + t.text);
+  EXPECT_EQ(bar, (std::vector<std::string>{"10074 New;New file", "10075 Open;Open file", "10078 Save;File save", "|",
+                                           "10082 Undo;Undo", "10083 Redo;Redo", "|", "10084 Cut;Cut to clipboard",
+                                           "10085 Copy;Copy to clipboard", "10086 Paste;Paste from clipboard", "|",
+                                           "|", "10146 Help;Help"}));
+}
 
 TEST_F(ProgramTest, SendFramingIsAlwaysExactlyOneChoice) {
   Program& p = start();
@@ -164,7 +251,10 @@ TEST_F(ProgramTest, DictionaryMenuReachesTheDictionary) {
   menu(kChangeWorkDir);
   EXPECT_EQ(p.work_folder(), folder_text(folder / "w"));
   menu(kShowDirectories);
-  EXPECT_NE(messages().find(folder_text(folder / "w")), std::string::npos) << messages();
+  EXPECT_NE(messages().find(" Work:           " + folder_text(folder / "w")), std::string::npos) << messages();
+  // The knowledge base stays the program folder's, with its full name.
+  EXPECT_NE(messages().find(" Knowledge base: " + folder_text(folder.path()) + "inf.kbo"), std::string::npos)
+      << messages();
 }
 
 TEST_F(ProgramTest, ExitRunsTheShutdown) {

@@ -113,6 +113,47 @@ TEST_F(ProgramTest, ShutdownWithoutDatabaseWritesTheDefaultTemplates) {
   EXPECT_TRUE(folder.exists("screen.cfg"));
 }
 
+TEST(SettingsFiles, ScreenCfgKeepsItsOrderWhateverTheOrderOfChanges) {
+  // Read in reverse order, written back in the file's own order.
+  ScreenSettings s;
+  const auto r = s.consult_text(
+      "interr_flag\nsend_nullterminated_flag\nsend_packed_flag\nsend_unpacked_flag\nindexing_flag\n"
+      "simpl_start(\"/s/run.scp\")\nsrv1_flag\nremember_win_flag\nrect(\"editor\",7,rct(1,2,3,4))\n"
+      "commrect(\"command\",8,rct(5,6,7,8))\n",
+      "screen.cfg");
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front().message();
+  EXPECT_EQ(s.save_text(),
+            "commrect(\"command\",8,rct(5,6,7,8))\nrect(\"editor\",7,rct(1,2,3,4))\nremember_win_flag\n"
+            "srv1_flag\nsimpl_start(\"/s/run.scp\")\nindexing_flag\nsend_unpacked_flag\nsend_packed_flag\n"
+            "send_nullterminated_flag\ninterr_flag\n");
+}
+
+TEST(SettingsFiles, DatabaseCfgHoldsItsFortySevenKindsInTheirOrder) {
+  // One fact of each kind with the arguments the file has, in file order.
+  const std::vector<std::string> facts = {
+      "repfield(\"date\")", "repfld1(\"nofldname\",\"title\")", "repfld2(\"fldsep\",\", \",\"author\")",
+      "impfield(\"AU\")", "skipfield(\"XX\")", "cutfield(\"ER\")", "multifield(1,\"AU\")",
+      "mf(1,\"a\",\"b\")", "prop_type(\"author\",\"list\")", "comparison(\"interval\",\"\",\"year\")",
+      "conversion(\"a\",\"b\")", "conv_date_par(1,2,3,4,5,6,7,\"d\")", "has_dic(\"author\")",
+      "dic_case(\"author\",\"low\")", "ident(\"title\")", "inftype_objtype(\"book\",\"text\")",
+      "imp_chk_double_flag", "imp_out_log_flag", "imp_nonstop_flag", "imp_sepflds_flag", "imp_vsl_flag",
+      "imp_emplin_flag", "imp_sepfilrec_flag", "imp_addtxtsep_flag", "imp_addtotxt(\"t\")",
+      "imp_fldnst_val(\"%\")", "imp_fldnstn_val(\"%%\")", "rep_fldnamsep_val(\": \")",
+      "rep_rechead_val(\"[\",\"]\")", "rep_recsep_val(\"--\")", "rep_showined_flag", "db_format(2)",
+      "skiplines(3)", "header(\"H\")", "header_type(\"a\",\"b\")", "header_action(\"a\",\"b\")",
+      "header_cut(\"c\",4)", "footer(\"F\")", "listsep(\"//\")", "addfield(\"source\",\"web\")",
+      "inp_format(\"html\")", "reject_color(\"red\")", "html_skip_empty_lines", "html_skip_spaces",
+      "exp_conv(\"x\")", "mf_action(1,\"a\",\"b\",\"c\")", "link(\"author\",\"p.dba\",\"names\",\"up\")"};
+  ASSERT_EQ(facts.size(), 47u);
+  std::string file, reversed;
+  for (const auto& f : facts) file += f + "\n";
+  for (auto it = facts.rbegin(); it != facts.rend(); ++it) reversed += *it + "\n";
+  DbConfig cfg;
+  const auto r = cfg.consult_text(reversed, "lib.cfg");
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front().message();
+  EXPECT_EQ(cfg.save_text(), file);
+}
+
 TEST_F(ProgramTest, EditorFontIsKeptInPexabinCfg) {
   Program& p = start();
   EXPECT_EQ(p.recall_edit_font(), Program::default_edit_font());
@@ -138,12 +179,26 @@ TEST_F(ProgramTest, SimplifiedStartMakesTheScriptFolderTheWorkFolder) {
   EXPECT_EQ(q.work_folder(), folder_text(folder / "s"));
   EXPECT_EQ(q.exe_folder(), folder_text(folder.path()));
   EXPECT_NE(messages().find(" Use File\\Dialogue to start."), std::string::npos);
+  menu(kShowDirectories);  // the knowledge base in use is the one beside the script
+  EXPECT_NE(messages().find(" Knowledge base: " + folder_text(folder / "s") + "inf.kbo"), std::string::npos)
+      << messages();
   const std::size_t asked = dialogs.asked().size();
   menu(kSimplifiedStart);  // switches it off without a dialog
   EXPECT_FALSE(win().menuChecked(kSimplifiedStart));
   EXPECT_EQ(dialogs.asked().size(), asked);
   quit();
   EXPECT_TRUE(folder.exists("screen.cfg"));  // settings stay in the program folder
+}
+
+TEST_F(ProgramTest, ScriptWithoutFullPathLiesInTheProgramFolder) {
+  // A hand-written "screen.cfg" may name the script relative to the folder
+  // the program starts in; the process's own folder is somewhere else.
+  std::filesystem::create_directories(folder / "s");
+  folder.write("screen.cfg", "simpl_start(\"./s/run.scp\")\n");
+  ASSERT_NE(std::filesystem::current_path(), folder.path());
+  Program& p = start();
+  EXPECT_EQ(p.work_folder(), folder_text(folder / "s"));
+  EXPECT_NE(messages().find(" Use File\\Dialogue to start."), std::string::npos) << messages();
 }
 
 TEST_F(ProgramTest, SemanticsAreReadAtStartAndForgottenAtExit) {
