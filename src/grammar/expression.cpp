@@ -23,27 +23,26 @@ const char* comparison(const onetok& t) {
 std::optional<ExpResult> ExpressionParser::s_exp1(TokSpan toks) {
   if (!toks.empty())
     if (const auto* s = toks[0].get_if<onetok::s>()) return ExpResult{toks.subspan(1), sterm::s{s->text}};
-  auto left = product(toks);
-  while (left && !left->rest.empty()) {
-    const onetok& op = left->rest[0];
-    if (!op.is<onetok::plus>() && !op.is<onetok::minus>()) break;
-    auto right = product(left->rest.subspan(1));
-    if (!right) return std::nullopt;
-    left = ExpResult{right->rest, binary(op.is<onetok::plus>() ? "+" : "-", std::move(left->exp),
-                                         std::move(right->exp))};
-  }
-  return left;
+  return left_grouped(toks, &ExpressionParser::product, [](const onetok& op) -> const char* {
+    return op.is<onetok::plus>() ? "+" : op.is<onetok::minus>() ? "-" : nullptr;
+  });
 }
 
 std::optional<ExpResult> ExpressionParser::product(TokSpan toks) {
-  auto left = factor(toks);
+  return left_grouped(toks, &ExpressionParser::factor, [](const onetok& op) -> const char* {
+    return op.is<onetok::mult>() ? "*" : op.is<onetok::div>() ? "/" : nullptr;
+  });
+}
+
+std::optional<ExpResult> ExpressionParser::left_grouped(TokSpan toks, Operand operand,
+                                                        const char* (*op_name)(const onetok&)) {
+  auto left = (this->*operand)(toks);
   while (left && !left->rest.empty()) {
-    const onetok& op = left->rest[0];
-    if (!op.is<onetok::mult>() && !op.is<onetok::div>()) break;
-    auto right = factor(left->rest.subspan(1));
-    if (!right) return std::nullopt;
-    left = ExpResult{right->rest, binary(op.is<onetok::mult>() ? "*" : "/", std::move(left->exp),
-                                         std::move(right->exp))};
+    const char* name = op_name(left->rest[0]);
+    if (!name) break;
+    auto right = (this->*operand)(left->rest.subspan(1));
+    if (!right) return std::nullopt;  // an operator must be followed by an operand
+    left = ExpResult{right->rest, binary(name, std::move(left->exp), std::move(right->exp))};
   }
   return left;
 }

@@ -61,6 +61,11 @@ class ExpressionParser {
  private:
   std::optional<ExpResult> product(TokSpan toks);
   std::optional<ExpResult> factor(TokSpan toks);
+  // Operands joined by the operators `op_name` names (nullptr: not one of
+  // them), grouped from the left.
+  using Operand = std::optional<ExpResult> (ExpressionParser::*)(TokSpan);
+  std::optional<ExpResult> left_grouped(TokSpan toks, Operand operand,
+                                        const char* (*op_name)(const onetok&));
   bool conjunction(TokSpan toks, ExpCont k);
   bool or_loop(TokSpan toks, const sterm& left, ExpCont k);
   bool and_loop(TokSpan toks, const sterm& left, ExpCont k);
