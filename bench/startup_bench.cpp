@@ -31,7 +31,7 @@ void BM_StartAndQuit(benchmark::State& state) {
     program.start();
     QCoreApplication::processEvents();
     program.main_window()->send(velmor::gui::Event::menu(10080));  // File > Exit
-    benchmark::DoNotOptimize(program.main_facts.count<velmor::shell::exe_dir>());
+    benchmark::DoNotOptimize(program.state.main_facts.count<velmor::state::exe_dir>());
   }
   std::error_code ec;
   fs::remove_all(root, ec);

@@ -4,13 +4,16 @@
 
 #include "app_shell/command_ids.h"
 #include "app_shell/program.h"
-#include "app_shell/services.h"
-#include "app_shell/window_rects.h"
+#include "app_shell/folder_commands.h"
 #include "lexicon/dic_menu.h"
+#include "program_state/folders.h"
+#include "program_state/record_names.h"
+#include "program_state/window_rects.h"
 
 namespace velmor::shell {
 
 namespace fs = std::filesystem;
+using namespace state;  // the session's fact kinds and their services
 
 bool Program::run_command(gui::MainWindow& win, int id) {
   switch (id) {
@@ -52,15 +55,15 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       // The Template dialog decides what its OK does by the record-window
       // mode; until the record dialogs are part of the program, only the
       // mode is set.
-      set_w_mode(main_facts, id == kExport ? "export" : "mark");
+      set_w_mode(state.main_facts, id == kExport ? "export" : "mark");
       not_available("The Template dialog");
       return true;
     case kSearchEditRecord:
-      set_w_mode(main_facts, "search");
+      set_w_mode(state.main_facts, "search");
       not_available("The Template dialog");
       return true;
     case kEditor:
-      main_facts.replace(edwin_flag{Symbol("editor")});
+      state.main_facts.replace(edwin_flag{Symbol("editor")});
       not_available("The separate editor");
       return true;
     // Help
@@ -82,23 +85,23 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       not_available("The connection to another program");
       return true;
     case kChangeWorkDir: {
-      std::string folder = work_folder();
-      if (lexicon::change_work_directory(questions(), folder)) main_facts.replace(work_dir{folder});
+      std::string folder = state.work_folder();
+      if (change_work_directory(state.questions(), folder)) state.main_facts.replace(work_dir{folder});
       return true;
     }
     case kShowWordForms:
-      lexicon::show_forms(dictionary, questions(), output);
+      lexicon::show_forms(dictionary, state.questions(), state.output);
       return true;
     case kShowDirectories:
       // The knowledge base is shown by the file it is opened from, in the
       // file, until the knowledge base is part of the program.
-      lexicon::show_directories(dictionary, output, work_folder(), kb_file_, extdb::Place::in_file);
+      show_directories(dictionary, state.output, state.work_folder(), kb_file_, extdb::Place::in_file);
       return true;
     case kLoadDictionary:
-      lexicon::load_dictionary(dictionary, questions());
+      lexicon::load_dictionary(dictionary, state.questions());
       return true;
     case kSaveDictionary:
-      lexicon::save_dictionary(dictionary, questions());
+      lexicon::save_dictionary(dictionary, state.questions());
       return true;
     case kEraseKb:
     case kLoadKb:
@@ -127,7 +130,7 @@ bool Program::run_command(gui::MainWindow& win, int id) {
 }
 
 void Program::not_available(std::string_view what) {
-  questions().note("velmor", std::string(what) + " is not available in this version.");
+  state.questions().note("velmor", std::string(what) + " is not available in this version.");
 }
 
 // ---- Settings ----
@@ -146,27 +149,27 @@ bool toggle(ScreenSettings& s) {
 void Program::toggle_switch(gui::MainWindow& win, int id) {
   bool on = false;
   switch (id) {
-    case kIndexing: on = toggle<indexing_flag>(screen_settings); break;
-    case kRememberWindows: on = toggle<remember_win_flag>(screen_settings); break;
-    case kEnableFileIo: on = toggle<srv1_flag>(screen_settings); break;
-    case kInterrupts: on = toggle<interr_flag>(screen_settings); break;
+    case kIndexing: on = toggle<indexing_flag>(state.screen_settings); break;
+    case kRememberWindows: on = toggle<remember_win_flag>(state.screen_settings); break;
+    case kEnableFileIo: on = toggle<srv1_flag>(state.screen_settings); break;
+    case kInterrupts: on = toggle<interr_flag>(state.screen_settings); break;
     default: return;
   }
   win.checkMenu(id, on);
 }
 
 void Program::choose_send_framing(gui::MainWindow& win, int id) {
-  screen_settings.remove_all<send_unpacked_flag>();
-  screen_settings.remove_all<send_packed_flag>();
-  screen_settings.remove_all<send_nullterminated_flag>();
-  if (id == kSendUnpacked) screen_settings.add(send_unpacked_flag{});
-  if (id == kSendPacked) screen_settings.add(send_packed_flag{});
-  if (id == kSendNullTerminated) screen_settings.add(send_nullterminated_flag{});
+  state.screen_settings.remove_all<send_unpacked_flag>();
+  state.screen_settings.remove_all<send_packed_flag>();
+  state.screen_settings.remove_all<send_nullterminated_flag>();
+  if (id == kSendUnpacked) state.screen_settings.add(send_unpacked_flag{});
+  if (id == kSendPacked) state.screen_settings.add(send_packed_flag{});
+  if (id == kSendNullTerminated) state.screen_settings.add(send_nullterminated_flag{});
   for (int item : {kSendUnpacked, kSendPacked, kSendNullTerminated}) win.checkMenu(item, item == id);
 }
 
 void Program::simplified_start(gui::MainWindow& win) {
-  if (screen_settings.remove_all<simpl_start>() > 0) {
+  if (state.screen_settings.remove_all<simpl_start>() > 0) {
     win.checkMenu(kSimplifiedStart, false);
     return;
   }
@@ -174,32 +177,32 @@ void Program::simplified_start(gui::MainWindow& win) {
   req.title = "Script file";
   req.initial_name = "*.scp";
   req.filters = {{"scp", "*.scp"}, {"txt", "*.txt"}, {"all", "*.*"}};
-  req.folder = work_folder();
-  const std::string file = questions().openFileName(req);
+  req.folder = state.work_folder();
+  const std::string file = state.questions().openFileName(req);
   if (file.empty()) return;
-  screen_settings.replace(simpl_start{file});
+  state.screen_settings.replace(simpl_start{file});
   win.checkMenu(kSimplifiedStart, true);
 }
 
 void Program::list_separator() {
   // The prompt shows the separator the database has, not the ";" that
   // get_listsep gives outside the import.
-  auto current = db_config.first<listsep>();
+  auto current = state.db_config.first<listsep>();
   const std::string shown = current ? current->sep : std::string(";");
-  auto answer = questions().getString("", "List separator:", shown);
+  auto answer = state.questions().getString("", "List separator:", shown);
   if (!answer) return;
-  db_config.replace(listsep{*answer});
+  state.db_config.replace(listsep{*answer});
   save_cfg();
 }
 
 void Program::choose_thesaurus() {
   gui::FileRequest req;
-  req.title = get_pnthr_name(main_facts);
+  req.title = get_pnthr_name(state.main_facts);
   req.initial_name = "*.thr";
   req.filters = {{"thr", "*.thr"}};
-  const std::string file = questions().openFileName(req);
+  const std::string file = state.questions().openFileName(req);
   if (file.empty()) return;
-  main_facts.replace(pnthr_name{file});
+  state.main_facts.replace(pnthr_name{file});
 }
 
 // ---- Database files ----
@@ -210,21 +213,21 @@ void Program::new_or_open_database(gui::MainWindow& win, bool create) {
   req.title = create ? "New database" : "Open database";
   req.initial_name = "*.dba";
   req.filters = {{"*.dba", "*.dba"}};
-  req.folder = work_folder();
+  req.folder = state.work_folder();
   // A new database needs a name that may not exist yet: the save dialog.
-  const std::string file = create ? questions().saveFileName(req) : questions().openFileName(req);
+  const std::string file = create ? state.questions().saveFileName(req) : state.questions().openFileName(req);
   if (file.empty()) return;
   std::error_code ec;
   if (create && fs::exists(file, ec) &&
-      questions().ask("Warning", "Replace the database " + file + "? Its records are lost.",
+      state.questions().ask("Warning", "Replace the database " + file + "? Its records are lost.",
                       {"&OK", "&Cancel"}) != 0)
     return;
-  main_facts.replace(work_dir{folder_text(fs::path(file).parent_path())});
-  main_facts.replace(db_name{file});
+  state.main_facts.replace(work_dir{folder_text(fs::path(file).parent_path())});
+  state.main_facts.replace(db_name{file});
   try {
     new_record_database(file, create);
   } catch (const std::exception& ex) {
-    questions().error("Database", ex.what());
+    state.questions().error("Database", ex.what());
     return;
   }
   recall_templates();
@@ -237,13 +240,13 @@ void Program::new_record_database(const std::string& file, bool create) {
   // closed again; record commands open it around their work.
   std::error_code ec;
   const bool fresh = create || !fs::exists(file, ec);
-  extdb::Database& db = fresh ? databases.create("bib", extdb::Place::in_file, file)
-                              : databases.open("bib", extdb::Place::in_file, file);
+  extdb::Database& db = fresh ? state.databases.create("bib", extdb::Place::in_file, file)
+                              : state.databases.open("bib", extdb::Place::in_file, file);
   if (fresh) {
     for (auto [name, length] : {std::pair{"type", 200}, {"selection", 10}, {"sorting", 10}, {"objects", 72}})
       db.close_tree(db.create_tree(name, length, 4, true));
   }
-  databases.close("bib");
+  state.databases.close("bib");
 }
 
 void Program::save_database_as(gui::MainWindow& win) {
@@ -251,31 +254,31 @@ void Program::save_database_as(gui::MainWindow& win) {
   req.title = "Save as";
   req.initial_name = "*.dba";
   req.filters = {{"*.dba", "*.dba"}};
-  req.folder = work_folder();
-  const std::string target = questions().saveFileName(req);
+  req.folder = state.work_folder();
+  const std::string target = state.questions().saveFileName(req);
   if (target.empty()) return;
-  auto current = main_facts.first<db_name>();
+  auto current = state.main_facts.first<db_name>();
   if (!current) return;
-  set_wait_cursor(main_facts, win);
+  set_wait_cursor(state.main_facts, win);
   try {
-    databases.open("bib", extdb::Place::in_file, current->file);
-    databases.copy_to_file("bib", target);
-    databases.close("bib");
+    state.databases.open("bib", extdb::Place::in_file, current->file);
+    state.databases.copy_to_file("bib", target);
+    state.databases.close("bib");
   } catch (const std::exception& ex) {
-    databases.close("bib");
-    reset_cursor(main_facts, win);
-    questions().error("Save as", ex.what());
+    state.databases.close("bib");
+    reset_cursor(state.main_facts, win);
+    state.questions().error("Save as", ex.what());
     return;
   }
-  reset_cursor(main_facts, win);
+  reset_cursor(state.main_facts, win);
 }
 
 // ---- Help ----
 
 void Program::help_contents(gui::MainWindow& win) {
-  provide_starter_file("help/index.html");
-  if (!win.showHelp(program_file("help/index.html")))
-    questions().note("Help", "The help file " + program_file("help/index.html").string() + " is not available.");
+  state.provide_starter_file("help/index.html");
+  if (!win.showHelp(state.program_file("help/index.html")))
+    state.questions().note("Help", "The help file " + state.program_file("help/index.html").string() + " is not available.");
 }
 
 void Program::about() {
@@ -286,7 +289,7 @@ void Program::about() {
                 {"10065", "Version 5.1"},
                 {"10066", "Restricted English dialogue"},
                 {"10067", "and a bibliographic record database"}};
-  questions().custom(req);
+  state.questions().custom(req);
 }
 
 std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& request) {
@@ -314,7 +317,7 @@ std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& r
   };
   desc.controls = {button(1, "OK", 24, 36, gui::kControlDefault), button(3, "Help", 80, 37, 0),
                    text(10064, 8), text(10065, 24), text(10066, 40), text(10067, 56)};
-  gui_.runModal(desc, [](gui::Window& dlg, const gui::Event& e) {
+  state.gui().runModal(desc, [](gui::Window& dlg, const gui::Event& e) {
     if (e.kind == gui::EventKind::Control && e.id == 1) {
       dlg.destroy();
       return true;

@@ -11,16 +11,18 @@
 #include "app_shell/command_ids.h"
 #include "app_shell/main_menu.h"
 #include "app_shell/semantics_file.h"
-#include "app_shell/services.h"
-#include "app_shell/starter_files.h"
-#include "app_shell/text_utils.h"
-#include "app_shell/window_rects.h"
 #include "platform_layer/core/text_file.h"
+#include "program_state/folders.h"
+#include "program_state/record_names.h"
+#include "program_state/starter_files.h"
+#include "program_state/text_utils.h"
+#include "program_state/window_rects.h"
 
 namespace velmor::shell {
 
 namespace fs = std::filesystem;
 using facts::Term;
+using namespace state;  // the session's fact kinds and their services
 
 // The current output until start-up has made the message window: texts are
 // kept and shown once the window exists.
@@ -48,10 +50,9 @@ class Program::MessageSink : public core::OutputSink {
 };
 
 Program::Program(gui::Gui& gui, ProgramOptions options)
-    : gui_(gui), options_(std::move(options)), message_sink_(std::make_unique<MessageSink>(*this)) {
-  if (options_.folder.empty()) options_.folder = fs::current_path();
-  options_.folder = fs::absolute(options_.folder);
-  output.set_current(*message_sink_);
+    : state(gui, std::move(options.folder), std::move(options.data_dir)),
+      message_sink_(std::make_unique<MessageSink>(*this)) {
+  state.output.set_current(*message_sink_);
 }
 
 Program::~Program() {
@@ -65,27 +66,15 @@ gui::MainWindow& Program::start() {
   desc.title = "WinPexa demo";
   desc.menu = main_menu();
   desc.accelerators = main_accelerators();
-  gui_.qtQuestions().registerCustom("about", [this](QWidget*, const gui::CustomRequest& r) {
+  state.gui().qtQuestions().registerCustom("about", [this](QWidget*, const gui::CustomRequest& r) {
     return run_about_dialog(r);
   });
-  return gui_.createMainWindow(desc, [this](gui::Window& w, const gui::Event& e) { return task_win_eh(w, e); });
+  return state.gui().createMainWindow(desc, [this](gui::Window& w, const gui::Event& e) { return task_win_eh(w, e); });
 }
 
 void Program::write_line(std::string_view text) {
-  output.write("\n");
-  output.write(text);
-}
-
-std::string Program::exe_folder() const { return get_exe_dir(main_facts); }
-std::string Program::work_folder() const { return get_work_dir(main_facts); }
-
-fs::path Program::program_file(std::string_view name) const {
-  std::string folder = exe_folder();
-  return folder.empty() ? options_.folder / fs::path(name) : fs::path(folder + std::string(name));
-}
-
-bool Program::provide_starter_file(std::string_view name) const {
-  return shell::provide_starter_file(program_file("").parent_path(), options_.data_dir, name);
+  state.output.write("\n");
+  state.output.write(text);
 }
 
 void Program::report_error(const std::string& what) { write_line(what); }
@@ -124,43 +113,43 @@ bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
 void Program::startup(gui::MainWindow& win) {
   // The folders come first: every settings file is named in the program
   // folder, which is the folder the program starts in.
-  const std::string folder = folder_text(options_.folder);
-  main_facts.replace(tmp_str1{""});
-  main_facts.replace(work_dir{folder});
-  main_facts.replace(exe_dir{folder});
+  const std::string folder = folder_text(state.start_folder());
+  state.main_facts.replace(tmp_str1{""});
+  state.main_facts.replace(work_dir{folder});
+  state.main_facts.replace(exe_dir{folder});
 
-  screen_settings.remove_all<rect>();
+  state.screen_settings.remove_all<rect>();
   read_screen_cfg();
-  provide_starter_file("import.cfg");
+  state.provide_starter_file("import.cfg");
   read_imp_cfg();
   set_settings_check_marks(win);
 
   const gui::WindowId toolbar = win.createToolbar(main_toolbar());
-  replace_rect(screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
+  replace_rect(state.screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
   const gui::WindowId help = win.createHelpLine();
-  replace_rect(screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
+  replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
 
   win.createMessageWindow("Messages", 100);
   message_sink_->flush();
 
   place_main_window(win);
-  replace_rect(screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
-  replace_rect(screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
+  replace_rect(state.screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
+  replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
 
   for (const char* name : {lexicon::kLettersFile, lexicon::kPartsFile, lexicon::kWordsFile})
-    provide_starter_file(name);
+    state.provide_starter_file(name);
   try {
-    dictionary.begin_dic(options_.folder);
+    dictionary.begin_dic(state.start_folder());
   } catch (const std::exception& ex) {
     report_error(std::string("The dictionary could not be opened: ") + ex.what());
   }
   load_conv_dic();
   // The knowledge base "inf.kbo" is opened here by its subsystem once it is
   // part of the program.
-  kb_file_ = program_file("inf.kbo").string();
-  provide_starter_file("sem.kbo");
-  const auto sem = consult_semantics(semantics, program_file("sem.kbo"));
-  if (sem.missing) report_error("The semantics file " + program_file("sem.kbo").string() + " is missing.");
+  kb_file_ = state.program_file("inf.kbo").string();
+  state.provide_starter_file("sem.kbo");
+  const auto sem = consult_semantics(semantics, state.program_file("sem.kbo"));
+  if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
   report_consult(sem);
   chk_simplstart();
 }
@@ -174,42 +163,42 @@ void Program::place_main_window(gui::MainWindow& win) {
     const QRect a = screen->availableGeometry();
     o = gui::Rect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
   }
-  replace_rect(screen_settings, RectKind::Normal, "screen", win.id(), to_rct(o));
+  replace_rect(state.screen_settings, RectKind::Normal, "screen", win.id(), to_rct(o));
   const gui::Rect c = win.clientFromOuter(o);
   // Halves round away from zero, as std::lround does.
   auto at = [](double f, int edge) { return static_cast<int>(std::lround(f * edge)); };
   const gui::Rect n{at(0.02, c.right), at(0.05, c.bottom), at(0.98, c.right), at(0.75, c.bottom)};
   win.setState(gui::WindowState::Restored);
   win.move(win.clientFromOuter(n));
-  replace_rect(screen_settings, RectKind::Normal, "task", win.id(), to_rct(win.clientRect()));
+  replace_rect(state.screen_settings, RectKind::Normal, "task", win.id(), to_rct(win.clientRect()));
 }
 
 void Program::set_settings_check_marks(gui::MainWindow& win) {
   auto mark = [&](int id, bool on) {
     if (on) win.checkMenu(id, true);
   };
-  mark(kRememberWindows, screen_settings.contains<remember_win_flag>());
-  mark(kSimplifiedStart, screen_settings.contains<simpl_start>());
-  mark(kIndexing, screen_settings.contains<indexing_flag>());
-  mark(kEnableFileIo, screen_settings.contains<srv1_flag>());
-  mark(kInterrupts, screen_settings.contains<interr_flag>());
+  mark(kRememberWindows, state.screen_settings.contains<remember_win_flag>());
+  mark(kSimplifiedStart, state.screen_settings.contains<simpl_start>());
+  mark(kIndexing, state.screen_settings.contains<indexing_flag>());
+  mark(kEnableFileIo, state.screen_settings.contains<srv1_flag>());
+  mark(kInterrupts, state.screen_settings.contains<interr_flag>());
   // The framing the peer channel uses: null-terminated before packed before
   // unpacked, so that a file holding several switches shows one mark.
-  if (screen_settings.contains<send_nullterminated_flag>()) {
+  if (state.screen_settings.contains<send_nullterminated_flag>()) {
     mark(kSendNullTerminated, true);
-  } else if (screen_settings.contains<send_packed_flag>()) {
+  } else if (state.screen_settings.contains<send_packed_flag>()) {
     mark(kSendPacked, true);
-  } else if (screen_settings.contains<send_unpacked_flag>()) {
+  } else if (state.screen_settings.contains<send_unpacked_flag>()) {
     mark(kSendUnpacked, true);
   }
 }
 
 void Program::chk_simplstart() {
-  auto script = screen_settings.first<simpl_start>();
+  auto script = state.screen_settings.first<simpl_start>();
   if (!script) return;
   // A script named without a full path (a hand-written "screen.cfg") lies
   // in the folder the program started in, never in the process's folder.
-  const fs::path folder = (options_.folder / fs::path(script->script)).lexically_normal().parent_path();
+  const fs::path folder = (state.start_folder() / fs::path(script->script)).lexically_normal().parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     report_error("The folder of the simplified-start script " + script->script + " does not exist.");
@@ -217,7 +206,7 @@ void Program::chk_simplstart() {
   }
   // The knowledge base beside the script is opened here by its subsystem.
   kb_file_ = folder_text(folder) + "inf.kbo";
-  main_facts.replace(work_dir{folder_text(folder)});
+  state.main_facts.replace(work_dir{folder_text(folder)});
   write_line(" Use File\\Dialogue to start.");
 }
 
@@ -225,38 +214,38 @@ void Program::chk_simplstart() {
 
 void Program::shutdown() {
   remember_templates();
-  for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(screen_settings, name);
+  for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(state.screen_settings, name);
   try {
-    screen_settings.save(program_file("screen.cfg"));
+    state.screen_settings.save(state.program_file("screen.cfg"));
   } catch (const std::exception& ex) {
-    questions().error("Settings", std::string("The settings could not be saved: ") + ex.what());
+    state.questions().error("Settings", std::string("The settings could not be saved: ") + ex.what());
   }
   // The knowledge base is closed here by its subsystem.
   try {
     dictionary.end_dic();
   } catch (const std::exception& ex) {
-    questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
+    state.questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
   }
   semantics.clear();  // semantics are not saved at exit
 }
 
 // ---- Settings files ----
 
-void Program::read_screen_cfg() { report_consult(screen_settings.consult(program_file("screen.cfg"))); }
-void Program::read_imp_cfg() { report_consult(html_symb.consult(program_file("import.cfg"))); }
-void Program::load_conv_dic() { report_consult(wd.consult(program_file("conv.dic"))); }
+void Program::read_screen_cfg() { report_consult(state.screen_settings.consult(state.program_file("screen.cfg"))); }
+void Program::read_imp_cfg() { report_consult(state.html_symb.consult(state.program_file("import.cfg"))); }
+void Program::load_conv_dic() { report_consult(state.wd.consult(state.program_file("conv.dic"))); }
 
 void Program::load_cfg() {
-  db_config.clear();
-  report_consult(db_config.consult(get_db_name0(main_facts) + ".cfg"));
+  state.db_config.clear();
+  report_consult(state.db_config.consult(get_db_name0(state.main_facts) + ".cfg"));
 }
 
 void Program::save_cfg() {
-  const std::string file = get_db_name0(main_facts) + ".cfg";
+  const std::string file = get_db_name0(state.main_facts) + ".cfg";
   try {
-    db_config.save(file);
+    state.db_config.save(file);
   } catch (const std::exception& ex) {
-    questions().error("Settings", std::string("The database settings could not be saved: ") + ex.what());
+    state.questions().error("Settings", std::string("The database settings could not be saved: ") + ex.what());
   }
 }
 
@@ -286,7 +275,7 @@ Term empty_values(const Term& t) {
 Term Program::empty_template() const {
   // The template of the current record: with no record worked on, the
   // current template's type (lower-cased) and its properties emptied.
-  if (auto t = template_store.first<template_>(); t && t->templ.is_compound("tmpl", 2)) {
+  if (auto t = state.template_store.first<template_>(); t && t->templ.is_compound("tmpl", 2)) {
     const Term& type = t->templ.args()[0];
     Term lower = type.is(facts::TermKind::Str) ? Term::str(upper_lower_r(type.text())) : type;
     return Term::compound("tmpl", {lower, empty_values(t->templ.args()[1])});
@@ -296,21 +285,21 @@ Term Program::empty_template() const {
 
 void Program::remember_templates() {
   Term empty = empty_template();
-  template_store.replace(template_{std::move(empty)});
-  const std::string file = get_db_name0(main_facts) + ".tml";
+  state.template_store.replace(template_{std::move(empty)});
+  const std::string file = get_db_name0(state.main_facts) + ".tml";
   try {
-    template_store.save(file);
+    state.template_store.save(file);
   } catch (const std::exception& ex) {
-    questions().error("Templates", std::string("The templates could not be saved: ") + ex.what());
+    state.questions().error("Templates", std::string("The templates could not be saved: ") + ex.what());
   }
 }
 
 void Program::recall_templates() {
-  const std::string file = get_db_name0(main_facts) + ".tml";
+  const std::string file = get_db_name0(state.main_facts) + ".tml";
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
-  template_store.clear();
-  report_consult(template_store.consult(file));
+  state.template_store.clear();
+  report_consult(state.template_store.consult(file));
 }
 
 Term Program::default_edit_font() {
@@ -318,17 +307,17 @@ Term Program::default_edit_font() {
 }
 
 Term Program::recall_edit_font() {
-  const fs::path file = program_file("pexabin.cfg");
+  const fs::path file = state.program_file("pexabin.cfg");
   std::error_code ec;
   if (fs::exists(file, ec)) {
     try {
-      auto& db = databases.open("bincfg", extdb::Place::in_file, file.string());
+      auto& db = state.databases.open("bincfg", extdb::Place::in_file, file.string());
       std::optional<Term> font;
       if (auto r = db.chain_first("editfont")) font = db.term(*r);
-      databases.close("bincfg");
+      state.databases.close("bincfg");
       if (font) return *font;
     } catch (const std::exception& ex) {
-      databases.close("bincfg");
+      state.databases.close("bincfg");
       report_error(file.string() + ": " + ex.what() + " (the default font is used)");
       return default_edit_font();
     }
@@ -338,23 +327,23 @@ Term Program::recall_edit_font() {
 }
 
 void Program::remember_edit_font(const Term& font) {
-  const fs::path file = program_file("pexabin.cfg");
+  const fs::path file = state.program_file("pexabin.cfg");
   std::error_code ec;
   try {
     if (fs::exists(file, ec)) {
-      auto& db = databases.open("bincfg", extdb::Place::in_file, file.string());
+      auto& db = state.databases.open("bincfg", extdb::Place::in_file, file.string());
       if (auto r = db.chain_first("editfont")) {
         db.term_replace(*r, font);
       } else {
         db.chain_append("editfont", font);
       }
     } else {
-      auto& db = databases.create("bincfg", extdb::Place::in_file, file.string());
+      auto& db = state.databases.create("bincfg", extdb::Place::in_file, file.string());
       db.chain_append("editfont", font);
     }
-    databases.close("bincfg");
+    state.databases.close("bincfg");
   } catch (const std::exception& ex) {
-    databases.close("bincfg");
+    state.databases.close("bincfg");
     report_error(file.string() + ": " + ex.what());
   }
 }

@@ -1,11 +1,14 @@
-// The program instance: owns the shell's fact stores, the folders, the
-// databases, the dictionary, the output router and the main window, runs
-// start-up and shutdown, and dispatches the main menu.
+// The program instance, the one top of the program: owns the session's
+// state (program_state: fact stores, folders, databases, output router),
+// the dictionary, the semantics and the main window, runs start-up and
+// shutdown, reads and writes the settings files and dispatches the main
+// menu.
 //
-// Other subsystems get the Program by reference. Two instances can live in
-// one process: nothing is kept in globals, and the program resolves every
-// file name against its own folders (exe_dir, work_dir of main_facts), never
-// against the process's current folder, which it does not change.
+// Subsystems get the ProgramState (or the stores they need) by reference,
+// never the Program. Two instances can live in one process: nothing is kept
+// in globals, and the program resolves every file name against its own
+// folders (exe_dir, work_dir of main_facts), never against the process's
+// current folder, which it does not change.
 #pragma once
 
 #include <filesystem>
@@ -14,13 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app_shell/fact_stores.h"
 #include "grammar/semantics.h"
 #include "lexicon/dictionary.h"
-#include "platform_layer/core/output.h"
-#include "platform_layer/extdb/extdb.h"
 #include "platform_layer/facts/term.h"
 #include "platform_layer/gui/gui.h"
+#include "program_state/program_state.h"
 
 namespace velmor::shell {
 
@@ -47,9 +48,7 @@ class Program {
   gui::MainWindow& start();
 
   // The main window; nullptr before start() and after it was destroyed.
-  gui::MainWindow* main_window() { return gui_.mainWindow(); }
-  gui::Gui& gui() { return gui_; }
-  gui::Questions& questions() { return gui_.questions(); }
+  gui::MainWindow* main_window() { return state.gui().mainWindow(); }
 
   // The main window's event handler: Create (start-up), Destroy (shutdown),
   // Size and the main-menu commands. True for a handled event.
@@ -73,31 +72,10 @@ class Program {
   void remember_edit_font(const facts::Term& font);
   static facts::Term default_edit_font();
 
-  // The folders, as main_facts holds them (with a trailing "/").
-  std::string exe_folder() const;
-  std::string work_folder() const;
-  // A file of the program folder: its full name.
-  std::filesystem::path program_file(std::string_view name) const;
-
-  // Copies `name` from the shipped data into the program folder when it is
-  // missing there; true when the file exists afterwards.
-  bool provide_starter_file(std::string_view name) const;
-
-  // ---- The shell's stores. ----
-  MainFacts main_facts;
-  ScreenSettings screen_settings;
-  NextFlags next_flags;
-  HtmlSymbols html_symb;
-  FieldSynonyms field_syn;
-  CharPairs wd;
-  DbConfig db_config;
-  TemplateStore template_store;
-
-  // ---- Subsystems' state. ----
-  extdb::Registry databases;
-  lexicon::Dictionary dictionary{databases};
+  // The session's state, handed to the subsystems.
+  velmor::state::ProgramState state;
+  lexicon::Dictionary dictionary{state.databases};
   grammar::Semantics semantics;
-  core::OutputRouter output;
 
  private:
   class MessageSink;
@@ -125,8 +103,6 @@ class Program {
   void new_record_database(const std::string& file, bool create);
   void not_available(std::string_view what);
 
-  gui::Gui& gui_;
-  ProgramOptions options_;
   gui::MainWindow* main_ = nullptr;
   gui::WindowId main_id_ = 0;
   std::unique_ptr<MessageSink> message_sink_;

@@ -21,15 +21,6 @@ std::string folder_of(const std::string& file) {
 
 }  // namespace
 
-std::string place_dir(const std::string& folder, Place place) {
-  switch (place) {
-    case Place::in_file: return folder;
-    case Place::in_memory: return "Memory";
-    case Place::in_ems: return "E M S";
-  }
-  return folder;
-}
-
 void show_forms(Dictionary& dic, gui::Questions& q, core::OutputRouter& out) {
   for (;;) {
     std::optional<std::string> word = q.getString("", "Input word or empty string to exit: ", "");
@@ -51,14 +42,6 @@ void show_forms(Dictionary& dic, gui::Questions& q, core::OutputRouter& out) {
     }
     if (word->empty()) return;
   }
-}
-
-void show_directories(const Dictionary& dic, core::OutputRouter& out,
-                      const std::string& work_dir, const std::string& kb_file, Place kb_place) {
-  DicDir d = dic.get_dic_dir();
-  out.write("\n Work:           " + work_dir);
-  out.write("\n Dictionary:     " + place_dir(d.folder, d.place));
-  out.write("\n Knowledge base: " + place_dir(kb_file, kb_place));
 }
 
 bool load_dictionary(Dictionary& dic, gui::Questions& q) {
@@ -101,13 +84,6 @@ void save_dictionary(Dictionary& dic, gui::Questions& q) {
   std::string file = q.saveFileName(dic_request("Target directory and file"));
   if (file.empty()) return;
   dic.save_as(file);
-}
-
-bool change_work_directory(gui::Questions& q, std::string& work_dir) {
-  std::string file = q.openFileName({"Choose any file", "*.*", {{"*.*", "*.*"}}, work_dir});
-  if (file.empty()) return false;
-  work_dir = folder_of(file);
-  return true;
 }
 
 }  // namespace velmor::lexicon

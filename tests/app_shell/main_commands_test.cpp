@@ -4,12 +4,14 @@
 #include "app_shell/command_ids.h"
 #include "app_shell/main_menu.h"
 #include "app_shell/program_fixture.h"
-#include "app_shell/services.h"
+#include "program_state/folders.h"
+#include "program_state/record_names.h"
 
 namespace velmor::shell {
 namespace {
 
 using testing::ProgramTest;
+using namespace state;
 
 // Every item of a menu description in menu order, as
 // "Menu > Submenu|id|text|shortcut"; menu names without their "&".
@@ -103,20 +105,20 @@ TEST_F(ProgramTest, SendFramingIsAlwaysExactlyOneChoice) {
   for (int chosen : {kSendNullTerminated, kSendPacked, kSendPacked, kSendUnpacked}) {
     menu(chosen);
     for (int id : items) EXPECT_EQ(win().menuChecked(id), id == chosen) << chosen << " " << id;
-    EXPECT_EQ(p.screen_settings.count<send_unpacked_flag>() + p.screen_settings.count<send_packed_flag>() +
-                  p.screen_settings.count<send_nullterminated_flag>(),
+    EXPECT_EQ(p.state.screen_settings.count<send_unpacked_flag>() + p.state.screen_settings.count<send_packed_flag>() +
+                  p.state.screen_settings.count<send_nullterminated_flag>(),
               1u);
   }
-  EXPECT_TRUE(p.screen_settings.contains<send_unpacked_flag>());
+  EXPECT_TRUE(p.state.screen_settings.contains<send_unpacked_flag>());
 }
 
 TEST_F(ProgramTest, ToggleTwiceLeavesSwitchAndMarkAsTheyWere) {
   Program& p = start();
   menu(kEnableFileIo);
-  EXPECT_TRUE(p.screen_settings.contains<srv1_flag>());
+  EXPECT_TRUE(p.state.screen_settings.contains<srv1_flag>());
   EXPECT_TRUE(win().menuChecked(kEnableFileIo));
   menu(kEnableFileIo);
-  EXPECT_FALSE(p.screen_settings.contains<srv1_flag>());
+  EXPECT_FALSE(p.state.screen_settings.contains<srv1_flag>());
   EXPECT_FALSE(win().menuChecked(kEnableFileIo));
 }
 
@@ -129,7 +131,7 @@ TEST_F(ProgramTest, NewDatabaseOverAnExistingFileAsksFirst) {
   EXPECT_EQ(dialogs.last().file.title, "New database");
   ASSERT_TRUE(folder.exists("books.dba"));
   EXPECT_EQ(win().title(), "WinPexa " + db);
-  EXPECT_EQ(p.main_facts.first<db_name>()->file, db);
+  EXPECT_EQ(p.state.main_facts.first<db_name>()->file, db);
 
   // Cancel keeps the file as it was and the database chosen before.
   const std::string before = folder.read("books.dba");
@@ -151,29 +153,29 @@ TEST_F(ProgramTest, OpenDatabaseSetsFoldersTitleAndReadsItsSettings) {
   menu(kOpenDatabase);  // a name that does not exist is created
   EXPECT_TRUE(folder.exists("db/lib.dba"));
   EXPECT_EQ(win().title(), "WinPexa " + db);
-  EXPECT_EQ(p.work_folder(), folder_text(folder / "db"));
-  EXPECT_EQ(p.db_config.first<listsep>()->sep, "//");
+  EXPECT_EQ(p.state.work_folder(), folder_text(folder / "db"));
+  EXPECT_EQ(p.state.db_config.first<listsep>()->sep, "//");
   EXPECT_TRUE(folder.exists("pexa.dba.tml"));  // the templates of the database left behind
 
   // Cancelling the next open changes nothing.
   dialogs.answerOpenFile("");
   menu(kOpenDatabase);
-  EXPECT_EQ(p.main_facts.first<db_name>()->file, db);
+  EXPECT_EQ(p.state.main_facts.first<db_name>()->file, db);
 }
 
 TEST_F(ProgramTest, ListSeparatorShowsTheCurrentOneAndCancelKeepsIt) {
   Program& p = start();
-  p.db_config.add(listsep{"//"});
+  p.state.db_config.add(listsep{"//"});
   dialogs.answerString(std::nullopt);
   menu(kListSeparator);
   EXPECT_EQ(dialogs.last().initial, "//");
   EXPECT_EQ(dialogs.last().text, "List separator:");
-  EXPECT_EQ(p.db_config.first<listsep>()->sep, "//");
+  EXPECT_EQ(p.state.db_config.first<listsep>()->sep, "//");
   EXPECT_FALSE(folder.exists("pexa.dba.cfg"));
 
   dialogs.answerString("|");
   menu(kListSeparator);
-  EXPECT_EQ(p.db_config.count<listsep>(), 1u);
+  EXPECT_EQ(p.state.db_config.count<listsep>(), 1u);
   EXPECT_EQ(folder.read("pexa.dba.cfg"), "listsep(\"|\")\n");
 }
 
@@ -196,11 +198,11 @@ TEST_F(ProgramTest, ThesaurusChoiceOffersTheCurrentNameAndKeepsTheAnswer) {
   Program& p = start();
   dialogs.answerOpenFile("");
   menu(kChooseThesaurus);
-  EXPECT_EQ(dialogs.last().file.title, p.exe_folder() + "f_syn.thr");
-  EXPECT_FALSE(p.main_facts.contains<pnthr_name>());
+  EXPECT_EQ(dialogs.last().file.title, p.state.exe_folder() + "f_syn.thr");
+  EXPECT_FALSE(p.state.main_facts.contains<pnthr_name>());
   dialogs.answerOpenFile("/x/names.thr");
   menu(kChooseThesaurus);
-  EXPECT_EQ(get_pnthr_name(p.main_facts), "/x/names.thr");
+  EXPECT_EQ(get_pnthr_name(p.state.main_facts), "/x/names.thr");
 }
 
 TEST_F(ProgramTest, KeysAndToolbarSendTheMenuCommands) {
@@ -240,7 +242,7 @@ TEST_F(ProgramTest, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   Program& p = start();
   menu(kExport);
   EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Note);
-  EXPECT_TRUE(chk_mode(p.main_facts, "export"));
+  EXPECT_TRUE(chk_mode(p.state.main_facts, "export"));
   EXPECT_FALSE(win().send(gui::Event::menu(kEditorUndo)));  // an editor command: left to the GUI layer
 }
 
@@ -249,9 +251,10 @@ TEST_F(ProgramTest, DictionaryMenuReachesTheDictionary) {
   std::filesystem::create_directories(folder / "w");
   dialogs.answerOpenFile((folder / "w/any.txt").string());
   menu(kChangeWorkDir);
-  EXPECT_EQ(p.work_folder(), folder_text(folder / "w"));
+  EXPECT_EQ(p.state.work_folder(), folder_text(folder / "w"));
   menu(kShowDirectories);
   EXPECT_NE(messages().find(" Work:           " + folder_text(folder / "w")), std::string::npos) << messages();
+  EXPECT_NE(messages().find("\n Dictionary:     "), std::string::npos) << messages();
   // The knowledge base stays the program folder's, with its full name.
   EXPECT_NE(messages().find(" Knowledge base: " + folder_text(folder.path()) + "inf.kbo"), std::string::npos)
       << messages();

@@ -7,13 +7,15 @@
 
 #include "app_shell/command_ids.h"
 #include "app_shell/program_fixture.h"
-#include "app_shell/services.h"
-#include "app_shell/window_rects.h"
+#include "program_state/folders.h"
+#include "program_state/record_names.h"
+#include "program_state/window_rects.h"
 
 namespace velmor::shell {
 namespace {
 
 using testing::ProgramTest;
+using namespace state;
 
 const int kSwitchItems[] = {kSimplifiedStart, kIndexing, kRememberWindows, kEnableFileIo, kInterrupts,
                             kSendUnpacked,    kSendPacked, kSendNullTerminated};
@@ -27,7 +29,7 @@ TEST_F(ProgramTest, FirstStartPlacesTheWindowAndSetsNoSwitch) {
 
   // The main window covers 2%..98% of the width, 5%..75% of the height of
   // the maximised client area.
-  auto screen = get_rect(p.screen_settings, "screen", RectKind::Normal);
+  auto screen = get_rect(p.state.screen_settings, "screen", RectKind::Normal);
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->win, win().id());
   const gui::Rect c = win().clientFromOuter(from_rct(screen->r));
@@ -37,21 +39,21 @@ TEST_F(ProgramTest, FirstStartPlacesTheWindowAndSetsNoSwitch) {
   EXPECT_NEAR(outer.right, std::lround(0.98 * c.right), 2);
   EXPECT_NEAR(outer.bottom, std::lround(0.75 * c.bottom), 2);
   EXPECT_GT(outer.width(), 0);
-  auto task = get_rect(p.screen_settings, "task", RectKind::Normal);
+  auto task = get_rect(p.state.screen_settings, "task", RectKind::Normal);
   ASSERT_TRUE(task);
   EXPECT_EQ(from_rct(task->r), win().clientRect());
 
   // One toolbar and one help-line entry, with this session's bars.
-  EXPECT_EQ(p.screen_settings.count<rect>(), 4u);
-  EXPECT_EQ(get_rect(p.screen_settings, "toolbar", RectKind::Normal)->win, win().toolbarId());
-  EXPECT_EQ(get_rect(p.screen_settings, "help", RectKind::Normal)->win, win().helpLineId());
+  EXPECT_EQ(p.state.screen_settings.count<rect>(), 4u);
+  EXPECT_EQ(get_rect(p.state.screen_settings, "toolbar", RectKind::Normal)->win, win().toolbarId());
+  EXPECT_EQ(get_rect(p.state.screen_settings, "help", RectKind::Normal)->win, win().helpLineId());
 
   const std::string folder = folder_text(this->folder.path());
-  EXPECT_EQ(p.exe_folder(), folder);
-  EXPECT_EQ(p.work_folder(), folder);
-  EXPECT_EQ(add_exe_path(p.main_facts, "screen.cfg"), folder + "screen.cfg");
+  EXPECT_EQ(p.state.exe_folder(), folder);
+  EXPECT_EQ(p.state.work_folder(), folder);
+  EXPECT_EQ(add_exe_path(p.state.main_facts, "screen.cfg"), folder + "screen.cfg");
   EXPECT_TRUE(this->folder.exists("import.cfg"));  // the starter file was copied
-  EXPECT_GT(p.html_symb.count<html_symb>(), 0u);
+  EXPECT_GT(p.state.html_symb.count<html_symb>(), 0u);
 }
 
 TEST_F(ProgramTest, SwitchesAndRememberedWindowsSurviveARestart) {
@@ -62,8 +64,8 @@ TEST_F(ProgramTest, SwitchesAndRememberedWindowsSurviveARestart) {
   menu(kInterrupts);  // twice: back to off
   menu(kSendNullTerminated);
   menu(kSendPacked);
-  put_rect1(p.screen_settings, RectKind::Normal, "editor", 77, rct{10, 20, 300, 400});
-  put_rect1(p.screen_settings, RectKind::Command, "command", 78, rct{1, 2, 3, 4});
+  put_rect1(p.state.screen_settings, RectKind::Normal, "editor", 77, rct{10, 20, 300, 400});
+  put_rect1(p.state.screen_settings, RectKind::Command, "command", 78, rct{1, 2, 3, 4});
   quit();
 
   const std::string cfg = folder.read("screen.cfg");
@@ -77,12 +79,12 @@ TEST_F(ProgramTest, SwitchesAndRememberedWindowsSurviveARestart) {
   EXPECT_FALSE(win().menuChecked(kInterrupts));
   EXPECT_TRUE(win().menuChecked(kSendPacked));
   EXPECT_FALSE(win().menuChecked(kSendNullTerminated));
-  EXPECT_FALSE(q.screen_settings.contains<send_nullterminated_flag>());
-  auto editor = get_rect(q.screen_settings, "editor", RectKind::Normal);
+  EXPECT_FALSE(q.state.screen_settings.contains<send_nullterminated_flag>());
+  auto editor = get_rect(q.state.screen_settings, "editor", RectKind::Normal);
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->r.right, 300);
-  EXPECT_TRUE(get_rect(q.screen_settings, "command", RectKind::Command));
-  EXPECT_EQ(q.screen_settings.count<rect>(), 5u);  // editor and this session's four
+  EXPECT_TRUE(get_rect(q.state.screen_settings, "command", RectKind::Command));
+  EXPECT_EQ(q.state.screen_settings.count<rect>(), 5u);  // editor and this session's four
 }
 
 TEST_F(ProgramTest, DamagedScreenCfgIsReportedAndTheRestIsRead) {
@@ -90,7 +92,7 @@ TEST_F(ProgramTest, DamagedScreenCfgIsReportedAndTheRestIsRead) {
   Program& p = start();
   EXPECT_TRUE(win().menuChecked(kIndexing));
   EXPECT_TRUE(win().menuChecked(kEnableFileIo));
-  EXPECT_FALSE(get_rect(p.screen_settings, "editor", RectKind::Normal));
+  EXPECT_FALSE(get_rect(p.state.screen_settings, "editor", RectKind::Normal));
   const std::string m = messages();
   EXPECT_NE(m.find("screen.cfg, line 2"), std::string::npos) << m;
   EXPECT_NE(m.find("screen.cfg, line 4"), std::string::npos) << m;
@@ -171,13 +173,13 @@ TEST_F(ProgramTest, SimplifiedStartMakesTheScriptFolderTheWorkFolder) {
   menu(kSimplifiedStart);
   EXPECT_TRUE(win().menuChecked(kSimplifiedStart));
   EXPECT_EQ(dialogs.last().file.title, "Script file");
-  EXPECT_EQ(p.work_folder(), folder_text(folder.path()));  // takes effect at the next start
+  EXPECT_EQ(p.state.work_folder(), folder_text(folder.path()));  // takes effect at the next start
   quit();
 
   Program& q = start();
   EXPECT_TRUE(win().menuChecked(kSimplifiedStart));
-  EXPECT_EQ(q.work_folder(), folder_text(folder / "s"));
-  EXPECT_EQ(q.exe_folder(), folder_text(folder.path()));
+  EXPECT_EQ(q.state.work_folder(), folder_text(folder / "s"));
+  EXPECT_EQ(q.state.exe_folder(), folder_text(folder.path()));
   EXPECT_NE(messages().find(" Use File\\Dialogue to start."), std::string::npos);
   menu(kShowDirectories);  // the knowledge base in use is the one beside the script
   EXPECT_NE(messages().find(" Knowledge base: " + folder_text(folder / "s") + "inf.kbo"), std::string::npos)
@@ -197,7 +199,7 @@ TEST_F(ProgramTest, ScriptWithoutFullPathLiesInTheProgramFolder) {
   folder.write("screen.cfg", "simpl_start(\"./s/run.scp\")\n");
   ASSERT_NE(std::filesystem::current_path(), folder.path());
   Program& p = start();
-  EXPECT_EQ(p.work_folder(), folder_text(folder / "s"));
+  EXPECT_EQ(p.state.work_folder(), folder_text(folder / "s"));
   EXPECT_NE(messages().find(" Use File\\Dialogue to start."), std::string::npos) << messages();
 }
 

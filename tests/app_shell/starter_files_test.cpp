@@ -1,5 +1,5 @@
 // Tests of the shipped-data lookup and the copying of starter files.
-#include "app_shell/starter_files.h"
+#include "program_state/starter_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@ namespace velmor::shell {
 namespace {
 
 using testing::TempFolder;
+using state::find_data_dir;
+using state::provide_starter_file;
 
 TEST(StarterFiles, CopiesOnlyWhatIsMissing) {
   TempFolder data, prog;

@@ -78,14 +78,6 @@ TEST_F(DicMenuTest, ShowWordFormsListsEachBaseAndPartOnce) {
   EXPECT_EQ(sink.text().find("\n\nwalk", 1), std::string::npos);
 }
 
-TEST_F(DicMenuTest, ShowDirectories) {
-  show_directories(dic, out, "/w/", "inf.kbo", Place::in_file);
-  EXPECT_EQ(sink.text(), "\n Work:           /w/\n Dictionary:     " + dir.path().string() +
-                             "/\n Knowledge base: inf.kbo");
-  EXPECT_EQ(place_dir("x", Place::in_memory), "Memory");
-  EXPECT_EQ(place_dir("x", Place::in_ems), "E M S");
-}
-
 TEST_F(DicMenuTest, AFailedLoadKeepsTheOldDictionary) {
   std::string words = other_dictionary();
   std::ofstream(other.path() / "bad.dic") << "not a database";
@@ -135,8 +127,7 @@ TEST_F(DicMenuTest, LoadIntoMemory) {
   expect_dic_request(q.asked()[0], "", "");
   EXPECT_EQ(dic.readings("zebras").front(), (Reading{"zebra", Part::noun(), 2}));
   EXPECT_EQ(dic.readings("walk").front().part.kind, PartKind::unknown);
-  show_directories(dic, out, "", "inf.kbo", Place::in_file);
-  EXPECT_NE(sink.text().find(" Dictionary:     Memory"), std::string::npos);
+  EXPECT_EQ(dic.get_dic_dir().place, Place::in_memory);
 }
 
 TEST_F(DicMenuTest, LoadIntoFilesOfTheTemporaryFolder) {
@@ -177,22 +168,6 @@ TEST_F(DicMenuTest, SaveWritesAnIndependentPair) {
   q.answerList(1);
   ASSERT_TRUE(load_dictionary(dic, q));
   EXPECT_TRUE(fixture_works());
-}
-
-TEST_F(DicMenuTest, ChangeWorkDirectory) {
-  std::string work = "/old/";
-  q.answerOpenFile("/home/u/texts/a.txt");
-  EXPECT_TRUE(change_work_directory(q, work));
-  EXPECT_EQ(work, "/home/u/texts/");
-  EXPECT_EQ(q.asked()[0].title, "Choose any file");
-  EXPECT_EQ(q.asked()[0].file.folder, "/old/");
-  EXPECT_EQ(q.asked()[0].file.initial_name, "*.*");
-  ASSERT_EQ(q.asked()[0].file.filters.size(), 1u);
-  EXPECT_EQ(q.asked()[0].file.filters[0].name, "*.*");
-  EXPECT_EQ(q.asked()[0].file.filters[0].pattern, "*.*");
-  q.answerOpenFile("");
-  EXPECT_FALSE(change_work_directory(q, work));
-  EXPECT_EQ(work, "/home/u/texts/");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Finds the shipped data and copies missing starter files beside the program.
-#include "app_shell/starter_files.h"
+#include "program_state/starter_files.h"
 
 #include <system_error>
 
-namespace velmor::shell {
+namespace velmor::state {
 
 namespace fs = std::filesystem;
 
@@ -29,4 +29,4 @@ bool provide_starter_file(const fs::path& program_dir, const std::optional<fs::p
   return !ec && fs::exists(target, ec);
 }
 
-}  // namespace velmor::shell
+}  // namespace velmor::state

@@ -15,7 +15,7 @@
 
 #include "platform_layer/facts/term.h"
 
-namespace velmor::shell {
+namespace velmor::state {
 
 enum class Dir { Front, Back };
 
@@ -135,4 +135,4 @@ std::string conv_str_case(std::string_view case_name, std::string_view text);
 // so pairs never chain.
 std::string conv_str(std::string_view text, const std::vector<std::pair<char, char>>& pairs);
 
-}  // namespace velmor::shell
+}  // namespace velmor::state

@@ -1,11 +1,11 @@
 // String and list routines: search, trim, split, join, case conversion.
-#include "app_shell/text_utils.h"
+#include "program_state/text_utils.h"
 
 #include "platform_layer/core/text_case.h"
 
 #include <algorithm>
 
-namespace velmor::shell {
+namespace velmor::state {
 
 using facts::Term;
 using facts::TermKind;
@@ -169,4 +169,4 @@ std::string conv_str(std::string_view text, const std::vector<std::pair<char, ch
   return out;
 }
 
-}  // namespace velmor::shell
+}  // namespace velmor::state

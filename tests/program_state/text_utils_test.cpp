@@ -1,9 +1,9 @@
 // Tests of the string and list routines.
-#include "app_shell/text_utils.h"
+#include "program_state/text_utils.h"
 
 #include <gtest/gtest.h>
 
-namespace velmor::shell {
+namespace velmor::state {
 namespace {
 
 using Pos = std::optional<std::size_t>;
@@ -156,4 +156,4 @@ TEST(Case, PairConversionNeverChains) {
 }
 
 }  // namespace
-}  // namespace velmor::shell
+}  // namespace velmor::state

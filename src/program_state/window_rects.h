@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "app_shell/fact_stores.h"
+#include "program_state/fact_stores.h"
 #include "platform_layer/gui/event.h"
 
 namespace velmor::gui {
 class Window;
 }
 
-namespace velmor::shell {
+namespace velmor::state {
 
 // Kind "normal" keeps rect facts, kind "command" commrect facts.
 enum class RectKind { Normal, Command };
@@ -57,4 +57,4 @@ void reset_cursor(const MainFacts& f, gui::Window& win);
 // when none.
 int get_prev_cursor(const MainFacts& f, WindowHandle win);
 
-}  // namespace velmor::shell
+}  // namespace velmor::state

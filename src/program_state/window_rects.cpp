@@ -1,9 +1,9 @@
 // Remembered window rectangles and the wait cursor.
-#include "app_shell/window_rects.h"
+#include "program_state/window_rects.h"
 
 #include "platform_layer/gui/gui.h"
 
-namespace velmor::shell {
+namespace velmor::state {
 
 rct to_rct(const gui::Rect& r) { return rct{r.left, r.top, r.right, r.bottom}; }
 gui::Rect from_rct(const rct& r) { return gui::Rect{r.left, r.top, r.right, r.bottom}; }
@@ -75,4 +75,4 @@ void reset_cursor(const MainFacts& f, gui::Window& win) {
   win.gui().processEvents();
 }
 
-}  // namespace velmor::shell
+}  // namespace velmor::state

@@ -1,4 +1,4 @@
-// The shell's fact stores: main_facts, screen_settings, next_flags, the
+// The session's fact stores: main_facts, screen_settings, next_flags, the
 // one-kind stores html_symb, field_syn and wd, the per-database db_config
 // (47 kinds, in the order of its file) and template_store.
 //
@@ -14,7 +14,7 @@
 
 #include "platform_layer/facts/fact_store.h"
 
-namespace velmor::shell {
+namespace velmor::state {
 
 using facts::Symbol;
 using WindowHandle = std::uint64_t;
@@ -243,4 +243,4 @@ using TemplateStore = facts::FactStore<r_template, template_>;
 #undef VELMOR_FACT3
 #undef VELMOR_FACT4
 
-}  // namespace velmor::shell
+}  // namespace velmor::state

@@ -1,14 +1,17 @@
-// The shell's small services and the remembered rectangles, over bare stores.
-#include "app_shell/services.h"
-
+// The small services of the session's state and the remembered rectangles,
+// over bare stores.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app_shell/program_fixture.h"
-#include "app_shell/window_rects.h"
+#include "program_state/boxes.h"
+#include "program_state/folders.h"
+#include "program_state/import_input.h"
+#include "program_state/record_names.h"
+#include "program_state/report_counter.h"
+#include "program_state/window_rects.h"
 
-namespace velmor::shell {
+namespace velmor::state {
 namespace {
 
 TEST(Services, CounterStartsAtZeroAndAdds) {
@@ -85,7 +88,6 @@ TEST(Services, BoxesAnswerAsTheUserChose) {
   EXPECT_EQ(str_conv_dlg(q), "");
   EXPECT_EQ(q.last().title, "Text conversion");
   EXPECT_EQ(q.last().preselected, 0);
-  EXPECT_EQ(str_conv("Win-DOS", "текст"), "текст");
   q.expectDone();
 }
 
@@ -112,25 +114,5 @@ TEST(WindowRects, LookupByNameAndTakeByHandle) {
   EXPECT_EQ(get_rect(s, "editor", RectKind::Normal)->win, 9u);
 }
 
-class WaitCursorTest : public testing::ProgramTest {};
-
-TEST_F(WaitCursorTest, OnlyTheLastWindowsCursorIsRemembered) {
-  Program& p = start();
-  gui::Window& a = win();
-  gui::Window& b = win().messageWindow()->window();
-  ASSERT_NE(&a, &b);
-  a.setCursor(gui::CursorShape::Cross);
-  set_wait_cursor(p.main_facts, a);
-  set_wait_cursor(p.main_facts, a);  // remembers the wait cursor now
-  reset_cursor(p.main_facts, a);
-  EXPECT_EQ(a.cursor(), gui::CursorShape::Wait);
-
-  a.setCursor(gui::CursorShape::Cross);
-  set_wait_cursor(p.main_facts, a);
-  set_wait_cursor(p.main_facts, b);
-  reset_cursor(p.main_facts, a);  // only b's cursor is remembered: the arrow
-  EXPECT_EQ(a.cursor(), gui::CursorShape::Arrow);
-}
-
 }  // namespace
-}  // namespace velmor::shell
+}  // namespace velmor::state

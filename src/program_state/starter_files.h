@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-namespace velmor::shell {
+namespace velmor::state {
 
 // The folder of the data shipped with the program: the first of these that
 // exists: "data" beside the executable, "../share/velmor" beside it (an
@@ -29,4 +29,4 @@ bool provide_starter_file(const std::filesystem::path& program_dir,
 inline constexpr std::array<std::string_view, 6> kStarterFiles{
     "import.cfg", "alphab.dic", "fdic.prt", "fdic.dic", "sem.kbo", "help/index.html"};
 
-}  // namespace velmor::shell
+}  // namespace velmor::state
