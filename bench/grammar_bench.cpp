@@ -77,7 +77,8 @@ struct Reader {
   // Tokenizes `text` and reads its first whole clause; false when none.
   bool read(std::string_view text) {
     readings.clear_tw();
-    auto t = velmor::grammar::tokl(0, text, dict, readings, [](std::string_view) {});
+    velmor::core::OutputRouter discard;
+    auto t = velmor::grammar::tokl(0, text, dict, readings, discard);
     grammar.reset_steps();
     return grammar.basic_clause(TokSpan(t.tokens), [](TokSpan rest, const auto&) {
       return velmor::grammar::tom(rest);

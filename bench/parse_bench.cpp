@@ -20,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmor::grammar::OutputSink;
 using velmor::grammar::SentenceParser;
 using velmor::grammar::SentenceReadings;
 using velmor::grammar::Semantics;
@@ -171,7 +170,8 @@ struct Corpus {
   void add(std::string text) {
     auto p = std::make_unique<Prepared>();
     p->text = std::move(text);
-    auto t = velmor::grammar::tokl(0, p->text, words, p->readings, [](std::string_view) {});
+    velmor::core::OutputRouter discard;
+    auto t = velmor::grammar::tokl(0, p->text, words, p->readings, discard);
     if (!t.ok()) {
       ++unknown;
       return;
@@ -186,8 +186,6 @@ Corpus& corpus() {
   return c;
 }
 
-// Where the parser writes its report: nowhere.
-constexpr auto no_output = [](std::string_view) {};
 
 // Every sentence parsed once per iteration; each sentence has its own parser
 // over its own reading cache, built outside the timed loop.
@@ -196,6 +194,7 @@ void BM_Parse(benchmark::State& state) {
   std::vector<std::unique_ptr<SentenceParser>> parsers;
   for (auto& p : c.sentences)
     parsers.push_back(std::make_unique<SentenceParser>(p->readings, c.semantics, c.words));
+  velmor::core::OutputRouter no_output;  // with no sink set, the report is dropped
   std::size_t read = 0;
   for (auto _ : state) {
     read = 0;
@@ -216,6 +215,7 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 // The slowest single sentence of the corpus, timed one by one.
 void BM_SlowestSentence(benchmark::State& state) {
   auto& c = corpus();
+  velmor::core::OutputRouter no_output;  // with no sink set, the report is dropped
   double slowest_ms = 0;
   std::string slowest;
   for (auto _ : state) {

@@ -78,10 +78,10 @@ std::optional<sent> SentenceParser::read(TokSpan toks) {
   return got;
 }
 
-ParseResult SentenceParser::parse(TokSpan toks, OutputSink out) {
+ParseResult SentenceParser::parse(TokSpan toks, core::OutputRouter& out) {
   if (auto x = read(toks)) return ParseResult{ParseResult::Status::ok, std::move(*x)};
-  out("\n");
-  out(kNotUnderstood);
+  out.write("\n");
+  out.write(kNotUnderstood);
   return ParseResult{};
 }
 

@@ -88,7 +88,7 @@ class SentenceParser {
   // word of tokl. A sentence nested deeper than the grammar's bounds, or too
   // ambiguous to finish, is reported the same way. Nothing else is written,
   // and no store is changed.
-  ParseResult parse(TokSpan toks, OutputSink out);
+  ParseResult parse(TokSpan toks, core::OutputRouter& out);
 
   // The first reading only, without the report (nullopt when there is none).
   std::optional<sent> read(TokSpan toks);

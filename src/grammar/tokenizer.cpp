@@ -100,7 +100,7 @@ std::optional<onetok> punctuation(std::string_view tok) {
 class Scanner {
  public:
   Scanner(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-          OutputSink out)
+          core::OutputRouter& out)
       : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out) {}
 
   TokenizeResult run() {
@@ -131,7 +131,7 @@ class Scanner {
     }
     std::string line = "\n";
     line += message;
-    out_(line);
+    out_.write(line);
   }
 
   std::optional<std::size_t> classify(FrontToken ft) {
@@ -264,7 +264,7 @@ class Scanner {
       std::string line = "\n";
       line += kUnknownWord;
       line += typed;
-      out_(line);
+      out_.write(line);
       if (!dict_.add_word(typed)) {
         result_.status = TokenizeResult::Status::refused;
         result_.error_offset = offset_of(ft.begin);
@@ -277,7 +277,7 @@ class Scanner {
   std::string_view text_;
   WordSource& dict_;
   SentenceReadings& readings_;
-  OutputSink out_;
+  core::OutputRouter& out_;
   TokenizeResult result_;
 };
 
@@ -323,7 +323,7 @@ std::optional<ScannedString> scan_str(char quote, std::string_view text) {
 }
 
 TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-                    OutputSink out) {
+                    core::OutputRouter& out) {
   return Scanner(pos, text, dict, readings, out).run();
 }
 

@@ -12,6 +12,7 @@
 #include "grammar/tokens.h"
 #include "lexicon/part.h"
 #include "platform_layer/core/function_ref.h"
+#include "platform_layer/core/output.h"
 
 namespace velmor::grammar {
 
@@ -26,9 +27,6 @@ class WordSource {
   // (the tokenizer then looks it up again), false when the user refused.
   virtual bool add_word(std::string_view as_typed) = 0;
 };
-
-// Where the tokenizer writes (the current output).
-using OutputSink = FunctionRef<void(std::string_view)>;
 
 // ---- The next-token step ----------------------------------------------------
 
@@ -111,6 +109,6 @@ struct TokenizeResult {
 // ends tokenizing with Status::scan_error. Nothing after a failure is read.
 // The result depends only on the text and the dictionary.
 TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-                    OutputSink out);
+                    core::OutputRouter& out);
 
 }  // namespace velmor::grammar

@@ -13,7 +13,8 @@ toklist tokens(std::string_view text) {
   testing::FixtureWords dict;
   dict.words["runs"] = {{"run", lexicon::Part::verb(), 5}};
   SentenceReadings readings;
-  auto r = tokl(0, text, dict, readings, [](std::string_view) {});
+  core::OutputRouter discard;
+  auto r = tokl(0, text, dict, readings, discard);
   EXPECT_TRUE(r.ok()) << text;
   return r.tokens;
 }

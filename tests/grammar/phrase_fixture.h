@@ -85,7 +85,8 @@ class PhraseBench {
   // budget starts anew.
   void read(std::string_view text) {
     readings.clear_tw();
-    auto r = tokl(0, text, dict, readings, [](std::string_view) {});
+    core::OutputRouter discard;
+    auto r = tokl(0, text, dict, readings, discard);
     ok = r.ok();
     toks = r.tokens;
     grammar.reset_steps();

@@ -85,14 +85,17 @@ class SentenceBench {
   Outcome parse(std::string_view text) {
     readings.clear_tw();
     Outcome o;
-    auto sink = [&](std::string_view s) { o.written += s; };
-    auto toks = tokl(0, text, dict_, readings, sink);
+    core::StringSink sink;
+    core::OutputRouter out(sink);
+    auto toks = tokl(0, text, dict_, readings, out);
     if (!toks.ok()) {
+      o.written = sink.text();
       o.text = "tokens: " + o.written;
       return o;
     }
     tokens = toks.tokens;
-    auto r = parser_.parse(TokSpan(tokens), sink);
+    auto r = parser_.parse(TokSpan(tokens), out);
+    o.written = sink.text();
     o.text = r.ok() ? term_text(r.sentence) : "refused";
     return o;
   }

@@ -29,8 +29,7 @@ class TokenizerDictionaryTest : public lexicon::testing::FixtureTest {
   // same current output as the dialogue, as in a session.
   TokenizeResult run(std::string_view text) {
     readings.clear_tw();
-    auto write = [this](std::string_view s) { out.write(s); };
-    return tokl(0, text, words, readings, write);
+    return tokl(0, text, words, readings, out);
   }
   // The script of a dialogue that adds `word` as a noun whose forms are
   // accepted.

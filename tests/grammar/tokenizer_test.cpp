@@ -18,8 +18,10 @@ struct Scan {
 
 Scan scan(std::string_view text, FixtureWords& dict, SentenceReadings& readings, int pos = 0) {
   Scan r;
-  auto sink = [&r](std::string_view s) { r.output += s; };
-  r.result = tokl(pos, text, dict, readings, sink);
+  core::StringSink sink;
+  core::OutputRouter out(sink);
+  r.result = tokl(pos, text, dict, readings, out);
+  r.output = sink.text();
   return r;
 }
 
