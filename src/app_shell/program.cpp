@@ -10,7 +10,6 @@
 
 #include "app_shell/command_ids.h"
 #include "app_shell/main_menu.h"
-#include "app_shell/semantics_file.h"
 #include "platform_layer/core/text_file.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
@@ -148,7 +147,7 @@ void Program::startup(gui::MainWindow& win) {
   // part of the program.
   kb_file_ = state.program_file("inf.kbo").string();
   state.provide_starter_file("sem.kbo");
-  const auto sem = consult_semantics(semantics, state.program_file("sem.kbo"));
+  const auto sem = semantics.consult(state.program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
   report_consult(sem);
   chk_simplstart();

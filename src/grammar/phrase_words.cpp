@@ -11,10 +11,8 @@ namespace velmor::grammar {
 namespace {
 
 // means(word, kind) is a fact of the semantics store.
-bool means(const Semantics& sem, std::string_view word, std::string_view kind) {
-  for (const auto& f : sem.means())
-    if (f.first == word && f.second == kind) return true;
-  return false;
+bool has_meaning(const Semantics& sem, std::string_view word, std::string_view kind) {
+  return sem.contains<means>([&](const means& f) { return f.word == word && f.kind == kind; });
 }
 
 }  // namespace
@@ -35,18 +33,18 @@ std::optional<words1> PhraseGrammar::head_noun(Family fam, const onetok& tok) co
 
 std::optional<symbol> PhraseGrammar::select_am_type(const std::string& prep,
                                                     const std::string& noun) const {
-  if (means(semantics_, prep, "time")) return "t";
+  if (has_meaning(semantics_, prep, "time")) return "t";
   if (is_time(semantics_, noun)) return "t";
-  if (means(semantics_, prep, "place")) return "p";
-  if (means(semantics_, prep, "direction")) return "p";
+  if (has_meaning(semantics_, prep, "place")) return "p";
+  if (has_meaning(semantics_, prep, "direction")) return "p";
   return std::nullopt;
 }
 
 symbol PhraseGrammar::select_adv_type(const std::string& word) const {
-  if (means(semantics_, word, "time")) return "t";
-  if (means(semantics_, word, "place")) return "p";
-  if (means(semantics_, word, "direction")) return "p";
-  if (means(semantics_, word, "manner")) return "m";
+  if (has_meaning(semantics_, word, "time")) return "t";
+  if (has_meaning(semantics_, word, "place")) return "p";
+  if (has_meaning(semantics_, word, "direction")) return "p";
+  if (has_meaning(semantics_, word, "manner")) return "m";
   return "unknown";
 }
 

@@ -8,16 +8,14 @@
 namespace velmor::grammar {
 
 bool equal0(const Semantics& sem, std::string_view a, std::string_view b) {
-  return std::any_of(sem.eq0().begin(), sem.eq0().end(), [&](const WordPair& f) {
+  return sem.contains<eq0>([&](const eq0& f) {
     return (f.first == a && f.second == b) || (f.first == b && f.second == a);
   });
 }
 
 std::optional<std::string> equal0_partner(const Semantics& sem, std::string_view a) {
-  for (const auto& f : sem.eq0())
-    if (f.first == a) return f.second;
-  for (const auto& f : sem.eq0())
-    if (f.second == a) return f.first;
+  if (auto f = sem.first<eq0>([&](const eq0& f) { return f.first == a; })) return f->second;
+  if (auto f = sem.first<eq0>([&](const eq0& f) { return f.second == a; })) return f->first;
   return std::nullopt;
 }
 
@@ -31,17 +29,11 @@ bool is_a1(const Semantics& sem, std::string_view a0, std::string_view b, std::s
   std::vector<std::pair<std::string, std::string>> visited{{a, prev}};
   while (true) {
     if (equal0(sem, a, b)) return true;
-    bool parent = std::any_of(sem.is0().begin(), sem.is0().end(),
-                              [&](const WordPair& f) { return f.first == a && f.second == b; });
-    if (parent) return true;
+    if (sem.contains<is0>([&](const is0& f) { return f.word == a && f.kind == b; })) return true;
     std::optional<std::string> next = equal0_partner(sem, a);
     if (next && *next == prev) next.reset();
     if (!next) {
-      for (const auto& f : sem.is0())
-        if (f.first == a && f.second != prev) {
-          next = f.second;
-          break;
-        }
+      if (auto f = sem.first<is0>([&](const is0& f) { return f.word == a && f.kind != prev; })) next = f->kind;
     }
     if (!next) return false;
     std::pair<std::string, std::string> state{*next, a};
@@ -58,8 +50,7 @@ bool is_a(const Semantics& sem, std::string_view a, std::string_view b) {
 
 bool is_time(const Semantics& sem, std::string_view word) {
   if (word == "time") return true;
-  return std::any_of(sem.is0().begin(), sem.is0().end(),
-                     [&](const WordPair& f) { return f.first == word && f.second == "time"; });
+  return sem.contains<is0>([&](const is0& f) { return f.word == word && f.kind == "time"; });
 }
 
 }  // namespace velmor::grammar

@@ -1,72 +1,66 @@
 // The semantics store: the word equivalences the user states (is0, is, eq0,
-// eq, means), read by the word tests and the inference engine.
+// eq, means), read by the word tests and the inference engine, and read
+// from and saved to a semantics file ("sem.kbo") as facts text.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
+#include <tuple>
 
 #include "grammar/sterm.h"
+#include "platform_layer/facts/fact_store.h"
+
+namespace velmor::facts {
+
+// A sentence term as a fact field: its facts term (the functors of its
+// alternatives). from_term throws ConversionError for a term that is not a
+// sentence term.
+template <>
+struct FieldCodec<grammar::sterm> {
+  static Term to_term(const grammar::sterm& v);
+  static grammar::sterm from_term(const Term& t);
+};
+
+}  // namespace velmor::facts
 
 namespace velmor::grammar {
 
-// A fact between two words: is0(Word, Kind), eq0(Word1, Word2), means(Word, Kind).
-struct WordPair {
-  std::string first;
-  std::string second;
-  friend bool operator==(const WordPair&, const WordPair&) = default;
+// is0(Word, Kind): the word is a kind of `kind`.
+struct is0 {
+  static constexpr std::string_view name = "is0";
+  std::string word, kind;
+  static constexpr auto fields() { return std::tuple{&is0::word, &is0::kind}; }
+};
+// is(X, Y): phrase X is a Y.
+struct is_ {
+  static constexpr std::string_view name = "is";
+  sterm x, y;
+  static constexpr auto fields() { return std::tuple{&is_::x, &is_::y}; }
+};
+// eq0(Word1, Word2): the two words are synonyms.
+struct eq0 {
+  static constexpr std::string_view name = "eq0";
+  std::string first, second;
+  static constexpr auto fields() { return std::tuple{&eq0::first, &eq0::second}; }
+};
+// eq(X, Y): the two phrases mean the same.
+struct eq {
+  static constexpr std::string_view name = "eq";
+  sterm x, y;
+  static constexpr auto fields() { return std::tuple{&eq::x, &eq::y}; }
+};
+// means(Word, Kind): a preposition or adverb means a place, a time, ...
+struct means {
+  static constexpr std::string_view name = "means";
+  std::string word, kind;
+  static constexpr auto fields() { return std::tuple{&means::word, &means::kind}; }
 };
 
-// A fact between two phrases: is(X, Y), eq(X, Y).
-struct TermPair {
-  sterm first;
-  sterm second;
-  friend bool operator==(const TermPair&, const TermPair&) = default;
-};
-
-// The five fact kinds in their declaration order. Each kind is enumerated in
-// the order of adding; add_front puts a fact before all others of its kind.
-// The dialogue subsystem owns the instance.
-class Semantics {
- public:
-  Semantics() = default;
-  Semantics(const Semantics&) = delete;
-  Semantics& operator=(const Semantics&) = delete;
-
-  void add_is0(std::string word, std::string kind) { is0_.push_back({std::move(word), std::move(kind)}); }
-  void add_is(sterm x, sterm y) { is_.push_back({std::move(x), std::move(y)}); }
-  void add_eq0(std::string a, std::string b) { eq0_.push_back({std::move(a), std::move(b)}); }
-  void add_eq(sterm x, sterm y) { eq_.push_back({std::move(x), std::move(y)}); }
-  void add_means(std::string word, std::string kind) {
-    means_.push_back({std::move(word), std::move(kind)});
-  }
-
-  const std::vector<WordPair>& is0() const { return is0_; }
-  const std::vector<TermPair>& is() const { return is_; }
-  const std::vector<WordPair>& eq0() const { return eq0_; }
-  const std::vector<TermPair>& eq() const { return eq_; }
-  const std::vector<WordPair>& means() const { return means_; }
-
-  std::vector<WordPair>& is0() { return is0_; }
-  std::vector<TermPair>& is() { return is_; }
-  std::vector<WordPair>& eq0() { return eq0_; }
-  std::vector<TermPair>& eq() { return eq_; }
-  std::vector<WordPair>& means() { return means_; }
-
-  // Removes every fact (end of the program, Load semantics).
-  void clear() {
-    is0_.clear();
-    is_.clear();
-    eq0_.clear();
-    eq_.clear();
-    means_.clear();
-  }
-
- private:
-  std::vector<WordPair> is0_;
-  std::vector<TermPair> is_;
-  std::vector<WordPair> eq0_;
-  std::vector<TermPair> eq_;
-  std::vector<WordPair> means_;
-};
+// The five kinds in their save order. Each kind is enumerated in the order
+// of adding (add_front puts a fact before all others of its kind), and a
+// walk is stable while the store changes under it (facts::FactList). The
+// shell owns the instance; consult appends the facts of a semantics file,
+// save writes the whole store.
+using Semantics = facts::FactStore<is0, is_, eq0, eq, means>;
 
 }  // namespace velmor::grammar

@@ -208,13 +208,13 @@ TEST_F(ProgramTest, SemanticsAreReadAtStartAndForgottenAtExit) {
                "means(\"in\",\"place\")\nis0(\"day\",\"time\")\nis0(1,2)\n"
                "eq(v(\"x\"),c(\"np\",[]))\neq0(\"big\",\"large\")\n");
   Program& p = start();
-  ASSERT_EQ(p.semantics.means().size(), 1u);
-  EXPECT_EQ(p.semantics.means()[0].second, "place");
-  EXPECT_EQ(p.semantics.is0().size(), 1u);  // the line of numbers is skipped
-  EXPECT_EQ(p.semantics.eq().size(), 1u);
-  EXPECT_EQ(p.semantics.eq0().size(), 1u);
+  ASSERT_EQ(p.semantics.count<grammar::means>(), 1u);
+  EXPECT_EQ(p.semantics.first<grammar::means>()->kind, "place");
+  EXPECT_EQ(p.semantics.count<grammar::is0>(), 1u);  // the line of numbers is skipped
+  EXPECT_EQ(p.semantics.count<grammar::eq>(), 1u);
+  EXPECT_EQ(p.semantics.count<grammar::eq0>(), 1u);
   EXPECT_NE(messages().find("sem.kbo, line 3"), std::string::npos) << messages();
-  p.semantics.add_is0("night", "time");
+  p.semantics.add(grammar::is0{"night", "time"});
   quit();
   EXPECT_EQ(folder.read("sem.kbo").find("night"), std::string::npos);  // not saved at exit
 }

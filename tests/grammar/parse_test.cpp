@@ -74,8 +74,8 @@ TEST_F(ParseTest, NestingPastTheBoundIsRefusedNotCrashed) {
 // and so which slot a question finds empty.
 TEST_F(ParseTest, SemanticsDecideTheSlotsTheQuestionsFill) {
   SentenceBench bench(*dict_);
-  bench.semantics.add_means("in", "place");
-  bench.semantics.add_means("quickly", "manner");
+  bench.semantics.add(means{"in", "place"});
+  bench.semantics.add(means{"quickly", "manner"});
   const std::string john = R"(s(n(ml(0,ll("",n(n,p(["JOHN"]),n),n)))))";
   const std::string sings = R"(w("sings","sing",v([258,260]),5))";
   const std::string in_garden = R"(a(p("in",n(ml(0,ll("",n(n,w("garden","garden",n([]),1),n),n)))),"p"))";

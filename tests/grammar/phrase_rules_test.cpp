@@ -15,13 +15,13 @@ constexpr const char* kBird = R"(n(n,w("bird","bird",n([]),1),n))";
 constexpr const char* kHe = R"(s(n(ml(0,ll("",n(n,w("he","he",pro("pers"),1),n),n)))))";
 
 void set_semantics(Semantics& s) {
-  s.add_means("in", "place");
-  s.add_means("at", "time");
-  s.add_means("to", "direction");
-  s.add_means("quickly", "manner");
-  s.add_means("often", "manner");
-  s.add_means("yesterday", "time");
-  s.add_is0("noon", "time");
+  s.add(means{"in", "place"});
+  s.add(means{"at", "time"});
+  s.add(means{"to", "direction"});
+  s.add(means{"quickly", "manner"});
+  s.add(means{"often", "manner"});
+  s.add(means{"yesterday", "time"});
+  s.add(is0{"noon", "time"});
 }
 
 enum class Rule { nounp, nounp_modal, nounp_subject, predp, subjp };

@@ -191,14 +191,14 @@ TEST(SemanticTests, IsAFollowsOnePathOfSynonymsAndParents) {
   };
   for (const auto& c : cases) {
     Semantics sem;
-    for (const auto& [x, y] : c.eq0) sem.add_eq0(x, y);
-    for (const auto& [x, y] : c.is0) sem.add_is0(x, y);
+    for (const auto& [x, y] : c.eq0) sem.add(eq0{x, y});
+    for (const auto& [x, y] : c.is0) sem.add(is0{x, y});
     EXPECT_EQ(is_a(sem, c.a, c.b), c.expected) << c.a << " " << c.b;
   }
   Semantics sem;
   EXPECT_TRUE(is_time(sem, "time"));
   EXPECT_FALSE(is_time(sem, "noon"));
-  sem.add_is0("noon", "time");
+  sem.add(is0{"noon", "time"});
   EXPECT_TRUE(is_time(sem, "noon"));
 }
 
