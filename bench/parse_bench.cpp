@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "grammar/hostile_inputs.h"
 #include "grammar/parse.h"
+#include "grammar/phrase_fixture.h"
 #include "grammar/tokenizer.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/extdb/extdb.h"
@@ -235,6 +237,42 @@ void BM_SlowestSentence(benchmark::State& state) {
   state.SetLabel(slowest);
 }
 BENCHMARK(BM_SlowestSentence)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The phrase fuzz test's inputs (3,000 random texts and 14 nestings 2,000
+// deep) through every phrase kind of the fixture grammar, each reading
+// ended by its step or depth bound: the time the whole run takes.
+void BM_HostilePhraseInputs(benchmark::State& state) {
+  namespace t = velmor::grammar::testing;
+  std::vector<std::string> texts = t::random_texts(3000);
+  for (std::string& deep : t::deep_texts(2000)) texts.push_back(std::move(deep));
+  t::PhraseBench b;
+  auto reject = [](TokSpan, const auto&) { return false; };
+  std::size_t bounded = 0;
+  for (auto _ : state) {
+    bounded = 0;
+    for (const std::string& text : texts) {
+      b.read(text);
+      auto& g = b.grammar;
+      auto run = [&](auto&& read) {
+        g.reset_steps();
+        try {
+          read();
+        } catch (const velmor::grammar::DepthLimitError&) {
+          ++bounded;
+        } catch (const velmor::grammar::PhraseStepsError&) {
+          ++bounded;
+        }
+      };
+      run([&] { g.basic_clause(b.all(), [](TokSpan, const velmor::grammar::sent::s&) { return false; }); });
+      run([&] { g.s_nounp(1, b.all(), reject); });
+      run([&] { g.s_predp(b.all(), reject); });
+      run([&] { g.s_adv_m(b.all(), reject); });
+    }
+  }
+  state.counters["inputs"] = static_cast<double>(texts.size());
+  state.counters["readings_ended_by_a_bound"] = static_cast<double>(bounded);
+}
+BENCHMARK(BM_HostilePhraseInputs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

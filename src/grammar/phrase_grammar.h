@@ -71,6 +71,9 @@ class PhraseGrammar {
 
   // Starts a new step budget (call once per sentence reading).
   void reset_steps() { steps_ = 0; }
+  // The rule steps taken since the budget started; a reading that would
+  // take more than kMaxPhraseSteps throws at step kMaxPhraseSteps + 1.
+  long steps() const { return steps_; }
 
   // ---- Subject, predicate, verb and objects -----------------------------
   // s_subjp: formal "sp" (committed) s(f(V)) / s(fn(V, List)); every

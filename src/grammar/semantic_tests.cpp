@@ -30,17 +30,21 @@ bool is_a1(const Semantics& sem, std::string_view a0, std::string_view b, std::s
   while (true) {
     if (equal0(sem, a, b)) return true;
     if (sem.contains<is0>([&](const is0& f) { return f.word == a && f.kind == b; })) return true;
-    std::optional<std::string> next = equal0_partner(sem, a);
-    if (next && *next == prev) next.reset();
-    if (!next) {
-      if (auto f = sem.first<is0>([&](const is0& f) { return f.word == a && f.kind != prev; })) next = f->kind;
+    // The next word: a's first synonym unless it is the word just left,
+    // else a's first parent other than the word just left.
+    std::string next;
+    if (auto partner = equal0_partner(sem, a); partner && *partner != prev) {
+      next = std::move(*partner);
+    } else if (auto f = sem.first<is0>([&](const is0& f) { return f.word == a && f.kind != prev; })) {
+      next = std::move(f->kind);
+    } else {
+      return false;
     }
-    if (!next) return false;
-    std::pair<std::string, std::string> state{*next, a};
+    std::pair<std::string, std::string> state{next, a};
     if (std::find(visited.begin(), visited.end(), state) != visited.end()) return false;
     visited.push_back(std::move(state));
     prev = std::move(a);
-    a = std::move(*next);
+    a = std::move(next);
   }
 }
 

@@ -1,71 +1,52 @@
 // Random and hostile inputs through the tokenizer and the phrase rules: no
-// crash, no hang, every depth level given back.
-#include <chrono>
-#include <random>
-
+// crash, every reading ends by its step bound (counted, not timed), every
+// depth level given back.
 #include <gtest/gtest.h>
 
+#include "grammar/hostile_inputs.h"
 #include "grammar/phrase_fixture.h"
 
 namespace velmor::grammar::testing {
 namespace {
 
-// Reads every phrase kind from the front of the tokens; a parse that passes
-// a bound fails with its error, which is the expected end of hostile input.
-void read_all(PhraseBench& b) {
+// Reads every phrase kind from the front of the tokens, each with a fresh
+// step budget; a parse that passes a bound fails with its error, which is
+// the expected end of hostile input. Checks that no reading took a step
+// past its bound and that the depth is given back; returns the most steps
+// one reading took.
+long read_all(PhraseBench& b) {
   auto& g = b.grammar;
   auto reject = [](TokSpan, const auto&) { return false; };
-  try {
+  long most = 0;
+  auto bounded = [&](auto&& read) {
     g.reset_steps();
-    g.basic_clause(b.all(), [](TokSpan, const sent::s&) { return false; });
-    g.reset_steps();
-    g.s_nounp(1, b.all(), reject);
-    g.reset_steps();
-    g.s_predp(b.all(), reject);
-    g.reset_steps();
-    g.s_adv_m(b.all(), reject);
-  } catch (const DepthLimitError&) {
-  } catch (const PhraseStepsError&) {
-  }
-  EXPECT_EQ(b.budget.depth(), 0);
+    try {
+      read();
+    } catch (const DepthLimitError&) {
+    } catch (const PhraseStepsError&) {
+      EXPECT_EQ(g.steps(), kMaxPhraseSteps + 1);  // thrown at the first step past the bound
+    }
+    EXPECT_LE(g.steps(), kMaxPhraseSteps + 1);
+    EXPECT_EQ(b.budget.depth(), 0);
+    most = std::max(most, g.steps());
+  };
+  bounded([&] { g.basic_clause(b.all(), [](TokSpan, const sent::s&) { return false; }); });
+  bounded([&] { g.s_nounp(1, b.all(), reject); });
+  bounded([&] { g.s_predp(b.all(), reject); });
+  bounded([&] { g.s_adv_m(b.all(), reject); });
+  return most;
 }
 
-TEST(PhraseFuzz, RandomAndHostileInputsEndInTime) {
-  const std::vector<std::string> pieces = {
-      "the", "a", "dog", "dogs", "cat", "man", "who", "that", "which", "is", "was", "will",
-      "can", "does", "do", "not", "nt", "tu", "swim", "swimming", "eaten", "likes", "gives",
-      "to", "in", "at", "of", "by", "with", "and", "or", "but", ",", "|", "(", ")", "because",
-      "as", "soon", "so", "here", "quickly", "often", "big", "red", "3", "2.5", "+", "-", "*",
-      "\"s\"", "@X", "@npA", "@np1A", "@spA", "@ppA", "@doA", "@ioA", "@io1A", "@detA",
-      "@det1A", "@ammA", "@advmA", "@advm1A", "\"t\"", "John", "there", "any", "like", "if",
-      "when", "whether", "he", "him", "me", "it", "ill", "house", "garden", "noon", "!", "."};
-  std::mt19937 rng(20240611);
-  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-  std::uniform_int_distribution<int> length(0, 30);
-  const auto start = std::chrono::steady_clock::now();
+TEST(PhraseFuzz, RandomAndHostileInputsEndByTheirStepBound) {
   PhraseBench b;
-  for (int round = 0; round < 3000; ++round) {
-    std::string text;
-    int n = length(rng);
-    for (int i = 0; i < n; ++i) text += pieces[pick(rng)] + " ";
+  for (const std::string& text : random_texts(3000)) {
     b.read(text);
     read_all(b);
   }
-  // Deep and long inputs of every nesting kind.
-  auto repeat = [](const std::string& part, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += part;
-    return out;
-  };
-  for (const char* part :
-       {"(", "@np1A(", "@advm1A(\"t\" at ", "not ", "the man who ", "dog , ", "big and ",
-        "because he ", "that ", "swimming ", "tu ", "the roof of ", "will ", "is "}) {
-    b.read(repeat(part, 2000) + "dog");
+  for (const std::string& text : deep_texts(2000)) {
+    b.read(text);
     read_all(b);
   }
-  const auto seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 120.0);
 }
 
 }  // namespace

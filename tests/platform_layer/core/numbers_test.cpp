@@ -6,6 +6,10 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <string>
 
 namespace velmor::core {
 namespace {
@@ -60,16 +64,50 @@ TEST(FormatReal, NonFiniteValuesAreNamed) {
   EXPECT_EQ(format_real(-std::numeric_limits<double>::infinity()), "-inf");
 }
 
+// Decimal comma and a thousands point, as German numbers are written.
+class CommaPunct : public std::numpunct<char> {
+ protected:
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+// Makes the C++ global locale one with a decimal comma (and the C locale
+// too where a German locale is installed) for the life of the scope.
+class DecimalCommaLocale {
+ public:
+  DecimalCommaLocale()
+      : saved_cpp_(std::locale::global(std::locale(std::locale::classic(), new CommaPunct))) {
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    saved_c_ = old ? old : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+      if (std::setlocale(LC_NUMERIC, name)) break;
+  }
+  ~DecimalCommaLocale() {
+    std::setlocale(LC_ALL, saved_c_.c_str());
+    std::locale::global(saved_cpp_);
+  }
+
+ private:
+  std::locale saved_cpp_;
+  std::string saved_c_;
+};
+
 TEST(FormatReal, IgnoresTheLocale) {
-  // A locale with a decimal comma must not change the output. Skip quietly
-  // where no such locale is installed.
-  const char* old = std::setlocale(LC_ALL, nullptr);
-  std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
-  std::string text = format_real(2.5);
-  auto parsed = parse_real("2.5");
-  std::setlocale(LC_ALL, saved.c_str());
+  // A locale with a decimal comma must not change what is written or read.
+  std::string text, big;
+  std::optional<double> parsed;
+  {
+    DecimalCommaLocale comma;
+    std::ostringstream probe;  // the facet is in force for streams made now
+    probe << 2.5;
+    ASSERT_EQ(probe.str(), "2,5");
+    text = format_real(2.5);
+    big = format_real(1234567.0);
+    parsed = parse_real("2.5");
+  }
   EXPECT_EQ(text, "2.5");
+  EXPECT_EQ(big, format_real(1234567.0));  // no thousands point either
   EXPECT_EQ(parsed, 2.5);
 }
 
