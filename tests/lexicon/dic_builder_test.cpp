@@ -1,6 +1,7 @@
 // Tests of the dictionary source format and the builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "fixture.h"
@@ -135,6 +136,38 @@ TEST(StarterDictionaryTest, BuildsAndReadsBack) {
   EXPECT_EQ(first_verb("can").part, Part::verb({3, 4, 258, 261}));
   EXPECT_EQ(first_verb("was"), (Reading{"be", Part::verb(kBeAnomalies), 2}));
   EXPECT_EQ(first_verb("ran").base, "run");
+
+  // Noun readings of plurals: irregular ones, "-men" for "-man", zero
+  // plurals, and plural lemmas read as the plural of their singular only.
+  // A plural the rules would make wrongly is no word at all. (A stored
+  // plural comes twice, as a stored and as a regular form: counted once.)
+  auto noun_readings = [&](const std::string& w) {
+    std::vector<std::pair<std::string, int>> out;
+    for (const Reading& r : dic.readings(w)) {
+      if (r.part.kind != PartKind::n) continue;
+      const std::pair reading(r.base, r.form_no);
+      if (std::find(out.begin(), out.end(), reading) == out.end()) out.push_back(reading);
+    }
+    return out;
+  };
+  using Nouns = std::vector<std::pair<std::string, int>>;
+  const std::vector<std::pair<std::string, Nouns>> plurals = {
+      {"women", {{"woman", 2}}},       {"men", {{"man", 2}}},
+      {"firemen", {{"fireman", 2}}},   {"chairmen", {{"chairman", 2}}},
+      {"humans", {{"human", 2}}},      {"children", {{"child", 2}}},
+      {"sheep", {{"sheep", 1}, {"sheep", 2}}},
+      {"deer", {{"deer", 1}, {"deer", 2}}},
+      {"offspring", {{"offspring", 1}, {"offspring", 2}}},
+      {"photos", {{"photo", 2}}},      {"heroes", {{"hero", 2}}},
+      {"churches", {{"church", 2}}},   {"watches", {{"watch", 2}}},
+      {"years", {{"year", 2}}},
+      {"mathematics", {{"mathematics", 1}, {"mathematics", 2}}},
+  };
+  for (const auto& [word, nouns] : plurals) EXPECT_EQ(noun_readings(word), nouns) << word;
+  for (const char* wrong : {"womans", "firemans", "chairmans", "mens", "sheeps", "deers",
+                            "humen", "photoes", "yearses", "mathematicses", "stickier"})
+    EXPECT_EQ(dic.readings(wrong), (std::vector<Reading>{{wrong, Part{}, 0}})) << wrong;
+
 }
 
 }  // namespace

@@ -9,13 +9,26 @@ open.src), in the order the builder reads them:
   - no base or form is longer than 40 bytes;
   - every word of tools/wordnet/lists/grammar_words.txt is a base or a
     listed form of some line.
+With --wordnet DIR, the forms of the source made from WordNet (--made,
+by default data/dictionary/open.src) are checked against WordNet's own
+morphology as well:
+  - WordNet gives every form back to its base (its exception list, or a
+    detachment rule that yields a lemma), unless the hand tables
+    (data/dictionary/irregular-verbs.tsv, tools/wordnet/lists/comparison.tsv)
+    write that form for that word;
+  - every plural that noun.exc lists for a noun of the source is one of
+    that noun's plurals ("women" for woman, "men" for man).
 Prints each fault with its file and line and exits with status 1 if there
 was any.
 """
 
+import argparse
 import os
 import re
 import sys
+
+from extract_open import hand_form_table, read_comparison, read_irregular
+from wn_morph import Morphology
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DICT_DIR = os.path.normpath(os.path.join(HERE, "..", "..", "data", "dictionary"))
@@ -88,12 +101,59 @@ def check(paths, grammar_words):
     return faults
 
 
+def hand_forms():
+    """(kind, base) -> the forms the hand tables write for that word."""
+    return hand_form_table(read_irregular(os.path.join(DICT_DIR, "irregular-verbs.tsv")),
+                           read_comparison(os.path.join(HERE, "lists", "comparison.tsv")))
+
+
+def check_morphology(path, morph, hand):
+    """Faults of the forms of one source against WordNet's morphology."""
+    faults = []
+    name = os.path.relpath(path)
+    plurals = {}
+    with open(path, encoding="utf-8") as f:
+        for no, raw in enumerate(f, 1):
+            fields = re.split(r"[ \t]+", raw.split("#", 1)[0].strip())
+            if len(fields) < 2 or fields[1] not in ("n", "v", "adj", "adv"):
+                continue
+            base, kind = fields[0], fields[1]
+            forms = [item.partition("=") for item in fields[2:]]
+            forms = [(k, form) for k, sep, form in forms if sep]
+            if kind == "n":
+                plurals[base] = (no, {form for _k, form in forms})
+            for k, form in forms:
+                if form in hand.get((kind, base), ()):
+                    continue
+                if not morph.gives_back(form, base, kind):
+                    got = ", ".join(morph.bases(form, kind)) or "nothing"
+                    faults.append(f"{name}:{no}: {base} {kind} {k}={form}: "
+                                  f"WordNet reads {form!r} as {got}")
+    for base, listed in sorted(morph.exception_forms("n").items()):
+        if base not in plurals:
+            continue
+        no, written = plurals[base]
+        for form in listed:
+            if re.match(r"^[a-z]+$", form) and form not in written:
+                faults.append(f"{name}:{no}: {base} n: noun.exc lists the plural {form!r}, "
+                              f"which the line does not write")
+    return faults
+
+
 def main():
-    paths = sys.argv[1:] or [os.path.join(DICT_DIR, "closed.src"),
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("sources", nargs="*")
+    ap.add_argument("--wordnet", help="check the forms of --made against WordNet in DIR")
+    ap.add_argument("--made", default=os.path.join(DICT_DIR, "open.src"),
+                    help="the source made from WordNet")
+    args = ap.parse_args()
+    paths = args.sources or [os.path.join(DICT_DIR, "closed.src"),
                              os.path.join(DICT_DIR, "open.src")]
     with open(os.path.join(HERE, "lists", "grammar_words.txt"), encoding="utf-8") as f:
         words = [w for line in f if not line.startswith("#") for w in line.split()]
     faults = check(paths, words)
+    if args.wordnet:
+        faults += check_morphology(args.made, Morphology(args.wordnet), hand_forms())
     for fault in faults:
         print(fault)
     if faults:

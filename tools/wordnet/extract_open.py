@@ -23,6 +23,8 @@ import re
 import sys
 from collections import defaultdict
 
+from wn_morph import Morphology, detachment_plural
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 DICT_DIR = os.path.join(REPO, "data", "dictionary")
@@ -92,6 +94,15 @@ def read_comparison(path):
     return table
 
 
+def hand_form_table(irregular, comparison):
+    """(kind, base) -> the forms the hand tables write for that word: the
+    irregular-verb table for verbs, comparison.tsv for adjectives and
+    adverbs."""
+    forms = {("v", base): set(pasts + parts) for base, (pasts, parts) in irregular.items()}
+    forms.update({key: set(comps + sups) for key, (comps, sups) in comparison.items()})
+    return forms
+
+
 def read_index(wn, suffix):
     """lemma -> (synset count, tagsense count) of one index file."""
     entries = {}
@@ -119,20 +130,6 @@ def read_data_words(wn, suffix):
             for w in rest[0::2]:
                 words.add(re.sub(r"\(.*\)$", "", w))
     return words
-
-
-def read_exc(wn, suffix):
-    """base -> inflected forms in file order, from one exception file."""
-    forms = defaultdict(list)
-    with open(os.path.join(wn, suffix + ".exc"), encoding="latin-1") as f:
-        for line in f:
-            fields = line.split()
-            if not LEMMA_RE.match(fields[0]):
-                continue  # co-ordinated: a spelling the tokenizer never passes whole
-            for base in fields[1:]:
-                if fields[0] != base and fields[0] not in forms[base]:
-                    forms[base].append(fields[0])
-    return forms
 
 
 def read_tag_counts(wn):
@@ -184,7 +181,8 @@ def regular_past(base, dbl):
 def regular_ing(base, dbl):
     if dbl:
         return base + base[-1] + "ing"
-    if base.endswith("ie"):
+    # dying, lying, tying, vying (and belying, untying), but birdieing.
+    if base[-3:] in ("die", "lie", "tie", "vie") and base[:-3] in ("", "be", "re", "un", "under", "hog"):
         return base[:-2] + "ying"
     # agreeing, hoeing, dyeing, eyeing keep their "e"; arguing, making drop it.
     if base.endswith(("ee", "oe", "ye")):
@@ -241,12 +239,20 @@ class Extractor:
         self.closed = read_closed_bases(os.path.join(DICT_DIR, "closed.src"))
         self.irregular = read_irregular(os.path.join(DICT_DIR, "irregular-verbs.tsv"))
         self.comparison = read_comparison(os.path.join(LISTS, "comparison.tsv"))
+        self.hand_forms = hand_form_table(self.irregular, self.comparison)
         self.o_takes_s = set(read_word_list(os.path.join(LISTS, "plural_o_s.txt")))
         self.ch_takes_s = set(read_word_list(os.path.join(LISTS, "plural_ch_s.txt")))
         self.regular_first = set(read_word_list(os.path.join(LISTS, "plural_regular_first.txt")))
+        self.zero_plural = set(read_word_list(os.path.join(LISTS, "plural_zero.txt")))
+        self.plural_takes_s = self.ch_takes_s | set(read_word_list(os.path.join(LISTS, "plural_man_s.txt")))
         self.keep_homographs = set(read_word_list(os.path.join(LISTS, "keep_homographs.txt")))
         self.short = {tuple(line.split()) for line in read_lines(os.path.join(LISTS, "short_words.txt"))}
-        self.exc = {kind: read_exc(wn, suffix) for suffix, kind in WN_POS}
+        self.morphology = Morphology(wn)
+        # base -> its inflected forms, without the co-ordinated spellings
+        # that the tokenizer never passes whole.
+        self.exc = {kind: {base: [f for f in forms if LEMMA_RE.match(f)]
+                           for base, forms in self.morphology.exception_forms(kind).items()}
+                    for _suffix, kind in WN_POS}
         self.tags = read_tag_counts(wn)
         self.index = {}
         self.data_words = {}
@@ -254,6 +260,7 @@ class Extractor:
             self.index[kind] = read_index(wn, suffix)
             self.data_words[kind] = read_data_words(wn, suffix)
         self.unclassified = []
+        self.not_given_back = []
         # Adjectives that are themselves a compared form (best, greater) or
         # a participle (blown, torn), and the hand list of those that do not
         # compare (first, same), have no forms 2 and 3.
@@ -265,7 +272,8 @@ class Extractor:
         self.inflected_adjectives.update(read_word_list(os.path.join(LISTS, "adjective_no_comparison.txt")))
 
     # Lemma filters, in the documented order.
-    def lemmas(self, kind):
+    def candidates(self, kind):
+        """The lemmas of one part that the dictionary can hold."""
         kept = {}
         for lemma, (synsets, tagsenses) in self.index[kind].items():
             if not LEMMA_RE.match(lemma):
@@ -276,10 +284,19 @@ class Extractor:
                 continue
             if lemma in self.closed:
                 continue  # closed.src holds the whole of this word
-            if not self.full and self.tags.get((lemma, kind), 0) == 0:
-                continue
             kept[lemma] = (synsets, tagsenses)
         return kept
+
+    def starter_lemmas(self):
+        """kind -> lemmas of the build: every candidate in the full build,
+        the parts with tagged senses in the compact one."""
+        per_kind = {kind: self.candidates(kind) for _s, kind in WN_POS}
+        if not self.full:
+            for kind, lemmas in per_kind.items():
+                for lemma in list(lemmas):
+                    if self.tags.get((lemma, kind), 0) == 0:
+                        del lemmas[lemma]
+        return per_kind
 
     def verb_table_entry(self, base):
         """(pasts, participles) from the irregular table, directly or
@@ -334,10 +351,28 @@ class Extractor:
             items.append("dbl")
         return items
 
+    def is_plural_already(self, base):
+        """A noun that is a plural itself: it ends in "s" and WordNet's
+        morphology reads it as the plural of another noun written in lower
+        case (years, glasses, means), or it ends in "ics" (physics,
+        mathematics). Plurals without an "s" (data, oxen) are listed in
+        plural_zero.txt."""
+        if base.endswith("ics"):
+            return True
+        return base.endswith("s") and any(
+            b != base and b in self.data_words["n"] for b in self.morphology.bases(base, "n"))
+
     def noun_forms(self, base):
-        regular = add_s(base, self.o_takes_s, self.ch_takes_s)
-        exc = [f for f in self.exc["n"].get(base, [])]
-        if not exc:
+        """The plurals of a noun: those of noun.exc (the regular one first
+        for the nouns of plural_regular_first.txt); the base itself for the
+        nouns of plural_zero.txt (sheep, deer) and for a noun that is a
+        plural already (no "yearses"); otherwise WordNet's noun rules read
+        backwards (women, churches, cities, photos)."""
+        regular = detachment_plural(base, self.plural_takes_s)
+        exc = self.exc["n"].get(base, [])
+        if base in self.zero_plural or (not exc and self.is_plural_already(base)):
+            forms = [base] + [f for f in exc if f != base]
+        elif not exc:
             forms = [regular]
         elif base in self.regular_first:
             forms = [regular] + [f for f in exc if f != regular]
@@ -372,6 +407,29 @@ class Extractor:
             return []  # no comparison, which the rules already give for -ly
         return ["-2", "-3"]
 
+    # -------------------------------------------------- WordNet's check
+
+    def given_back(self, kind, base, items):
+        """`items` without the forms made by rule that WordNet's morphology
+        does not give back to `base` (it lists "axes" under ax and axis
+        only, "palled" under pal, and knows no "stickier"); a form number
+        left without any form is written absent. Forms of the hand tables
+        stand as they are."""
+        hand = self.hand_forms.get((kind, base), set())
+        kept, dropped = [], []
+        for item in items:
+            k, sep, form = item.partition("=")
+            if sep and form not in hand and not self.morphology.gives_back(form, base, kind):
+                dropped.append(k)
+                self.not_given_back.append((base, kind, form))
+            else:
+                kept.append(item)
+        written = {i.partition("=")[0] for i in kept if "=" in i}
+        for k in dropped:
+            if k not in written and f"-{k}" not in kept:
+                kept.append(f"-{k}")
+        return kept
+
     # -------------------------------------------------- homographs
 
     def irregular_owners(self, verbs):
@@ -390,48 +448,56 @@ class Extractor:
                     owners[f].add(base)
         return owners
 
-    def homographs(self, verbs, all_verbs):
-        """Verb bases that are also an irregular past or participle of
-        another verb. A verb base listed in keep_homographs.txt stays;
-        and so does one whose own tag count is at least that of every verb
-        it is a form of (rent, beside rend); every other such base loses its
-        verb reading, so that "found" is read as the past of "find" and not
-        as "to found". Only verbs of this build count as the other verb."""
-        owners = self.irregular_owners(all_verbs)
+    def plural_owners(self, nouns):
+        """form -> nouns whose plural it is (not their base)."""
+        owners = defaultdict(set)
+        for base in nouns:
+            for item in self.noun_forms(base):
+                form = item[2:]
+                if form != base:
+                    owners[form].add(base)
+        return owners
+
+    def homographs(self, kind, bases, owners):
+        """Bases of `kind` that are also an inflected form of another word
+        of that kind in this build: a verb base that is an irregular past or
+        participle of another verb ("found"), a noun that is the plural of
+        another noun ("men", "years"). A base listed in keep_homographs.txt
+        stays; and so does one whose own tag count is at least that of every
+        word it is a form of (rent beside rend, "data" beside "datum");
+        every other such base loses its reading of that kind, so that
+        "found" is read as the past of "find" and "men" as the plural of
+        "man". Rows: (base, kind, others, count, other counts, kept)."""
         rows = []
-        for base in sorted(verbs):
-            if base not in owners:
-                continue
-            others = sorted(owners[base] - {base})
+        for base in sorted(bases):
+            others = sorted(o for o in owners.get(base, ()) if o != base and o in bases)
             if not others:
                 continue
-            others = [o for o in others if o in verbs]
-            if not others:
-                continue
-            count = self.tags.get((base, "v"), 0)
-            keep = base in self.keep_homographs or all(
-                count >= self.tags.get((o, "v"), 0) for o in others)
-            rows.append((base, others, count,
-                         [self.tags.get((o, "v"), 0) for o in others], keep))
+            count = self.tags.get((base, kind), 0)
+            other_counts = [self.tags.get((o, kind), 0) for o in others]
+            keep = base in self.keep_homographs or all(count >= c for c in other_counts)
+            rows.append((base, kind, others, count, other_counts, keep))
         return rows
 
     # -------------------------------------------------- output
 
     def run(self):
-        per_kind = {kind: self.lemmas(kind) for _s, kind in WN_POS}
+        per_kind = self.starter_lemmas()
         all_verbs = {l for l in self.index["v"] if LEMMA_RE.match(l) and l in self.data_words["v"]}
         all_verbs |= set(self.irregular)
-        collisions = self.homographs(per_kind["v"], all_verbs)
-        for base, _others, _c, _oc, keep in collisions:
+        collisions = self.homographs("v", per_kind["v"], self.irregular_owners(all_verbs))
+        collisions += self.homographs("n", per_kind["n"], self.plural_owners(per_kind["n"]))
+        for base, kind, _others, _c, _oc, keep in collisions:
             if not keep:
-                del per_kind["v"][base]
+                del per_kind[kind][base]
         makers = {"n": self.noun_forms, "v": self.verb_forms,
                   "adj": self.adjective_forms, "adv": self.adverb_forms}
         entries = defaultdict(list)
         for kind, lemmas in per_kind.items():
             for lemma, (synsets, tagsenses) in lemmas.items():
                 rank = (-self.tags.get((lemma, kind), 0), -tagsenses, -synsets, KIND_ORDER[kind])
-                entries[lemma].append((rank, kind, makers[kind](lemma)))
+                items = self.given_back(kind, lemma, makers[kind](lemma))
+                entries[lemma].append((rank, kind, items))
         lines = []
         for lemma in sorted(entries):
             for _rank, kind, items in sorted(entries[lemma]):
@@ -460,22 +526,25 @@ def main():
         "# Open-class words of the starter English dictionary, made from WordNet 3.0",
         "# by tools/wordnet/extract_open.py: do not edit by hand, change the hand",
         "# lists and run the extractor again (see data/dictionary/README.md).",
-        f"# Build: {build}. Each line: BASE, PART, the true forms of the word.",
+        f"# Build: {build}.",
+        "# Each line: BASE, PART, the true forms of the word.",
         "# WordNet 3.0 Copyright 2006 by Princeton University; see WORDNET-LICENSE.",
     ]
     write_text(args.out, "\n".join(header + lines) + "\n")
 
     rows = [
-        "# Verb bases of WordNet that are also an irregular past or participle of",
-        "# another verb, written by tools/wordnet/extract_open.py. A dropped base",
-        "# loses its verb reading (its other readings stay); list a base in",
+        "# Bases of WordNet that are also an inflected form of another word of their",
+        "# part: verbs that are an irregular past or participle of another verb,",
+        "# nouns that are the plural of another noun. Written by",
+        "# tools/wordnet/extract_open.py. A dropped base loses its reading of that",
+        "# part (its other readings stay); list a base in",
         "# tools/wordnet/lists/keep_homographs.txt to keep it.",
         f"# Build: {build}.",
-        "# BASE <TAB> DECISION <TAB> TAG COUNT <TAB> FORM OF (TAG COUNT)",
+        "# BASE <TAB> PART <TAB> DECISION <TAB> TAG COUNT <TAB> FORM OF (TAG COUNT)",
     ]
-    for base, others, count, other_counts, keep in collisions:
+    for base, kind, others, count, other_counts, keep in collisions:
         of = ", ".join(f"{o} ({c})" for o, c in zip(others, other_counts))
-        rows.append(f"{base}\t{'kept' if keep else 'dropped'}\t{count}\t{of}")
+        rows.append(f"{base}\t{kind}\t{'kept' if keep else 'dropped'}\t{count}\t{of}")
     rows += [
         "",
         "# Forms of WordNet's verb exception list that the dictionary does not use:",
@@ -487,7 +556,7 @@ def main():
     write_text(args.homographs, "\n".join(rows) + "\n")
 
     counts = {k: len(v) for k, v in per_kind.items()}
-    dropped = sum(1 for c in collisions if not c[4])
+    dropped = sum(1 for c in collisions if not c[5])
     print(f"bases per part: {counts}; lines {len(lines)}; "
           f"homographs {len(collisions)} ({dropped} dropped); "
           f"verb exceptions left unclassified: {len(ex.unclassified)}", file=sys.stderr)
