@@ -2,7 +2,11 @@
 // lower-cased as the tokenizer does, looked up with ddic in the starter
 // dictionary after it has been copied into memory as at start-up. Reports
 // words per second. With --write-words=FILE it writes the same word list,
-// one word a line, and exits (for the comparison script beside it).
+// one word a line, and exits (for the comparison script beside it). With
+// --unknown-words=FILE it reads a word list, one word a line, and writes
+// every word of it that the dictionary does not know, once per line it
+// stands on, and exits (for the coverage script beside it); --dictionary=DIR
+// before it names another folder with fdic.prt, fdic.dic and alphab.dic.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -127,12 +131,44 @@ int write_words(const char* file) {
   return 0;
 }
 
+int unknown_words(const char* file, const fs::path& dictionary) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << file << '\n';
+    return 1;
+  }
+  velmor::extdb::Registry registry;
+  velmor::lexicon::Dictionary dic{registry};
+  try {
+    dic.begin_dic(dictionary);
+  } catch (const std::exception& e) {
+    std::cerr << "cannot start the dictionary in " << dictionary.string() << ": " << e.what() << '\n';
+    return 1;
+  }
+  for (std::string w; std::getline(in, w);) {
+    if (w.empty()) continue;
+    bool known = false;
+    dic.ddic(w, [&](const Reading& r) {
+      known = r.part.kind != velmor::lexicon::PartKind::unknown;
+      return known;
+    });
+    if (!known) std::cout << w << '\n';
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   constexpr std::string_view kWrite = "--write-words=";
+  constexpr std::string_view kUnknown = "--unknown-words=";
+  constexpr std::string_view kDictionary = "--dictionary=";
+  fs::path dictionary = VELMOR_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]).starts_with(kWrite)) return write_words(argv[i] + kWrite.size());
+    const std::string_view arg = argv[i];
+    if (arg.starts_with(kWrite)) return write_words(argv[i] + kWrite.size());
+    if (arg.starts_with(kDictionary)) dictionary = arg.substr(kDictionary.size());
+    if (arg.starts_with(kUnknown)) return unknown_words(argv[i] + kUnknown.size(), dictionary);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -168,6 +168,12 @@ TEST(StarterDictionaryTest, BuildsAndReadsBack) {
                             "humen", "photoes", "yearses", "mathematicses", "stickier"})
     EXPECT_EQ(dic.readings(wrong), (std::vector<Reading>{{wrong, Part{}, 0}})) << wrong;
 
+  // Words of ordinary text that no tagged sense of WordNet brings in, and a
+  // letter, which has no plural that could read a pronoun ("us").
+  for (const char* word : {"software", "warranty", "operand", "executable", "x"})
+    EXPECT_NE(dic.readings(word).front().part.kind, PartKind::unknown) << word;
+  EXPECT_EQ(noun_readings("us"), Nouns{});
+  EXPECT_EQ(dic.readings("does").front(), (Reading{"do", Part::verb({258, 260}), 5}));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ by default data/dictionary/open.src) are checked against WordNet's own
 morphology as well:
   - WordNet gives every form back to its base (its exception list, or a
     detachment rule that yields a lemma), unless the hand tables
-    (data/dictionary/irregular-verbs.tsv, tools/wordnet/lists/comparison.tsv)
-    write that form for that word;
+    (data/dictionary/irregular-verbs.tsv, tools/wordnet/lists/comparison.tsv,
+    tools/wordnet/lists/plural_given.tsv) write that form for that word;
   - every plural that noun.exc lists for a noun of the source is one of
     that noun's plurals ("women" for woman, "men" for man).
 Prints each fault with its file and line and exits with status 1 if there
@@ -27,7 +27,7 @@ import os
 import re
 import sys
 
-from extract_open import hand_form_table, read_comparison, read_irregular
+from extract_open import hand_form_table, read_comparison, read_irregular, read_plurals
 from wn_morph import Morphology
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -104,7 +104,8 @@ def check(paths, grammar_words):
 def hand_forms():
     """(kind, base) -> the forms the hand tables write for that word."""
     return hand_form_table(read_irregular(os.path.join(DICT_DIR, "irregular-verbs.tsv")),
-                           read_comparison(os.path.join(HERE, "lists", "comparison.tsv")))
+                           read_comparison(os.path.join(HERE, "lists", "comparison.tsv")),
+                           read_plurals(os.path.join(HERE, "lists", "plural_given.tsv")))
 
 
 def check_morphology(path, morph, hand):

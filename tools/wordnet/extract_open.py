@@ -67,6 +67,28 @@ def read_closed_bases(path):
     return {re.split(r"[ \t]+", line.strip())[0] for line in read_lines(path)}
 
 
+def read_closed_forms(path):
+    """Every form of the closed-class words: those the source writes (was,
+    are, could, more) and, for its verbs, those the English rules make of
+    the forms it leaves to them (does, doing)."""
+    forms = set()
+    for line in read_lines(path):
+        fields = re.split(r"[ \t]+", line.split("#", 1)[0].strip())
+        base, kind, items = fields[0], fields[1], fields[2:]
+        given = set()
+        for item in items:
+            k, sep, form = item.partition("=")
+            if sep:
+                forms.add(form)
+            given.add(k.lstrip("-"))
+        if kind == "v":
+            dbl = "dbl" in items
+            made = {"2": regular_past(base, dbl), "3": regular_ing(base, dbl),
+                    "4": regular_past(base, dbl), "5": add_s(base, set(), set())}
+            forms.update(f for k, f in made.items() if k not in given)
+    return forms
+
+
 def split_variants(field):
     return [v for v in field.split("/") if v]
 
@@ -94,12 +116,18 @@ def read_comparison(path):
     return table
 
 
-def hand_form_table(irregular, comparison):
+def read_plurals(path):
+    """noun -> its plural, from a hand list BASE <TAB> PLURAL."""
+    return dict(line.split("\t") for line in read_lines(path))
+
+
+def hand_form_table(irregular, comparison, plurals):
     """(kind, base) -> the forms the hand tables write for that word: the
     irregular-verb table for verbs, comparison.tsv for adjectives and
-    adverbs."""
+    adverbs, plural_given.tsv for nouns."""
     forms = {("v", base): set(pasts + parts) for base, (pasts, parts) in irregular.items()}
     forms.update({key: set(comps + sups) for key, (comps, sups) in comparison.items()})
+    forms.update({("n", base): {plural} for base, plural in plurals.items()})
     return forms
 
 
@@ -237,9 +265,11 @@ class Extractor:
         self.wn = wn
         self.full = full
         self.closed = read_closed_bases(os.path.join(DICT_DIR, "closed.src"))
+        self.closed_forms = read_closed_forms(os.path.join(DICT_DIR, "closed.src"))
         self.irregular = read_irregular(os.path.join(DICT_DIR, "irregular-verbs.tsv"))
         self.comparison = read_comparison(os.path.join(LISTS, "comparison.tsv"))
-        self.hand_forms = hand_form_table(self.irregular, self.comparison)
+        self.given_plurals = read_plurals(os.path.join(LISTS, "plural_given.tsv"))
+        self.hand_forms = hand_form_table(self.irregular, self.comparison, self.given_plurals)
         self.o_takes_s = set(read_word_list(os.path.join(LISTS, "plural_o_s.txt")))
         self.ch_takes_s = set(read_word_list(os.path.join(LISTS, "plural_ch_s.txt")))
         self.regular_first = set(read_word_list(os.path.join(LISTS, "plural_regular_first.txt")))
@@ -260,7 +290,8 @@ class Extractor:
             self.index[kind] = read_index(wn, suffix)
             self.data_words[kind] = read_data_words(wn, suffix)
         self.unclassified = []
-        self.not_given_back = []
+        self.not_given_back = set()
+        self.closed_clashes = []
         # Adjectives that are themselves a compared form (best, greater) or
         # a participle (blown, torn), and the hand list of those that do not
         # compare (first, same), have no forms 2 and 3.
@@ -280,7 +311,7 @@ class Extractor:
                 continue
             if lemma not in self.data_words[kind]:
                 continue  # only capitalised in WordNet: a proper noun or an abbreviation
-            if len(lemma) <= 2 and (lemma, kind) not in self.short:
+            if self.is_short(lemma) and (lemma, kind) not in self.short and kind not in ("n", "adj"):
                 continue
             if lemma in self.closed:
                 continue  # closed.src holds the whole of this word
@@ -288,15 +319,49 @@ class Extractor:
         return kept
 
     def starter_lemmas(self):
-        """kind -> lemmas of the build: every candidate in the full build,
-        the parts with tagged senses in the compact one."""
+        """kind -> lemmas of the build. The full build takes every
+        candidate. The starter build takes the parts with tagged senses,
+        and every part of a word none of whose parts has one: WordNet gives
+        no frequency for those, and leaving them out would leave the word
+        unknown ("software", "warranty"), while a rare part of a tagged
+        word ("cat" as a verb) would only add a reading to a common one.
+        (`leaves_out` drops a few more.)"""
         per_kind = {kind: self.candidates(kind) for _s, kind in WN_POS}
-        if not self.full:
-            for kind, lemmas in per_kind.items():
-                for lemma in list(lemmas):
-                    if self.tags.get((lemma, kind), 0) == 0:
-                        del lemmas[lemma]
+        if self.full:
+            return per_kind
+        tagged = {(lemma, kind) for kind, lemmas in per_kind.items() for lemma in lemmas
+                  if self.tags.get((lemma, kind), 0) > 0}
+        tagged_lemmas = {lemma for lemma, _kind in tagged}
+        for kind, lemmas in per_kind.items():
+            for lemma in list(lemmas):
+                if (lemma, kind) in tagged:
+                    continue
+                if lemma in tagged_lemmas:
+                    del lemmas[lemma]
         return per_kind
+
+    def is_short(self, lemma):
+        return len(lemma) <= 2
+
+    def short_without_forms(self, kind, base):
+        """A noun or adjective of one or two letters ("x", "id") has no
+        inflected form made by rule, so that no plural or comparative of it
+        can read a word ("us" as a plural of "u", "is" of "i"); a plural of
+        noun.exc is stored as it stands (os, ossa)."""
+        return self.is_short(base) and (base, kind) not in self.short
+
+    def short_forms(self, kind, base):
+        if kind == "n":
+            return [f"2={f}" for f in self.exc["n"].get(base, [])] or ["-2"]
+        return ["-2", "-3"]
+
+    def forms(self, kind, base):
+        """The items written for `base` as a word of `kind`."""
+        if self.short_without_forms(kind, base):
+            return self.short_forms(kind, base)
+        makers = {"n": self.noun_forms, "v": self.verb_forms,
+                  "adj": self.adjective_forms, "adv": self.adverb_forms}
+        return self.given_back(kind, base, makers[kind](base))
 
     def verb_table_entry(self, base):
         """(pasts, participles) from the irregular table, directly or
@@ -363,14 +428,18 @@ class Extractor:
             b != base and b in self.data_words["n"] for b in self.morphology.bases(base, "n"))
 
     def noun_forms(self, base):
-        """The plurals of a noun: those of noun.exc (the regular one first
-        for the nouns of plural_regular_first.txt); the base itself for the
-        nouns of plural_zero.txt (sheep, deer) and for a noun that is a
-        plural already (no "yearses"); otherwise WordNet's noun rules read
+        """The plurals of a noun: the plural of plural_given.tsv for the few
+        whose plural noun.exc gives to another noun only (syringes); those
+        of noun.exc (the regular one first for the nouns of
+        plural_regular_first.txt); the base itself for the nouns of
+        plural_zero.txt (sheep, deer) and for a noun that is a plural
+        already (no "yearses"); otherwise WordNet's noun rules read
         backwards (women, churches, cities, photos)."""
         regular = detachment_plural(base, self.plural_takes_s)
         exc = self.exc["n"].get(base, [])
-        if base in self.zero_plural or (not exc and self.is_plural_already(base)):
+        if base in self.given_plurals:
+            forms = [self.given_plurals[base]]
+        elif base in self.zero_plural or (not exc and self.is_plural_already(base)):
             forms = [base] + [f for f in exc if f != base]
         elif not exc:
             forms = [regular]
@@ -421,7 +490,7 @@ class Extractor:
             k, sep, form = item.partition("=")
             if sep and form not in hand and not self.morphology.gives_back(form, base, kind):
                 dropped.append(k)
-                self.not_given_back.append((base, kind, form))
+                self.not_given_back.add((base, kind, form))
             else:
                 kept.append(item)
         written = {i.partition("=")[0] for i in kept if "=" in i}
@@ -431,6 +500,19 @@ class Extractor:
         return kept
 
     # -------------------------------------------------- homographs
+
+    def leaves_out(self, kind, lemma, items):
+        """Whether the starter build leaves out a part without tags because
+        the word or one of its forms is a form of a closed-class word: the
+        noun "are" beside the form of "be", the noun "doe", whose plural
+        would read "does" before the verb "do"."""
+        if self.full or self.tags.get((lemma, kind), 0) > 0:
+            return False
+        forms = {lemma} | {i.partition("=")[2] for i in items if "=" in i}
+        clash = sorted(forms & self.closed_forms)
+        if clash:
+            self.closed_clashes.append((lemma, kind, clash))
+        return bool(clash)
 
     def irregular_owners(self, verbs):
         """form -> verbs whose past or participle it is (not their base)."""
@@ -452,9 +534,9 @@ class Extractor:
         """form -> nouns whose plural it is (not their base)."""
         owners = defaultdict(set)
         for base in nouns:
-            for item in self.noun_forms(base):
-                form = item[2:]
-                if form != base:
+            for item in self.forms("n", base):
+                form = item.partition("=")[2]
+                if form and form != base:
                     owners[form].add(base)
         return owners
 
@@ -490,13 +572,13 @@ class Extractor:
         for base, kind, _others, _c, _oc, keep in collisions:
             if not keep:
                 del per_kind[kind][base]
-        makers = {"n": self.noun_forms, "v": self.verb_forms,
-                  "adj": self.adjective_forms, "adv": self.adverb_forms}
         entries = defaultdict(list)
         for kind, lemmas in per_kind.items():
             for lemma, (synsets, tagsenses) in lemmas.items():
                 rank = (-self.tags.get((lemma, kind), 0), -tagsenses, -synsets, KIND_ORDER[kind])
-                items = self.given_back(kind, lemma, makers[kind](lemma))
+                items = self.forms(kind, lemma)
+                if self.leaves_out(kind, lemma, items):
+                    continue
                 entries[lemma].append((rank, kind, items))
         lines = []
         for lemma in sorted(entries):
@@ -514,14 +596,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--wordnet", default="/usr/share/wordnet")
     ap.add_argument("--full", action="store_true",
-                    help="every lemma, not only those with tagged senses")
+                    help="every part of every lemma, not only the tagged parts of tagged words")
     ap.add_argument("--out", default=os.path.join(DICT_DIR, "open.src"))
     ap.add_argument("--homographs", default=os.path.join(DICT_DIR, "homographs.txt"))
     args = ap.parse_args()
 
     ex = Extractor(args.wordnet, args.full)
     lines, collisions, per_kind = ex.run()
-    build = "full" if args.full else "compact (lemmas with tagged senses)"
+    build = "full" if args.full else "starter (tagged parts, and every part of a word without tags)"
     header = [
         "# Open-class words of the starter English dictionary, made from WordNet 3.0",
         "# by tools/wordnet/extract_open.py: do not edit by hand, change the hand",
@@ -553,6 +635,20 @@ def main():
         "# BASE <TAB> FORM",
     ]
     rows += [f"{base}\t{form}" for base, form in ex.unclassified]
+    rows += [
+        "",
+        "# Forms the English rules make that WordNet's morphology does not give back",
+        "# to the word, and that are therefore not written (the form is absent).",
+        "# BASE <TAB> PART <TAB> FORM",
+    ]
+    rows += [f"{base}\t{kind}\t{form}" for base, kind, form in sorted(ex.not_given_back)]
+    rows += [
+        "",
+        "# Parts without tagged senses left out because the word or a form of it is",
+        "# a form of a closed-class word, which it would be read as before that word.",
+        "# BASE <TAB> PART <TAB> FORMS",
+    ]
+    rows += [f"{base}\t{kind}\t{' '.join(forms)}" for base, kind, forms in ex.closed_clashes]
     write_text(args.homographs, "\n".join(rows) + "\n")
 
     counts = {k: len(v) for k, v in per_kind.items()}
