@@ -75,6 +75,9 @@ def licence_texts():
 
 
 def man_texts():
+    if not shutil.which("man"):
+        print("man is not installed; the man pages are left out", file=sys.stderr)
+        return
     env = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LANG="C.UTF-8")
     for page in MAN_PAGES:
         # Neither hyphenated nor justified: every word whole.
