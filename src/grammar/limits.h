@@ -1,9 +1,9 @@
 // Named bounds for the recursions that input can drive (nested brackets,
-// negations, clauses within clauses, stored terms), and the guard that keeps
-// them.
+// negations, clauses within clauses), and the guard that keeps them. Terms
+// are bounded by facts::kMaxTermDepth, the bound of every layer.
 #pragma once
 
-#include <stdexcept>
+#include "platform_layer/core/runtime_error.h"
 
 namespace velmor::grammar {
 
@@ -12,14 +12,13 @@ namespace velmor::grammar {
 // the C++ stack of the continuation-passing readers never runs out.
 inline constexpr int kMaxGrammarDepth = 200;
 
-// Deepest nesting of a stored term that the decoder accepts.
-inline constexpr int kMaxTermDepth = 1000;
-
-// Thrown when a sentence nests deeper than its bound. The sentence's error
-// trap reports what() and stops the run.
-class DepthLimitError : public std::runtime_error {
+// Thrown when a sentence nests deeper than its bound. It ends the parse of
+// the sentence and reaches the sentence's error trap, which reports what()
+// (not "I don't understand this sentence.": the user learns why) and stops
+// the run.
+class DepthLimitError : public core::LimitError {
  public:
-  DepthLimitError() : std::runtime_error("The sentence is nested too deeply.") {}
+  DepthLimitError() : core::LimitError("The sentence is nested too deeply.") {}
 };
 
 // The depth count of one reading of a sentence. Not copyable: every guard

@@ -62,19 +62,13 @@ ClauseReader& SentenceParser::clauses() { return *g_; }
 std::optional<sent> SentenceParser::read(TokSpan toks) {
   g_->start_sentence();
   std::optional<sent> got;
-  try {
-    g_->s_sentence2(toks, [&](TokSpan rest, const sent& x) {
-      // Only the end mark may be left: a rest that merely ends a clause
-      // (";", "if", "so as to") holds words the reading would drop.
-      if (!tom1(rest)) return false;
-      got = x;
-      return true;
-    });
-  } catch (const DepthLimitError&) {
-    return std::nullopt;
-  } catch (const PhraseStepsError&) {
-    return std::nullopt;
-  }
+  g_->s_sentence2(toks, [&](TokSpan rest, const sent& x) {
+    // Only the end mark may be left: a rest that merely ends a clause
+    // (";", "if", "so as to") holds words the reading would drop.
+    if (!tom1(rest)) return false;
+    got = x;
+    return true;
+  });
   return got;
 }
 

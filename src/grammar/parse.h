@@ -85,12 +85,15 @@ class SentenceParser {
   // that no word of the sentence goes unread. When there is
   // none, "\n" and kNotUnderstood are written to `out` and the status is
   // not_understood: the caller then adds edit_flag, as after a refused
-  // word of tokl. A sentence nested deeper than the grammar's bounds, or too
-  // ambiguous to finish, is reported the same way. Nothing else is written,
-  // and no store is changed.
+  // word of tokl. Nothing else is written, and no store is changed.
+  // A sentence nested deeper than the grammar's bound, or too ambiguous to
+  // finish, throws DepthLimitError or PhraseStepsError (core::LimitError)
+  // before anything is written: the sentence's trap reports its text, so
+  // the user learns why the sentence was refused.
   ParseResult parse(TokSpan toks, core::OutputRouter& out);
 
   // The first reading only, without the report (nullopt when there is none).
+  // Throws as parse does.
   std::optional<sent> read(TokSpan toks);
 
   // The clause rules s_stat2 and s_stat3, for the phrase grammar.

@@ -17,9 +17,10 @@
 // Nesting is bounded: every rule that input can drive into recursion holds
 // one level of the DepthBudget for its extent (continuations included). When
 // a reading would pass the bound, the rule throws DepthLimitError: the whole
-// parse fails, and the sentence grammar reports that it cannot read the
-// sentence. Likewise a reading that takes more than kMaxPhraseSteps rule
-// steps throws PhraseStepsError, so that no input makes the search run on.
+// parse ends, and the error (a core::LimitError) reaches the sentence's
+// trap, which reports its text. Likewise a reading that takes more than
+// kMaxPhraseSteps rule steps throws PhraseStepsError, so that no input
+// makes the search run on.
 #pragma once
 
 #include <optional>
@@ -48,10 +49,11 @@ using PhraseCont = FunctionRef<bool(TokSpan rest, const T& phrase)>;
 // Most rule steps one reading of a sentence may take before it is given up.
 inline constexpr long kMaxPhraseSteps = 2'000'000;
 
-// Thrown when one reading takes more than its step budget.
-class PhraseStepsError : public std::runtime_error {
+// Thrown when one reading takes more than its step budget; reported as
+// DepthLimitError is.
+class PhraseStepsError : public core::LimitError {
  public:
-  PhraseStepsError() : std::runtime_error("The sentence is too ambiguous to read.") {}
+  PhraseStepsError() : core::LimitError("The sentence is too ambiguous to read.") {}
 };
 
 // The rules over one sentence's reading cache. Holds references only; the

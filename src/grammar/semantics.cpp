@@ -1,16 +1,16 @@
 // The sentence term as a field of the semantics facts.
 #include "grammar/semantics.h"
 
-#include "grammar/term_codec.h"
+#include "grammar/sterm.h"
 
 namespace velmor::facts {
 
-Term FieldCodec<grammar::sterm>::to_term(const grammar::sterm& v) { return grammar::codec::encode(v); }
+Term FieldCodec<grammar::sterm>::to_term(const grammar::sterm& v) { return grammar::to_facts(v); }
 
 grammar::sterm FieldCodec<grammar::sterm>::from_term(const Term& t) {
-  grammar::sterm s;
-  if (!grammar::codec::decode(t, s, 0)) throw ConversionError("not a term of a sentence: " + describe_term(t));
-  return s;
+  auto s = grammar::from_facts<grammar::sterm>(t);
+  if (!s) throw ConversionError("not a term of a sentence: " + describe_term(t));
+  return std::move(*s);
 }
 
 }  // namespace velmor::facts

@@ -388,17 +388,74 @@ class ClauseReader {
 };
 
 // ---- Text and storage -------------------------------------------------------------
-
-// The facts-text notation of a sentence, as the Parts write terms:
+// Each domain (and each chain and list of them) has one stored form and one
+// text. to_facts gives the stored form in the platform term model: every
+// alternative is the compound of its functor and its fields in order (chains
+// as nested ml/ll compounds, strings as strings, parts as the dictionary's
+// part terms). to_text is the facts text of that term, written by the one
+// facts writer (facts::write_term), e.g.
 // s(s(n(ml(0,ll("",n(n,w("dog","dog",n([]),1),n),n)))),p(...),s("n")).
-std::string to_text(const sent& x);
+// Both throw core::LimitError when the term would nest deeper than
+// facts::kMaxTermDepth. from_facts<T> (sterm.h) reads a stored form back.
 
-// The stored form in the platform term model: every alternative is the
-// compound of its functor and its fields in order (chains as nested ml/ll
-// compounds, strings as strings, parts as v([..]), art("the"), pre, ...).
-// from_facts gives nullopt for a term that is not a sentence of this shape
-// or that is nested deeper than kMaxTermDepth.
+std::string to_text(const sent& x);
 facts::Term to_facts(const sent& x);
-std::optional<sent> sent_from_facts(const facts::Term& t);
+std::string to_text(const cla& x);
+facts::Term to_facts(const cla& x);
+std::string to_text(const senttype& x);
+facts::Term to_facts(const senttype& x);
+std::string to_text(const subjp& x);
+facts::Term to_facts(const subjp& x);
+std::string to_text(const predp& x);
+facts::Term to_facts(const predp& x);
+std::string to_text(const nounp& x);
+facts::Term to_facts(const nounp& x);
+std::string to_text(const nounp1& x);
+facts::Term to_facts(const nounp1& x);
+std::string to_text(const determ& x);
+facts::Term to_facts(const determ& x);
+std::string to_text(const words1& x);
+facts::Term to_facts(const words1& x);
+std::string to_text(const relcl& x);
+facts::Term to_facts(const relcl& x);
+std::string to_text(const subcla& x);
+facts::Term to_facts(const subcla& x);
+std::string to_text(const subcla1& x);
+facts::Term to_facts(const subcla1& x);
+std::string to_text(const verbp& x);
+facts::Term to_facts(const verbp& x);
+std::string to_text(const verbp1& x);
+facts::Term to_facts(const verbp1& x);
+std::string to_text(const dirobj& x);
+facts::Term to_facts(const dirobj& x);
+std::string to_text(const indirobj& x);
+facts::Term to_facts(const indirobj& x);
+std::string to_text(const prepp1& x);
+facts::Term to_facts(const prepp1& x);
+std::string to_text(const adv_m& x);
+facts::Term to_facts(const adv_m& x);
+std::string to_text(const adv_m1& x);
+facts::Term to_facts(const adv_m1& x);
+std::string to_text(const a_m& x);
+facts::Term to_facts(const a_m& x);
+std::string to_text(const logexp& x);
+facts::Term to_facts(const logexp& x);
+std::string to_text(const words& x);
+facts::Term to_facts(const words& x);
+std::string to_text(const nounps& x);
+facts::Term to_facts(const nounps& x);
+std::string to_text(const verbps& x);
+facts::Term to_facts(const verbps& x);
+std::string to_text(const prepp& x);
+facts::Term to_facts(const prepp& x);
+std::string to_text(const adv_ms& x);
+facts::Term to_facts(const adv_ms& x);
+std::string to_text(const subclas& x);
+facts::Term to_facts(const subclas& x);
+std::string to_text(const clalist& x);
+facts::Term to_facts(const clalist& x);
+
+// The sentence a stored form holds: from_facts<sent>.
+inline std::optional<sent> sent_from_facts(const facts::Term& t) { return from_facts<sent>(t); }
 
 }  // namespace velmor::grammar

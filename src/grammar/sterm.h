@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "grammar/term_box.h"
 #include "lexicon/part.h"
+#include "platform_layer/facts/term.h"
 
 namespace velmor::grammar {
 
@@ -61,7 +63,18 @@ struct sterm {
                      comm, no, sck, col)
 };
 
-// The facts-text notation of a term, e.g. c("+",[i(2),v("@X")]).
+// The facts text and the stored form of a term, as for every domain of the
+// grammar (sentence_term.h): c("+",[i(2),v("@X")]).
 std::string to_text(const sterm& t);
+facts::Term to_facts(const sterm& t);
+std::string to_text(const sterml& ts);
+facts::Term to_facts(const sterml& ts);
+
+// The value of type T that the stored form `t` holds, or nullopt when `t` is
+// not one, or has a part deeper than facts::kMaxTermDepth. A real field
+// takes an integer (a whole real is written "8"). T is sterm, onetok, sent,
+// any phrase domain, or a chain or list of them (sentence_term.h, tokens.h).
+template <class T>
+std::optional<T> from_facts(const facts::Term& t);
 
 }  // namespace velmor::grammar

@@ -1,98 +1,66 @@
-// The non-generic pieces of the term codec: strings, reals, parts of speech.
+// The one instantiation of the term codec for every domain of the grammar:
+// its stored form, its text (the facts text of the stored form) and the
+// reading back of a stored form.
 #include "grammar/term_codec.h"
 
-#include <array>
-#include <charconv>
-#include <system_error>
+#include "platform_layer/facts/term_text.h"
 
-namespace velmor::grammar::codec {
+namespace velmor::grammar {
 
-namespace {
+namespace codec {
 
-using lexicon::PartKind;
-
-struct PartName {
-  PartKind kind;
-  std::string_view name;
-};
-constexpr std::array<PartName, 9> kPartNames{{{PartKind::v, "v"},
-                                              {PartKind::n, "n"},
-                                              {PartKind::adj, "adj"},
-                                              {PartKind::art, "art"},
-                                              {PartKind::pro, "pro"},
-                                              {PartKind::adv, "adv"},
-                                              {PartKind::pre, "pre"},
-                                              {PartKind::c, "c"},
-                                              {PartKind::pt, "pt"}}};
-
-std::string_view part_name(PartKind k) {
-  for (const auto& p : kPartNames)
-    if (p.kind == k) return p.name;
-  return "unknown";
+void too_deep() {
+  throw core::LimitError("a term nested deeper than " + std::to_string(facts::kMaxTermDepth) +
+                         " levels cannot be kept");
 }
 
-bool has_anomalies(PartKind k) {
-  return k == PartKind::v || k == PartKind::n || k == PartKind::adj || k == PartKind::adv;
-}
-bool has_text(PartKind k) { return k == PartKind::art || k == PartKind::pro; }
+}  // namespace codec
 
-}  // namespace
-
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
+template <class T>
+std::optional<T> from_facts(const facts::Term& t) {
+  T out{};
+  if (!codec::decode(t, out, 0)) return std::nullopt;
   return out;
 }
 
-std::string real_text(double d) {
-  // The shortest text that reads back as the same number; always marked as
-  // a real so that it is not mistaken for an integer.
-  std::array<char, 64> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), d);
-  std::string s(buf.data(), res.ptr);
-  if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-  return s;
-}
+#define VELMOR_TERM_FORMS(T)                                                           \
+  facts::Term to_facts(const T& x) { return codec::encode(x, 0); }                     \
+  std::string to_text(const T& x) { return facts::write_term(codec::encode(x, 0)); }  \
+  template std::optional<T> from_facts<T>(const facts::Term& t);
 
-void print_part(std::string& out, const lexicon::Part& p) {
-  out += part_name(p.kind);
-  if (has_anomalies(p.kind)) {
-    out += '(';
-    print(out, p.anomalies);
-    out += ')';
-  } else if (has_text(p.kind)) {
-    out += '(' + codec::quoted(p.text) + ')';
-  }
-}
+VELMOR_TERM_FORMS(sterm)
+VELMOR_TERM_FORMS(sterml)
+VELMOR_TERM_FORMS(onetok)
+VELMOR_TERM_FORMS(toklist)
+VELMOR_TERM_FORMS(sent)
+VELMOR_TERM_FORMS(cla)
+VELMOR_TERM_FORMS(senttype)
+VELMOR_TERM_FORMS(subjp)
+VELMOR_TERM_FORMS(predp)
+VELMOR_TERM_FORMS(nounp)
+VELMOR_TERM_FORMS(nounp1)
+VELMOR_TERM_FORMS(determ)
+VELMOR_TERM_FORMS(words1)
+VELMOR_TERM_FORMS(relcl)
+VELMOR_TERM_FORMS(subcla)
+VELMOR_TERM_FORMS(subcla1)
+VELMOR_TERM_FORMS(verbp)
+VELMOR_TERM_FORMS(verbp1)
+VELMOR_TERM_FORMS(dirobj)
+VELMOR_TERM_FORMS(indirobj)
+VELMOR_TERM_FORMS(prepp1)
+VELMOR_TERM_FORMS(adv_m)
+VELMOR_TERM_FORMS(adv_m1)
+VELMOR_TERM_FORMS(a_m)
+VELMOR_TERM_FORMS(logexp)
+VELMOR_TERM_FORMS(words)
+VELMOR_TERM_FORMS(nounps)
+VELMOR_TERM_FORMS(verbps)
+VELMOR_TERM_FORMS(prepp)
+VELMOR_TERM_FORMS(adv_ms)
+VELMOR_TERM_FORMS(subclas)
+VELMOR_TERM_FORMS(clalist)
 
-facts::Term part_term(const lexicon::Part& p) {
-  std::string name(part_name(p.kind));
-  if (has_anomalies(p.kind)) return facts::Term::compound(name, {encode(p.anomalies)});
-  if (has_text(p.kind)) return facts::Term::compound(name, {facts::Term::str(p.text)});
-  return facts::Term::compound(name);
-}
+#undef VELMOR_TERM_FORMS
 
-bool part_from(const facts::Term& t, lexicon::Part& p) {
-  if (!t.is(facts::TermKind::Compound)) return false;
-  PartKind kind = PartKind::unknown;
-  bool found = t.name() == "unknown";
-  for (const auto& pn : kPartNames)
-    if (pn.name == t.name()) kind = pn.kind, found = true;
-  if (!found) return false;
-  lexicon::Part out{kind, {}, {}};
-  if (has_anomalies(kind)) {
-    if (t.args().size() != 1 || !decode(t.args()[0], out.anomalies, 1)) return false;
-  } else if (has_text(kind)) {
-    if (t.args().size() != 1 || !decode(t.args()[0], out.text, 1)) return false;
-  } else if (!t.args().empty()) {
-    return false;
-  }
-  p = std::move(out);
-  return true;
-}
-
-}  // namespace velmor::grammar::codec
+}  // namespace velmor::grammar

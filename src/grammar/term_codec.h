@@ -1,29 +1,33 @@
-// Generic printing and storing of the term domains (sterm, onetok, sent and
-// its phrases): the facts-text notation and the platform term model. Works on
-// any type declared with VELMOR_TERM_DOMAIN / VELMOR_TERM_ALT, on chains,
-// lists, strings, numbers and parts of speech.
+// The generic conversion of the term domains (sterm, onetok, sent and its
+// phrases) to and from the platform term model. Private to the grammar:
+// other code uses the to_text, to_facts and from_facts entry points that
+// sentence_term.h, sterm.h and tokens.h declare, instantiated once in
+// term_codec.cpp.
+//
+// Every alternative is the compound of its functor and its fields in order;
+// chains are nested ml/ll compounds, strings strings, parts of speech the
+// dictionary's part terms. Levels are counted as every layer counts them
+// (facts::kMaxTermDepth): a field, list element or chain link is one level
+// below the compound that holds it; a Box adds none.
 #pragma once
 
-#include <charconv>
 #include <limits>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "grammar/limits.h"
 #include "grammar/sentence_term.h"
 #include "grammar/term_box.h"
 #include "lexicon/part.h"
+#include "lexicon/part_term.h"
+#include "platform_layer/core/runtime_error.h"
+#include "platform_layer/facts/fact_codec.h"
 #include "platform_layer/facts/term.h"
 
-namespace velmor::grammar {
-
-namespace codec {
+namespace velmor::grammar::codec {
 
 template <class T>
 concept Domain = requires { typename T::Variant; } && requires(const T& t) { t.alt; };
@@ -50,92 +54,24 @@ constexpr bool positions_ok() {
   return positions_match<V>(std::make_index_sequence<std::variant_size_v<V>>{});
 }
 
-std::string quoted(std::string_view s);
-std::string real_text(double d);
-void print_part(std::string& out, const lexicon::Part& p);
-facts::Term part_term(const lexicon::Part& p);
-bool part_from(const facts::Term& t, lexicon::Part& p);
-
-// ---- Printing -----------------------------------------------------------
-
-template <class T>
-void print(std::string& out, const T& x);
-
-template <class Tuple, std::size_t... I>
-void print_fields(std::string& out, const Tuple& t, std::index_sequence<I...>) {
-  ((out += (I == 0 ? "" : ","), print(out, std::get<I>(t))), ...);
-}
-
-template <class T>
-void print(std::string& out, const T& x) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    out += codec::quoted(x);
-  } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::int32_t> ||
-                       std::is_same_v<T, std::int64_t>) {
-    out += std::to_string(x);
-  } else if constexpr (std::is_same_v<T, double>) {
-    out += real_text(x);
-  } else if constexpr (std::is_same_v<T, char>) {
-    out += '\'';
-    out += x;
-    out += '\'';
-  } else if constexpr (std::is_same_v<T, lexicon::Part>) {
-    print_part(out, x);
-  } else if constexpr (is_box<T>::value) {
-    print(out, *x);
-  } else if constexpr (is_vector<T>::value) {
-    out += '[';
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      if (k) out += ',';
-      print(out, x[k]);
-    }
-    out += ']';
-  } else if constexpr (is_chain<T>::value) {
-    out += "ml(" + std::to_string(x.or_flag) + ",";
-    for (const auto& link : x.links) {
-      out += "ll(" + codec::quoted(link.conj) + ",";
-      print(out, *link.elem);
-      out += ',';
-    }
-    out += x.end == ChainEnd::n ? "n" : "n1";
-    for (std::size_t k = 0; k < x.links.size(); ++k) out += ')';
-    out += ')';
-  } else if constexpr (Domain<T>) {
-    static_assert(positions_ok<T>());
-    std::visit([&out](const auto& alt) { print(out, alt); }, x.alt);
-  } else {
-    static_assert(Alternative<T>);
-    out += T::kFunctor;
-    auto fields = x.tie();
-    constexpr std::size_t n = std::tuple_size_v<decltype(fields)>;
-    if constexpr (n > 0) {
-      out += '(';
-      print_fields(out, fields, std::make_index_sequence<n>{});
-      out += ')';
-    }
-  }
-}
-
-template <class T>
-std::string text_of(const T& x) {
-  std::string out;
-  print(out, x);
-  return out;
-}
+[[noreturn]] void too_deep();
 
 // ---- Encoding to the platform term ------------------------------------------
+// `depth` is the level of the term made; past facts::kMaxTermDepth encoding
+// throws core::LimitError.
 
 template <class T>
-facts::Term encode(const T& x);
+facts::Term encode(const T& x, int depth);
 
 template <class Tuple, std::size_t... I>
-facts::TermList encode_fields(const Tuple& t, std::index_sequence<I...>) {
-  return facts::TermList{encode(std::get<I>(t))...};
+facts::TermList encode_fields(const Tuple& t, [[maybe_unused]] int depth, std::index_sequence<I...>) {
+  return facts::TermList{encode(std::get<I>(t), depth)...};
 }
 
 template <class T>
-facts::Term encode(const T& x) {
+facts::Term encode(const T& x, int depth) {
   using facts::Term;
+  if (depth > facts::kMaxTermDepth) too_deep();
   if constexpr (std::is_same_v<T, std::string>) {
     return Term::str(x);
   } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char>) {
@@ -145,33 +81,47 @@ facts::Term encode(const T& x) {
   } else if constexpr (std::is_same_v<T, char>) {
     return Term::chr(x);
   } else if constexpr (std::is_same_v<T, lexicon::Part>) {
-    return part_term(x);
+    Term part = lexicon::part_to_term(x);
+    // The part's argument one level down, an anomaly list's integers two.
+    const auto& args = part.args();
+    const int below = args.empty() ? 0 : args[0].is(facts::TermKind::List) && !args[0].items().empty() ? 2 : 1;
+    if (depth + below > facts::kMaxTermDepth) too_deep();
+    return part;
   } else if constexpr (is_box<T>::value) {
-    return encode(*x);
+    return encode(*x, depth);
   } else if constexpr (is_vector<T>::value) {
     facts::TermList items;
     items.reserve(x.size());
-    for (const auto& e : x) items.push_back(encode(e));
+    for (const auto& e : x) items.push_back(encode(e, depth + 1));
     return Term::list(std::move(items));
   } else if constexpr (is_chain<T>::value) {
-    // Built from the end, so that a long list costs no recursion.
+    // Built from the end, so that a long list costs no recursion. Link k
+    // lies at level depth + 1 + k, its fields one below it.
+    const int last = depth + 1 + static_cast<int>(x.links.size());
+    if (last > facts::kMaxTermDepth) too_deep();
     Term chain = Term::compound(x.end == ChainEnd::n ? "n" : "n1");
-    for (auto it = x.links.rbegin(); it != x.links.rend(); ++it)
-      chain = Term::compound("ll", {Term::str(it->conj), encode(*it->elem), std::move(chain)});
+    int level = last;
+    for (auto it = x.links.rbegin(); it != x.links.rend(); ++it) {
+      --level;
+      chain = Term::compound(
+          "ll", {Term::str(it->conj), encode(*it->elem, level + 1), std::move(chain)});
+    }
     return Term::compound("ml", {Term::integer(x.or_flag), std::move(chain)});
   } else if constexpr (Domain<T>) {
     static_assert(positions_ok<T>());
-    return std::visit([](const auto& alt) { return encode(alt); }, x.alt);
+    return std::visit([depth](const auto& alt) { return encode(alt, depth); }, x.alt);
   } else {
     static_assert(Alternative<T>);
     auto fields = x.tie();
     constexpr std::size_t n = std::tuple_size_v<decltype(fields)>;
     return Term::compound(std::string(T::kFunctor),
-                          encode_fields(fields, std::make_index_sequence<n>{}));
+                          encode_fields(fields, depth + 1, std::make_index_sequence<n>{}));
   }
 }
 
 // ---- Decoding from the platform term ------------------------------------------
+// `depth` is the level of `t`; a term with a part past facts::kMaxTermDepth
+// is not decoded (false), as one of another shape is not.
 
 template <class T>
 bool decode(const facts::Term& t, T& out, int depth);
@@ -190,7 +140,7 @@ bool decode_alt(const facts::Term& t, D& out, int depth) {
   constexpr std::size_t n = std::tuple_size_v<decltype(fields)>;
   if (t.args().size() != n) return false;
   if constexpr (n > 0) {
-    if (!decode_fields(t.args(), fields, depth, std::make_index_sequence<n>{})) return false;
+    if (!decode_fields(t.args(), fields, depth + 1, std::make_index_sequence<n>{})) return false;
   }
   out = D(std::move(alt));
   return true;
@@ -204,7 +154,7 @@ bool decode_domain(const facts::Term& t, D& out, int depth, std::index_sequence<
 template <class T>
 bool decode(const facts::Term& t, T& out, int depth) {
   using facts::TermKind;
-  if (depth > kMaxTermDepth) return false;
+  if (depth > facts::kMaxTermDepth) return false;
   if constexpr (std::is_same_v<T, std::string>) {
     if (!t.is(TermKind::Str)) return false;
     out = t.text();
@@ -216,18 +166,24 @@ bool decode(const facts::Term& t, T& out, int depth) {
     out = static_cast<T>(t.as_int());
     return true;
   } else if constexpr (std::is_same_v<T, double>) {
-    if (!t.is(TermKind::Real)) return false;
-    out = t.as_real();
+    // As every real field of the facts layer: a whole real is written as an
+    // integer and reads back as one.
+    auto d = facts::real_of(t);
+    if (!d) return false;
+    out = *d;
     return true;
   } else if constexpr (std::is_same_v<T, char>) {
     if (!t.is(TermKind::Char)) return false;
     out = t.as_char();
     return true;
   } else if constexpr (std::is_same_v<T, lexicon::Part>) {
-    return part_from(t, out);
+    auto p = lexicon::part_from_term(t);
+    if (!p) return false;
+    out = std::move(*p);
+    return true;
   } else if constexpr (is_box<T>::value) {
     std::remove_cvref_t<decltype(*out)> inner{};
-    if (!decode(t, inner, depth + 1)) return false;
+    if (!decode(t, inner, depth)) return false;
     out = T(std::move(inner));
     return true;
   } else if constexpr (is_vector<T>::value) {
@@ -246,13 +202,17 @@ bool decode(const facts::Term& t, T& out, int depth) {
     T chain;
     chain.or_flag = static_cast<int>(t.args()[0].as_int());
     const facts::Term* link = &t.args()[1];
+    int level = depth + 1;
     while (link->is_compound("ll", 3)) {
+      if (level > facts::kMaxTermDepth) return false;
       Link<typename T::Element> l;
-      if (!decode(link->args()[0], l.conj, depth + 1) || !decode(link->args()[1], l.elem, depth + 1))
+      if (!decode(link->args()[0], l.conj, level + 1) || !decode(link->args()[1], l.elem, level + 1))
         return false;
       chain.links.push_back(std::move(l));
       link = &link->args()[2];
+      ++level;
     }
+    if (level > facts::kMaxTermDepth) return false;
     if (link->is_compound("n", 0)) {
       chain.end = ChainEnd::n;
     } else if (T::kOpenEnd && link->is_compound("n1", 0)) {
@@ -266,30 +226,8 @@ bool decode(const facts::Term& t, T& out, int depth) {
     static_assert(Domain<T>);
     if (!t.is(TermKind::Compound)) return false;
     using V = typename T::Variant;
-    return decode_domain(t, out, depth + 1, std::make_index_sequence<std::variant_size_v<V>>{});
+    return decode_domain(t, out, depth, std::make_index_sequence<std::variant_size_v<V>>{});
   }
 }
 
-}  // namespace codec
-
-// The facts-text notation of any term value.
-template <class T>
-std::string term_text(const T& x) {
-  return codec::text_of(x);
-}
-
-// The stored form of any term value in the platform term model.
-template <class T>
-facts::Term to_facts_term(const T& x) {
-  return codec::encode(x);
-}
-
-// The value of type T that `t` stores, or nullopt when `t` is not one.
-template <class T>
-std::optional<T> from_facts_term(const facts::Term& t) {
-  T out{};
-  if (!codec::decode(t, out, 0)) return std::nullopt;
-  return out;
-}
-
-}  // namespace velmor::grammar
+}  // namespace velmor::grammar::codec

@@ -35,7 +35,8 @@ struct WformContext {
   // variable's own name.
   FunctionRef<std::optional<std::string>(const std::string& name)> proc_var;
   // The value of an expression; nullopt when it cannot be converted or
-  // evaluated. Throws the run-time error 1040 when the value stays free.
+  // evaluated. Throws core::RuntimeError with core::kFreeValueCode (the
+  // run-time error 1040) when the value stays free.
   FunctionRef<std::optional<double>(const sterm& exp)> eval;
 };
 

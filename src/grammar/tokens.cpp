@@ -1,8 +1,6 @@
 // Token helpers: word tests, the token notation and the end-of-clause tests.
 #include "grammar/tokens.h"
 
-#include "grammar/term_codec.h"
-
 namespace velmor::grammar {
 
 bool is_word(const onetok& tok, std::string_view word) {
@@ -14,9 +12,6 @@ const std::string* word_of(const onetok& tok) {
   const auto* t = tok.get_if<onetok::t>();
   return t ? &t->word : nullptr;
 }
-
-std::string to_text(const onetok& tok) { return term_text(tok); }
-std::string to_text(const toklist& toks) { return term_text(toks); }
 
 namespace {
 bool is_end_mark(const onetok& tok) {

@@ -65,9 +65,12 @@ bool is_word(const onetok& tok, std::string_view word);
 // The word of a word token, or nullptr for any other token.
 const std::string* word_of(const onetok& tok);
 
-// The facts-text notation: t("dog"), comma, p(["YORK","NEW"]), ...
+// The facts text and the stored form, as for every domain of the grammar
+// (sentence_term.h): t("dog"), comma, p(["YORK","NEW"]), ...
 std::string to_text(const onetok& tok);
+facts::Term to_facts(const onetok& tok);
 std::string to_text(const toklist& toks);
+facts::Term to_facts(const toklist& toks);
 
 // End-of-clause tests; they consume nothing.
 // tom: empty; exactly one fullstop, questionmark or exclmmark; or begins with

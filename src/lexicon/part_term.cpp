@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform_layer/facts/term_text.h"
+
 namespace velmor::lexicon {
 
 namespace {
@@ -17,15 +19,6 @@ bool has_list(PartKind k) {
   return k == PartKind::v || k == PartKind::n || k == PartKind::adj || k == PartKind::adv;
 }
 bool has_text(PartKind k) { return k == PartKind::art || k == PartKind::pro; }
-
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 }  // namespace
 
@@ -80,19 +73,6 @@ std::optional<Anom> anom_from_term(const Term& t) {
   return Anom{a[0].text(), std::move(*part), static_cast<int>(a[2].as_int()), a[3].text()};
 }
 
-std::string part_text(const Part& part) {
-  std::string out = kNames[static_cast<std::size_t>(part.kind)];
-  if (has_list(part.kind)) {
-    out += "([";
-    for (std::size_t i = 0; i < part.anomalies.size(); ++i) {
-      if (i) out += ',';
-      out += std::to_string(part.anomalies[i]);
-    }
-    out += "])";
-  } else if (has_text(part.kind)) {
-    out += "(" + quoted(part.text) + ")";
-  }
-  return out;
-}
+std::string part_text(const Part& part) { return facts::write_term(part_to_term(part)); }
 
 }  // namespace velmor::lexicon

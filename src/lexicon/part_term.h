@@ -27,8 +27,8 @@ std::optional<Part> part_from_term(const facts::Term& term);
 facts::Term anom_to_term(const Anom& anom);
 std::optional<Anom> anom_from_term(const facts::Term& term);
 
-// The part written in the facts-text form: v([258,260,512]), n([]),
-// pro("rel"), pre, unknown.
+// The facts text of the part's term: v([258,260,512]), n([]), pro("rel"),
+// pre, unknown.
 std::string part_text(const Part& part);
 
 }  // namespace velmor::lexicon

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "grammar/limits.h"
 #include "grammar/sentence_bench.h"
 
 namespace velmor::grammar::testing {
@@ -20,7 +21,7 @@ std::unique_ptr<BuiltDictionary> ParseTest::dict_;
 
 // A stand-in for the sentence-term conversion: the sentence's own text as a
 // string term, so that the test sees which sentence reached the expression.
-std::optional<sterm> sentence_as_text(const sent& x) { return sterm::s{term_text(x)}; }
+std::optional<sterm> sentence_as_text(const sent& x) { return sterm::s{to_text(x)}; }
 
 const std::string kJohnLikesMary =
     R"(s(s(n(ml(0,ll("",n(n,p(["JOHN"]),n),n)))),p(vp(ml(0,ll("",vp(w("likes","like",v([]),5),d(n(ml(0,ll("",n(n,p(["MARY"]),n),n)))),n,n,n),n)))),s("n")))";
@@ -31,7 +32,7 @@ TEST_F(ParseTest, StatementsInsideLogicalExpressions) {
     const char* sentence;
     std::string term;
   };
-  const std::string john = "s(" + term_text(std::string(kJohnLikesMary)) + ")";
+  const std::string john = to_text(sterm::s{kJohnLikesMary});
   const Row rows[] = {
       // A statement ends at the end of the tokens or a final ".".
       {"@X > 1 and John likes Mary.", R"(l(c("a",[c(">",[v("@X"),i(1)]),)" + john + "]))"},
@@ -51,7 +52,7 @@ TEST_F(ParseTest, StatementsInsideLogicalExpressions) {
             R"(l(c("a",[c(">",[v("@X"),i(1)]),c("<",[v("@Y"),i(2)])])))");
 }
 
-TEST_F(ParseTest, NestingPastTheBoundIsRefusedNotCrashed) {
+TEST_F(ParseTest, NestingPastTheBoundEndsWithTheLimitsMessage) {
   SentenceBench bench(*dict_);
   auto nots = [](int n) {
     std::string s;
@@ -61,10 +62,16 @@ TEST_F(ParseTest, NestingPastTheBoundIsRefusedNotCrashed) {
   auto brackets = [](int n) { return std::string(n, '(') + "@X > 1" + std::string(n, ')') + "."; };
   EXPECT_EQ(bench.parse(nots(3)).text, R"(l(c("n",[c("n",[c("n",[c(">",[v("@X"),i(1)])])])])))");
   EXPECT_EQ(bench.parse(brackets(20)).text, R"(l(c(">",[v("@X"),i(1)])))");
-  for (const std::string& deep : {nots(kMaxGrammarDepth + 50), brackets(kMaxGrammarDepth + 50)}) {
-    Outcome o = bench.parse(deep);
-    EXPECT_EQ(o.text, "refused");
-    EXPECT_EQ(o.written, "\nI don't understand this sentence.");
+  // Past the bound the parse ends with the limit's own message, for the
+  // sentence's trap to report.
+  for (const std::string& deep : {nots(kMaxGrammarDepth + 50), brackets(3000)}) {
+    try {
+      bench.parse(deep);
+      ADD_FAILURE() << "read a sentence past the bound";
+    } catch (const core::RuntimeError& e) {
+      EXPECT_EQ(e.code(), core::kLimitCode);
+      EXPECT_STREQ(e.what(), "The sentence is nested too deeply.");
+    }
   }
   // The parser is whole again for the next sentence.
   EXPECT_EQ(bench.parse("John likes Mary.").text, kJohnLikesMary);
@@ -108,8 +115,8 @@ TEST(ClaSentTest, EveryClauseKindRoundTripsAndCompoundsHaveNoClause) {
   };
   for (const sent& x : kinds) {
     auto c = cla_sent(x);
-    ASSERT_TRUE(c) << term_text(x);
-    EXPECT_EQ(term_text(*c), term_text(x));  // same name, same arguments
+    ASSERT_TRUE(c) << to_text(x);
+    EXPECT_EQ(to_text(*c), to_text(x));  // same name, same arguments
     EXPECT_EQ(cla_sent(*c), x);
   }
   // The clause kinds keep their own order (s first, pred last).

@@ -24,7 +24,7 @@ sent::s clause(PhraseBench& b, const char* text) {
 
 std::string pair_text(const std::optional<std::pair<subjp, predp>>& p) {
   if (!p) return "-";
-  return term_text(p->first) + " " + term_text(p->second);
+  return to_text(p->first) + " " + to_text(p->second);
 }
 
 TEST(Passive, ParsingPutsTheAgentFirstAndWritingPutsItBack) {
@@ -76,7 +76,7 @@ TEST(Passive, SentencesThatAreNotConvertedAndTheFlag) {
                            "the letter was written and was sold", "@spA was written"}) {
     auto s = clause(b, text);
     EXPECT_EQ(pair_text(chk_pred_form_parse(0, *s.subject, *s.predicate)),
-              term_text(*s.subject) + " " + term_text(*s.predicate))
+              to_text(*s.subject) + " " + to_text(*s.predicate))
         << text;
     EXPECT_FALSE(chk_pred_form_parse(1, *s.subject, *s.predicate)) << text;
   }
@@ -89,7 +89,7 @@ TEST(Passive, AgentQuestionAndPassiveTests) {
   PhraseBench b;
   auto s = clause(b, "the letter was written");
   auto [subject, predicate] = chk_pred_form2("by", "Whom", *s.subject, *s.predicate);
-  EXPECT_EQ(term_text(subject), R"(f("Whom"))");
+  EXPECT_EQ(to_text(subject), R"(f("Whom"))");
   EXPECT_EQ(predicate, *s.predicate);
   EXPECT_EQ(chk_pred_form2("to", "Whom", *s.subject, *s.predicate).first, *s.subject);
   EXPECT_TRUE(chk_p_v(s));
@@ -110,22 +110,22 @@ TEST(QuestionVars, SettersPutTheVariableFirst) {
   PhraseBench b;
   auto s = clause(b, "he swims yesterday");
   const auto& vp = single_verb_phrase(*s.predicate)->as<verbp1::vp>();
-  EXPECT_EQ(term_text(*set_am("t", adv_m::n{})), R"(f("Advm"))");
-  EXPECT_EQ(term_text(*set_am("p", *vp.modifiers)),
+  EXPECT_EQ(to_text(*set_am("t", adv_m::n{})), R"(f("Advm"))");
+  EXPECT_EQ(to_text(*set_am("p", *vp.modifiers)),
             R"(fa("Advm",ml(0,ll("",fa("Advm1",f("Advm2"),"p"),ll("",a(a(w("yesterday","yesterday",adv([]),1)),"unknown"),n)))))");
   EXPECT_FALSE(set_am("t", adv_m::f{"@A"}));
 
-  EXPECT_EQ(term_text(*set_predp("", predp::n{})), R"(f("Predp"))");
-  EXPECT_EQ(term_text(*set_predp("Will", predp::n{})), R"(f("Will"))");
+  EXPECT_EQ(to_text(*set_predp("", predp::n{})), R"(f("Predp"))");
+  EXPECT_EQ(to_text(*set_predp("Will", predp::n{})), R"(f("Will"))");
   auto likes = clause(b, "he likes the dog");
-  EXPECT_EQ(term_text(*set_predp("Does", *likes.predicate)),
+  EXPECT_EQ(to_text(*set_predp("Does", *likes.predicate)),
             R"(fp("Does",vp(ml(0,ll("",vp(n,d(n(ml(0,ll("",n(n,w("dog","dog",n([]),1),n),n)))),n,n,n),n)))))");
   EXPECT_EQ(take_pp_var(*set_predp("Will", *likes.predicate)), "will");
   EXPECT_FALSE(set_predp("", *clause(b, "he swims and likes the dog").predicate));
 
-  EXPECT_EQ(term_text(*set_det("Many", determ::n{})), R"(f("Many"))");
+  EXPECT_EQ(to_text(*set_det("Many", determ::n{})), R"(f("Many"))");
   words big = words::single(words1::s{"big"});
-  EXPECT_EQ(term_text(*set_det("", determ::d{big})), R"(fd("Determ",ml(0,ll("",f("Determ1"),ll("",s("big"),n)))))");
+  EXPECT_EQ(to_text(*set_det("", determ::d{big})), R"(fd("Determ",ml(0,ll("",f("Determ1"),ll("",s("big"),n)))))");
   EXPECT_FALSE(set_det("", determ::f{"@A"}));
 }
 

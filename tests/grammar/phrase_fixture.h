@@ -8,7 +8,6 @@
 
 #include "grammar/fixture_words.h"
 #include "grammar/phrase_grammar.h"
-#include "grammar/term_codec.h"
 #include "grammar/tokenizer.h"
 
 namespace velmor::grammar::testing {
@@ -117,7 +116,7 @@ template <class T, class Rule>
 std::vector<Reading1> readings_of(Rule rule, TokSpan toks, std::size_t limit = 50) {
   std::vector<Reading1> out;
   rule(toks, [&](TokSpan rest, const T& phrase) {
-    out.push_back({term_text(phrase), rest_text(rest)});
+    out.push_back({to_text(phrase), rest_text(rest)});
     return out.size() >= limit;
   });
   return out;
@@ -129,7 +128,7 @@ std::string whole(Rule rule, TokSpan toks) {
   std::string found = "-";
   rule(toks, [&](TokSpan rest, const T& phrase) {
     if (!tom(rest)) return false;
-    found = term_text(phrase);
+    found = to_text(phrase);
     return true;
   });
   return found;

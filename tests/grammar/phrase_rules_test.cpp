@@ -380,7 +380,7 @@ TEST(Backtracking, SubjectAndPredicateSplitIsFoundBySearch) {
   b.read("dogs swim");
   std::vector<std::string> subjects;
   b.grammar.s_subjp(b.all(), [&](TokSpan rest, const subjp& s) {
-    subjects.push_back(term_text(s) + " " + rest_text(rest));
+    subjects.push_back(to_text(s) + " " + rest_text(rest));
     return false;
   });
   // The noun phrase first, the empty subject last.
@@ -391,7 +391,7 @@ TEST(Backtracking, SubjectAndPredicateSplitIsFoundBySearch) {
   std::string clause = "-";
   b.grammar.basic_clause(b.all(), [&](TokSpan rest, const sent::s& s) {
     if (!tom(rest)) return false;
-    clause = term_text(sent{s});
+    clause = to_text(sent{s});
     return true;
   });
   EXPECT_EQ(clause,
@@ -417,7 +417,7 @@ TEST(QuestionPredicates, ThereIsAnyAndLike) {
   b.read("there is");
   std::string be;
   EXPECT_TRUE(b.grammar.s_there_is(b.all(), [&](TokSpan r, const words1& w) {
-    be = term_text(w);
+    be = to_text(w);
     return r.empty();
   }));
   EXPECT_EQ(be, R"(w("is","be",v([]),5))");
@@ -438,7 +438,7 @@ TEST(QuestionPredicates, ThereIsAnyAndLike) {
     auto verb = *is_verb(b.readings, *word_of(b.toks[0]));
     std::string out = "-";
     b.grammar.s_predp_wa_pred(modal, wh, verb, b.all().subspan(1), [&](TokSpan r, const predp& p) {
-      out = term_text(p) + " " + rest_text(r);
+      out = to_text(p) + " " + rest_text(r);
       return true;
     });
     return out;

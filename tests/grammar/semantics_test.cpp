@@ -15,15 +15,19 @@ TEST(SemanticsStore, SavedTextReadsBackToTheSameFacts) {
   sem.add(is_{sterm::v{"@X"}, sterm::c{"np", {sterm::a{"dog"}, sterm::i{3}}}});
   sem.add(eq{sterm::s{"say \"hi\""}, sterm::w{"dogs", "dog", lexicon::Part::noun(), 2}});
   sem.add_front(is0{"dawn", "time"});
+  // A whole real, a line feed and letters beyond ASCII in one saved line.
+  sem.add(is_{sterm::r{2.0}, sterm::s{"line\nnext Müller"}});
 
   const std::string text = sem.save_text();
+  EXPECT_NE(text.find(R"(is(r(2),s("line\nnext Müller")))" "\n"), std::string::npos) << text;
   Semantics again;
   const auto r = again.consult_text(text, "sem.kbo");
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.errors.front().message());
-  EXPECT_EQ(r.facts_read, 6u);
+  EXPECT_EQ(r.facts_read, 7u);
   EXPECT_EQ(again.save_text(), text);
   EXPECT_EQ(again.first<is0>()->word, "dawn");  // the order of the kind is kept
   EXPECT_EQ(again.first<is_>()->y, sem.first<is_>()->y);
+  EXPECT_EQ(again.count<is_>(), 2u);
 }
 
 TEST(SemanticsStore, LinesThatAreNoSemanticsFactAreSkippedAndNamed) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "grammar/parse.h"
-#include "grammar/term_codec.h"
 #include "grammar/tokenizer.h"
 #include "lexicon/dic_builder.h"
 #include "lexicon/dictionary.h"
@@ -96,7 +95,7 @@ class SentenceBench {
     tokens = toks.tokens;
     auto r = parser_.parse(TokSpan(tokens), out);
     o.written = sink.text();
-    o.text = r.ok() ? term_text(r.sentence) : "refused";
+    o.text = r.ok() ? to_text(r.sentence) : "refused";
     return o;
   }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "grammar/term_codec.h"
+#include "platform_layer/core/runtime_error.h"
+#include "platform_layer/extdb/extdb.h"
+#include "platform_layer/facts/term_text.h"
+
 
 namespace velmor::grammar {
 namespace {
@@ -93,16 +96,104 @@ TEST(SentenceTerm, RejectsTermsOfAnotherShape) {
   for (const auto& t : bad) EXPECT_FALSE(sent_from_facts(t).has_value());
 }
 
-TEST(SentenceTerm, DecoderStopsAtTheDepthBound) {
-  using facts::Term;
-  Term t = Term::compound("n");
-  for (int k = 0; k < kMaxTermDepth; ++k) {
-    facts::TermList args;
-    args.push_back(Term::str("x"));
-    args.push_back(std::move(t));
-    t = Term::compound("comm", std::move(args));
+// The text of every term is the facts text of its stored form: what the
+// facts writer writes, the facts reader and the decoder give back whole.
+TEST(SentenceTerm, TextIsTheFactsTextAndReadsBack) {
+  struct Row {
+    sterm term;
+    const char* text;
+  };
+  const Row rows[] = {
+      {sterm::r{2.0}, "r(2)"},
+      {sterm::r{100000.0}, "r(100000)"},
+      {sterm::r{-0.125}, "r(-0.125)"},
+      {sterm::r{1234567890.0}, "r(1.23456789E+09)"},
+      {sterm::s{"say \"hi\"\\now\nand\r"}, R"(s("say \"hi\"\\now\nand\r"))"},
+      {sterm::s{"Müller привет"}, "s(\"Müller привет\")"},
+      {sterm::ch{'\n'}, R"(ch('\n'))"},
+      {sterm::ch{'\''}, "ch(''')"},
+      {sterm::c{"is", {sterm::r{2.0}, sterm::a{"x"}}}, R"(c("is",[r(2),a("x")]))"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(to_text(row.term), row.text);
+    EXPECT_EQ(from_facts<sterm>(facts::read_term(row.text)), row.term) << row.text;
   }
-  EXPECT_FALSE(sent_from_facts(t).has_value());
+
+  // Whole sentences and token lists with such fields.
+  sent said = sent::s{subjp::s{nounp::n{nounps::single(noun_phrase(words1::p{{"ЁЖ", "MÜLLER"}}))}},
+                      predp::p{verbp::vp{verbps::single(verbp1::vp{
+                          word("says", "say", Part::verb({258}), 5),
+                          dirobj::d{nounp::n{nounps::single(
+                              noun_phrase(words1::s{"line one\nline \"two\""}))}},
+                          adv_m::n{}, indirobj::n{}, adv_m::n{}})}},
+                      senttype::s{"n"}};
+  sent call = sent::fun{"draw", {sterm::r{3.0}, sterm::r{1e-7}, sterm::r{-2.5e12}, sterm::s{"\\"}}};
+  sent tokens = sent::comm1{"run", {onetok::r{100000.0}, onetok::s{"\"q\"\n"}, onetok::t{"straße"}}};
+  for (const sent& x : {said, call, tokens}) {
+    std::string text = facts::write_term(to_facts(x));
+    EXPECT_EQ(text, to_text(x));
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;  // one line of a facts file
+    EXPECT_EQ(from_facts<sent>(facts::read_term(text)), x) << text;
+  }
+}
+
+// l(l(...l(n,n)...,n),n): the innermost n lies `levels` below the top.
+sterm nested(int levels) {
+  sterm t = sterm::n{};
+  for (int i = 0; i < levels; ++i) t = sterm::l{t, sterm::n{}};
+  return t;
+}
+
+// A rule body of `n` conjuncts, c(",",[S1,c(",",[S2,...,a("true")])]): two
+// levels a conjunct.
+sterm rule_body(int n) {
+  sterm body = sterm::a{"true"};
+  for (int i = 0; i < n; ++i) {
+    sterml args;
+    args.push_back(sterm::a{"x"});
+    args.push_back(std::move(body));
+    body = sterm::c{",", std::move(args)};
+  }
+  return body;
+}
+
+// One bound for the text, the store and the conversion: a term that fits
+// is written, read, stored and decoded; one that does not is refused when
+// it is converted, written or stored, before anything is kept.
+TEST(SentenceTerm, OneDepthBoundForTextStoreAndConversion) {
+  extdb::Registry reg;
+  extdb::Database& db = reg.create("kb", extdb::Place::in_memory, "inf.kbo");
+  struct Case {
+    const char* chain;
+    sterm term;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"at_bound", nested(facts::kMaxTermDepth), true},
+      {"past_bound", nested(facts::kMaxTermDepth + 1), false},
+      {"body_300", rule_body(300), true},
+      {"body_600", rule_body(600), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chain);
+    if (c.fits) {
+      const facts::Term stored = to_facts(c.term);
+      EXPECT_EQ(from_facts<sterm>(facts::read_term(to_text(c.term))), c.term);
+      const extdb::Ref ref = db.chain_append(c.chain, stored);
+      EXPECT_EQ(from_facts<sterm>(db.term(ref)), c.term);
+    } else {
+      EXPECT_THROW(to_facts(c.term), core::LimitError);
+      EXPECT_THROW(to_text(c.term), core::LimitError);
+    }
+  }
+
+  // The stored form one level past the bound, made by hand: no layer takes it.
+  const facts::Term past =
+      facts::Term::compound("l", {to_facts(nested(facts::kMaxTermDepth)), facts::Term::compound("n")});
+  EXPECT_THROW(db.chain_append("past", past), core::LimitError);
+  EXPECT_FALSE(db.chain_first("past").has_value());
+  EXPECT_THROW(facts::write_term(past), core::LimitError);
+  EXPECT_FALSE(from_facts<sterm>(past).has_value());
 }
 
 TEST(SentenceTerm, PositionsAreTheDeclaredOrder) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "grammar/term_codec.h"
 
 namespace velmor::grammar {
 namespace {
@@ -51,8 +50,8 @@ TEST(TermText, WordTextForTestsAndForAnswers) {
   };
   for (const auto& c : cases) {
     auto ws = word_str(c.w);
-    EXPECT_EQ(ws.value_or("-"), c.word_str) << term_text(c.w);
-    EXPECT_EQ(wform_str(c.w, plain).value_or("-"), c.wform) << term_text(c.w);
+    EXPECT_EQ(ws.value_or("-"), c.word_str) << to_text(c.w);
+    EXPECT_EQ(wform_str(c.w, plain).value_or("-"), c.wform) << to_text(c.w);
   }
   EXPECT_EQ(word_str1(words1::n1{}), "");
   EXPECT_EQ(word_str1(words1::w{"dogs", "dog", Part::noun(), 2}), "dog");

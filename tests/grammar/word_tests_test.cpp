@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "grammar/semantic_tests.h"
-#include "grammar/term_codec.h"
 
 namespace velmor::grammar {
 namespace {
@@ -44,7 +43,7 @@ SentenceReadings cache() {
   return r;
 }
 
-std::string show(const std::optional<words1>& w) { return w ? term_text(*w) : "-"; }
+std::string show(const std::optional<words1>& w) { return w ? to_text(*w) : "-"; }
 
 TEST(WordTests, TokenTestsTryTheirAlternativesInOrder) {
   SentenceReadings r = cache();

@@ -188,7 +188,9 @@ class Database {
   // -- Chains ---------------------------------------------------------------
   // A chain is a named sequence of terms, each with its reference. A chain
   // comes into being with its first term and stays (possibly empty) until
-  // delete_chain. Chain names are kept whole, never cut.
+  // delete_chain. Chain names are kept whole, never cut. A term that nests
+  // deeper than facts::kMaxTermDepth is refused with core::LimitError before
+  // anything is stored (it could not be read back).
 
   // Appends `term` at the end of chain `chain`, creating the chain when it
   // is missing. Returns the new term's reference.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform_layer/core/runtime_error.h"
 #include "platform_layer/extdb/extdb.h"
 
 namespace velmor::extdb {
@@ -31,9 +32,9 @@ void put_text(const std::string& s, std::string& out) {
 }
 
 void encode(const Term& t, std::string& out, int depth) {
-  if (depth > kMaxTermDepth) {
-    throw Error("term nests deeper than " + std::to_string(kMaxTermDepth) +
-                " levels and cannot be stored");
+  if (depth > facts::kMaxTermDepth) {
+    throw core::LimitError("a term nested deeper than " + std::to_string(facts::kMaxTermDepth) +
+                           " levels cannot be stored");
   }
   out.push_back(static_cast<char>(t.kind()));
   switch (t.kind()) {
@@ -116,7 +117,7 @@ class Decoder {
   }
 
   Term term(int depth) {
-    if (depth > kMaxTermDepth) damaged("nesting too deep");
+    if (depth > facts::kMaxTermDepth) damaged("nesting too deep");
     switch (static_cast<TermKind>(byte())) {
       case TermKind::Int: {
         const std::uint64_t z = varint();

@@ -37,13 +37,16 @@ void argument_failed(std::string_view kind, std::size_t index, const char* what)
 
 }  // namespace detail
 
-double FieldCodec<double>::from_term(const Term& t) {
+std::optional<double> real_of(const Term& t) {
   if (t.is(TermKind::Real)) return t.as_real();
   if (t.is(TermKind::Int)) return static_cast<double>(t.as_int());
-  // format_real writes the values that are not finite as "inf" and "nan",
-  // which read back as bare names ("-inf" reads as a real).
   if (t.is_compound("inf", 0)) return std::numeric_limits<double>::infinity();
   if (t.is_compound("nan", 0)) return std::numeric_limits<double>::quiet_NaN();
+  return std::nullopt;
+}
+
+double FieldCodec<double>::from_term(const Term& t) {
+  if (auto d = real_of(t)) return *d;
   detail::conversion_failed("a real", t);
 }
 

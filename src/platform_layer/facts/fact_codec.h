@@ -26,6 +26,7 @@
 
 #include <compare>
 #include <concepts>
+#include <optional>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,11 @@ concept FactKind = requires {
 
 // What a term is, for error messages: "an integer", "a text", ...
 std::string describe_term(const Term& t);
+
+// The real a term stands for: a Real, an Int (a whole real is written
+// "8"), or the bare names inf and nan that format_real writes for the
+// values that are not finite ("-inf" reads as a real). nullopt otherwise.
+std::optional<double> real_of(const Term& t);
 
 // FieldCodec<T>::to_term(value) and FieldCodec<T>::from_term(term) convert one
 // field; from_term throws ConversionError.

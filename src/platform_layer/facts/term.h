@@ -10,6 +10,15 @@
 
 namespace velmor::facts {
 
+// The deepest nesting of a term: the term itself is at level 0, each list
+// element and compound argument one level below its parent, and no part of
+// a term may lie deeper than this level. Every layer that writes, reads,
+// stores or converts terms counts levels this way and keeps this bound, and
+// refuses a deeper term when it is written or stored, so that nothing is
+// kept that cannot be read back. Readers and writers recurse once a level;
+// the bound keeps a hostile input from overflowing the stack.
+inline constexpr int kMaxTermDepth = 1000;
+
 enum class TermKind { Int, Real, Str, Sym, Char, List, Compound };
 
 class Term;

@@ -46,10 +46,12 @@ void write_quoted(std::string_view s, std::string& out) {
   out += '"';
 }
 
-void write_items(const TermList& items, std::string& out) {
+void write(const Term& t, std::string& out, int depth);
+
+void write_items(const TermList& items, std::string& out, int depth) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
-    write_term(items[i], out);
+    write(items[i], out, depth + 1);
   }
 }
 
@@ -68,6 +70,9 @@ class Reader {
  private:
   [[noreturn]] void fail(const std::string& what) const { fail_at(pos_, what); }
   [[noreturn]] void fail_at(std::size_t at, const std::string& what) const {
+    throw_at(at, what, core::kTermTextCode);
+  }
+  [[noreturn]] void throw_at(std::size_t at, const std::string& what, int code) const {
     int line = 1;
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < at && i < s_.size(); ++i) {
@@ -76,7 +81,7 @@ class Reader {
         line_start = i + 1;
       }
     }
-    throw TermSyntaxError(line, static_cast<int>(at - line_start) + 1, what);
+    throw TermSyntaxError(line, static_cast<int>(at - line_start) + 1, what, code);
   }
 
   bool at_end() const { return pos_ >= s_.size(); }
@@ -95,7 +100,9 @@ class Reader {
   }
 
   Term read(int depth) {
-    if (depth > kMaxTextDepth) fail("terms nested too deeply");
+    if (depth > kMaxTermDepth)
+      throw_at(pos_, "terms nested deeper than " + std::to_string(kMaxTermDepth) + " levels",
+               core::kLimitCode);
     if (at_end()) fail("missing term");
     char c = peek();
     if (c == '"') return Term::str(read_quoted());
@@ -253,9 +260,10 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-}  // namespace
-
-void write_term(const Term& t, std::string& out) {
+void write(const Term& t, std::string& out, int depth) {
+  if (depth > kMaxTermDepth)
+    throw core::LimitError("a term nested deeper than " + std::to_string(kMaxTermDepth) +
+                           " levels cannot be written");
   switch (t.kind()) {
     case TermKind::Int: out += std::to_string(t.as_int()); break;
     case TermKind::Real: out += core::format_real(t.as_real()); break;
@@ -273,7 +281,7 @@ void write_term(const Term& t, std::string& out) {
     }
     case TermKind::List:
       out += '[';
-      write_items(t.items(), out);
+      write_items(t.items(), out, depth);
       out += ']';
       break;
     case TermKind::Compound:
@@ -282,12 +290,16 @@ void write_term(const Term& t, std::string& out) {
       out += t.name();
       if (!t.args().empty()) {
         out += '(';
-        write_items(t.args(), out);
+        write_items(t.args(), out, depth);
         out += ')';
       }
       break;
   }
 }
+
+}  // namespace
+
+void write_term(const Term& t, std::string& out) { write(t, out, 0); }
 
 std::string write_term(const Term& t) {
   std::string out;

@@ -22,20 +22,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform_layer/core/runtime_error.h"
 #include "platform_layer/facts/term.h"
 
 namespace velmor::facts {
 
-// Terms nest through lists and arguments, and the reader recurses once per
-// level; this bounds the nesting a file can ask for.
-inline constexpr int kMaxTextDepth = 500;
-
 // A text that is not one term of the layout. line() and column() (1-based,
 // the column counted in bytes) say where the reader stopped; what() says why.
-class TermSyntaxError : public std::runtime_error {
+// code() is core::kLimitCode when the text nests deeper than kMaxTermDepth,
+// else core::kTermTextCode.
+class TermSyntaxError : public core::RuntimeError {
  public:
-  TermSyntaxError(int line, int column, const std::string& what)
-      : std::runtime_error(what), line_(line), column_(column) {}
+  TermSyntaxError(int line, int column, const std::string& what,
+                  int code = core::kTermTextCode)
+      : core::RuntimeError(code, what), line_(line), column_(column) {}
   int line() const { return line_; }
   int column() const { return column_; }
 
@@ -45,7 +45,9 @@ class TermSyntaxError : public std::runtime_error {
 };
 
 // Appends the text of `t` to `out`. Throws std::invalid_argument when a
-// compound's name is not a name of the layout (it could not be read back).
+// compound's name is not a name of the layout, and core::LimitError when
+// `t` nests deeper than kMaxTermDepth (neither could be read back); `out`
+// may then hold part of the text.
 void write_term(const Term& t, std::string& out);
 std::string write_term(const Term& t);
 

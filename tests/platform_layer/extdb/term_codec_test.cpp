@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform_layer/core/runtime_error.h"
 #include "platform_layer/extdb/extdb.h"
 
 namespace velmor::extdb {
@@ -57,17 +58,18 @@ TEST(TermCodec, DamagedBytesAreRefused) {
 }
 
 TEST(TermCodec, NestingIsBounded) {
-  Term deep = Term::integer(1);
-  for (int i = 0; i < kMaxTermDepth + 1; ++i) {
-    facts::TermList one;
-    one.push_back(std::move(deep));
-    deep = Term::list(std::move(one));
-  }
-  EXPECT_THROW(encode_term(deep), Error);
+  auto nested = [](int levels) {
+    Term deep = Term::integer(1);
+    for (int i = 0; i < levels; ++i) deep = Term::list({std::move(deep)});
+    return deep;
+  };
+  const Term at_bound = nested(facts::kMaxTermDepth);
+  EXPECT_EQ(decode_term(encode_term(at_bound)), at_bound);
+  EXPECT_THROW(encode_term(nested(facts::kMaxTermDepth + 1)), core::LimitError);
 
   // A hand-made record nesting beyond the bound is refused, not recursed.
   std::string bytes(1, static_cast<char>(kTermEncodingVersion));
-  for (int i = 0; i < kMaxTermDepth + 5; ++i) bytes += std::string("\x05\x01", 2);
+  for (int i = 0; i < facts::kMaxTermDepth + 5; ++i) bytes += std::string("\x05\x01", 2);
   bytes += std::string("\x00\x02", 2);
   EXPECT_THROW(decode_term(bytes), Error);
 }

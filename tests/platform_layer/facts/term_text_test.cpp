@@ -107,13 +107,28 @@ TEST(TermText, ReportsWhereAndWhyATextDoesNotRead) {
   }
 }
 
+// A list nested `levels` deep: its innermost empty list lies at that level.
+Term nested_list(int levels) {
+  Term t = Term::list({});
+  for (int i = 0; i < levels; ++i) t = Term::list({std::move(t)});
+  return t;
+}
+
 TEST(TermText, BoundsNestingAndRefusesUnwritableNames) {
-  std::string deep(kMaxTextDepth + 10, '[');
-  deep += std::string(kMaxTextDepth + 10, ']');
-  EXPECT_THROW(read_term(deep), TermSyntaxError);
-  std::string ok(50, '[');
-  ok += std::string(50, ']');
-  EXPECT_NO_THROW(read_term(ok));
+  // At the bound a term is written and read back; one level past it, the
+  // writer refuses it and the reader stops with the limit's code.
+  const Term at_bound = nested_list(kMaxTermDepth);
+  EXPECT_EQ(read_term(write_term(at_bound)), at_bound);
+  EXPECT_THROW(write_term(nested_list(kMaxTermDepth + 1)), core::LimitError);
+  std::string deep(kMaxTermDepth + 2, '[');
+  deep += std::string(kMaxTermDepth + 2, ']');
+  try {
+    read_term(deep);
+    ADD_FAILURE() << "read a text past the bound";
+  } catch (const TermSyntaxError& e) {
+    EXPECT_EQ(e.code(), core::kLimitCode);
+    EXPECT_EQ(e.column(), kMaxTermDepth + 2);
+  }
 
   EXPECT_THROW(write_term(c("not a name")), std::invalid_argument);
   EXPECT_THROW(write_term(Term::list({c("")})), std::invalid_argument);
