@@ -79,40 +79,35 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, ref DESC LIMIT 1",
 };
 
-std::uint32_t be32(const unsigned char* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+// How long a connection waits for a lock another connection holds before it
+// reports the file in use: long enough for another instance's short open
+// and close (a dictionary copied at start-up), short enough to answer soon.
+constexpr int kBusyWaitMs = 500;
 
-// Judges a file from its SQLite header alone, before SQLite opens it, so
-// that a foreign or damaged file is refused without a byte written.
-void check_header(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    throw FileError("database file " + in_quotes(path) + " does not exist");
+fs::path side_file(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
+
+// Says why SQLite could not judge or open `path`. Only when SQLite finds no
+// database at all are the file's first bytes read here, to tell a foreign
+// file from one whose header is damaged (a file that is no database holds
+// no lock of ours that closing a descriptor of it could drop).
+[[noreturn]] void refuse(const fs::path& path, int rc, const std::string& detail) {
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    throw InUseError("database file " + in_quotes(path) +
+                     " is in use by another instance of the program");
   }
-  const std::uintmax_t size = fs::file_size(path, ec);
-  unsigned char h[100] = {};
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in || !in.read(reinterpret_cast<char*>(h), sizeof h) ||
-      std::memcmp(h, "SQLite format 3", 16) != 0) {
-    throw FileError(in_quotes(path) + " is not a database of this program");
+  if (primary == SQLITE_NOTADB) {
+    char magic[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(magic, sizeof magic) || std::memcmp(magic, "SQLite format 3", 16) != 0) {
+      throw FileError(in_quotes(path) + " is not a database of this program");
+    }
+    throw FileError("database file " + in_quotes(path) + " is damaged (its header is unreadable)");
   }
-  if (be32(h + 68) != kApplicationId) {
-    throw FileError(in_quotes(path) + " is not a database of this program (another SQLite database)");
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR) {
+    throw FileError("database file " + in_quotes(path) + " is damaged: " + detail);
   }
-  if (be32(h + 60) != kFormatVersion) {
-    throw FileError(in_quotes(path) + " has database format " + std::to_string(be32(h + 60)) +
-                    "; this program reads format " + std::to_string(kFormatVersion));
-  }
-  std::uint32_t page = std::uint32_t{h[16]} << 8 | h[17];
-  if (page == 1) page = 65536;
-  const bool page_ok = page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
-  // The page count in the header is valid when its "valid-for" number
-  // matches the change counter.
-  const std::uint64_t pages = be32(h + 92) == be32(h + 24) ? be32(h + 28) : 0;
-  if (!page_ok || size % page != 0 || size < pages * page) {
-    throw FileError("database file " + in_quotes(path) + " is damaged (truncated or overwritten)");
-  }
+  throw FileError("cannot read database file " + in_quotes(path) + ": " + detail);
 }
 
 // The first row of a one-off statement (no caching: these run once per
@@ -240,6 +235,10 @@ void Connection::exec(const char* sql) {
 void Connection::fail(int rc, std::string_view doing) {
   const std::string msg = sqlite3_errmsg(db_);
   const int primary = rc & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    throw InUseError("database file " + in_quotes(path_) +
+                     " is in use by another instance of the program");
+  }
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
     throw FileError("database " + (in_memory() ? std::string("in memory") : in_quotes(path_)) +
                     " is damaged: " + msg);
@@ -261,6 +260,14 @@ sqlite3_stmt* Connection::statement(Sql which) {
 }
 
 void Connection::set_file_pragmas() {
+  // The connection holds the file alone from its first access to its close:
+  // each connection keeps its own caches and reference counter, so a second
+  // one (another instance, or another registry of this process) is told the
+  // file is in use instead of writing over what this one holds. Set before
+  // the first access, exclusive mode also keeps the log's index in memory,
+  // so no shared-memory file is made.
+  exec("PRAGMA locking_mode=EXCLUSIVE");
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
   // WAL with synchronous=NORMAL: a commit is a WAL append without a sync,
   // so every change can be its own transaction and still survive a killed
   // process; flush() checkpoints and syncs.
@@ -304,20 +311,104 @@ std::shared_ptr<Connection> Connection::create_file(const fs::path& path) {
 }
 
 std::shared_ptr<Connection> Connection::open_file(const fs::path& path) {
-  check_header(path);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    throw FileError("database file " + in_quotes(path) + " does not exist");
+  }
+  judge_file(path);
   std::shared_ptr<Connection> c(new Connection(open_raw(path, SQLITE_OPEN_READWRITE), path));
+  c->set_file_pragmas();
+  c->check_schema();
+  return c;
+}
+
+namespace {
+
+// Removes, when it goes, the side files that a read-only look at a database
+// made beside it (SQLite makes an index of the log, and an empty log for a
+// file without one); those that were there before stay.
+class SideFilesMadeHere {
+ public:
+  explicit SideFilesMadeHere(const fs::path& db) : db_(db) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+      had_[i] = fs::exists(side_file(db_, kSuffixes[i]), ec);
+    }
+  }
+  ~SideFilesMadeHere() {
+    for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+      if (had_[i]) continue;
+      const fs::path p = side_file(db_, kSuffixes[i]);
+      std::error_code ec;
+      // A log made here is empty; one with frames is another writer's.
+      if (i == 0 && fs::file_size(p, ec) != 0) continue;
+      fs::remove(p, ec);
+    }
+  }
+  SideFilesMadeHere(const SideFilesMadeHere&) = delete;
+  SideFilesMadeHere& operator=(const SideFilesMadeHere&) = delete;
+
+ private:
+  static constexpr std::array<const char*, 2> kSuffixes = {"-wal", "-shm"};
+  fs::path db_;
+  std::array<bool, 2> had_{};
+};
+
+}  // namespace
+
+void Connection::judge_file(const fs::path& path) {
+  const SideFilesMadeHere side_files(path);
+  // Read-only, so that nothing is written to the file or its log, and a
+  // close does not write the log into the file; SQLite still reads the log,
+  // so the file is judged as it stands once the log is replayed: a file
+  // killed before its first checkpoint, or in the middle of one, is whole.
+  Connection judge(open_raw(path, SQLITE_OPEN_READONLY), path);
+  sqlite3_db_config(judge.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(judge.db_, kBusyWaitMs);
+  auto value = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(judge.db_, sql, -1, &s, nullptr);
+    std::string out;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        if (const unsigned char* v = sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(v);
+        rc = SQLITE_OK;
+      } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
+      }
+    }
+    const std::string msg = sqlite3_errmsg(judge.db_);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) refuse(path, rc, msg);
+    return out;
+  };
+  if (value("PRAGMA page_count") == "0") {
+    throw FileError(in_quotes(path) + " is not a database of this program (it is empty)");
+  }
+  if (value("PRAGMA application_id") != std::to_string(kApplicationId)) {
+    throw FileError(in_quotes(path) + " is not a database of this program (another SQLite database)");
+  }
+  if (const std::string v = value("PRAGMA user_version"); v != std::to_string(kFormatVersion)) {
+    throw FileError(in_quotes(path) + " has database format " + v + "; this program reads format " +
+                    std::to_string(kFormatVersion));
+  }
   try {
-    // Reads only: nothing is written to the file before it has passed.
-    if (one_row(c->db_, "PRAGMA quick_check(1)").text != "ok") throw FileError("database file " + in_quotes(path) + " is damaged");
-    c->check_schema();
+    judge.check_schema();
   } catch (const FileError&) {
+    throw;
+  } catch (const InUseError&) {
     throw;
   } catch (const Error&) {
     // A missing table or column: some other program's file with our marks.
     throw FileError(in_quotes(path) + " is not a database of this program");
   }
-  c->set_file_pragmas();
-  return c;
+  // The full check, not the quick one: only it finds an index that has lost
+  // or kept rows its table does not agree with, which walks would silently
+  // cut short.
+  if (const std::string verdict = value("PRAGMA integrity_check(1)"); verdict != "ok") {
+    throw FileError("database file " + in_quotes(path) + " is damaged: " + verdict);
+  }
 }
 
 std::shared_ptr<Connection> Connection::copy_to_memory(Connection& src) {
@@ -402,6 +493,18 @@ void Connection::save_next_ref() {
   Stmt(*this, Sql::next_ref_save).bind(1, static_cast<std::int64_t>(next_ref_)).run();
 }
 
+void Connection::save_next_ref_quietly() noexcept {
+  sqlite3_stmt* s = nullptr;
+  try {
+    s = statement(Sql::next_ref_save);
+  } catch (...) {
+    return;
+  }
+  sqlite3_bind_int64(s, 1, static_cast<std::int64_t>(next_ref_));
+  sqlite3_step(s);
+  sqlite3_reset(s);
+}
+
 std::optional<TreeInfo> Connection::tree_info(std::string_view name) {
   if (auto it = trees_.find(name); it != trees_.end()) return it->second;
   Stmt q(*this, Sql::tree_get);
@@ -420,7 +523,7 @@ std::uint32_t Connection::page_size() {
 
 // -- Transaction ------------------------------------------------------------
 
-Transaction::Transaction(Connection& conn) : conn_(conn) {
+Transaction::Transaction(Connection& conn) : conn_(conn), next_ref_at_start_(conn.next_ref()) {
   // Prepared now: the destructor must not throw.
   conn_.statement(Sql::rollback);
   conn_.statement(Sql::rollback_to);
@@ -444,6 +547,11 @@ Transaction::~Transaction() {
   }
   --conn_.transaction_depth;
   conn_.reload_caches();
+  // References taken inside were handed out (the work may have passed one
+  // on before it failed), and the rollback took their trace out of the
+  // file: the counter is saved again, on its own once the outermost
+  // transaction is gone, else as part of the one around this.
+  if (conn_.next_ref() > next_ref_at_start_) conn_.save_next_ref_quietly();
 }
 
 void Transaction::commit() {

@@ -102,8 +102,7 @@ class Stmt {
 // A path in double quotes, for messages.
 std::string in_quotes(const std::filesystem::path& p);
 
-// The leading fields of a SQLite file header, read without SQLite so that a
-// file can be judged before anything opens it.
+// The marks of a database of ours: SQLite's application id and user version.
 inline constexpr std::uint32_t kApplicationId = 0x564C4D58;  // "VLMX"
 inline constexpr std::uint32_t kFormatVersion = 1;
 
@@ -157,7 +156,12 @@ class Connection {
   // True when `ref` is a number this database has given out (its term may
   // have been deleted since).
   bool gave_out(std::uint32_t ref) const { return ref > 0 && ref < next_ref_; }
+  std::uint64_t next_ref() const { return next_ref_; }
   void save_next_ref();
+  // save_next_ref for a destructor: a failure is left unreported, as the
+  // counter in memory still keeps this connection from giving a reference
+  // twice.
+  void save_next_ref_quietly() noexcept;
 
   std::optional<TreeInfo> tree_info(std::string_view name);
   void forget_tree(const std::string& name) { trees_.erase(name); }
@@ -178,6 +182,11 @@ class Connection {
  private:
   Connection(sqlite3* db, std::filesystem::path path);
   static sqlite3* open_raw(const std::filesystem::path& path, int flags);
+  // Judges an existing file through a read-only connection, as SQLite sees
+  // it with its log replayed: FileError (or InUseError) unless it is a whole
+  // database of ours. Leaves the file, its log and the side files as it
+  // found them.
+  static void judge_file(const std::filesystem::path& path);
   void create_schema();
   void check_schema();
   void set_file_pragmas();
@@ -206,6 +215,7 @@ class Transaction {
  private:
   Connection& conn_;
   bool open_ = true;
+  std::uint64_t next_ref_at_start_;
 };
 
 }  // namespace velmor::extdb

@@ -7,7 +7,8 @@
 // database is one transaction: it happens whole or not at all. File
 // databases run in WAL mode with synchronous=NORMAL, so each change is
 // committed when the call returns and survives a killed process; flush()
-// additionally checkpoints and syncs the file to disk.
+// additionally checkpoints and syncs the file to disk. A file database is
+// held by one connection at a time (SQLite's exclusive locking).
 //
 // Errors are exceptions: Error and its subclasses below. A relation that
 // "fails" in the program's sense (no first term, search not found, step at
@@ -57,12 +58,22 @@ class FileError : public Error {
   using Error::Error;
 };
 
+// A file that another connection holds: another instance of the program,
+// or another registry of this process. Not a FileError: the file is sound
+// and is left as it was.
+class InUseError : public Error {
+ public:
+  using Error::Error;
+};
+
 // ---------------------------------------------------------------------------
 // References
 
 // A reference to a stored term. The engine gives references out from a
 // counter kept in the database, starting at 1: a reference is never given
-// out twice by one database, also after its term was deleted. Ref() (the
+// out twice by one database, also after its term was deleted, after the
+// transaction that took it was rolled back, and across closing, reopening
+// and a killed process. Ref() (the
 // value 0) designates no term. A reference is a plain number: it may be
 // stored as a key's reference in another database's tree (the dictionary
 // does so) and is resolved in whichever database it is used with.
@@ -355,11 +366,17 @@ class Registry {
   Database& create(const std::string& selector, Place place, const std::string& name);
 
   // Opens an existing database under `selector`: the file `name`, or the
-  // memory database `name`. A file is checked before anything is written to
-  // it: FileError, with the file unchanged, when it is missing, not a
-  // database of this engine, of an unknown format version, or damaged.
-  // Raises Error when `selector` is already open, or the memory database is
-  // missing or open under another selector.
+  // memory database `name`. A file is judged before anything is written to
+  // it, as SQLite sees it with the log beside it replayed (so a file whose
+  // writer was killed, also in the middle of a checkpoint, opens with every
+  // committed change), by a full integrity check that compares every index
+  // with its table: FileError, with the file and its log unchanged, when it
+  // is missing, not a database of this engine, of an unknown format
+  // version, or damaged. A file database is held by its connection alone
+  // until it is closed: InUseError, with the file unchanged, when another
+  // instance of the program (or another registry) holds it. Raises Error
+  // when `selector` is already open, or the memory database is missing or
+  // open under another selector.
   Database& open(const std::string& selector, Place place, const std::string& name);
 
   // The database open under `selector`. Raises Error when none is.
@@ -381,9 +398,8 @@ class Registry {
 
   // Makes every change durable on disk (WAL checkpoint and sync) for a file
   // database; nothing to do for a memory database. Raises Error when
-  // `selector` is not open, or when another connection to the file (another
-  // process) reads it so that the log cannot be written into the file; the
-  // changes then stay committed in the log.
+  // `selector` is not open, or when the log could not be written into the
+  // file whole; the changes then stay committed in the log.
   void flush(const std::string& selector);
 
   // Closes the database open under `selector` and its trees; a file

@@ -1,6 +1,7 @@
 // Tests of chains: order, references, walks that change the chain.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform_layer/extdb/extdb.h"
@@ -122,6 +123,56 @@ TEST_F(Chains, ReferencesAreNeverReusedAlsoAcrossReopening) {
   f.delete_chain("c");
   reg.close("bib");
   EXPECT_GT(reg.open("bib", Place::in_file, file).chain_append("d", num(4)), Ref(highest.value() + 1));
+}
+
+// A reference taken inside a transaction that is rolled back was handed to
+// the work, which may have passed it on: it is not given again, also after
+// reopening, whether the rollback was of the whole transaction or of a
+// nested one inside a transaction that then committed.
+TEST_F(Chains, ReferencesOfRolledBackWorkAreNotGivenAgainAfterReopening) {
+  struct Boom {};
+  const std::vector<std::pair<const char*, std::function<Ref(Database&)>>> rollbacks = {
+      {"whole transaction",
+       [](Database& f) {
+         Ref lost;
+         EXPECT_THROW(f.atomically([&] {
+           lost = f.chain_append("c", num(1));
+           throw Boom{};
+         }),
+                      Boom);
+         return lost;
+       }},
+      {"nested one, the outer committed",
+       [](Database& f) {
+         Ref lost;
+         f.atomically([&] {
+           f.chain_append("c", num(1));
+           try {
+             f.atomically([&] {
+               lost = f.chain_append("c", num(2));
+               throw Boom{};
+             });
+           } catch (const Boom&) {
+           }
+         });
+         return lost;
+       }},
+  };
+  for (const auto& [what, roll_back] : rollbacks) {
+    SCOPED_TRACE(what);
+    testing::TempDir dir;
+    const std::string file = dir.file("refs.dba");
+    Ref lost;
+    {
+      Database& f = reg.create("bib", Place::in_file, file);
+      f.chain_append("c", num(0));
+      lost = roll_back(f);
+      ASSERT_NE(lost, Ref());
+      reg.close("bib");
+    }
+    EXPECT_GT(reg.open("bib", Place::in_file, file).chain_append("c", num(3)), lost);
+    reg.close("bib");
+  }
 }
 
 TEST_F(Chains, DeleteChainFailsWhenMissing) {

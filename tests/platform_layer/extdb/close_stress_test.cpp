@@ -168,10 +168,10 @@ TEST(CloseStress, FlushCopyAndCloseAfterUnfinishedWork) {
   }
 }
 
-// Another connection (as of another process) holding a read of the file
-// keeps the checkpoint from finishing: flush says so instead of reporting
-// success, and close still closes and loses nothing committed.
-TEST(CloseStress, ReaderOfAnotherConnectionBlocksFlushButNoCommittedChange) {
+// The file is held by its one connection from open to close: another
+// connection (as of another process) can neither read it nor keep a flush
+// from finishing, and reads all of it once it is closed.
+TEST(CloseStress, AnotherConnectionWaitsUntilTheFileIsClosed) {
   TempDir dir;
   const std::string file = dir.file("a.db");
   Registry reg;
@@ -179,23 +179,21 @@ TEST(CloseStress, ReaderOfAnotherConnectionBlocksFlushButNoCommittedChange) {
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT ref FROM terms", -1, &s, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);  // holds its snapshot while stepped
+  EXPECT_EQ(sqlite3_prepare_v2(reader, "SELECT ref FROM terms", -1, &s, nullptr) & 0xFF, SQLITE_BUSY);
+  sqlite3_finalize(s);
 
   reg.db("a").chain_append("general", Term::str("last"));
-  EXPECT_THROW(reg.flush("a"), Error);
-  reg.close("a");
-  EXPECT_FALSE(reg.is_open("a"));
-  EXPECT_TRUE(std::filesystem::exists(file + "-wal"));  // the change is in the log
-  sqlite3_finalize(s);
-  sqlite3_close(reader);
-
-  Database& d = reg.open("a", Place::in_file, file);
-  EXPECT_EQ(d.term(*d.chain_last("general")), Term::str("last"));
-  d.key_insert(d.open_tree("keys"), "zz", Ref(1));
   EXPECT_NO_THROW(reg.flush("a"));
   reg.close("a");
-  expect_closed_and_whole(file);
+  EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+  s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT count(*) FROM terms", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), kTerms + 1);
+  sqlite3_finalize(s);
+  sqlite3_close(reader);
+  Registry other;
+  EXPECT_EQ(chain_length(other.open("a", Place::in_file, file)), kTerms + 1);
 }
 
 }  // namespace

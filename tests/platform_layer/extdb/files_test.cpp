@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -156,8 +157,139 @@ TEST(Files, CopyOntoItsOwnFileOrAnOpenFile) {
 void make_foreign(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
+}
+
+void remove_with_side_files(const std::string& path) {
+  for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(path + side);
+}
+
+// A child process runs `sql` on `path` in WAL mode with plain SQLite and ends
+// without closing, as a killed writer does: its changes stay in the log.
+void raw_write_and_die(const std::string& path, const char* sql) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A child process appends `terms` to chain "general" of `path` through the
+// engine (creating the file when `create`) and ends without closing it.
+void engine_write_and_die(const std::string& path, bool create, const std::vector<Term>& terms) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      Registry reg;
+      Database& d = create ? reg.create("kb", Place::in_file, path) : reg.open("kb", Place::in_file, path);
+      for (const Term& t : terms) d.chain_append("general", t);
+      _exit(0);  // before the registry would close the file
+    } catch (...) {
+      _exit(1);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+std::vector<Term> chain_of(Database& d) {
+  std::vector<Term> out;
+  d.chain_terms("general", [&](Ref, const Term& t) {
+    out.push_back(t);
+    return false;
+  });
+  return out;
+}
+
+std::vector<Term> large_terms(int n, std::size_t size) {
+  std::vector<Term> out;
+  for (int i = 0; i < n; ++i) out.push_back(Term::str(std::string(size, static_cast<char>('a' + i % 26))));
+  return out;
+}
+
+// Files a killed writer leaves with their log are judged as SQLite sees them
+// once the log is replayed, and open with every committed change.
+TEST(Files, FilesLeftWithTheirLogOpenWithEveryCommittedChange) {
+  TempDir dir;
+  const std::vector<Term> early = large_terms(5, 100);
+  const std::vector<Term> late = large_terms(30, 20000);
+  std::vector<Term> all = early;
+  all.insert(all.end(), late.begin(), late.end());
+
+  // A new database whose writer died before its first checkpoint: the marks
+  // of the file are still only in the log.
+  const std::string fresh = dir.file("fresh.kbo");
+  engine_write_and_die(fresh, true, all);
+  ASSERT_EQ(std::filesystem::file_size(fresh), 4096u);
+  ASSERT_GT(std::filesystem::file_size(fresh + "-wal"), 30u * 20000);
+
+  // A database killed in the middle of a checkpoint: the first page (with
+  // the new page count) written into the file, the pages after it not yet.
+  // Made from a checkpointed copy of the file and its log.
+  const std::string before = dir.file("before.kbo");
+  {
+    Registry reg;
+    Database& d = reg.create("kb", Place::in_file, before);
+    for (const Term& t : early) d.chain_append("general", t);
+  }
+  engine_write_and_die(before, false, late);
+  const std::string checkpointed = dir.file("checkpointed.kbo");
+  write_bytes(checkpointed, read_bytes(before));
+  write_bytes(checkpointed + "-wal", read_bytes(before + "-wal"));
+  make_foreign(checkpointed, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string old_pages = read_bytes(before);
+  const std::string new_pages = read_bytes(checkpointed);
+  ASSERT_GT(new_pages.size(), old_pages.size());
+  const std::string mid = dir.file("mid.kbo");
+  write_bytes(mid, new_pages.substr(0, 4096) + old_pages.substr(4096));
+  write_bytes(mid + "-wal", read_bytes(before + "-wal"));
+
+  for (const std::string& file : {fresh, mid}) {
+    SCOPED_TRACE(file);
+    Registry reg;
+    Database& d = reg.open("kb", Place::in_file, file);
+    EXPECT_EQ(chain_of(d), all);
+    reg.close("kb");
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_EQ(chain_of(reg.open("kb", Place::in_file, file)), all);
+  }
+}
+
+// A file of ours whose index terms_order disagrees with its table terms:
+// with `row_kept`, a row the index does not hold (walks would pass over
+// it); without, an index entry whose row is gone. Made by pointing the index
+// at another table while the table is changed.
+std::string index_disagreement(const TempDir& dir, const std::string& ours, bool row_kept) {
+  const std::string path = dir.file("index.kbo");
+  remove_with_side_files(path);
+  write_bytes(path, ours);
+  make_foreign(path,
+               "CREATE TABLE shadow(chain, pos); PRAGMA writable_schema=ON; "
+               "INSERT INTO sqlite_schema SELECT type, name, 'shadow', rootpage, "
+               "'CREATE UNIQUE INDEX terms_order ON shadow(chain, pos)' FROM sqlite_schema "
+               "WHERE name = 'terms_order'; DELETE FROM sqlite_schema WHERE rowid = "
+               "(SELECT min(rowid) FROM sqlite_schema WHERE name = 'terms_order');");
+  make_foreign(path, row_kept ? "INSERT INTO terms VALUES (99999, 1, 5, x'00')"
+                              : "DELETE FROM terms WHERE ref = 7");
+  make_foreign(path,
+               "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET tbl_name = 'terms', "
+               "sql = 'CREATE UNIQUE INDEX terms_order ON terms(chain, pos)' WHERE name = 'terms_order';");
+  make_foreign(path, "DROP TABLE shadow");
+  std::string bytes = read_bytes(path);
+  remove_with_side_files(path);
+  return bytes;
 }
 
 TEST(Files, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
@@ -182,36 +314,114 @@ TEST(Files, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
   struct Case {
     const char* name;
     std::string bytes;
+    std::string log;  // the log beside the file; none when empty
   };
   std::vector<Case> cases = {
-      {"empty file", ""},
-      {"garbage bytes", std::string(8192, '\x5A')},
-      {"text file", "general. s(\"x\").\n"},
-      {"truncated", ours.substr(0, ours.size() / 2)},
-      {"truncated inside the first page", ours.substr(0, 60)},
-      {"overwritten page", page_garbage},
-      {"bad header", header_garbage},
-      {"other format version", other_version},
+      {"empty file", "", ""},
+      {"garbage bytes", std::string(8192, '\x5A'), ""},
+      {"text file", "general. s(\"x\").\n", ""},
+      {"truncated", ours.substr(0, ours.size() / 2), ""},
+      {"truncated inside the first page", ours.substr(0, 60), ""},
+      {"overwritten page", page_garbage, ""},
+      {"bad header", header_garbage, ""},
+      {"other format version", other_version, ""},
   };
   const std::string foreign = dir.file("foreign.db");
   make_foreign(foreign, "CREATE TABLE terms(x); INSERT INTO terms VALUES (1);");
-  cases.push_back({"foreign SQLite database", read_bytes(foreign)});
+  cases.push_back({"foreign SQLite database", read_bytes(foreign), ""});
   const std::string disguised = dir.file("disguised.db");
   make_foreign(disguised, "PRAGMA application_id=1447824728; PRAGMA user_version=1; CREATE TABLE t(x);");
-  cases.push_back({"foreign database with our marks", read_bytes(disguised)});
+  cases.push_back({"foreign database with our marks", read_bytes(disguised), ""});
+  cases.push_back({"row missing from its index", index_disagreement(dir, ours, true), ""});
+  cases.push_back({"index entry without its row", index_disagreement(dir, ours, false), ""});
+
+  // Files with the log a killed writer left beside them.
+  auto with_log = [&](const char* name, const std::string& bytes, const char* sql) {
+    const std::string path = dir.file("making.kbo");
+    remove_with_side_files(path);
+    write_bytes(path, bytes);
+    raw_write_and_die(path, sql);
+    cases.push_back({name, read_bytes(path), read_bytes(path + "-wal")});
+    ASSERT_FALSE(cases.back().log.empty()) << name;
+    remove_with_side_files(path);
+  };
+  const char* touch_meta = "INSERT INTO meta VALUES ('written', 1)";
+  with_log("overwritten page, with a log", page_garbage, touch_meta);
+  with_log("row missing from its index, with a log", index_disagreement(dir, ours, true), touch_meta);
+  with_log("other format version in the log", ours, "PRAGMA user_version=2");
+  with_log("foreign database in the log", "", "CREATE TABLE terms(x); INSERT INTO terms VALUES (1);");
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file("case.kbo");
+    remove_with_side_files(path);
     write_bytes(path, c.bytes);
+    if (!c.log.empty()) write_bytes(path + "-wal", c.log);
     Registry reg;
-    EXPECT_THROW(reg.open("kb", Place::in_file, path), FileError);
+    try {
+      reg.open("kb", Place::in_file, path);
+      ADD_FAILURE() << "opened";
+    } catch (const FileError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("case.kbo"));
+    }
     EXPECT_FALSE(reg.is_open("kb"));
     EXPECT_EQ(read_bytes(path), c.bytes);
-    for (const char* side : {"-wal", "-journal"}) {
+    EXPECT_EQ(std::filesystem::exists(path + "-wal"), !c.log.empty());
+    if (!c.log.empty()) {
+      EXPECT_EQ(read_bytes(path + "-wal"), c.log);
+    }
+    for (const char* side : {"-shm", "-journal"}) {
       EXPECT_FALSE(std::filesystem::exists(path + side)) << side;
     }
   }
+}
+
+// One file, one holder: a second registry, in this process or another, is
+// told the file is in use and changes nothing; once the holder has closed
+// it, the file opens with what the holder wrote.
+TEST(Files, AFileIsHeldByOneInstanceAtATime) {
+  TempDir dir;
+  const std::string file = dir.file("inf.kbo");
+  {
+    Registry holder;
+    holder.create("kb", Place::in_file, file).chain_append("general", Term::integer(1));
+    Registry second;
+    try {
+      second.open("kb", Place::in_file, file);
+      ADD_FAILURE() << "opened twice";
+    } catch (const InUseError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("in use by another instance"));
+    }
+    EXPECT_FALSE(read_bytes(file + "-wal").empty());  // the holder's log, left alone
+    holder.db("kb").chain_append("general", Term::integer(2));
+  }
+
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Registry reg;
+    Database& d = reg.open("kb", Place::in_file, file);
+    d.chain_append("general", Term::integer(3));
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    if (read(done[0], &c, 1) != 1) _exit(1);
+    reg.close("kb");
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  Registry reg;
+  EXPECT_THROW(reg.open("kb", Place::in_file, file), InUseError);
+  ASSERT_EQ(write(done[1], &c, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  EXPECT_EQ(chain_of(reg.open("kb", Place::in_file, file)),
+            (std::vector<Term>{Term::integer(1), Term::integer(2), Term::integer(3)}));
 }
 
 // A child process writes, one committed change after another, and reports
