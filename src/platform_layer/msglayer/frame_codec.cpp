@@ -69,6 +69,10 @@ void FrameCodec::reset() {
   held_.clear();
 }
 
+bool FrameCodec::mid_frame() const {
+  return framing_ == Framing::packed ? stage_ != Stage::length || stage_pos_ != 0 : !held_.empty();
+}
+
 void FrameCodec::decode_packed(std::string_view read, Decoded& out) {
   std::size_t i = 0;
   // Any failure below drops the rest of this read: the next read must begin
@@ -94,9 +98,10 @@ void FrameCodec::decode_packed(std::string_view read, Decoded& out) {
           return fail("Packed frame without its begin marker");
         }
         if (++stage_pos_ == kBeginMarker.size()) {
+          // The body is held as its bytes arrive, never reserved from the
+          // length a peer claims: a header alone costs nothing.
           stage_ = Stage::body;
           stage_pos_ = 0;
-          held_.reserve(length_);
         }
         break;
       case Stage::body: {

@@ -62,8 +62,14 @@ class FrameCodec {
   // Forgets everything held from earlier reads.
   void reset();
 
-  // Bytes of an incomplete message held from earlier reads.
+  // Bytes of an incomplete message held from earlier reads. A packed body
+  // is held as it arrives: memory follows the bytes received, not the
+  // length the frame claims.
   std::size_t held_bytes() const { return held_.size(); }
+
+  // True while a message has begun and not ended: part of a packed frame
+  // (its length field included), or null-terminated bytes without their 0.
+  bool mid_frame() const;
 
  private:
   enum class Stage { length, begin_marker, body, end_marker };

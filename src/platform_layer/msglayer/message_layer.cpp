@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
 
 #include <exception>
 #include <map>
@@ -17,8 +20,9 @@ namespace velmor::msg {
 
 namespace {
 
-// Pending connections a listener lets the system queue.
-constexpr int kListenBacklog = 5;
+// Pending connections a listener lets the system queue: the system's usual
+// most, so that connections made in a burst do not wait for a retransmit.
+constexpr int kListenBacklog = SOMAXCONN;
 // Bound on what Qt holds for one socket between two reads; a read takes all
 // of it.
 constexpr qint64 kReadBufferSize = 64 * 1024;
@@ -34,6 +38,8 @@ struct MessageLayer::State {
 
     SessionHandle handle;
     QTcpSocket* socket;  // child of owner
+    QTimer* stall_timer = nullptr;  // child of owner; while part of a message is held
+    std::uint64_t listener = 0;     // the listener that accepted it; 0 for a client
     SessionHandler* handler;
     SessionOptions options;
     FrameCodec codec;
@@ -109,6 +115,7 @@ struct MessageLayer::State {
   }
 
   void apply_buffer_sizes(Connection& c) {
+    if (c.options.socket_buffer_size <= 0) return;  // the system's sizes
     c.socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
                               c.options.socket_buffer_size);
     c.socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
@@ -123,6 +130,7 @@ struct MessageLayer::State {
     if (it == connections.end()) return nullptr;
     std::unique_ptr<Connection> c = std::move(it->second);
     connections.erase(it);
+    delete c->stall_timer;
     QTcpSocket* socket = c->socket;
     QObject::disconnect(socket, nullptr, owner.get(), nullptr);
     if (flush && socket->state() == QAbstractSocket::ConnectedState) {
@@ -167,6 +175,7 @@ struct MessageLayer::State {
       if (chunk.isEmpty()) break;
       c->read_started = true;
       Decoded decoded = c->codec.decode(std::string_view(chunk.constData(), chunk.size()));
+      watch_for_stall(*c);
       const SessionHandle handle = c->handle;
       for (const std::string& text : decoded.messages) {
         c = connection(id);
@@ -188,6 +197,40 @@ struct MessageLayer::State {
     if (!c) return;
     c->in_read = false;
     if (c->pending_end) end_session(id, false, *c->pending_end);
+  }
+
+  // While part of a message is held, a session must go on receiving: the
+  // timer starts again at every read that leaves a message unfinished and
+  // ends the session when it runs out.
+  void watch_for_stall(Connection& c) {
+    if (c.options.stall_timeout_ms <= 0) return;
+    if (!c.codec.mid_frame()) {
+      if (c.stall_timer) c.stall_timer->stop();
+      return;
+    }
+    if (!c.stall_timer) {
+      c.stall_timer = new QTimer(owner.get());
+      c.stall_timer->setSingleShot(true);
+      const std::uint64_t id = c.handle.value;
+      QObject::connect(c.stall_timer, &QTimer::timeout, owner.get(), [this, id] {
+        guarded("stall timer", [&] {
+          Connection* now = connection(id);
+          if (!now) return;
+          const std::string why = "Session " + std::to_string(id) +
+                                  " closed: part of a message arrived and nothing more for " +
+                                  std::to_string(now->options.stall_timeout_ms) + " ms";
+          end_session(id, false, CloseReason{CloseKind::by_error, 0, why});
+        });
+      });
+    }
+    c.stall_timer->start(c.options.stall_timeout_ms);
+  }
+
+  // The sessions `listener` accepted that are still open.
+  std::size_t sessions_of(std::uint64_t listener) const {
+    std::size_t n = 0;
+    for (const auto& [id, c] : connections) n += c->listener == listener;
+    return n;
   }
 
   // Ends a connected session for `reason` once every byte received before
@@ -233,9 +276,23 @@ struct MessageLayer::State {
       Listener& l = *it->second;
       QTcpSocket* socket = l.server->nextPendingConnection();
       if (!socket) return;
+      if (sessions_of(listener_id) >= l.options.session_limit) {
+        const std::string why =
+            "Connection from " + text_of(socket->peerAddress().toString()) + " refused: " +
+            std::to_string(l.options.session_limit) +
+            " sessions are open, the most this server accepts";
+        socket->abort();
+        delete socket;
+        const ErrorReport report{ErrorKind::session_refused, 0, why};
+        SessionHandler* handler = l.handler;
+        const SessionHandle listener = l.handle;
+        guarded("refusal handler", [&] { handler->on_error(listener, report); });
+        continue;
+      }
       socket->setParent(owner.get());
       Connection& c = add_connection(socket, *l.handler, l.options);
       c.connected = true;
+      c.listener = listener_id;
       apply_buffer_sizes(c);
       const std::uint64_t id = c.handle.value;
       const SessionHandle listener = l.handle;
@@ -340,6 +397,13 @@ Status MessageLayer::send(SessionHandle session, std::string_view text) {
     return Status::failure("Session " + std::to_string(session.value) + " is closed");
   }
   const std::string frame = c->codec.encode(text);
+  if (static_cast<std::size_t>(c->socket->bytesToWrite()) + frame.size() > c->options.send_queue_limit) {
+    const std::string why = "Session " + std::to_string(session.value) +
+                            " closed: the peer does not read, and more than " +
+                            std::to_string(c->options.send_queue_limit) + " bytes would wait to be sent";
+    state_->end_session(session.value, false, CloseReason{CloseKind::by_error, 0, why});
+    return Status::failure(why);
+  }
   // A client still connecting keeps the bytes in the socket's buffer and
   // sends them once connected.
   if (c->socket->write(frame.data(), static_cast<qint64>(frame.size())) !=

@@ -29,9 +29,22 @@ struct SessionOptions {
   Framing framing = Framing::unpacked;
   // Longest message the receiver accepts; a longer one is a framing error.
   std::size_t message_limit = kDefaultMessageLimit;
-  // Size of the socket's send and receive buffers, in bytes. Messages longer
-  // than this are sent and received in pieces and delivered whole.
-  int socket_buffer_size = 1024;
+  // Size of the socket's send and receive buffers, in bytes; 0 leaves the
+  // system's sizes (which it tunes to the connection). Messages longer than
+  // the buffers are sent and received in pieces and delivered whole.
+  int socket_buffer_size = 0;
+  // A session that has received part of a message and then nothing more for
+  // this long is closed with a message (CloseKind::by_error); 0 never. A
+  // session idle between messages is not timed out.
+  int stall_timeout_ms = 30000;
+  // Most bytes that may wait to be sent on the session (a peer that does
+  // not read holds them); a send() that would pass it closes the session
+  // with a message instead.
+  std::size_t send_queue_limit = std::size_t{8} << 20;
+  // A listener's: the most sessions it holds at once. A connection beyond
+  // them is closed at once and reported to the listener's handler
+  // (ErrorKind::session_refused); the listener keeps listening.
+  std::size_t session_limit = 16;
   // When true, send() lets pending Qt events run before it returns, so that
   // handlers may be called from inside send().
   bool let_events_run_after_send = false;
@@ -40,7 +53,8 @@ struct SessionOptions {
 enum class CloseKind {
   by_peer,   // the peer closed the connection
   by_self,   // close() or close_all() on this side
-  by_error,  // a socket error or a framing error ended it
+  by_error,  // a socket error, a framing error or a safety limit (a stalled
+             // message, a send queue over its bound) ended it
 };
 
 struct CloseReason {
@@ -53,6 +67,7 @@ enum class ErrorKind {
   host_not_found,  // a client's host name could not be resolved
   connect_failed,  // a client's connection could not be made (refused, unreachable, ...)
   accept_failed,   // a listening session could not accept a connection; it keeps listening
+  session_refused, // a listener held its most sessions and closed a new connection
 };
 
 struct ErrorReport {
@@ -156,6 +171,9 @@ class MessageLayer {
   // Frames `text` by the session's framing and queues it; messages leave in
   // the order sent, each frame whole before the next. Fails with a message,
   // sending nothing, when the session is closed, unknown or a listener.
+  // When the frame would take the bytes waiting to be sent past the
+  // session's send_queue_limit, the session is closed (on_disconnected,
+  // by_error, follows before this returns) and send fails with that message.
   Status send(SessionHandle session, std::string_view text);
 
   // Closes one session. Bytes already queued on a connected session are

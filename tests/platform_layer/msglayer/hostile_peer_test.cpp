@@ -1,0 +1,234 @@
+// Tests of the message layer against hostile peers, played by raw sockets:
+// headers that claim the largest message, messages that stop half way, a
+// peer that never reads. Memory must follow the bytes received and the
+// limits, never the claims of a peer.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes allocated now.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform_layer/msglayer/message_layer.h"
+
+namespace velmor::msg {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int kWaitMs = 20000;
+
+// Bytes the program holds on its heap now.
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// The 12 bytes that begin a packed frame of `length` bytes.
+std::string packed_header(std::uint32_t length) {
+  std::string h;
+  for (int shift = 24; shift >= 0; shift -= 8) h.push_back(static_cast<char>((length >> shift) & 0xFF));
+  return h + "REYALGSM";
+}
+
+// A peer on a plain socket: connects at once, then writes without blocking
+// what it was given, as far as the other side takes it.
+class RawPeer {
+ public:
+  explicit RawPeer(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  ~RawPeer() { ::close(fd_); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  bool connected() const { return connected_; }
+  void queue(const std::string& bytes) { pending_ += bytes; }
+  // Writes what the socket takes now; true while bytes are left and the
+  // connection stands.
+  bool pump() {
+    while (!failed_ && sent_ < pending_.size()) {
+      const ssize_t n = ::send(fd_, pending_.data() + sent_, pending_.size() - sent_, MSG_NOSIGNAL);
+      if (n > 0) {
+        sent_ += static_cast<std::size_t>(n);
+      } else {
+        failed_ = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+        break;
+      }
+    }
+    return !failed_ && sent_ < pending_.size();
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  bool failed_ = false;
+  std::string pending_;
+  std::size_t sent_ = 0;
+};
+
+struct Recorder : SessionHandler {
+  std::vector<SessionHandle> accepted;
+  std::vector<ErrorReport> errors;
+  std::vector<CloseReason> closes;
+  void on_accepted(SessionHandle, SessionHandle s) override { accepted.push_back(s); }
+  void on_error(SessionHandle, const ErrorReport& e) override { errors.push_back(e); }
+  void on_disconnected(SessionHandle, const CloseReason& r) override { closes.push_back(r); }
+};
+
+SessionOptions packed(std::size_t session_limit = SessionOptions{}.session_limit) {
+  SessionOptions o;
+  o.framing = Framing::packed;
+  o.session_limit = session_limit;
+  return o;
+}
+
+// 2,000 peers each send one header that claims a 1 MiB message and stop
+// there. The server holds only as many sessions as its limit and refuses
+// the rest with a message; no session reserves the claimed size.
+TEST(HostilePeers, HeadersClaimingAMebibyteCostLittleAndSessionsAreCapped) {
+  MessageLayer layer;
+  Recorder server;
+  OpenResult l = layer.listen(0, "", packed(), server);
+  ASSERT_TRUE(l.ok()) << l.message;
+  const std::size_t limit = SessionOptions{}.session_limit;
+  const std::size_t before = heap_in_use();
+  std::size_t peak = before;
+
+  constexpr int kPeers = 2000;
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (int i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<RawPeer>(layer.port(l.session)));
+    ASSERT_TRUE(peers.back()->connected()) << "peer " << i;
+    peers.back()->queue(packed_header(static_cast<std::uint32_t>(kMiB)));
+    peers.back()->pump();
+    if (i % 25 == 0) {
+      QCoreApplication::processEvents();
+      peak = std::max(peak, heap_in_use());
+    }
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        peak = std::max(peak, heap_in_use());
+        return server.accepted.size() + server.errors.size() >= kPeers;
+      },
+      kWaitMs));
+  EXPECT_EQ(server.accepted.size(), limit);
+  ASSERT_EQ(server.errors.size(), kPeers - limit);
+  EXPECT_EQ(server.errors.front().kind, ErrorKind::session_refused);
+  EXPECT_THAT(server.errors.front().message,
+              HasSubstr(std::to_string(limit) + " sessions are open, the most this server accepts"));
+  // Sixteen sessions with 12 bytes each, and 1,984 refusals written down:
+  // far below a single claimed mebibyte per held session.
+  EXPECT_LT(peak - before, 4 * kMiB);
+  EXPECT_TRUE(layer.is_open(l.session));
+}
+
+// 200 peers each send all of a 1 MiB message but its last byte, and stall.
+// Only the sessions under the limit are held; each is closed with a message
+// once it has stalled for its timeout, and what it held is freed.
+TEST(HostilePeers, StalledMessagesAreHeldWithinTheLimitAndTimedOut) {
+  MessageLayer layer;
+  Recorder server;
+  SessionOptions options = packed();
+  options.stall_timeout_ms = 500;
+  OpenResult l = layer.listen(0, "", options, server);
+  ASSERT_TRUE(l.ok()) << l.message;
+
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (int i = 0; i < 200; ++i) {
+    peers.push_back(std::make_unique<RawPeer>(layer.port(l.session)));
+    ASSERT_TRUE(peers.back()->connected());
+    peers.back()->queue(packed_header(static_cast<std::uint32_t>(kMiB)) + std::string(kMiB - 1, 'x'));
+  }
+  const std::size_t before = heap_in_use();  // the peers' own bytes included
+  std::size_t peak = before;
+  // Writes go on until every peer has sent all, or was refused.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool busy = false;
+        for (auto& p : peers) busy = p->pump() || busy;
+        peak = std::max(peak, heap_in_use());
+        return !busy;
+      },
+      kWaitMs));
+  const std::size_t limit = options.session_limit;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.closes.size() >= limit; }, kWaitMs));
+  EXPECT_EQ(server.accepted.size(), limit);
+  for (const CloseReason& r : server.closes) {
+    EXPECT_EQ(r.kind, CloseKind::by_error);
+    EXPECT_THAT(r.message, HasSubstr("part of a message arrived and nothing more for 500 ms"));
+  }
+  // At most the limit's worth of received bytes was held, with room for
+  // the socket buffers; once the sessions are gone, so is their memory.
+  EXPECT_LT(peak - before, (limit + 8) * kMiB);
+  QTest::qWait(50);  // sockets are deleted from the event loop
+  EXPECT_LT(heap_in_use() - std::min(heap_in_use(), before), 2 * kMiB);
+}
+
+// A peer that never reads: the server's sends fill the system's buffers and
+// then the session's queue; the send that would pass the queue's bound
+// closes the session with a message instead of holding more.
+TEST(HostilePeers, APeerThatNeverReadsIsClosedAtTheSendQueueBound) {
+  MessageLayer layer;
+  Recorder server;
+  SessionOptions options = packed();
+  options.send_queue_limit = 2 * kMiB;
+  OpenResult l = layer.listen(0, "", options, server);
+  ASSERT_TRUE(l.ok()) << l.message;
+  RawPeer peer(layer.port(l.session));
+  ASSERT_TRUE(peer.connected());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.accepted.empty(); }, kWaitMs));
+  const std::size_t before = heap_in_use();
+  std::size_t peak = before;
+
+  const std::string text(64 * 1024, 'y');
+  Status sent;
+  int sends = 0;
+  // The system takes some megabytes first; the bound stops it long before
+  // the 3,000 sends (192 MiB) this allows.
+  for (; sends < 3000 && (sent = layer.send(server.accepted.front(), text)); ++sends) {
+    QCoreApplication::processEvents();
+    peak = std::max(peak, heap_in_use());
+  }
+  ASSERT_FALSE(sent.ok) << sends << " sends";
+  EXPECT_THAT(sent.message, HasSubstr("the peer does not read"));
+  ASSERT_EQ(server.closes.size(), 1u);
+  EXPECT_EQ(server.closes[0].kind, CloseKind::by_error);
+  EXPECT_EQ(server.closes[0].message, sent.message);
+  EXPECT_FALSE(layer.is_open(server.accepted.front()));
+  EXPECT_LT(peak - before, options.send_queue_limit + 2 * kMiB);
+}
+
+}  // namespace
+}  // namespace velmor::msg
