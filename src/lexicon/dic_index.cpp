@@ -22,11 +22,15 @@ DicIndex DicIndex::open(extdb::Database& parts, extdb::Database& words,
         words.tree_stats(trees[t]).key_length, static_cast<std::uint32_t>(kMaxKeyBytes));
   }
   parts.chain_terms(kPartsChain, [&](extdb::Ref r, const facts::Term& term) {
-    if (std::optional<Part> p = part_from_term(term)) index.parts_.emplace(r.value(), std::move(*p));
+    std::optional<Part> p = part_from_term(term);
+    if (!p) throw extdb::FileError("the dictionary's parts file holds a term that is no part");
+    index.parts_.emplace(r.value(), std::move(*p));
     return false;
   });
   words.chain_terms(kAnomsChain, [&](extdb::Ref r, const facts::Term& term) {
-    if (std::optional<Anom> a = anom_from_term(term)) index.anoms_.emplace(r.value(), std::move(*a));
+    std::optional<Anom> a = anom_from_term(term);
+    if (!a) throw extdb::FileError("the dictionary's word file holds a record that is no a(...)");
+    index.anoms_.emplace(r.value(), std::move(*a));
     return false;
   });
   return index;

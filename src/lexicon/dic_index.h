@@ -36,9 +36,9 @@ class DicIndex {
 
   // The index of the open pair `parts` / `words` with the trees `trees`
   // (ndic, andic1, andic2). Decodes the terms of chain "parts" of `parts`
-  // and chain "anoms" of `words`; terms that do not decode are left out
-  // (reading them through the database reports the fault where it is
-  // used). Throws extdb::Error when the databases cannot be read.
+  // and chain "anoms" of `words`. Throws extdb::FileError when one of them
+  // does not decode (the pair is damaged), extdb::Error when the databases
+  // cannot be read.
   // REQUIRES: both databases and the trees stay open while the index is
   // used; the dictionary replaces the index when it closes them.
   static DicIndex open(extdb::Database& parts, extdb::Database& words,

@@ -27,6 +27,36 @@ std::string folder_text(const std::filesystem::path& folder) {
   return f;
 }
 
+// The two files of a pair are told apart by what they hold: the parts file
+// chain "parts" and no tree, the word file the three trees and chain
+// "anoms". A file of the other kind (a copy of its partner), or one holding
+// anything else, is refused at opening, before any lookup would read a
+// record as a part. `parts_name` and `words_name` name the files in the
+// message.
+void check_pair_files(extdb::Database& parts, const std::string& parts_name,
+                      extdb::Database& words, const std::string& words_name) {
+  auto refuse = [](const std::string& file, const std::string& why) {
+    throw extdb::FileError("\"" + file + "\" is not " + why);
+  };
+  parts.tree_names([&](const std::string& tree) -> bool {
+    refuse(parts_name, "the parts file of a dictionary: it holds the tree \"" + tree + "\"");
+    return true;
+  });
+  parts.chain_names([&](const std::string& chain) {
+    if (chain != kPartsChain) refuse(parts_name, "the parts file of a dictionary: it holds the chain \"" + chain + "\"");
+    return false;
+  });
+  for (const char* tree : {kNdic, kAndic1, kAndic2}) {
+    if (!words.tree_names([&](const std::string& name) { return name == tree; })) {
+      refuse(words_name, std::string("the word file of a dictionary: it holds no tree \"") + tree + "\"");
+    }
+  }
+  words.chain_names([&](const std::string& chain) {
+    if (chain != kAnomsChain) refuse(words_name, "the word file of a dictionary: it holds the chain \"" + chain + "\"");
+    return false;
+  });
+}
+
 }  // namespace
 
 Dictionary::Dictionary(extdb::Registry& registry) : reg_(registry), rules_(letters_, this) {}
@@ -60,6 +90,8 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
   DicIndex index;
   try {
     extdb::Database& words = reg_.open(kWordsSelector, place, dic);
+    check_pair_files(parts, prt_source.empty() ? prt : prt_source, words,
+                     dic_source.empty() ? dic : dic_source);
     ndic_ = words.open_tree(kNdic);
     andic1_ = words.open_tree(kAndic1);
     andic2_ = words.open_tree(kAndic2);
@@ -152,12 +184,10 @@ namespace {
 // failure nothing stays open.
 void open_for_load(extdb::Registry& reg, const std::filesystem::path& word_file) {
   try {
-    reg.open(kLoadParts, Place::in_file, Dictionary::parts_file_of(word_file).string());
+    const std::string parts_file = Dictionary::parts_file_of(word_file).string();
+    extdb::Database& parts = reg.open(kLoadParts, Place::in_file, parts_file);
     extdb::Database& words = reg.open(kLoadWords, Place::in_file, word_file.string());
-    for (const char* tree : {kNdic, kAndic1, kAndic2}) {
-      bool found = words.tree_names([&](const std::string& name) { return name == tree; });
-      if (!found) throw extdb::Error(word_file.string() + " holds no tree \"" + tree + "\"");
-    }
+    check_pair_files(parts, parts_file, words, word_file.string());
   } catch (...) {
     reg.close(kLoadParts);
     reg.close(kLoadWords);

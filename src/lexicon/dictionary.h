@@ -93,8 +93,10 @@ class Dictionary : private IrregularForms {
   void load(const std::filesystem::path& word_file, Place place, const std::string& folder);
 
   // Opens the pair `word_file` and its parts file under scratch selectors,
-  // checks that the word file holds the three trees, and closes them again.
-  // Throws when they cannot be opened.
+  // checks both (the parts file holds chain "parts" and no tree, the word
+  // file the three trees and chain "anoms"), and closes them again. Throws
+  // when they cannot be opened or either is not the file it should be;
+  // every opening of a pair checks it so.
   static void check_pair(extdb::Registry& registry, const std::filesystem::path& word_file);
 
   extdb::Registry& registry() { return reg_; }

@@ -153,6 +153,54 @@ TEST(DictionaryLifecycleTest, MissingFilesAreErrorsAndLeaveNothingOpen) {
   EXPECT_FALSE(reg.memory_exists("fdic.prt"));
 }
 
+// A pair whose files are not what they should be is refused at start-up
+// with a message naming the file, and leaves nothing open; before, a parts
+// file replaced by a copy of the word file opened and every lookup threw.
+TEST(DictionaryLifecycleTest, APairWithAFileOfTheWrongKindIsRefusedAtStartUp) {
+  testing::TempDir good;
+  testing::build_fixture(good.path());
+  struct Case {
+    const char* what;
+    const char* parts_from;  // the file copied as fdic.prt
+    const char* words_from;  // the file copied as fdic.dic
+    const char* message;
+  };
+  const Case cases[] = {
+      {"parts file is a copy of the word file", "fdic.dic", "fdic.dic", "fdic.prt\" is not the parts file"},
+      {"word file is a copy of the parts file", "fdic.prt", "fdic.prt", "fdic.dic\" is not the word file"},
+      {"the two swapped", "fdic.dic", "fdic.prt", "fdic.prt\" is not the parts file"},
+      {"a part that is no part", "junk.prt", "fdic.dic", "holds a term that is no part"},
+  };
+  {
+    extdb::Registry reg;
+    reg.create("x", Place::in_file, (good.path() / "junk.prt").string())
+        .chain_append("parts", facts::Term::str("not a part"));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    std::filesystem::copy_file(good.path() / "alphab.dic", dir.path() / "alphab.dic");
+    std::filesystem::copy_file(good.path() / c.parts_from, dir.path() / "fdic.prt");
+    std::filesystem::copy_file(good.path() / c.words_from, dir.path() / "fdic.dic");
+    extdb::Registry reg;
+    Dictionary dic(reg);
+    try {
+      dic.begin_dic(dir.path());
+      ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(dic.is_open());
+    EXPECT_FALSE(reg.is_open(kPartsSelector));
+    EXPECT_FALSE(reg.memory_exists("fdic.prt"));
+    // The check before a load tells the kinds of file apart too (the terms
+    // are decoded when the loaded pair is opened).
+    if (std::string(c.parts_from) != "junk.prt") {
+      EXPECT_THROW(Dictionary::check_pair(reg, dir.path() / "fdic.dic"), std::exception);
+    }
+  }
+}
+
 TEST(DictionaryLifecycleTest, AnAddedWordIsWrittenBackWhenTheMemoryCopyCloses) {
   testing::TempDir dir;
   testing::build_fixture(dir.path());
