@@ -2,7 +2,6 @@
 // files, and a process killed while it writes.
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform_layer/extdb/extdb.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace velmor::extdb {
@@ -19,6 +19,8 @@ namespace {
 
 using facts::Term;
 using testing::read_bytes;
+using testing::start_child;
+using testing::wait_child;
 using testing::TempDir;
 using testing::write_bytes;
 
@@ -168,40 +170,25 @@ void remove_with_side_files(const std::string& path) {
 // A child process runs `sql` on `path` in WAL mode with plain SQLite and ends
 // without closing, as a killed writer does: its changes stay in the log.
 void raw_write_and_die(const std::string& path, const char* sql) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) _exit(3);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(wait_child(start_child([&] {
+              sqlite3* db = nullptr;
+              if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return 2;
+              if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+              return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 4;
+            })),
+            0);
 }
 
 // A child process appends `terms` to chain "general" of `path` through the
 // engine (creating the file when `create`) and ends without closing it.
 void engine_write_and_die(const std::string& path, bool create, const std::vector<Term>& terms) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    try {
-      Registry reg;
-      Database& d = create ? reg.create("kb", Place::in_file, path) : reg.open("kb", Place::in_file, path);
-      for (const Term& t : terms) d.chain_append("general", t);
-      _exit(0);  // before the registry would close the file
-    } catch (...) {
-      _exit(1);
-    }
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(wait_child(start_child([&]() -> int {
+              Registry reg;
+              Database& d = create ? reg.create("kb", Place::in_file, path) : reg.open("kb", Place::in_file, path);
+              for (const Term& t : terms) d.chain_append("general", t);
+              _exit(0);  // before the registry would close the file
+            })),
+            0);
 }
 
 std::vector<Term> chain_of(Database& d) {
@@ -399,26 +386,22 @@ TEST(Files, AFileIsHeldByOneInstanceAtATime) {
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const pid_t child = start_child([&] {
     Registry reg;
     Database& d = reg.open("kb", Place::in_file, file);
     d.chain_append("general", Term::integer(3));
     char c = 1;
-    if (write(ready[1], &c, 1) != 1) _exit(1);
-    if (read(done[0], &c, 1) != 1) _exit(1);
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) return 1;
     reg.close("kb");
-    _exit(0);
-  }
+    return 0;
+  });
+  ASSERT_GE(child, 0);
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   Registry reg;
   EXPECT_THROW(reg.open("kb", Place::in_file, file), InUseError);
   ASSERT_EQ(write(done[1], &c, 1), 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(wait_child(child), 0);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   EXPECT_EQ(chain_of(reg.open("kb", Place::in_file, file)),
             (std::vector<Term>{Term::integer(1), Term::integer(2), Term::integer(3)}));
@@ -435,9 +418,7 @@ TEST(Files, KilledWriterLosesNothingCommitted) {
   }
   int pipefd[2];
   ASSERT_EQ(pipe(pipefd), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const pid_t child = start_child([&]() -> int {
     close(pipefd[0]);
     Registry reg;
     Database& d = reg.open("kb", Place::in_file, file);
@@ -447,16 +428,16 @@ TEST(Files, KilledWriterLosesNothingCommitted) {
       d.atomically([&] { d.key_insert(t, "k" + std::to_string(100000 + i), d.chain_append("general", Term::integer(i))); });
       if (write(pipefd[1], &i, sizeof i) != sizeof i) _exit(1);
     }
-  }
+  });
+  ASSERT_GE(child, 0);
   close(pipefd[1]);
   int last = -1;
   for (int i; last < 300 && read(pipefd[0], &i, sizeof i) == sizeof i;) last = i;
   kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int ended = wait_child(child);
   for (int i; read(pipefd[0], &i, sizeof i) == sizeof i;) last = i;
   close(pipefd[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(ended, -1);  // killed
   ASSERT_GE(last, 300);
 
   Registry reg;

@@ -4,7 +4,6 @@
 // must succeed and hold every write the writer reported done, and no
 // reference may be given twice.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "platform_layer/extdb/extdb.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace velmor::extdb {
@@ -106,12 +106,11 @@ TEST(KilledWriter, EveryReopenHoldsEveryReportedWriteAndNoReferenceTwice) {
     const int kill_after = static_cast<int>(1 + rng() % (create ? 40 : 150));
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = testing::start_child([&]() -> int {
       close(pipefd[0]);
       write_until_killed(file, create, static_cast<unsigned>(round), pipefd[1]);
-    }
+    });
+    ASSERT_GE(child, 0);
     close(pipefd[1]);
     std::vector<Report> reports;
     for (Report r; static_cast<int>(reports.size()) < kill_after &&
@@ -119,11 +118,10 @@ TEST(KilledWriter, EveryReopenHoldsEveryReportedWriteAndNoReferenceTwice) {
       reports.push_back(r);
     }
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int ended = testing::wait_child(child);
     for (Report r; read(pipefd[0], &r, sizeof r) == sizeof r;) reports.push_back(r);
     close(pipefd[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+    ASSERT_EQ(ended, -1) << "the writer ended by itself";
     ASSERT_GE(static_cast<int>(reports.size()), kill_after);
     if (create && std::filesystem::file_size(file) == 4096) ++files_killed_before_any_checkpoint;
 
