@@ -356,6 +356,22 @@ class SideFilesMadeHere {
 
 }  // namespace
 
+void Connection::refuse_if_held(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return;
+  const SideFilesMadeHere side_files(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // Any read takes a lock; a holder's exclusive lock refuses it.
+  const int rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) & 0xFF;
+  sqlite3_close(db);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) refuse(path, rc, "");
+}
+
 void Connection::judge_file(const fs::path& path) {
   const SideFilesMadeHere side_files(path);
   // Read-only, so that nothing is written to the file or its log, and a

@@ -114,6 +114,10 @@ class Connection {
   static std::shared_ptr<Connection> create_file(const std::filesystem::path& path);
   // An existing file database, checked before anything is written to it.
   static std::shared_ptr<Connection> open_file(const std::filesystem::path& path);
+  // Raises InUseError when a connection (of another instance, or of another
+  // registry) holds the file `path`, which must then not be deleted or
+  // replaced under it; does nothing for a file nobody holds or no file.
+  static void refuse_if_held(const std::filesystem::path& path);
   // A copy of `src` in a new memory database (SQLite backup).
   static std::shared_ptr<Connection> copy_to_memory(Connection& src);
 

@@ -361,7 +361,8 @@ class Registry {
   // in_memory: a memory database of that name is created, replacing one of
   // that name that is not open.
   // Raises Error when `selector` is already open or when the file or memory
-  // database to replace is open under another selector; FileError when the
+  // database to replace is open under another selector; InUseError, with
+  // the file left alone, when another instance holds it; FileError when the
   // file cannot be written.
   Database& create(const std::string& selector, Place place, const std::string& name);
 
@@ -393,7 +394,8 @@ class Registry {
   // a new file is written beside it and renamed over it, so `path` holds
   // either its old content or the whole copy. Copying a file database onto
   // its own file only flushes it. Raises Error when `path` is the file of a
-  // database open under another selector; FileError when it cannot write.
+  // database open under another selector; InUseError when another instance
+  // holds `path`; FileError when it cannot write.
   void copy_to_file(const std::string& selector, const std::filesystem::path& path);
 
   // Makes every change durable on disk (WAL checkpoint and sync) for a file
@@ -404,15 +406,14 @@ class Registry {
 
   // Closes the database open under `selector` and its trees; a file
   // database is flushed and left as one self-contained file. Never throws
-  // and never leaves the file open. When another connection to the file
-  // keeps the flush from finishing, the committed changes stay in the log
-  // beside the file and are read back when it is next opened. Does nothing
-  // when `selector` is not open.
+  // and never leaves the file open. When the flush cannot finish, the
+  // committed changes stay in the log beside the file and are read back
+  // when it is next opened. Does nothing when `selector` is not open.
   void close(const std::string& selector);
 
   // Deletes the database file `path` with its side files. Raises Error when
-  // it is open under a selector, FileError when it cannot be deleted; a
-  // missing file is not an error.
+  // it is open under a selector, InUseError when another instance holds it,
+  // FileError when it cannot be deleted; a missing file is not an error.
   void delete_file(const std::filesystem::path& path);
 
   // Drops the memory database `name`. Raises Error when it does not exist

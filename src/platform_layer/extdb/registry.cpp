@@ -86,6 +86,7 @@ Database& Registry::create(const std::string& selector, Place place, const std::
   if (const Database* other = file_open_at(name)) {
     throw Error("file " + in_quotes(name) + " is open as database " + other->selector());
   }
+  Connection::refuse_if_held(name);
   remove_database_file(name);
   return add_open(selector, place, name, Connection::create_file(name));
 }
@@ -139,6 +140,13 @@ void Registry::copy_to_file(const std::string& selector, const fs::path& path) {
     remove_side_files(tmp);
     throw;
   }
+  try {
+    Connection::refuse_if_held(path);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    throw;
+  }
   // A log left beside the old file must not be replayed onto the new one.
   remove_side_files(path);
   std::error_code ec;
@@ -162,6 +170,7 @@ void Registry::delete_file(const fs::path& path) {
   if (const Database* other = file_open_at(path)) {
     throw Error("file " + in_quotes(path) + " is open as database " + other->selector());
   }
+  Connection::refuse_if_held(path);
   remove_database_file(path);
 }
 

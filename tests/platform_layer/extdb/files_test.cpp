@@ -379,6 +379,13 @@ TEST(Files, AFileIsHeldByOneInstanceAtATime) {
     } catch (const InUseError& e) {
       EXPECT_THAT(e.what(), ::testing::HasSubstr("in use by another instance"));
     }
+    // Nor may it be replaced or deleted under its holder.
+    Database& other = second.create("copy", Place::in_memory, "copy");
+    other.chain_append("general", Term::integer(9));
+    EXPECT_THROW(second.copy_to_file("copy", file), InUseError);
+    EXPECT_THROW(second.create("kb", Place::in_file, file), InUseError);
+    EXPECT_THROW(second.delete_file(file), InUseError);
+    EXPECT_FALSE(std::filesystem::exists(file + ".new"));
     EXPECT_FALSE(read_bytes(file + "-wal").empty());  // the holder's log, left alone
     holder.db("kb").chain_append("general", Term::integer(2));
   }
