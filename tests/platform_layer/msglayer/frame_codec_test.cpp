@@ -182,5 +182,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {0}}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
+// Whether a message has begun and not ended, after each of a series of
+// reads: what the message layer's stall timeout watches.
+TEST(FrameCodecDecode, MidFrameFromTheFirstByteOfAMessageToItsLast) {
+  struct Case {
+    Framing framing;
+    std::vector<std::string> reads;
+    std::vector<bool> mid_after;
+  };
+  const std::string frame = packed("Hi");
+  const Case cases[] = {
+      {Framing::packed, {frame.substr(0, 1), frame.substr(1, 12), frame.substr(13), ""}, {true, true, false, false}},
+      {Framing::packed, {frame + frame.substr(0, 4)}, {true}},
+      {Framing::null_terminated, {"ab", "c\0"s, "d\0e"s}, {true, false, true}},
+      {Framing::unpacked, {"ab", "c"}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    FrameCodec codec(c.framing);
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+      codec.decode(c.reads[i]);
+      EXPECT_EQ(codec.mid_frame(), c.mid_after[i]) << static_cast<int>(c.framing) << " read " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmor::msg
