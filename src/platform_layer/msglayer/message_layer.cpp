@@ -130,7 +130,12 @@ struct MessageLayer::State {
     if (it == connections.end()) return nullptr;
     std::unique_ptr<Connection> c = std::move(it->second);
     connections.erase(it);
-    delete c->stall_timer;
+    if (c->stall_timer) {
+      // Perhaps inside its own timeout: deleted once that has returned.
+      c->stall_timer->stop();
+      QObject::disconnect(c->stall_timer, nullptr, owner.get(), nullptr);
+      c->stall_timer->deleteLater();
+    }
     QTcpSocket* socket = c->socket;
     QObject::disconnect(socket, nullptr, owner.get(), nullptr);
     if (flush && socket->state() == QAbstractSocket::ConnectedState) {
