@@ -86,16 +86,17 @@ constexpr int kBusyWaitMs = 500;
 
 fs::path side_file(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
 
+InUseError in_use(const fs::path& path) {
+  return InUseError("database file " + in_quotes(path) + " is in use by another instance of the program");
+}
+
 // Says why SQLite could not judge or open `path`. Only when SQLite finds no
 // database at all are the file's first bytes read here, to tell a foreign
 // file from one whose header is damaged (a file that is no database holds
 // no lock of ours that closing a descriptor of it could drop).
 [[noreturn]] void refuse(const fs::path& path, int rc, const std::string& detail) {
   const int primary = rc & 0xFF;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-    throw InUseError("database file " + in_quotes(path) +
-                     " is in use by another instance of the program");
-  }
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw in_use(path);
   if (primary == SQLITE_NOTADB) {
     char magic[16] = {};
     std::ifstream in(path, std::ios::binary);
@@ -235,10 +236,7 @@ void Connection::exec(const char* sql) {
 void Connection::fail(int rc, std::string_view doing) {
   const std::string msg = sqlite3_errmsg(db_);
   const int primary = rc & 0xFF;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-    throw InUseError("database file " + in_quotes(path_) +
-                     " is in use by another instance of the program");
-  }
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw in_use(path_);
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
     throw FileError("database " + (in_memory() ? std::string("in memory") : in_quotes(path_)) +
                     " is damaged: " + msg);
