@@ -24,8 +24,10 @@ namespace {
 // most, so that connections made in a burst do not wait for a retransmit.
 constexpr int kListenBacklog = SOMAXCONN;
 // Bound on what Qt holds for one socket between two reads; a read takes all
-// of it.
-constexpr qint64 kReadBufferSize = 64 * 1024;
+// of it. As large as a message at the default limit: with a smaller bound
+// Qt stops and restarts reading many times per message, and a 1 MiB message
+// takes some four times as long to arrive.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 std::string text_of(const QString& s) { return s.toStdString(); }
 
