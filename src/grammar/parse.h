@@ -72,10 +72,11 @@ class SentenceGrammar;
 class SentenceParser {
  public:
   // `sent_list` converts a statement inside a logical expression to its
-  // generic term; without it a logical expression holds no statements
-  // (comparisons, "not", "and", "or" and brackets still read).
+  // generic term: the program passes conv::sent_list. An empty one leaves
+  // a logical expression without statements (comparisons, "not", "and",
+  // "or" and brackets still read).
   SentenceParser(const SentenceReadings& readings, const Semantics& semantics, FormSource& forms,
-                 SentListFn sent_list = {});
+                 SentListFn sent_list);
   ~SentenceParser();
   SentenceParser(const SentenceParser&) = delete;
   SentenceParser& operator=(const SentenceParser&) = delete;

@@ -63,6 +63,14 @@ struct sterm {
                      comm, no, sck, col)
 };
 
+// The last holder of a generic term takes its chains, negations and
+// expressions apart with a loop, so that dropping a list of any length
+// costs no stack.
+template <>
+struct BoxTeardown<sterm> {
+  static void run(std::shared_ptr<const sterm>& p);
+};
+
 // The facts text and the stored form of a term, as for every domain of the
 // grammar (sentence_term.h): c("+",[i(2),v("@X")]).
 std::string to_text(const sterm& t);

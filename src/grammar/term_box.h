@@ -13,23 +13,48 @@
 
 namespace velmor::grammar {
 
+template <class T>
+class Box;
+
+// How the last Box of a T value lets it go. By default the value is simply
+// destroyed, which recurses once per nested Box; a domain whose values can
+// nest very long (the generic term's chains) specialises this to take its
+// nested boxes apart with a loop.
+template <class T>
+struct BoxTeardown {
+  static void run(std::shared_ptr<const T>&) {}
+};
+
 // A Box<T> behaves as a T value: copying shares the (immutable) content,
-// == compares the contents. It is never empty; a default Box holds T{}.
+// == compares the contents. It is never empty (but when moved from); a
+// default Box holds T{}. The value is allocated non-const and only handed
+// out const, so that BoxTeardown may take apart a value nobody else holds.
 // Terms are values that share unchanged sub-terms, so sharing is safe.
 template <class T>
 class Box {
  public:
-  Box() : p_(std::make_shared<const T>()) {}
+  Box() : p_(std::make_shared<T>()) {}
   template <class U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Box> && std::is_constructible_v<T, U &&>)
   Box(U&& u)  // NOLINT: implicit, so that terms are written as nested values
-      : p_(std::make_shared<const T>(std::forward<U>(u))) {}
+      : p_(std::make_shared<T>(std::forward<U>(u))) {}
+  Box(const Box&) = default;
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box&) = default;
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() {
+    if (p_.use_count() == 1) BoxTeardown<T>::run(p_);
+  }
 
   const T& operator*() const { return *p_; }
   const T* operator->() const { return p_.get(); }
   const T& get() const { return *p_; }
 
   friend bool operator==(const Box& a, const Box& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
+
+  // For BoxTeardown only: takes the content out of a Box that is being
+  // destroyed, leaving it empty.
+  std::shared_ptr<const T> release() && { return std::move(p_); }
 
  private:
   std::shared_ptr<const T> p_;

@@ -72,6 +72,7 @@ inline std::vector<std::filesystem::path> starter_sources() {
 struct Outcome {
   std::string text;
   std::string written;
+  std::optional<sent> sentence;  // the reading, when there is one
 };
 
 // Tokenizer and parser over one dictionary, as the dialogue uses them for
@@ -96,6 +97,7 @@ class SentenceBench {
     auto r = parser_.parse(TokSpan(tokens), out);
     o.written = sink.text();
     o.text = r.ok() ? to_text(r.sentence) : "refused";
+    if (r.ok()) o.sentence = r.sentence;
     return o;
   }
 

@@ -1,0 +1,160 @@
+// Sentence-term conversion: the two-way converters between the parser's
+// typed sentence terms (grammar/sentence_term.h) and the generic term sterm
+// (grammar/sterm.h) in which sentences are stored, indexed and proved.
+//
+// Every converter is one relation under one name with two directions:
+//   name(typed)   -> the generic term, or nullopt when the typed term has no
+//                    generic form;
+//   name(generic) -> the typed term, or nullopt when the generic term is not
+//                    one of that type.
+// A conversion keeps no state, writes nothing and raises nothing: an input
+// without a rule, or one nested deeper than facts::kMaxTermDepth levels,
+// fails. Chains and rule bodies are walked with loops, so their length
+// costs no stack.
+//
+// The generic forms (functors, tag strings, argument orders and counts) are
+// the content of the knowledge-base file: changing one makes stored clauses
+// unreadable. A typed term converted forward and back comes back equal,
+// except that the word v(N) and the word e(v(N)) come back as f(N), and the
+// simple noun phrase f(N) as n(n, v(make_varname(N)), n).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "grammar/sentence_term.h"
+#include "grammar/sterm.h"
+#include "grammar/tokens.h"
+
+namespace velmor::conv {
+
+using grammar::a_m;
+using grammar::adv_m;
+using grammar::adv_m1;
+using grammar::adv_ms;
+using grammar::cla;
+using grammar::clalist;
+using grammar::determ;
+using grammar::dirobj;
+using grammar::indirobj;
+using grammar::logexp;
+using grammar::nounp;
+using grammar::nounp1;
+using grammar::nounps;
+using grammar::predp;
+using grammar::prepp;
+using grammar::prepp1;
+using grammar::relcl;
+using grammar::sent;
+using grammar::senttype;
+using grammar::sterm;
+using grammar::sterml;
+using grammar::subcla;
+using grammar::subcla1;
+using grammar::subclas;
+using grammar::subjp;
+using grammar::toklist;
+using grammar::verbp;
+using grammar::verbp1;
+using grammar::verbps;
+using grammar::words;
+using grammar::words1;
+
+// ---- Whole sentences ------------------------------------------------------
+
+// A simple sentence, logical expression, call or command: s -> c("s",
+// [S, P, T]), l(E) -> c("l", [E]), fun -> c("fun", [fun(..)]), pred ->
+// c("pred", [pred(..)]), comm(N, X) -> c("comm", [comm(N, [X'])]),
+// comm(N, n) -> c("comm", [comm(N, [])]), comm1 -> c("comm1", [comm(N,
+// Tokens')]), comm2 -> c("comm2", [comm(N, Args)]). n, c(..) and b(..)
+// have no form here.
+std::optional<sterm> sent_list(const sent& x);
+std::optional<sent> sent_list(const sterm& g);
+
+// s(M) <-> c("st", [a(M)]), q(K) <-> c("q", [a(K)]), o <-> a("or").
+std::optional<sterm> senttype_list(const senttype& x);
+std::optional<senttype> senttype_list(const sterm& g);
+
+// A rule body or the clauses of a compound as the right-nested chain
+// c(",", [C1', c(",", [C2', ... a("true")])]); [] <-> a("true").
+std::optional<sterm> body_list(const clalist& x);
+std::optional<clalist> body_list(const sterm& g);
+
+// A sentence that may be a compound: b(Cs) <-> body_list of Cs (tried first
+// from generic, so a("true") gives b([])); else sent_list.
+std::optional<sterm> csent_list(const sent& x);
+std::optional<sent> csent_list(const sterm& g);
+
+// n <-> a("n"), le(E) <-> le(E).
+std::optional<sterm> logexp_list(const logexp& x);
+std::optional<logexp> logexp_list(const sterm& g);
+
+// ---- Phrases ----------------------------------------------------------------
+
+std::optional<sterm> subjp_list(const subjp& x);
+std::optional<subjp> subjp_list(const sterm& g);
+std::optional<sterm> predp_list(const predp& x);
+std::optional<predp> predp_list(const sterm& g);
+std::optional<sterm> verbp_list(const verbp& x);
+std::optional<verbp> verbp_list(const sterm& g);
+std::optional<sterm> verbp1_list(const verbp1& x);
+std::optional<verbp1> verbp1_list(const sterm& g);
+std::optional<sterm> nounp_list(const nounp& x);
+std::optional<nounp> nounp_list(const sterm& g);
+std::optional<sterm> nounp1_list(const nounp1& x);
+std::optional<nounp1> nounp1_list(const sterm& g);
+std::optional<sterm> determ_list(const determ& x);
+std::optional<determ> determ_list(const sterm& g);
+std::optional<sterm> relcl_list(const relcl& x);
+std::optional<relcl> relcl_list(const sterm& g);
+std::optional<sterm> subcla1_list(const subcla1& x);
+std::optional<subcla1> subcla1_list(const sterm& g);
+std::optional<sterm> dirobj_list(const dirobj& x);
+std::optional<dirobj> dirobj_list(const sterm& g);
+std::optional<sterm> indirobj_list(const indirobj& x);
+std::optional<indirobj> indirobj_list(const sterm& g);
+std::optional<sterm> prepp_list(const prepp1& x);
+std::optional<prepp1> prepp_list(const sterm& g);
+std::optional<sterm> adv_m_list(const adv_m& x);
+std::optional<adv_m> adv_m_list(const sterm& g);
+std::optional<sterm> adv_m1_list(const adv_m1& x);
+std::optional<adv_m1> adv_m1_list(const sterm& g);
+std::optional<sterm> am_list(const a_m& x);
+std::optional<a_m> am_list(const sterm& g);
+
+// ---- Words, tokens and variable names -----------------------------------------
+
+std::optional<sterm> word_list(const words1& x);
+std::optional<words1> word_list(const sterm& g);
+std::optional<sterm> wordl_list(const words& x);
+std::optional<words> wordl_list(const sterm& g);
+// The argument tokens of a comm1 command: only s, r, i and v tokens convert.
+std::optional<sterml> tokl_terml(const toklist& x);
+std::optional<toklist> tokl_terml(const sterml& g);
+
+// "@" + Name, unless Name begins with "@" already ("" gives "@").
+std::string make_varname(const std::string& name);
+
+// ---- Sentence parts by tag -------------------------------------------------------
+
+// One sentence part of any kind, as the sentence-part writer takes it.
+struct sentterm {
+  struct stsent { sent x; VELMOR_TERM_ALT(stsent, "stsent", 1, x) };
+  struct stsubjp { subjp x; VELMOR_TERM_ALT(stsubjp, "stsubjp", 2, x) };
+  struct stpredp { predp x; VELMOR_TERM_ALT(stpredp, "stpredp", 3, x) };
+  struct stdirobj { dirobj x; VELMOR_TERM_ALT(stdirobj, "stdirobj", 4, x) };
+  struct stindirobj { indirobj x; VELMOR_TERM_ALT(stindirobj, "stindirobj", 5, x) };
+  struct stadv_m { adv_m x; VELMOR_TERM_ALT(stadv_m, "stadv_m", 6, x) };
+  struct stnounp { nounp x; VELMOR_TERM_ALT(stnounp, "stnounp", 7, x) };
+  struct stdeterm { determ x; VELMOR_TERM_ALT(stdeterm, "stdeterm", 8, x) };
+  struct stword { words1 x; VELMOR_TERM_ALT(stword, "stword", 9, x) };
+  VELMOR_TERM_DOMAIN(sentterm, stsent, stsubjp, stpredp, stdirobj, stindirobj, stadv_m, stnounp,
+                     stdeterm, stword)
+};
+
+// The part a generic term holds, chosen by its top tag ("s", "sp", "pp",
+// "do", "io", "np", "am", "d"), else read as a single word; nullopt for a
+// term that is no sentence part. At most one answer.
+std::optional<sentterm> term_list(const sterm& g);
+
+}  // namespace velmor::conv

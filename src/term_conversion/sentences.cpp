@@ -1,0 +1,209 @@
+// Whole sentences, sentence types, rule bodies and compounds, logical
+// expressions, sentence parts by tag, and the public entry points.
+#include "grammar/parse.h"
+#include "term_conversion/convert_impl.h"
+
+namespace velmor::conv {
+
+namespace detail {
+
+// A field that is already generic (the expression of l(Exp)) is copied.
+std::optional<sterm> fwd(Ctx&, const sterm& x) { return x; }
+bool bwd(Ctx&, const sterm& g, sterm& out) {
+  out = g;
+  return true;
+}
+
+namespace {
+// The one argument of c(Tag, [Inner]) when Inner has the functor Alt.
+template <class Alt>
+const Alt* wrapped(const sterm& g, std::string_view tag) {
+  const sterml* args = tagged(g, tag, 1);
+  return args ? (*args)[0].get_if<Alt>() : nullptr;
+}
+}  // namespace
+
+std::optional<sterm> fwd(Ctx& cx, const sent& x) {
+  Level level(cx.budget);
+  if (const auto* s = x.get_if<sent::s>()) return tag_fwd(cx, "s", *s);
+  if (const auto* l = x.get_if<sent::l>()) return tag_fwd(cx, "l", *l);
+  if (const auto* f = x.get_if<sent::fun>()) return C("fun", {sterm::fun{f->name, f->args}});
+  if (const auto* p = x.get_if<sent::pred>()) return C("pred", {sterm::pred{p->name, p->args}});
+  if (const auto* m = x.get_if<sent::comm>()) {
+    // A command without argument converts whatever its name, so that a
+    // rule, compound or remembered sentence holding one can be stored.
+    if (m->argument->is<sent::n>()) return C("comm", {sterm::comm{m->command, {}}});
+    auto g = fwd(cx, *m->argument);
+    if (!g) return std::nullopt;
+    return C("comm", {sterm::comm{m->command, {std::move(*g)}}});
+  }
+  if (const auto* m = x.get_if<sent::comm1>()) {
+    auto terms = tokl_terml(m->tokens);
+    if (!terms) return std::nullopt;
+    return C("comm1", {sterm::comm{m->command, std::move(*terms)}});
+  }
+  if (const auto* m = x.get_if<sent::comm2>()) return C("comm2", {sterm::comm{m->op, m->operands}});
+  return std::nullopt;  // n, c(..) and b(..)
+}
+
+bool bwd(Ctx& cx, const sterm& g, sent& out) {
+  Level level(cx.budget);
+  if (tag_bwd<sent::s>(cx, g, "s", out) || tag_bwd<sent::l>(cx, g, "l", out)) return true;
+  if (const auto* f = wrapped<sterm::fun>(g, "fun")) return out = sent::fun{f->name, f->args}, true;
+  if (const auto* p = wrapped<sterm::pred>(g, "pred")) return out = sent::pred{p->name, p->args}, true;
+  if (const auto* m = wrapped<sterm::comm>(g, "comm")) {
+    if (m->args.empty()) return out = sent::comm{m->name, sent::n{}}, true;
+    if (m->args.size() != 1) return false;
+    sent inner;
+    if (!bwd(cx, m->args[0], inner)) return false;
+    out = sent::comm{m->name, std::move(inner)};
+    return true;
+  }
+  if (const auto* m = wrapped<sterm::comm>(g, "comm1")) {
+    auto tokens = tokl_terml(m->args);
+    if (!tokens) return false;
+    out = sent::comm1{m->name, std::move(*tokens)};
+    return true;
+  }
+  if (const auto* m = wrapped<sterm::comm>(g, "comm2")) return out = sent::comm2{m->name, m->args}, true;
+  return false;
+}
+
+std::optional<sterm> fwd(Ctx& cx, const senttype& x) {
+  Level level(cx.budget);
+  if (const auto* s = x.get_if<senttype::s>()) return C("st", {A(s->mood)});
+  if (const auto* q = x.get_if<senttype::q>()) return C("q", {A(q->kind)});
+  return A("or");
+}
+bool bwd(Ctx& cx, const sterm& g, senttype& out) {
+  Level level(cx.budget);
+  if (is_atom(g, "or")) return out = senttype::o{}, true;
+  if (const auto* a = wrapped<sterm::a>(g, "st")) return out = senttype::s{a->atom}, true;
+  if (const auto* a = wrapped<sterm::a>(g, "q")) return out = senttype::q{a->atom}, true;
+  return false;
+}
+
+// c(",", [C1', c(",", [C2', ... a("true")])]), built from the last clause.
+std::optional<sterm> fwd(Ctx& cx, const clalist& x) {
+  sterm chain = A("true");
+  for (auto it = x.rbegin(); it != x.rend(); ++it) {
+    auto g = fwd(cx, grammar::cla_sent(*it));
+    if (!g) return std::nullopt;
+    chain = C(",", {std::move(*g), std::move(chain)});
+  }
+  return chain;
+}
+bool bwd(Ctx& cx, const sterm& g, clalist& out) {
+  clalist clauses;
+  const sterm* link = &g;
+  while (const sterml* args = tagged(*link, ",", 2)) {
+    sent x;
+    if (!bwd(cx, (*args)[0], x)) return false;
+    auto clause = grammar::cla_sent(x);
+    if (!clause) return false;
+    clauses.push_back(std::move(*clause));
+    link = &(*args)[1];
+  }
+  if (!is_atom(*link, "true")) return false;
+  out = std::move(clauses);
+  return true;
+}
+
+template <class T>
+std::optional<T> backward_in(Ctx& cx, const sterm& g) {
+  T out{};
+  if (!bwd(cx, g, out)) return std::nullopt;
+  return out;
+}
+
+template <class T>
+std::optional<T> backward(const sterm& g) {
+  return guarded([&](Ctx& cx) { return backward_in<T>(cx, g); });
+}
+
+template <class T>
+std::optional<sterm> forward(const T& x) {
+  return guarded([&](Ctx& cx) { return fwd(cx, x); });
+}
+
+}  // namespace detail
+
+using detail::backward;
+using detail::forward;
+
+std::optional<sterm> sent_list(const sent& x) { return forward(x); }
+std::optional<sent> sent_list(const sterm& g) { return backward<sent>(g); }
+std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }
+std::optional<senttype> senttype_list(const sterm& g) { return backward<senttype>(g); }
+std::optional<sterm> body_list(const clalist& x) { return forward(x); }
+std::optional<clalist> body_list(const sterm& g) { return backward<clalist>(g); }
+
+std::optional<sterm> csent_list(const sent& x) {
+  if (const auto* b = x.get_if<sent::b>()) return body_list(b->clauses);
+  return sent_list(x);
+}
+std::optional<sent> csent_list(const sterm& g) {
+  if (auto clauses = body_list(g)) return sent::b{std::move(*clauses)};
+  return sent_list(g);
+}
+
+std::optional<sterm> logexp_list(const logexp& x) {
+  if (const auto* le = x.get_if<logexp::le>()) return sterm::le{le->exp};
+  return detail::A("n");
+}
+std::optional<logexp> logexp_list(const sterm& g) {
+  if (const auto* le = g.get_if<sterm::le>()) return logexp::le{*le->exp};
+  if (detail::is_atom(g, "n")) return logexp::n{};
+  return std::nullopt;
+}
+
+#define VELMOR_CONVERTER(name, type)                                              \
+  std::optional<sterm> name(const type& x) { return forward(x); }                \
+  std::optional<type> name(const sterm& g) { return backward<type>(g); }
+
+VELMOR_CONVERTER(subjp_list, subjp)
+VELMOR_CONVERTER(predp_list, predp)
+VELMOR_CONVERTER(verbp_list, verbp)
+VELMOR_CONVERTER(verbp1_list, verbp1)
+VELMOR_CONVERTER(nounp_list, nounp)
+VELMOR_CONVERTER(nounp1_list, nounp1)
+VELMOR_CONVERTER(determ_list, determ)
+VELMOR_CONVERTER(relcl_list, relcl)
+VELMOR_CONVERTER(subcla1_list, subcla1)
+VELMOR_CONVERTER(dirobj_list, dirobj)
+VELMOR_CONVERTER(indirobj_list, indirobj)
+VELMOR_CONVERTER(prepp_list, prepp1)
+VELMOR_CONVERTER(adv_m_list, adv_m)
+VELMOR_CONVERTER(adv_m1_list, adv_m1)
+VELMOR_CONVERTER(am_list, a_m)
+VELMOR_CONVERTER(word_list, words1)
+VELMOR_CONVERTER(wordl_list, words)
+#undef VELMOR_CONVERTER
+
+// ---- Sentence parts by tag ------------------------------------------------------
+
+namespace {
+template <class Wrapper, class T>
+std::optional<sentterm> part_as(std::optional<T> x) {
+  if (!x) return std::nullopt;
+  return sentterm(Wrapper{std::move(*x)});
+}
+}  // namespace
+
+std::optional<sentterm> term_list(const sterm& g) {
+  if (const auto* c = g.get_if<sterm::c>()) {
+    const std::string& tag = c->tag;
+    if (tag == "s") return part_as<sentterm::stsent>(sent_list(g));
+    if (tag == "sp") return part_as<sentterm::stsubjp>(subjp_list(g));
+    if (tag == "pp") return part_as<sentterm::stpredp>(predp_list(g));
+    if (tag == "do") return part_as<sentterm::stdirobj>(dirobj_list(g));
+    if (tag == "io") return part_as<sentterm::stindirobj>(indirobj_list(g));
+    if (tag == "np") return part_as<sentterm::stnounp>(nounp_list(g));
+    if (tag == "am") return part_as<sentterm::stadv_m>(adv_m_list(g));
+    if (tag == "d") return part_as<sentterm::stdeterm>(determ_list(g));
+    return std::nullopt;  // no word is a c(..) term
+  }
+  return part_as<sentterm::stword>(word_list(g));
+}
+
+}  // namespace velmor::conv

@@ -1,0 +1,107 @@
+// The leaves of the converters: one word, the argument tokens of a command,
+// and the names of variables read back as noun phrases.
+#include "term_conversion/convert_impl.h"
+
+namespace velmor::conv {
+
+std::string make_varname(const std::string& name) {
+  return name.starts_with('@') ? name : "@" + name;
+}
+
+namespace detail {
+
+std::optional<sterm> fwd(Ctx& cx, const words1& x) {
+  Level level(cx.budget);
+  if (x.is<words1::n>()) return A("n");
+  if (const auto* f = x.get_if<words1::f>()) return V(f->var);
+  if (const auto* v = x.get_if<words1::v>()) return V(v->name);
+  if (const auto* e = x.get_if<words1::e>()) {
+    // An expression that is a lone variable is that variable.
+    if (const auto* v = e->exp.get_if<sterm::v>()) return V(v->name);
+    return sterm::e{e->exp};
+  }
+  if (const auto* w = x.get_if<words1::w>()) return sterm::w{w->surface, w->base, w->part, w->form};
+  if (const auto* i = x.get_if<words1::i>()) return sterm::i{i->value};
+  if (const auto* r = x.get_if<words1::r>()) return sterm::r{r->value};
+  if (const auto* s = x.get_if<words1::s>()) return S(s->text);
+  if (const auto* p = x.get_if<words1::p>()) return sterm::p{p->names};
+  if (const auto* no = x.get_if<words1::no>()) {
+    auto g = fwd(cx, *no->inner);
+    if (!g) return std::nullopt;
+    return sterm::no{no->text, std::move(*g)};
+  }
+  return std::nullopt;  // n1, fun and pred have no generic form
+}
+
+bool bwd(Ctx& cx, const sterm& g, words1& out) {
+  Level level(cx.budget);
+  if (const auto* a = g.get_if<sterm::a>()) {
+    if (a->atom != "n") return false;
+    out = words1::n{};
+    return true;
+  }
+  // A generic variable always comes back as a formal word.
+  if (const auto* v = g.get_if<sterm::v>()) return out = words1::f{v->name}, true;
+  if (const auto* w = g.get_if<sterm::w>()) {
+    out = words1::w{w->surface, w->base, w->part, w->form_no};
+    return true;
+  }
+  if (const auto* i = g.get_if<sterm::i>()) return out = words1::i{i->value}, true;
+  if (const auto* r = g.get_if<sterm::r>()) return out = words1::r{r->value}, true;
+  if (const auto* s = g.get_if<sterm::s>()) return out = words1::s{s->text}, true;
+  if (const auto* p = g.get_if<sterm::p>()) return out = words1::p{p->names}, true;
+  if (const auto* e = g.get_if<sterm::e>()) return out = words1::e{*e->exp}, true;
+  if (const auto* no = g.get_if<sterm::no>()) {
+    words1 inner;
+    if (!bwd(cx, *no->item, inner)) return false;
+    out = words1::no{no->neg, std::move(inner)};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+// Only quoted strings, numbers and variables have a generic form; the test
+// order is s, r, i, v in both directions.
+std::optional<sterml> tokl_terml(const toklist& x) {
+  using grammar::onetok;
+  sterml out;
+  out.reserve(x.size());
+  for (const onetok& t : x) {
+    if (const auto* s = t.get_if<onetok::s>()) {
+      out.push_back(sterm::s{s->text});
+    } else if (const auto* r = t.get_if<onetok::r>()) {
+      out.push_back(sterm::r{r->value});
+    } else if (const auto* i = t.get_if<onetok::i>()) {
+      out.push_back(sterm::i{i->value});
+    } else if (const auto* v = t.get_if<onetok::v>()) {
+      out.push_back(sterm::v{v->name});
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<toklist> tokl_terml(const sterml& g) {
+  using grammar::onetok;
+  toklist out;
+  out.reserve(g.size());
+  for (const sterm& t : g) {
+    if (const auto* s = t.get_if<sterm::s>()) {
+      out.push_back(onetok::s{s->text});
+    } else if (const auto* r = t.get_if<sterm::r>()) {
+      out.push_back(onetok::r{r->value});
+    } else if (const auto* i = t.get_if<sterm::i>()) {
+      out.push_back(onetok::i{i->value});
+    } else if (const auto* v = t.get_if<sterm::v>()) {
+      out.push_back(onetok::v{v->name});
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace velmor::conv
