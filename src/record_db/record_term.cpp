@@ -1,0 +1,209 @@
+// The stored record term in its two layouts (r and r2), its property lists,
+// the shared field-name lists of chain "templates", and loading a stored
+// record into the current record.
+#include "program_state/boxes.h"
+#include "program_state/folders.h"
+#include "program_state/record_names.h"
+#include "program_state/text_utils.h"
+#include "platform_layer/core/text_case.h"
+#include "record_db/record_db.h"
+#include "record_db/record_terms.h"
+
+namespace velmor::record_db {
+
+using facts::TermKind;
+
+std::string RecordStore::get_prop_type(std::string_view field) const {
+  const std::string lower = core::to_lower(field);
+  auto p = env_.cfg.first<st::prop_type>([&](const st::prop_type& f) { return f.field == lower; });
+  return p ? p->type : "string";
+}
+
+Term RecordStore::get_rec() {
+  const std::string sep = state::get_listsep(env_.main, env_.cfg);
+  const bool layout2 = env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 2; });
+  TermList props;
+  std::vector<std::pair<std::string, std::string>> names;
+  TermList values;
+  for (const Field& f : current.values) {
+    const std::string type = get_prop_type(f.name);
+    Term v = state::str_val(type, f.value, sep);
+    if (layout2) {
+      names.emplace_back(f.name, type);
+      values.push_back(std::move(v));
+    } else {
+      props.push_back(pr(f.name, std::move(v), type));
+    }
+  }
+  Term type = Term::str(current.get_type());
+  Term obj = Term::str(current.get_obj());
+  if (layout2) {
+    const Ref names_ref = find_tml(names);
+    return Term::compound("r2", {std::move(type),
+                                 Term::compound("obrf", {Term::integer(names_ref.value()),
+                                                         Term::list(std::move(values))}),
+                                 std::move(obj)});
+  }
+  return Term::compound("r", {std::move(type), Term::list({Term::list(std::move(props))}), std::move(obj)});
+}
+
+std::vector<std::pair<std::string, std::string>> RecordStore::names_at(Ref ref) {
+  auto it = tml_cache_.find(ref.value());
+  if (it != tml_cache_.end()) return it->second;
+  std::vector<std::pair<std::string, std::string>> names;
+  const Term t = bib().term(ref);
+  if (!t.is(TermKind::List)) throw extdb::RefError("not a field-name list: " + extdb::ref_to_text(ref));
+  for (const Term& n : t.items()) {
+    if (!n.is_compound("prn", 2) || !n.args()[0].is(TermKind::Str) || !n.args()[1].is(TermKind::Str))
+      throw extdb::RefError("not a field-name list: " + extdb::ref_to_text(ref));
+    names.emplace_back(n.args()[0].text(), n.args()[1].text());
+  }
+  tml_cache_[ref.value()] = names;
+  return names;
+}
+
+Ref RecordStore::find_tml(const std::vector<std::pair<std::string, std::string>>& names) {
+  TermList items;
+  for (const auto& [n, t] : names) items.push_back(Term::compound("prn", {Term::str(n), Term::str(t)}));
+  Term list = Term::list(std::move(items));
+  std::optional<Ref> found;
+  bib().chain_terms("templates", [&](Ref r, const Term& t) {
+    if (t != list) return false;
+    found = r;
+    return true;
+  });
+  if (found) return *found;
+  const Ref r = bib().chain_append("templates", list);
+  tml_cache_[r.value()] = names;
+  return r;
+}
+
+std::optional<DecodedRecord> RecordStore::decode(const Term& rec) {
+  if (!rec.is(TermKind::Compound) || rec.args().size() != 3) return std::nullopt;
+  const Term& type = rec.args()[0];
+  const Term& obj = rec.args()[2];
+  if (!type.is(TermKind::Str) || !obj.is(TermKind::Str)) return std::nullopt;
+  DecodedRecord d{type.text(), {}, obj.text()};
+  if (rec.name() == "r") {
+    const Term& objs = rec.args()[1];
+    if (!objs.is(TermKind::List) || objs.items().size() != 1 || !objs.items()[0].is(TermKind::List))
+      return std::nullopt;
+    for (const Term& p : objs.items()[0].items()) {
+      // A property of another form (prr) cannot be read back: it stays
+      // without name and type, so it is skipped with a beep and matches
+      // nothing.
+      auto prop = read_pr(p);
+      d.props.push_back(prop ? std::move(*prop) : Prop{});
+    }
+    return d;
+  }
+  if (rec.name() == "r2") {
+    const Term& part = rec.args()[1];
+    if (!part.is_compound("obrf", 2) || !part.args()[0].is(TermKind::Int) || !part.args()[1].is(TermKind::List))
+      return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> names;
+    try {
+      names = names_at(Ref(static_cast<std::uint32_t>(part.args()[0].as_int())));
+    } catch (const extdb::RefError&) {
+      return std::nullopt;
+    }
+    const TermList& values = part.args()[1].items();
+    if (values.size() > names.size()) return std::nullopt;
+    for (std::size_t i = 0; i < values.size(); ++i) d.props.push_back({names[i].first, values[i], names[i].second});
+    return d;
+  }
+  return std::nullopt;
+}
+
+void RecordStore::read_value(Ref ref) {
+  current.values.clear();
+  current.put_prevtype();
+  current.type.reset();
+  current.mark.reset();
+  current.obj.reset();
+  current.unreadable = false;
+  auto empty = [&] {
+    current.type = "";
+    current.obj = "";
+    current.mark = "0";
+  };
+  if (env_.main.contains<st::del_flag>()) return empty();
+  std::optional<DecodedRecord> d;
+  try {
+    d = decode(bib().term(ref));
+  } catch (const extdb::RefError&) {
+  }
+  if (!d) {
+    current.unreadable = true;
+    return empty();
+  }
+  for (const Prop& p : d->props) {
+    auto text = state::val_str(p.type, p.value);
+    if (!text) {
+      beep();
+      continue;
+    }
+    current.values.push_back({p.name, std::move(*text)});
+  }
+  current.type = d->type;
+  current.obj = d->obj;
+  read_mark(ref);
+}
+
+void RecordStore::read_mark(Ref ref) {
+  current.mark = "0";
+  auto sel = get_bt_sel("bib", "selection");
+  if (sel && bib().key_search(*sel, extdb::ref_to_text(ref))) current.mark = "1";
+}
+
+// ---- Templates. ----
+
+Term RecordStore::make_templ(int variant) {
+  // variant 1: the search template (values lower-cased); 2: the form.
+  TermList props;
+  for (const Field& f : current.values) {
+    const std::string name = core::to_lower(f.name);
+    const std::string type = get_prop_type(name);
+    const std::string text = variant == 1 ? core::to_lower(f.value) : std::string();
+    props.push_back(pr(name, state::str_val(type, text, state::get_listsep(env_.main, env_.cfg)), type));
+  }
+  return Term::compound("tmpl", {Term::str(core::to_lower(current.get_type())),
+                                 Term::list({Term::list(std::move(props))})});
+}
+
+Term RecordStore::get_templ() { return make_templ(1); }
+Term RecordStore::get_templ_empty() { return make_templ(2); }
+
+void RecordStore::save_templ() { env_.templates.replace(st::template_{get_templ()}); }
+void RecordStore::save_r_templ() { env_.templates.replace(st::r_template{get_templ_empty()}); }
+
+void RecordStore::put_props(const Term& templ) {
+  current.values.clear();
+  if (!templ.is_compound("tmpl", 2)) return;
+  if (templ.args()[0].is(TermKind::Str)) current.type = templ.args()[0].text();
+  const Term& objs = templ.args()[1];
+  if (!objs.is(TermKind::List) || objs.items().empty() || !objs.items()[0].is(TermKind::List)) return;
+  for (const Term& p : objs.items()[0].items()) {
+    auto prop = read_pr(p);
+    auto text = prop ? state::val_str(prop->type, prop->value) : std::nullopt;
+    if (!text) {
+      beep();
+      continue;
+    }
+    current.values.push_back({prop->name, std::move(*text)});
+  }
+}
+
+void RecordStore::restore_templ() {
+  if (auto t = env_.templates.first<st::template_>()) return put_props(t->templ);
+  current.values.clear();
+  current.type.reset();
+}
+
+void RecordStore::restore_r_templ() {
+  if (auto t = env_.templates.first<st::r_template>()) return put_props(t->templ);
+  current.values.clear();
+  current.type.reset();
+}
+
+}  // namespace velmor::record_db

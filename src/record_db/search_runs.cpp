@@ -1,0 +1,127 @@
+// The Template dialog's OK in each record-window mode: search, mark and
+// export runs over chain "general".
+#include <system_error>
+
+#include "program_state/boxes.h"
+#include "program_state/folders.h"
+#include "program_state/record_names.h"
+#include "record_db/record_db.h"
+
+namespace velmor::record_db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path canonical_or_self(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? p : c;
+}
+
+}  // namespace
+
+std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> export_rec) {
+  auto& m = env_.main;
+  const bool search = state::chk_mode(m, "edit_search");
+  const bool mark = state::chk_mode(m, "mark");
+  const bool exporting = state::chk_mode(m, "export");
+  if (!search && !mark && !exporting) return std::nullopt;
+
+  std::unique_ptr<core::FileSink> file;
+  if (exporting) {
+    gui::FileRequest req;
+    req.title = "Export";
+    req.initial_name = "export.txt";
+    req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
+    const std::string chosen = env_.questions.saveFileName(req);
+    if (chosen.empty()) {
+      close_db();
+      return SearchResult::cancelled;
+    }
+    // The open database and the files that belong to it are never written
+    // over by an export.
+    const fs::path target = canonical_or_self(chosen);
+    const std::string db = m.first<st::db_name>() ? m.first<st::db_name>()->file : "";
+    const std::string base = state::get_db_name0(m);
+    for (const std::string& own : {db, db + "-wal", db + "-shm", base + ".cfg", base + ".tml",
+                                   state::add_tmp_path(m, "temp.dba")}) {
+      if (!own.empty() && canonical_or_self(own) == target) {
+        env_.questions.error("Export", "The export cannot be written over " + chosen +
+                                           ", a file of the open record database.");
+        close_db();
+        return SearchResult::cancelled;
+      }
+    }
+    std::error_code ec;
+    if (fs::exists(target, ec) &&
+        env_.questions.ask("Export", "Replace the file " + chosen + "?", {"&Yes", "&No"}) != 0) {
+      close_db();
+      return SearchResult::cancelled;
+    }
+    try {
+      file = std::make_unique<core::FileSink>(target, core::FileSink::Mode::kTruncate);
+    } catch (...) {
+      close_db();
+      throw;
+    }
+  }
+  std::optional<core::OutputScope> to_file;
+  if (file) to_file.emplace(env_.output, *file);
+
+  save_templ();
+  const Term templ = env_.templates.first<st::template_>()->templ;
+  m.replace(st::search_dir{"down"});
+  if (!get_first_term()) {
+    close_db();
+    return SearchResult::no_records;
+  }
+  env_.search_flags.remove_all<st::next_flag>();
+  env_.search_flags.remove_all<st::next_obj_flag>();
+  m.remove_all<st::del_flag>();
+  m.remove_all<st::end_flag>();
+
+  if (search) {
+    m.remove_all<st::prev_search_ref>();
+    auto r = templ_s(templ, "down");
+    if (!r || m.remove_all<st::end_flag>() > 0) {
+      close_db();
+      current.clear();
+      restore_templ();
+      return SearchResult::not_found;
+    }
+    read_value(*r);
+    update_oldvals();
+    return SearchResult::found;
+  }
+
+  struct Closer {
+    RecordStore& s;
+    ~Closer() { s.close_db(); }
+  } closer{*this};
+  if (mark) {
+    atomically([&] {
+      const extdb::TreeHandle sorting = ensure_tree("sorting");
+      for (;;) {
+        auto r = templ_s(templ, "down");
+        if (!r || m.contains<st::end_flag>()) break;
+        const std::string t = extdb::ref_to_text(*r);
+        // A record marked already keeps its one mark.
+        if (bib().key_search(ensure_tree("selection"), t)) continue;
+        const std::int64_t n = get_sort_num() + 1;
+        add_str_todic("selection", t, false, *r);
+        bib().key_insert(sorting, sort_key(n), *r);
+      }
+    });
+    return SearchResult::done;
+  }
+  for (;;) {
+    auto r = templ_s(templ, "down");
+    if (!r || m.contains<st::end_flag>()) break;
+    read_value(*r);
+    export_rec(*r);
+  }
+  return SearchResult::done;
+}
+
+}  // namespace velmor::record_db

@@ -1,0 +1,89 @@
+// The string, interval and list rules of template matching.
+#include "record_db/template_match.h"
+
+#include "platform_layer/core/numbers.h"
+#include "platform_layer/core/text_case.h"
+
+namespace velmor::record_db {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::string_view trim_end(std::string_view s) {
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+std::string_view trim_start(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// A number with blanks allowed before and after it.
+std::optional<double> read_number(std::string_view s) {
+  return core::parse_real(trim_end(trim_start(s)));
+}
+
+bool check_wild(std::string_view pattern, std::string_view text) {
+  const bool start = !pattern.empty() && pattern.front() == '*';
+  if (start) pattern.remove_prefix(1);
+  const bool end = !pattern.empty() && pattern.back() == '*';
+  if (end) pattern.remove_suffix(1);
+  if (pattern.empty()) return true;
+  if (pattern.size() > text.size()) return false;
+  if (start && end) return text.find(pattern) != std::string_view::npos;
+  if (start) return text.ends_with(pattern);
+  if (end) return text.starts_with(pattern);
+  return text == pattern;
+}
+
+}  // namespace
+
+bool compare_str(std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) return true;
+  if (text.empty()) return false;
+  return check_wild(core::to_lower(pattern), core::to_lower(text));
+}
+
+bool compare_str1(const std::optional<std::string>& interval_param, std::string_view pattern,
+                  std::string_view text) {
+  const std::size_t lt = pattern.find('<');
+  if (!interval_param || lt == std::string_view::npos) return compare_str(pattern, text);
+  if (text.empty()) return false;
+  const std::string low = core::to_lower(trim_end(pattern.substr(0, lt)));
+  const std::string high = core::to_lower(trim_start(pattern.substr(lt + 1)));
+  const std::string value = core::to_lower(text);
+  if (*interval_param == "re") {
+    const auto v = read_number(value);
+    if (!v) return false;
+    if (!low.empty()) {
+      const auto l = read_number(low);
+      if (!l || *l > *v) return false;
+    }
+    if (!high.empty()) {
+      const auto h = read_number(high);
+      if (!h || *h < *v) return false;
+    }
+    return true;
+  }
+  // std::string compares as unsigned bytes, shorter prefix first.
+  if (!low.empty() && !(low <= value)) return false;
+  if (!high.empty() && !(high >= value)) return false;
+  return true;
+}
+
+bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts) {
+  for (const std::string& p : patterns) {
+    bool found = false;
+    for (const std::string& t : texts) {
+      if (compare_str(p, t)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace velmor::record_db

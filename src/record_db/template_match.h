@@ -1,0 +1,28 @@
+// Matching a record against a template: the string rule with its "*"
+// anchors, the interval rule and the list rule. Both sides are compared
+// without regard to case (ASCII, Latin-1 and Cyrillic letters of UTF-8).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmor::record_db {
+
+// The string rule: "" matches every text; otherwise an empty text fails.
+// One "*" at the start drops the start anchor, one at the end the end
+// anchor: "ab*" begins with ab, "*ab" ends with ab, "*ab*" contains ab; any
+// other "*" is an ordinary character.
+bool compare_str(std::string_view pattern, std::string_view text);
+
+// The interval rule for "Low<High" (either end may be empty) when
+// `interval_param` is set (the field's comparison setting), else the string
+// rule. Param "re" compares numbers, any other Param byte strings.
+bool compare_str1(const std::optional<std::string>& interval_param, std::string_view pattern,
+                  std::string_view text);
+
+// Every pattern matches some text by the string rule.
+bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts);
+
+}  // namespace velmor::record_db

@@ -1,0 +1,62 @@
+// The string, interval and list rules of template matching.
+#include <gtest/gtest.h>
+
+#include "record_db/template_match.h"
+
+namespace velmor::record_db {
+namespace {
+
+struct StrCase {
+  const char* pattern;
+  const char* text;
+  bool match;
+};
+
+TEST(TemplateMatch, StringRuleWithItsAnchors) {
+  const StrCase cases[] = {
+      {"*.txt", "Export.TXT", true},  {"export", "Export", true},     {"export", "export.txt", false},
+      {"exp*", "export.txt", true},   {"*ort*", "export.txt", true},  {"*", "x", true},
+      {"*", "", false},               {"", "", true},                 {"", "anything", true},
+      {"ex*rt", "ex*rt", true},       {"ex*rt", "export", false},     {"**", "a", true},
+      {"art*", "Article", true},      {"art*", "", false},
+      // "*x" tests the end of the text, also where x occurs earlier.
+      {"*ab", "xab", true},           {"*ab", "abxab", true},         {"*son", "johnson, anderson", true},
+      {"*ab", "abx", false},          {"ab*", "abxab", true},
+      // Both sides without regard to case, Cyrillic included.
+      {"Export", "export", true},     {"ЖУК*", "жуков", true},        {"*ёж", "ЁЖ", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(compare_str(c.pattern, c.text), c.match) << '"' << c.pattern << "\" on \"" << c.text << '"';
+}
+
+TEST(TemplateMatch, IntervalRule) {
+  const std::optional<std::string> re = "re", bytes = "", none;
+  const struct {
+    const std::optional<std::string>* param;
+    const char* pattern;
+    const char* text;
+    bool match;
+  } cases[] = {
+      {&re, "10<20", "10", true},     {&re, "10<20", "15.5", true},   {&re, "10<20", "20", true},
+      {&re, "10<20", "21", false},    {&re, "10<20", "", false},      {&re, "10<20", "n.d.", false},
+      {&re, "<20", "-5", true},       {&re, "10<", "1000", true},     {&re, "10<", "9", false},
+      {&re, "10 < 20", "15", true},   {&re, "x<20", "15", false},     {&re, "10<20", " 12 ", true},
+      {&none, "10<20", "15", false},  {&none, "10<20", "10<20", true},
+      {&bytes, "a<m", "Gamma", true}, {&bytes, "a<m", "m", true},     {&bytes, "a<m", "Omega", false},
+      {&bytes, "a<m", "Mu", false},   {&bytes, "A<M", "beta", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(compare_str1(*c.param, c.pattern, c.text), c.match)
+        << c.pattern << " on \"" << c.text << "\" param " << c.param->value_or("none");
+}
+
+TEST(TemplateMatch, ListRule) {
+  EXPECT_TRUE(compare_strlist({"alpha", "be*"}, {"Beta", "Alpha"}));
+  EXPECT_FALSE(compare_strlist({"alpha", "be*"}, {"Alpha", "Gamma"}));
+  EXPECT_TRUE(compare_strlist({}, {}));
+  EXPECT_FALSE(compare_strlist({""}, {}));
+  EXPECT_TRUE(compare_strlist({"ALPHA"}, {"alpha"}));
+}
+
+}  // namespace
+}  // namespace velmor::record_db
