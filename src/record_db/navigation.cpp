@@ -46,36 +46,94 @@ bool RecordStore::templ_m(const Term& templ, const Term& rec) {
   if (!templ.is_compound("tmpl", 2) || !templ.args()[0].is(TermKind::Str)) return false;
   const Term& objs = templ.args()[1];
   if (!objs.is(TermKind::List) || objs.items().size() != 1 || !objs.items()[0].is(TermKind::List)) return false;
-  auto d = decode(rec);
-  if (!d || !compare_str(templ.args()[0].text(), d->type)) return false;
+
+  // The record's properties are read where they stand in the term (this
+  // runs once per record of a search): layout 1 as pr terms, layout 2 as
+  // the shared names beside the values.
+  if (!rec.is(TermKind::Compound) || rec.args().size() != 3 || !rec.args()[0].is(TermKind::Str)) return false;
+  const TermList* props = nullptr;
+  const TermList* values = nullptr;
+  const NameList* names = nullptr;
+  if (rec.name() == "r") {
+    const Term& o = rec.args()[1];
+    if (!o.is(TermKind::List) || o.items().size() != 1 || !o.items()[0].is(TermKind::List)) return false;
+    props = &o.items()[0].items();
+  } else if (rec.name() == "r2") {
+    const Term& part = rec.args()[1];
+    if (!part.is_compound("obrf", 2) || !part.args()[0].is(TermKind::Int) || !part.args()[1].is(TermKind::List))
+      return false;
+    try {
+      names = &names_ref(Ref(static_cast<std::uint32_t>(part.args()[0].as_int())));
+    } catch (const extdb::RefError&) {
+      return false;
+    }
+    values = &part.args()[1].items();
+    if (values->size() > names->size()) return false;
+  } else {
+    return false;
+  }
+  const std::size_t count = props ? props->size() : values->size();
+  // Property i of the record: name, value and type; false for a prr.
+  auto prop_at = [&](std::size_t i, const std::string*& name, const Term*& value, const std::string*& type) {
+    if (props) {
+      const Term& p = (*props)[i];
+      if (!p.is_compound("pr", 3) || !p.args()[0].is(TermKind::Str) || !p.args()[2].is(TermKind::Str)) return false;
+      name = &p.args()[0].text();
+      value = &p.args()[1];
+      type = &p.args()[2].text();
+    } else {
+      name = &(*names)[i].first;
+      value = &(*values)[i];
+      type = &(*names)[i].second;
+    }
+    return true;
+  };
+
+  if (!compare_str(templ.args()[0].text(), rec.args()[0].text())) return false;
   for (const Term& t : objs.items()[0].items()) {
     auto tp = read_pr(t);
     if (!tp) return false;
     const std::string tname = core::to_lower(tp->name);
-    bool ok = false;
-    if (tp->type == "string" && text_of(tp->value)) {
-      const std::string& pattern = *text_of(tp->value);
-      std::string param;
-      std::optional<std::string> interval;
-      if (interval_applies(tname, param)) interval = param;
-      ok = pattern.empty();
-      for (std::size_t i = 0; !ok && i < d->props.size(); ++i) {
-        const Prop& p = d->props[i];
-        const std::string* text = p.type == "string" ? text_of(p.value) : nullptr;
-        ok = text && core::to_lower(p.name) == tname && compare_str1(interval, pattern, *text);
-      }
-    } else if (auto items = tp->type == "list" ? strings_of(tp->value) : std::nullopt) {
-      ok = items->empty();
-      for (std::size_t i = 0; !ok && i < d->props.size(); ++i) {
-        const Prop& p = d->props[i];
-        auto ritems = p.type == "list" ? strings_of(p.value) : std::nullopt;
-        ok = ritems && core::to_lower(p.name) == tname && compare_strlist(*items, *ritems);
+    const std::string* pattern = tp->type == "string" ? text_of(tp->value) : nullptr;
+    auto items = tp->type == "list" ? strings_of(tp->value) : std::nullopt;
+    std::optional<std::string> interval;
+    if (std::string param; pattern && interval_applies(tname, param)) interval = param;
+    bool ok = (pattern && pattern->empty()) || (items && items->empty());
+    for (std::size_t i = 0; !ok && (pattern || items) && i < count; ++i) {
+      const std::string* name;
+      const Term* value;
+      const std::string* type;
+      if (!prop_at(i, name, value, type) || *type != tp->type || core::to_lower(*name) != tname) continue;
+      if (pattern) {
+        const std::string* text = text_of(*value);
+        ok = text && compare_str1(interval, *pattern, *text);
+      } else {
+        auto ritems = strings_of(*value);
+        ok = ritems && compare_strlist(*items, *ritems);
       }
     }
     if (!ok) return false;
   }
   env_.main.remove_all<st::del_flag>();
   return true;
+}
+
+void RecordStore::run_all(const Term& templ, FunctionRef<void(Ref)> matched) {
+  auto& m = env_.main;
+  std::optional<Ref> last;
+  bib().chain_terms("general", [&](Ref r, const Term& t) {
+    last = r;
+    if (templ_m(templ, t)) {
+      m.replace(st::prev_search_ref{r.value()});
+      matched(r);
+    }
+    return false;
+  });
+  // Where the steps would have left the search: on the last record, at the
+  // end of the chain.
+  env_.search_flags.replace(st::next_flag{});
+  if (last) m.replace(st::current_ref{last->value()});
+  m.replace(st::end_flag{});
 }
 
 bool RecordStore::test(const Term& templ, Ref ref) {

@@ -138,8 +138,22 @@ class RecordStore {
   std::string get_prop_type(std::string_view field) const;
   // The field-name list of layout 2 at `ref` of chain "templates", and the
   // reference of an equal list (found, or appended).
-  std::vector<std::pair<std::string, std::string>> names_at(Ref ref);
-  Ref find_tml(const std::vector<std::pair<std::string, std::string>>& names);
+  using NameList = std::vector<std::pair<std::string, std::string>>;
+  NameList names_at(Ref ref) { return names_ref(ref); }
+  Ref find_tml(const NameList& names);
+
+  // ---- The current record as reports, exports and dialogs read it. ----
+
+  // The object kind of the current record: its type mapped by the first
+  // inftype_objtype rule, lower-cased; "text" without a type.
+  std::string get_objtype() const;
+  std::string conv_inftype_objtype(std::string_view type) const;
+  // The fields a report (each repfield in order, its values in field order)
+  // or an export (every field, through the character table when exp_conv is
+  // set) shows; `name` given: that field only.
+  std::vector<Field> get_value(std::optional<std::string_view> name = std::nullopt) const;
+  // The export conversion of a value by the character pairs of "conv.dic".
+  std::string conv_exp_val(std::string_view in, const std::vector<std::pair<char, char>>& pairs) const;
 
   // ---- Records. ----
 
@@ -203,6 +217,16 @@ class RecordStore {
   std::string conv_dic_case(std::string_view tree, std::string_view key) const;
   // Generate database dictionaries, on the open database.
   void gen_dics();
+  // Calls k with each key of the open tree `tree` of bib and its data, from
+  // the first, until k returns true.
+  bool bt_keys(extdb::TreeHandle tree, FunctionRef<bool(const extdb::KeyRef&)> k);
+  // Moves the tree's own cursor `n` keys down (n > 0) or up (n < 0); false,
+  // with the cursor at the end it reached, when the tree ends first.
+  bool shift_keys(extdb::TreeHandle tree, long n);
+  // A key chosen from a dictionary as the field's new value: "append" (the
+  // fields "text", "authors" and "keywords") joins it to the value with ", ".
+  static std::string mkval_mode(std::string_view field);
+  std::optional<std::string> make_value(std::string_view mode, std::string_view field, std::string_view key) const;
 
   // ---- Duplicate check and its log. ----
 
@@ -216,6 +240,11 @@ class RecordStore {
   // A stored record of either layout; nullopt for any other term.
   std::optional<DecodedRecord> decode(const Term& rec);
   bool templ_m(const Term& templ, const Term& rec);
+  // The cached field-name list at `ref`; raises extdb::RefError.
+  const NameList& names_ref(Ref ref);
+  // A mark or export run: every record from the first, in chain order, in
+  // one walk of the chain; `matched` for each record that passes.
+  void run_all(const Term& templ, FunctionRef<void(Ref)> matched);
   bool test(const Term& templ, Ref ref);
   bool exists(Ref ref);
   void beep() { if (env_.beep) env_.beep(); }
@@ -231,7 +260,7 @@ class RecordStore {
 
   Env env_;
   int opens_ = 0;
-  std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> tml_cache_;
+  std::map<std::uint32_t, NameList> tml_cache_;
   std::unique_ptr<core::FileSink> log_;
 };
 

@@ -23,7 +23,7 @@ Term RecordStore::get_rec() {
   const std::string sep = state::get_listsep(env_.main, env_.cfg);
   const bool layout2 = env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 2; });
   TermList props;
-  std::vector<std::pair<std::string, std::string>> names;
+  NameList names;
   TermList values;
   for (const Field& f : current.values) {
     const std::string type = get_prop_type(f.name);
@@ -47,10 +47,10 @@ Term RecordStore::get_rec() {
   return Term::compound("r", {std::move(type), Term::list({Term::list(std::move(props))}), std::move(obj)});
 }
 
-std::vector<std::pair<std::string, std::string>> RecordStore::names_at(Ref ref) {
+const RecordStore::NameList& RecordStore::names_ref(Ref ref) {
   auto it = tml_cache_.find(ref.value());
   if (it != tml_cache_.end()) return it->second;
-  std::vector<std::pair<std::string, std::string>> names;
+  NameList names;
   const Term t = bib().term(ref);
   if (!t.is(TermKind::List)) throw extdb::RefError("not a field-name list: " + extdb::ref_to_text(ref));
   for (const Term& n : t.items()) {
@@ -58,11 +58,10 @@ std::vector<std::pair<std::string, std::string>> RecordStore::names_at(Ref ref) 
       throw extdb::RefError("not a field-name list: " + extdb::ref_to_text(ref));
     names.emplace_back(n.args()[0].text(), n.args()[1].text());
   }
-  tml_cache_[ref.value()] = names;
-  return names;
+  return tml_cache_[ref.value()] = std::move(names);
 }
 
-Ref RecordStore::find_tml(const std::vector<std::pair<std::string, std::string>>& names) {
+Ref RecordStore::find_tml(const NameList& names) {
   TermList items;
   for (const auto& [n, t] : names) items.push_back(Term::compound("prn", {Term::str(n), Term::str(t)}));
   Term list = Term::list(std::move(items));
@@ -101,15 +100,16 @@ std::optional<DecodedRecord> RecordStore::decode(const Term& rec) {
     const Term& part = rec.args()[1];
     if (!part.is_compound("obrf", 2) || !part.args()[0].is(TermKind::Int) || !part.args()[1].is(TermKind::List))
       return std::nullopt;
-    std::vector<std::pair<std::string, std::string>> names;
+    const NameList* names = nullptr;
     try {
-      names = names_at(Ref(static_cast<std::uint32_t>(part.args()[0].as_int())));
+      names = &names_ref(Ref(static_cast<std::uint32_t>(part.args()[0].as_int())));
     } catch (const extdb::RefError&) {
       return std::nullopt;
     }
     const TermList& values = part.args()[1].items();
-    if (values.size() > names.size()) return std::nullopt;
-    for (std::size_t i = 0; i < values.size(); ++i) d.props.push_back({names[i].first, values[i], names[i].second});
+    if (values.size() > names->size()) return std::nullopt;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      d.props.push_back({(*names)[i].first, values[i], (*names)[i].second});
     return d;
   }
   return std::nullopt;

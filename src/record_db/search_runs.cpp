@@ -102,25 +102,22 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
   if (mark) {
     atomically([&] {
       const extdb::TreeHandle sorting = ensure_tree("sorting");
-      for (;;) {
-        auto r = templ_s(templ, "down");
-        if (!r || m.contains<st::end_flag>()) break;
-        const std::string t = extdb::ref_to_text(*r);
+      const extdb::TreeHandle selection = ensure_tree("selection");
+      std::int64_t n = get_sort_num();
+      run_all(templ, [&](Ref r) {
+        const std::string t = extdb::ref_to_text(r);
         // A record marked already keeps its one mark.
-        if (bib().key_search(ensure_tree("selection"), t)) continue;
-        const std::int64_t n = get_sort_num() + 1;
-        add_str_todic("selection", t, false, *r);
-        bib().key_insert(sorting, sort_key(n), *r);
-      }
+        if (bib().key_search(selection, t)) return;
+        bib().key_insert(selection, t, kPlaceholder);
+        bib().key_insert(sorting, sort_key(++n), r);
+      });
     });
     return SearchResult::done;
   }
-  for (;;) {
-    auto r = templ_s(templ, "down");
-    if (!r || m.contains<st::end_flag>()) break;
-    read_value(*r);
-    export_rec(*r);
-  }
+  run_all(templ, [&](Ref r) {
+    read_value(r);
+    export_rec(r);
+  });
   return SearchResult::done;
 }
 
