@@ -116,10 +116,12 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     case kReportWithoutText:
     case kReportTable:
     case kReportBiblio:
-    case kImport:
     case kMarkAll:
     case kUnmarkAll:
     case kGenerateDics:
+      record_menu_command(win, id);
+      return true;
+    case kImport:
     case kImportSettings:
     case kReportSettings:
       not_available("This record-database command");
@@ -208,6 +210,10 @@ void Program::choose_thesaurus() {
 // ---- Database files ----
 
 void Program::new_or_open_database(gui::MainWindow& win, bool create) {
+  if (records.is_open()) {
+    state.questions().error("Database", "The record database is in use; close its windows first.");
+    return;
+  }
   remember_templates();
   gui::FileRequest req;
   req.title = create ? "New database" : "Open database";
@@ -222,11 +228,18 @@ void Program::new_or_open_database(gui::MainWindow& win, bool create) {
       state.questions().ask("Warning", "Replace the database " + file + "? Its records are lost.",
                       {"&OK", "&Cancel"}) != 0)
     return;
+  const auto old_name = state.main_facts.first<db_name>();
+  const auto old_work = state.main_facts.first<work_dir>();
   state.main_facts.replace(work_dir{folder_text(fs::path(file).parent_path())});
   state.main_facts.replace(db_name{file});
   try {
-    new_record_database(file, create);
+    new_record_database(create);
   } catch (const std::exception& ex) {
+    // A file refused leaves the database chosen before.
+    state.main_facts.remove_all<db_name>();
+    state.main_facts.remove_all<work_dir>();
+    if (old_name) state.main_facts.add(*old_name);
+    if (old_work) state.main_facts.add(*old_work);
     state.questions().error("Database", ex.what());
     return;
   }
@@ -235,18 +248,33 @@ void Program::new_or_open_database(gui::MainWindow& win, bool create) {
   win.setTitle("WinPexa " + file);
 }
 
-void Program::new_record_database(const std::string& file, bool create) {
+void Program::new_record_database(bool create) {
   // The record database: created with its trees when it is new, then
   // closed again; record commands open it around their work.
-  std::error_code ec;
-  const bool fresh = create || !fs::exists(file, ec);
-  extdb::Database& db = fresh ? state.databases.create("bib", extdb::Place::in_file, file)
-                              : state.databases.open("bib", extdb::Place::in_file, file);
-  if (fresh) {
-    for (auto [name, length] : {std::pair{"type", 200}, {"selection", 10}, {"sorting", 10}, {"objects", 72}})
-      db.close_tree(db.create_tree(name, length, 4, true));
+  if (create)
+    records.new_db();
+  else
+    records.open_db();
+  records.close_db();
+}
+
+void Program::record_menu_command(gui::MainWindow& win, int id) {
+  set_wait_cursor(state.main_facts, win);
+  try {
+    if (id == kMarkAll) {
+      records.set_selection();
+    } else if (id == kUnmarkAll) {
+      records.clear_selection();
+    } else {
+      record_db::OpenDb open(records);
+      records.gen_dics();
+    }
+  } catch (const std::exception& ex) {
+    reset_cursor(state.main_facts, win);
+    state.questions().error("Database", ex.what());
+    return;
   }
-  state.databases.close("bib");
+  reset_cursor(state.main_facts, win);
 }
 
 void Program::save_database_as(gui::MainWindow& win) {
@@ -259,13 +287,16 @@ void Program::save_database_as(gui::MainWindow& win) {
   if (target.empty()) return;
   auto current = state.main_facts.first<db_name>();
   if (!current) return;
+  std::error_code ec;
+  if (!fs::exists(current->file, ec)) {
+    state.questions().error("Save as", "The database " + current->file + " does not exist.");
+    return;
+  }
   set_wait_cursor(state.main_facts, win);
   try {
-    state.databases.open("bib", extdb::Place::in_file, current->file);
+    record_db::OpenDb open(records);
     state.databases.copy_to_file("bib", target);
-    state.databases.close("bib");
   } catch (const std::exception& ex) {
-    state.databases.close("bib");
     reset_cursor(state.main_facts, win);
     state.questions().error("Save as", ex.what());
     return;

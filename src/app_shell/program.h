@@ -22,6 +22,7 @@
 #include "platform_layer/facts/term.h"
 #include "platform_layer/gui/gui.h"
 #include "program_state/program_state.h"
+#include "record_db/record_db.h"
 
 namespace velmor::shell {
 
@@ -76,6 +77,10 @@ class Program {
   velmor::state::ProgramState state;
   lexicon::Dictionary dictionary{state.databases};
   grammar::Semantics semantics;
+  // The record store over the session's stores.
+  record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
+                                  state.databases, [this]() -> gui::Questions& { return state.questions(); },
+                                  state.output, [] { gui::beep(); }}};
 
  private:
   class MessageSink;
@@ -100,7 +105,8 @@ class Program {
   void help_contents(gui::MainWindow& win);
   void about();
   std::optional<gui::Fields> run_about_dialog(const gui::CustomRequest& request);
-  void new_record_database(const std::string& file, bool create);
+  void new_record_database(bool create);
+  void record_menu_command(gui::MainWindow& win, int id);
   void not_available(std::string_view what);
 
   gui::MainWindow* main_ = nullptr;

@@ -29,7 +29,7 @@ bool RecordStore::chk_double() {
   out_log(message);
   const int answer = env_.cfg.contains<st::imp_nonstop_flag>()
                          ? 0
-                         : env_.questions.ask("Doubles", message, {"Skip", "Add", "Break"});
+                         : env_.questions().ask("Doubles", message, {"Skip", "Add", "Break"});
   switch (answer) {
     case 0:
       out_log("Skip.");

@@ -232,7 +232,7 @@ void RecordStore::key_react(Key key) {
     case Key::fkey:
       if (key.number != 4 || deleted || !cur) break;
       if (current.unreadable) {
-        env_.questions.error("Update", "This record could not be read, so it is not written over.");
+        env_.questions().error("Update", "This record could not be read, so it is not written over.");
         break;
       }
       update_rec(Ref(cur->ref));
@@ -240,7 +240,7 @@ void RecordStore::key_react(Key key) {
       return;
     case Key::del: {
       if (deleted) break;
-      if (!state::yes_no_bib(env_.questions, "Delete current record ?") || !cur) break;
+      if (!state::yes_no_bib(env_.questions(), "Delete current record ?") || !cur) break;
       const Ref r(cur->ref);
       m.remove_all<st::prev_ref>();
       m.remove_all<st::next_ref>();

@@ -72,7 +72,9 @@ class RecordStore {
     st::TemplateStore& templates;
     st::NextFlags& search_flags;
     extdb::Registry& databases;
-    gui::Questions& questions;
+    // The modal questions as the program asks them now (the GUI layer's
+    // questions may be replaced, by tests for one).
+    std::function<gui::Questions&()> questions;
     core::OutputRouter& output;
     // The program's beep; the record keys beep for what they cannot serve.
     std::function<void()> beep;

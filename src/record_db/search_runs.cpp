@@ -34,7 +34,7 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     req.title = "Export";
     req.initial_name = "export.txt";
     req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
-    const std::string chosen = env_.questions.saveFileName(req);
+    const std::string chosen = env_.questions().saveFileName(req);
     if (chosen.empty()) {
       close_db();
       return SearchResult::cancelled;
@@ -47,7 +47,7 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     for (const std::string& own : {db, db + "-wal", db + "-shm", base + ".cfg", base + ".tml",
                                    state::add_tmp_path(m, "temp.dba")}) {
       if (!own.empty() && canonical_or_self(own) == target) {
-        env_.questions.error("Export", "The export cannot be written over " + chosen +
+        env_.questions().error("Export", "The export cannot be written over " + chosen +
                                            ", a file of the open record database.");
         close_db();
         return SearchResult::cancelled;
@@ -55,7 +55,7 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     }
     std::error_code ec;
     if (fs::exists(target, ec) &&
-        env_.questions.ask("Export", "Replace the file " + chosen + "?", {"&Yes", "&No"}) != 0) {
+        env_.questions().ask("Export", "Replace the file " + chosen + "?", {"&Yes", "&No"}) != 0) {
       close_db();
       return SearchResult::cancelled;
     }

@@ -163,6 +163,55 @@ TEST_F(ProgramTest, OpenDatabaseSetsFoldersTitleAndReadsItsSettings) {
   EXPECT_EQ(p.state.main_facts.first<db_name>()->file, db);
 }
 
+TEST_F(ProgramTest, RecordDatabaseCommandsUseTheRecordStore) {
+  Program& p = start();
+  const std::string db = (folder / "books.dba").string();
+  dialogs.answerSaveFile(db);
+  menu(kNewDatabase);
+  {
+    record_db::OpenDb open(p.records);
+    for (const char* type : {"Book", "Paper"}) {
+      p.records.current.clear();
+      p.records.current.type = type;
+      ASSERT_TRUE(p.records.add_rec());
+    }
+  }
+  auto keys = [&](const char* tree) {
+    record_db::OpenDb open(p.records);
+    std::size_t n = 0;
+    p.records.bt_keys(*p.records.get_bt_sel("bib", tree), [&](const extdb::KeyRef&) { return ++n, false; });
+    return n;
+  };
+  menu(kMarkAll);
+  EXPECT_EQ(keys("selection"), 2u);
+  EXPECT_EQ(keys("sorting"), 2u);
+  menu(kUnmarkAll);
+  EXPECT_EQ(keys("selection"), 0u);
+  menu(kGenerateDics);
+  EXPECT_EQ(keys("type"), 2u);
+  EXPECT_FALSE(p.records.is_open());
+
+  // While a record window holds the database, New and Open are refused.
+  p.records.open_db();
+  menu(kOpenDatabase);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+  p.records.close_db();
+
+  // A file of the engine that is not a record database is not opened as one.
+  const std::string other = (folder / "other.kbo").string();
+  p.state.databases.create("x", extdb::Place::in_file, other);
+  p.state.databases.close("x");
+  const std::string before = folder.read("other.kbo");
+  dialogs.answerOpenFile(other);
+  menu(kOpenDatabase);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+  EXPECT_EQ(dialogs.last().text, "Not a record database: " + other + ".");
+  EXPECT_EQ(folder.read("other.kbo"), before);
+  EXPECT_EQ(p.state.main_facts.first<db_name>()->file, db);
+  EXPECT_EQ(win().title(), "WinPexa " + db);
+  dialogs.expectDone();
+}
+
 TEST_F(ProgramTest, ListSeparatorShowsTheCurrentOneAndCancelKeepsIt) {
   Program& p = start();
   p.state.db_config.add(listsep{"//"});

@@ -27,8 +27,9 @@ class StoreTest : public ::testing::Test {
   // The record store, made on first use so that a test can set db_config.
   RecordStore& store() {
     if (!store_)
-      store_ = std::make_unique<RecordStore>(RecordStore::Env{main, cfg, templates, search_flags, databases,
-                                                              questions, output, [this] { ++beeps; }});
+      store_ = std::make_unique<RecordStore>(RecordStore::Env{
+          main, cfg, templates, search_flags, databases,
+          [this]() -> gui::Questions& { return questions; }, output, [this] { ++beeps; }});
     return *store_;
   }
 
