@@ -13,6 +13,7 @@
 
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/extdb/term_codec.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -307,44 +308,11 @@ BENCHMARK(file_open_engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(file_open_plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(file_quick_check_plain)->Unit(benchmark::kMillisecond);
 
-// Prints, after the usual table, engine time / plain time per workload.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime() * unit(r.time_unit);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nengine / plain SQLite (target: at most 1.5)\n");
-    for (const auto& [name, t] : times_) {
-      const auto at = name.find("_engine");
-      if (at == std::string::npos) continue;
-      std::string plain = name;
-      plain.replace(at, 7, "_plain");
-      if (auto it = times_.find(plain); it != times_.end()) {
-        std::printf("  %-28s %6.2f\n", name.substr(0, at).append(name.substr(at + 7)).c_str(), t / it->second);
-      }
-    }
-  }
-
- private:
-  static double unit(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kNanosecond: return 1e-9;
-      case benchmark::kMicrosecond: return 1e-6;
-      case benchmark::kMillisecond: return 1e-3;
-      default: return 1;
-    }
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter("engine", "plain", "engine / plain SQLite (target: at most 1.5)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   remove_db(bench_file("records"));

@@ -1,0 +1,285 @@
+// Benchmark of the record store over 100,000 generated bibliographic
+// records beside the same searches as plain SQLite queries over an
+// equivalent table: adding them, marking the 1 % that a template finds,
+// browsing to a match 50,000 records away, and positioning in a field
+// dictionary of 1,000,000 keys. Prints store / plain time at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "program_state/fact_stores.h"
+#include "platform_layer/gui/questions.h"
+#include "ratio_reporter.h"
+#include "record_db/record_db.h"
+
+namespace {
+
+namespace st = velmor::state;
+namespace rdb = velmor::record_db;
+namespace fs = std::filesystem;
+using velmor::extdb::Ref;
+
+constexpr int kRecords = 100000;
+constexpr int kKeys = 1000000;
+
+std::vector<rdb::Field> generated(int i) {
+  return {{"Title", (i % 100 == 7 ? "Annals of " : "Studies in ") + std::to_string(i)},
+          {"Authors", "Author " + std::to_string(i % 5000) + "; Coauthor " + std::to_string(i % 37)},
+          {"Date", std::to_string(1950 + i % 70)},
+          {"Source", "Journal " + std::to_string(i % 300)},
+          {"n", std::to_string(i)}};
+}
+
+std::string dictionary_key(int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "author %07d", i);
+  return buf;
+}
+
+// The plain peer: one table of the same records, one of the same keys.
+struct Plain {
+  sqlite3* db = nullptr;
+  explicit Plain(const fs::path& file) {
+    sqlite3_open(file.c_str(), &db);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("CREATE TABLE rec(id INTEGER PRIMARY KEY, type TEXT, title TEXT, authors TEXT, date TEXT,"
+         " source TEXT, n TEXT)");
+    exec("CREATE TABLE marks(id INTEGER)");
+    exec("CREATE TABLE keys(key BLOB PRIMARY KEY) WITHOUT ROWID");
+  }
+  ~Plain() { sqlite3_close(db); }
+  void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    return s;
+  }
+  void add_records(int from, int to) {
+    sqlite3_stmt* s = prepare("INSERT INTO rec(type,title,authors,date,source,n) VALUES('Article',?,?,?,?,?)");
+    exec("BEGIN");
+    for (int i = from; i < to; ++i) {
+      const auto f = generated(i);
+      for (int c = 0; c < 5; ++c) sqlite3_bind_text(s, c + 1, f[c].value.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    exec("COMMIT");
+    sqlite3_finalize(s);
+  }
+};
+
+fs::path bench_folder() {
+  fs::path p = fs::temp_directory_path() / ("record-bench-" + std::to_string(::getpid()));
+  fs::create_directories(p);
+  return p;
+}
+
+// The record store with its stores over one folder.
+struct Store {
+  explicit Store(const fs::path& folder, const std::string& name) {
+    main.replace(st::exe_dir{folder.string() + "/"});
+    main.replace(st::db_name{(folder / name).string()});
+    cfg.add(st::has_dic{"authors"});
+    cfg.add(st::prop_type{"authors", "list"});
+    store = std::make_unique<rdb::RecordStore>(rdb::RecordStore::Env{
+        main, cfg, templates, flags, databases, [this]() -> velmor::gui::Questions& { return questions; },
+        output, [] {}});
+  }
+  void add_records(int from, int to) {
+    for (int batch = from; batch < to; batch += 10000) {
+      store->atomically([&] {
+        for (int i = batch; i < std::min(to, batch + 10000); ++i) {
+          store->current.clear();
+          store->current.type = "Article";
+          store->current.values = generated(i);
+          store->add_rec();
+        }
+      });
+    }
+  }
+  st::MainFacts main;
+  st::DbConfig cfg;
+  st::TemplateStore templates;
+  st::NextFlags flags;
+  velmor::extdb::Registry databases;
+  velmor::gui::ScriptedQuestions questions;
+  velmor::core::OutputRouter output;
+  std::unique_ptr<rdb::RecordStore> store;
+};
+
+// The databases every search benchmark shares, built once.
+struct Shared {
+  fs::path folder = bench_folder();
+  Store s{folder, "books.dba"};
+  Plain plain{folder / "plain.db"};
+  velmor::extdb::TreeHandle keywords;
+
+  Shared() {
+    s.store->open_db();
+    s.add_records(0, kRecords);
+    plain.add_records(0, kRecords);
+    // A field dictionary of a million keys, and the same keys in the peer.
+    s.store->atomically([&] {
+      keywords = s.store->bib().create_tree("keywords", 200, 4, true);
+      for (int i = 0; i < kKeys; ++i) s.store->bib().key_insert(keywords, dictionary_key(i), rdb::kPlaceholder);
+    });
+    sqlite3_stmt* ins = plain.prepare("INSERT INTO keys(key) VALUES(?)");
+    plain.exec("BEGIN");
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string k = dictionary_key(i);
+      sqlite3_bind_blob(ins, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    plain.exec("COMMIT");
+    sqlite3_finalize(ins);
+  }
+  ~Shared() {
+    s.store->close_db();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+void add_store(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path folder = bench_folder() / "add";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Store s(folder, "add.dba");
+    s.store->open_db();
+    state.ResumeTiming();
+    s.add_records(0, kRecords);
+    state.PauseTiming();
+    s.store->close_db();
+    state.ResumeTiming();
+  }
+}
+
+void add_plain(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path folder = bench_folder() / "addp";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Plain p(folder / "plain.db");
+    state.ResumeTiming();
+    p.add_records(0, kRecords);
+  }
+}
+
+void mark_store(benchmark::State& state, Shared& sh) {
+  rdb::RecordStore& r = *sh.s.store;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.clear_sel();
+    r.open_db();  // the Template dialog's open, which the run ends
+    sh.s.main.replace(st::w_mode{"mark"});
+    r.current.clear();
+    r.current.values = {{"Title", "ANNALS*"}};
+    state.ResumeTiming();
+    r.proc_templ([](Ref) {});
+  }
+}
+
+void mark_plain(benchmark::State& state, Shared& sh) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sh.plain.exec("DELETE FROM marks");
+    state.ResumeTiming();
+    sh.plain.exec("BEGIN");
+    sh.plain.exec("INSERT INTO marks SELECT id FROM rec WHERE title LIKE 'annals%'");
+    sh.plain.exec("COMMIT");
+  }
+}
+
+void browse_store(benchmark::State& state, Shared& sh) {
+  rdb::RecordStore& r = *sh.s.store;
+  sh.s.main.replace(st::w_mode{"search"});
+  r.current.clear();
+  r.current.values = {{"Title", "studies in 50000"}};
+  const velmor::facts::Term templ = r.get_templ();
+  for (auto _ : state) {
+    r.get_first_term();
+    sh.s.flags.clear();
+    sh.s.main.remove_all<st::prev_search_ref>();
+    benchmark::DoNotOptimize(r.templ_s(templ, "down"));
+  }
+}
+
+void browse_plain(benchmark::State& state, Shared& sh) {
+  sqlite3_stmt* q = sh.plain.prepare("SELECT id FROM rec WHERE id > ? AND lower(title) = ? ORDER BY id LIMIT 1");
+  for (auto _ : state) {
+    sqlite3_bind_int64(q, 1, 0);
+    sqlite3_bind_text(q, 2, "studies in 50000", -1, SQLITE_STATIC);
+    sqlite3_step(q);
+    benchmark::DoNotOptimize(sqlite3_column_int64(q, 0));
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+}
+
+// The Dictionary dialog: find the key typed, show nine lines, scroll back.
+void dictionary_store(benchmark::State& state, Shared& sh) {
+  rdb::RecordStore& r = *sh.s.store;
+  velmor::extdb::Database& db = r.bib();
+  int i = 0;
+  for (auto _ : state) {
+    db.key_search(sh.keywords, dictionary_key((i += 7919) % kKeys));
+    for (int line = 0; line < 9; ++line) {
+      benchmark::DoNotOptimize(db.key_current(sh.keywords));
+      r.shift_keys(sh.keywords, 1);
+    }
+    r.shift_keys(sh.keywords, -9);
+  }
+}
+
+void dictionary_plain(benchmark::State& state, Shared& sh) {
+  sqlite3_stmt* down = sh.plain.prepare("SELECT key FROM keys WHERE key >= ? ORDER BY key LIMIT 10");
+  sqlite3_stmt* up = sh.plain.prepare("SELECT key FROM keys WHERE key < ? ORDER BY key DESC LIMIT 9");
+  int i = 0;
+  for (auto _ : state) {
+    const std::string k = dictionary_key((i += 7919) % kKeys);
+    std::string last;
+    sqlite3_bind_blob(down, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+    while (sqlite3_step(down) == SQLITE_ROW)
+      last.assign(static_cast<const char*>(sqlite3_column_blob(down, 0)), sqlite3_column_bytes(down, 0));
+    sqlite3_reset(down);
+    sqlite3_bind_blob(up, 1, last.data(), static_cast<int>(last.size()), SQLITE_STATIC);
+    while (sqlite3_step(up) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_blob(up, 0));
+    sqlite3_reset(up);
+  }
+  sqlite3_finalize(down);
+  sqlite3_finalize(up);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::printf("Building %d records and a dictionary of %d keys...\n", kRecords, kKeys);
+  Shared shared;
+  auto with = [&](void (*f)(benchmark::State&, Shared&)) {
+    return [f, &shared](benchmark::State& s) { f(s, shared); };
+  };
+  benchmark::RegisterBenchmark("add_100k_store", add_store)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("add_100k_plain", add_plain)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mark_1pct_of_100k_store", with(mark_store))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mark_1pct_of_100k_plain", with(mark_plain))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("browse_50k_away_store", with(browse_store))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("browse_50k_away_plain", with(browse_plain))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("dictionary_1m_keys_store", with(dictionary_store))->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("dictionary_1m_keys_plain", with(dictionary_plain))->Unit(benchmark::kMicrosecond);
+  RatioReporter reporter("store", "plain",
+                         "record store / plain SQLite (targets: the mark under 100 ms, a dictionary position "
+                         "well under a second)");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
