@@ -42,14 +42,40 @@ bool RecordStore::interval_applies(std::string_view field, std::string& param) c
   return true;
 }
 
-bool RecordStore::templ_m(const Term& templ, const Term& rec) {
-  if (!templ.is_compound("tmpl", 2) || !templ.args()[0].is(TermKind::Str)) return false;
+CompiledTemplate RecordStore::compile(const Term& templ) const {
+  CompiledTemplate c;
+  if (!templ.is_compound("tmpl", 2) || !templ.args()[0].is(TermKind::Str)) return c;
   const Term& objs = templ.args()[1];
-  if (!objs.is(TermKind::List) || objs.items().size() != 1 || !objs.items()[0].is(TermKind::List)) return false;
+  if (!objs.is(TermKind::List) || objs.items().size() != 1 || !objs.items()[0].is(TermKind::List)) return c;
+  c.type = core::to_lower(templ.args()[0].text());
+  for (const Term& t : objs.items()[0].items()) {
+    auto tp = read_pr(t);
+    if (!tp) return c;
+    CompiledTemplate::Test test;
+    test.name = core::to_lower(tp->name);
+    if (const std::string* pattern = tp->type == "string" ? text_of(tp->value) : nullptr) {
+      test.pattern = core::to_lower(*pattern);
+      test.any = test.pattern.empty();
+      if (std::string param; interval_applies(test.name, param)) test.interval = param;
+    } else if (auto items = tp->type == "list" ? strings_of(tp->value) : std::nullopt) {
+      test.list = true;
+      for (const std::string& i : *items) test.items.push_back(core::to_lower(i));
+      test.any = test.items.empty();
+    } else {
+      return c;  // a property of another type matches no record
+    }
+    c.tests.push_back(std::move(test));
+  }
+  c.valid = true;
+  return c;
+}
 
-  // The record's properties are read where they stand in the term (this
-  // runs once per record of a search): layout 1 as pr terms, layout 2 as
-  // the shared names beside the values.
+bool RecordStore::templ_m(const Term& templ, const Term& rec) { return templ_m(compile(templ), rec); }
+
+bool RecordStore::templ_m(const CompiledTemplate& templ, const Term& rec) {
+  if (!templ.valid) return false;
+  // The record's properties are read where they stand in the term: layout
+  // 1 as pr terms, layout 2 as the shared names beside the values.
   if (!rec.is(TermKind::Compound) || rec.args().size() != 3 || !rec.args()[0].is(TermKind::Str)) return false;
   const TermList* props = nullptr;
   const TermList* values = nullptr;
@@ -89,27 +115,25 @@ bool RecordStore::templ_m(const Term& templ, const Term& rec) {
     return true;
   };
 
-  if (!compare_str(templ.args()[0].text(), rec.args()[0].text())) return false;
-  for (const Term& t : objs.items()[0].items()) {
-    auto tp = read_pr(t);
-    if (!tp) return false;
-    const std::string tname = core::to_lower(tp->name);
-    const std::string* pattern = tp->type == "string" ? text_of(tp->value) : nullptr;
-    auto items = tp->type == "list" ? strings_of(tp->value) : std::nullopt;
-    std::optional<std::string> interval;
-    if (std::string param; pattern && interval_applies(tname, param)) interval = param;
-    bool ok = (pattern && pattern->empty()) || (items && items->empty());
-    for (std::size_t i = 0; !ok && (pattern || items) && i < count; ++i) {
+  lower_into(scratch_, rec.args()[0].text());
+  if (!compare_lowered(templ.type, scratch_)) return false;
+  for (const CompiledTemplate::Test& t : templ.tests) {
+    bool ok = t.any;
+    for (std::size_t i = 0; !ok && i < count; ++i) {
       const std::string* name;
       const Term* value;
       const std::string* type;
-      if (!prop_at(i, name, value, type) || *type != tp->type || core::to_lower(*name) != tname) continue;
-      if (pattern) {
+      if (!prop_at(i, name, value, type) || *type != (t.list ? "list" : "string")) continue;
+      lower_into(scratch_, *name);
+      if (scratch_ != t.name) continue;
+      if (!t.list) {
         const std::string* text = text_of(*value);
-        ok = text && compare_str1(interval, *pattern, *text);
+        if (!text) continue;
+        lower_into(scratch_, *text);
+        ok = compare1_lowered(t.interval, t.pattern, scratch_);
       } else {
         auto ritems = strings_of(*value);
-        ok = ritems && compare_strlist(*items, *ritems);
+        ok = ritems && compare_strlist(t.items, *ritems);
       }
     }
     if (!ok) return false;
@@ -118,8 +142,9 @@ bool RecordStore::templ_m(const Term& templ, const Term& rec) {
   return true;
 }
 
-void RecordStore::run_all(const Term& templ, FunctionRef<void(Ref)> matched) {
+void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched) {
   auto& m = env_.main;
+  const CompiledTemplate templ = compile(templ_term);
   std::optional<Ref> last;
   bib().chain_terms("general", [&](Ref r, const Term& t) {
     last = r;
@@ -136,7 +161,7 @@ void RecordStore::run_all(const Term& templ, FunctionRef<void(Ref)> matched) {
   m.replace(st::end_flag{});
 }
 
-bool RecordStore::test(const Term& templ, Ref ref) {
+bool RecordStore::test(const CompiledTemplate& templ, Ref ref) {
   try {
     return templ_m(templ, bib().term(ref));
   } catch (const extdb::RefError&) {
@@ -151,8 +176,9 @@ bool RecordStore::get_first_term() {
   return true;
 }
 
-bool RecordStore::check_next(const Term& templ, Ref ref, std::string_view dir) {
+bool RecordStore::check_next(const Term& templ_term, Ref ref, std::string_view dir) {
   auto& m = env_.main;
+  const CompiledTemplate templ = compile(templ_term);
   const bool deleted = m.contains<st::del_flag>();
   auto accept = [&](Ref r) {
     m.replace(st::prev_search_ref{r.value()});

@@ -242,12 +242,14 @@ class RecordStore {
   // A stored record of either layout; nullopt for any other term.
   std::optional<DecodedRecord> decode(const Term& rec);
   bool templ_m(const Term& templ, const Term& rec);
+  CompiledTemplate compile(const Term& templ) const;
+  bool templ_m(const CompiledTemplate& templ, const Term& rec);
   // The cached field-name list at `ref`; raises extdb::RefError.
   const NameList& names_ref(Ref ref);
   // A mark or export run: every record from the first, in chain order, in
   // one walk of the chain; `matched` for each record that passes.
   void run_all(const Term& templ, FunctionRef<void(Ref)> matched);
-  bool test(const Term& templ, Ref ref);
+  bool test(const CompiledTemplate& templ, Ref ref);
   bool exists(Ref ref);
   void beep() { if (env_.beep) env_.beep(); }
   void mark_current();
@@ -264,6 +266,7 @@ class RecordStore {
   int opens_ = 0;
   std::map<std::uint32_t, NameList> tml_cache_;
   std::unique_ptr<core::FileSink> log_;
+  std::string scratch_;  // a record's text lower-cased, during a search
 };
 
 // A scope that holds the record database open.

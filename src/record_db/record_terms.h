@@ -23,6 +23,23 @@ struct DecodedRecord {
   std::string obj;
 };
 
+// A search template made ready once for the records it tests: its type
+// pattern, field names and patterns lower-cased, each field's interval
+// setting looked up. `valid` false: a template that matches nothing.
+struct CompiledTemplate {
+  struct Test {
+    std::string name;
+    bool list = false;
+    std::string pattern;             // "string"
+    std::vector<std::string> items;  // "list"
+    std::optional<std::string> interval;
+    bool any = false;  // the empty value: no condition
+  };
+  bool valid = false;
+  std::string type;
+  std::vector<Test> tests;
+};
+
 inline facts::Term pr(std::string name, facts::Term value, std::string type) {
   return facts::Term::compound("pr", {facts::Term::str(std::move(name)), std::move(value),
                                       facts::Term::str(std::move(type))});

@@ -39,20 +39,40 @@ bool check_wild(std::string_view pattern, std::string_view text) {
 
 }  // namespace
 
-bool compare_str(std::string_view pattern, std::string_view text) {
+void lower_into(std::string& out, std::string_view text) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    out = core::to_lower(text);
+    return;
+  }
+  out.assign(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+bool compare_lowered(std::string_view pattern, std::string_view text) {
   if (pattern.empty()) return true;
   if (text.empty()) return false;
-  return check_wild(core::to_lower(pattern), core::to_lower(text));
+  return check_wild(pattern, text);
+}
+
+bool compare_str(std::string_view pattern, std::string_view text) {
+  return compare_lowered(core::to_lower(pattern), core::to_lower(text));
 }
 
 bool compare_str1(const std::optional<std::string>& interval_param, std::string_view pattern,
                   std::string_view text) {
+  return compare1_lowered(interval_param, core::to_lower(pattern), core::to_lower(text));
+}
+
+bool compare1_lowered(const std::optional<std::string>& interval_param, std::string_view pattern,
+                      std::string_view value) {
   const std::size_t lt = pattern.find('<');
-  if (!interval_param || lt == std::string_view::npos) return compare_str(pattern, text);
-  if (text.empty()) return false;
-  const std::string low = core::to_lower(trim_end(pattern.substr(0, lt)));
-  const std::string high = core::to_lower(trim_start(pattern.substr(lt + 1)));
-  const std::string value = core::to_lower(text);
+  if (!interval_param || lt == std::string_view::npos) return compare_lowered(pattern, value);
+  if (value.empty()) return false;
+  const std::string_view low = trim_end(pattern.substr(0, lt));
+  const std::string_view high = trim_start(pattern.substr(lt + 1));
   if (*interval_param == "re") {
     const auto v = read_number(value);
     if (!v) return false;
@@ -66,7 +86,7 @@ bool compare_str1(const std::optional<std::string>& interval_param, std::string_
     }
     return true;
   }
-  // std::string compares as unsigned bytes, shorter prefix first.
+  // Compared as unsigned bytes, shorter prefix first.
   if (!low.empty() && !(low <= value)) return false;
   if (!high.empty() && !(high >= value)) return false;
   return true;

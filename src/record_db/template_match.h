@@ -22,6 +22,14 @@ bool compare_str(std::string_view pattern, std::string_view text);
 bool compare_str1(const std::optional<std::string>& interval_param, std::string_view pattern,
                   std::string_view text);
 
+// The same rules for a pattern and a text that are lower-cased already
+// (core::to_lower): a search tests every record with one template.
+bool compare_lowered(std::string_view pattern, std::string_view text);
+bool compare1_lowered(const std::optional<std::string>& interval_param, std::string_view pattern,
+                      std::string_view text);
+// `out` := `text` lower-cased, reusing its storage.
+void lower_into(std::string& out, std::string_view text);
+
 // Every pattern matches some text by the string rule.
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts);
 
