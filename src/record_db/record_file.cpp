@@ -85,10 +85,6 @@ void RecordStore::open_db() {
         for (auto [t, length] : {std::pair{"type", 200}, {"selection", 10}, {"sorting", 10}, {"objects", 72}})
           db.close_tree(db.create_tree(t, length, 4, true));
       });
-      // The new file's header goes to the file itself at once, so that the
-      // file is known as a database of ours also when the process is
-      // killed before its log was ever written back.
-      dbs.flush(kBib);
     } catch (...) {
       dbs.close(kBib);
       throw;
