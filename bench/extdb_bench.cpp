@@ -13,6 +13,7 @@
 
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/extdb/term_codec.h"
+#include "plain_sqlite.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -50,25 +51,11 @@ void remove_db(const std::filesystem::path& p) {
 
 // -- Plain SQLite -----------------------------------------------------------
 
-struct Plain {
-  sqlite3* db = nullptr;
-  explicit Plain(const std::filesystem::path& file) {
-    sqlite3_open(file.empty() ? ":memory:" : file.c_str(), &db);
-    if (!file.empty()) {
-      exec("PRAGMA journal_mode=WAL");
-      exec("PRAGMA synchronous=NORMAL");
-    }
-    exec("CREATE TABLE keys(key BLOB PRIMARY KEY, ref INTEGER) WITHOUT ROWID");
-    exec("CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER, pos INTEGER, data BLOB)");
-    exec("CREATE INDEX terms_order ON terms(chain, pos)");
-  }
-  ~Plain() { sqlite3_close(db); }
-  void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-  sqlite3_stmt* prepare(const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    return s;
-  }
+struct Plain : PlainSqlite {
+  explicit Plain(const std::filesystem::path& file)
+      : PlainSqlite(file, {"CREATE TABLE keys(key BLOB PRIMARY KEY, ref INTEGER) WITHOUT ROWID",
+                           "CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER, pos INTEGER, data BLOB)",
+                           "CREATE INDEX terms_order ON terms(chain, pos)"}) {}
 };
 
 // Adds term i, held as `data`, to the plain terms table.

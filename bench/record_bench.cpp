@@ -14,6 +14,7 @@
 
 #include "program_state/fact_stores.h"
 #include "platform_layer/gui/questions.h"
+#include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "record_db/record_db.h"
 
@@ -42,24 +43,12 @@ std::string dictionary_key(int i) {
 }
 
 // The plain peer: one table of the same records, one of the same keys.
-struct Plain {
-  sqlite3* db = nullptr;
-  explicit Plain(const fs::path& file) {
-    sqlite3_open(file.c_str(), &db);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("CREATE TABLE rec(id INTEGER PRIMARY KEY, type TEXT, title TEXT, authors TEXT, date TEXT,"
-         " source TEXT, n TEXT)");
-    exec("CREATE TABLE marks(id INTEGER)");
-    exec("CREATE TABLE keys(key BLOB PRIMARY KEY) WITHOUT ROWID");
-  }
-  ~Plain() { sqlite3_close(db); }
-  void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-  sqlite3_stmt* prepare(const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    return s;
-  }
+struct Plain : PlainSqlite {
+  explicit Plain(const fs::path& file)
+      : PlainSqlite(file, {"CREATE TABLE rec(id INTEGER PRIMARY KEY, type TEXT, title TEXT, authors TEXT, date TEXT,"
+                           " source TEXT, n TEXT)",
+                           "CREATE TABLE marks(id INTEGER)",
+                           "CREATE TABLE keys(key BLOB PRIMARY KEY) WITHOUT ROWID"}) {}
   void add_records(int from, int to) {
     sqlite3_stmt* s = prepare("INSERT INTO rec(type,title,authors,date,source,n) VALUES('Article',?,?,?,?,?)");
     exec("BEGIN");
