@@ -10,10 +10,14 @@ void RecordStore::open_log(const std::filesystem::path& path) {
 
 void RecordStore::close_log() { log_.reset(); }
 
-void RecordStore::out_log(const std::string& message) {
-  if (!log_ || !env_.cfg.contains<st::imp_out_log_flag>()) return;
+void RecordStore::write_log(const std::string& line) {
+  if (!log_) return;
   core::OutputScope scope(env_.output, *log_);
-  env_.output.write(message + "\n");
+  env_.output.write(line + "\n");
+}
+
+void RecordStore::out_log(const std::string& message) {
+  if (log_all_duplicates_ || env_.cfg.contains<st::imp_out_log_flag>()) write_log(message);
 }
 
 bool RecordStore::chk_double() {

@@ -235,6 +235,11 @@ class RecordStore {
   // Opens the log "pexa.log" at `path`, emptied; closes it.
   void open_log(const std::filesystem::path& path);
   void close_log();
+  // Writes `line` and a line end to the open log; nothing when none is open.
+  void write_log(const std::string& line);
+  // While on, the duplicate check logs every duplicate and its answer
+  // whether or not "Output LOG" is set (an import keeps a trace of each).
+  void set_log_all_duplicates(bool on) { log_all_duplicates_ = on; }
   // True when the current record may be stored.
   bool chk_double();
 
@@ -267,6 +272,7 @@ class RecordStore {
   std::map<std::uint32_t, NameList> tml_cache_;
   std::unique_ptr<core::FileSink> log_;
   std::string scratch_;  // a record's text lower-cased, during a search
+  bool log_all_duplicates_ = false;
 };
 
 // A scope that holds the record database open.

@@ -1,0 +1,225 @@
+// What one line of an import file is: part of the description text, a field
+// name (with perhaps its value on the same line), a record boundary, or a
+// value line of the current field, of the next footer field or of no field.
+#include <algorithm>
+#include <cctype>
+
+#include "program_state/record_names.h"
+#include "program_state/text_utils.h"
+#include "record_db/import_run.h"
+
+namespace velmor::record_db::import_detail {
+
+namespace {
+
+// The byte length of the UTF-8 character that starts `text` (1 for a stray
+// continuation byte, so that a line is always cut somewhere).
+std::size_t first_char_len(std::string_view text) {
+  if (text.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  return std::min(n, text.size());
+}
+
+bool letter(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
+bool digit(unsigned char c) { return std::isdigit(c); }
+
+// The first token of `text` and the text after it: a run of letters,
+// digits and "_" that begins with a letter (every non-ASCII character is a
+// letter), a number, or one other character. nullopt when only blanks and
+// line-break characters are left.
+std::optional<std::pair<std::string_view, std::string_view>> first_token(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::string_view(" \t\n\v\f\r\x1A").find(text[i]) != std::string_view::npos) ++i;
+  if (i == text.size()) return std::nullopt;
+  const std::size_t start = i;
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  if (letter(at(i))) {
+    while (i < text.size() && (letter(at(i)) || digit(at(i)) || text[i] == '_')) ++i;
+  } else if (digit(at(i))) {
+    while (i < text.size() && digit(at(i))) ++i;
+    if (i + 1 < text.size() && text[i] == '.' && digit(at(i + 1))) {
+      ++i;
+      while (i < text.size() && digit(at(i))) ++i;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+      std::size_t k = i + 1;
+      if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+      if (k < text.size() && digit(at(k))) {
+        i = k;
+        while (i < text.size() && digit(at(i))) ++i;
+      }
+    }
+  } else {
+    i += first_char_len(text.substr(i));
+  }
+  return std::pair{text.substr(start, i - start), text.substr(i)};
+}
+
+}  // namespace
+
+void FileImport::analn1(const std::string& line) {
+  if (has_flag("text") && chk_txt_end(line)) return;
+  if (sepfilrec_ && has_flag("text")) return add_to_text(line);
+  if (line.empty() && emplin_ && select_field(state::upper_lower_r(syn("")), "")) return;
+  if (fldnst_ && fldnst_->empty()) {
+    if (analn2(line, line)) return;
+  } else if (!line.empty()) {
+    const std::size_t n = first_char_len(line);
+    if (chk_fldname(std::string_view(line).substr(0, n)) && analn2(std::string_view(line).substr(n), line)) return;
+  }
+  analn(line);
+}
+
+bool FileImport::chk_fldname(std::string_view c) const {
+  if (fldnstn_ && c == *fldnstn_) return false;
+  return fldnst_ && c == *fldnst_;
+}
+
+bool FileImport::analn2(std::string_view rest, const std::string& line) {
+  const std::size_t colon = rest.find(':');
+  if (colon != std::string_view::npos) {
+    // The name is trimmed: "Title : x" names the field "title".
+    const std::string name = state::upper_lower_r(trim_value(rest.substr(0, colon)));
+    if (select_field(name, line)) {
+      check_vsl(rest.substr(colon));
+      return true;
+    }
+  }
+  const auto token = first_token(rest);
+  if (!token) return false;
+  if (!select_field(state::upper_lower_r(token->first), line)) return false;
+  check_vsl(token->second);
+  return true;
+}
+
+bool FileImport::select_field(const std::string& name, const std::string& line) {
+  if (name != "record" && syn(name) == "record") return select_field("record", "");
+  if (name == "record") {
+    if (first_flag_) {
+      first_flag_ = false;  // what came before the first boundary is dropped
+    } else if (!(implicit_snapshot_ && rec_.values == *implicit_snapshot_ && trim_value(tmptxt_).empty())) {
+      store_record();
+    }
+    implicit_snapshot_.reset();
+    start_record();
+    return true;
+  }
+  auto named = [&](auto kind) {
+    using K = decltype(kind);
+    return cfg_.contains<K>([&](const K& k) { return k.field_name == name; });
+  };
+  if (named(st::cutfield{})) {
+    field_flag_.clear();
+    cut_flag_ = true;
+    return true;
+  }
+  if (named(st::skipfield{})) {
+    field_flag_.clear();
+    return true;
+  }
+  if (sepflds_) {
+    chk_ml_fld();
+    if (!named(st::impfield{})) return false;
+  } else {
+    field_flag_.clear();
+  }
+  const std::string field = syn(name);
+  field_flag_.push_back(field);
+  // chk_txt_fld: the line that opens the text may itself be its first line.
+  if (field == "text" && addtxtsep_) add_to_text(line);
+  return true;
+}
+
+void FileImport::chk_ml_fld() {
+  if (std::none_of(field_flag_.begin(), field_flag_.end(), [&](const std::string& f) { return is_multiline(f); }))
+    field_flag_.clear();
+}
+
+bool FileImport::chk_txt_end(const std::string& line) {
+  if (!emplin_) return false;
+  if (line.empty()) {
+    const std::string field = syn("");
+    if (field == "record" || field == "endrec") return false;
+  }
+  analn(line);
+  return true;
+}
+
+void FileImport::check_vsl(std::string_view after) {
+  if (cut_flag_ || !vsl_ || after.empty()) return;
+  const auto f = std::find_if(field_flag_.begin(), field_flag_.end(), [](const std::string& x) { return x != "text"; });
+  if (f == field_flag_.end()) return;
+  const std::string field = *f;
+  std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
+  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
+  replace_value(field, std::move(value));
+  // A single-line field is complete with its value: a following empty or
+  // unnamed line must not replace it.
+  if (!keep_open) field_flag_.erase(f);
+}
+
+void FileImport::analn(const std::string& line) {
+  if (addtotxt_cut_ && cut_flag_) return add_to_text(line);
+  for (const std::string& f : field_flag_) {
+    if (!is_multiline(f)) continue;
+    const std::string* present = value_of(f);
+    const std::string field = f;
+    replace_value(field, state::skipspa(present ? *present + state::get_listsep(env_.main, cfg_) + " " + line : line));
+    return;
+  }
+  if (has_flag("text")) return add_to_text(line);
+  if (bibsource_ && has_flag("source")) {
+    field_flag_.erase(std::find(field_flag_.begin(), field_flag_.end(), "source"));
+    std::erase_if(rec_.values, [](const Field& v) { return v.name == "source1" || v.name == "source2"; });
+    auto [first, second] = parse_source(line);
+    rec_.values.push_back({syn("source1"), std::move(first)});
+    rec_.values.push_back({syn("source2"), std::move(second)});
+    return;
+  }
+  if (!field_flag_.empty()) {
+    const std::string field = field_flag_.front();
+    field_flag_.erase(field_flag_.begin());
+    return replace_value(field, converted(field, trim_value(line)));
+  }
+  if (sepflds_ && !footer1_.empty()) {
+    const std::string field = footer1_.front();
+    footer1_.pop_front();
+    return replace_value(field, trim_value(line));
+  }
+  if (addtotxt_nonrcg_ && sepflds_) add_to_text(line);
+}
+
+bool FileImport::is_multiline(const std::string& field) const {
+  return cfg_.contains<st::prop_type>(
+      [&](const st::prop_type& p) { return p.field == field && p.type == "multiline"; });
+}
+
+bool FileImport::has_flag(std::string_view field) const {
+  return std::find(field_flag_.begin(), field_flag_.end(), field) != field_flag_.end();
+}
+
+void FileImport::replace_value(const std::string& field, std::string value) {
+  std::erase_if(rec_.values, [&](const Field& v) { return v.name == field; });
+  rec_.values.push_back({field, std::move(value)});
+}
+
+const std::string* FileImport::value_of(std::string_view field) const {
+  for (const Field& v : rec_.values)
+    if (v.name == field) return &v.value;
+  return nullptr;
+}
+
+void FileImport::add_to_text(std::string_view line) {
+  tmptxt_ += line;
+  tmptxt_ += '\n';
+}
+
+std::string FileImport::converted(const std::string& field, std::string_view value) {
+  std::string warning;
+  std::string out = conv_value(cfg_, field, value, &warning);
+  if (!warning.empty()) warn(warning);
+  return out;
+}
+
+}  // namespace velmor::record_db::import_detail

@@ -1,0 +1,194 @@
+// The import run: the Import command over its files, the loop over one
+// file's lines, the storing of each finished record and the end of a file.
+#include "program_state/record_names.h"
+#include "program_state/text_utils.h"
+#include "platform_layer/core/text_file.h"
+#include "record_db/import_run.h"
+
+namespace velmor::record_db {
+
+using import_detail::FileImport;
+using import_detail::HtmlState;
+
+namespace {
+
+// Progress is shown after every this many records of a file.
+constexpr int kProgressEvery = 500;
+
+std::string plural(int n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ImportSummary::message() const {
+  std::string m = plural(stored, "record", "records") + " imported from " + plural(files, "file", "files") + ".";
+  if (duplicates) m += " " + plural(duplicates, "duplicate", "duplicates") + " skipped.";
+  if (errors) m += " " + plural(errors, "file", "files") + " ended early by an error.";
+  if (warnings) m += " " + plural(warnings, "value", "values") + " kept unconverted.";
+  if (broken) m += " Break stopped the import.";
+  if (duplicates || errors || warnings || broken) m += " See pexa.log.";
+  return m;
+}
+
+namespace import_detail {
+
+FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, HtmlState& html)
+    : env_(env),
+      cfg_(env.cfg),
+      file_name_(std::move(file_name)),
+      in_(std::move(text)),
+      reader_(env.cfg, env.html_symb, in_, html),
+      rec_(env.store.current),
+      sepflds_(cfg_.contains<st::imp_sepflds_flag>()),
+      vsl_(cfg_.contains<st::imp_vsl_flag>()),
+      emplin_(cfg_.contains<st::imp_emplin_flag>()),
+      sepfilrec_(cfg_.contains<st::imp_sepfilrec_flag>()),
+      addtxtsep_(cfg_.contains<st::imp_addtxtsep_flag>()),
+      addtotxt_cut_(cfg_.contains<st::imp_addtotxt>([](const st::imp_addtotxt& a) { return a.text == "cut"; })),
+      addtotxt_nonrcg_(
+          cfg_.contains<st::imp_addtotxt>([](const st::imp_addtotxt& a) { return a.text == "nonrcg"; })),
+      bibsource_(cfg_.contains<st::prop_type>(
+          [](const st::prop_type& p) { return p.field == "source" && p.type == "bib source"; })) {
+  if (auto f = cfg_.first<st::imp_fldnst_val>()) fldnst_ = f->text;
+  if (auto f = cfg_.first<st::imp_fldnstn_val>()) fldnstn_ = f->text;
+  // Records separated by empty lines: the file's start is a record start,
+  // or the first record of every file would be lost.
+  implicit_first_record_ = emplin_ && state::upper_lower_r(syn("")) == "record";
+}
+
+void FileImport::reset_file() {
+  rec_.clear();
+  field_flag_.clear();
+  tmptxt_.clear();
+  cut_flag_ = false;
+  recend_flag_ = cfg_.contains<st::header_type>([](const st::header_type& t) { return t.b == "recend"; });
+  env_.main.remove_all<st::end_flag>();
+  first_flag_ = true;
+  // The footer list of the file's first record is the rules', never what
+  // an earlier file left.
+  put_footer();
+  if (implicit_first_record_ && !recend_flag_) {
+    first_flag_ = false;
+    start_record();
+    implicit_snapshot_ = rec_.values;
+  }
+}
+
+void FileImport::run() {
+  reset_file();
+  for (;;) {
+    if (recend_flag_) {
+      recend_flag_ = false;
+      const std::size_t before = in_.tell().byte;
+      select_field("record", "");
+      // A layout whose record start reads no line would start records
+      // forever: its record ends are taken as signalled once.
+      if (recend_flag_ && in_.tell().byte == before && !in_.eof()) recend_flag_ = false;
+    }
+    if (!recend_flag_) {
+      const std::optional<std::string> line = reader_.readln1();
+      if (!line) break;
+      analn1(*line);
+    }
+    if (imp_end()) return;
+  }
+  if (chk_html_endrec()) store_record();
+}
+
+bool FileImport::imp_end() {
+  if (!in_.eof()) return false;
+  if (chk_html_endrec()) store_record();
+  return true;
+}
+
+void FileImport::store_record() {
+  rec_.obj = tmptxt_;
+  rec_.type = "text";
+  if (env_.store.add_rec()) {
+    ++counts_.stored;
+    if (env_.progress && counts_.stored % kProgressEvery == 0)
+      env_.progress("Importing " + file_name_ + ": " + std::to_string(counts_.stored) + " records");
+  } else {
+    ++counts_.duplicates;
+  }
+}
+
+void FileImport::warn(const std::string& message) {
+  ++counts_.warnings;
+  env_.store.write_log(file_name_ + ", line " + std::to_string(in_.line()) + ": " + message);
+}
+
+}  // namespace import_detail
+
+ImportSummary import_files(ImportEnv& env, const std::vector<std::string>& files,
+                           const std::filesystem::path& log_file) {
+  ImportSummary sum;
+  RecordStore& store = env.store;
+  OpenDb open(store);
+  store.open_log(log_file);
+  // Whatever happens, the command leaves no mode, no thesaurus and no open
+  // log behind (the database closes with `open`).
+  struct Cleanup {
+    ImportEnv& env;
+    ~Cleanup() {
+      env.store.set_log_all_duplicates(false);
+      env.main.remove_all<st::w_mode>();
+      env.field_syn.remove_all<st::field_syn>();
+      env.store.close_log();
+    }
+  } cleanup{env};
+
+  env.field_syn.remove_all<st::field_syn>();
+  const facts::ConsultResult thesaurus = read_field_syn(env.main, env.field_syn);
+  for (const facts::ConsultError& e : thesaurus.errors) store.write_log(e.message());
+  state::set_w_mode(env.main, "import");
+  store.set_log_all_duplicates(true);
+
+  HtmlState html;  // the page colour is kept from file to file
+  for (const std::string& file : files) {
+    if (env.progress) env.progress("Importing " + file);
+    std::optional<std::string> text;
+    try {
+      text = core::read_text_file(file);
+      if (!text) store.write_log(file + ": the file does not exist");
+    } catch (const core::FileError& e) {
+      store.write_log(e.what());
+    }
+    if (!text) {
+      ++sum.errors;
+      continue;
+    }
+    ++sum.files;
+    FileImport one(env, file, std::move(*text), html);
+    std::optional<std::string> problem;
+    // One transaction a file; an error inside ends the file but keeps the
+    // records stored before it.
+    store.atomically([&] {
+      try {
+        one.run();
+      } catch (const core::RuntimeError& e) {
+        if (e.is_break()) sum.broken = true;
+        else problem = e.what();
+      } catch (const std::exception& e) {
+        problem = e.what();
+      }
+    });
+    const FileImport::Counts& c = one.counts();
+    sum.stored += c.stored;
+    sum.duplicates += c.duplicates;
+    sum.warnings += c.warnings;
+    const std::string where = file + ", line " + std::to_string(one.line()) + ": ";
+    if (problem) {
+      ++sum.errors;
+      store.write_log(where + *problem + "; the rest of the file was not imported");
+    }
+    if (sum.broken) store.write_log(where + "Break: the import was stopped");
+    store.write_log(file + ": " + plural(c.stored, "record", "records") + " stored, " +
+                    plural(c.duplicates, "duplicate", "duplicates") + " skipped");
+    if (sum.broken) break;
+  }
+  return sum;
+}
+
+}  // namespace velmor::record_db

@@ -1,0 +1,201 @@
+// The insides of the record import: the input of one file, the line reader
+// with its HTML conversion, the value conversion and the run over one file's
+// lines. Private to record_db (and its tests).
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program_state/fact_stores.h"
+#include "record_db/import.h"
+
+namespace velmor::record_db::import_detail {
+
+// The code of an import error that ends the import of one file.
+inline constexpr int kImportError = 1200;
+
+// One import file's text (decoded: UTF-8, line ends LF), read physical line
+// by physical line. A position can be taken and set again.
+class ImportInput {
+ public:
+  explicit ImportInput(std::string text) : text_(std::move(text)) {}
+
+  // The next physical line without its line feed; nullopt when no byte is
+  // left. A last line without a line feed is still returned.
+  std::optional<std::string> raw();
+  bool eof() const { return pos_ >= text_.size(); }
+
+  struct Pos {
+    std::size_t byte = 0;
+    std::size_t line = 0;
+  };
+  Pos tell() const { return {pos_, line_}; }
+  void seek(Pos p) { pos_ = p.byte; line_ = p.line; }
+  // The number of the physical line read last (1-based; 0 before any).
+  std::size_t line() const { return line_; }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 0;
+};
+
+// The state of the HTML conversion that lasts beyond one line.
+struct HtmlState {
+  bool chk_bgcolor_flag = false;             // the page's background colour hides text
+  std::optional<std::string> html_bgcolor;   // the background colour in force
+  std::optional<std::string> leave_flag;     // a tag text kept in the line
+};
+
+// readln1 and the other line-level reads of the import.
+class LineReader {
+ public:
+  LineReader(const st::DbConfig& cfg, const st::HtmlSymbols& symbols, ImportInput& in,
+             HtmlState& html);
+
+  // The next logical line: the physical line as read, or for HTML input
+  // (inp_format "html") its text with tags removed, hidden text blanked,
+  // entities replaced; nullopt at the end of the input.
+  std::optional<std::string> readln1();
+  // Reads logical lines while they are empty and leaves the input at the
+  // start of the first that is not (or at its end).
+  void skip_emplines();
+  // Passes over raw lines up to and including the first that holds `tag`
+  // ("</TABLE" or "</TD"); stops at the end of the input.
+  void skip_raw_past(std::string_view tag);
+
+  bool is_html() const { return is_html_; }
+  // Kept by the caller across the files of one Import command.
+  HtmlState& html;
+
+ private:
+  std::string conv_html(const std::string& first);
+  // Scans one physical line from `pos` into the text gathered so far.
+  std::string scan(const std::string& p);
+  // Handles one tag whose text starts at `start` (just after "<", or 0 for a
+  // tag continued from the line before); returns the index after it.
+  std::size_t html_comm(const std::string& p, std::size_t start, bool continued);
+  bool hidden_colour(const std::string& v) const;
+  std::string replace_entities(std::string s) const;
+
+  const st::DbConfig& cfg_;
+  const st::HtmlSymbols& symbols_;
+  ImportInput& in_;
+  bool is_html_;
+  bool skip_empty_;
+  bool skip_spaces_;
+  // Per logical line: the text gathered, a "<" met, a tag open at line end.
+  std::string acc_;
+  bool cmnd_ = false;
+  bool open_tag_ = false;
+};
+
+// A value made ready for its field: converted by the date layout when the
+// field has a "date" conversion. `warning` receives a message when the
+// layout does not fit the value, which is then kept as it is.
+std::string conv_value(const st::DbConfig& cfg, std::string_view field, std::string_view value,
+                       std::string* warning);
+
+// Fills a format text of the date layout: each placeholder ("%" bare, or
+// "%" with an optional "-", width, "." precision and a type letter "s" or
+// "d") takes the next part. nullopt when the format does not hold exactly
+// as many placeholders as there are parts, or holds another "%" form.
+std::optional<std::string> format_parts(std::string_view format, const std::vector<std::string>& parts);
+
+// Trims leading blanks, tabs and line feeds and trailing ones.
+std::string trim_value(std::string_view text);
+
+// The import of one file into the open record database.
+class FileImport {
+ public:
+  struct Counts {
+    int stored = 0;
+    int duplicates = 0;
+    int warnings = 0;
+  };
+
+  FileImport(ImportEnv& env, std::string file_name, std::string text, HtmlState& html);
+
+  // Reads every line of the file (imp_data1). Errors pass on to the caller,
+  // who logs them; counts() holds what was stored until then.
+  void run();
+  const Counts& counts() const { return counts_; }
+  std::size_t line() const { return in_.line(); }
+
+ private:
+  // ---- the run (import_run.cpp) ----
+  void reset_file();
+  void store_record();   // obj := the text, type := "text", add_rec
+  bool imp_end();
+  void warn(const std::string& message);
+
+  // ---- record starts and headers (import_headers.cpp) ----
+  void start_record();
+  void put_footer();
+  void skip_lines();
+  void imp_header();
+  void imp_header1(const std::string& name);
+  void chk_bgcolor(const std::string& name);
+  void cut_lines(const std::string& name);
+  void multi_field(int n, const std::string& sep);
+  void parse_mf(int n, const std::string& sep, const std::string& line);
+  std::optional<std::string> put_mfs(const std::string& part);
+  void do_mf_action(const std::string& field, const std::string& line, const std::string& sep,
+                    std::size_t next, std::size_t& pos0, std::size_t& pos00);
+  bool chk_html_endrec() const;
+
+  // ---- fields and values (import_fields.cpp) ----
+  void analn1(const std::string& line);
+  bool analn2(std::string_view rest, const std::string& line);
+  bool select_field(const std::string& name, const std::string& line);
+  void analn(const std::string& line);
+  bool chk_txt_end(const std::string& line);
+  void check_vsl(std::string_view after);
+  bool chk_fldname(std::string_view c) const;
+  void chk_ml_fld();
+  bool is_multiline(const std::string& field) const;
+  bool has_flag(std::string_view field) const;
+  void replace_value(const std::string& field, std::string value);
+  const std::string* value_of(std::string_view field) const;
+  void add_to_text(std::string_view line);
+  std::string converted(const std::string& field, std::string_view value);
+  std::string syn(std::string_view name) const { return get_field_syn(env_.field_syn, name); }
+
+  ImportEnv& env_;
+  const st::DbConfig& cfg_;
+  std::string file_name_;
+  ImportInput in_;
+  LineReader reader_;
+  CurrentRecord& rec_;
+
+  // The import state of the file.
+  std::vector<std::string> field_flag_;  // the current field first
+  bool first_flag_ = true;
+  // The values right after the record start that the file's start made
+  // (records separated by empty lines): a boundary that finds them as they
+  // were stores nothing.
+  std::optional<std::vector<Field>> implicit_snapshot_;
+  bool recend_flag_ = false;
+  bool cut_flag_ = false;
+  std::deque<std::string> footer1_;
+  std::string tmptxt_;
+  // Multi-field parsing: the pending mf rules of the line being split.
+  struct MfRule {
+    std::string prefix;
+    std::string field;
+  };
+  int mf_n_ = 0;
+  std::deque<MfRule> mf_a_;
+
+  // Rules read once for the file.
+  bool sepflds_, vsl_, emplin_, sepfilrec_, addtxtsep_, addtotxt_cut_, addtotxt_nonrcg_, bibsource_;
+  bool implicit_first_record_;
+  std::optional<std::string> fldnst_, fldnstn_;
+  Counts counts_;
+};
+
+}  // namespace velmor::record_db::import_detail

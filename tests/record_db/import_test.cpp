@@ -1,0 +1,222 @@
+// Whole-file imports of the import corpus (tests/record_db/import_corpus/):
+// each case is a folder with the input file, the database's rules "db.cfg",
+// perhaps a thesaurus "f_syn.thr" and an entity table "import.cfg", and the
+// records it must give, read back from the database.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "record_db/import_fixture.h"
+
+namespace velmor::record_db::testing {
+namespace {
+
+const std::filesystem::path kCorpus = std::filesystem::path(VELMOR_SOURCE_DIR) / "tests/record_db/import_corpus";
+
+struct CorpusCase {
+  const char* folder;
+  std::vector<Imported> expected;
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.folder; }
+
+class CorpusTest : public ImportTest, public ::testing::WithParamInterface<CorpusCase> {
+ protected:
+  // Loads the case's rules, thesaurus and entities; returns its input file.
+  std::string load(const std::filesystem::path& dir) {
+    EXPECT_TRUE(cfg.consult(dir / "db.cfg").ok());
+    main.replace(st::pnthr_name{(dir / "f_syn.thr").string()});
+    if (std::filesystem::exists(dir / "import.cfg")) {
+      EXPECT_TRUE(html_symb.consult(dir / "import.cfg").ok());
+    }
+    return std::filesystem::exists(dir / "input.htm") ? (dir / "input.htm").string() : (dir / "input.txt").string();
+  }
+};
+
+TEST_P(CorpusTest, GivesTheExpectedRecords) {
+  const std::string input = load(kCorpus / GetParam().folder);
+  const ImportSummary sum = import({input});
+  EXPECT_EQ(sum.errors, 0);
+  EXPECT_EQ(sum.stored, static_cast<int>(GetParam().expected.size()));
+  EXPECT_EQ(records(), GetParam().expected);
+}
+
+const std::vector<CorpusCase> kCases = {
+    {"export_format",
+     {{{{"title", "Neural networks for parsing"},
+        {"authors", "Ivanov I.; Petrov P."},
+        {"source1", "Proc. of the Dialogue Workshop"},
+        {"source2", "pp. 12-19"}},
+       "An abstract line one.\nSecond line.\n\n"},
+      {{{"title", "Second paper"}}, "\n"}}},
+    {"export_format_plain_source",
+     {{{{"title", "Neural networks for parsing"},
+        {"authors", "Ivanov I.; Petrov P."},
+        {"source", "Proc. of the Dialogue Workshop|pp. 12-19"}},
+       "An abstract line one.\nSecond line.\n\n"},
+      {{{"title", "Second paper"}}, "\n"}}},
+    // The line before the first record start is dropped; the thesaurus maps
+    // the tags, "%KW" gathers three lines, the date is laid out anew.
+    {"tagged_same_line",
+     {{{{"title", "Parsing restricted English"},
+        {"authors", "Smith J."},
+        {"date", "1999-12-31"},
+        {"keywords", "parsing; grammar; dialogue"}},
+       "This paper describes\na parser.\n"},
+      {{{"title", "Second title"}, {"authors", "Brown K."}}, ""}}},
+    // An empty line after a value given on the name line keeps the value.
+    {"tagged_blank_after_value",
+     {{{{"title", "Parsing restricted English"},
+        {"authors", "Smith J."},
+        {"date", "1999-12-31"},
+        {"keywords", "parsing; grammar; dialogue"}},
+       "This paper describes\na parser.\n"},
+      {{{"title", "Second title"}, {"authors", "Brown K."}}, ""}}},
+    {"empty_line_records",
+     {{{{"title", "Parsing restricted English"}, {"year", "1999"}}, "A note line\n"},
+      {{{"title", "Second title"}, {"year", "2001"}}, ""}}},
+    // The first record counts also when the file does not begin with an
+    // empty line.
+    {"empty_line_records_no_leading",
+     {{{{"title", "Parsing restricted English"}, {"year", "1999"}}, "A note line\n"},
+      {{{"title", "Second title"}, {"year", "2001"}}, ""}}},
+    {"named_lines_separate",
+     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}}, ""}, {{{"title", "Second"}}, ""}}},
+    {"named_lines_all",
+     {{{{"title", "Parsing restricted English"},
+        {"authors", "Smith J."},
+        {"publisher", "Nauka"},
+        {"some", "free text line"}},
+       ""},
+      {{{"title", "Second"}}, ""}}},
+    {"cut_skip_constants",
+     {{{{"country", "Russia"}, {"organization", "IPI"}, {"title", "A title"}}, "[1] Ref one\n[2] Ref two\nkw1\n"},
+      {{{"country", "Russia"}, {"organization", "IPI"}, {"title", "B"}}, ""}}},
+    {"cut_dropped",
+     {{{{"country", "Russia"}, {"organization", "IPI"}, {"title", "A title"}, {"keywords", "kw1"}}, ""},
+      {{{"country", "Russia"}, {"organization", "IPI"}, {"title", "B"}}, ""}}},
+    {"record_per_file", {{{{"title", "Record one"}}, "Para one.\n\nPara two.\n#note: not a field\n"}}},
+    {"multi_field_check",
+     {{{{"authors", "Smith J., Brown K."}, {"title", "Long title"}, {"source", "part 2"}, {"keywords", "parsing"}},
+       ""}}},
+    {"multi_field_prefixes",
+     {{{{"isbn", "123"}, {"pages", "45"}, {"note", "x"}}, ""}, {{{"pages", "45"}, {"note", "ISBN 123"}}, ""}}},
+    {"fixed_layout",
+     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
+      {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}}},
+    // The trailing empty line makes no empty third record in HTML.
+    {"fixed_layout_html",
+     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
+      {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}}},
+    {"html_paragraphs",
+     {{{{"title", "Parsing & generation of restricted English"},
+        {"authors", "Smith J., Brown K."},
+        {"source1", "Journal of Dialogue 5"},
+        {"source2", "pp. 1-20"}},
+       ""},
+      {{{"title", "Second paper"}}, ""}}},
+    {"html_tables",
+     {{{{"title", "Title one"}, {"authors", "Author One"}}, ""},
+      {{{"title", "Title two"}, {"authors", "Author Two"}}, ""}}},
+    {"cut_header", {{{{"head", "Heading"}}, "x\ny\nA\n"}}},
+    {"windows_1251", {{{{"title", "Привет мир"}, {"authors", "Иванов"}}, ""}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+// ---- The command around the files ----
+
+TEST_F(ImportTest, EachFileStartsAfreshAndTheCommandLeavesNoStateBehind) {
+  cfg.add(st::imp_fldnst_val{"#"});
+  // The first file ends inside a field; the second has no record start.
+  folder.write("a.txt", "#record\n#title:\nOne\n#keywords:\n");
+  folder.write("b.txt", "kw\n#title:\nTwo\n");
+  folder.write("f_syn.thr", "field_syn(\"keywords\",\"kw\")\n");
+  const ImportSummary sum = import({(folder / "a.txt").string(), (folder / "b.txt").string()});
+  EXPECT_EQ(sum.stored, 2);
+  EXPECT_EQ(sum.files, 2);
+  EXPECT_EQ(records(), (std::vector<Imported>{{{{"title", "One"}}, ""}, {{{"title", "Two"}}, ""}}));
+  EXPECT_FALSE(main.contains<st::w_mode>());
+  EXPECT_EQ(field_syn.count<st::field_syn>(), 0u);
+  EXPECT_FALSE(store().is_open());
+}
+
+TEST_F(ImportTest, AnEmptyFileIsOneEmptyRecordAndAMissingFileIsReported) {
+  folder.write("empty.txt", "");
+  const std::string missing = (folder / "missing.txt").string();
+  const ImportSummary sum = import({(folder / "empty.txt").string(), missing});
+  EXPECT_EQ(sum.stored, 1);
+  EXPECT_EQ(sum.errors, 1);
+  EXPECT_EQ(records(), (std::vector<Imported>{{{}, ""}}));
+  EXPECT_NE(log().find(missing + ": the file does not exist"), std::string::npos) << log();
+  EXPECT_NE(sum.message().find("1 file ended early by an error"), std::string::npos) << sum.message();
+}
+
+// A date that does not fit the layout is kept as it is and logged, and the
+// rest of the file is still imported.
+TEST_F(ImportTest, ADateOutsideTheLayoutIsKeptAndLogged) {
+  cfg.add(st::imp_fldnst_val{"#"});
+  cfg.add(st::conversion{"date", "date"});
+  cfg.add(st::conv_date_par{6, 7, 4, 1, 2, 4, 2, "%s-%s-%s"});
+  folder.write("d.txt", "#record\n#date:\n5/3/99\n#record\n#date:\n12/31/1999\n#record\n#date:\n\n");
+  const ImportSummary sum = import({(folder / "d.txt").string()});
+  EXPECT_EQ(sum.warnings, 1);
+  EXPECT_EQ(records(), (std::vector<Imported>{{{{"date", "5/3/99"}}, ""},
+                                              {{{"date", "1999-12-31"}}, ""},
+                                              {{{"date", ""}}, ""}}));
+  EXPECT_NE(log().find("d.txt, line 3: the date \"5/3/99\" of field date does not fit the date layout"),
+            std::string::npos)
+      << log();
+}
+
+class DuplicateTest : public ImportTest {
+ protected:
+  DuplicateTest() {
+    EXPECT_TRUE(cfg.consult(kCorpus / "export_format/db.cfg").ok());
+    cfg.add(st::ident{"title"});
+    cfg.add(st::has_dic{"title"});
+    cfg.add(st::imp_chk_double_flag{});
+  }
+  const std::string c1 = (kCorpus / "export_format/input.txt").string();
+};
+
+TEST_F(DuplicateTest, NonStopSkipsAndLogsEveryDuplicateEvenWithoutOutputLog) {
+  cfg.add(st::imp_nonstop_flag{});
+  EXPECT_EQ(import({c1}).stored, 2);
+  const ImportSummary sum = import({c1});
+  EXPECT_EQ(sum.stored, 0);
+  EXPECT_EQ(sum.duplicates, 2);
+  EXPECT_EQ(log(),
+            "This title already exists: Neural networks for parsing\nSkip.\n"
+            "This title already exists: Second paper\nSkip.\n" +
+                c1 + ": 0 records stored, 2 duplicates skipped\n");
+  EXPECT_EQ(sum.message(), "0 records imported from 1 file. 2 duplicates skipped. See pexa.log.");
+  EXPECT_EQ(records().size(), 2u);
+}
+
+TEST_F(DuplicateTest, BreakEndsTheWholeImportAndKeepsWhatWasStored) {
+  EXPECT_EQ(import({c1}).stored, 2);
+  folder.write("new.txt", "#record\n#title:\nA new paper\n");
+  folder.write("other.txt", "#title:\nNever read\n");
+  // The new paper is stored, then the first duplicate is asked about:
+  // "Add", then "Break" at the second.
+  questions.answerAsk(1);
+  questions.answerAsk(2);
+  const ImportSummary sum =
+      import({(folder / "new.txt").string(), c1, (folder / "other.txt").string()});
+  questions.expectDone();
+  EXPECT_TRUE(sum.broken);
+  EXPECT_EQ(sum.files, 2);
+  EXPECT_EQ(sum.stored, 2);
+  std::vector<std::string> titles;
+  for (const Imported& r : records()) titles.push_back(r.fields.at(0).value);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Neural networks for parsing", "Second paper", "A new paper",
+                                               "Neural networks for parsing"}));
+  EXPECT_NE(log().find("Add.\nThis title already exists: Second paper\nBreak.\n"), std::string::npos) << log();
+  EXPECT_NE(log().find("Break: the import was stopped"), std::string::npos) << log();
+  EXPECT_NE(sum.message().find("Break stopped the import."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor::record_db::testing
