@@ -7,8 +7,10 @@
 #include "app_shell/folder_commands.h"
 #include "lexicon/dic_menu.h"
 #include "program_state/folders.h"
+#include "program_state/import_input.h"
 #include "program_state/record_names.h"
 #include "program_state/window_rects.h"
+#include "record_db/import.h"
 
 namespace velmor::shell {
 
@@ -122,6 +124,8 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       record_menu_command(win, id);
       return true;
     case kImport:
+      import_records(win);
+      return true;
     case kImportSettings:
     case kReportSettings:
       not_available("This record-database command");
@@ -275,6 +279,38 @@ void Program::record_menu_command(gui::MainWindow& win, int id) {
     return;
   }
   reset_cursor(state.main_facts, win);
+}
+
+void Program::import_records(gui::MainWindow& win) {
+  if (importing_) {
+    state.questions().error("Import", "An import is running already.");
+    return;
+  }
+  gui::FileRequest req;
+  req.initial_name = record_db::make_imp_mask(state.db_config);
+  req.filters = {{"*.txt", "*.txt"}, {"*.*", "*.*"}};
+  const std::vector<std::string> files = state.questions().openFileNames(req);
+  state.main_facts.remove_all<f_names>();
+  set_files(state.main_facts, files);
+  importing_ = true;
+  set_wait_cursor(state.main_facts, win);
+  record_db::ImportEnv env{records, state.db_config, state.main_facts, state.field_syn, state.html_symb,
+                           [&](const std::string& progress) {
+                             win.setHelpText(progress);
+                             state.gui().processEvents();
+                           }};
+  std::optional<record_db::ImportSummary> summary;
+  std::string failure;
+  try {
+    summary = record_db::import_files(env, files, state.program_file("pexa.log"));
+  } catch (const std::exception& ex) {
+    failure = ex.what();
+  }
+  importing_ = false;
+  win.setHelpText("");
+  reset_cursor(state.main_facts, win);
+  if (!failure.empty()) state.questions().error("Import", failure);
+  else if (!files.empty()) state.questions().note("Import", summary->message());
 }
 
 void Program::save_database_as(gui::MainWindow& win) {

@@ -107,6 +107,9 @@ class Program {
   std::optional<gui::Fields> run_about_dialog(const gui::CustomRequest& request);
   void new_record_database(bool create);
   void record_menu_command(gui::MainWindow& win, int id);
+  // Report > Import: the chosen files into the record database, with a
+  // closing message of what was stored, skipped and logged.
+  void import_records(gui::MainWindow& win);
   void not_available(std::string_view what);
 
   gui::MainWindow* main_ = nullptr;
@@ -115,6 +118,8 @@ class Program {
   // The knowledge base's file as its kb_name would record it: the program
   // folder's "inf.kbo", or the one beside a simplified-start script.
   std::string kb_file_;
+  // An Import command runs (it lets events through between its steps).
+  bool importing_ = false;
 };
 
 // The entry point's work: makes the QApplication and the GUI layer, starts

@@ -212,6 +212,43 @@ TEST_F(ProgramTest, RecordDatabaseCommandsUseTheRecordStore) {
   dialogs.expectDone();
 }
 
+TEST_F(ProgramTest, ImportReadsTheChosenFilesIntoTheDatabaseAndSaysWhatItDid) {
+  Program& p = start();
+  const std::string db = (folder / "books.dba").string();
+  folder.write("books.cfg", "imp_fldnst_val(\"#\")\ninp_format(\"html\")\n");
+  dialogs.answerOpenFile(db);
+  menu(kOpenDatabase);
+  folder.write("f_syn.thr", "field_syn(\"ti\",\"title\")\n");
+  folder.write("a.htm", "<P>#record</P>\n<P>#TI:</P>\n<P>One</P>\n<P>#record</P>\n<P>#ti:</P>\n<P>Two</P>\n");
+  dialogs.answerOpenFiles({(folder / "a.htm").string()});
+  menu(kImport);
+  const gui::Question& asked = dialogs.asked().at(dialogs.asked().size() - 2);
+  EXPECT_EQ(asked.file.initial_name, "*.htm");
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Note);
+  EXPECT_EQ(dialogs.last().text, "2 records imported from 1 file.");
+  EXPECT_EQ(p.state.main_facts.first<f_names>()->file, (folder / "a.htm").string());
+  EXPECT_FALSE(p.state.main_facts.contains<w_mode>());
+  EXPECT_FALSE(p.records.is_open());
+  EXPECT_TRUE(folder.exists("pexa.log"));
+  std::vector<std::string> titles;
+  {
+    record_db::OpenDb open(p.records);
+    p.records.bib().chain_terms("general", [&](extdb::Ref r, const facts::Term&) {
+      p.records.read_value(r);
+      titles.push_back(p.records.current.get_val("title"));
+      return false;
+    });
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"One", "Two"}));
+
+  // Cancelled: nothing is imported and nothing is said.
+  dialogs.answerOpenFiles({});
+  const std::size_t before = dialogs.asked().size();
+  menu(kImport);
+  EXPECT_EQ(dialogs.asked().size(), before + 1);
+  dialogs.expectDone();
+}
+
 TEST_F(ProgramTest, ListSeparatorShowsTheCurrentOneAndCancelKeepsIt) {
   Program& p = start();
   p.state.db_config.add(listsep{"//"});

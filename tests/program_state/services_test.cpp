@@ -2,7 +2,6 @@
 // over bare stores.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
@@ -63,16 +62,6 @@ TEST(Services, FilesKeepTheOrderChosen) {
   std::vector<std::string> seen;
   f.for_each<f_names>([&](const f_names& n) { seen.push_back(n.file); return false; });
   EXPECT_EQ(seen, (std::vector<std::string>{"B", "A"}));
-}
-
-TEST(Services, ReadlnConvertsHtmlInputOnly) {
-  DbConfig cfg;
-  std::istringstream in("one\r\ntwo\n");
-  auto upper = [](const std::string& s) { return "<" + s + ">"; };
-  EXPECT_EQ(readln1(cfg, in, upper), "one");
-  cfg.add(inp_format{"html"});
-  EXPECT_EQ(readln1(cfg, in, upper), "<two>");
-  EXPECT_EQ(readln1(cfg, in, upper), std::nullopt);
 }
 
 TEST(Services, BoxesAnswerAsTheUserChose) {
