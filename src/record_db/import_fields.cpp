@@ -56,6 +56,16 @@ std::optional<std::pair<std::string_view, std::string_view>> first_token(std::st
   return std::pair{text.substr(start, i - start), text.substr(i)};
 }
 
+// What follows a name token, from the character that separates the value:
+// blanks and a "-" before the value as tagged lines write them ("TI  - x",
+// RIS and MEDLINE), else the character right after the token.
+std::string_view tag_separator(std::string_view after) {
+  const std::size_t dash = after.find_first_not_of(" \t");
+  if (dash == 0 || dash == std::string_view::npos || after[dash] != '-') return after;
+  if (dash + 1 < after.size() && after[dash + 1] != ' ') return after;
+  return after.substr(dash);
+}
+
 }  // namespace
 
 void FileImport::analn1(const std::string& line) {
@@ -89,7 +99,7 @@ bool FileImport::analn2(std::string_view rest, const std::string& line) {
   const auto token = first_token(rest);
   if (!token) return false;
   if (!select_field(state::upper_lower_r(token->first), line)) return false;
-  check_vsl(token->second);
+  check_vsl(tag_separator(token->second));
   return true;
 }
 
@@ -98,10 +108,10 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   if (name == "record") {
     if (first_flag_) {
       first_flag_ = false;  // what came before the first boundary is dropped
-    } else if (!(implicit_snapshot_ && rec_.values == *implicit_snapshot_ && trim_value(tmptxt_).empty())) {
+    } else if (!(implicit_start_ && unchanged_since_start())) {
       store_record();
     }
-    implicit_snapshot_.reset();
+    implicit_start_ = false;
     start_record();
     return true;
   }
@@ -148,15 +158,22 @@ bool FileImport::chk_txt_end(const std::string& line) {
 
 void FileImport::check_vsl(std::string_view after) {
   if (cut_flag_ || !vsl_ || after.empty()) return;
-  const auto f = std::find_if(field_flag_.begin(), field_flag_.end(), [](const std::string& x) { return x != "text"; });
-  if (f == field_flag_.end()) return;
+  // The value belongs to the field the line named, the last flag set (under
+  // "Separate fields" an open multi-line field stands before it).
+  const auto f = std::find_if(field_flag_.rbegin(), field_flag_.rend(), [](const std::string& x) { return x != "text"; });
+  if (f == field_flag_.rend()) return;
   const std::string field = *f;
   std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
-  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
+  const bool multiline = is_multiline(field);
+  // A multi-line field named again (tagged formats repeat a tag for each
+  // author) gathers the new value after the ones before.
+  if (const std::string* present = value_of(field); multiline && present && !present->empty() && !value.empty())
+    value = *present + state::get_listsep(env_.main, cfg_) + " " + value;
+  const bool keep_open = value.empty() || multiline || (bibsource_ && field == "source");
   replace_value(field, std::move(value));
   // A single-line field is complete with its value: a following empty or
   // unnamed line must not replace it.
-  if (!keep_open) field_flag_.erase(f);
+  if (!keep_open) field_flag_.erase(std::next(f).base());
 }
 
 void FileImport::analn(const std::string& line) {

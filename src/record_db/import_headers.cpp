@@ -37,6 +37,7 @@ void FileImport::imp_header() {
     replace_value(a.field, trim_value(a.value));
     return false;
   });
+  start_values_ = rec_.values;
   cfg_.for_each<st::header>([&](const st::header& h) {
     chk_bgcolor(h.text);
     imp_header1(h.text);
@@ -83,6 +84,10 @@ void FileImport::cut_lines(const std::string& name) {
     }
     return false;
   });
+}
+
+bool FileImport::unchanged_since_start() const {
+  return start_values_ && rec_.values == *start_values_ && trim_value(tmptxt_).empty();
 }
 
 bool FileImport::chk_html_endrec() const {

@@ -65,13 +65,15 @@ void FileImport::reset_file() {
   recend_flag_ = cfg_.contains<st::header_type>([](const st::header_type& t) { return t.b == "recend"; });
   env_.main.remove_all<st::end_flag>();
   first_flag_ = true;
+  start_values_.reset();
+  implicit_start_ = false;
   // The footer list of the file's first record is the rules', never what
   // an earlier file left.
   put_footer();
   if (implicit_first_record_ && !recend_flag_) {
     first_flag_ = false;
+    implicit_start_ = true;
     start_record();
-    implicit_snapshot_ = rec_.values;
   }
 }
 
@@ -93,13 +95,19 @@ void FileImport::run() {
     }
     if (imp_end()) return;
   }
-  if (chk_html_endrec()) store_record();
+  store_last_record();
 }
 
 bool FileImport::imp_end() {
   if (!in_.eof()) return false;
-  if (chk_html_endrec()) store_record();
+  store_last_record();
   return true;
+}
+
+void FileImport::store_last_record() {
+  // A record start on the last lines leaves an empty record behind, which
+  // is not stored; a file without any record start is always one record.
+  if (!unchanged_since_start() && chk_html_endrec()) store_record();
 }
 
 void FileImport::store_record() {

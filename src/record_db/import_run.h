@@ -131,6 +131,7 @@ class FileImport {
   void reset_file();
   void store_record();   // obj := the text, type := "text", add_rec
   bool imp_end();
+  void store_last_record();
   void warn(const std::string& message);
 
   // ---- record starts and headers (import_headers.cpp) ----
@@ -147,6 +148,7 @@ class FileImport {
   void do_mf_action(const std::string& field, const std::string& line, const std::string& sep,
                     std::size_t next, std::size_t& pos0, std::size_t& pos00);
   bool chk_html_endrec() const;
+  bool unchanged_since_start() const;
 
   // ---- fields and values (import_fields.cpp) ----
   void analn1(const std::string& line);
@@ -175,10 +177,12 @@ class FileImport {
   // The import state of the file.
   std::vector<std::string> field_flag_;  // the current field first
   bool first_flag_ = true;
-  // The values right after the record start that the file's start made
-  // (records separated by empty lines): a boundary that finds them as they
-  // were stores nothing.
-  std::optional<std::vector<Field>> implicit_snapshot_;
+  // The values right after the last record start set its constants; a
+  // record that still holds just these and no text is empty.
+  std::optional<std::vector<Field>> start_values_;
+  // The record begun by the file's start (records separated by empty lines):
+  // a boundary that finds it empty stores nothing.
+  bool implicit_start_ = false;
   bool recend_flag_ = false;
   bool cut_flag_ = false;
   std::deque<std::string> footer1_;

@@ -118,6 +118,20 @@ const std::vector<CorpusCase> kCases = {
     {"html_tables",
      {{{{"title", "Title one"}, {"authors", "Author One"}}, ""},
       {{{"title", "Title two"}, {"authors", "Author Two"}}, ""}}},
+    // An empty line at the end leaves no empty record behind.
+    {"fixed_layout_trailing_blank",
+     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
+      {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}}},
+    // A repeated tag of a multi-line field gathers its values; the tag named
+    // after it gets its own value, also with the multi-line field open.
+    {"tagged_repeated",
+     {{{{"reftype", "Book"}, {"authors", "One, A.; Two, B."}, {"year", "1999"}, {"title", "Title: sub"}}, ""},
+      {{{"reftype", "Paper"}, {"title", "Alone"}}, ""}}},
+    {"ris_tag_lines",
+     {{{{"reftype", "JOUR"}, {"authors", "One, A.; Two, B."}, {"title", "Title: sub - part"}}, ""},
+      {{{"reftype", "BOOK"}, {"title", "Second"}}, ""}}},
+    // Names are trimmed: "Title " is the field "title".
+    {"name_with_blank", {{{{"title", "A title"}, {"au", "Smith"}}, ""}}},
     {"cut_header", {{{{"head", "Heading"}}, "x\ny\nA\n"}}},
     {"windows_1251", {{{{"title", "Привет мир"}, {"authors", "Иванов"}}, ""}}},
 };
