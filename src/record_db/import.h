@@ -22,7 +22,7 @@ struct ImportSummary {
   int stored = 0;       // records stored
   int duplicates = 0;   // records the duplicate check skipped
   int errors = 0;       // files whose import an error ended early
-  int warnings = 0;     // values kept unconverted (date layout did not fit)
+  int warnings = 0;     // a date kept as it was, a table without its end
   bool broken = false;  // "Break" in the duplicate question ended the import
   // The closing message: records stored, duplicates skipped, errors and
   // warnings (which pexa.log lists), and whether Break ended the import.

@@ -53,8 +53,12 @@ void FileImport::imp_header1(const std::string& name) {
   auto kind = [&](std::string_view k) {
     return cfg_.contains<st::header_type>([&](const st::header_type& t) { return t.a == name && t.b == k; });
   };
-  if (kind("table")) return reader_.skip_raw_past("</TABLE");
-  if (kind("table_col")) return reader_.skip_raw_past("</TD");
+  for (const char* table : {"table", "table_col"}) {
+    if (!kind(table)) continue;
+    const std::string_view end = table == std::string_view("table") ? "</TABLE" : "</TD";
+    if (!reader_.skip_raw_past(end)) warn("the end of a table (" + std::string(end) + ") was not found");
+    return;
+  }
   if (kind("cut")) return cut_lines(name);
   if (kind("recend")) {
     recend_flag_ = true;

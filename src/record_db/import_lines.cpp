@@ -73,9 +73,10 @@ void LineReader::skip_emplines() {
   }
 }
 
-void LineReader::skip_raw_past(std::string_view tag) {
+bool LineReader::skip_raw_past(std::string_view tag) {
   while (std::optional<std::string> line = in_.raw())
-    if (line->find(tag) != npos) return;
+    if (line->find(tag) != npos) return true;
+  return false;
 }
 
 std::string LineReader::conv_html(const std::string& first) {

@@ -25,7 +25,7 @@ std::string ImportSummary::message() const {
   std::string m = plural(stored, "record", "records") + " imported from " + plural(files, "file", "files") + ".";
   if (duplicates) m += " " + plural(duplicates, "duplicate", "duplicates") + " skipped.";
   if (errors) m += " " + plural(errors, "file", "files") + " ended early by an error.";
-  if (warnings) m += " " + plural(warnings, "value", "values") + " kept unconverted.";
+  if (warnings) m += " " + plural(warnings, "warning", "warnings") + ".";
   if (broken) m += " Break stopped the import.";
   if (duplicates || errors || warnings || broken) m += " See pexa.log.";
   return m;

@@ -65,8 +65,8 @@ class LineReader {
   // start of the first that is not (or at its end).
   void skip_emplines();
   // Passes over raw lines up to and including the first that holds `tag`
-  // ("</TABLE" or "</TD"); stops at the end of the input.
-  void skip_raw_past(std::string_view tag);
+  // ("</TABLE" or "</TD"); false when the input ended without it.
+  bool skip_raw_past(std::string_view tag);
 
   bool is_html() const { return is_html_; }
   // Kept by the caller across the files of one Import command.

@@ -41,6 +41,18 @@ TEST_P(CorpusTest, GivesTheExpectedRecords) {
   EXPECT_EQ(records(), GetParam().expected);
 }
 
+// Records that several shapes of one file must give.
+const std::vector<Imported> kTagged = {{{{"title", "Parsing restricted English"},
+      {"authors", "Smith J."},
+      {"date", "1999-12-31"},
+      {"keywords", "parsing; grammar; dialogue"}},
+     "This paper describes\na parser.\n"},
+    {{{"title", "Second title"}, {"authors", "Brown K."}}, ""}};
+const std::vector<Imported> kEmptyLineRecords = {{{{"title", "Parsing restricted English"}, {"year", "1999"}}, "A note line\n"},
+    {{{"title", "Second title"}, {"year", "2001"}}, ""}};
+const std::vector<Imported> kFixedLayout = {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
+    {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}};
+
 const std::vector<CorpusCase> kCases = {
     {"export_format",
      {{{{"title", "Neural networks for parsing"},
@@ -58,28 +70,16 @@ const std::vector<CorpusCase> kCases = {
     // The line before the first record start is dropped; the thesaurus maps
     // the tags, "%KW" gathers three lines, the date is laid out anew.
     {"tagged_same_line",
-     {{{{"title", "Parsing restricted English"},
-        {"authors", "Smith J."},
-        {"date", "1999-12-31"},
-        {"keywords", "parsing; grammar; dialogue"}},
-       "This paper describes\na parser.\n"},
-      {{{"title", "Second title"}, {"authors", "Brown K."}}, ""}}},
+     kTagged},
     // An empty line after a value given on the name line keeps the value.
     {"tagged_blank_after_value",
-     {{{{"title", "Parsing restricted English"},
-        {"authors", "Smith J."},
-        {"date", "1999-12-31"},
-        {"keywords", "parsing; grammar; dialogue"}},
-       "This paper describes\na parser.\n"},
-      {{{"title", "Second title"}, {"authors", "Brown K."}}, ""}}},
+     kTagged},
     {"empty_line_records",
-     {{{{"title", "Parsing restricted English"}, {"year", "1999"}}, "A note line\n"},
-      {{{"title", "Second title"}, {"year", "2001"}}, ""}}},
+     kEmptyLineRecords},
     // The first record counts also when the file does not begin with an
     // empty line.
     {"empty_line_records_no_leading",
-     {{{{"title", "Parsing restricted English"}, {"year", "1999"}}, "A note line\n"},
-      {{{"title", "Second title"}, {"year", "2001"}}, ""}}},
+     kEmptyLineRecords},
     {"named_lines_separate",
      {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}}, ""}, {{{"title", "Second"}}, ""}}},
     {"named_lines_all",
@@ -102,12 +102,10 @@ const std::vector<CorpusCase> kCases = {
     {"multi_field_prefixes",
      {{{{"isbn", "123"}, {"pages", "45"}, {"note", "x"}}, ""}, {{{"pages", "45"}, {"note", "ISBN 123"}}, ""}}},
     {"fixed_layout",
-     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
-      {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}}},
+     kFixedLayout},
     // The trailing empty line makes no empty third record in HTML.
     {"fixed_layout_html",
-     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
-      {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}}},
+     kFixedLayout},
     {"html_paragraphs",
      {{{{"title", "Parsing & generation of restricted English"},
         {"authors", "Smith J., Brown K."},
@@ -120,8 +118,7 @@ const std::vector<CorpusCase> kCases = {
       {{{"title", "Title two"}, {"authors", "Author Two"}}, ""}}},
     // An empty line at the end leaves no empty record behind.
     {"fixed_layout_trailing_blank",
-     {{{{"title", "Parsing restricted English"}, {"authors", "Smith J."}, {"year", "1999"}}, ""},
-      {{{"title", "Second paper"}, {"authors", "Brown K."}, {"year", "2001"}}, ""}}},
+     kFixedLayout},
     // A repeated tag of a multi-line field gathers its values; the tag named
     // after it gets its own value, also with the multi-line field open.
     {"tagged_repeated",
