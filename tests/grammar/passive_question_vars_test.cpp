@@ -30,7 +30,7 @@ std::string pair_text(const std::optional<std::pair<subjp, predp>>& p) {
 TEST(Passive, ParsingPutsTheAgentFirstAndWritingPutsItBack) {
   PhraseBench b;
   const std::string letter = R"(d(n(ml(0,ll("",n(n,w("letter","letter",n([]),1),n),n)))))";
-  const std::string written = R"(w("written","write",v([]),32770))";
+  const std::string written = R"(w("written","write",v([]),32776))";
   const std::string to_mary = R"(p("to",n(ml(0,ll("",n(n,p(["MARY"]),n),n)))))";
   struct Case {
     const char* text;
