@@ -70,6 +70,26 @@ TEST(Passive, ParsingPutsTheAgentFirstAndWritingPutsItBack) {
                 to_mary + ",n)))),n),n))))");
 }
 
+// check_qdirobj refuses only "what" before one plain "have" or "be" phrase.
+TEST(Passive, WhatBeforeHaveOrBeIsNoObjectQuestion) {
+  PhraseBench b;
+  const struct {
+    const char* qword;
+    const char* clause;
+    bool holds;
+  } cases[] = {
+      {"what", "the dog is old", false},
+      {"what", "the dog has a cat", false},
+      {"who", "the dog is old", true},
+      {"what", "the dog barks", true},
+      {"what", "the dog is old and has a cat", true},  // two phrases
+  };
+  for (const auto& c : cases) {
+    auto s = clause(b, c.clause);
+    EXPECT_EQ(check_qdirobj(b.readings, c.qword, *s.predicate), c.holds) << c.qword << " " << c.clause;
+  }
+}
+
 TEST(Passive, SentencesThatAreNotConvertedAndTheFlag) {
   PhraseBench b;
   for (const char* text : {"the letter was written a book", "he likes the dog",
