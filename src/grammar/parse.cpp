@@ -123,9 +123,8 @@ class QuietWords final : public WordSource {
 };
 
 bool is_auxiliary(std::string_view base) {
-  for (std::string_view aux : {"be", "have", "do", "will", "shall", "can", "may", "must", "ought"})
-    if (base == aux) return true;
-  return false;
+  return is_have_be1(base) == 1 || is_modal_q(base) == 1 || base == "do" || base == "will" ||
+         base == "shall";
 }
 
 bool is_question_adverb(std::string_view base) {
