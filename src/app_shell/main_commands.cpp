@@ -52,15 +52,21 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     case kChooseThesaurus:
       choose_thesaurus();
       return true;
+    // The Template dialog decides what its OK does by the record-window
+    // mode; until the record dialogs are part of the program, only the mode
+    // is set.
     case kExport:
-    case kMarkSelected:
-      // The Template dialog decides what its OK does by the record-window
-      // mode; until the record dialogs are part of the program, only the
-      // mode is set.
-      set_w_mode(state.main_facts, id == kExport ? "export" : "mark");
+      set_w_mode(state.main_facts, "export");
       not_available("The Template dialog");
       return true;
+    case kMarkSelected:
+      set_wait_cursor(state.main_facts, win);
+      set_w_mode(state.main_facts, "mark");
+      not_available("The Template dialog");
+      reset_cursor(state.main_facts, win);
+      return true;
     case kSearchEditRecord:
+      win.setState(gui::WindowState::Maximized);
       set_w_mode(state.main_facts, "search");
       not_available("The Template dialog");
       return true;
@@ -97,7 +103,8 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     case kShowDirectories:
       // The knowledge base is shown by the file it is opened from, in the
       // file, until the knowledge base is part of the program.
-      show_directories(dictionary, state.output, state.work_folder(), kb_file_, extdb::Place::in_file);
+      show_directories(dictionary, state.output, state.work_folder(), state.get_kb_name().file,
+                       state.get_kb_name().place);
       return true;
     case kLoadDictionary:
       lexicon::load_dictionary(dictionary, state.questions());

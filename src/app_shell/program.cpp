@@ -145,7 +145,7 @@ void Program::startup(gui::MainWindow& win) {
   load_conv_dic();
   // The knowledge base "inf.kbo" is opened here by its subsystem once it is
   // part of the program.
-  kb_file_ = state.program_file("inf.kbo").string();
+  state.kb_name = state::KbName{"kb", state.program_file("inf.kbo").string(), extdb::Place::in_file};
   state.provide_starter_file("sem.kbo");
   const auto sem = semantics.consult(state.program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
@@ -204,7 +204,7 @@ void Program::chk_simplstart() {
     return;
   }
   // The knowledge base beside the script is opened here by its subsystem.
-  kb_file_ = folder_text(folder) + "inf.kbo";
+  state.kb_name = state::KbName{"kb", folder_text(folder) + "inf.kbo", extdb::Place::in_file};
   state.main_facts.replace(work_dir{folder_text(folder)});
   write_line(" Use File\\Dialogue to start.");
 }

@@ -75,7 +75,7 @@ class Program {
 
   // The session's state, handed to the subsystems.
   velmor::state::ProgramState state;
-  lexicon::Dictionary dictionary{state.databases};
+  lexicon::Dictionary dictionary{state.databases, state.main_facts};
   grammar::Semantics semantics;
   // The record store over the session's stores.
   record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
@@ -115,9 +115,6 @@ class Program {
   gui::MainWindow* main_ = nullptr;
   gui::WindowId main_id_ = 0;
   std::unique_ptr<MessageSink> message_sink_;
-  // The knowledge base's file as its kb_name would record it: the program
-  // folder's "inf.kbo", or the one beside a simplified-start script.
-  std::string kb_file_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -11,6 +11,26 @@ namespace {
 // Alternatives 1 to 20: each gives readings that passed its end test.
 using Alternative = bool (SentenceGrammar::*)(TokSpan, SentCont);
 
+// Whether the first verb of an order's predicate is imperative: the base
+// form (form 1), or "do" carrying the "not" of a negated order ("do not
+// stop."). Without this a plural noun with a verb reading ("dogs") would
+// read as an order's verb. A formal verb phrase or verb is let through.
+bool imperative(const predp& p) {
+  const auto* pp = p.get_if<predp::p>();
+  if (!pp) return true;
+  const auto* vps = pp->vps->get_if<verbp::vp>();
+  if (!vps || vps->chain.links.empty()) return true;
+  const verbp1* first = &*vps->chain.links[0].elem;
+  if (const auto* neg = first->get_if<verbp1::no>()) {
+    if (!neg->aux.empty() && neg->aux != "do") return false;
+    first = &*neg->phrase;
+  }
+  const auto* vp = first->get_if<verbp1::vp>();
+  if (!vp) return true;
+  const auto* w = vp->verb->get_if<words1::w>();
+  return !w || w->form == 1;
+}
+
 }  // namespace
 
 bool SentenceGrammar::s_sentence(TokSpan toks, SentCont k) {
@@ -43,11 +63,34 @@ bool SentenceGrammar::s_sentence(TokSpan toks, SentCont k) {
   return s_stat(toks, k);
 }
 
-// The order: no subject, and the predicate read from the front.
+// The order: no subject, and the predicate read from the front; its verb is
+// imperative. A first word that the dictionary gives as a noun before its
+// verb ("people like cats.") starts a statement instead, when one reads.
 bool SentenceGrammar::order(TokSpan toks, SentCont k) {
   if (!subject_may_be_empty(toks)) return false;
+  std::optional<bool> statement_first;
   return phrases_.s_predp(toks, [&](TokSpan r, const predp& p) {
-    return tom(r) && k(r, sent::s{subjp::n{}, p, senttype::o{}});
+    if (!tom(r) || !imperative(p)) return false;
+    if (!statement_first) statement_first = noun_before_verb(toks) && reads_as_statement(toks);
+    return !*statement_first && k(r, sent::s{subjp::n{}, p, senttype::o{}});
+  });
+}
+
+bool SentenceGrammar::noun_before_verb(TokSpan toks) const {
+  const std::string* w = toks.empty() ? nullptr : word_of(toks[0]);
+  if (!w) return false;
+  for (const Tw& f : readings_.tw()) {
+    if (f.word != *w) continue;
+    if (f.part.kind == lexicon::PartKind::v) return false;
+    if (f.part.kind == lexicon::PartKind::n) return true;
+  }
+  return false;
+}
+
+bool SentenceGrammar::reads_as_statement(TokSpan toks) {
+  return s_stat(toks, [&](TokSpan, const sent& x) {
+    const auto* s = x.get_if<sent::s>();
+    return s && !s->subject->is<subjp::n>();
   });
 }
 

@@ -4,6 +4,10 @@
 
 #include "grammar/sentence_grammar.h"
 #include "grammar/word_tests.h"
+#include <exception>
+
+#include "platform_layer/core/runtime_error.h"
+#include "platform_layer/core/text_case.h"
 
 namespace velmor::grammar {
 
@@ -59,6 +63,19 @@ SentenceParser::~SentenceParser() = default;
 
 ClauseReader& SentenceParser::clauses() { return *g_; }
 
+namespace {
+
+// A statement typed with "?" asks whether it holds: it is the general
+// question with the same content, answered and never stored.
+sent asked_as_typed(TokSpan rest, const sent& x) {
+  const auto* s = x.get_if<sent::s>();
+  if (!s || !s->type->is<senttype::s>() || rest.size() != 1 || !rest[0].is<onetok::questionmark>())
+    return x;
+  return sent::s{s->subject, s->predicate, senttype::q{"g"}};
+}
+
+}  // namespace
+
 std::optional<sent> SentenceParser::read(TokSpan toks) {
   g_->start_sentence();
   std::optional<sent> got;
@@ -66,17 +83,152 @@ std::optional<sent> SentenceParser::read(TokSpan toks) {
     // Only the end mark may be left: a rest that merely ends a clause
     // (";", "if", "so as to") holds words the reading would drop.
     if (!tom1(rest)) return false;
-    got = x;
+    got = asked_as_typed(rest, x);
     return true;
   });
   return got;
 }
 
-ParseResult SentenceParser::parse(TokSpan toks, core::OutputRouter& out) {
-  if (auto x = read(toks)) return ParseResult{ParseResult::Status::ok, std::move(*x)};
+namespace {
+
+void write_not_understood(core::OutputRouter& out) {
   out.write("\n");
   out.write(kNotUnderstood);
+}
+
+}  // namespace
+
+ParseResult SentenceParser::parse(TokSpan toks, core::OutputRouter& out) {
+  if (auto x = read(toks)) return ParseResult{ParseResult::Status::ok, std::move(*x)};
+  write_not_understood(out);
   return ParseResult{};
+}
+
+// ---- A sentence as typed ----------------------------------------------------------------
+
+namespace {
+
+// The word source of the second tokenizing: the words are those the first
+// one looked up or added, so nothing is asked.
+class QuietWords final : public WordSource {
+ public:
+  explicit QuietWords(WordSource& dict) : dict_(dict) {}
+  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
+    return dict_.lookup(lower_word);
+  }
+  bool add_word(std::string_view) override { return false; }
+
+ private:
+  WordSource& dict_;
+};
+
+bool is_auxiliary(std::string_view base) {
+  return is_have_be1(base) == 1 || is_modal_q(base) == 1 || base == "do" || base == "will" ||
+         base == "shall";
+}
+
+bool is_question_adverb(std::string_view base) {
+  for (std::string_view adv : {"how", "why", "when", "where", "there"})
+    if (base == adv) return true;
+  return false;
+}
+
+// Whether a first word with these readings is rather the word than a name.
+bool closed_or_inflected(std::string_view lower, const std::vector<lexicon::Reading>& found) {
+  using lexicon::PartKind;
+  if (lower == "not") return true;
+  for (const lexicon::Reading& r : found) {
+    switch (r.part.kind) {
+      case PartKind::art:
+      case PartKind::pro:
+      case PartKind::pre:
+      case PartKind::c:
+      case PartKind::pt: return true;
+      case PartKind::v:
+        if (is_auxiliary(r.base)) return true;
+        break;
+      case PartKind::adv:
+        if (is_question_adverb(r.base)) return true;
+        break;
+      default: break;
+    }
+    if (r.form_no >= 2) return true;
+  }
+  return false;
+}
+
+bool is_order(const std::optional<sent>& x) {
+  const auto* s = x ? x->get_if<sent::s>() : nullptr;
+  return s && s->type->is<senttype::o>();
+}
+
+// A statement of a subject alone ("Continue." read as a name).
+bool has_no_predicate(const std::optional<sent>& x) {
+  const auto* s = x ? x->get_if<sent::s>() : nullptr;
+  return s && s->predicate->is<predp::n>();
+}
+
+}  // namespace
+
+SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
+                           SentenceReadings& readings, SentenceParser& parser,
+                           core::OutputRouter& out) {
+  SentenceRead as_typed{tokl(pos, text, dict, readings, out), {}};
+  if (!as_typed.tokens.ok()) return as_typed;
+  auto parse_alone = [&](SentenceRead read) {
+    read.parse = parser.parse(TokSpan(read.tokens.tokens), out);
+    return read;
+  };
+  // Only a name made from the first word has a second reading.
+  auto front = next_token(text, 0);
+  if (as_typed.tokens.tokens.empty() || !as_typed.tokens.tokens[0].is<onetok::p>() || !front)
+    return parse_alone(std::move(as_typed));
+  const std::string lower = core::to_lower(text.substr(front->begin, front->end - front->begin));
+  // "not" is no dictionary word: the tokenizer reads it as a token of its own.
+  std::vector<lexicon::Reading> found;
+  if (lower != "not") {
+    found = dict.lookup(lower);
+    if (found.empty()) return parse_alone(std::move(as_typed));
+  }
+
+  QuietWords quiet(dict);
+  SentenceReadings scratch;
+  core::OutputRouter silent;
+  SentenceRead as_word{tokl(pos, text, quiet, scratch, silent, FirstWord::as_word), {}};
+  if (!as_word.tokens.ok()) return parse_alone(std::move(as_typed));
+  for (const lexicon::Reading& r : found) readings.add_tw(Tw{lower, r.base, r.part, r.form_no});
+
+  // A reading that reaches the grammar's limits does not read; the limit
+  // is reported only when neither reading reads.
+  struct Candidate {
+    SentenceRead read;
+    std::optional<sent> x;
+    std::exception_ptr limit;
+  };
+  auto candidate = [&parser](SentenceRead read) {
+    Candidate c{std::move(read), std::nullopt, nullptr};
+    try {
+      c.x = parser.read(TokSpan(c.read.tokens.tokens));
+    } catch (const core::LimitError&) {
+      c.limit = std::current_exception();
+    }
+    return c;
+  };
+  Candidate by_name = candidate(std::move(as_typed));
+  Candidate by_word = candidate(std::move(as_word));
+  const bool word_first =
+      closed_or_inflected(lower, found) || (is_order(by_word.x) && has_no_predicate(by_name.x));
+  Candidate& preferred = word_first ? by_word : by_name;
+  Candidate& other = word_first ? by_name : by_word;
+  Candidate& chosen = preferred.x || !other.x ? preferred : other;
+  if (chosen.x) {
+    chosen.read.parse = ParseResult{ParseResult::Status::ok, std::move(*chosen.x)};
+  } else if (preferred.limit || other.limit) {
+    std::rethrow_exception(preferred.limit ? preferred.limit : other.limit);
+  } else {
+    write_not_understood(out);
+  }
+  return std::move(chosen.read);
 }
 
 // ---- The top level and compounds ---------------------------------------------------------

@@ -104,6 +104,31 @@ class SentenceParser {
   std::unique_ptr<SentenceGrammar> g_;
 };
 
+// One sentence as the user typed it, tokenized and parsed.
+struct SentenceRead {
+  TokenizeResult tokens;  // the tokens of the reading chosen
+  ParseResult parse;      // not_understood, unparsed, unless tokens.ok()
+};
+
+// read_sentence: tokenizes `text` (as tokl does, `pos` characters after the
+// start of the sentence) and parses it with `parser`, whose reading cache
+// must be `readings`. Every word after the first, and a first word typed in
+// lower case, reads as tokl says. A capitalised first word whose lower-case
+// form the dictionary knows is read both ways: as the proper name (with the
+// capitalised words after it) and as that dictionary word (split off from
+// them). The word is preferred when it is a closed-class word (article,
+// pronoun, preposition, conjunction, particle, auxiliary or modal verb,
+// question word, "there", "not") or an inflected form, or when the sentence
+// is an order with the word and has no predicate with the name; otherwise
+// the name is preferred. The preferred reading is taken when it reads,
+// else the other one. The second tokenizing asks nothing and writes
+// nothing; the first word's readings are added to `readings`. Messages are
+// written as by tokl and SentenceParser::parse; a grammar limit reached by
+// a reading throws as parse does when no reading reads.
+SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
+                           SentenceReadings& readings, SentenceParser& parser,
+                           core::OutputRouter& out);
+
 // cla_sent, from clause to sentence: the sentence alternative of the same
 // name with the same arguments.
 sent cla_sent(const cla& c);

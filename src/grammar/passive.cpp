@@ -2,6 +2,8 @@
 // and the passive tests.
 #include "grammar/passive.h"
 
+#include "grammar/word_tests.h"
+
 #include <array>
 
 namespace velmor::grammar {
@@ -73,6 +75,16 @@ const verbp1* single_verb_phrase(const predp& p) {
   const auto& link = vp->chain.links[0];
   if (!link.conj.empty()) return nullptr;
   return &*link.elem;
+}
+
+bool check_qdirobj(const SentenceReadings& r, std::string_view qword, const predp& p) {
+  if (qword != "what") return true;
+  const verbp1* one = single_verb_phrase(p);
+  const auto* pp = p.get_if<predp::p>();
+  if (!one || pp->vps->as<verbp::vp>().chain.or_flag != 0) return true;
+  if (const auto* named = one->get_if<verbp1::fvp>()) one = &*named->phrase;
+  const auto* vp = one->get_if<verbp1::vp>();
+  return !vp || !is_have_be_word(r, *vp->verb);
 }
 
 const verbps* predicate_chain(const predp& p) {

@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "grammar/sentence_readings.h"
 #include "grammar/sentence_term.h"
 
 namespace velmor::grammar {
@@ -73,6 +75,11 @@ std::pair<subjp, predp> chk_pred_form2(const std::string& prep, const std::strin
 // The numeric value of a word: r(X) -> X, i(N) -> N, e(..) -> 0.0;
 // nullopt for any other word.
 std::optional<double> is_num(const words1& w);
+
+// check_qdirobj: false when `qword` is "what" and `p` is one verb phrase
+// with or-flag 0 whose verb (of vp(Verb, ..) or fvp(Name, vp(Verb, ..))) is
+// a "have" or "be" reading that `r` holds; true in every other case.
+bool check_qdirobj(const SentenceReadings& r, std::string_view qword, const predp& p);
 
 // The one verb phrase of a predicate p(vp(ml(Or, ll("", VP1, n)))), or
 // nullptr when the predicate has another shape.

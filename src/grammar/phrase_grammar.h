@@ -99,7 +99,8 @@ class PhraseGrammar {
   // M), n)))) with adverbs, indirect objects and modifiers read in order.
   bool s_predp_there_is(const words1& be, TokSpan toks, PhraseCont<predp> k);
   // The predicate of a question whose verb and subject were read: "any"
-  // required when both flags are 0 and tokens remain; then object (with
+  // required after a "have" verb when both flags are 0 and tokens remain;
+  // then object (with
   // `modal`), adverbs, indirect objects, modifiers; the rest must end the
   // clause (tom), or, with wh 1 and a "be" verb, be "like" and a clause end
   // ("like" stays in Rest).
@@ -157,7 +158,9 @@ class PhraseGrammar {
   bool basic_clause(TokSpan toks, ClauseCont k);
 
  private:
-  enum class Family { object, subject };
+  // The noun-phrase families: the object, the subject, and the object after
+  // a form of "be" (the complement), whose head may also be an adjective.
+  enum class Family { object, subject, complement };
   class Step;
   // How a list continues after one element: closed (a separator and a
   // further list, else the end), open (as closed, and "|" right after an
@@ -183,6 +186,9 @@ class PhraseGrammar {
   bool s_oneadv_mm(std::string_view position, TokSpan toks, PhraseCont<adv_m1> k);
   bool adv_m_list(int flag, TokSpan toks, PhraseCont<adv_ms> k);
   bool s_oneadv_m(int flag, TokSpan toks, PhraseCont<adv_m1> k);
+  bool dirobj_of(Family fam, int modal, TokSpan toks, PhraseCont<dirobj> k);
+  // The family of the object after `verb`: complement after "be".
+  Family object_family(const words1& verb) const;
   bool nounp_any(Family fam, int modal, TokSpan toks, PhraseCont<nounp> k);
   bool nounp_list(Family fam, int modal, TokSpan toks, PhraseCont<nounps> k);
   bool onenounp(Family fam, int modal, TokSpan toks, PhraseCont<nounp1> k);
@@ -201,6 +207,7 @@ class PhraseGrammar {
   std::optional<words1> head_noun(Family fam, const onetok& tok) const;
   std::optional<symbol> select_am_type(const std::string& prep, const std::string& noun) const;
   symbol select_adv_type(const std::string& word) const;
+  int passive_be_form(const words1::w& be) const;
   std::optional<std::pair<words1, TokSpan>> chk_tense(int tu_flag, const words1::w& verb,
                                                       TokSpan toks) const;
 

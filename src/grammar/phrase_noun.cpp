@@ -64,16 +64,25 @@ bool PhraseGrammar::nounp_list(Family fam, int modal, TokSpan toks, PhraseCont<n
 
 bool PhraseGrammar::head_noun_phrase(Family fam, const std::string* article, TokSpan toks,
                                      PhraseCont<nounp1> k) {
-  return s_determ(toks, [&](TokSpan r1, const determ& det) {
-    if (r1.empty()) return false;
-    auto noun = head_noun(fam, r1[0]);
-    if (!noun) return false;
+  auto with_rel = [&](TokSpan r1, const determ& det, const words1& noun) {
     return s_relcl(r1.subspan(1), [&](TokSpan r2, const relcl& rel) {
-      nounp1 phrase = nounp1::n{det, *noun, rel};
+      nounp1 phrase = nounp1::n{det, noun, rel};
       if (article) return k(r2, nounp1::no{*article, phrase});
       return k(r2, phrase);
     });
-  });
+  };
+  if (s_determ(toks, [&](TokSpan r1, const determ& det) {
+        if (r1.empty()) return false;
+        auto noun = head_noun(fam, r1[0]);
+        return noun && with_rel(r1, det, *noun);
+      }))
+    return true;
+  // After "be" an adjective that cannot be a noun is the head itself
+  // ("John is tall."), so that the statement and the question "Is John
+  // tall?" hold the same term.
+  if (fam != Family::complement || toks.empty() || head_noun(fam, toks[0])) return false;
+  auto adjective = word_test(is_adj, toks[0]);
+  return adjective && with_rel(toks, determ::n{}, *adjective);
 }
 
 bool PhraseGrammar::onenounp(Family fam, int modal, TokSpan toks, PhraseCont<nounp1> k) {
@@ -81,7 +90,7 @@ bool PhraseGrammar::onenounp(Family fam, int modal, TokSpan toks, PhraseCont<nou
   if (toks.empty()) return false;
   // 1, 2. A formal simple phrase: committed.
   const onetok::f* f =
-      formal_of(toks, fam == Family::object ? "do1" : "sp1");
+      formal_of(toks, fam == Family::subject ? "sp1" : "do1");
   if (!f) f = formal_of(toks, "np1");
   if (f) {
     TokSpan rest = toks.subspan(1);
@@ -114,7 +123,7 @@ bool PhraseGrammar::onenounp(Family fam, int modal, TokSpan toks, PhraseCont<nou
       return true;
   }
   // 6. An infinitive (after "tu", or bare after a modal verb).
-  if (s_oneverbp(0, fam == Family::object ? modal : 0, toks, [&](TokSpan r, const verbp1& vp) {
+  if (s_oneverbp(0, fam == Family::subject ? 0 : modal, toks, [&](TokSpan r, const verbp1& vp) {
         const verbp1* inner = &vp;
         std::optional<std::string> neg;
         if (const auto* no = vp.get_if<verbp1::no>()) {

@@ -70,6 +70,16 @@ bool PhraseGrammar::s_predp(TokSpan toks, PhraseCont<predp> k) {
 
 // ---- The tensed verb -----------------------------------------------------------------
 
+// The form of "be" that a passive code carries: the person or number form
+// (6 to 9) where the word has one, so that "was written" is the past
+// singular 8 and not the past indefinite 2 that "was" reads as first.
+int PhraseGrammar::passive_be_form(const words1::w& be) const {
+  for (const auto& r : readings_.tw())
+    if (r.word == be.surface && r.base == "be" && r.part == be.part && r.form_no >= 6 && r.form_no <= 9)
+      return r.form_no;
+  return be.form;
+}
+
 std::optional<std::pair<words1, TokSpan>> PhraseGrammar::chk_tense(int tu_flag,
                                                                    const words1::w& verb,
                                                                    TokSpan toks) const {
@@ -83,7 +93,7 @@ std::optional<std::pair<words1, TokSpan>> PhraseGrammar::chk_tense(int tu_flag,
       if (const std::string* x = word_of(toks[0])) {
         for (const auto& r : readings_.tw()) {
           if (r.word != *x || r.part.kind != lexicon::PartKind::v || r.form_no != 4) continue;
-          words1::w passive{r.word, r.base, r.part, verb.form | words1::kPassiveBit};
+          words1::w passive{r.word, r.base, r.part, passive_be_form(verb) | words1::kPassiveBit};
           return std::pair{words1{passive}, toks.subspan(1)};
         }
       }
@@ -121,6 +131,10 @@ bool PhraseGrammar::formal_dirobj(const onetok::f& f, TokSpan rest, PhraseCont<d
 }
 
 bool PhraseGrammar::s_dirobj(int modal, TokSpan toks, PhraseCont<dirobj> k) {
+  return dirobj_of(Family::object, modal, toks, k);
+}
+
+bool PhraseGrammar::dirobj_of(Family fam, int modal, TokSpan toks, PhraseCont<dirobj> k) {
   Step step(*this);
   if (starts<onetok::eol>(toks)) return k(toks.subspan(1), dirobj::n1{});
   if (const auto* f = formal_of(toks, "do")) {
@@ -131,7 +145,7 @@ bool PhraseGrammar::s_dirobj(int modal, TokSpan toks, PhraseCont<dirobj> k) {
     });
     if (verdict) return *verdict;
   }
-  if (s_nounp(modal, toks, [&](TokSpan r, const nounp& np) { return k(r, dirobj::d{np}); }))
+  if (nounp_any(fam, modal, toks, [&](TokSpan r, const nounp& np) { return k(r, dirobj::d{np}); }))
     return true;
   return k(toks, dirobj::n{});
 }
@@ -231,12 +245,14 @@ bool PhraseGrammar::s_predp_there_is(const words1& be, TokSpan toks, PhraseCont<
 bool PhraseGrammar::s_predp_wa_pred(int modal, int wh, const words1& verb, TokSpan toks,
                                     PhraseCont<predp> k) {
   Step step(*this);
-  if (modal == 0 && wh == 0 && !toks.empty()) {
+  // "any" is asked for after "have" only ("have you any books?"): after
+  // "be" the object follows the subject ("is John a man?").
+  if (modal == 0 && wh == 0 && !toks.empty() && !is_be_word(readings_, verb)) {
     if (!is_word(toks[0], "any")) return false;
     toks = toks.subspan(1);
   }
   const bool like_allowed = wh == 1 && is_be_word(readings_, verb).has_value();
-  return s_dirobj(modal, toks, [&](TokSpan r1, const dirobj& object) {
+  return dirobj_of(object_family(verb), modal, toks, [&](TokSpan r1, const dirobj& object) {
     return s_adv_mm("", r1, [&](TokSpan r2, const adv_m& adverbs) {
       return s_indirobj(r2, [&](TokSpan r3, const indirobj& indirect) {
         return s_adv_m(r3, [&](TokSpan r4, const adv_m& modifiers) {

@@ -88,7 +88,7 @@ bool PhraseGrammar::verb_body(int finite, int tu_set, TokSpan toks, PhraseCont<v
           r3 = r2.subspan(1);
         }
       }
-      return s_dirobj(modal, r3, [&](TokSpan r4, const dirobj& object) {
+      return dirobj_of(object_family(verb), modal, r3, [&](TokSpan r4, const dirobj& object) {
         return s_adv_mm("", r4, [&](TokSpan r5, const adv_m& after) {
           auto adverbs = add_adv_mm(before, after);
           if (!adverbs) return false;

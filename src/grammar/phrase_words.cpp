@@ -26,7 +26,11 @@ std::optional<Word> PhraseGrammar::word_test(WordTest test, const onetok& tok) c
 }
 
 std::optional<words1> PhraseGrammar::head_noun(Family fam, const onetok& tok) const {
-  return fam == Family::object ? is_noun(readings_, tok) : is_noun_s(readings_, tok);
+  return fam == Family::subject ? is_noun_s(readings_, tok) : is_noun(readings_, tok);
+}
+
+PhraseGrammar::Family PhraseGrammar::object_family(const words1& verb) const {
+  return is_be_word(readings_, verb) ? Family::complement : Family::object;
 }
 
 // ---- Semantic checks -----------------------------------------------------------------

@@ -14,6 +14,12 @@ sent::s ask(const subjp& s, const predp& p, const char* kind) {
   return sent::s{s, p, senttype::q{kind}};
 }
 
+// "what" or "which" before the noun whose determiner is asked: both ask
+// the same question.
+bool asks_det(TokSpan toks, std::size_t i) {
+  return i < toks.size() && (is_word(toks[i], "what") || is_word(toks[i], "which"));
+}
+
 // n(one(n(f("Determ"), Noun, n))): the noun whose determiner is asked.
 nounp asked_det_noun(const words1& noun) {
   return one_nounp(nounp1::n{determ::f{"Determ"}, noun, relcl::n{}});
@@ -39,7 +45,7 @@ bool SentenceGrammar::q_subject(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::q_subject_det(TokSpan toks, SentCont k) {
-  if (toks.size() < 2 || !is_word(toks[0], "what")) return false;
+  if (toks.size() < 2 || !asks_det(toks, 0)) return false;
   auto noun = is_noun(readings_, toks[1]);
   if (!noun) return false;
   const subjp asked = subjp::s{asked_det_noun(*noun)};
@@ -121,7 +127,7 @@ bool SentenceGrammar::q_object(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::q_object_det(TokSpan toks, SentCont k) {
-  if (toks.size() < 2 || !is_word(toks[0], "what")) return false;
+  if (toks.size() < 2 || !asks_det(toks, 0)) return false;
   auto noun = is_noun(readings_, toks[1]);
   if (!noun) return false;
   return gen_q_one_vp(toks.subspan(2), [&](TokSpan r, const subjp& s, const verbp1::vp& vp) {
@@ -176,7 +182,7 @@ bool SentenceGrammar::q_indirect_end(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::q_indirect_det(TokSpan toks, SentCont k) {
-  if (toks.size() < 3 || !word_test(is_prep, toks, 0) || !is_word(toks[1], "what")) return false;
+  if (toks.size() < 3 || !word_test(is_prep, toks, 0) || !asks_det(toks, 1)) return false;
   auto noun = is_noun(readings_, toks[2]);
   if (!noun) return false;
   const std::string& prep = *word_of(toks[0]);

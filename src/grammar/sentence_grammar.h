@@ -148,6 +148,11 @@ class SentenceGrammar final : public ClauseReader, public StatementReader {
   bool order(TokSpan toks, SentCont k);     // 19
   bool there_is(TokSpan toks, SentCont k);  // 20
   bool subject_may_be_empty(TokSpan toks);
+  // Whether the first token is a word whose first noun reading comes
+  // before its first verb reading.
+  bool noun_before_verb(TokSpan toks) const;
+  // Whether the statement alternative reads `toks` with a subject.
+  bool reads_as_statement(TokSpan toks);
   // The general question over the tokens after the question words, with
   // the special question's single-verb-phrase test; k gets the subject,
   // the verb phrase and the rest.

@@ -207,11 +207,12 @@ bool SentenceGrammar::s_gen_q(int flag, TokSpan toks, ClauseCont k) {
     if (found) return k(found->rest, found->value);
   }
 
-  // 6. Will-question: the verb takes the future code.
+  // 6. Will-question: the verb takes the future code. It asks about a
+  // subject: "will is tall." is no question about nobody.
   if (*w == "will") {
     return s_stat(after, [&](TokSpan r, const sent& x) {
       const sent::s* st = as_statement(x);
-      if (!st || !tom(r)) return false;
+      if (!st || !tom(r) || st->subject->is<subjp::n>()) return false;
       const verbps* chain = single_vp_chain(*st->predicate);
       if (!chain) return false;
       const auto* vp = chain->links[0].elem->get_if<verbp1::vp>();

@@ -100,8 +100,8 @@ std::optional<onetok> punctuation(std::string_view tok) {
 class Scanner {
  public:
   Scanner(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-          core::OutputRouter& out)
-      : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out) {}
+          core::OutputRouter& out, FirstWord first)
+      : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out), first_(first) {}
 
   TokenizeResult run() {
     std::size_t cursor = 0;
@@ -146,7 +146,11 @@ class Scanner {
     if (auto n = number_token(tok, false)) return emit(std::move(*n), ft.begin, ft.end);
     if (tok == "\"") return string_token(ft);
     if (tok == "_") return call(ft, false);
-    if (is_name(tok) && core::starts_upper(tok)) return proper_name(ft);
+    if (is_name(tok) && core::starts_upper(tok)) {
+      if (first_ == FirstWord::as_typed || !result_.tokens.empty()) return proper_name(ft);
+      if (core::to_lower(tok) == "not") return emit(onetok::no{}, ft.begin, ft.end);
+      return word(ft);
+    }
     if (tok == "@") return variable(ft);
     if (tok == "#") return call(ft, true);
     if (is_name(tok)) return word(ft);
@@ -278,6 +282,7 @@ class Scanner {
   WordSource& dict_;
   SentenceReadings& readings_;
   core::OutputRouter& out_;
+  FirstWord first_;
   TokenizeResult result_;
 };
 
@@ -323,8 +328,8 @@ std::optional<ScannedString> scan_str(char quote, std::string_view text) {
 }
 
 TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-                    core::OutputRouter& out) {
-  return Scanner(pos, text, dict, readings, out).run();
+                    core::OutputRouter& out, FirstWord first) {
+  return Scanner(pos, text, dict, readings, out, first).run();
 }
 
 }  // namespace velmor::grammar

@@ -95,6 +95,11 @@ struct TokenizeResult {
   bool ok() const { return status == Status::ok; }
 };
 
+// How a capitalised first word is read: as typed (a proper name, with the
+// capitalised words after it), or as the dictionary word of its lower-case
+// form (the capitalised words after it then make a name of their own).
+enum class FirstWord { as_typed, as_word };
+
 // Tokenizes `text`, the sentence without its leading white space; `pos` is
 // the number of characters removed from its front, so that offsets count
 // from the start of the sentence.
@@ -107,8 +112,8 @@ struct TokenizeResult {
 // new readings are cached after the unknown one), otherwise tokenizing ends
 // with Status::refused. A scan error writes "\n" and its message to `out` and
 // ends tokenizing with Status::scan_error. Nothing after a failure is read.
-// The result depends only on the text and the dictionary.
+// The result depends only on the text, the dictionary and `first`.
 TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-                    core::OutputRouter& out);
+                    core::OutputRouter& out, FirstWord first = FirstWord::as_typed);
 
 }  // namespace velmor::grammar

@@ -114,6 +114,9 @@ std::optional<Word> is_art(const SentenceReadings& r, std::string_view text) {
 std::optional<Word> is_verb(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_is(PartKind::v));
 }
+std::optional<Word> is_adj(const SentenceReadings& r, std::string_view text) {
+  return first_reading(r, text, kind_is(PartKind::adj));
+}
 std::optional<Word> is_adv(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_is(PartKind::adv));
 }

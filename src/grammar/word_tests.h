@@ -20,6 +20,7 @@ using Word = words1::w;
 std::optional<Word> is_art(const SentenceReadings& r, std::string_view text);
 std::optional<Word> is_verb(const SentenceReadings& r, std::string_view text);
 std::optional<Word> is_adv(const SentenceReadings& r, std::string_view text);
+std::optional<Word> is_adj(const SentenceReadings& r, std::string_view text);
 std::optional<Word> is_rel(const SentenceReadings& r, std::string_view text);   // pro("rel")
 std::optional<Word> is_prep(const SentenceReadings& r, std::string_view text);  // pre
 std::optional<Word> is_do(const SentenceReadings& r, std::string_view text);    // verb, base "do"

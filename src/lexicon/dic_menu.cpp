@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "platform_layer/core/numbers.h"
+
 namespace velmor::lexicon {
 
 namespace {
@@ -84,6 +86,19 @@ void save_dictionary(Dictionary& dic, gui::Questions& q) {
   std::string file = q.saveFileName(dic_request("Target directory and file"));
   if (file.empty()) return;
   dic.save_as(file);
+}
+
+double min(double a, double b) { return a < b ? a : b; }
+
+bool ync_act(int answer, const std::vector<std::string>& comb, double rest, core::OutputRouter& out,
+             core::OutputSink& answer_file) {
+  if (answer == 0 || answer == 2) return true;
+  if (answer != 3) return false;
+  core::OutputScope to_answers(out, answer_file);
+  for (const std::string& line : comb) out.write("\n" + line);
+  out.write("\n        Rest: " + core::format_real(rest));
+  out.write("\n" + std::string(18, '*'));
+  return false;
 }
 
 }  // namespace velmor::lexicon

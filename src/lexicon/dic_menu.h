@@ -1,8 +1,9 @@
 // The dictionary commands of the main menu: Show word forms, Load
-// dictionary, Save dictionary.
+// dictionary, Save dictionary; and the two small services min and ync_act.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lexicon/dictionary.h"
 #include "platform_layer/core/output.h"
@@ -29,5 +30,19 @@ bool load_dictionary(Dictionary& dic, gui::Questions& q);
 // Save dictionary: asks for a target "*.dic" and copies the working pair
 // there (the parts file beside it). Cancel changes nothing.
 void save_dictionary(Dictionary& dic, gui::Questions& q);
+
+// min: `a` when it is smaller than `b`, else `b` (`b` also when the two
+// are equal).
+double min(double a, double b);
+
+// ync_act: the reaction to the choice in the combination list, numbered
+// "Yes" 1, "No" 2, "Save" 3 and 0 when the list was closed without one.
+// 0 and 2 give true (the combination search stops); 1 and any other number
+// false (it goes on). 3 writes to `answer_file`, made the current output of
+// `out` for the time: every string of `comb` after a new line, a new line,
+// "        Rest: " and `rest` as a real, a new line and 18 asterisks; then
+// `out` writes where it did before and the answer is false.
+bool ync_act(int answer, const std::vector<std::string>& comb, double rest, core::OutputRouter& out,
+             core::OutputSink& answer_file);
 
 }  // namespace velmor::lexicon

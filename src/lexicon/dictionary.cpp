@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform_layer/core/text_file.h"
+#include "program_state/tree_registry.h"
 
 namespace velmor::lexicon {
 
@@ -61,6 +62,9 @@ void check_pair_files(extdb::Database& parts, const std::string& parts_name,
 
 Dictionary::Dictionary(extdb::Registry& registry) : reg_(registry), rules_(letters_, this) {}
 
+Dictionary::Dictionary(extdb::Registry& registry, state::MainFacts& main_facts)
+    : reg_(registry), main_facts_(&main_facts), rules_(letters_, this) {}
+
 Dictionary::~Dictionary() {
   // The shell ends the dictionary at exit; a dictionary destroyed while open
   // (a test, an error path) closes without throwing from a destructor.
@@ -100,6 +104,11 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
     reg_.close(kWordsSelector);
     reg_.close(kPartsSelector);
     throw;
+  }
+  if (main_facts_) {
+    state::put_bt_sel(*main_facts_, kWordsSelector, kNdic, ndic_);
+    state::put_bt_sel(*main_facts_, kWordsSelector, kAndic1, andic1_);
+    state::put_bt_sel(*main_facts_, kWordsSelector, kAndic2, andic2_);
   }
   open_ = true;
   changed_ = false;

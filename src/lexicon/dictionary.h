@@ -22,6 +22,7 @@
 #include "lexicon/part_term.h"
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/extdb/extdb.h"
+#include "program_state/fact_stores.h"
 
 namespace velmor::lexicon {
 
@@ -48,6 +49,10 @@ class Dictionary : private IrregularForms {
  public:
   // The dictionary keeps its databases in `registry`, which must outlive it.
   explicit Dictionary(extdb::Registry& registry);
+  // As above; every opening of a pair also registers the word file's trees
+  // "ndic", "andic1" and "andic2" for "tdba" in `main_facts` (bt_sel), which
+  // must outlive the dictionary.
+  Dictionary(extdb::Registry& registry, state::MainFacts& main_facts);
   ~Dictionary() override;
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
@@ -207,6 +212,7 @@ class Dictionary : private IrregularForms {
   std::string fresh_memory_name(const std::string& base) const;
 
   extdb::Registry& reg_;
+  state::MainFacts* main_facts_ = nullptr;
   LetterClasses letters_;
   FormRules rules_;
   bool open_ = false;

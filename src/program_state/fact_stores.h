@@ -156,7 +156,7 @@ VELMOR_FACT2(field_syn, std::string, field_name, std::string, field);
 using FieldSynonyms = facts::FactStore<field_syn>;
 
 // A character pair of the export conversion ("conv.dic").
-VELMOR_FACT2(wd, char, from, char, to);
+VELMOR_FACT2(wd, facts::TextChar, from, facts::TextChar, to);
 using CharPairs = facts::FactStore<wd>;
 
 // ---- db_config: the settings of one record database ("<database>.cfg") ----

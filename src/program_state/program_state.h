@@ -21,6 +21,15 @@
 
 namespace velmor::state {
 
+// kb_name(Db, File, Place): the knowledge base that is open, its selector,
+// its file and whether it is worked on in its file or as a memory copy.
+struct KbName {
+  std::string db = "kb";
+  std::string file = "inf.kbo";
+  extdb::Place place = extdb::Place::in_file;
+  friend bool operator==(const KbName&, const KbName&) = default;
+};
+
 class ProgramState {
  public:
   // `start_folder`: the folder the program starts in, its program folder
@@ -63,6 +72,12 @@ class ProgramState {
 
   extdb::Registry databases;
   core::OutputRouter output;
+
+  // The open knowledge base, replaced whenever one is opened or loaded;
+  // nothing before that.
+  std::optional<KbName> kb_name;
+  // get_kb_name: kb_name, or (kb, "inf.kbo", in_file) when none is recorded.
+  KbName get_kb_name() const { return kb_name.value_or(KbName{}); }
 
  private:
   gui::Gui& gui_;

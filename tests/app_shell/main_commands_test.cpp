@@ -332,6 +332,21 @@ TEST_F(ProgramTest, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   EXPECT_FALSE(win().send(gui::Event::menu(kEditorUndo)));  // an editor command: left to the GUI layer
 }
 
+// Search/Edit works in the maximised main window; Mark selected shows the
+// wait cursor while it runs and gives the arrow back.
+TEST_F(ProgramTest, RecordCommandsPrepareTheMainWindow) {
+  Program& p = start();
+  win().setState(gui::WindowState::Restored);
+  menu(kSearchEditRecord);
+  EXPECT_EQ(win().state(), gui::WindowState::Maximized);
+  EXPECT_TRUE(chk_mode(p.state.main_facts, "search"));
+  ASSERT_FALSE(p.state.main_facts.contains<state::prev_cursor>());
+  menu(kMarkSelected);
+  EXPECT_TRUE(p.state.main_facts.contains<state::prev_cursor>());  // the wait cursor was set
+  EXPECT_EQ(win().cursor(), gui::CursorShape::Arrow);
+  EXPECT_TRUE(chk_mode(p.state.main_facts, "mark"));
+}
+
 TEST_F(ProgramTest, DictionaryMenuReachesTheDictionary) {
   Program& p = start();
   std::filesystem::create_directories(folder / "w");

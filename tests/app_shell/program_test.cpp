@@ -219,5 +219,19 @@ TEST_F(ProgramTest, SemanticsAreReadAtStartAndForgottenAtExit) {
   EXPECT_EQ(folder.read("sem.kbo").find("night"), std::string::npos);  // not saved at exit
 }
 
+// The export conversion's pairs are letters of any alphabet: Cyrillic pairs
+// load beside one-byte ones, and a pair of whole words is refused.
+TEST_F(ProgramTest, ConversionPairsOfAnyAlphabetAreRead) {
+  folder.write("conv.dic", "wd('a','b')\nwd('ё','Ё')\nwd(\"я\",'Я')\nwd(\"ab\",'c')\n");
+  Program& p = start();
+  std::vector<std::pair<std::string, std::string>> pairs;
+  p.state.wd.for_each<state::wd>([&](const state::wd& f) {
+    pairs.emplace_back(f.from.text, f.to.text);
+    return false;
+  });
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"a", "b"}, {"ё", "Ё"}, {"я", "Я"}}));
+  EXPECT_NE(messages().find("conv.dic, line 4"), std::string::npos) << messages();
+}
+
 }  // namespace
 }  // namespace velmor::shell

@@ -80,20 +80,142 @@ TEST_F(ReadingsTable, StarterDictionary) {
   check_table(*starter_);
 }
 
-// Where the large dictionary must change a reading: the order (alternative
-// 19) is tried before the statement (21), and the starter dictionary gives
-// many plural nouns a verb reading ("to dog"), so a plural subject followed
-// by what can read as that verb's objects makes an order.
-TEST_F(ReadingsTable, StarterDictionaryHomographsMakeOrders) {
+// The starter dictionary gives many nouns a verb reading ("to dog", "to
+// people"). An order's verb must be imperative, and a first word that the
+// dictionary reads as a noun before its verb starts a statement when one
+// reads; otherwise the order stands.
+TEST_F(ReadingsTable, StarterDictionaryHomographs) {
   if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
   SentenceBench bench(*starter_);
-  EXPECT_EQ(bench.parse("dogs like cats.").text,
-            sen("n", pred(vp(w("dogs", "dog", "v([512])", 5), "n", "n", ind("like", noun("cats", 2, "cat")))),
-                kOrder));
-  // With a verb that cannot take the rest as its objects, the statement reads.
   EXPECT_EQ(bench.parse("books are on the table.").text,
             sen("s(" + nps(np1(noun("books", 2, "book"))) + ")", pred(vp(be("are", 7), "n", "n", on_the_table)),
                 kStatement));
+  EXPECT_EQ(bench.parse("book a table.").text,
+            sen("n", pred(vp(w("book", "book", "v([])", 1), obj(table))), kOrder));
+}
+
+// ---- English as it is typed -----------------------------------------------------------
+
+S adj(const S& word, const S& anomalies = "[]") { return w(word, word, "adj(" + anomalies + ")", 1); }
+const S tall = adj("tall");
+S stated_as(const S& subject, const S& predicate) { return sen(subject, predicate, kStatement); }
+
+struct TypedCase {
+  S sentence;
+  S term;  // the whole term, or only its sentence type: "o", s("n"), q("..")
+};
+
+// The sentences as people type them: a capital first word, an adjective
+// after "be", orders only with an imperative verb, statements typed with
+// "?", and "which" questions.
+std::vector<TypedCase> typed_sentences() {
+  const S is_tall = pred(vp(is, obj(tall)));
+  return {
+      // A capitalised closed-class or inflected first word is the word ...
+      {"Is John tall?", sen(subj(John), is_tall, kind("g"))},
+      {"Does Anna Smith sing?",
+       sen("s(" + nps(np1("p([\"SMITH\",\"ANNA\"])")) + ")", pred(vp(w("sings", "sing", kIrregular, 5))), kind("g"))},
+      {"Who owns the red car?", kind("sp")},
+      {"The dog sees a cat.",
+       stated_as(subj(noun("dog")), pred(vp(w("sees", "see", kIrregular, 5), obj(noun("cat")))))},
+      {"Dogs are animals!",
+       sen(subj(noun("dogs", 2, "dog")), pred(vp(be("are", 7), obj(noun("animals", 2, "animal")))), "s(\"e\")")},
+      // ... and so is a verb that makes an order where the name has no predicate.
+      {"Continue.", sen("n", pred(vp(w("continue", "continue", "v([259])", 1))), kOrder)},
+      {"Turn on trace.", sen("n", pred(vp(w("turn", "turn", "v([])", 1), "n", "n", ind("on", noun("trace")))), kOrder)},
+      // Otherwise the name, with the capitalised words after it ...
+      {"John likes Mary.", john_likes_mary},
+      {"Turkey borders Greece.",
+       stated_as(subj(name("TURKEY")), pred(vp(w("borders", "border", "v([])", 5), obj(name("GREECE")))))},
+      {"Bill pays Ann.", stated_as(subj(name("BILL")), pred(vp(w("pays", "pay", kIrregular, 5), obj(name("ANN")))))},
+      {"Big Ben is old.", stated_as(subj("p([\"BEN\",\"BIG\"])"), pred(vp(is, obj(adj("old")))))},
+      // ... and the name where the preferred word does not read.
+      {"Will is tall.", stated_as(subj(name("WILL")), is_tall)},
+      {"May likes John.", stated_as(subj(name("MAY")), pred(vp(likes, obj(John))))},
+      // An adjective after "be" is the head of its object.
+      {"John is tall.", stated_as(subj(John), is_tall)},
+      {"is John tall?", sen(subj(John), is_tall, kind("g"))},
+      {"John is happy if John is rich.",
+       "c(" + stated_as(subj(John), pred(vp(is, obj(adj("happy"))))) + ",[" +
+           stated_as(subj(John), pred(vp(is, obj(adj("rich"))))) + "])"},
+      // An order's verb is imperative.
+      {"dogs like cats.",
+       stated_as(subj(noun("dogs", 2, "dog")), pred(vp(w("like", "like", "v([])", 1), obj(noun("cats", 2, "cat")))))},
+      {"dogs bark.", stated_as(subj(noun("dogs", 2, "dog")), pred(vp(w("bark", "bark", "v([])", 1))))},
+      {"people like cats.",
+       stated_as(subj(noun("people")), pred(vp(w("like", "like", "v([])", 1), obj(noun("cats", 2, "cat")))))},
+      {"do not stop.", sen("n", pred("no(\"do\"," + vp(w("stop", "stop", "v([512])", 1)) + ")"), kOrder)},
+      // A statement typed with "?" asks.
+      {"Peru borders Chile?",
+       sen(subj(name("PERU")), pred(vp(w("borders", "border", "v([])", 5), obj(name("CHILE")))), kind("g"))},
+      {"there is a book on the table?", sen(subj(book), pred(vp(is, "n", "n", on_the_table)), kind("g"))},
+  };
+}
+
+TEST_F(ReadingsTable, StarterDictionaryReadsEnglishAsTyped) {
+  if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
+  SentenceBench bench(*starter_);
+  for (const TypedCase& c : typed_sentences()) {
+    Outcome o = bench.parse(c.sentence);
+    if (c.term == "refused" || c.term.starts_with("s(") || c.term.starts_with("c("))
+      EXPECT_EQ(o.text, c.term) << c.sentence;
+    else
+      EXPECT_TRUE(o.text.ends_with("," + c.term + ")")) << c.sentence << "\n  " << o.text;
+  }
+  EXPECT_EQ(starter_->unknown, std::vector<std::string>{});
+}
+
+// "which" asks as "what" does, and a question finds its statement: the
+// question's subject and predicate are the statement's.
+TEST_F(ReadingsTable, StarterDictionaryQuestionsMatchTheirStatements) {
+  if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
+  SentenceBench bench(*starter_);
+  const struct {
+    const char* which;
+    const char* what;
+    const char* kind;
+  } pairs[] = {
+      {"which countries border Peru?", "what countries border Peru?", "sd"},
+      {"which city is the capital of Peru?", "what city is the capital of Peru?", "sd"},
+      {"which book did John buy?", "what book did John buy?", "dod"},
+      {"to which person did John give the book?", "to what person did John give the book?", "iod"},
+  };
+  for (const auto& p : pairs) {
+    const S which = bench.parse(p.which).text;
+    EXPECT_TRUE(which.ends_with("," + kind(p.kind) + ")")) << p.which << "\n  " << which;
+    EXPECT_EQ(which, bench.parse(p.what).text) << p.which;
+  }
+  const struct {
+    const char* question;
+    const char* statement;
+  } asked[] = {
+      {"Is John tall?", "John is tall."},
+      {"Is John a man?", "John is a man."},
+      {"Peru borders Chile?", "Peru borders Chile."},
+      {"Does John like Mary?", "John likes Mary."},
+  };
+  for (const auto& a : asked) {
+    S question = bench.parse(a.question).text;
+    const S statement = bench.parse(a.statement).text;
+    ASSERT_TRUE(question.ends_with("," + kind("g") + ")")) << a.question << "\n  " << question;
+    ASSERT_TRUE(statement.ends_with("," + kStatement + ")")) << a.statement << "\n  " << statement;
+    EXPECT_EQ(question.substr(0, question.size() - kind("g").size() - 1),
+              statement.substr(0, statement.size() - kStatement.size() - 1))
+        << a.question;
+  }
+}
+
+// A capitalised first word read both ways: a sentence that reads neither
+// way is reported once, and the second reading asks nothing.
+TEST_F(ReadingsTable, CapitalisedFirstWordThatReadsNeitherWay) {
+  SentenceBench bench(*fixture_);
+  Outcome o = bench.parse("The the the.");
+  EXPECT_EQ(o.text, "refused");
+  EXPECT_EQ(o.written, "\nI don't understand this sentence.");
+  fixture_->unknown.clear();
+  o = bench.parse("Does John zorble?");
+  EXPECT_EQ(o.written, "\n>> Unknown word: zorble");
+  EXPECT_EQ(fixture_->unknown, std::vector<std::string>{"zorble"});
 }
 
 // Every sentence of the table with one word dropped or doubled: each either

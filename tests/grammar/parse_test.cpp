@@ -96,9 +96,10 @@ TEST_F(ParseTest, SemanticsDecideTheSlotsTheQuestionsFill) {
                 R"(,n,n,n,fa("Advm",ml(0,ll("",fa("Advm1",f("Advm2"),"p"),ll("",)" + in_garden +
                 ",n))))),n)))),q(\"amp\"))");
   // A manner adverb fills the adverbs slot, which the how-question needs
-  // empty: the sentence is read by a later alternative, not as "amm".
+  // empty: the sentence is read by a later alternative (the statement,
+  // asked), not as "amm".
   const std::string how = bench.parse("how does John sing quickly?").text;
-  EXPECT_TRUE(how.ends_with(",s(\"n\"))")) << how;
+  EXPECT_TRUE(how.ends_with(",q(\"g\"))")) << how;
   EXPECT_NE(how.find(R"(cn(sc("how")"), std::string::npos) << how;
 }
 

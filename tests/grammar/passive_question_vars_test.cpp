@@ -30,7 +30,7 @@ std::string pair_text(const std::optional<std::pair<subjp, predp>>& p) {
 TEST(Passive, ParsingPutsTheAgentFirstAndWritingPutsItBack) {
   PhraseBench b;
   const std::string letter = R"(d(n(ml(0,ll("",n(n,w("letter","letter",n([]),1),n),n)))))";
-  const std::string written = R"(w("written","write",v([]),32770))";
+  const std::string written = R"(w("written","write",v([]),32776))";
   const std::string to_mary = R"(p("to",n(ml(0,ll("",n(n,p(["MARY"]),n),n)))))";
   struct Case {
     const char* text;
@@ -68,6 +68,26 @@ TEST(Passive, ParsingPutsTheAgentFirstAndWritingPutsItBack) {
             R"(s(n(ml(0,ll("",n(n,w("it","it",pro("pers"),1),n),n)))) p(vp(ml(0,ll("",vp()" + written +
                 R"(,n,n,i(ml(0,ll("",p("by",n(ml(0,ll("",n(n,w("her","her",pro("pers"),1),n),n)))),ll("and",)" +
                 to_mary + ",n)))),n),n))))");
+}
+
+// check_qdirobj refuses only "what" before one plain "have" or "be" phrase.
+TEST(Passive, WhatBeforeHaveOrBeIsNoObjectQuestion) {
+  PhraseBench b;
+  const struct {
+    const char* qword;
+    const char* clause;
+    bool holds;
+  } cases[] = {
+      {"what", "the dog is old", false},
+      {"what", "the dog has a cat", false},
+      {"who", "the dog is old", true},
+      {"what", "the dog barks", true},
+      {"what", "the dog is old and has a cat", true},  // two phrases
+  };
+  for (const auto& c : cases) {
+    auto s = clause(b, c.clause);
+    EXPECT_EQ(check_qdirobj(b.readings, c.qword, *s.predicate), c.holds) << c.qword << " " << c.clause;
+  }
 }
 
 TEST(Passive, SentencesThatAreNotConvertedAndTheFlag) {

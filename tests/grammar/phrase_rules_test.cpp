@@ -225,9 +225,13 @@ TEST(VerbPhrases, TenseNegationAndModals) {
       {Rule::predp, "will the house",
        one(R"(vp(w("will","will",v([]),1),d(n(ml(0,ll("",n(n,w("house","house",n([]),1),n),n)))),n,n,n))")},
       {Rule::predp, "is eaten", one(R"(vp(w("eaten","eat",v([]),32773),n,n,n,n))")},
-      {Rule::predp, "was sold", one(R"(vp(w("sold","sell",v([]),32770),n,n,n,n))")},
-      // No participle 2: "is" is the verb and "happy" is no object.
-      {Rule::predp, "is happy", "-"},
+      {Rule::predp, "was sold", one(R"(vp(w("sold","sell",v([]),32776),n,n,n,n))")},
+      // No participle 2: "is" is the verb, and the adjective "happy" stands
+      // for its object's head.
+      {Rule::predp, "is happy",
+       one(R"(vp(w("is","be",v([]),5),d(n(ml(0,ll("",n(n,w("happy","happy",adj([]),1),n),n)))),n,n,n))")},
+      // Only after "be": elsewhere an adjective alone is no noun phrase.
+      {Rule::nounp, "happy", "-"},
       {Rule::predp, "is swimming",
        one(R"(vp(w("is","be",v([]),5),d(n(ml(0,ll("",vp(w("swimming","swim",v([]),12),n,n,n,n),n)))),n,n,n))")},
       {Rule::predp, "does not swim", one(R"(no("does",vp(w("swim","swim",v([]),1),n,n,n,n)))")},

@@ -81,7 +81,8 @@ inline std::vector<Case> table_of_readings() {
       {"the door is open!", sen(subj(noun("door")), pred(vp(is, obj(noun("open")))), "s(\"e\")")},
       {"there is a book on the table!", sen(subj(book), pred(vp(is, "n", "n", on_the_table)), "s(\"e\")")},
       {"there is a book on the table.", sen(subj(book), pred(vp(is, "n", "n", on_the_table)), kStatement)},
-      {"there is a book on the table?", sen(subj(book), pred(vp(is, "n", "n", on_the_table)), kStatement)},
+      // Typed with "?", the statement is the general question it asks.
+      {"there is a book on the table?", sen(subj(book), pred(vp(is, "n", "n", on_the_table)), kind("g"))},
       {".", "s(n,n,o)"},
       {"", "s(n,n,o)"},
       {"John does not like Mary.",
@@ -154,10 +155,11 @@ inline std::vector<Case> table_of_readings() {
                    "d(" + nps(vp(w("swim", "swim", "v([258,260,512])", 0))) + ")")),
            kind("g"))},
       {"will John come?", sen(subj(John), pred(vp(w("come", "come", kIrregular, 10))), kind("g"))},
-      // "Is there?" has no subject for the there-question; it reads as an order.
+      // "Is there?" has no subject for the there-question, and "is" is no
+      // order's verb: it is the subjectless statement, asked.
       {"is there?",
        sen("n", pred(vp(is, "n", "n", "n", "a(" + one("a(a(" + w("there", "there", "adv([2,3])", 1) + "),\"unknown\")") + ")")),
-           kOrder)},
+           kind("g"))},
       // Subject and predicate questions.
       {"who is John?", sen("f(\"Who\")", pred(vp(is, obj(John))), kind("sp"))},
       {"what is on the table?", sen("f(\"What\")", pred(vp(is, "n", "n", on_the_table)), kind("sp"))},
@@ -165,7 +167,7 @@ inline std::vector<Case> table_of_readings() {
        sen("f(\"Who\")", pred(vp(w("wrote", "write", kIrregular, 2), obj(noun("letter")))), kind("sp"))},
       // A lone passive verb is made active: the asked subject becomes the object.
       {"what was written by John?",
-       sen(subj(John), pred(vp(w("written", "write", kIrregular, 0x8002), "f(\"What\")")), kind("sp"))},
+       sen(subj(John), pred(vp(w("written", "write", kIrregular, 0x8008), "f(\"What\")")), kind("sp"))},
       {"what book is on the table?",
        sen("s(" + nps(np1(book, "f(\"Determ\")")) + ")", pred(vp(is, "n", "n", on_the_table)), kind("sd"))},
       {"how many books are on the shelf?",
@@ -212,7 +214,7 @@ inline std::vector<Case> table_of_readings() {
       // Indirect-object questions.
       {"to whom did John give the book?", sen(subj(John), pred(vp(gave, the_book)), kind("io"))},
       {"by whom was the letter written?",
-       sen("f(\"Whom\")", pred(vp(w("written", "write", kIrregular, 0x8002), obj(noun("letter")))), kind("io"))},
+       sen("f(\"Whom\")", pred(vp(w("written", "write", kIrregular, 0x8008), obj(noun("letter")))), kind("io"))},
       {"whom did John give the book to?",
        sen(subj(John),
            pred(vp(gave, the_book, "n",
@@ -243,12 +245,13 @@ inline std::vector<Case> table_of_readings() {
                        w("yesterday", "yesterday", "adv([2,3])", 1) + "),\"unknown\"),n))))")),
            kind("amp"))},
       // A what-sentence that fits no question shape is read by the later
-      // alternatives: here the statement, with a clause as its subject.
+      // alternatives: here the statement, with a clause as its subject,
+      // asked because it ends with "?".
       {"what does John do and say?",
        sen("s(" + nps("cn(sc(\"what\",n," + pred(vp(w("does", "do", kIrregular, 5), obj(John))) + "))") + ")",
            "p(vp(ml(0,ll(\"and\"," + vp(w("do", "do", kIrregular, 1)) + ",ll(\"\"," +
                vp(w("say", "say", kIrregular, 1)) + ",n)))))",
-           kStatement)},
+           kind("g"))},
   };
 }
 

@@ -76,7 +76,7 @@ struct Outcome {
 };
 
 // Tokenizer and parser over one dictionary, as the dialogue uses them for
-// each sentence.
+// each sentence (read_sentence).
 class SentenceBench {
  public:
   explicit SentenceBench(BuiltDictionary& dict, SentListFn sent_list = {})
@@ -87,17 +87,16 @@ class SentenceBench {
     Outcome o;
     core::StringSink sink;
     core::OutputRouter out(sink);
-    auto toks = tokl(0, text, dict_, readings, out);
-    if (!toks.ok()) {
+    SentenceRead read = read_sentence(0, text, dict_, readings, parser_, out);
+    if (!read.tokens.ok()) {
       o.written = sink.text();
       o.text = "tokens: " + o.written;
       return o;
     }
-    tokens = toks.tokens;
-    auto r = parser_.parse(TokSpan(tokens), out);
+    tokens = read.tokens.tokens;
     o.written = sink.text();
-    o.text = r.ok() ? to_text(r.sentence) : "refused";
-    if (r.ok()) o.sentence = r.sentence;
+    o.text = read.parse.ok() ? to_text(read.parse.sentence) : "refused";
+    if (read.parse.ok()) o.sentence = read.parse.sentence;
     return o;
   }
 

@@ -1,6 +1,7 @@
 // Tests of the dictionary menu commands, answered by scripted questions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "fixture.h"
@@ -168,6 +169,29 @@ TEST_F(DicMenuTest, SaveWritesAnIndependentPair) {
   q.answerList(1);
   ASSERT_TRUE(load_dictionary(dic, q));
   EXPECT_TRUE(fixture_works());
+}
+
+TEST(SmallServices, MinGivesTheSecondOnATie) {
+  EXPECT_EQ(lexicon::min(1.0, 2.0), 1.0);
+  EXPECT_EQ(lexicon::min(3.0, 2.0), 2.0);
+  EXPECT_TRUE(std::signbit(lexicon::min(0.0, -0.0)));  // equal: the second
+}
+
+// Yes goes on, No and a closed list stop, Save writes the combination to
+// the answer file and goes on, with the output back where it was.
+TEST(SmallServices, CombinationChoices) {
+  core::StringSink screen, answers;
+  core::OutputRouter out(screen);
+  const std::vector<std::string> comb{"John likes Mary.", "Mary likes John."};
+  EXPECT_FALSE(ync_act(1, comb, 2.5, out, answers));
+  EXPECT_TRUE(ync_act(2, comb, 2.5, out, answers));
+  EXPECT_TRUE(ync_act(0, comb, 2.5, out, answers));
+  EXPECT_FALSE(ync_act(7, comb, 2.5, out, answers));
+  EXPECT_EQ(answers.text(), "");
+  EXPECT_FALSE(ync_act(3, comb, 2.5, out, answers));
+  EXPECT_EQ(answers.text(), "\nJohn likes Mary.\nMary likes John.\n        Rest: 2.5\n******************");
+  out.write("next");
+  EXPECT_EQ(screen.text(), "next");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include "fixture.h"
+#include "program_state/tree_registry.h"
 
 namespace velmor::lexicon {
 namespace {
 
 using testing::FixtureTest;
+using testing::TempDir;
+using testing::build_fixture;
 
 const Part kBe = Part::verb(kBeAnomalies);
 Part unknown() { return Part::simple(PartKind::unknown); }
@@ -243,6 +246,34 @@ TEST(DictionaryLifecycleTest, AnUnchangedCopyLeavesTheFilesAlone) {
 TEST(DictionaryLifecycleTest, PartsFileOfAWordFile) {
   EXPECT_EQ(Dictionary::parts_file_of("/x/words.dic"), "/x/words.prt");
   EXPECT_EQ(Dictionary::parts_file_of("words.DIC"), "words.prt");
+}
+
+// The dictionary registers its word file's three trees by name, once each,
+// and a loaded pair replaces the registrations.
+TEST(DictionaryTrees, OpeningAPairRegistersItsTrees) {
+  TempDir dir;
+  build_fixture(dir.path());
+  extdb::Registry registry;
+  state::MainFacts facts;
+  Dictionary dic{registry, facts};
+  auto handles = [&] {
+    std::vector<std::uint32_t> ids;
+    for (const char* name : {"ndic", "andic1", "andic2"}) {
+      auto tree = state::get_bt_sel(facts, "tdba", name);
+      EXPECT_TRUE(tree) << name;
+      ids.push_back(tree ? tree->id : 0);
+    }
+    return ids;
+  };
+  dic.begin_dic(dir.path());
+  const auto first = handles();
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[1], first[2]);
+  dic.load(dir.path() / "fdic.dic", Place::in_memory, "");
+  EXPECT_NE(handles(), first);
+  EXPECT_EQ(facts.count<state::bt_sel>(), 3u);
+  EXPECT_FALSE(state::get_bt_sel(facts, "bib", "ndic"));
+  dic.end_dic();
 }
 
 }  // namespace
