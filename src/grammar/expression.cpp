@@ -1,12 +1,52 @@
 // The expression parser.
 #include "grammar/expression.h"
 
+#include <algorithm>
+
+#include "grammar/term_codec.h"
+
 namespace velmor::grammar {
 
 namespace {
 
+// The operands are moved in, never copied: a braced list would copy them,
+// and with them the whole left chain of a long sum on every operator.
+sterml args_of(sterm a) {
+  sterml args;
+  args.push_back(std::move(a));
+  return args;
+}
+sterml args_of(sterm a, sterm b) {
+  sterml args;
+  args.reserve(2);
+  args.push_back(std::move(a));
+  args.push_back(std::move(b));
+  return args;
+}
+
 sterm binary(const char* op, sterm l, sterm r) {
-  return sterm::c{op, {std::move(l), std::move(r)}};
+  return sterm::c{op, args_of(std::move(l), std::move(r))};
+}
+
+// The levels an operator adds below itself as every layer counts them
+// (facts::kMaxTermDepth): the compound's argument list and its elements.
+constexpr int kOperatorLevels = 2;
+
+// The levels of a factor's leaf term: a field one level below the leaf, a
+// call's arguments (leaves themselves) two more.
+int leaf_levels(const sterm& leaf) {
+  if (const auto* f = leaf.get_if<sterm::fun>(); f && !f->args.empty()) return 3;
+  return 1;
+}
+
+// The levels of an operator's term over operands of `a` and `b` levels;
+// past the one bound of terms the expression is refused here, while it is
+// read, so that no longer chain is built (a chain of a million operators
+// would overflow the stack when it is copied or destroyed).
+int operator_levels(int a, int b) {
+  const int levels = std::max(a, b) + kOperatorLevels;
+  if (levels > facts::kMaxTermDepth) codec::too_deep();
+  return levels;
 }
 
 const char* comparison(const onetok& t) {
@@ -21,54 +61,69 @@ const char* comparison(const onetok& t) {
 }  // namespace
 
 std::optional<ExpResult> ExpressionParser::s_exp1(TokSpan toks) {
+  auto e = expression(toks);
+  if (!e) return std::nullopt;
+  return ExpResult{e->rest, std::move(e->exp)};
+}
+
+std::optional<ExpressionParser::Read> ExpressionParser::expression(TokSpan toks) {
   if (!toks.empty())
-    if (const auto* s = toks[0].get_if<onetok::s>()) return ExpResult{toks.subspan(1), sterm::s{s->text}};
+    if (const auto* s = toks[0].get_if<onetok::s>()) return Read{toks.subspan(1), sterm::s{s->text}, 1};
   return left_grouped(toks, &ExpressionParser::product, [](const onetok& op) -> const char* {
     return op.is<onetok::plus>() ? "+" : op.is<onetok::minus>() ? "-" : nullptr;
   });
 }
 
-std::optional<ExpResult> ExpressionParser::product(TokSpan toks) {
+std::optional<ExpressionParser::Read> ExpressionParser::product(TokSpan toks) {
   return left_grouped(toks, &ExpressionParser::factor, [](const onetok& op) -> const char* {
     return op.is<onetok::mult>() ? "*" : op.is<onetok::div>() ? "/" : nullptr;
   });
 }
 
-std::optional<ExpResult> ExpressionParser::left_grouped(TokSpan toks, Operand operand,
-                                                        const char* (*op_name)(const onetok&)) {
+std::optional<ExpressionParser::Read> ExpressionParser::left_grouped(
+    TokSpan toks, Operand operand, const char* (*op_name)(const onetok&)) {
   auto left = (this->*operand)(toks);
   while (left && !left->rest.empty()) {
     const char* name = op_name(left->rest[0]);
     if (!name) break;
     auto right = (this->*operand)(left->rest.subspan(1));
     if (!right) return std::nullopt;  // an operator must be followed by an operand
-    left = ExpResult{right->rest, binary(name, std::move(left->exp), std::move(right->exp))};
+    const int levels = operator_levels(left->levels, right->levels);
+    left->exp = binary(name, std::move(left->exp), std::move(right->exp));
+    left->rest = right->rest;
+    left->levels = levels;
   }
   return left;
 }
 
-std::optional<ExpResult> ExpressionParser::factor(TokSpan toks) {
+std::optional<ExpressionParser::Read> ExpressionParser::factor(TokSpan toks) {
   if (toks.empty()) return std::nullopt;
   DepthGuard guard(depth_);
   const onetok& t = toks[0];
   TokSpan rest = toks.subspan(1);
+  auto leaf = [&](sterm x) {
+    const int levels = leaf_levels(x);
+    return Read{rest, std::move(x), levels};
+  };
   if (const auto* p = t.get_if<onetok::p>()) {
     if (p->names.empty()) return std::nullopt;
-    return ExpResult{rest, sterm::v{p->names.front()}};
+    return leaf(sterm::v{p->names.front()});
   }
-  if (const auto* v = t.get_if<onetok::v>()) return ExpResult{rest, sterm::v{v->name}};
+  if (const auto* v = t.get_if<onetok::v>()) return leaf(sterm::v{v->name});
   if (t.is<onetok::minus>()) {
     auto f = factor(rest);
     if (!f) return std::nullopt;
-    return ExpResult{f->rest, sterm::c{"-", {std::move(f->exp)}}};
+    const int levels = operator_levels(f->levels, 0);
+    return Read{f->rest, sterm::c{"-", args_of(std::move(f->exp))}, levels};
   }
-  if (const auto* i = t.get_if<onetok::i>()) return ExpResult{rest, sterm::i{i->value}};
-  if (const auto* r = t.get_if<onetok::r>()) return ExpResult{rest, sterm::r{r->value}};
-  if (const auto* f = t.get_if<onetok::fun>()) return ExpResult{rest, sterm::fun{f->name, f->args}};
+  if (const auto* i = t.get_if<onetok::i>()) return leaf(sterm::i{i->value});
+  if (const auto* r = t.get_if<onetok::r>()) return leaf(sterm::r{r->value});
+  if (const auto* f = t.get_if<onetok::fun>()) return leaf(sterm::fun{f->name, f->args});
   if (t.is<onetok::lpar>()) {
-    auto e = s_exp1(rest);
+    auto e = expression(rest);
     if (!e || e->rest.empty() || !e->rest[0].is<onetok::rpar>()) return std::nullopt;
-    return ExpResult{e->rest.subspan(1), std::move(e->exp)};
+    e->rest = e->rest.subspan(1);
+    return e;
   }
   return std::nullopt;
 }
@@ -102,7 +157,7 @@ bool ExpressionParser::condition(TokSpan toks, ExpCont k) {
   DepthGuard guard(depth_);
   if (toks[0].is<onetok::no>()) {
     return condition(toks.subspan(1), [&](TokSpan rest, const sterm& c) {
-      return k(rest, sterm::c{"n", {c}});
+      return k(rest, sterm::c{"n", args_of(c)});
     });
   }
   if (auto left = s_exp1(toks); left && !left->rest.empty()) {

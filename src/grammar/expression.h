@@ -44,7 +44,9 @@ class ExpressionParser {
   // c("*"|"/", [L, R]); a factor is p(Names) as v(first name), v, unary
   // minus c("-", [F]), i, r, fun, or a bracketed expression. An operator
   // without its right operand fails the whole expression.
-  // Throws DepthLimitError past the depth bound.
+  // Throws DepthLimitError past the depth bound, and core::LimitError as
+  // soon as the term would nest deeper than facts::kMaxTermDepth (a sum of
+  // about 500 operators): the term is refused while it is read.
   std::optional<ExpResult> s_exp1(TokSpan toks);
 
   // A logical expression: conjunctions joined by "or" (c("o", ..)),
@@ -59,13 +61,21 @@ class ExpressionParser {
   bool s_logexp(TokSpan toks, FunctionRef<bool(TokSpan rest, const logexp& exp)> k);
 
  private:
-  std::optional<ExpResult> product(TokSpan toks);
-  std::optional<ExpResult> factor(TokSpan toks);
+  // An expression read, with the levels its term nests below itself as
+  // every layer counts them.
+  struct Read {
+    TokSpan rest;
+    sterm exp;
+    int levels = 0;
+  };
+  std::optional<Read> expression(TokSpan toks);
+  std::optional<Read> product(TokSpan toks);
+  std::optional<Read> factor(TokSpan toks);
   // Operands joined by the operators `op_name` names (nullptr: not one of
   // them), grouped from the left.
-  using Operand = std::optional<ExpResult> (ExpressionParser::*)(TokSpan);
-  std::optional<ExpResult> left_grouped(TokSpan toks, Operand operand,
-                                        const char* (*op_name)(const onetok&));
+  using Operand = std::optional<Read> (ExpressionParser::*)(TokSpan);
+  std::optional<Read> left_grouped(TokSpan toks, Operand operand,
+                                   const char* (*op_name)(const onetok&));
   bool conjunction(TokSpan toks, ExpCont k);
   bool or_loop(TokSpan toks, const sterm& left, ExpCont k);
   bool and_loop(TokSpan toks, const sterm& left, ExpCont k);

@@ -150,5 +150,58 @@ TEST(Expression, NestingDeeperThanTheBoundIsAnError) {
   EXPECT_TRUE(parser.s_exp1(ok));
 }
 
+// `n` operands joined by `op`, each operand `operand`.
+std::string chain(int n, const std::string& operand, const std::string& op) {
+  std::string text = operand;
+  for (int k = 1; k < n; ++k) text += " " + op + " " + operand;
+  return text;
+}
+
+TEST(Expression, LeftChainsAreBoundByTheTermBound) {
+  // An operator nests its operands two levels below it (the compound's
+  // argument list, then the arguments), a number one more: 499 operators
+  // reach level 999, 500 would pass facts::kMaxTermDepth.
+  struct Case {
+    std::string text;
+    bool fits;
+  };
+  const Case cases[] = {
+      {chain(500, "1", "+"), true},
+      {chain(501, "1", "+"), false},
+      {chain(500, "@X", "*"), true},
+      {chain(501, "2", "/"), false},
+      // The bound counts the whole term, whatever operators build it.
+      {chain(300, "1", "+") + " - " + chain(200, "1", "+"), true},
+      {chain(300, "1", "+") + " - " + chain(201, "1", "+"), false},
+      // A bracketed chain and a minus deepen what holds them.
+      {"(" + chain(500, "1", "+") + ") * 2", false},
+      {"(" + chain(500, "1", "+") + ")", true},
+      {"- " + chain(500, "1", "+"), false},
+      // A chain of 100,000 operators ends at the bound, not by the stack.
+      {chain(100'001, "1", "+"), false},
+  };
+  for (const auto& c : cases) {
+    toklist toks = tokens(c.text);
+    DepthBudget depth;
+    ExpressionParser parser(depth, nullptr);
+    const std::string head = c.text.substr(0, 40);
+    if (c.fits) {
+      auto r = parser.s_exp1(toks);
+      ASSERT_TRUE(r) << head;
+      EXPECT_TRUE(r->rest.empty()) << head;
+      // What was read can be kept: the stored form's bound agrees.
+      EXPECT_NO_THROW(to_facts(r->exp)) << head;
+      continue;
+    }
+    try {
+      parser.s_exp1(toks);
+      ADD_FAILURE() << "read past the bound: " << head;
+    } catch (const core::LimitError& e) {
+      EXPECT_STREQ(e.what(), "a term nested deeper than 1000 levels cannot be kept") << head;
+    }
+    EXPECT_EQ(depth.depth(), 0) << head;
+  }
+}
+
 }  // namespace
 }  // namespace velmor::grammar
