@@ -91,8 +91,8 @@ std::optional<std::pair<words1, TokSpan>> PhraseGrammar::chk_tense(int tu_flag,
       }
     } else if (verb.base == "be") {
       if (const std::string* x = word_of(toks[0])) {
-        for (const auto& r : readings_.tw()) {
-          if (r.word != *x || r.part.kind != lexicon::PartKind::v || r.form_no != 4) continue;
+        for (const auto& r : readings_.readings_of(*x)) {
+          if (r.part.kind != lexicon::PartKind::v || r.form_no != 4) continue;
           words1::w passive{r.word, r.base, r.part, passive_be_form(verb) | words1::kPassiveBit};
           return std::pair{words1{passive}, toks.subspan(1)};
         }

@@ -2,6 +2,10 @@
 // store): every dictionary reading of its words, in lookup order.
 #pragma once
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +35,9 @@ struct WAn {
 
 // The store. The dialogue session owns one; the tokenizer fills it, the word
 // tests read it. Repeated words give repeated facts; readings are never
-// merged. Enumeration is in the order of adding.
+// merged. Enumeration is in the order of adding. Beside the facts the store
+// keeps each word's distinct readings, so that a word test looks at the
+// readings of its own word only, however long the sentence.
 class SentenceReadings {
  public:
   SentenceReadings() = default;
@@ -41,9 +47,27 @@ class SentenceReadings {
   SentenceReadings& operator=(SentenceReadings&&) = default;
 
   // tw facts.
-  void add_tw(Tw fact) { tw_.push_back(std::move(fact)); }
-  void clear_tw() { tw_.clear(); }
+  void add_tw(Tw fact) {
+    auto it = by_word_.find(fact.word);
+    if (it == by_word_.end()) it = by_word_.emplace(fact.word, std::vector<Tw>{}).first;
+    if (std::find(it->second.begin(), it->second.end(), fact) == it->second.end())
+      it->second.push_back(fact);
+    tw_.push_back(std::move(fact));
+  }
+  void clear_tw() {
+    tw_.clear();
+    by_word_.clear();
+  }
   const std::vector<Tw>& tw() const { return tw_; }
+
+  // The distinct tw facts of `word`, in the order in which each was first
+  // added; empty for a word without one. The first of them that passes a
+  // test is the first fact of tw() for `word` that passes it.
+  std::span<const Tw> readings_of(std::string_view word) const {
+    auto it = by_word_.find(word);
+    if (it == by_word_.end()) return {};
+    return it->second;
+  }
 
   // tverb(Base): the base of the tensed verb last read.
   void add_tverb(std::string base) { tverb_.push_back(std::move(base)); }
@@ -57,6 +81,7 @@ class SentenceReadings {
 
  private:
   std::vector<Tw> tw_;
+  std::map<std::string, std::vector<Tw>, std::less<>> by_word_;
   std::vector<std::string> tverb_;
   std::vector<WAn> w_an_;
 };

@@ -22,8 +22,8 @@ bool in(const std::array<std::string_view, N>& list, std::string_view s) {
 // The first reading of `text` that passes `pred`.
 template <class Pred>
 std::optional<Word> first_reading(const SentenceReadings& r, std::string_view text, Pred pred) {
-  for (const Tw& f : r.tw())
-    if (f.word == text && pred(f)) return Word{f.word, f.base, f.part, f.form_no};
+  for (const Tw& f : r.readings_of(text))
+    if (pred(f)) return Word{f.word, f.base, f.part, f.form_no};
   return std::nullopt;
 }
 
@@ -99,9 +99,8 @@ std::optional<std::string> word_given(const SentenceReadings& r, const words1& w
                                       std::string_view base) {
   const auto* word = w.get_if<Word>();
   if (!word || word->base != base || word->part.kind != PartKind::v) return std::nullopt;
-  for (const Tw& f : r.tw())
-    if (f.word == word->surface && f.base == base && f.part == word->part &&
-        f.form_no == word->form)
+  for (const Tw& f : r.readings_of(word->surface))
+    if (f.base == base && f.part == word->part && f.form_no == word->form)
       return word->surface;
   return std::nullopt;
 }
