@@ -2,6 +2,7 @@
 // variables, words with their readings, and tokl.
 #include "grammar/tokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -49,9 +50,34 @@ std::size_t number_end(std::string_view t, std::size_t i) {
 
 bool is_name(std::string_view tok) { return !tok.empty() && is_letter(tok[0]); }
 
+// A number token that no real holds: is it above the largest real? Else it
+// is below the smallest one. Decided by where its first significant digit
+// stands (digits before the point, or zeros after it) plus its exponent.
+bool above_reals(std::string_view tok) {
+  std::string_view mantissa = tok.substr(0, tok.find_first_of("eE"));
+  long long exponent = 0;
+  if (mantissa.size() < tok.size()) {
+    std::string_view e = tok.substr(mantissa.size() + 1);
+    if (!e.empty() && e[0] == '+') e.remove_prefix(1);
+    auto [p, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
+    if (ec == std::errc::result_out_of_range) return e[0] != '-';
+  }
+  std::string_view whole = mantissa.substr(0, mantissa.find('.'));
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  long long first = static_cast<long long>(whole.size());
+  if (first == 0 && whole.size() < mantissa.size()) {
+    std::string_view fraction = mantissa.substr(mantissa.find('.') + 1);
+    first = -static_cast<long long>(std::min(fraction.find_first_not_of('0'), fraction.size()));
+  }
+  return first + exponent > 0;
+}
+
 // The number a whole token reads as: i(N) when it fits a 32-bit integer,
-// else r(X); nullopt when the token is no number.
-std::optional<onetok> number_token(std::string_view tok, bool negate) {
+// else r(X); nullopt when the token is no number, or when it is a number
+// too large for a real (then `too_large` is set). A number too small for a
+// real reads as r(0), the real nearest to it.
+std::optional<onetok> number_token(std::string_view tok, bool negate, bool& too_large) {
+  too_large = false;
   if (tok.empty() || !is_digit(tok[0])) return std::nullopt;
   std::int64_t n = 0;
   auto [p, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), n);
@@ -61,8 +87,26 @@ std::optional<onetok> number_token(std::string_view tok, bool negate) {
   }
   double x = 0;
   auto [q, ec2] = std::from_chars(tok.data(), tok.data() + tok.size(), x);
-  if (ec2 != std::errc() || q != tok.data() + tok.size()) return std::nullopt;
+  if (ec2 == std::errc::result_out_of_range && q == tok.data() + tok.size()) {
+    if (above_reals(tok)) {
+      too_large = true;
+      return std::nullopt;
+    }
+    x = 0;
+  } else if (ec2 != std::errc() || q != tok.data() + tok.size()) {
+    return std::nullopt;
+  }
   return onetok::r{negate ? -x : x};
+}
+
+// A token as a scan error shows it: whole when short, else its first
+// kEchoBytes bytes (never half a character) and "...".
+constexpr std::size_t kEchoBytes = 40;
+std::string echo(std::string_view tok) {
+  if (tok.size() <= kEchoBytes) return std::string(tok);
+  std::size_t cut = kEchoBytes;
+  while (cut > 0 && (static_cast<unsigned char>(tok[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(tok.substr(0, cut)) + "...";
 }
 
 sterm as_sterm(const onetok& t) {
@@ -143,7 +187,12 @@ class Scanner {
       return emit(std::move(t), ft.begin, ft.end + (eq ? 1 : 0));
     }
     if (auto p = punctuation(tok)) return emit(std::move(*p), ft.begin, ft.end);
-    if (auto n = number_token(tok, false)) return emit(std::move(*n), ft.begin, ft.end);
+    bool too_large = false;
+    if (auto n = number_token(tok, false, too_large)) return emit(std::move(*n), ft.begin, ft.end);
+    if (too_large) {
+      scan_error(std::string(kNumberTooLarge) + echo(tok), ft.begin);
+      return std::nullopt;
+    }
     if (tok == "\"") return string_token(ft);
     if (tok == "_") return call(ft, false);
     if (is_name(tok) && core::starts_upper(tok)) {
@@ -156,7 +205,7 @@ class Scanner {
     if (is_name(tok)) return word(ft);
     // A character that is no token of the language: reported, not offered
     // to the add-word dialogue.
-    scan_error(std::string(kStrayCharacter) + std::string(tok), ft.begin);
+    scan_error(std::string(kStrayCharacter) + echo(tok), ft.begin);
     return std::nullopt;
   }
 
@@ -169,15 +218,19 @@ class Scanner {
     return emit(onetok::s{std::move(s->str)}, ft.begin, ft.end + s->close + 1);
   }
 
+  // The words of a proper name, the last word first: gathered in reading
+  // order and turned round once, so that a long run of capitalised words
+  // costs time in proportion to its length.
   std::optional<std::size_t> proper_name(FrontToken ft) {
     stringlist names{core::to_upper(piece(ft))};
     std::size_t end = ft.end;
     while (auto next = next_token(text_, end)) {
       std::string_view w = piece(*next);
       if (!is_name(w) || !core::starts_upper(w)) break;
-      names.insert(names.begin(), core::to_upper(w));
+      names.push_back(core::to_upper(w));
       end = next->end;
     }
+    std::reverse(names.begin(), names.end());
     return emit(onetok::p{std::move(names)}, ft.begin, end);
   }
 
@@ -219,6 +272,7 @@ class Scanner {
     if (name == "num") return emit(make({}), ft.begin, after->end);
     sterml args;
     std::size_t cursor = after->end;
+    bool too_large = false;
     while (true) {
       auto item = next_token(text_, cursor);
       if (!item) return fail();
@@ -239,12 +293,19 @@ class Scanner {
         }
         args.push_back(sterm::s{std::move(s->str)});
         cursor += s->close + 1;
-      } else if (auto n = number_token(t, false)) {
+      } else if (auto n = number_token(t, false, too_large)) {
         args.push_back(as_sterm(*n));
+      } else if (too_large) {
+        scan_error(std::string(kNumberTooLarge) + echo(t), ft.begin);
+        return fail();
       } else if (t == "-") {
         auto num = next_token(text_, cursor);
         std::optional<onetok> n2;
-        if (num) n2 = number_token(piece(*num), true);
+        if (num) n2 = number_token(piece(*num), true, too_large);
+        if (too_large) {
+          scan_error(std::string(kNumberTooLarge) + echo(piece(*num)), ft.begin);
+          return fail();
+        }
         if (!n2) return fail();
         args.push_back(as_sterm(*n2));
         cursor = num->end;

@@ -75,6 +75,9 @@ inline constexpr std::string_view kFunctionSyntax = "Syntax error in function: #
 inline constexpr std::string_view kPredicateSyntax = "Syntax error in predicate: _pred(...)";
 inline constexpr std::string_view kVariableSyntax = "Syntax error in variable: @name";
 inline constexpr std::string_view kStrayCharacter = "   Unknown character: ";
+// A number above the largest real; the message shows the number's first
+// digits.
+inline constexpr std::string_view kNumberTooLarge = "   Number too large: ";
 inline constexpr std::string_view kUnknownWord = ">> Unknown word: ";
 
 struct TokenizeResult {

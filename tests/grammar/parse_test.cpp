@@ -77,6 +77,45 @@ TEST_F(ParseTest, NestingPastTheBoundEndsWithTheLimitsMessage) {
   EXPECT_EQ(bench.parse("John likes Mary.").text, kJohnLikesMary);
 }
 
+// Long inputs of each kind a reader loops over end cleanly: read whole, or
+// refused by the term bound, never by the stack.
+TEST_F(ParseTest, LongSumsCompoundsAndNamesEndCleanly) {
+  SentenceBench bench(*dict_);
+  auto sum = [](int operators) {
+    std::string s = "@X := 1";
+    for (int k = 0; k < operators; ++k) s += " + 1";
+    return s + ".";
+  };
+  // Within the bound the assignment is read and can be kept.
+  const std::string near = bench.parse(sum(490)).text;
+  EXPECT_TRUE(near.starts_with(R"(comm2(":=",[s("@X"),c("+",[c("+",[)")) << near.substr(0, 80);
+  // A sum of 100,000 tokens is refused with the bound's message.
+  try {
+    bench.parse(sum(50'000));
+    ADD_FAILURE() << "read a sum past the term bound";
+  } catch (const core::LimitError& e) {
+    EXPECT_STREQ(e.what(), "a term nested deeper than 1000 levels cannot be kept");
+  }
+
+  // A compound of 4,000 clauses is one b(..) with every clause.
+  std::string compound;
+  for (int k = 0; k < 4000; ++k) compound += "John likes Mary; ";
+  compound += "John likes Mary.";
+  const std::string b = bench.parse(compound).text;
+  ASSERT_TRUE(b.starts_with("b([" + kJohnLikesMary + ",")) << b.substr(0, 200);
+  std::size_t clauses = 0;
+  for (auto at = b.find(kJohnLikesMary); at != std::string::npos; at = b.find(kJohnLikesMary, at + 1))
+    ++clauses;
+  EXPECT_EQ(clauses, 4001u);
+
+  // A proper name of 50,000 words is one subject.
+  std::string name;
+  for (int k = 0; k < 50'000; ++k) name += "John ";
+  const std::string named = bench.parse(name + "likes Mary.").text;
+  EXPECT_TRUE(named.starts_with(R"(s(s(n(ml(0,ll("",n(n,p(["JOHN","JOHN",)")) << named.substr(0, 80);
+  EXPECT_EQ(bench.parse("John likes Mary.").text, kJohnLikesMary);
+}
+
 // The semantics store decides what a prepositional phrase or an adverb is,
 // and so which slot a question finds empty.
 TEST_F(ParseTest, SemanticsDecideTheSlotsTheQuestionsFill) {

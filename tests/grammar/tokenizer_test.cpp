@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "grammar/fixture_words.h"
+#include "grammar/word_tests.h"
 
 namespace velmor::grammar {
 namespace {
@@ -47,6 +48,13 @@ TEST(Tokenizer, CutsSentencesIntoTokens) {
       {"x -5", R"([t("x"),minus,i(5)])"},
       {"2e-3 1e5 1E2", "[r(0.002),r(100000),r(100)]"},
       {"99999999999", "[r(1.0E+11)]"},
+      // Below the smallest real: the nearest real, zero.
+      {"1e-400 0.0000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000001",
+       "[r(0),r(0)]"},
       {"The dog", R"([p(["THE"]),t("dog")])"},
       {"Not not nt |", R"([p(["NOT"]),no,nt,eol])"},
       {R"("a\"b\\c\n")", R"([s("a\"b\\cn")])"},
@@ -145,6 +153,78 @@ TEST(Tokenizer, ScanErrorsStopAtTheFaultyConstruct) {
     EXPECT_EQ(r.result.tokens.size(), c.tokens_before) << c.text;
     EXPECT_TRUE(dict.asked.empty()) << c.text;
   }
+}
+
+TEST(Tokenizer, NumbersTooLargeForARealAreReportedAsSuch) {
+  const std::string big = "1" + std::string(400, '0');
+  const std::string shown = "1" + std::string(39, '0') + "...";
+  struct Case {
+    std::string text;
+    int error_offset;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"x " + big + " y", 2, "\n   Number too large: " + shown},
+      {"x 1e999.", 2, "\n   Number too large: 1e999"},
+      {"123" + std::string(300, '4') + ".5e10", 0,
+       "\n   Number too large: 123" + std::string(37, '4') + "..."},
+      {"#f(1, " + big + ")", 0,
+       "\n   Number too large: " + shown + "\nSyntax error in function: #fun(...)"},
+      {"_p(-1e999)", 0, "\n   Number too large: 1e999\nSyntax error in predicate: _pred(...)"},
+  };
+  for (const auto& c : cases) {
+    Scan r = scan(c.text);
+    EXPECT_EQ(r.result.status, TokenizeResult::Status::scan_error) << c.text;
+    EXPECT_EQ(r.result.error_offset, c.error_offset) << c.text;
+    EXPECT_EQ(r.output, c.output) << c.text;
+  }
+}
+
+TEST(Tokenizer, ALongRunOfCapitalisedWordsIsOneNameLastWordFirst) {
+  constexpr int kWords = 200'000;
+  std::string text;
+  for (int k = 0; k < kWords; ++k) text += "Name" + std::to_string(k) + (k % 7 ? " " : "\n");
+  text += "is.";
+  Scan r = scan(text);
+  ASSERT_TRUE(r.result.ok()) << r.output.substr(0, 200);
+  ASSERT_EQ(r.result.tokens.size(), 3u);
+  const auto& names = r.result.tokens[0].as<onetok::p>().names;
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kWords));
+  for (int k = 0; k < kWords; ++k)
+    ASSERT_EQ(names[kWords - 1 - k], "NAME" + std::to_string(k)) << k;
+  EXPECT_EQ(r.result.offsets[1], static_cast<int>(text.size()) - 3);
+}
+
+TEST(Tokenizer, EachWordKeepsItsDistinctReadingsForTheWordTests) {
+  FixtureWords dict;
+  dict.words["saw"] = {{"see", lexicon::Part::verb(), 2}, {"saw", lexicon::Part::noun(), 1}};
+  dict.on_unknown = [](const std::string& w, FixtureWords& d) {
+    d.words[w] = {{w, lexicon::Part::noun(), 1}};
+    return true;
+  };
+  SentenceReadings readings;
+  std::string text;
+  for (int k = 0; k < 5000; ++k) text += "the dog saw a blorp; ";
+  ASSERT_TRUE(scan(text, dict, readings).result.ok());
+  // Every occurrence caches its readings ...
+  EXPECT_EQ(readings.tw().size(), 5000u * 6 + 1);
+  // ... and a word test looks through the word's distinct readings only,
+  // first added first, whatever the length of the sentence.
+  auto texts = [&](std::string_view w) {
+    std::vector<std::string> out;
+    for (const Tw& f : readings.readings_of(w))
+      out.push_back(f.base + "/" + std::to_string(f.form_no) + (f.part.kind == lexicon::PartKind::v ? "v" : ""));
+    return out;
+  };
+  EXPECT_EQ(texts("saw"), (std::vector<std::string>{"see/2v", "saw/1"}));
+  EXPECT_EQ(texts("blorp"), (std::vector<std::string>{"blorp/0", "blorp/1"}));
+  EXPECT_TRUE(texts("cat").empty());
+  EXPECT_EQ(is_verb(readings, "saw")->base, "see");
+  EXPECT_EQ(to_text(*is_noun(readings, onetok::t{"saw"})), R"(w("saw","saw",n([]),1))");
+  EXPECT_EQ(to_text(*is_noun(readings, onetok::t{"blorp"})), R"(w("blorp","blorp",n([]),1))");
+  readings.clear_tw();
+  EXPECT_TRUE(readings.readings_of("saw").empty());
+  EXPECT_FALSE(is_verb(readings, "saw"));
 }
 
 TEST(Tokenizer, CachesEveryReadingOfEveryWordInOrder) {
