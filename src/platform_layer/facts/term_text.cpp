@@ -25,6 +25,13 @@ std::size_t utf8_length(std::string_view s) {
   return len;
 }
 
+// The character that begins `s` as a message shows it: a whole UTF-8
+// character, never half of one.
+std::string char_text(std::string_view s) {
+  if (s.empty()) return {};
+  return std::string(s.substr(0, utf8_length(s)));
+}
+
 bool is_name(std::string_view s) {
   if (s.empty() || !is_name_start(s[0])) return false;
   for (char c : s)
@@ -115,7 +122,7 @@ class Reader {
       if (peek() != '(') return Term::compound(std::move(name));
       return Term::compound(std::move(name), read_items(depth, ')', "\")\""));
     }
-    fail(std::string("unexpected character '") + c + "'");
+    fail("unexpected character '" + char_text(s_.substr(pos_)) + "'");
   }
 
   // Reads the opening bracket under pos_, the elements separated by ",", and
@@ -208,7 +215,7 @@ class Reader {
           case '\\': out += '\\'; break;
           default:
             if (at_end()) fail_at(start, "unterminated text");
-            fail_at(pos_ - 1, std::string("unknown escape \"\\") + peek() + "\" in a text");
+            fail_at(pos_ - 1, "unknown escape \"\\" + char_text(s_.substr(pos_)) + "\" in a text");
         }
         ++pos_;
         continue;
@@ -237,7 +244,7 @@ class Reader {
         case '\\': value = '\\'; break;
         case '\'': value = '\''; break;
         default:
-          fail_at(pos_, std::string("unknown escape \"\\") + s_[pos_ + 1] + "\" in a character");
+          fail_at(pos_, "unknown escape \"\\" + char_text(s_.substr(pos_ + 1)) + "\" in a character");
       }
       pos_ += 3;
       return Term::chr(value);

@@ -94,6 +94,10 @@ TEST(TermText, ReportsWhereAndWhyATextDoesNotRead) {
       {"99999999999999999999", 1, 1, "integer out of range"},
       {"1e999", 1, 1, "real number out of range"},
       {"f(1,\n  @)", 2, 3, "unexpected character '@'"},
+      // A character beyond ASCII is shown whole, never as half of one.
+      {"f(1, €)", 1, 6, "unexpected character '€'"},
+      {"я", 1, 1, "unexpected character 'я'"},
+      {R"(f("a\яb"))", 1, 5, "unknown escape \"\\я\" in a text"},
   };
   for (const auto& tc : cases) {
     try {
