@@ -82,6 +82,21 @@ void Program::report_consult(const facts::ConsultResult& r) {
   for (const auto& e : r.errors) report_error(e.message() + " (line skipped)");
 }
 
+void Program::keep_unreadable(const fs::path& file, const facts::ConsultResult& r) {
+  if (r.ok()) return;
+  fs::path copy = file;
+  copy += ".bad";
+  std::error_code ec;
+  fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    report_error("No copy of " + file.string() + " could be kept (" + ec.message() +
+                 "): its unreadable lines are lost when it is written.");
+    return;
+  }
+  report_error(file.string() + " has unreadable lines: the file as it was is kept as " +
+               copy.string() + ".");
+}
+
 // ---- Event handler ----
 
 bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
@@ -230,13 +245,21 @@ void Program::shutdown() {
 
 // ---- Settings files ----
 
-void Program::read_screen_cfg() { report_consult(state.screen_settings.consult(state.program_file("screen.cfg"))); }
+void Program::read_screen_cfg() {
+  const fs::path file = state.program_file("screen.cfg");
+  const auto r = state.screen_settings.consult(file);
+  report_consult(r);
+  keep_unreadable(file, r);
+}
 void Program::read_imp_cfg() { report_consult(state.html_symb.consult(state.program_file("import.cfg"))); }
 void Program::load_conv_dic() { report_consult(state.wd.consult(state.program_file("conv.dic"))); }
 
 void Program::load_cfg() {
   state.db_config.clear();
-  report_consult(state.db_config.consult(get_db_name0(state.main_facts) + ".cfg"));
+  const std::string file = get_db_name0(state.main_facts) + ".cfg";
+  const auto r = state.db_config.consult(file);
+  report_consult(r);
+  keep_unreadable(file, r);
 }
 
 void Program::save_cfg() {
@@ -298,7 +321,9 @@ void Program::recall_templates() {
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
   state.template_store.clear();
-  report_consult(state.template_store.consult(file));
+  const auto r = state.template_store.consult(file);
+  report_consult(r);
+  keep_unreadable(file, r);
 }
 
 Term Program::default_edit_font() {

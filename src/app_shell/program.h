@@ -91,6 +91,10 @@ class Program {
   void chk_simplstart();
   bool run_command(gui::MainWindow& win, int id);
   void report_consult(const facts::ConsultResult& r);
+  // For a settings file the program writes back: when `r` skipped lines,
+  // copies `file` as it was to `file` + ".bad" (replacing an older copy)
+  // and says so, so that the lines the rewrite drops are not lost.
+  void keep_unreadable(const std::filesystem::path& file, const facts::ConsultResult& r);
   void report_error(const std::string& what);
   facts::Term empty_template() const;
 

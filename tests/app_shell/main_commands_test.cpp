@@ -249,6 +249,22 @@ TEST_F(ProgramTest, ImportReadsTheChosenFilesIntoTheDatabaseAndSaysWhatItDid) {
   dialogs.expectDone();
 }
 
+TEST_F(ProgramTest, DatabaseCfgWithUnreadableLinesIsKeptBeforeItIsRewritten) {
+  Program& p = start();
+  std::filesystem::create_directories(folder / "db");
+  const std::string damaged = "listsep(\"//\")\nlistsep(\"unterminated\n";
+  folder.write("db/lib.cfg", damaged);
+  dialogs.answerOpenFile((folder / "db/lib.dba").string());
+  menu(kOpenDatabase);
+  EXPECT_EQ(p.state.db_config.first<listsep>()->sep, "//");
+  EXPECT_EQ(folder.read("db/lib.cfg.bad"), damaged);
+  EXPECT_NE(messages().find("lib.cfg has unreadable lines"), std::string::npos) << messages();
+  dialogs.answerString("|");
+  menu(kListSeparator);  // writes lib.cfg back
+  EXPECT_EQ(folder.read("db/lib.cfg"), "listsep(\"|\")\n");
+  EXPECT_EQ(folder.read("db/lib.cfg.bad"), damaged);
+}
+
 TEST_F(ProgramTest, ListSeparatorShowsTheCurrentOneAndCancelKeepsIt) {
   Program& p = start();
   p.state.db_config.add(listsep{"//"});

@@ -98,6 +98,27 @@ TEST_F(ProgramTest, DamagedScreenCfgIsReportedAndTheRestIsRead) {
   EXPECT_NE(m.find("screen.cfg, line 4"), std::string::npos) << m;
 }
 
+TEST_F(ProgramTest, ScreenCfgWithUnreadableLinesIsKeptBeforeItIsRewritten) {
+  const std::string damaged = "indexing_flag\n\x01\x02 garbage (((\nno_such_fact\n";
+  folder.write("screen.cfg", damaged);
+  start();
+  EXPECT_EQ(folder.read("screen.cfg.bad"), damaged);
+  EXPECT_NE(messages().find("screen.cfg has unreadable lines: the file as it was is kept as " +
+                            (folder / "screen.cfg.bad").string() + "."),
+            std::string::npos)
+      << messages();
+  quit();
+  // The rewrite keeps what was read; the copy keeps everything.
+  EXPECT_EQ(folder.read("screen.cfg"), "indexing_flag\n");
+  EXPECT_EQ(folder.read("screen.cfg.bad"), damaged);
+
+  // A whole file makes no copy and leaves an older one alone.
+  folder.write("screen.cfg.bad", "older");
+  start();
+  quit();
+  EXPECT_EQ(folder.read("screen.cfg.bad"), "older");
+}
+
 TEST_F(ProgramTest, UnreadableScreenCfgNeverStopsTheStart) {
   std::filesystem::create_directories(folder / "screen.cfg");  // a folder where the file should be
   start();
