@@ -77,7 +77,7 @@ sent asked_as_typed(TokSpan rest, const sent& x) {
 }  // namespace
 
 std::optional<sent> SentenceParser::read(TokSpan toks) {
-  g_->start_sentence();
+  g_->start_sentence(toks.size());
   std::optional<sent> got;
   g_->s_sentence2(toks, [&](TokSpan rest, const sent& x) {
     // Only the end mark may be left: a rest that merely ends a clause

@@ -46,8 +46,13 @@ namespace velmor::grammar {
 template <class T>
 using PhraseCont = FunctionRef<bool(TokSpan rest, const T& phrase)>;
 
-// Most rule steps one reading of a sentence may take before it is given up.
+// Most rule steps one reading of a sentence may take before it is given up,
+// and the steps each token of a longer sentence adds to that: a sentence
+// whose clauses are read one after another (a long "A; B; C" compound)
+// takes steps in proportion to its length, and is not to be refused for
+// it, while the budget stays linear in the input.
 inline constexpr long kMaxPhraseSteps = 2'000'000;
+inline constexpr long kPhraseStepsPerToken = 100;
 
 // Thrown when one reading takes more than its step budget; reported as
 // DepthLimitError is.
@@ -71,10 +76,15 @@ class PhraseGrammar {
   PhraseGrammar(const PhraseGrammar&) = delete;
   PhraseGrammar& operator=(const PhraseGrammar&) = delete;
 
-  // Starts a new step budget (call once per sentence reading).
-  void reset_steps() { steps_ = 0; }
+  // Starts a new step budget (call once per sentence reading): for a
+  // sentence of `tokens` tokens, kMaxPhraseSteps and kPhraseStepsPerToken
+  // for each token.
+  void reset_steps(std::size_t tokens = 0) {
+    steps_ = 0;
+    max_steps_ = kMaxPhraseSteps + kPhraseStepsPerToken * static_cast<long>(tokens);
+  }
   // The rule steps taken since the budget started; a reading that would
-  // take more than kMaxPhraseSteps throws at step kMaxPhraseSteps + 1.
+  // take more than its budget throws at the first step past it.
   long steps() const { return steps_; }
 
   // ---- Subject, predicate, verb and objects -----------------------------
@@ -217,6 +227,7 @@ class PhraseGrammar {
   ClauseReader* clauses_;
   ExpressionParser* exprs_;
   long steps_ = 0;
+  long max_steps_ = kMaxPhraseSteps;
 };
 
 // ---- Services shared with the sentence grammar ---------------------------------

@@ -17,7 +17,7 @@ PhraseGrammar::PhraseGrammar(const SentenceReadings& readings, const Semantics& 
       exprs_(exprs) {}
 
 void PhraseGrammar::count_step() {
-  if (++steps_ > kMaxPhraseSteps) throw PhraseStepsError();
+  if (++steps_ > max_steps_) throw PhraseStepsError();
 }
 
 // ---- Subject and predicate ------------------------------------------------------------

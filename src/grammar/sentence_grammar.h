@@ -52,8 +52,9 @@ class SentenceGrammar final : public ClauseReader, public StatementReader {
 
   PhraseGrammar& phrases() { return phrases_; }
 
-  // A new sentence: the phrase grammar's step budget starts anew.
-  void start_sentence() { phrases_.reset_steps(); }
+  // A new sentence of `tokens` tokens: the phrase grammar's step budget
+  // starts anew.
+  void start_sentence(std::size_t tokens) { phrases_.reset_steps(tokens); }
 
   // ---- Parse entry and compounds ------------------------------------------
   // The top level: an assignment ended by tom1 (committed), a two-word

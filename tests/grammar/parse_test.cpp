@@ -98,15 +98,16 @@ TEST_F(ParseTest, LongSumsCompoundsAndNamesEndCleanly) {
   }
 
   // A compound of 4,000 clauses is one b(..) with every clause.
+  constexpr int kClauses = 4000;
   std::string compound;
-  for (int k = 0; k < 4000; ++k) compound += "John likes Mary; ";
+  for (int k = 0; k < kClauses; ++k) compound += "John likes Mary; ";
   compound += "John likes Mary.";
   const std::string b = bench.parse(compound).text;
   ASSERT_TRUE(b.starts_with("b([" + kJohnLikesMary + ",")) << b.substr(0, 200);
   std::size_t clauses = 0;
   for (auto at = b.find(kJohnLikesMary); at != std::string::npos; at = b.find(kJohnLikesMary, at + 1))
     ++clauses;
-  EXPECT_EQ(clauses, 4001u);
+  EXPECT_EQ(clauses, kClauses + 1u);
 
   // A proper name of 50,000 words is one subject.
   std::string name;
