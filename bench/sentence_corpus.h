@@ -11,36 +11,13 @@
 
 #include "grammar/parse.h"
 #include "grammar/tokenizer.h"
-#include "lexicon/dictionary.h"
-#include "platform_layer/extdb/extdb.h"
+#include "starter_words.h"
 
 namespace velmor::bench {
 
-namespace fs = std::filesystem;
 using velmor::grammar::Semantics;
 using velmor::grammar::SentenceReadings;
 using velmor::grammar::toklist;
-
-// The started starter dictionary as word source and form source.
-class StarterWords : public velmor::grammar::WordSource, public velmor::grammar::FormSource {
- public:
-  StarterWords() { dic_.begin_dic(fs::path(VELMOR_DATA_DIR)); }
-  std::vector<velmor::lexicon::Reading> lookup(std::string_view w) override {
-    auto rs = dic_.readings(std::string(w));
-    if (rs.size() == 1 && rs[0].part.kind == velmor::lexicon::PartKind::unknown) return {};
-    return rs;
-  }
-  bool add_word(std::string_view) override { return false; }
-  std::optional<std::string> check_form(const std::string& base, const velmor::lexicon::Part& part,
-                                        int form_no) override {
-    return forms_.check_form(base, part, form_no);
-  }
-
- private:
-  velmor::extdb::Registry registry_;
-  velmor::lexicon::Dictionary dic_{registry_};
-  velmor::grammar::DictionaryForms forms_{dic_};
-};
 
 // The sentence patterns; {N} {M} names, {n} {o} nouns, {s} a plural noun,
 // {v} a verb's infinitive, {t} its third person, {p} its past, {i} a number.
