@@ -18,9 +18,10 @@
 // one level of the DepthBudget for its extent (continuations included). When
 // a reading would pass the bound, the rule throws DepthLimitError: the whole
 // parse ends, and the error (a core::LimitError) reaches the sentence's
-// trap, which reports its text. Likewise a reading that takes more than
-// kMaxPhraseSteps rule steps throws PhraseStepsError, so that no input
-// makes the search run on.
+// trap, which reports its text. Likewise a reading that takes more rule
+// steps than its budget (kMaxPhraseSteps, and kPhraseStepsPerToken for each
+// token of the sentence) throws PhraseStepsError, so that no input makes
+// the search run on.
 #pragma once
 
 #include <optional>
