@@ -79,8 +79,7 @@ bool SentenceGrammar::order(TokSpan toks, SentCont k) {
 bool SentenceGrammar::noun_before_verb(TokSpan toks) const {
   const std::string* w = toks.empty() ? nullptr : word_of(toks[0]);
   if (!w) return false;
-  for (const Tw& f : readings_.tw()) {
-    if (f.word != *w) continue;
+  for (const Tw& f : readings_.readings_of(*w)) {
     if (f.part.kind == lexicon::PartKind::v) return false;
     if (f.part.kind == lexicon::PartKind::n) return true;
   }

@@ -74,8 +74,8 @@ bool PhraseGrammar::s_predp(TokSpan toks, PhraseCont<predp> k) {
 // (6 to 9) where the word has one, so that "was written" is the past
 // singular 8 and not the past indefinite 2 that "was" reads as first.
 int PhraseGrammar::passive_be_form(const words1::w& be) const {
-  for (const auto& r : readings_.tw())
-    if (r.word == be.surface && r.base == "be" && r.part == be.part && r.form_no >= 6 && r.form_no <= 9)
+  for (const auto& r : readings_.readings_of(be.surface))
+    if (r.base == "be" && r.part == be.part && r.form_no >= 6 && r.form_no <= 9)
       return r.form_no;
   return be.form;
 }
