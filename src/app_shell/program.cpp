@@ -52,6 +52,9 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
     : state(gui, std::move(options.folder), std::move(options.data_dir)),
       message_sink_(std::make_unique<MessageSink>(*this)) {
   state.output.set_current(*message_sink_);
+  dialogue_ = std::make_unique<dialogue::Dialogue>(dialogue::DialogueEnv{
+      state, dictionary, semantics, [this] { return recall_edit_font(); },
+      [this](const Term& font) { remember_edit_font(font); }});
 }
 
 Program::~Program() {
@@ -150,6 +153,7 @@ void Program::startup(gui::MainWindow& win) {
   const auto sem = semantics.consult(state.program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
   report_consult(sem);
+  dialogue_->semantics_saved();
   chk_simplstart();
 }
 
@@ -225,7 +229,9 @@ void Program::shutdown() {
   } catch (const std::exception& ex) {
     state.questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
   }
-  semantics.clear();  // semantics are not saved at exit
+  // Semantics accepted in this session are offered for saving, not lost.
+  dialogue_->offer_semantics_save(state.program_file("sem.kbo").string());
+  semantics.clear();
 }
 
 // ---- Settings files ----
