@@ -238,6 +238,37 @@ TEST(TraceBar, BreakReleasesTheWaitSetsBreakAndCloses) {
   EXPECT_EQ(d.trace_bar(), nullptr);
 }
 
+TEST(SmallServices, YesNoWithHelpAsksAgainAndSaveWritesTheCombination) {
+  DialogueSession s;
+  dialogue::Dialogue& d = s.dialogue();
+  s.dialogs.answerList(2);  // Help
+  s.dialogs.answerList(2);  // Help
+  s.dialogs.answerList(1);  // No
+  EXPECT_EQ(d.yes_no(1, 1), 2);
+  int notes = 0;
+  for (const auto& q : s.dialogs.asked()) notes += q.text == "  Help file is not available.";
+  EXPECT_EQ(notes, 2);
+
+  RecordingReaction r;
+  std::vector<bool> stops;
+  r.step = [&](dialogue::Dialogue& dd, std::size_t, const std::string&) {
+    dd.open_ansstream();
+    stops.push_back(dd.yes_no_comb({"apples", "pears"}, 2.5));  // Save
+    dd.output().write("\nNext combination?");                     // now to the message window
+    stops.push_back(dd.yes_no_comb({"plums"}, 1.0));            // Yes: go on
+    stops.push_back(dd.yes_no_comb({"figs"}, 1.0));             // closed: stop
+    dd.close_ansstream();
+  };
+  d.set_reaction(&r);
+  s.dialogs.answerList(2);
+  s.dialogs.answerList(0);
+  s.dialogs.answerList(-1);
+  s.run("Tom is a man.");
+  EXPECT_EQ(stops, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(s.answer_file(), "\napples\npears\n        Rest: 2.5\n******************");
+  EXPECT_TRUE(has(s.run_messages(), "Next combination?")) << s.run_messages();
+}
+
 TEST(CommandBar, SimplifiedStartRunsTheScriptWithDialogue) {
   DialogueSession s(false);
   s.folder.write("start.scp", "Tom is a man. Tom is a blorf.");

@@ -42,6 +42,16 @@ void shape(QDialog& dlg, QWidget* parent, const std::string& title, int w, int h
   }
 }
 
+// The dialog's first button accepts, its second cancels, its Help does
+// nothing; runs the dialog and tells whether it was accepted.
+bool run_buttons(QDialog& dlg, const char* accept, QRect accept_at, const char* cancel, QRect cancel_at,
+                 QRect help_at) {
+  QObject::connect(push(dlg, accept, accept_at, true), &QPushButton::clicked, &dlg, &QDialog::accept);
+  QObject::connect(push(dlg, cancel, cancel_at), &QPushButton::clicked, &dlg, &QDialog::reject);
+  push(dlg, "&Help", help_at);
+  return dlg.exec() == QDialog::Accepted;
+}
+
 std::string field(const CustomRequest& r, const char* name) {
   auto it = r.fields.find(name);
   return it == r.fields.end() ? std::string() : it->second;
@@ -51,14 +61,11 @@ std::optional<Fields> add_word(QWidget* parent, const CustomRequest& r) {
   QDialog dlg(parent);
   dlg.setObjectName(QStringLiteral("add_word"));
   shape(dlg, parent, r.title.empty() ? "Unknown word" : r.title, 170, 80, 5.0);
-  auto* add = push(dlg, "&Add word to dictionary", du(4, 4, 163, 12), true);
-  auto* cont = push(dlg, "&Continue dialogue", du(4, 18, 163, 12));
-  push(dlg, "&Help", du(125, 35, 40, 12));
   auto* word = new QLabel(qs(field(r, "word")), &dlg);
   word->setGeometry(du(4, 35, 118, 12));
-  QObject::connect(add, &QPushButton::clicked, &dlg, &QDialog::accept);
-  QObject::connect(cont, &QPushButton::clicked, &dlg, &QDialog::reject);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  if (!run_buttons(dlg, "&Add word to dictionary", du(4, 4, 163, 12), "&Continue dialogue", du(4, 18, 163, 12),
+                   du(125, 35, 40, 12)))
+    return std::nullopt;
   return r.fields;
 }
 
@@ -66,9 +73,6 @@ std::optional<Fields> check_forms(QWidget* parent, const CustomRequest& r) {
   QDialog dlg(parent);
   dlg.setObjectName(QStringLiteral("check_forms"));
   shape(dlg, parent, r.title.empty() ? "Check forms" : r.title, 294, 171, 80.0);
-  auto* yes = push(dlg, "&Yes", du(110, 154, 40, 12), true);
-  auto* no = push(dlg, "&No", du(157, 154, 40, 12));
-  push(dlg, "&Help", du(203, 154, 40, 12));
   auto* list = new QListWidget(&dlg);
   list->setObjectName(QStringLiteral("10025"));
   list->setGeometry(du(4, 30, 285, 113));
@@ -76,9 +80,8 @@ std::optional<Fields> check_forms(QWidget* parent, const CustomRequest& r) {
   if (!lines.isEmpty()) list->addItems(lines.split(QLatin1Char('\n')));
   (new QLabel(QStringLiteral("Are all forms correct?"), &dlg))->setGeometry(du(9, 4, 109, 9));
   (new QLabel(QStringLiteral("Check it and remember the number of wrong form."), &dlg))->setGeometry(du(9, 17, 181, 9));
-  QObject::connect(yes, &QPushButton::clicked, &dlg, &QDialog::accept);
-  QObject::connect(no, &QPushButton::clicked, &dlg, &QDialog::reject);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  if (!run_buttons(dlg, "&Yes", du(110, 154, 40, 12), "&No", du(157, 154, 40, 12), du(203, 154, 40, 12)))
+    return std::nullopt;
   return r.fields;
 }
 
@@ -86,9 +89,6 @@ std::optional<Fields> input_line(QWidget* parent, const CustomRequest& r) {
   QDialog dlg(parent);
   dlg.setObjectName(QStringLiteral("myinpline"));
   shape(dlg, parent, r.title.empty() ? "MyInpLine" : r.title, 170, 115, 5.0);
-  auto* ok = push(dlg, "&OK", du(23, 98, 40, 12), true);
-  auto* cancel = push(dlg, "&Cancel", du(66, 98, 40, 12));
-  push(dlg, "&Help", du(108, 98, 40, 12));
   auto* prompt = new QLabel(qs(field(r, "prompt")), &dlg);
   prompt->setGeometry(du(5, 6, 160, 71));
   prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -97,9 +97,8 @@ std::optional<Fields> input_line(QWidget* parent, const CustomRequest& r) {
   edit->setObjectName(QStringLiteral("10021"));
   edit->setGeometry(du(5, 83, 160, 13));
   edit->setFocus();
-  QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  if (!run_buttons(dlg, "&OK", du(23, 98, 40, 12), "&Cancel", du(66, 98, 40, 12), du(108, 98, 40, 12)))
+    return std::nullopt;
   Fields out = r.fields;
   out["text"] = us(edit->text());
   return out;
