@@ -96,6 +96,15 @@ bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
       main_id_ = main.id();
       startup(main);
       return true;
+    case gui::EventKind::Close:
+      // A running dialogue is stopped first; the program is closed again
+      // once it has stopped, never in the middle of a sentence.
+      if (dialogue_->running()) {
+        dialogue_->session.add(dialogue::break_flag{});
+        state.questions().note("velmor", "The running dialogue is being stopped. Close the program again when it has stopped.");
+        return true;
+      }
+      return false;
     case gui::EventKind::Destroy:
       shutdown();
       main_ = nullptr;

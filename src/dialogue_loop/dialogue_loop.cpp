@@ -210,11 +210,15 @@ bool Dialogue::run_loop(bool peer) {
       text = dialogue_text(peer);
       if (text == nullptr) return false;
     }
+    const int p = get_pos(session);
     if (session.contains<break_flag>()) {
+      // Stopped between sentences: the caret goes to the next one, where GO
+      // goes on.
+      if (p >= 0 && static_cast<std::size_t>(p) < text->size())
+        session.replace(err_pos{p + 1 + static_cast<int>(lead_blanks(std::string_view(*text).substr(p)))});
       proc_err(core::kBreakCode, std::string(kBreakMessage));
       return false;
     }
-    const int p = get_pos(session);
     std::optional<std::size_t> unclosed;
     const std::size_t length =
         p < 0 || static_cast<std::size_t>(p) > text->size() ? 0 : cut_sentence(*text, p, unclosed);

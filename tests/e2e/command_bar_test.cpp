@@ -105,6 +105,22 @@ TEST(CommandBar, ExitDuringARunAsksAndStopsTheRunOrLetsItGoOn) {
   }
 }
 
+TEST(CommandBar, ClosingTheProgramDuringARunStopsTheRunAndKeepsTheProgram) {
+  DialogueSession s;
+  RecordingReaction r;
+  bool closed = true;
+  r.step = [&](dialogue::Dialogue&, std::size_t i, const std::string&) {
+    if (i == 0) closed = s.program().main_window()->close();
+  };
+  s.dialogue().set_reaction(&r);
+  s.run("Tom is a man. Ann is a woman. Bob is a man.");
+  EXPECT_FALSE(closed);
+  ASSERT_NE(s.program().main_window(), nullptr);
+  EXPECT_EQ(r.texts().size(), 1u);
+  EXPECT_EQ(s.dialogs.last().text, " Break.");
+  EXPECT_EQ(s.caret(), 14u);  // the sentence the run stopped before
+}
+
 TEST(CommandBar, BreakStopsALongRunAndTheNextGoStartsClean) {
   DialogueSession s;
   RecordingReaction r;
@@ -120,8 +136,7 @@ TEST(CommandBar, BreakStopsALongRunAndTheNextGoStartsClean) {
   EXPECT_EQ(s.dialogs.last().kind, gui::QuestionKind::Error);
   EXPECT_EQ(s.dialogs.last().text, " Break.");
   // The caret stands at the sentence the run stopped before.
-  EXPECT_EQ(s.caret() % 14, 0u);
-  EXPECT_GT(s.caret(), 0u);
+  EXPECT_EQ(s.caret(), 14 * r.texts().size());
 
   // Break pressed while nothing runs does not stop the next run.
   r.step = nullptr;
