@@ -3,7 +3,9 @@
 // sentences a second, the loop's share, the peak memory after 1,000 and
 // after 10,000 sentences, and the cost of an answer shown in the answer
 // window after 100 and after 1,000 answers (flat when nothing is rewritten
-// whole). Timings are printed, never judged.
+// whole). Timings are printed, never judged. In a build with
+// AddressSanitizer run it with ASAN_OPTIONS=quarantine_size_mb=0: the freed
+// memory the sanitizer holds back would otherwise show as growth.
 #include <QApplication>
 #include <sys/resource.h>
 

@@ -53,6 +53,6 @@ struct Dialogue::RunState {
 
 // Sentences between two lets-through of pending events when Settings >
 // Interrupts is off, so that Break and Exit are seen during a long text.
-inline constexpr int kEventsEvery = 32;
+inline constexpr int kEventsEvery = 128;
 
 }  // namespace velmor::dialogue
