@@ -68,7 +68,7 @@ void Dialogue::Windows::put_rect(gui::Window& parent, std::string_view name, gui
 bool Dialogue::Windows::remember_at_close(gui::Window& win) {
   auto taken = state::get_rect1(d.screen_settings(), win.id());
   if (!taken) return false;
-  state::put_rect1(d.screen_settings(), taken->kind, taken->name, win.id(), state::to_rct(win.clientRect()));
+  state::put_rect1(d.screen_settings(), taken->kind, taken->name, win.id(), state::to_rct(win.outerRect()));
   return true;
 }
 
@@ -113,11 +113,11 @@ void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
   const Remembered memory = parent.state() == gui::WindowState::Maximized && remember
                                 ? remembered(screen_settings(), "commdlg", state::RectKind::Command)
                                 : std::nullopt;
-  const gui::Rect place = calc_commdlg_rect(parent.mdiRect(), message_rect(parent), bar.clientRect(), memory);
-  bar.move(place);
+  const gui::Rect place = calc_commdlg_rect(parent.mdiRect(), message_rect(parent), bar.outerRect(), memory);
+  bar.move(bar.clientFromOuter(place));
   gui().processEvents();
   main_facts().replace(state::commdlg_flag{bar.id()});
-  windows_->put_rect(parent, "commdlg", bar, bar.clientRect());
+  windows_->put_rect(parent, "commdlg", bar, bar.outerRect());
 
   // The object, answer and command windows, in this order.
   const gui::Rect c = parent.mdiRect();
@@ -324,7 +324,7 @@ bool Dialogue::Windows::continue_eh(gui::Window& win, const gui::Event& e) {
       return true;
     case gui::EventKind::Create: {
       if (gui::MainWindow* main = d.gui().mainWindow())
-        win.move(calc_commdlg_rect(main->mdiRect(), message_rect(*main), win.clientRect(), std::nullopt));
+        win.move(win.clientFromOuter(calc_commdlg_rect(main->mdiRect(), message_rect(*main), win.outerRect(), std::nullopt)));
       d.session.replace(dlg_continue_flag{win.id()});
       return true;
     }

@@ -89,7 +89,7 @@ gui::Window& Dialogue::Windows::create_editor(gui::MainWindow& parent, EditorKin
   spec.menu = editor_menu(kind == EditorKind::Separate);
   spec.closable = false;
   gui::Window& w = parent.createChild(spec, [this](gui::Window& win, const gui::Event& e) { return editor_eh(win, e); });
-  w.move(rect);
+  w.move(w.clientFromOuter(rect));
   gui::TextEditor& ed = *w.editor();
   if (d.env_.recall_edit_font) apply_font(ed, d.env_.recall_edit_font());
   ed.setReadOnly(false);

@@ -1,8 +1,9 @@
 // Where the dialogue's windows open: the placement rules of the Command
 // bar, the Trace bar and the editor windows, as functions of rectangles.
-// Every result is the client rectangle given to the window; coordinates
-// are those of the parent's client area (the MDI area), which starts below
-// the toolbar and ends above the help line, so neither bar is subtracted.
+// Every result is the window's outer rectangle (its frame); coordinates are
+// those of the parent's client area (the MDI area), which starts below the
+// toolbar and ends above the help line, so neither bar is subtracted.
+// Remembered rectangles are outer rectangles too.
 #pragma once
 
 #include <optional>
