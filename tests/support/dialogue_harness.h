@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app_shell/program.h"
+#include "app_shell/program_fixture.h"
 #include "app_shell/temp_folder.h"
 #include "dialogue_loop/dialogue.h"
 #include "platform_layer/gui/gui.h"
@@ -29,20 +30,11 @@
 
 namespace velmor::testing {
 
-inline void ensure_qapplication() {
-  if (QApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "velmor_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test program
-  }
-}
-
 class DialogueSession {
  public:
   // `open_bar`: opens File > Dialogue, as a user starts the dialogue.
   explicit DialogueSession(bool open_bar = true) {
-    ensure_qapplication();
+    shell::testing::ensure_qapplication();
     gui_ = std::make_unique<gui::Gui>();
     gui_->use(&dialogs);
     start();
