@@ -72,7 +72,7 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       return true;
     case kEditor:
       state.main_facts.replace(edwin_flag{Symbol("editor")});
-      not_available("The separate editor");
+      dialogue().win_sepeditor_Create(win, "");
       return true;
     // Help
     case kHelpContents:
@@ -86,7 +86,14 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     // Commands of subsystems that are not part of the program yet.
     case kDialogue:
     case kNotebook:
-      not_available("The Command bar");
+      // run_notebook; File > Dialogue with a simplified-start script then
+      // presses GO over the script.
+      state.main_facts.replace(edwin_flag{Symbol("rec")});
+      dialogue().dlg_command_Create(win);
+      if (id == kDialogue && state.screen_settings.contains<simpl_start>()) {
+        state.gui().processEvents();
+        dialogue().press_go();
+      }
       return true;
     case kConnect:
     case kDisconnect:
@@ -113,11 +120,19 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       lexicon::save_dictionary(dictionary, state.questions());
       return true;
     case kEraseKb:
-    case kLoadKb:
-    case kSaveKb:
-    case kLoadSemantics:
-    case kSaveSemantics:
       not_available("The knowledge base");
+      return true;
+    case kLoadKb:
+      dialogue().load_kb();
+      return true;
+    case kSaveKb:
+      dialogue().save_kb();
+      return true;
+    case kLoadSemantics:
+      dialogue().load_semantics();
+      return true;
+    case kSaveSemantics:
+      dialogue().save_semantics();
       return true;
     case kAddRecord:
     case kReportExportAscii:

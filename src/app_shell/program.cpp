@@ -52,6 +52,9 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
     : state(gui, std::move(options.folder), std::move(options.data_dir)),
       message_sink_(std::make_unique<MessageSink>(*this)) {
   state.output.set_current(*message_sink_);
+  dialogue_ = std::make_unique<dialogue::Dialogue>(dialogue::DialogueEnv{
+      state, dictionary, semantics, [this] { return recall_edit_font(); },
+      [this](const Term& font) { remember_edit_font(font); }});
 }
 
 Program::~Program() {
@@ -108,6 +111,15 @@ bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
       main_id_ = main.id();
       startup(main);
       return true;
+    case gui::EventKind::Close:
+      // A running dialogue is stopped first; the program is closed again
+      // once it has stopped, never in the middle of a sentence.
+      if (dialogue_->running()) {
+        dialogue_->session.add(dialogue::break_flag{});
+        state.questions().note("velmor", "The running dialogue is being stopped. Close the program again when it has stopped.");
+        return true;
+      }
+      return false;
     case gui::EventKind::Destroy:
       shutdown();
       main_ = nullptr;
@@ -165,6 +177,7 @@ void Program::startup(gui::MainWindow& win) {
   const auto sem = semantics.consult(state.program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
   report_consult(sem);
+  dialogue_->semantics_saved();
   chk_simplstart();
 }
 
@@ -240,7 +253,9 @@ void Program::shutdown() {
   } catch (const std::exception& ex) {
     state.questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
   }
-  semantics.clear();  // semantics are not saved at exit
+  // Semantics accepted in this session are offered for saving, not lost.
+  dialogue_->offer_semantics_save(state.program_file("sem.kbo").string());
+  semantics.clear();
 }
 
 // ---- Settings files ----

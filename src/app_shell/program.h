@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_loop/dialogue.h"
 #include "grammar/semantics.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/facts/term.h"
@@ -82,6 +83,9 @@ class Program {
                                   state.databases, [this]() -> gui::Questions& { return state.questions(); },
                                   state.output, [] { gui::beep(); }}};
 
+  // The dialogue driver (made with the program, before start()).
+  dialogue::Dialogue& dialogue() { return *dialogue_; }
+
  private:
   class MessageSink;
   void startup(gui::MainWindow& win);
@@ -119,6 +123,7 @@ class Program {
   gui::MainWindow* main_ = nullptr;
   gui::WindowId main_id_ = 0;
   std::unique_ptr<MessageSink> message_sink_;
+  std::unique_ptr<dialogue::Dialogue> dialogue_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform_layer/facts/fact_kinds.h"
 #include "platform_layer/facts/fact_store.h"
 
 namespace velmor::state {
@@ -19,42 +20,6 @@ namespace velmor::state {
 using facts::Symbol;
 using WindowHandle = std::uint64_t;
 using RefNumber = std::uint32_t;
-
-// Declares a fact kind named as its struct, with its fields in argument order.
-#define VELMOR_FLAG(kind) \
-  struct kind {           \
-    static constexpr std::string_view name = #kind; \
-  }
-#define VELMOR_FACT1(kind, t1, f1)                                 \
-  struct kind {                                                    \
-    static constexpr std::string_view name = #kind;                \
-    t1 f1{};                                                       \
-    static constexpr auto fields() { return std::tuple{&kind::f1}; } \
-  }
-#define VELMOR_FACT2(kind, t1, f1, t2, f2)                                   \
-  struct kind {                                                              \
-    static constexpr std::string_view name = #kind;                          \
-    t1 f1{};                                                                 \
-    t2 f2{};                                                                 \
-    static constexpr auto fields() { return std::tuple{&kind::f1, &kind::f2}; } \
-  }
-#define VELMOR_FACT3(kind, t1, f1, t2, f2, t3, f3)                                      \
-  struct kind {                                                                         \
-    static constexpr std::string_view name = #kind;                                     \
-    t1 f1{};                                                                            \
-    t2 f2{};                                                                            \
-    t3 f3{};                                                                            \
-    static constexpr auto fields() { return std::tuple{&kind::f1, &kind::f2, &kind::f3}; } \
-  }
-#define VELMOR_FACT4(kind, t1, f1, t2, f2, t3, f3, t4, f4)                                         \
-  struct kind {                                                                                    \
-    static constexpr std::string_view name = #kind;                                                \
-    t1 f1{};                                                                                       \
-    t2 f2{};                                                                                       \
-    t3 f3{};                                                                                       \
-    t4 f4{};                                                                                       \
-    static constexpr auto fields() { return std::tuple{&kind::f1, &kind::f2, &kind::f3, &kind::f4}; } \
-  }
 
 // A rectangle in pixels: left, top, right, bottom.
 VELMOR_FACT4(rct, int, left, int, top, int, right, int, bottom);
@@ -237,10 +202,5 @@ struct template_ {                             // the current template
 };
 using TemplateStore = facts::FactStore<r_template, template_>;
 
-#undef VELMOR_FLAG
-#undef VELMOR_FACT1
-#undef VELMOR_FACT2
-#undef VELMOR_FACT3
-#undef VELMOR_FACT4
 
 }  // namespace velmor::state

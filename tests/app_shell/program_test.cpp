@@ -224,7 +224,7 @@ TEST_F(ProgramTest, ScriptWithoutFullPathLiesInTheProgramFolder) {
   EXPECT_NE(messages().find(" Use File\\Dialogue to start."), std::string::npos) << messages();
 }
 
-TEST_F(ProgramTest, SemanticsAreReadAtStartAndForgottenAtExit) {
+TEST_F(ProgramTest, SemanticsAreReadAtStartAndChangesAreOfferedAtExit) {
   folder.write("sem.kbo",
                "means(\"in\",\"place\")\nis0(\"day\",\"time\")\nis0(1,2)\n"
                "eq(v(\"x\"),c(\"np\",[]))\neq0(\"big\",\"large\")\n");
@@ -236,8 +236,10 @@ TEST_F(ProgramTest, SemanticsAreReadAtStartAndForgottenAtExit) {
   EXPECT_EQ(p.semantics.count<grammar::eq0>(), 1u);
   EXPECT_NE(messages().find("sem.kbo, line 3"), std::string::npos) << messages();
   p.semantics.add(grammar::is0{"night", "time"});
+  dialogs.answerAsk(1);  // not saved
   quit();
-  EXPECT_EQ(folder.read("sem.kbo").find("night"), std::string::npos);  // not saved at exit
+  EXPECT_NE(dialogs.last().text.find("sem.kbo"), std::string::npos) << dialogs.last().text;
+  EXPECT_EQ(folder.read("sem.kbo").find("night"), std::string::npos);
 }
 
 // The export conversion's pairs are letters of any alphabet: Cyrillic pairs

@@ -290,6 +290,11 @@ Rect barRect(QMainWindow* qm, QWidget* bar) {
 }
 }  // namespace
 
+Rect MainWindow::mdiRect() const {
+  const QSize area = impl().main->mdi->viewport()->size();
+  return Rect{0, 0, area.width(), area.height()};
+}
+
 Rect MainWindow::toolbarRect() const { return barRect(impl().main->qmain, impl().main->toolbar); }
 WindowId MainWindow::toolbarId() const { return impl().main->toolbar_id; }
 

@@ -142,6 +142,10 @@ class MainWindow : public Window {
   // Lays the message window out again along the bottom of the MDI area.
   void resizeMessageWindow();
 
+  // The area in which child windows are placed, in its own pixels: the
+  // client rectangle of the children's parent.
+  Rect mdiRect() const;
+
   // A new MDI child; its handler gets Create before this returns.
   Window& createChild(const ChildSpec& desc, Handler handler);
   // A modeless dialog as an MDI child, with its controls; Create is sent

@@ -26,6 +26,9 @@ struct FileRequest {
   std::string initial_name;         // "*.dba" or a file name
   std::vector<FileFilter> filters;  // in order; the first is selected
   std::string folder;               // start folder; empty: the current folder
+  // Save dialogs: the caller asks itself before it replaces an existing
+  // file, so the dialog does not.
+  bool caller_confirms_overwrite = false;
 };
 
 // The fields of one of the program's own modal dialogs, by name.
@@ -82,7 +85,8 @@ class QtQuestions : public Questions {
  public:
   using CustomDialog = std::function<std::optional<Fields>(QWidget* parent, const CustomRequest&)>;
 
-  explicit QtQuestions(QWidget* parent = nullptr) : parent_(parent) {}
+  // Starts with the dialogue's own dialogs registered (dialogue_dialogs.h).
+  explicit QtQuestions(QWidget* parent = nullptr);
   void setParent(QWidget* parent) { parent_ = parent; }
   void registerCustom(const std::string& name, CustomDialog dialog);
 

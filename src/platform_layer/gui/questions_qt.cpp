@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "platform_layer/gui/dialogue_dialogs.h"
 #include "platform_layer/gui/questions.h"
 #include "platform_layer/gui/window_impl.h"
 
@@ -45,6 +46,8 @@ QString firstFilter(const FileRequest& r) {
 }
 
 }  // namespace
+
+QtQuestions::QtQuestions(QWidget* parent) : parent_(parent) { registerDialogueDialogs(*this); }
 
 void QtQuestions::registerCustom(const std::string& name, CustomDialog dialog) {
   custom_[name] = std::move(dialog);
@@ -104,8 +107,10 @@ std::string QtQuestions::openFileName(const FileRequest& request) {
 
 std::string QtQuestions::saveFileName(const FileRequest& request) {
   QString selected = firstFilter(request);
+  const QFileDialog::Options options =
+      request.caller_confirms_overwrite ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
   return us(QFileDialog::getSaveFileName(parent_, qs(request.title), startPath(request),
-                                         filterString(request.filters), &selected));
+                                         filterString(request.filters), &selected, options));
 }
 
 std::vector<std::string> QtQuestions::openFileNames(const FileRequest& request) {

@@ -212,6 +212,9 @@ std::string TextEditor::fontFamily() const { return us(impl_->w->font().family()
 int TextEditor::fontPointSize() const { return impl_->w->font().pointSize(); }
 void TextEditor::setReadOnly(bool on) { impl_->w->setReadOnly(on); }
 bool TextEditor::readOnly() const { return impl_->w->isReadOnly(); }
+int TextEditor::revision() const { return impl_->w->document()->revision(); }
+bool TextEditor::modified() const { return impl_->w->document()->isModified(); }
+void TextEditor::setModified(bool on) { impl_->w->document()->setModified(on); }
 void TextEditor::setWordWrap(bool on) {
   impl_->w->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }

@@ -88,6 +88,13 @@ class TextEditor {
   int fontPointSize() const;
   void setReadOnly(bool on);
   bool readOnly() const;
+  // The modified mark: set by every change of the text, by the user or by
+  // a call; cleared by setModified(false) (after a save) and by setText.
+  bool modified() const;
+  // A number that changes with every change of the text (not with moves of
+  // the caret): what a caller compares to see that nobody edited meanwhile.
+  int revision() const;
+  void setModified(bool on);
   void setWordWrap(bool on);
   void setFocus();
 

@@ -98,7 +98,7 @@ TEST_F(GuiTest, AQuestionFailingInsideAHandlerStillFailsTheScript) {
 TEST(QtQuestions, AnUnregisteredCustomDialogIsAnError) {
   testing::app();
   QtQuestions q;
-  EXPECT_THROW(q.custom({"add_word", "", {}}), std::invalid_argument);
+  EXPECT_THROW(q.custom({"no_such_dialog", "", {}}), std::invalid_argument);
   q.registerCustom("add_word", [](QWidget*, const CustomRequest& r) -> std::optional<Fields> {
     Fields f = r.fields;
     f["part"] = "noun";

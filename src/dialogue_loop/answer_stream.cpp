@@ -1,0 +1,180 @@
+// The answer stream: every answer goes to "answer.txt" in the work folder
+// and the answer window during a local run, back to the peer during a peer
+// run; and the small services around it.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/driver_impl.h"
+#include "dialogue_loop/windows_impl.h"
+#include "platform_layer/core/numbers.h"
+#include "platform_layer/core/runtime_error.h"
+#include "platform_layer/core/text_file.h"
+#include "platform_layer/facts/term_text.h"
+#include "platform_layer/gui/text_editor.h"
+
+namespace velmor::dialogue {
+
+namespace {
+
+bool has_stream(const SessionState& s, std::string_view kind) {
+  return s.contains<stream_type>([&](const stream_type& t) { return t.kind.text == kind; });
+}
+
+// The runtime error of a file that cannot be opened or written.
+constexpr int kFileErrorCode = 1002;
+
+}  // namespace
+
+std::optional<std::string> Dialogue::make_wf_name(std::string_view name) const {
+  auto w = env_.state.main_facts.first<state::work_dir>();
+  if (!w) return std::nullopt;
+  // The folder is kept with its trailing "/"; a folder without one still
+  // gets a separator.
+  std::string folder = w->folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + std::string(name);
+}
+
+void Dialogue::open_ansstream() {
+  if (has_stream(session, "inet")) return;
+  if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
+  const auto file = make_wf_name("answer.txt");
+  if (!file) throw core::RuntimeError(kFileErrorCode, "No work folder is set for answer.txt.");
+  const auto mode = session.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
+  try {
+    run_->ansfil = std::make_unique<core::FileSink>(*file, mode);
+  } catch (const std::exception& e) {
+    throw core::RuntimeError(kFileErrorCode, e.what());
+  }
+  if (mode == core::FileSink::Mode::kTruncate) run_->shown_bytes = 0;
+  run_->before_ansfil = &output().current();
+  output().set_current(*run_->ansfil);
+}
+
+void Dialogue::close_ansstream() {
+  if (!run_->ansfil) return;
+  output().set_current(*run_->before_ansfil);
+  run_->ansfil.reset();
+  run_->before_ansfil = nullptr;
+}
+
+bool Dialogue::write_stream(const std::string& text) {
+  if (has_stream(session, "inet") && peer_ != nullptr && peer_->write(text)) return true;
+  output().write(text);
+  if (answer_window() == nullptr) return false;
+  clear_txt();
+  return add_txt(text);
+}
+
+std::optional<std::string> Dialogue::stream_str() {
+  if (!has_stream(session, "ansfile")) return std::string();
+  const auto file = make_wf_name("answer.txt");
+  if (!file) return std::nullopt;
+  { std::ofstream touch(*file, std::ios::app); }
+  return core::read_text_file(*file).value_or(std::string());
+}
+
+bool Dialogue::chk_write_inet(const std::string& text) {
+  if (!has_stream(session, "inet")) return true;
+  return peer_ != nullptr && peer_->write(text);
+}
+
+void Dialogue::show_answers() {
+  if (!has_stream(session, "ansfile")) return;
+  gui::Window* a = answer_window();
+  const auto file = make_wf_name("answer.txt");
+  if (a == nullptr || a->editor() == nullptr || !file) return;
+  gui::TextEditor& ed = *a->editor();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(*file, ec);
+  if (ec) return;
+  // With add_flag the file only grows: when the window still shows what it
+  // showed last, only the new end is read and appended, so that a long run
+  // of answers costs what it writes, not the whole text each time.
+  if (session.contains<add_flag>() && a->id() == run_->shown_window && ed.revision() == run_->shown_revision && size >= run_->shown_bytes) {
+    std::ifstream in(*file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(run_->shown_bytes));
+    std::string tail(size - run_->shown_bytes, '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(in.gcount()));
+    if (!tail.empty()) ed.append(tail);
+    run_->shown_bytes += tail.size();
+  } else {
+    const std::string all = core::read_text_file(*file).value_or(std::string());
+    ed.setText(all);
+    run_->shown_bytes = all.size();
+  }
+  run_->shown_window = a->id();
+  run_->shown_revision = ed.revision();
+}
+
+bool Dialogue::add_txt(std::string_view text) {
+  gui::Window* a = answer_window();
+  if (a == nullptr || a->editor() == nullptr) return false;
+  gui::TextEditor& ed = *a->editor();
+  const std::size_t at = ed.size();
+  ed.append(text);
+  ed.setCaret(at);
+  return true;
+}
+
+bool Dialogue::clear_txt() {
+  if (session.contains<add_flag>()) return true;
+  gui::Window* a = answer_window();
+  if (a == nullptr || a->editor() == nullptr) return false;
+  a->editor()->setText("");
+  return true;
+}
+
+// ---- Small services ----
+
+int Dialogue::yes_no(int mode, int preselected) {
+  if (mode == 0) {
+    const int i = questions().listSelect("Choose", {"Yes", "No"}, preselected - 1);
+    return i == 1 ? 2 : 1;
+  }
+  for (;;) {
+    const int i = questions().listSelect("Choose", {"Yes", "No", "Help"}, preselected - 1);
+    if (i == 2) {
+      questions().note("Choose", "  Help file is not available.");
+      continue;
+    }
+    // Closing the list is "No": a question closed without an answer agrees
+    // to nothing.
+    return i == 0 ? 1 : 2;
+  }
+}
+
+bool Dialogue::yes_no_comb(const std::vector<std::string>& combination, double rest) {
+  const int i = questions().listSelect("Choose", {"Yes", "No", "Save"}, 0);
+  if (i == 2) {
+    if (run_->ansfil) {
+      core::OutputScope to_file(output(), *run_->ansfil);
+      write_comb(combination);
+      write_line("        Rest: " + core::format_real(rest));
+      output().write("\n******************");
+    }
+    // The search's later output goes to the message window.
+    if (run_->ansfil && run_->before_ansfil != nullptr) output().set_current(*run_->before_ansfil);
+    return false;
+  }
+  // Closing the list stops the search, as "No" does.
+  return i == 1 || i < 0;
+}
+
+void Dialogue::write_comb(const std::vector<std::string>& combination) {
+  for (const auto& line : combination) write_line(line);
+}
+
+void Dialogue::bee_beep() {
+  if (session.contains<beep_flag>()) gui::beep();
+}
+
+void Dialogue::show_object(const grammar::sent& s) {
+  if (!session.contains<object_flag>()) return;
+  questions().note("Object", facts::write_term(grammar::to_facts(s)));
+}
+
+}  // namespace velmor::dialogue

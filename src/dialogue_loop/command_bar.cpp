@@ -1,0 +1,336 @@
+// The Command bar: GO, Exit, Break and Help over the command window, with
+// the object, answer and command windows it opens; and the Trace bar.
+#include <exception>
+#include <filesystem>
+
+#include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/driver_impl.h"
+#include "dialogue_loop/placement.h"
+#include "dialogue_loop/windows_impl.h"
+#include "platform_layer/core/runtime_error.h"
+#include "platform_layer/core/text_file.h"
+#include "program_state/window_rects.h"
+
+namespace velmor::dialogue {
+
+namespace {
+
+const char* const kDialogueMenus[] = {"File", "Browse", "Report", "Miscellaneous"};
+
+gui::ControlSpec button(int id, const char* text, int x, int y, int w, int h, unsigned flags = 0) {
+  gui::ControlSpec c;
+  c.kind = gui::ControlKind::PushButton;
+  c.id = id;
+  c.text = text;
+  c.rect = gui::fromDialogUnits(x, y, w, h);
+  c.flags = flags;
+  return c;
+}
+
+Remembered remembered(const state::ScreenSettings& s, std::string_view name, state::RectKind kind) {
+  auto r = state::get_rect(s, name, kind);
+  if (!r) return std::nullopt;
+  return state::from_rct(r->r);
+}
+
+gui::Rect message_rect(gui::MainWindow& main) {
+  gui::MessageWindow* m = main.messageWindow();
+  return m != nullptr ? m->window().outerRect() : main.mdiRect();
+}
+
+}  // namespace
+
+gui::Window* Dialogue::Windows::by_fact(std::uint64_t handle) { return handle == 0 ? nullptr : d.gui().find(handle); }
+
+gui::Window* Dialogue::command_bar() {
+  auto f = main_facts().first<state::commdlg_flag>();
+  return f ? windows_->by_fact(f->win) : nullptr;
+}
+gui::Window* Dialogue::command_window() {
+  auto f = main_facts().first<state::comm_flag>();
+  return f ? windows_->by_fact(f->win) : nullptr;
+}
+gui::Window* Dialogue::answer_window() {
+  auto f = main_facts().first<state::txt_flag>();
+  return f ? windows_->by_fact(f->win) : nullptr;
+}
+gui::Window* Dialogue::trace_bar() {
+  auto f = session.first<dlg_continue_flag>();
+  return f ? windows_->by_fact(f->win) : nullptr;
+}
+
+void Dialogue::Windows::put_rect(gui::Window& parent, std::string_view name, gui::Window& win,
+                                 const gui::Rect& rect) {
+  const auto kind = parent.state() == gui::WindowState::Maximized ? state::RectKind::Command : state::RectKind::Normal;
+  state::replace_rect(d.screen_settings(), kind, name, win.id(), state::to_rct(rect));
+}
+
+bool Dialogue::Windows::remember_at_close(gui::Window& win) {
+  auto taken = state::get_rect1(d.screen_settings(), win.id());
+  if (!taken) return false;
+  state::put_rect1(d.screen_settings(), taken->kind, taken->name, win.id(), state::to_rct(win.outerRect()));
+  return true;
+}
+
+// ---- Opening ----
+
+std::string Dialogue::take_init_txt() {
+  auto script = screen_settings().first<state::simpl_start>();
+  if (!script) return "";
+  // The script's file name in the work folder, read by its full name: the
+  // process's current folder is left alone.
+  const auto file = make_wf_name(std::filesystem::path(script->script).filename().string());
+  std::optional<std::string> text;
+  try {
+    if (file) text = core::read_text_file(*file);
+  } catch (const std::exception&) {
+    text.reset();
+  }
+  if (!text) {
+    questions().note("Command", "The script " + file.value_or(script->script) + " could not be read.");
+    return "";
+  }
+  return *text;
+}
+
+void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
+  if (command_bar() != nullptr) {
+    command_bar()->setFocus();
+    return;
+  }
+  gui::DialogSpec spec;
+  spec.title = "Command";
+  const gui::Rect size = gui::fromDialogUnits(1, 150, 124, 17);
+  spec.rect = gui::Rect{0, 0, size.width(), size.height()};
+  spec.controls = {button(kGo, "GO", 2, 2, 27, 13, gui::kControlDefault), button(kExitBar, "Exit", 33, 2, 27, 13),
+                   button(kBreakBar, "Break", 64, 2, 27, 13), button(kHelpBar, "Help", 95, 2, 27, 13)};
+  windows_->close_after_run = false;
+  gui::Window& bar =
+      parent.createDialog(spec, [this](gui::Window& w, const gui::Event& e) { return windows_->command_eh(w, e); });
+  parent.setState(gui::WindowState::Maximized);
+  parent.resizeMessageWindow();
+  const bool remember = screen_settings().contains<state::remember_win_flag>();
+  const Remembered memory = parent.state() == gui::WindowState::Maximized && remember
+                                ? remembered(screen_settings(), "commdlg", state::RectKind::Command)
+                                : std::nullopt;
+  const gui::Rect place = calc_commdlg_rect(parent.mdiRect(), message_rect(parent), bar.outerRect(), memory);
+  bar.move(bar.clientFromOuter(place));
+  gui().processEvents();
+  main_facts().replace(state::commdlg_flag{bar.id()});
+  windows_->put_rect(parent, "commdlg", bar, bar.outerRect());
+
+  // The object, answer and command windows, in this order.
+  const gui::Rect c = parent.mdiRect();
+  const bool max = parent.state() == gui::WindowState::Maximized;
+  auto mem = [&](const char* name, state::RectKind kind) {
+    return remember ? remembered(screen_settings(), name, kind) : std::nullopt;
+  };
+  windows_->create_editor(
+      parent, EditorKind::Object, "",
+      calc_obj_rect(c, max, mem("object", state::RectKind::Command), mem("object", state::RectKind::Normal)));
+  gui().processEvents();
+  // The answer window opens empty: reading the current record's description
+  // into it would take the record's fields away.
+  windows_->create_editor(
+      parent, EditorKind::Answer, "",
+      calc_edit_rect(c, max, mem("editor", state::RectKind::Command), mem("editor", state::RectKind::Normal)));
+  gui().processEvents();
+  windows_->create_editor(parent, EditorKind::Command, take_init_txt(),
+                          calc_comm_rect(c, message_rect(parent),
+                                         max ? mem("command", state::RectKind::Command) : std::nullopt));
+  gui().processEvents();
+
+  session.remove_all<noexit_flag>();
+  session.remove_all<call_flag>();
+  session.remove_all<end_cycle_flag>();
+  session.remove_all<block_flag>();
+  session.remove_all<end_if_flag>();
+  session.remove_all<sub_pos>();
+  session.remove_all<stream_type>();
+  if (gui::Window* cw = command_window()) cw->setFocus();
+}
+
+// ---- The bar's events ----
+
+void Dialogue::press_go() {
+  if (gui::Window* bar = command_bar()) {
+    if (gui::Control* c = bar->control(kGo)) c->click();
+  }
+}
+void Dialogue::press_break() {
+  if (gui::Window* bar = command_bar()) {
+    if (gui::Control* c = bar->control(kBreakBar)) c->click();
+  }
+}
+void Dialogue::press_exit() {
+  if (gui::Window* bar = command_bar()) {
+    if (gui::Control* c = bar->control(kExitBar)) c->click();
+  }
+}
+
+bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
+  switch (e.kind) {
+    case gui::EventKind::Control:
+      if (e.id == kGo) {
+        if (d.command_window() == nullptr || d.answer_window() == nullptr) return false;
+        go(win);
+        return true;
+      }
+      if (e.id == kExitBar) return exit_pressed();
+      if (e.id == kHelpBar) {
+        gui::MainWindow* main = d.gui().mainWindow();
+        const auto folder = d.main_facts().first<state::exe_dir>();
+        const std::string file = (folder ? folder->folder : std::string()) + "help/index.html";
+        if (main == nullptr || !main->showHelp(file)) d.questions().note("Help", "The help file " + file + " is not available.");
+        return true;
+      }
+      if (e.id == kBreakBar) {
+        d.session.add(break_flag{});
+        return true;
+      }
+      return false;
+    case gui::EventKind::Create:
+      if (gui::MainWindow* main = d.gui().mainWindow())
+        for (const char* m : kDialogueMenus) main->enableTopMenu(m, false);
+      return true;
+    case gui::EventKind::Timer: {
+      // The user's ehandler rules for the tick, run as a nested run with its
+      // own trap: an error is written to the message window.
+      if (d.reaction_ == nullptr) return false;
+      d.session.remove_all<break_flag>();
+      try {
+        return d.reaction_->ehandler(d, "timer", e.id);
+      } catch (const std::exception& ex) {
+        d.write_line(std::string("Error in the timer rules: ") + ex.what());
+        return true;
+      }
+    }
+    case gui::EventKind::Close:
+      // The close box acts as Exit.
+      return exit_pressed();
+    case gui::EventKind::Destroy:
+      bar_destroyed(win);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Dialogue::Windows::go(gui::Window& bar) {
+  if (d.running()) return;  // GO is disabled during a run; a queued click does nothing
+  gui::Window* ed = d.command_window();
+  gui::Window* answers = d.answer_window();
+  const gui::WindowId bar_id = bar.id();
+  const gui::WindowId ed_id = ed->id();
+  d.main_facts().replace(state::tmp_str1{ed->editor()->text()});
+  d.session.replace(pos{static_cast<int>(ed->editor()->caret())});
+  d.session.remove_all<break_flag>();
+  answers->setFocus();
+  if (gui::Control* c = bar.control(kGo)) c->setEnabled(false);
+  d.dialogue();
+  // The windows may have gone during the run: they are looked up again.
+  if (gui::Window* b = d.gui().find(bar_id)) {
+    if (gui::Control* c = b->control(kGo)) c->setEnabled(true);
+  }
+  if (gui::Window* e = d.gui().find(ed_id)) {
+    e->setFocus();
+    const int err = get_err_pos(d.session);
+    e->editor()->setCaret(err > 0 ? static_cast<std::size_t>(err - 1) : 0);
+  }
+  if (close_after_run) {
+    close_after_run = false;
+    if (gui::Window* b = d.gui().find(bar_id)) b->destroy();
+  }
+}
+
+bool Dialogue::Windows::exit_pressed() {
+  if (d.session.contains<noexit_flag>() || d.running()) {
+    d.write_line(kPleaseWait);
+    // The run is asked to stop; the bar closes once it has.
+    if (d.questions().ask("Command", "A dialogue is running. Stop it and close the Command bar?",
+                          {"&Yes", "&No"}) == 0) {
+      d.session.add(break_flag{});
+      close_after_run = true;
+    }
+    return true;
+  }
+  if (d.session.contains<wait_flag1>()) {
+    d.write_line(kPleaseWait);
+    return true;
+  }
+  return false;  // declined: the bar closes
+}
+
+void Dialogue::Windows::bar_destroyed(gui::Window& bar) {
+  remember_at_close(bar);
+  d.main_facts().remove_all<state::commdlg_flag>();
+  gui::MainWindow* main = d.gui().mainWindow();
+  if (main != nullptr)
+    for (const char* m : kDialogueMenus) main->enableTopMenu(m, true);
+  auto destroy_named = [&](auto kind) {
+    using K = decltype(kind);
+    if (auto f = d.main_facts().first<K>()) {
+      d.main_facts().remove_all<K>();
+      if (gui::Window* w = by_fact(f->win)) w->destroy();
+    }
+  };
+  destroy_named(state::txt_flag{});
+  destroy_named(state::obj_flag{});
+  destroy_named(state::comm_flag{});
+  if (main != nullptr && !main->destroyed()) main->setState(gui::WindowState::Restored);
+}
+
+// ---- The Trace bar ----
+
+bool Dialogue::dlg_continue_Create1() {
+  if (session.contains<dlg_continue_flag>()) return true;
+  gui::MainWindow* main = gui().mainWindow();
+  if (main == nullptr || !state::get_rect(screen_settings(), "screen", state::RectKind::Normal)) return false;
+  gui::DialogSpec spec;
+  spec.title = "   Trace";
+  const gui::Rect size = gui::fromDialogUnits(50, 40, 139, 18);
+  spec.rect = gui::Rect{0, 0, size.width(), size.height()};
+  spec.controls = {button(kTraceContinue, "C&ontinue", 4, 3, 40, 12, gui::kControlDefault),
+                   button(kTraceBreak, "&Break", 50, 3, 40, 12), button(kTraceHelp, "&Help", 95, 3, 40, 12)};
+  main->createDialog(spec, [this](gui::Window& w, const gui::Event& e) { return windows_->continue_eh(w, e); });
+  return true;
+}
+
+void Dialogue::rmv_continue_dlog() {
+  if (gui::Window* w = trace_bar()) w->destroy();
+  session.remove_all<dlg_continue_flag>();
+}
+
+bool Dialogue::Windows::continue_eh(gui::Window& win, const gui::Event& e) {
+  switch (e.kind) {
+    case gui::EventKind::Control:
+      if (e.id == kTraceContinue) {
+        d.session.remove_all<wait_click_flag>();
+        return true;
+      }
+      if (e.id == kTraceBreak) {
+        d.session.add(break_flag{});
+        d.session.remove_all<wait_click_flag>();
+        return false;  // declined: the bar closes
+      }
+      return false;
+    case gui::EventKind::Close:
+      // The close box lets the waiting trace go on, as Continue does.
+      d.session.remove_all<wait_click_flag>();
+      return false;
+    case gui::EventKind::Destroy:
+      d.session.remove_all<dlg_continue_flag>();
+      d.session.remove_all<wait_click_flag>();
+      return true;
+    case gui::EventKind::Create: {
+      if (gui::MainWindow* main = d.gui().mainWindow())
+        win.move(win.clientFromOuter(calc_commdlg_rect(main->mdiRect(), message_rect(*main), win.outerRect(), std::nullopt)));
+      d.session.replace(dlg_continue_flag{win.id()});
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace velmor::dialogue

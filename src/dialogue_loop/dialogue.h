@@ -1,0 +1,198 @@
+// The dialogue driver: runs the text of the command window (or a text from
+// the peer) sentence by sentence, keeps the session state, routes answers
+// to the answer file and window, and owns the Command bar, the Trace bar
+// and the editor windows.
+//
+// The shell owns one Dialogue and calls down into it (File > Dialogue, the
+// Browse > Command file commands, the editor menu item, the exit check);
+// the dialogue never calls the shell. What it needs of the program it takes
+// by reference in DialogueEnv.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program_state/fact_stores.h"
+#include "program_state/program_state.h"
+#include "dialogue_loop/session_state.h"
+#include "grammar/semantics.h"
+#include "grammar/sentence_readings.h"
+#include "grammar/sentence_term.h"
+#include "lexicon/dictionary.h"
+#include "platform_layer/core/output.h"
+#include "platform_layer/facts/term.h"
+#include "platform_layer/gui/gui.h"
+
+namespace velmor::dialogue {
+
+class Dialogue;
+
+// What happens to each parsed sentence: the entry point that the sentence
+// reaction fills. react() records, stores, executes or answers `s`; it
+// stops the run by adding edit_flag, jumps by replacing pos and adding
+// not_shift_pos_flag, and reports an error by throwing core::RuntimeError.
+// `offset` is the number of characters before `text` within the sentence.
+class Reaction {
+ public:
+  virtual ~Reaction() = default;
+  virtual void react(Dialogue& d, int offset, std::string_view text, const grammar::sent& s) = 0;
+  // The user's ehandler rules for an event ("timer" with the timer's id):
+  // true when they were proved. Errors are core::RuntimeError.
+  virtual bool ehandler(Dialogue& d, std::string_view kind, int id) = 0;
+};
+
+// The peer channel as the dialogue uses it (inetmsg_write): sends `text` to
+// the peer; false when no session is open.
+class PeerLink {
+ public:
+  virtual ~PeerLink() = default;
+  virtual bool write(std::string_view text) = 0;
+};
+
+// What the dialogue takes from the program. Every reference must outlive
+// the Dialogue.
+struct DialogueEnv {
+  state::ProgramState& state;
+  lexicon::Dictionary& dictionary;
+  grammar::Semantics& semantics;
+  // The program's editor font (font(Family, Styles, Size) of "pexabin.cfg").
+  std::function<facts::Term()> recall_edit_font;
+  std::function<void(const facts::Term&)> remember_edit_font;
+};
+
+// Messages of the dialogue loop.
+inline constexpr std::string_view kSetCursor = "Set cursor in front of the sentence.";
+inline constexpr std::string_view kBreakMessage = " Break.";
+inline constexpr std::string_view kNotConnected = "Not connected to a peer.";
+inline constexpr std::string_view kPleaseWait = "Please wait...";
+// A sentence longer than this is refused with a message: the tokenizer and
+// the parser are not made for megabytes of text without an end mark.
+inline constexpr std::size_t kMaxSentenceBytes = 100000;
+
+class Dialogue {
+ public:
+  explicit Dialogue(DialogueEnv env);
+  ~Dialogue();
+  Dialogue(const Dialogue&) = delete;
+  Dialogue& operator=(const Dialogue&) = delete;
+
+  // ---- The session ----
+  SessionState session;
+  grammar::SentenceReadings readings;
+  gui::Gui& gui() { return env_.state.gui(); }
+  gui::Questions& questions() { return env_.state.questions(); }
+  core::OutputRouter& output() { return env_.state.output; }
+  state::MainFacts& main_facts() { return env_.state.main_facts; }
+  state::ScreenSettings& screen_settings() { return env_.state.screen_settings; }
+  grammar::Semantics& semantics() { return env_.semantics; }
+
+  // The reaction and the peer link; nullptr: none (the default reaction does
+  // nothing, and forwarding says that no peer is connected). Not owned.
+  void set_reaction(Reaction* r) { reaction_ = r; }
+  void set_peer(PeerLink* p) { peer_ = p; }
+
+  // ---- Runs ----
+
+  // The local run over tmp_str1 from pos (what GO does after setting them).
+  void dialogue();
+  // A run of the peer's text from its beginning, with answers to the peer;
+  // the outer run's text, cursor and stop flags are saved and restored.
+  void inet_dialogue(const std::string& text);
+  // True while a run (of either kind) is active.
+  bool running() const { return runs_ > 0; }
+  // The error trap of a sentence: beep, edit_flag, the error box (the
+  // message window during a peer run), the answer file closed.
+  void proc_err(int code, const std::string& message);
+  // Writes a new line and `text` to the current output.
+  void write_line(std::string_view text);
+
+  // ---- Answer stream ----
+  void open_ansstream();
+  void close_ansstream();
+  // One answer line: to the peer during a peer run, else to the current
+  // output and the answer window. False when neither a peer nor an answer
+  // window took it.
+  bool write_stream(const std::string& text);
+  // The whole answer file during a local run, "" otherwise.
+  std::optional<std::string> stream_str();
+  bool chk_write_inet(const std::string& text);
+  // The answering step's last step: the answer window shows the answer
+  // file, appending only what is new when it already shows the rest.
+  void show_answers();
+  // The answer window: appends `text` (false without the window); clears
+  // it unless add_flag holds.
+  bool add_txt(std::string_view text);
+  bool clear_txt();
+  // work folder + name; nullopt when no work folder is set.
+  std::optional<std::string> make_wf_name(std::string_view name) const;
+
+  // ---- Small services ----
+  // The Yes/No choice (Mode 0) or the Yes/No/Help choice; 1 Yes, 2 No.
+  int yes_no(int mode, int preselected);
+  // The Yes/No/Save choice after a combination: true for "No" (stop).
+  bool yes_no_comb(const std::vector<std::string>& combination, double rest);
+  void write_comb(const std::vector<std::string>& combination);
+  void bee_beep();
+  void show_object(const grammar::sent& s);
+
+  // ---- Windows ----
+  // File > Dialogue: the Command bar with the object, answer and command
+  // windows. Nothing when it is open already.
+  void dlg_command_Create(gui::MainWindow& parent);
+  // The Command bar's window, the command window, the answer window (the
+  // windows named by commdlg_flag, comm_flag and txt_flag).
+  gui::Window* command_bar();
+  gui::Window* command_window();
+  gui::Window* answer_window();
+  // The buttons of the Command bar as a click gives them.
+  void press_go();
+  void press_break();
+  void press_exit();
+  // The Trace bar (opened by trace steps; closed at the end of each run).
+  bool dlg_continue_Create1();
+  void rmv_continue_dlog();
+  gui::Window* trace_bar();
+  // The separate editor of the main menu's "Editor".
+  void win_sepeditor_Create(gui::MainWindow& parent, const std::string& text);
+  // The command window's first text: the simplified-start script's text,
+  // "" without a script (and, with a note, when it cannot be read).
+  std::string take_init_txt();
+
+  // ---- Browse > Command: knowledge base and semantics files ----
+  void load_kb();
+  void save_kb();
+  void load_semantics();
+  void save_semantics();
+  // At the end of the program: when the semantics changed since they were
+  // read or saved, asks whether to save them into `sem_file`.
+  void offer_semantics_save(const std::string& sem_file);
+  // The semantics as they stand are the saved ones (after start-up).
+  void semantics_saved();
+
+  // ---- Internal: the parts of the driver in their own files ----
+  struct Windows;
+  struct RunState;
+
+ private:
+  friend struct Windows;
+  bool run_loop(bool peer);
+  bool run2(const std::string& sentence, bool peer);
+  bool run3(const std::string& sentence, bool peer);
+  void shift_pos(std::size_t length);
+  void chk_talk_to(const std::string& name);
+  const std::string* dialogue_text(bool peer) const;
+
+  DialogueEnv env_;
+  Reaction* reaction_ = nullptr;
+  PeerLink* peer_ = nullptr;
+  int runs_ = 0;
+  std::unique_ptr<RunState> run_;
+  std::unique_ptr<Windows> windows_;
+  std::string saved_semantics_;
+};
+
+}  // namespace velmor::dialogue

@@ -1,0 +1,379 @@
+// The dialogue loop: cuts the next sentence at the text cursor, skips
+// comments, obeys the talk-to directive, forwards to the peer, and has each
+// other sentence tokenized, parsed and reacted to inside an error trap.
+#include <exception>
+
+#include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/driver_impl.h"
+#include "dialogue_loop/windows_impl.h"
+#include "grammar/tokenizer.h"
+#include "platform_layer/core/runtime_error.h"
+
+namespace velmor::dialogue {
+
+namespace {
+
+const Symbol kAnsfile("ansfile");
+const Symbol kInet("inet");
+
+bool is_lead_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The number of blanks, tabs and line feeds at the front of `s`.
+std::size_t lead_blanks(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && is_lead_blank(s[k])) ++k;
+  return k;
+}
+
+bool is_end_mark(std::string_view text, const grammar::FrontToken& t) {
+  if (t.end != t.begin + 1) return false;
+  const char c = text[t.begin];
+  return c == '.' || c == '?' || c == '!';
+}
+
+// The next sentence of `text` at `from`: its length, 0 when no token is
+// left. A sentence whose first token is "%" is a comment, cut at the next
+// end mark with no regard to quotes. Elsewhere a double quote opens a
+// quoted stretch up to the first double quote not preceded by a backslash;
+// `unclosed` gets the offset of a quote that has no closing one (it then
+// counts as a one-character token).
+std::size_t cut_sentence(std::string_view text, std::size_t from, std::optional<std::size_t>& unclosed) {
+  std::size_t at = from;
+  bool first = true;
+  bool comment = false;
+  std::size_t end = from;
+  while (auto t = grammar::next_token(text, at)) {
+    if (first) comment = text[t->begin] == '%';
+    first = false;
+    std::size_t stop = t->end;
+    if (!comment && text[t->begin] == '"') {
+      if (auto s = grammar::scan_str('"', text.substr(t->begin + 1))) {
+        stop = t->begin + 1 + s->close + 1;
+      } else if (!unclosed) {
+        unclosed = t->begin;
+      }
+    }
+    end = stop;
+    at = stop;
+    if (is_end_mark(text, *t)) break;
+  }
+  return end - from;
+}
+
+// Takes out and puts back the state that a nested run would change: the
+// outer run's cursor, caret, stop flags, the peer text and the kind of run.
+class NestedRunScope {
+ public:
+  explicit NestedRunScope(Dialogue& d)
+      : d_(d),
+        pos_(d.session.first<pos>()),
+        err_(d.session.first<err_pos>()),
+        edit_(d.session.count<edit_flag>()),
+        stop_(d.session.count<stop_flag>()),
+        pause_(d.session.count<pause_flag>()),
+        no_shift_(d.session.count<not_shift_pos_flag>()),
+        text2_(d.main_facts().first<state::tmp_str2>()) {}
+  ~NestedRunScope() {
+    SessionState& s = d_.session;
+    s.remove_all<pos>();
+    if (pos_) s.add(*pos_);
+    s.remove_all<err_pos>();
+    if (err_) s.add(*err_);
+    restore<edit_flag>(edit_);
+    restore<stop_flag>(stop_);
+    restore<pause_flag>(pause_);
+    restore<not_shift_pos_flag>(no_shift_);
+    d_.main_facts().remove_all<state::tmp_str2>();
+    if (text2_) d_.main_facts().add(*text2_);
+  }
+  NestedRunScope(const NestedRunScope&) = delete;
+  NestedRunScope& operator=(const NestedRunScope&) = delete;
+
+ private:
+  template <class Flag>
+  void restore(std::size_t n) {
+    d_.session.remove_all<Flag>();
+    for (std::size_t i = 0; i < n; ++i) d_.session.add(Flag{});
+  }
+  Dialogue& d_;
+  std::optional<pos> pos_;
+  std::optional<err_pos> err_;
+  std::size_t edit_, stop_, pause_, no_shift_;
+  std::optional<state::tmp_str2> text2_;
+};
+
+// Counts a run as active for its whole scope and keeps the kind of the
+// innermost run.
+class ActiveRun {
+ public:
+  ActiveRun(int& runs, bool& peer_now, bool peer) : runs_(runs), peer_now_(peer_now), was_peer_(peer_now) {
+    ++runs_;
+    peer_now_ = peer;
+  }
+  ~ActiveRun() {
+    --runs_;
+    peer_now_ = was_peer_;
+  }
+  ActiveRun(const ActiveRun&) = delete;
+  ActiveRun& operator=(const ActiveRun&) = delete;
+
+ private:
+  int& runs_;
+  bool& peer_now_;
+  bool was_peer_;
+};
+
+void remove_run_flags(SessionState& s) {
+  s.remove_all<stop_flag>();
+  s.remove_all<edit_flag>();
+  s.remove_all<pause_flag>();
+  s.remove_all<not_shift_pos_flag>();
+}
+
+}  // namespace
+
+Dialogue::Dialogue(DialogueEnv env)
+    : env_(std::move(env)),
+      run_(std::make_unique<RunState>(*this, env_.dictionary)),
+      windows_(std::make_unique<Windows>(*this)) {}
+
+Dialogue::~Dialogue() = default;
+
+void Dialogue::write_line(std::string_view text) {
+  output().write("\n");
+  output().write(text);
+}
+
+const std::string* Dialogue::dialogue_text(bool peer) const {
+  const std::string* text = nullptr;
+  // The facts stay where they are during the pass, so the text need not be
+  // copied for each sentence.
+  if (peer) {
+    env_.state.main_facts.for_each<state::tmp_str2>([&](const state::tmp_str2& t) { return text = &t.text, true; });
+  } else {
+    env_.state.main_facts.for_each<state::tmp_str1>([&](const state::tmp_str1& t) { return text = &t.text, true; });
+  }
+  return text;
+}
+
+void Dialogue::dialogue() {
+  ActiveRun active(runs_, run_->peer, false);
+  session.replace(noexit_flag{});
+  remove_run_flags(session);
+  session.remove_all<break_flag>();
+  session.add_front(stream_type{kAnsfile});
+  // The knowledge base's saved-cursor level 101 is set here once the
+  // knowledge base is part of the program.
+  std::optional<gui::WaitCursor> wait;
+  if (gui::MainWindow* w = gui().mainWindow()) wait.emplace(*w);
+  try {
+    run_loop(false);
+  } catch (...) {
+    // run_loop traps every sentence; what is left (out of memory) ends the
+    // run as a stop would.
+    session.add(edit_flag{});
+  }
+  session.remove_all<noexit_flag>();
+  rmv_continue_dlog();
+  session.remove_first<stream_type>();
+  close_ansstream();
+}
+
+void Dialogue::inet_dialogue(const std::string& text) {
+  NestedRunScope keep(*this);
+  ActiveRun active(runs_, run_->peer, true);
+  main_facts().replace(state::tmp_str2{text});
+  remove_run_flags(session);
+  session.remove_all<break_flag>();
+  session.replace(pos{0});
+  session.add_front(stream_type{kInet});
+  try {
+    run_loop(true);
+  } catch (...) {
+    session.add(edit_flag{});
+  }
+  session.remove_all<pos>();
+  rmv_continue_dlog();
+  session.remove_first<stream_type>();
+}
+
+bool Dialogue::run_loop(bool peer) {
+  for (;;) {
+    if (session.contains<edit_flag>()) return false;
+    const std::string* text = dialogue_text(peer);
+    if (text == nullptr) return false;
+    // Break and Exit are events: let them through now and then (every
+    // sentence with Settings > Interrupts on, inside run2).
+    if (!env_.state.screen_settings.contains<state::interr_flag>() && ++run_->since_events >= kEventsEvery) {
+      run_->since_events = 0;
+      gui().processEvents();
+      text = dialogue_text(peer);
+      if (text == nullptr) return false;
+    }
+    const int p = get_pos(session);
+    if (session.contains<break_flag>()) {
+      // Stopped between sentences: the caret goes to the next one, where GO
+      // goes on.
+      if (p >= 0 && static_cast<std::size_t>(p) < text->size())
+        session.replace(err_pos{p + 1 + static_cast<int>(lead_blanks(std::string_view(*text).substr(p)))});
+      proc_err(core::kBreakCode, std::string(kBreakMessage));
+      return false;
+    }
+    std::optional<std::size_t> unclosed;
+    const std::size_t length =
+        p < 0 || static_cast<std::size_t>(p) > text->size() ? 0 : cut_sentence(*text, p, unclosed);
+    if (length == 0) {
+      session.add(edit_flag{});
+      write_line(kSetCursor);
+      return false;
+    }
+    std::string sentence = text->substr(p, length);
+    if (unclosed) {
+      // The string scanner's report: the run stops with the caret at the
+      // quote, and the sentence is not read.
+      write_line(grammar::kQuotesNotClosed);
+      session.add(edit_flag{});
+      session.replace(pos{static_cast<int>(*unclosed)});
+      session.replace(err_pos{static_cast<int>(*unclosed) + 1});
+      return false;
+    }
+    if (!run2(sentence, peer)) return false;
+    if (session.contains<tell_flag>() || session.contains<run_chain_flag>()) session.add(edit_flag{});
+  }
+}
+
+bool Dialogue::run2(const std::string& sentence, bool peer) {
+  if (env_.state.screen_settings.contains<state::interr_flag>()) gui().processEvents();
+  const std::size_t k = lead_blanks(sentence);
+  const std::string_view body = std::string_view(sentence).substr(k);
+  // Comment.
+  if (!body.empty() && body.front() == '%') {
+    shift_pos(sentence.size());
+    return true;
+  }
+  // Talk-to directive: "#", the name talk_to, then directly "(" and a
+  // double quote, then the partner's name.
+  if (!body.empty() && body.front() == '#') {
+    auto t = grammar::next_token(sentence, k + 1);
+    if (t && sentence.compare(t->begin, t->end - t->begin, "talk_to") == 0 &&
+        sentence.compare(t->end, 2, "(\"") == 0) {
+      if (auto name = grammar::next_token(sentence, t->end + 2)) {
+        const std::string partner = sentence.substr(name->begin, name->end - name->begin);
+        chk_talk_to(partner);
+        session.replace(talk_to{partner});
+        write_line("Talk to " + partner + ".");
+        shift_pos(sentence.size());
+        return true;
+      }
+    }
+  }
+  // Forwarding while the partner is remote.
+  if (auto partner = session.first<talk_to>();
+      partner && (partner->partner == "remote_machine" || partner->partner == "remote_user")) {
+    bool sent = false;
+    try {
+      sent = peer_ != nullptr && peer_->write(sentence);
+    } catch (const core::RuntimeError& e) {
+      proc_err(e.code(), e.what());
+      return false;
+    } catch (const std::exception& e) {
+      proc_err(-1, e.what());
+      return false;
+    }
+    if (!sent) {
+      // The caret stays at the sentence that could not be sent.
+      write_line(kNotConnected);
+      session.replace(err_pos{get_pos(session) + 1 + static_cast<int>(k)});
+      session.add(edit_flag{});
+      return false;
+    }
+    shift_pos(sentence.size());
+    return true;
+  }
+  // Local processing.
+  bool ok = false;
+  try {
+    ok = run3(sentence, peer);
+  } catch (const core::RuntimeError& e) {
+    proc_err(e.code(), e.code() == core::kBreakCode ? std::string(kBreakMessage) : std::string(e.what()));
+    return false;
+  } catch (const std::exception& e) {
+    proc_err(-1, e.what());
+    return false;
+  }
+  if (!ok) {
+    session.add(edit_flag{});
+    return false;
+  }
+  shift_pos(sentence.size());
+  return true;
+}
+
+bool Dialogue::run3(const std::string& sentence, bool peer) {
+  const std::size_t k = lead_blanks(sentence);
+  const std::string_view text = std::string_view(sentence).substr(k);
+  if (text.empty()) return false;
+  const int p = get_pos(session);
+  readings.clear_tw();
+  session.replace(err_pos{p + 1 + static_cast<int>(k)});
+  if (sentence.size() > kMaxSentenceBytes) {
+    write_line("The sentence is too long (" + std::to_string(sentence.size()) +
+               " characters); end it with \".\", \"?\" or \"!\".");
+    return false;
+  }
+  bee_beep();
+  grammar::WordSource& words = peer ? static_cast<grammar::WordSource&>(run_->peer_words) : run_->words;
+  // Tokenized and parsed together: a capitalised first word is read both as
+  // a name and as a word, and the grammar chooses.
+  grammar::SentenceRead read =
+      grammar::read_sentence(static_cast<int>(k), text, words, readings, run_->parser, output());
+  const grammar::TokenizeResult& toks = read.tokens;
+  if (toks.status == grammar::TokenizeResult::Status::scan_error) {
+    // The caret goes to the construct that could not be read.
+    session.replace(pos{p + toks.error_offset});
+    session.replace(err_pos{p + toks.error_offset + 1});
+    return false;
+  }
+  if (!toks.ok()) return false;
+  bee_beep();
+  const grammar::ParseResult& parsed = read.parse;
+  if (!parsed.ok()) return false;
+  show_object(parsed.sentence);
+  if (reaction_ != nullptr) reaction_->react(*this, static_cast<int>(k), text, parsed.sentence);
+  return true;
+}
+
+void Dialogue::shift_pos(std::size_t length) {
+  if (session.remove_first<not_shift_pos_flag>()) return;
+  session.replace(pos{get_pos(session) + static_cast<int>(length)});
+}
+
+void Dialogue::chk_talk_to(const std::string& name) {
+  if (peer_ == nullptr) return;
+  auto current = session.first<talk_to>();
+  try {
+    if (name == "remote_user") {
+      peer_->write("#talk_to(\"remote_user\")");
+    } else if (current && current->partner == "remote_user") {
+      peer_->write("#talk_to(\"" + name + "\")");
+    }
+  } catch (const std::exception&) {
+    // Telling the peer is a courtesy: a failed send changes nothing here.
+  }
+}
+
+void Dialogue::proc_err(int code, const std::string& message) {
+  gui::beep();
+  session.add(edit_flag{});
+  const std::string text = code == core::kBreakCode ? std::string(kBreakMessage) : message;
+  close_ansstream();
+  if (run_->peer) {
+    // A peer's text opens no box on this side.
+    write_line(text);
+    chk_write_inet("#msg(\"" + text + "\")");
+  } else {
+    questions().error("Error", text);
+  }
+}
+
+}  // namespace velmor::dialogue

@@ -1,0 +1,58 @@
+// The parts of the dialogue driver that its own sources share.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "dialogue_loop/dialogue.h"
+#include "grammar/dictionary_words.h"
+#include "grammar/parse.h"
+#include "term_conversion/conversion.h"
+#include "platform_layer/core/output.h"
+
+namespace velmor::dialogue {
+
+// The tokenizer's word source during a peer run: the dictionary, but an
+// unknown word is refused instead of opening the add-word dialogue on this
+// side for the peer's text.
+class NoDialogWords final : public grammar::WordSource {
+ public:
+  explicit NoDialogWords(grammar::WordSource& words) : words_(words) {}
+  std::vector<lexicon::Reading> lookup(std::string_view w) override { return words_.lookup(w); }
+  bool add_word(std::string_view) override { return false; }
+
+ private:
+  grammar::WordSource& words_;
+};
+
+struct Dialogue::RunState {
+  RunState(Dialogue& d, lexicon::Dictionary& dic)
+      : forms(dic), words(dic, d.questions(), d.output()), peer_words(words),
+        parser(d.readings, d.semantics(), forms,
+               [](const grammar::sent& s) { return conv::sent_list(s); }) {}
+
+  grammar::DictionaryForms forms;
+  grammar::DictionaryWords words;
+  NoDialogWords peer_words;
+  grammar::SentenceParser parser;
+  // The kind of the innermost run: true for a peer run.
+  bool peer = false;
+  // Sentences since pending events were last let through.
+  int since_events = 0;
+  // The answer file while it is the current output, and the device it
+  // replaced.
+  std::unique_ptr<core::FileSink> ansfil;
+  core::OutputSink* before_ansfil = nullptr;
+  // How many bytes of the answer file the answer window shows, and the
+  // window's revision then: what show_answers may append to.
+  std::size_t shown_bytes = 0;
+  gui::WindowId shown_window = 0;
+  int shown_revision = -1;
+};
+
+// Sentences between two lets-through of pending events when Settings >
+// Interrupts is off, so that Break and Exit are seen during a long text.
+inline constexpr int kEventsEvery = 128;
+
+}  // namespace velmor::dialogue

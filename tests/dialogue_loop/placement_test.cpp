@@ -1,0 +1,76 @@
+// Where the dialogue's windows open, as functions of rectangles; and the
+// field name under an editor's caret.
+#include "dialogue_loop/placement.h"
+
+#include <gtest/gtest.h>
+
+#include "dialogue_loop/windows_impl.h"
+
+namespace velmor::dialogue {
+namespace {
+
+using gui::Rect;
+
+const Rect kClient{0, 0, 1000, 600};
+const Rect kMessages{0, 450, 1000, 600};
+
+TEST(Placement, CommandBarSitsAboveTheMessageWindowAtItsOwnSize) {
+  const Rect bar{300, 300, 520, 340};
+  // x0 = 10, bottom = 450 - 6 = 444.
+  EXPECT_EQ(calc_commdlg_rect(kClient, kMessages, bar, std::nullopt), (Rect{10, 404, 230, 444}));
+  const Rect remembered{1, 2, 3, 4};
+  EXPECT_EQ(calc_commdlg_rect(kClient, kMessages, bar, remembered), remembered);
+}
+
+TEST(Placement, EditorsByRule) {
+  const Rect mem{5, 6, 7, 8}, normal{9, 10, 11, 12};
+  struct Case {
+    bool maximised;
+    Remembered max_mem, normal_mem;
+    Rect answer, object;
+  };
+  const Case cases[] = {
+      // Maximised: the halves from a twentieth down to 1/2.3 above the bottom
+      // (600 - 260.87 = 339.13).
+      {true, std::nullopt, std::nullopt, {510, 30, 990, 339}, {10, 30, 490, 339}},
+      {true, mem, normal, mem, mem},
+      // Not maximised: a remembered rect, else from 5 down to 5 above the bottom.
+      {false, mem, normal, normal, normal},
+      {false, mem, std::nullopt, {510, 5, 990, 595}, {10, 5, 490, 595}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(calc_edit_rect(kClient, c.maximised, c.max_mem, c.normal_mem), c.answer);
+    EXPECT_EQ(calc_obj_rect(kClient, c.maximised, c.max_mem, c.normal_mem), c.object);
+  }
+}
+
+TEST(Placement, CommandWindowAndFullWidth) {
+  // left 1000 / 2.6 = 384.6, top 600 - 600 / 2.34 = 343.6.
+  EXPECT_EQ(calc_comm_rect(kClient, kMessages, std::nullopt), (Rect{385, 344, 1000, 600}));
+  EXPECT_EQ(calc_comm_rect(kClient, kMessages, Rect{1, 1, 2, 2}), (Rect{1, 1, 2, 2}));
+  EXPECT_EQ(calc_full_rect(kClient), (Rect{13, 1, 988, 599}));  // 12.5 rounds away from zero
+}
+
+TEST(FieldName, UnderTheCaretOfADescriptionLine) {
+  const std::string text = "#Source: x\n#Keywords: a, b\n";
+  // Positions are 1-based: the character after the caret.
+  struct Case {
+    std::size_t caret;
+    std::optional<std::string> field;
+  };
+  const Case cases[] = {
+      {12, "keywords"},      // just before "#"
+      {13, "keywords"},      // inside the name
+      {21, "keywords"},      // just before ":"
+      {22, std::nullopt},    // after the colon
+      {1, "source"},
+      {text.size() + 1, std::nullopt},  // after the last character
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_field_name(text, c.caret), c.field) << c.caret;
+  EXPECT_EQ(read_field_name("no field here", 3), std::nullopt);
+  // The scan crosses line ends: "#" on one line and ":" on a later one.
+  EXPECT_EQ(read_field_name("#a\nb: x", 2), "a\nb");
+}
+
+}  // namespace
+}  // namespace velmor::dialogue
