@@ -1,25 +1,12 @@
 // The Template dialog's OK in each record-window mode: search, mark and
 // export runs over chain "general".
-#include <system_error>
-
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
 #include "record_db/record_db.h"
+#include "record_db/reports.h"
 
 namespace velmor::record_db {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-fs::path canonical_or_self(const fs::path& p) {
-  std::error_code ec;
-  fs::path c = fs::weakly_canonical(p, ec);
-  return ec ? p : c;
-}
-
-}  // namespace
 
 std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> export_rec) {
   auto& m = env_.main;
@@ -34,33 +21,13 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     req.title = "Export";
     req.initial_name = "export.txt";
     req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
-    const std::string chosen = env_.questions().saveFileName(req);
-    if (chosen.empty()) {
-      close_db();
-      return SearchResult::cancelled;
-    }
-    // The open database and the files that belong to it are never written
-    // over by an export.
-    const fs::path target = canonical_or_self(chosen);
-    const std::string db = m.first<st::db_name>() ? m.first<st::db_name>()->file : "";
-    const std::string base = state::get_db_name0(m);
-    for (const std::string& own : {db, db + "-wal", db + "-shm", base + ".cfg", base + ".tml",
-                                   state::add_tmp_path(m, "temp.dba")}) {
-      if (!own.empty() && canonical_or_self(own) == target) {
-        env_.questions().error("Export", "The export cannot be written over " + chosen +
-                                           ", a file of the open record database.");
-        close_db();
-        return SearchResult::cancelled;
-      }
-    }
-    std::error_code ec;
-    if (fs::exists(target, ec) &&
-        env_.questions().ask("Export", "Replace the file " + chosen + "?", {"&Yes", "&No"}) != 0) {
+    auto target = check_output_file(m, env_.questions(), "Export", env_.questions().saveFileName(req));
+    if (!target) {
       close_db();
       return SearchResult::cancelled;
     }
     try {
-      file = std::make_unique<core::FileSink>(target, core::FileSink::Mode::kTruncate);
+      file = std::make_unique<core::FileSink>(*target, core::FileSink::Mode::kTruncate);
     } catch (...) {
       close_db();
       throw;
