@@ -23,6 +23,7 @@
 #include "platform_layer/gui/gui.h"
 #include "program_state/program_state.h"
 #include "record_db/record_db.h"
+#include "record_db/reports.h"
 
 namespace velmor::shell {
 
@@ -114,6 +115,8 @@ class Program {
   // Report > Import: the chosen files into the record database, with a
   // closing message of what was stored, skipped and logged.
   void import_records(gui::MainWindow& win);
+  void generate_report(gui::MainWindow& win, record_db::ReportKind kind);
+  void show_report(gui::MainWindow& win, const std::filesystem::path& file);
   void not_available(std::string_view what);
 
   gui::MainWindow* main_ = nullptr;

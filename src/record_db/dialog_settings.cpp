@@ -73,20 +73,26 @@ void settrep_update(st::DbConfig& cfg, const gui::Fields& f) {
   put_flag<st::rep_showined_flag>(cfg, f, "10018");
 }
 
-bool dlg_settimp(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg) {
-  auto answer = questions.custom({"settimp", "SettImp", settimp_fields(cfg)});
+namespace {
+
+bool settings_dialog(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg, const char* name,
+                     const char* title, gui::Fields (*fields)(const st::DbConfig&),
+                     void (*update)(st::DbConfig&, const gui::Fields&)) {
+  auto answer = questions.custom({name, title, fields(cfg)});
   if (!answer) return false;
-  settimp_update(cfg, *answer);
+  update(cfg, *answer);
   save_cfg();
   return true;
 }
 
+}  // namespace
+
+bool dlg_settimp(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg) {
+  return settings_dialog(questions, cfg, save_cfg, "settimp", "SettImp", settimp_fields, settimp_update);
+}
+
 bool dlg_settrep(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg) {
-  auto answer = questions.custom({"settrep", "SettRep", settrep_fields(cfg)});
-  if (!answer) return false;
-  settrep_update(cfg, *answer);
-  save_cfg();
-  return true;
+  return settings_dialog(questions, cfg, save_cfg, "settrep", "SettRep", settrep_fields, settrep_update);
 }
 
 }  // namespace velmor::record_db

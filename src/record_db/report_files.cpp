@@ -42,19 +42,19 @@ std::optional<fs::path> check_output_file(const st::MainFacts& main, gui::Questi
   return target;
 }
 
-std::optional<fs::path> rep_gen(ReportWriter& writer, gui::Questions& questions, ReportKind kind,
-                                Progress progress) {
-  RecordStore& store = writer.env().store;
+std::optional<fs::path> ask_report_file(const st::MainFacts& main, gui::Questions& questions) {
   gui::FileRequest req;
   req.title = "Report";
   req.initial_name = "*.txt";
   req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
-  auto target = check_output_file(writer.env().main, questions, "Report", questions.saveFileName(req));
-  if (!target) return std::nullopt;
+  return check_output_file(main, questions, "Report", questions.saveFileName(req));
+}
 
+bool write_report(ReportWriter& writer, const fs::path& target, ReportKind kind, Progress progress) {
+  RecordStore& store = writer.env().store;
   // The report is written beside the target and put in its place at the
   // end: a cancelled or failed run leaves the file that stood there.
-  fs::path part = *target;
+  fs::path part = target;
   part += ".part";
   bool complete = false;
   {
@@ -72,14 +72,14 @@ std::optional<fs::path> rep_gen(ReportWriter& writer, gui::Questions& questions,
   std::error_code ec;
   if (!complete) {
     fs::remove(part, ec);
-    return std::nullopt;
+    return false;
   }
-  fs::rename(part, *target, ec);
+  fs::rename(part, target, ec);
   if (ec) {
     fs::remove(part, ec);
-    throw core::RuntimeError(kRecordDbError, "The report could not be written to " + target->string() + ".");
+    throw core::RuntimeError(kRecordDbError, "The report could not be written to " + target.string() + ".");
   }
-  return target;
+  return true;
 }
 
 }  // namespace velmor::record_db

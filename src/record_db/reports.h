@@ -72,15 +72,17 @@ class ReportWriter {
   Env env_;
 };
 
-// The report command after its menu entry: asks for the file in a save
-// dialog titled "Report" (existing files confirmed, the open database's own
-// files refused), opens the database for the run (counted: a record dialog
-// that holds it keeps it), writes the report to a new file beside the
-// target and puts it in place only when the run ends, so that a cancelled
-// or failed run leaves an existing file as it was. Returns the file
-// written; nullopt when no file was chosen or the run was cancelled.
-std::optional<std::filesystem::path> rep_gen(ReportWriter& writer, gui::Questions& questions, ReportKind kind,
-                                             Progress progress);
+// The report command's file: asks in a save dialog titled "Report" and
+// checks the answer with check_output_file. nullopt when none may be written.
+std::optional<std::filesystem::path> ask_report_file(const st::MainFacts& main, gui::Questions& questions);
+
+// Writes the report of `kind` to `target`: opens the record database for
+// the run (counted: a record dialog that holds it keeps it), writes to a
+// new file beside the target and puts it in place only when the run ends,
+// so that a cancelled or failed run leaves an existing file as it was.
+// False when `progress` cancelled it; throws when the file cannot be
+// written or the database cannot be opened.
+bool write_report(ReportWriter& writer, const std::filesystem::path& target, ReportKind kind, Progress progress);
 
 // The text of a file chosen as output for "Report" or "Export" when it may
 // be written: "" and the empty path are refused quietly, a file of the

@@ -194,10 +194,13 @@ class ReportCommandTest : public ReportTest {
  protected:
   // Runs the report; `cancel_after` records cancel it (0: never).
   std::optional<std::filesystem::path> run(std::size_t cancel_after = 0) {
-    return rep_gen(writer(), questions, ReportKind::without_text, [&](std::size_t done, std::size_t total) {
+    auto file = ask_report_file(main, questions);
+    if (!file) return std::nullopt;
+    const bool complete = write_report(writer(), *file, ReportKind::without_text, [&](std::size_t done, std::size_t total) {
       seen_total = total;
       return cancel_after == 0 || done < cancel_after;
     });
+    return complete ? file : std::nullopt;
   }
   std::size_t seen_total = 0;
   std::filesystem::path target() { return folder / "out.txt"; }
