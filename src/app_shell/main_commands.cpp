@@ -56,22 +56,18 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       choose_thesaurus();
       return true;
     // The Template dialog decides what its OK does by the record-window
-    // mode; until the record dialogs are part of the program, only the mode
-    // is set.
+    // mode.
     case kExport:
-      set_w_mode(state.main_facts, "export");
-      not_available("The Template dialog");
+      open_template(win, "export");
       return true;
     case kMarkSelected:
       set_wait_cursor(state.main_facts, win);
-      set_w_mode(state.main_facts, "mark");
-      not_available("The Template dialog");
+      open_template(win, "mark");
       reset_cursor(state.main_facts, win);
       return true;
     case kSearchEditRecord:
       win.setState(gui::WindowState::Maximized);
-      set_w_mode(state.main_facts, "search");
-      not_available("The Template dialog");
+      open_template(win, "search");
       return true;
     case kEditor:
       state.main_facts.replace(edwin_flag{Symbol("editor")});
@@ -335,14 +331,13 @@ void Program::generate_report(gui::MainWindow& win, record_db::ReportKind kind) 
     gui::beep();
     return;
   }
-  record_db::ReportWriter writer({records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output});
   state.main_facts.replace(firstrec_flag{});
   state.main_facts.remove_all<header_flag>();
   bool complete = false;
   set_wait_cursor(state.main_facts, win);
   try {
     std::optional<gui::Progress> progress;
-    complete = record_db::write_report(writer, *target, kind, [&](std::size_t done, std::size_t total) {
+    complete = record_db::write_report(report_writer, *target, kind, [&](std::size_t done, std::size_t total) {
       if (!progress) progress.emplace(win, "Report", "Writing " + target->filename().string() + "...", total);
       return progress->update(done);
     });
@@ -357,6 +352,17 @@ void Program::generate_report(gui::MainWindow& win, record_db::ReportKind kind) 
     return;
   }
   if (state.db_config.contains<rep_showined_flag>()) show_report(win, *target);
+}
+
+void Program::open_template(gui::MainWindow& win, std::string_view mode) {
+  // The dialog open decides; the mode of a second command waits for it.
+  if (record_dialogs.open()) return record_dialogs.open_template(win);
+  set_w_mode(state.main_facts, mode);
+  try {
+    record_dialogs.open_template(win);
+  } catch (const std::exception& ex) {
+    state.questions().error("Database", ex.what());
+  }
 }
 
 void Program::show_report(gui::MainWindow& win, const fs::path& file) {

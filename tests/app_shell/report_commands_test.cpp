@@ -80,6 +80,22 @@ TEST_F(ReportCommandsTest, ReportOfTheMarkedRecordsIsWrittenAndShown) {
   dialogs.expectDone();
 }
 
+TEST_F(ReportCommandsTest, SearchOpensTheTemplateDialogAndItsMatchesInBrowse) {
+  Program& p = start_with_records();
+  menu(kSearchEditRecord);
+  gui::Window* templ = p.record_dialogs.template_dialog();
+  ASSERT_NE(templ, nullptr);
+  EXPECT_EQ(templ->title(), "Template");
+  EXPECT_TRUE(p.records.is_open());
+  // While it holds the database, New and Open are refused.
+  menu(kOpenDatabase);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+  templ->control(1)->click();
+  ASSERT_NE(p.record_dialogs.browse_dialog(), nullptr);
+  EXPECT_EQ(p.record_dialogs.description()->editor()->text(), "#title: First\n#note: n\n");
+  quit();  // closing the program closes the dialogs and the database
+}
+
 // The real settings dialog, offscreen: the controls show the fields, and
 // "Check doubles" greys the two options under it, which keep their marks.
 TEST_F(ReportCommandsTest, SettImpDialogShowsAndReturnsItsFields) {
