@@ -63,8 +63,9 @@ void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& belo
   gui::ChildSpec spec;
   spec.title = "Description";
   spec.content = gui::ChildContent::Editor;
-  const int h = std::max(120, below.top - 40);
-  spec.rect = {8, std::max(0, below.top - h - 30), below.right, std::max(0, below.top - 30)};
+  // Just above the dialog, as wide as it.
+  const int bottom = std::max(160, below.top - 8);
+  spec.rect = {below.left, std::max(0, bottom - 240), below.right, bottom};
   spec.closable = false;
   gui::Window& ed = win.createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
   description_ = ed.id();
