@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform_layer/gui/progress.h"
 #include "program_state/record_names.h"
 
 namespace velmor::record_db {
@@ -160,11 +161,18 @@ bool RecordDialogs::template_eh(gui::MainWindow& win, gui::Window& dlg, const gu
 
 void RecordDialogs::template_ok(gui::MainWindow& win) {
   std::optional<SearchResult> result;
+  std::optional<gui::Progress> progress;
+  std::size_t exported = 0;
   try {
-    result = env_.store.proc_templ([this](Ref r) { env_.writer.export_rec(r); });
-  } catch (...) {
-    if (env_.store.is_open()) env_.store.close_db();
-    throw;
+    result = env_.store.proc_templ([&](Ref r) {
+      env_.writer.export_rec(r);
+      if (!progress) progress.emplace(win, "Export", "Exporting the records found...", 0);
+      if (!progress->update(++exported)) throw core::RuntimeError::break_error();
+    });
+  } catch (const core::RuntimeError& e) {
+    if (!e.is_break()) throw;
+    win.gui().questions().note("Export", "The export was cancelled; no file was written.");
+    return;
   }
   if (!result) {
     env_.store.close_db();

@@ -15,19 +15,33 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
   const bool exporting = state::chk_mode(m, "export");
   if (!search && !mark && !exporting) return std::nullopt;
 
+  // An export is written beside its target and put in place when the run
+  // ends: a run that throws (Break from the progress) leaves an existing
+  // file as it was.
+  std::filesystem::path target, part;
+  struct PartRemover {
+    std::filesystem::path* part;
+    ~PartRemover() {
+      std::error_code ec;
+      if (!part->empty()) std::filesystem::remove(*part, ec);
+    }
+  } remover{&part};
   std::unique_ptr<core::FileSink> file;
   if (exporting) {
     gui::FileRequest req;
     req.title = "Export";
     req.initial_name = "export.txt";
     req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
-    auto target = check_output_file(m, env_.questions(), "Export", env_.questions().saveFileName(req));
-    if (!target) {
+    auto chosen = check_output_file(m, env_.questions(), "Export", env_.questions().saveFileName(req));
+    if (!chosen) {
       close_db();
       return SearchResult::cancelled;
     }
+    target = *chosen;
+    part = target;
+    part += ".part";
     try {
-      file = std::make_unique<core::FileSink>(*target, core::FileSink::Mode::kTruncate);
+      file = std::make_unique<core::FileSink>(part, core::FileSink::Mode::kTruncate);
     } catch (...) {
       close_db();
       throw;
@@ -39,8 +53,19 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
   save_templ();
   const Term templ = env_.templates.first<st::template_>()->templ;
   m.replace(st::search_dir{"down"});
+  // The export file is put in place: an empty one for an empty database.
+  auto finish_export = [&] {
+    to_file.reset();
+    file.reset();
+    if (part.empty()) return;
+    std::error_code ec;
+    std::filesystem::rename(part, target, ec);
+    if (ec) throw core::RuntimeError(kRecordDbError, "The export could not be written to " + target.string() + ".");
+    part.clear();
+  };
   if (!get_first_term()) {
     close_db();
+    finish_export();
     return SearchResult::no_records;
   }
   env_.search_flags.remove_all<st::next_flag>();
@@ -85,6 +110,7 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     read_value(r);
     export_rec(r);
   });
+  finish_export();
   return SearchResult::done;
 }
 

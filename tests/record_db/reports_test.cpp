@@ -251,6 +251,25 @@ TEST_F(ReportCommandTest, RefusedCancelledAndDeclinedRunsLeaveFilesAsTheyWere) {
   EXPECT_TRUE(store().is_open());
 }
 
+TEST_F(ReportCommandTest, AnExportStoppedByBreakLeavesTheFileAsItWas) {
+  two_records();
+  { std::ofstream(target()) << "old"; }
+  state::set_w_mode(main, "export");
+  questions.answerSaveFile(target().string());
+  questions.answerAsk(0);  // replace
+  int written = 0;
+  EXPECT_THROW(store().proc_templ([&](Ref r) {
+    writer().export_rec(r);
+    if (++written == 1) throw core::RuntimeError::break_error();
+  }),
+               core::RuntimeError);
+  EXPECT_EQ(read_file(target()), "old");
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.txt.part"));
+  // The run closes the database the Template dialog opened for it.
+  EXPECT_FALSE(store().is_open());
+  questions.expectDone();
+}
+
 // ---- Import and report settings. ----
 
 TEST_F(StoreTest, SettingsDialogsProposeDefaultsAndStoreWhatOkShows) {

@@ -24,6 +24,7 @@ Progress::Progress(Window& parent, const std::string& title, const std::string& 
   dialog_->setMinimumDuration(500);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
+  if (total == 0) dialog_->setRange(0, 0);  // a count not known beforehand: a busy bar
   dialog_->setValue(0);
 }
 
@@ -31,9 +32,11 @@ Progress::~Progress() = default;
 
 bool Progress::update(std::size_t done) {
   // Letting events through costs more than a record: every 64th step.
-  if (done % 64 == 0 || done >= total_) {
-    const int v = total_ == 0 ? kRange : static_cast<int>(static_cast<double>(done) / static_cast<double>(total_) * kRange);
-    dialog_->setValue(v < kRange ? v : kRange);
+  if (done % 64 == 0 || (total_ > 0 && done >= total_)) {
+    if (total_ > 0) {
+      const int v = static_cast<int>(static_cast<double>(done) / static_cast<double>(total_) * kRange);
+      dialog_->setValue(v < kRange ? v : kRange);
+    }
     QCoreApplication::processEvents();
   }
   return !dialog_->wasCanceled();

@@ -13,7 +13,8 @@ class Window;
 
 class Progress {
  public:
-  // A progress window over `parent` for `total` steps; it shows itself only
+  // A progress window over `parent` for `total` steps (0: a count not known
+  // beforehand, shown as a busy bar); it shows itself only
   // when the work takes longer than a moment, so short work shows nothing.
   Progress(Window& parent, const std::string& title, const std::string& label, std::size_t total);
   ~Progress();
