@@ -86,7 +86,8 @@ class Program {
   // Reports and exports of its records, and the record dialogs over it.
   record_db::ReportWriter report_writer{
       {records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}};
-  record_db::RecordDialogs record_dialogs{{records, state.template_store, report_writer, [this] { remember_templates(); }}};
+  record_db::RecordDialogs record_dialogs{{records, state.template_store, report_writer, state.main_facts,
+                                           state.db_config, state.databases, [this] { remember_templates(); }}};
 
  private:
   class MessageSink;

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include <QtCore/qnamespace.h>
+
 #include "platform_layer/gui/progress.h"
+#include "record_db/links.h"
 #include "program_state/record_names.h"
 
 namespace velmor::record_db {
@@ -68,7 +71,15 @@ void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& belo
   const int bottom = std::max(160, below.top - 8);
   spec.rect = {below.left, std::max(0, bottom - 240), below.right, bottom};
   spec.closable = false;
-  gui::Window& ed = win.createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+  gui::Window& ed = win.createChild(spec, [this](gui::Window& w, const gui::Event& e) {
+    if (e.kind != gui::EventKind::Key || e.key != Qt::Key_F7 || (e.shift & gui::kControl) == 0) return false;
+    const std::string text = w.editor()->text();
+    if (auto field = field_at(text, w.editor()->caret())) {
+      env_.main.replace(st::curr_field{*field});
+      show_link({env_.store, env_.cfg, env_.main, env_.databases, w.gui().questions()}, *field, text);
+    }
+    return true;  // the key is taken whatever the link gives
+  });
   description_ = ed.id();
   CurrentRecord copy = env_.store.current;  // get_descr consumes the values
   ed.editor()->setText(get_descr(copy));

@@ -34,6 +34,11 @@ class RecordDialogs {
     RecordStore& store;
     const st::TemplateStore& templates;
     ReportWriter& writer;
+    // The settings with the links and the databases they open (Ctrl+F7 in
+    // the Description editor follows the link of the field under the caret).
+    st::MainFacts& main;
+    const st::DbConfig& cfg;
+    extdb::Registry& databases;
     // Writes "<database>.tml" (the Template dialog's Cancel).
     std::function<void()> save_templates;
   };

@@ -34,7 +34,8 @@ class RecordDialogsTest : public StoreTest {
       refs.push_back(add(type, {{"title", title}}));
     store().close_db();
     writer_.emplace(ReportWriter::Env{store(), main, cfg, thesaurus, pairs, output});
-    dialogs_.emplace(RecordDialogs::Env{store(), templates, *writer_, [this] { ++template_saves; }});
+    dialogs_.emplace(
+        RecordDialogs::Env{store(), templates, *writer_, main, cfg, databases, [this] { ++template_saves; }});
   }
   void TearDown() override {
     dialogs_.reset();
@@ -186,6 +187,29 @@ TEST_F(RecordDialogsTest, ASecondOpenAndAReportLeaveTheBrowseDatabaseOpen) {
   state::set_w_mode(main, "search");
   press(kDownButton);
   EXPECT_EQ(shown_text(), "#title: Gamma\n");
+}
+
+TEST_F(RecordDialogsTest, CtrlF7InTheDescriptionFollowsTheLinkUnderTheCaret) {
+  // The database links its own titles' dictionary through a copy of itself.
+  cfg.add(st::has_dic{"title"});
+  cfg.add(st::db_format{3});
+  store().open_db();
+  store().gen_dics();
+  store().close_db();
+  std::filesystem::copy_file(folder / "books.dba", folder / "titles.dba");
+  cfg.add(st::link{"title", "titles.dba", "title", ""});
+  search("search", "book");
+  gui::Window* ed = dialogs().description();
+  ed->editor()->setCaret(3);
+  gui::Event key = gui::Event::of(gui::EventKind::Key);
+  key.key = Qt::Key_F7;
+  key.shift = gui::kControl;
+  EXPECT_TRUE(ed->send(key));
+  EXPECT_EQ(main.first<st::curr_field>()->field, "title");
+  ASSERT_FALSE(questions.asked().empty());
+  EXPECT_EQ(questions.last().title, "Link");
+  EXPECT_EQ(questions.last().text, "#title: Alpha\n");
+  EXPECT_TRUE(store().is_open());
 }
 
 }  // namespace
