@@ -97,9 +97,7 @@ std::optional<std::string> show_link(const LinkEnv& env, std::string_view field,
     }
     auto tree = env.store.get_bt_sel(kBib1, l.tree);
     if (!tree) return false;
-    const std::string key = l.case_name == "low" ? core::to_lower(*value)
-                            : l.case_name == "up" ? core::to_upper(*value)
-                                                  : *value;
+    const std::string key = state::conv_str_case(l.case_name, *value);
     extdb::Database& db = env.databases.db(kBib1);
     auto head = db.key_search(*tree, key);
     if (!head) return false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "program_state/record_names.h"
+#include "record_db/import.h"
 #include "record_db/reports.h"
 
 namespace velmor::record_db {
@@ -32,9 +33,19 @@ void ReportWriter::write_lines(std::string_view text) {
   write(out);
 }
 
-std::string ReportWriter::export_name(std::string_view field) const {
-  auto syn = env_.thesaurus.first<st::field_syn>([&](const st::field_syn& s) { return s.field == field; });
-  return syn ? syn->field_name : std::string(field);
+std::string ReportWriter::converted(std::string_view value) const {
+  // The pairs of "conv.dic" are characters of any alphabet: the value is
+  // converted a UTF-8 character at a time, each by the first pair for it.
+  std::string out;
+  for (std::size_t i = 0; i < value.size();) {
+    std::size_t n = 1;
+    while (i + n < value.size() && (static_cast<unsigned char>(value[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string_view c = value.substr(i, n);
+    auto pair = env_.conv.first<st::wd>([&](const st::wd& w) { return w.from.text == c; });
+    out += pair ? std::string_view(pair->to.text) : c;
+    i += n;
+  }
+  return out;
 }
 
 void ReportWriter::export_rec(Ref ref) {
@@ -47,15 +58,10 @@ void ReportWriter::export_rec(Ref ref) {
     std::string name;  // the export name
     std::string value;
   };
-  std::vector<std::pair<char, char>> pairs;
-  if (exporting)
-    env_.conv.for_each<st::wd>([&](const st::wd& w) {
-      pairs.emplace_back(w.from, w.to);
-      return false;
-    });
+  const bool convert = exporting && env_.cfg.contains<st::exp_conv>();
   std::vector<Entry> entries;
   for (Field& f : env_.store.get_value())
-    entries.push_back({export_name(f.name), exporting ? env_.store.conv_exp_val(f.value, pairs) : std::move(f.value)});
+    entries.push_back({get_field_name(env_.thesaurus, f.name), convert ? converted(f.value) : std::move(f.value)});
 
   const bool bib_source = env_.cfg.contains<st::prop_type>(
       [](const st::prop_type& p) { return p.field == "source" && p.type == "bib source"; });

@@ -65,9 +65,9 @@ class ReportWriter {
   void write(std::string_view text);
   void write_lines(std::string_view text);  // "#" and "\" escaped at line starts
   void rep_rec(ReportKind kind, bool first);
+  std::string converted(std::string_view value) const;
   void write_table_heading();
   void write_table_row();
-  std::string export_name(std::string_view field) const;
 
   Env env_;
 };

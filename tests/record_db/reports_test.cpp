@@ -5,6 +5,7 @@
 
 #include "program_state/record_names.h"
 #include "record_db/fixture.h"
+#include "record_db/import.h"
 #include "record_db/reports.h"
 
 namespace velmor::record_db::testing {
@@ -166,11 +167,13 @@ TEST_F(ReportTest, ExportFormatOfEveryField) {
 }
 
 TEST_F(ReportTest, ExportConvertsValuesOnlyInTheExportVariant) {
-  pairs.add(st::wd{'a', 'A'});
+  pairs.add(st::wd{{"a"}, {"A"}});
+  pairs.add(st::wd{{"ё"}, {"е"}});
   cfg.add(st::exp_conv{"yes"});
-  const Ref r = add_with_text("x", {{"title", "banana"}}, std::nullopt);
+  const Ref r = add_with_text("x", {{"title", "banana ёлка"}}, std::nullopt);
+  EXPECT_EQ(exported(r), crlf("#record: " + extdb::ref_to_text(r) + "\n#title:\nbanana ёлка\n#text:\n\n"));
   state::set_w_mode(main, "export");
-  EXPECT_EQ(exported(r), crlf("#record: " + extdb::ref_to_text(r) + "\n#title:\nbAnAnA\n#text:\n\n"));
+  EXPECT_EQ(exported(r), crlf("#record: " + extdb::ref_to_text(r) + "\n#title:\nbAnAnA елка\n#text:\n\n"));
 }
 
 TEST_F(ReportTest, ExportAsciiWritesReportFieldsWithTheirRules) {
@@ -306,6 +309,39 @@ TEST_F(StoreTest, SettingsDialogsProposeDefaultsAndStoreWhatOkShows) {
   EXPECT_EQ(settrep_fields(cfg), rep);
   EXPECT_EQ(saves, 2);
   questions.expectDone();
+}
+
+}  // namespace
+}  // namespace velmor::record_db::testing
+
+namespace velmor::record_db::testing {
+namespace {
+
+// An export read back by the import gives the same fields and text.
+TEST_F(ReportCommandTest, AnExportReadsBackAsTheSameRecords) {
+  cfg.add(st::prop_type{"source", "bib source"});
+  cfg.add(st::imp_fldnst_val{"#"});
+  const std::vector<Field> fields = {{"title", "Parsing"}, {"authors", "Smith J."}, {"source1", "Vol. 12"},
+                                     {"source2", "45-67"}, {"year", "1999"}};
+  add_with_text("book", fields, "Abstract one\nline two\n");
+  state::set_w_mode(main, "export");
+  questions.answerSaveFile(target().string());
+  store().proc_templ([&](Ref r) { writer().export_rec(r); });
+  store().open_db();
+  const std::size_t before = chain("general").size();
+  store().close_db();
+
+  st::HtmlSymbols html;
+  ImportEnv ienv{store(), cfg, main, thesaurus, html, {}};
+  const ImportSummary sum = import_files(ienv, {target().string()}, folder / "pexa.log");
+  EXPECT_EQ(sum.stored, 1) << sum.message();
+  store().open_db();
+  auto refs = chain("general");
+  ASSERT_EQ(refs.size(), before + 1);
+  store().read_value(refs.back());
+  std::vector<Field> back = store().current.values;
+  EXPECT_EQ(back, fields);
+  store().close_db();
 }
 
 }  // namespace
