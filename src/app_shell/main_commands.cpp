@@ -5,6 +5,9 @@
 #include "app_shell/command_ids.h"
 #include "app_shell/program.h"
 #include "app_shell/folder_commands.h"
+#include "platform_layer/core/text_file.h"
+#include "platform_layer/gui/progress.h"
+#include "record_db/reports.h"
 #include "lexicon/dic_menu.h"
 #include "program_state/folders.h"
 #include "program_state/import_input.h"
@@ -53,22 +56,18 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       choose_thesaurus();
       return true;
     // The Template dialog decides what its OK does by the record-window
-    // mode; until the record dialogs are part of the program, only the mode
-    // is set.
+    // mode.
     case kExport:
-      set_w_mode(state.main_facts, "export");
-      not_available("The Template dialog");
+      open_template(win, "export");
       return true;
     case kMarkSelected:
       set_wait_cursor(state.main_facts, win);
-      set_w_mode(state.main_facts, "mark");
-      not_available("The Template dialog");
+      open_template(win, "mark");
       reset_cursor(state.main_facts, win);
       return true;
     case kSearchEditRecord:
       win.setState(gui::WindowState::Maximized);
-      set_w_mode(state.main_facts, "search");
-      not_available("The Template dialog");
+      open_template(win, "search");
       return true;
     case kEditor:
       state.main_facts.replace(edwin_flag{Symbol("editor")});
@@ -134,12 +133,22 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     case kSaveSemantics:
       dialogue().save_semantics();
       return true;
-    case kAddRecord:
     case kReportExportAscii:
     case kReportWithText:
     case kReportWithoutText:
     case kReportTable:
     case kReportBiblio:
+      generate_report(win, static_cast<record_db::ReportKind>(id - kReportExportAscii + 1));
+      return true;
+    case kImportSettings:
+      record_db::dlg_settimp(state.questions(), state.db_config, [this] { save_cfg(); });
+      return true;
+    case kReportSettings:
+      record_db::dlg_settrep(state.questions(), state.db_config, [this] { save_cfg(); });
+      return true;
+    case kAddRecord:
+      not_available("The Add dialog");
+      return true;
     case kMarkAll:
     case kUnmarkAll:
     case kGenerateDics:
@@ -147,10 +156,6 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       return true;
     case kImport:
       import_records(win);
-      return true;
-    case kImportSettings:
-    case kReportSettings:
-      not_available("This record-database command");
       return true;
     default:
       return false;  // editor commands of the toolbar and accelerators
@@ -333,6 +338,57 @@ void Program::import_records(gui::MainWindow& win) {
   reset_cursor(state.main_facts, win);
   if (!failure.empty()) state.questions().error("Import", failure);
   else if (!files.empty()) state.questions().note("Import", summary->message());
+}
+
+void Program::generate_report(gui::MainWindow& win, record_db::ReportKind kind) {
+  auto target = record_db::ask_report_file(state.main_facts, state.questions());
+  if (!target) {
+    gui::beep();
+    return;
+  }
+  state.main_facts.replace(firstrec_flag{});
+  state.main_facts.remove_all<header_flag>();
+  bool complete = false;
+  set_wait_cursor(state.main_facts, win);
+  try {
+    std::optional<gui::Progress> progress;
+    complete = record_db::write_report(report_writer, *target, kind, [&](std::size_t done, std::size_t total) {
+      if (!progress) progress.emplace(win, "Report", "Writing " + target->filename().string() + "...", total);
+      return progress->update(done);
+    });
+  } catch (const std::exception& ex) {
+    reset_cursor(state.main_facts, win);
+    state.questions().error("Report", ex.what());
+    return;
+  }
+  reset_cursor(state.main_facts, win);
+  if (!complete) {
+    write_line("The report was cancelled; " + target->string() + " is unchanged.");
+    return;
+  }
+  if (state.db_config.contains<rep_showined_flag>()) show_report(win, *target);
+}
+
+void Program::open_template(gui::MainWindow& win, std::string_view mode) {
+  // The dialog open decides; the mode of a second command waits for it.
+  if (record_dialogs.open()) return record_dialogs.open_template(win);
+  set_w_mode(state.main_facts, mode);
+  try {
+    record_dialogs.open_template(win);
+  } catch (const std::exception& ex) {
+    state.questions().error("Database", ex.what());
+  }
+}
+
+void Program::show_report(gui::MainWindow& win, const fs::path& file) {
+  auto text = core::read_text_file(file);
+  if (!text) return;
+  state.main_facts.replace(edwin_flag{Symbol("editor")});
+  gui::ChildSpec spec;
+  spec.title = file.filename().string();
+  spec.content = gui::ChildContent::Editor;
+  gui::Window& w = win.createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+  w.editor()->setText(*text);
 }
 
 void Program::save_database_as(gui::MainWindow& win) {

@@ -1,6 +1,7 @@
 // The program instance: start-up, shutdown, settings files and the main
 // window's event handler.
 #include "app_shell/program.h"
+#include "record_db/reports.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -71,6 +72,10 @@ gui::MainWindow& Program::start() {
   state.gui().qtQuestions().registerCustom("about", [this](QWidget*, const gui::CustomRequest& r) {
     return run_about_dialog(r);
   });
+  for (const char* name : {"settimp", "settrep"})
+    state.gui().qtQuestions().registerCustom(name, [this](QWidget*, const gui::CustomRequest& r) {
+      return record_db::run_settings_dialog(state.gui(), r);
+    });
   return state.gui().createMainWindow(desc, [this](gui::Window& w, const gui::Event& e) { return task_win_eh(w, e); });
 }
 

@@ -24,6 +24,8 @@
 #include "platform_layer/gui/gui.h"
 #include "program_state/program_state.h"
 #include "record_db/record_db.h"
+#include "record_db/record_dialogs.h"
+#include "record_db/reports.h"
 
 namespace velmor::shell {
 
@@ -82,6 +84,11 @@ class Program {
   record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
                                   state.databases, [this]() -> gui::Questions& { return state.questions(); },
                                   state.output, [] { gui::beep(); }}};
+  // Reports and exports of its records, and the record dialogs over it.
+  record_db::ReportWriter report_writer{
+      {records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}};
+  record_db::RecordDialogs record_dialogs{{records, state.template_store, report_writer, state.main_facts,
+                                           state.db_config, state.databases, [this] { remember_templates(); }}};
 
   // The dialogue driver (made with the program, before start()).
   dialogue::Dialogue& dialogue() { return *dialogue_; }
@@ -118,6 +125,9 @@ class Program {
   // Report > Import: the chosen files into the record database, with a
   // closing message of what was stored, skipped and logged.
   void import_records(gui::MainWindow& win);
+  void generate_report(gui::MainWindow& win, record_db::ReportKind kind);
+  void open_template(gui::MainWindow& win, std::string_view mode);
+  void show_report(gui::MainWindow& win, const std::filesystem::path& file);
   void not_available(std::string_view what);
 
   gui::MainWindow* main_ = nullptr;

@@ -1,25 +1,12 @@
 // The Template dialog's OK in each record-window mode: search, mark and
 // export runs over chain "general".
-#include <system_error>
-
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
 #include "record_db/record_db.h"
+#include "record_db/reports.h"
 
 namespace velmor::record_db {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-fs::path canonical_or_self(const fs::path& p) {
-  std::error_code ec;
-  fs::path c = fs::weakly_canonical(p, ec);
-  return ec ? p : c;
-}
-
-}  // namespace
 
 std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> export_rec) {
   auto& m = env_.main;
@@ -28,39 +15,33 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
   const bool exporting = state::chk_mode(m, "export");
   if (!search && !mark && !exporting) return std::nullopt;
 
+  // An export is written beside its target and put in place when the run
+  // ends: a run that throws (Break from the progress) leaves an existing
+  // file as it was.
+  std::filesystem::path target, part;
+  struct PartRemover {
+    std::filesystem::path* part;
+    ~PartRemover() {
+      std::error_code ec;
+      if (!part->empty()) std::filesystem::remove(*part, ec);
+    }
+  } remover{&part};
   std::unique_ptr<core::FileSink> file;
   if (exporting) {
     gui::FileRequest req;
     req.title = "Export";
     req.initial_name = "export.txt";
     req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
-    const std::string chosen = env_.questions().saveFileName(req);
-    if (chosen.empty()) {
+    auto chosen = check_output_file(m, env_.questions(), "Export", env_.questions().saveFileName(req));
+    if (!chosen) {
       close_db();
       return SearchResult::cancelled;
     }
-    // The open database and the files that belong to it are never written
-    // over by an export.
-    const fs::path target = canonical_or_self(chosen);
-    const std::string db = m.first<st::db_name>() ? m.first<st::db_name>()->file : "";
-    const std::string base = state::get_db_name0(m);
-    for (const std::string& own : {db, db + "-wal", db + "-shm", base + ".cfg", base + ".tml",
-                                   state::add_tmp_path(m, "temp.dba")}) {
-      if (!own.empty() && canonical_or_self(own) == target) {
-        env_.questions().error("Export", "The export cannot be written over " + chosen +
-                                           ", a file of the open record database.");
-        close_db();
-        return SearchResult::cancelled;
-      }
-    }
-    std::error_code ec;
-    if (fs::exists(target, ec) &&
-        env_.questions().ask("Export", "Replace the file " + chosen + "?", {"&Yes", "&No"}) != 0) {
-      close_db();
-      return SearchResult::cancelled;
-    }
+    target = *chosen;
+    part = target;
+    part += ".part";
     try {
-      file = std::make_unique<core::FileSink>(target, core::FileSink::Mode::kTruncate);
+      file = std::make_unique<core::FileSink>(part, core::FileSink::Mode::kTruncate);
     } catch (...) {
       close_db();
       throw;
@@ -72,8 +53,19 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
   save_templ();
   const Term templ = env_.templates.first<st::template_>()->templ;
   m.replace(st::search_dir{"down"});
+  // The export file is put in place: an empty one for an empty database.
+  auto finish_export = [&] {
+    to_file.reset();
+    file.reset();
+    if (part.empty()) return;
+    std::error_code ec;
+    std::filesystem::rename(part, target, ec);
+    if (ec) throw core::RuntimeError(kRecordDbError, "The export could not be written to " + target.string() + ".");
+    part.clear();
+  };
   if (!get_first_term()) {
     close_db();
+    finish_export();
     return SearchResult::no_records;
   }
   env_.search_flags.remove_all<st::next_flag>();
@@ -118,6 +110,7 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     read_value(r);
     export_rec(r);
   });
+  finish_export();
   return SearchResult::done;
 }
 

@@ -342,8 +342,12 @@ TEST_F(ProgramTest, AboutShowsTheVersion) {
 
 TEST_F(ProgramTest, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   Program& p = start();
-  menu(kExport);
+  menu(kAddRecord);
   EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Note);
+  // The Template dialog needs a record database.
+  menu(kExport);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+  EXPECT_EQ(dialogs.last().text, "No record database is chosen.");
   EXPECT_TRUE(chk_mode(p.state.main_facts, "export"));
   EXPECT_FALSE(win().send(gui::Event::menu(kEditorUndo)));  // an editor command: left to the GUI layer
 }

@@ -542,6 +542,7 @@ Control& Window::addControl(const ControlSpec& desc) {
   }
   if (!desc.rect.empty()) w->setGeometry(toQRect(desc.rect));
   if (desc.flags & kControlDisabled) w->setEnabled(false);
+  w->setObjectName(QStringLiteral("c%1").arg(id));
   w->show();
   auto ci = std::make_unique<Control::Impl>();
   ci->owner = this;

@@ -54,6 +54,7 @@ enum ControlFlags : unsigned {
 // A control to create: its id, kind, text, place in the client area of the
 // dialog (pixels) and, for lists, its items. Radio buttons added one right
 // after another form one exclusive group, up to the next other control.
+// The control's widget is named "c" and its id ("c10048").
 struct ControlSpec {
   ControlKind kind = ControlKind::StaticText;
   int id = 0;

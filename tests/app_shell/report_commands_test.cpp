@@ -1,0 +1,126 @@
+// The Report and Settings menu commands on a record database: the settings
+// dialogs saving "<database>.cfg", a report written, shown and cancelled.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app_shell/command_ids.h"
+#include "app_shell/program_fixture.h"
+#include "record_db/reports.h"
+
+namespace velmor::shell::testing {
+namespace {
+
+using namespace state;
+
+class ReportCommandsTest : public ProgramTest {
+ protected:
+  Program& start_with_records() {
+    Program& p = start();
+    dialogs.answerSaveFile(db());
+    menu(kNewDatabase);
+    record_db::OpenDb open(p.records);
+    for (const char* title : {"First", "Second"}) {
+      p.records.current.clear();
+      p.records.current.type = "book";
+      p.records.current.values = {{"title", title}, {"note", "n"}};
+      EXPECT_TRUE(p.records.add_rec());
+    }
+    p.state.db_config.add(repfield{"title"});
+    return p;
+  }
+  std::string db() { return (folder / "books.dba").string(); }
+};
+
+TEST_F(ReportCommandsTest, SettingsDialogsSaveTheDatabasesSettingsFile) {
+  Program& p = start_with_records();
+  dialogs.answerCustom(std::nullopt);  // Cancel: nothing saved
+  menu(kReportSettings);
+  EXPECT_FALSE(std::filesystem::exists(folder / "books.cfg"));
+
+  gui::Fields rep = record_db::settrep_fields(p.state.db_config);
+  rep["10018"] = "1";
+  dialogs.answerCustom(rep);
+  menu(kReportSettings);
+  EXPECT_EQ(dialogs.last().custom.name, "settrep");
+  EXPECT_EQ(dialogs.last().custom.title, "SettRep");
+  const std::string cfg = folder.read("books.cfg");
+  EXPECT_NE(cfg.find("rep_showined_flag"), std::string::npos);
+  EXPECT_NE(cfg.find("rep_rechead_val(\"*** Record \",\" ***\")"), std::string::npos) << cfg;
+
+  dialogs.answerCustom(record_db::settimp_fields(p.state.db_config));
+  menu(kImportSettings);
+  EXPECT_EQ(dialogs.last().custom.title, "SettImp");
+  EXPECT_NE(folder.read("books.cfg").find("imp_fldnst_val(\"#\")"), std::string::npos);
+  dialogs.expectDone();
+}
+
+TEST_F(ReportCommandsTest, ReportOfTheMarkedRecordsIsWrittenAndShown) {
+  Program& p = start_with_records();
+  menu(kMarkAll);
+  p.state.db_config.add(rep_showined_flag{});
+  const std::string out = (folder / "report.txt").string();
+  dialogs.answerSaveFile(out);
+  menu(kReportBiblio);
+  EXPECT_EQ(folder.read("report.txt"), "1.   First // \r\n2.   Second // \r\n");
+  EXPECT_FALSE(p.records.is_open());
+  // "Show in editor": an editor window with the file's text.
+  gui::Window* shown = nullptr;
+  for (gui::Window* w : win().children())
+    if (w->title() == "report.txt") shown = w;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->editor()->text(), "1.   First // \n2.   Second // \n");
+
+  // Cancel in the file dialog writes nothing.
+  dialogs.answerSaveFile("");
+  menu(kReportTable);
+  EXPECT_EQ(folder.read("report.txt"), "1.   First // \r\n2.   Second // \r\n");
+  dialogs.expectDone();
+}
+
+TEST_F(ReportCommandsTest, SearchOpensTheTemplateDialogAndItsMatchesInBrowse) {
+  Program& p = start_with_records();
+  menu(kSearchEditRecord);
+  gui::Window* templ = p.record_dialogs.template_dialog();
+  ASSERT_NE(templ, nullptr);
+  EXPECT_EQ(templ->title(), "Template");
+  EXPECT_TRUE(p.records.is_open());
+  // While it holds the database, New and Open are refused.
+  menu(kOpenDatabase);
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+  templ->control(1)->click();
+  ASSERT_NE(p.record_dialogs.browse_dialog(), nullptr);
+  EXPECT_EQ(p.record_dialogs.description()->editor()->text(), "#title: First\n#note: n\n");
+  quit();  // closing the program closes the dialogs and the database
+}
+
+// The real settings dialog, offscreen: the controls show the fields, and
+// "Check doubles" greys the two options under it, which keep their marks.
+TEST_F(ReportCommandsTest, SettImpDialogShowsAndReturnsItsFields) {
+  Program& p = start();
+  gui::Fields f = record_db::settimp_fields(p.state.db_config);
+  f["10031"] = "1";
+  f["10034"] = "%";
+  std::optional<gui::Fields> answer;
+  bool greyed = true;
+  QTimer::singleShot(0, [&] {
+    QWidget* dlg = QApplication::activeModalWidget();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->findChild<QLineEdit*>("c10034")->text(), "%");
+    auto* log = dlg->findChild<QCheckBox*>("c10031");
+    EXPECT_TRUE(log->isChecked());
+    dlg->findChild<QCheckBox*>("c10030")->click();  // on
+    dlg->findChild<QCheckBox*>("c10030")->click();  // off again
+    greyed = !log->isEnabled() && log->isChecked();
+    dlg->findChild<QPushButton*>("c1")->click();
+  });
+  answer = record_db::run_settings_dialog(p.state.gui(), {"settimp", "SettImp", f});
+  EXPECT_TRUE(greyed);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, f);
+}
+
+}  // namespace
+}  // namespace velmor::shell::testing
