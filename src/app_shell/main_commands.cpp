@@ -101,8 +101,6 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       lexicon::show_forms(dictionary, state.questions(), state.output);
       return true;
     case kShowDirectories:
-      // The knowledge base is shown by the file it is opened from, in the
-      // file, until the knowledge base is part of the program.
       show_directories(dictionary, state.output, state.work_folder(), state.get_kb_name().file,
                        state.get_kb_name().place);
       return true;
@@ -113,11 +111,17 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       lexicon::save_dictionary(dictionary, state.questions());
       return true;
     case kEraseKb:
+      erase_kb();
+      return true;
     case kLoadKb:
+      load_kb();
+      return true;
     case kSaveKb:
+      save_kb();
+      return true;
     case kLoadSemantics:
     case kSaveSemantics:
-      not_available("The knowledge base");
+      not_available("Loading and saving the semantics");
       return true;
     case kAddRecord:
     case kReportExportAscii:

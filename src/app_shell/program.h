@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "grammar/semantics.h"
+#include "knowledge_base/kb_store.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/facts/term.h"
 #include "platform_layer/gui/gui.h"
@@ -77,6 +78,7 @@ class Program {
   velmor::state::ProgramState state;
   lexicon::Dictionary dictionary{state.databases, state.main_facts};
   grammar::Semantics semantics;
+  kb::KnowledgeBase kb{state.databases, state.screen_settings, semantics, state.output, state.kb_name};
   // The record store over the session's stores.
   record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
                                   state.databases, [this]() -> gui::Questions& { return state.questions(); },
@@ -115,6 +117,12 @@ class Program {
   // closing message of what was stored, skipped and logged.
   void import_records(gui::MainWindow& win);
   void not_available(std::string_view what);
+  // The knowledge base of start-up and of a simplified start; a damaged
+  // file is moved aside (after asking) and a fresh one started.
+  void open_start_kb(const std::string& file);
+  void erase_kb();
+  void load_kb();
+  void save_kb();
 
   gui::MainWindow* main_ = nullptr;
   gui::WindowId main_id_ = 0;

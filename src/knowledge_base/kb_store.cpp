@@ -80,8 +80,9 @@ std::optional<extdb::KeyRef> WordSearch::next() {
 // ---- The file ------------------------------------------------------------
 
 KnowledgeBase::KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,
-                             const grammar::Semantics& semantics, core::OutputRouter& out)
-    : databases_(databases), settings_(settings), semantics_(semantics), out_(out) {}
+                             const grammar::Semantics& semantics, core::OutputRouter& out,
+                             std::optional<state::KbName>& kb_name)
+    : databases_(databases), settings_(settings), semantics_(semantics), out_(out), kb_name_(kb_name) {}
 
 bool KnowledgeBase::is_open() const { return databases_.is_open(selector_); }
 
@@ -140,8 +141,7 @@ extdb::Database& KnowledgeBase::open_at(const std::string& selector, const std::
 void KnowledgeBase::adopt(const std::string& file, Place place) {
   extdb::Database& d = databases_.db(selector_);
   for (int t = 0; t < kTrees; ++t) handles_[t] = d.open_tree(kTreeNames[t]);
-  file_ = file;
-  place_ = place;
+  kb_name_ = state::KbName{selector_, file, place};
 }
 
 void KnowledgeBase::open_kb(const std::string& file, Place place) {
@@ -165,14 +165,16 @@ void KnowledgeBase::load_kb(const std::string& file, Place place) { open_kb(file
 
 void KnowledgeBase::close_kb() {
   if (!is_open()) return;
-  if (place_ != Place::in_file) databases_.copy_to_file(selector_, file_);
+  const std::string file = this->file();
+  const bool memory = place() != Place::in_file;
+  if (memory) databases_.copy_to_file(selector_, file);
   databases_.close(selector_);
-  if (place_ != Place::in_file && databases_.memory_exists(file_)) databases_.drop_memory(file_);
+  if (memory && databases_.memory_exists(file)) databases_.drop_memory(file);
 }
 
 void KnowledgeBase::save_kb_as(const std::string& file) {
   db();
-  if (same_file(file, file_))
+  if (same_file(file, this->file()))
     throw core::RuntimeError(kKbFileCode,
                              "The knowledge base cannot be saved onto its own file " + file + ".");
   databases_.copy_to_file(selector_, file);
@@ -180,8 +182,8 @@ void KnowledgeBase::save_kb_as(const std::string& file) {
 
 void KnowledgeBase::erase_kb() {
   db();
-  const std::string file = file_;
-  const Place place = place_;
+  const std::string file = this->file();
+  const Place place = this->place();
   databases_.close(selector_);
   if (place != Place::in_file && databases_.memory_exists(file)) databases_.drop_memory(file);
   databases_.delete_file(file);

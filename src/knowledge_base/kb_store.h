@@ -38,6 +38,7 @@
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/gui/gui.h"
 #include "program_state/fact_stores.h"
+#include "program_state/program_state.h"
 
 namespace velmor::kb {
 
@@ -113,11 +114,13 @@ struct ChainMark {
 
 class KnowledgeBase {
  public:
-  // `indexing` is read for the Indexing switch at each retrieval;
+  // `settings` is read for the Indexing switch at each retrieval;
   // `semantics` widens indexed retrieval to the words that reach a goal's
-  // word by is-a; `out` receives listings and index messages.
+  // word by is-a; `out` receives listings and index messages; `kb_name`
+  // (the program state's) records the open knowledge base.
   KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,
-                const grammar::Semantics& semantics, core::OutputRouter& out);
+                const grammar::Semantics& semantics, core::OutputRouter& out,
+                std::optional<state::KbName>& kb_name);
   KnowledgeBase(const KnowledgeBase&) = delete;
   KnowledgeBase& operator=(const KnowledgeBase&) = delete;
 
@@ -134,9 +137,9 @@ class KnowledgeBase {
   // is open.
   void close_kb();
   bool is_open() const;
-  // The open file and place (kb_name).
-  const std::string& file() const { return file_; }
-  extdb::Place place() const { return place_; }
+  // The open file and place, as kb_name records them.
+  std::string file() const { return kb_name_ ? kb_name_->file : std::string(); }
+  extdb::Place place() const { return kb_name_ ? kb_name_->place : extdb::Place::in_file; }
 
   // Loads another knowledge base: opens `file` first (in the file, or as a
   // memory copy of it), and only when that succeeded closes the old one.
@@ -262,10 +265,8 @@ class KnowledgeBase {
   const state::ScreenSettings& settings_;
   const grammar::Semantics& semantics_;
   core::OutputRouter& out_;
-
+  std::optional<state::KbName>& kb_name_;
   std::string selector_ = "kb";
-  std::string file_;
-  extdb::Place place_ = extdb::Place::in_file;
   std::array<extdb::TreeHandle, kTrees> handles_{};
 
   std::optional<std::string> section_;

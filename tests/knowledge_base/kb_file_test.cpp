@@ -32,13 +32,15 @@ TEST_F(KbFile, StoredClausesComeBackAfterReopeningInTheFileAndInMemory) {
   const S f = dir.file("inf.kbo");
   for (Place place : {Place::in_file, Place::in_memory}) {
     extdb::Registry r;
-    KnowledgeBase kb(r, settings, semantics, out);
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb(r, settings, semantics, out, kb_name);
     kb.open_kb(f, place);
     kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
     kb.close_kb();
   }
   extdb::Registry r;
-  KnowledgeBase kb(r, settings, semantics, out);
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
   kb.open_kb(f, Place::in_file);
   EXPECT_EQ(count(kb), 2);
   settings.add(state::indexing_flag{});
@@ -49,7 +51,8 @@ TEST_F(KbFile, StoredClausesComeBackAfterReopeningInTheFileAndInMemory) {
 
 TEST_F(KbFile, LoadKeepsTheOldKnowledgeBaseWhenTheNewFileFails) {
   extdb::Registry r;
-  KnowledgeBase kb(r, settings, semantics, out);
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
   const S good = dir.file("inf.kbo");
   kb.open_kb(good, Place::in_file);
   kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
@@ -78,7 +81,8 @@ TEST_F(KbFile, LoadKeepsTheOldKnowledgeBaseWhenTheNewFileFails) {
 
 TEST_F(KbFile, SaveCopiesButNeverOntoItsOwnFileAndEraseEmpties) {
   extdb::Registry r;
-  KnowledgeBase kb(r, settings, semantics, out);
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
   const S f = dir.file("inf.kbo");
   kb.open_kb(f, Place::in_file);
   kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
@@ -99,10 +103,12 @@ TEST_F(KbFile, SaveCopiesButNeverOntoItsOwnFileAndEraseEmpties) {
 TEST_F(KbFile, ASecondInstanceIsToldTheFileIsInUse) {
   const S f = dir.file("inf.kbo");
   extdb::Registry first_r;
-  KnowledgeBase first(first_r, settings, semantics, out);
+  std::optional<state::KbName> first_name;
+  KnowledgeBase first(first_r, settings, semantics, out, first_name);
   first.open_kb(f, Place::in_file);
   extdb::Registry second_r;
-  KnowledgeBase second(second_r, settings, semantics, out);
+  std::optional<state::KbName> second_name;
+  KnowledgeBase second(second_r, settings, semantics, out, second_name);
   EXPECT_THROW(second.open_kb(f, Place::in_file), extdb::InUseError);
   EXPECT_FALSE(second.is_open());
 }
@@ -122,7 +128,8 @@ TEST_F(KbFile, AWriterKilledAtRandomLosesNoReportedClause) {
     const pid_t child = extdb::testing::start_child([&] {
       ::close(pipefd[0]);
       extdb::Registry r;
-      KnowledgeBase kb(r, settings, semantics, out);
+      std::optional<state::KbName> kb_name;
+      KnowledgeBase kb(r, settings, semantics, out, kb_name);
       kb.open_kb(f, Place::in_file);
       for (int i = 0;; ++i) {
         const Ref ref = kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
@@ -143,7 +150,8 @@ TEST_F(KbFile, AWriterKilledAtRandomLosesNoReportedClause) {
     reported_total += kill_after;
 
     extdb::Registry r;
-    KnowledgeBase kb(r, settings, semantics, out);
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb(r, settings, semantics, out, kb_name);
     ASSERT_NO_THROW(kb.open_kb(f, Place::in_file)) << "round " << round;
     settings.add(state::indexing_flag{});
     std::vector<std::uint32_t> found;

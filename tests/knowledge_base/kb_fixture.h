@@ -56,7 +56,7 @@ inline const grammar::sterm kTrue = grammar::sterm::a{"true"};
 
 class KbTest : public ::testing::Test {
  protected:
-  KbTest() : kb(databases, settings, semantics, out) {
+  KbTest() : kb(databases, settings, semantics, out, kb_name) {
     out.set_current(sink);
     kb.open_kb(file(), extdb::Place::in_file);
   }
@@ -99,6 +99,7 @@ class KbTest : public ::testing::Test {
   grammar::Semantics semantics;
   core::StringSink sink;
   core::OutputRouter out;
+  std::optional<state::KbName> kb_name;
   KnowledgeBase kb;
 };
 

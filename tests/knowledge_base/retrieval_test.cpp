@@ -126,7 +126,8 @@ TEST(WorkChains, SectionsSwapsAndProblems) {
   state::ScreenSettings settings;
   grammar::Semantics sem;
   core::OutputRouter out;
-  KnowledgeBase kb(dbs, settings, sem, out);
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(dbs, settings, sem, out, kb_name);
   EXPECT_EQ(kb.get_kb_sect(), "main");
   EXPECT_EQ(kb.get_work_chain("main"), "general");
   EXPECT_EQ(kb.get_work_chain("future"), "work2");
