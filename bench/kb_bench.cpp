@@ -152,8 +152,10 @@ void BM_store_each_plain(benchmark::State& st) { store_plain(st, false); }
 void BM_store_batched_ours(benchmark::State& st) { store_ours(st, true); }
 void BM_store_batched_plain(benchmark::State& st) { store_plain(st, true); }
 
-// The candidates of "n7 sees <object>" in a 100,000-clause knowledge base:
-// the subject's keys, each confirmed in refs and its clause read.
+// The candidates of "n7 sees <object>" in a 100,000-clause knowledge base,
+// where every clause has the verb: the verb's keys in key order, each
+// confirmed in refs by its subject and its object, and the clauses that pass
+// read.
 constexpr int kBig = 100000;
 
 void BM_candidates_ours(benchmark::State& st) {
@@ -203,10 +205,10 @@ void BM_candidates_plain(benchmark::State& st) {
     sqlite3_finalize(key);
     return made;
   }();
-  static sqlite3_stmt* keys = p->prepare("SELECT ref FROM k WHERE tree=1 AND key>=? AND key<? ORDER BY key");
+  static sqlite3_stmt* keys = p->prepare("SELECT ref FROM k WHERE tree=0 AND key>=? AND key<? ORDER BY key");
   static sqlite3_stmt* check = p->prepare("SELECT 1 FROM k WHERE tree=3 AND key=?");
   static sqlite3_stmt* read = p->prepare("SELECT body FROM term WHERE ref=?");
-  const std::string lo = kb::word_field("n7") + "0000000000", hi = kb::word_field("n7") + "9999999999";
+  const std::string lo = kb::word_field("see") + "0000000000", hi = kb::word_field("see") + "9999999999";
   const std::string object = "n" + std::to_string((7 * 7 + 3) % 500);
   for (auto _ : st) {
     int n = 0;
@@ -214,11 +216,14 @@ void BM_candidates_plain(benchmark::State& st) {
     sqlite3_bind_blob(keys, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
     while (sqlite3_step(keys) == SQLITE_ROW) {
       const auto ref = static_cast<std::uint32_t>(sqlite3_column_int64(keys, 0));
-      const std::string r = kb::refs_key(object, extdb::Ref(ref));
-      sqlite3_bind_blob(check, 1, r.data(), static_cast<int>(r.size()), SQLITE_STATIC);
-      const bool ok = sqlite3_step(check) == SQLITE_ROW;
-      sqlite3_reset(check);
-      if (!ok) continue;
+      const auto has = [&](const std::string& word) {
+        const std::string r = kb::refs_key(word, extdb::Ref(ref));
+        sqlite3_bind_blob(check, 1, r.data(), static_cast<int>(r.size()), SQLITE_STATIC);
+        const bool ok = sqlite3_step(check) == SQLITE_ROW;
+        sqlite3_reset(check);
+        return ok;
+      };
+      if (!(has("n7") || has("@")) || !(has(object) || has("@"))) continue;
       sqlite3_bind_int64(read, 1, ref);
       if (sqlite3_step(read) == SQLITE_ROW) {
         const std::string body(static_cast<const char*>(sqlite3_column_blob(read, 0)),
