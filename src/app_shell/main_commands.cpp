@@ -107,8 +107,6 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       lexicon::show_forms(dictionary, state.questions(), state.output);
       return true;
     case kShowDirectories:
-      // The knowledge base is shown by the file it is opened from, in the
-      // file, until the knowledge base is part of the program.
       show_directories(dictionary, state.output, state.work_folder(), state.get_kb_name().file,
                        state.get_kb_name().place);
       return true;
@@ -119,13 +117,13 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       lexicon::save_dictionary(dictionary, state.questions());
       return true;
     case kEraseKb:
-      not_available("The knowledge base");
+      erase_kb();
       return true;
     case kLoadKb:
-      dialogue().load_kb();
+      load_kb();
       return true;
     case kSaveKb:
-      dialogue().save_kb();
+      save_kb();
       return true;
     case kLoadSemantics:
       dialogue().load_semantics();

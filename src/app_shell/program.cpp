@@ -175,9 +175,7 @@ void Program::startup(gui::MainWindow& win) {
     report_error(std::string("The dictionary could not be opened: ") + ex.what());
   }
   load_conv_dic();
-  // The knowledge base "inf.kbo" is opened here by its subsystem once it is
-  // part of the program.
-  state.kb_name = state::KbName{"kb", state.program_file("inf.kbo").string(), extdb::Place::in_file};
+  open_start_kb(state.program_file("inf.kbo").string());
   state.provide_starter_file("sem.kbo");
   const auto sem = semantics.consult(state.program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
@@ -236,8 +234,7 @@ void Program::chk_simplstart() {
     report_error("The folder of the simplified-start script " + script->script + " does not exist.");
     return;
   }
-  // The knowledge base beside the script is opened here by its subsystem.
-  state.kb_name = state::KbName{"kb", folder_text(folder) + "inf.kbo", extdb::Place::in_file};
+  open_start_kb(folder_text(folder) + "inf.kbo");
   state.main_facts.replace(work_dir{folder_text(folder)});
   write_line(" Use File\\Dialogue to start.");
 }
@@ -252,7 +249,11 @@ void Program::shutdown() {
   } catch (const std::exception& ex) {
     state.questions().error("Settings", std::string("The settings could not be saved: ") + ex.what());
   }
-  // The knowledge base is closed here by its subsystem.
+  try {
+    kb.close_kb();
+  } catch (const std::exception& ex) {
+    state.questions().error("Knowledge base", std::string("The knowledge base could not be written back: ") + ex.what());
+  }
   try {
     dictionary.end_dic();
   } catch (const std::exception& ex) {

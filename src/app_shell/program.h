@@ -19,6 +19,7 @@
 
 #include "dialogue_loop/dialogue.h"
 #include "grammar/semantics.h"
+#include "knowledge_base/kb_store.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/facts/term.h"
 #include "platform_layer/gui/gui.h"
@@ -80,6 +81,7 @@ class Program {
   velmor::state::ProgramState state;
   lexicon::Dictionary dictionary{state.databases, state.main_facts};
   grammar::Semantics semantics;
+  kb::KnowledgeBase kb{state.databases, state.screen_settings, semantics, state.output, state.kb_name};
   // The record store over the session's stores.
   record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
                                   state.databases, [this]() -> gui::Questions& { return state.questions(); },
@@ -129,6 +131,13 @@ class Program {
   void open_template(gui::MainWindow& win, std::string_view mode);
   void show_report(gui::MainWindow& win, const std::filesystem::path& file);
   void not_available(std::string_view what);
+  // The knowledge base of start-up and of a simplified start; a damaged
+  // file is moved aside (after asking) and a fresh one started.
+  void open_start_kb(const std::string& file);
+  bool kb_busy(const char* title);
+  void erase_kb();
+  void load_kb();
+  void save_kb();
 
   gui::MainWindow* main_ = nullptr;
   gui::WindowId main_id_ = 0;

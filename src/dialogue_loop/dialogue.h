@@ -162,9 +162,8 @@ class Dialogue {
   // "" without a script (and, with a note, when it cannot be read).
   std::string take_init_txt();
 
-  // ---- Browse > Command: knowledge base and semantics files ----
-  void load_kb();
-  void save_kb();
+  // ---- Browse > Command: semantics files (the knowledge-base files are
+  // the shell's, over the knowledge-base store) ----
   void load_semantics();
   void save_semantics();
   // At the end of the program: when the semantics changed since they were

@@ -1,4 +1,4 @@
-// Browse > Command: loading and saving the knowledge base and the semantics.
+// Browse > Command: loading and saving the semantics.
 #include <filesystem>
 
 #include "dialogue_loop/dialogue.h"
@@ -16,19 +16,7 @@ gui::FileRequest kbo_request(const char* title) {
   return req;
 }
 
-constexpr const char* kNoKnowledgeBase = "The knowledge base is not available in this version.";
-
 }  // namespace
-
-void Dialogue::load_kb() {
-  if (running()) {
-    questions().note("Load knowledge base", "Please wait until the dialogue has stopped.");
-    return;
-  }
-  questions().note("Load knowledge base", kNoKnowledgeBase);
-}
-
-void Dialogue::save_kb() { questions().note("Save knowledge base", kNoKnowledgeBase); }
 
 void Dialogue::load_semantics() {
   if (running()) {

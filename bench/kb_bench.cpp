@@ -1,0 +1,255 @@
+// The knowledge base: storing statements with their keys (one transaction a
+// sentence, and batched) and the indexed candidates of a goal in a
+// 100,000-clause knowledge base, each beside the same rows written and read
+// with plain SQLite statements.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/facts/term_text.h"
+#include "plain_sqlite.h"
+#include "ratio_reporter.h"
+#include "term_conversion/conversion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmor;
+
+std::string w(const std::string& base) { return "w(\"" + base + "\",\"" + base + "\",n([]),1)"; }
+std::string np(const std::string& word) {
+  return "n(ml(0,ll(\"\",n(n," + w(word) + ",n),n)))";
+}
+// "The <s> sees the <o>." with words drawn from a vocabulary of 500 nouns.
+grammar::sent statement(int i) {
+  const std::string s = "n" + std::to_string(i % 500), o = "n" + std::to_string((i * 7 + 3) % 500);
+  const std::string text = "s(s(" + np(s) + "),p(vp(ml(0,ll(\"\",vp(" + w("see") + ",d(" + np(o) +
+                           "),n,n,n),n)))),s(\"n\"))";
+  return *grammar::from_facts<grammar::sent>(facts::read_term(text));
+}
+
+fs::path temp_file(const char* name) {
+  return fs::temp_directory_path() / (std::string("kb-bench-") + std::to_string(::getpid()) + name);
+}
+void remove_db(const fs::path& f) {
+  for (const char* side : {"", "-wal", "-shm"}) fs::remove(f.string() + side);
+}
+
+struct Kb {
+  extdb::Registry dbs;
+  state::ScreenSettings settings;
+  grammar::Semantics semantics;
+  core::OutputRouter out;
+  std::optional<state::KbName> kb_name;
+  kb::KnowledgeBase kb{dbs, settings, semantics, out, kb_name};
+  fs::path file;
+  explicit Kb(const char* name) : file(temp_file(name)) {
+    remove_db(file);
+    kb.open_kb(file.string(), extdb::Place::in_file);
+    settings.add(state::indexing_flag{});
+  }
+  ~Kb() {
+    kb.close_kb();
+    remove_db(file);
+  }
+};
+
+const grammar::sterm kTrue = grammar::sterm::a{"true"};
+
+void store_ours(benchmark::State& st, bool batched) {
+  const int n = static_cast<int>(st.range(0));
+  std::vector<grammar::sterm> heads;
+  for (int i = 0; i < n; ++i) heads.push_back(*conv::sent_list(statement(i)));
+  for (auto _ : st) {
+    st.PauseTiming();
+    {
+      Kb k("store");
+      st.ResumeTiming();
+      if (batched) {
+        k.kb.db().atomically([&] {
+          for (const auto& h : heads) k.kb.insert_kb(1, "general", h, kTrue);
+        });
+      } else {
+        for (const auto& h : heads) k.kb.insert_kb(1, "general", h, kTrue);
+      }
+      st.PauseTiming();
+    }
+    st.ResumeTiming();
+  }
+}
+
+// The same rows in plain SQLite: the term, three word keys, three dn
+// records, three refs keys, the chain key; the word's highest number read
+// before each word key, as the store does.
+const std::initializer_list<const char*> kSchema = {
+    "CREATE TABLE term(ref INTEGER PRIMARY KEY, chain INTEGER, body BLOB)",
+    "CREATE TABLE k(tree INTEGER, key BLOB, ref INTEGER, PRIMARY KEY(tree, key, ref)) WITHOUT ROWID",
+};
+
+void store_plain(benchmark::State& st, bool batched) {
+  const int n = static_cast<int>(st.range(0));
+  std::vector<std::string> bodies;
+  for (int i = 0; i < n; ++i)
+    bodies.push_back(facts::write_term(grammar::to_facts(statement(i))));
+  for (auto _ : st) {
+    st.PauseTiming();
+    const fs::path f = temp_file("plain");
+    remove_db(f);
+    {
+      PlainSqlite p(f, kSchema);
+      sqlite3_stmt* add = p.prepare("INSERT INTO term(chain, body) VALUES(?, ?)");
+      sqlite3_stmt* key = p.prepare("INSERT INTO k VALUES(?, ?, ?)");
+      sqlite3_stmt* last = p.prepare("SELECT key FROM k WHERE tree=? AND key<? ORDER BY key DESC LIMIT 1");
+      const auto put = [&](int tree, const std::string& k, sqlite3_int64 ref) {
+        sqlite3_bind_int(key, 1, tree);
+        sqlite3_bind_blob(key, 2, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(key, 3, ref);
+        sqlite3_step(key);
+        sqlite3_reset(key);
+      };
+      const auto append = [&](int chain, const std::string& body) {
+        sqlite3_bind_int(add, 1, chain);
+        sqlite3_bind_blob(add, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+        sqlite3_step(add);
+        sqlite3_reset(add);
+        return sqlite3_last_insert_rowid(p.db);
+      };
+      st.ResumeTiming();
+      if (batched) p.exec("BEGIN");
+      for (int i = 0; i < n; ++i) {
+        if (!batched) p.exec("BEGIN");
+        const sqlite3_int64 ref = append(1, bodies[i]);
+        const std::string words[3] = {"see", "n" + std::to_string(i % 500), "n" + std::to_string((i * 7 + 3) % 500)};
+        for (int t = 0; t < 3; ++t) {
+          const std::string top = kb::word_key(words[t], 2147483647);
+          sqlite3_bind_int(last, 1, t);
+          sqlite3_bind_blob(last, 2, top.data(), static_cast<int>(top.size()), SQLITE_STATIC);
+          std::uint32_t num = 0;
+          if (sqlite3_step(last) == SQLITE_ROW) num = static_cast<std::uint32_t>(std::atoll(
+              reinterpret_cast<const char*>(sqlite3_column_blob(last, 0)) + 15));
+          sqlite3_reset(last);
+          put(t, kb::word_key(words[t], num + 1), ref);
+          const sqlite3_int64 dn = append(2, "dn");
+          put(3, kb::refs_key(words[t], extdb::Ref(static_cast<std::uint32_t>(ref))), dn);
+        }
+        put(4, extdb::ref_to_text(extdb::Ref(static_cast<std::uint32_t>(ref))), 1);
+        if (!batched) p.exec("COMMIT");
+      }
+      if (batched) p.exec("COMMIT");
+      st.PauseTiming();
+      for (sqlite3_stmt* s : {add, key, last}) sqlite3_finalize(s);
+    }
+    remove_db(f);
+    st.ResumeTiming();
+  }
+}
+
+void BM_store_each_ours(benchmark::State& st) { store_ours(st, false); }
+void BM_store_each_plain(benchmark::State& st) { store_plain(st, false); }
+void BM_store_batched_ours(benchmark::State& st) { store_ours(st, true); }
+void BM_store_batched_plain(benchmark::State& st) { store_plain(st, true); }
+
+// The candidates of "n7 sees <object>" in a 100,000-clause knowledge base,
+// where every clause has the verb: the verb's keys in key order, each
+// confirmed in refs by its subject and its object, and the clauses that pass
+// read.
+constexpr int kBig = 100000;
+
+void BM_candidates_ours(benchmark::State& st) {
+  static Kb* k = [] {
+    auto* made = new Kb("big");
+    made->kb.db().atomically([&] {
+      for (int i = 0; i < kBig; ++i)
+        made->kb.insert_kb(1, "general", *conv::sent_list(statement(i)), kTrue);
+    });
+    return made;
+  }();
+  const grammar::sent goal = statement(7);
+  for (auto _ : st) {
+    int n = 0;
+    k->kb.ind_clause(goal, [&](const kb::Clause&) { return ++n, false; });
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void BM_candidates_plain(benchmark::State& st) {
+  static PlainSqlite* p = [] {
+    auto* made = new PlainSqlite({}, kSchema);
+    made->exec("BEGIN");
+    sqlite3_stmt* add = made->prepare("INSERT INTO term(ref, chain, body) VALUES(?, 1, ?)");
+    sqlite3_stmt* key = made->prepare("INSERT INTO k VALUES(?, ?, ?)");
+    for (int i = 0; i < kBig; ++i) {
+      const std::string body = facts::write_term(grammar::to_facts(statement(i)));
+      sqlite3_bind_int64(add, 1, i + 1);
+      sqlite3_bind_blob(add, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+      sqlite3_step(add);
+      sqlite3_reset(add);
+      const std::string words[3] = {"see", "n" + std::to_string(i % 500), "n" + std::to_string((i * 7 + 3) % 500)};
+      for (int t = 0; t < 3; ++t) {
+        const std::string k = kb::word_key(words[t], static_cast<std::uint32_t>(i + 1));
+        const std::string r = kb::refs_key(words[t], extdb::Ref(static_cast<std::uint32_t>(i + 1)));
+        for (auto [tree, text] : {std::pair{t, k}, std::pair{3, r}}) {
+          sqlite3_bind_int(key, 1, tree);
+          sqlite3_bind_blob(key, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+          sqlite3_bind_int64(key, 3, i + 1);
+          sqlite3_step(key);
+          sqlite3_reset(key);
+        }
+      }
+    }
+    made->exec("COMMIT");
+    sqlite3_finalize(add);
+    sqlite3_finalize(key);
+    return made;
+  }();
+  static sqlite3_stmt* keys = p->prepare("SELECT ref FROM k WHERE tree=0 AND key>=? AND key<? ORDER BY key");
+  static sqlite3_stmt* check = p->prepare("SELECT 1 FROM k WHERE tree=3 AND key=?");
+  static sqlite3_stmt* read = p->prepare("SELECT body FROM term WHERE ref=?");
+  const std::string lo = kb::word_field("see") + "0000000000", hi = kb::word_field("see") + "9999999999";
+  const std::string object = "n" + std::to_string((7 * 7 + 3) % 500);
+  for (auto _ : st) {
+    int n = 0;
+    sqlite3_bind_blob(keys, 1, lo.data(), static_cast<int>(lo.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(keys, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
+    while (sqlite3_step(keys) == SQLITE_ROW) {
+      const auto ref = static_cast<std::uint32_t>(sqlite3_column_int64(keys, 0));
+      const auto has = [&](const std::string& word) {
+        const std::string r = kb::refs_key(word, extdb::Ref(ref));
+        sqlite3_bind_blob(check, 1, r.data(), static_cast<int>(r.size()), SQLITE_STATIC);
+        const bool ok = sqlite3_step(check) == SQLITE_ROW;
+        sqlite3_reset(check);
+        return ok;
+      };
+      if (!(has("n7") || has("@")) || !(has(object) || has("@"))) continue;
+      sqlite3_bind_int64(read, 1, ref);
+      if (sqlite3_step(read) == SQLITE_ROW) {
+        const std::string body(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(read, 0)));
+        benchmark::DoNotOptimize(facts::read_term(body));
+        ++n;
+      }
+      sqlite3_reset(read);
+    }
+    sqlite3_reset(keys);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_store_each_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_store_each_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_store_batched_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_store_batched_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_candidates_ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_candidates_plain)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter("ours", "plain", "Knowledge base beside plain SQLite (ours, plain, ratio; target within 2):");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}

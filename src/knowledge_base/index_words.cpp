@@ -1,0 +1,112 @@
+// Which words of a sentence index it, by role, and the key strings.
+#include <cstdio>
+
+#include "grammar/term_text.h"
+#include "knowledge_base/kb_store.h"
+#include "term_conversion/pickers.h"
+
+namespace velmor::kb {
+
+using grammar::dirobj;
+using grammar::nounp1;
+using grammar::predp;
+using grammar::subjp;
+using grammar::verbp1;
+using grammar::words1;
+
+std::string word_field(std::string_view word) {
+  const std::string_view cut = word.substr(0, 15);
+  return std::string(15 - cut.size(), ' ') + std::string(cut);
+}
+
+std::string word_key(std::string_view word, std::uint32_t number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%010u", number);
+  return word_field(word) + digits;
+}
+
+std::string refs_key(std::string_view word, Ref ref) {
+  const std::string text = extdb::ref_to_text(ref);
+  return word_field(word) + std::string(text.size() < 10 ? 10 - text.size() : 0, ' ') + text;
+}
+
+namespace {
+
+// The index word of a noun phrase's head word, if it gives one.
+std::optional<std::string> head_word(const words1& w) {
+  if (w.is<words1::w>() || w.is<words1::p>()) return grammar::word_str1(w);
+  if (const auto* s = w.get_if<words1::s>()) return s->text;
+  if (w.is<words1::v>() || w.is<words1::f>()) return std::string("@");
+  return std::nullopt;
+}
+
+// The index word of one simple noun phrase, if it gives one.
+std::optional<std::string> noun_word(const nounp1& np) {
+  if (const words1* head = conv::get_noun_(np)) {
+    if (auto w = head_word(*head)) return w;
+    return std::nullopt;
+  }
+  if (np.is<nounp1::f>()) return std::string("@");
+  return std::nullopt;
+}
+
+const grammar::sent::s* statement(const sent& x) { return x.get_if<sent::s>(); }
+
+bool open_predicate(const sent& x) {
+  const auto* s = statement(x);
+  return s && s->predicate->is<predp::f>();
+}
+
+}  // namespace
+
+std::vector<std::string> pred_words(const sent& x) {
+  if (open_predicate(x)) return {"@"};
+  if (const auto* p = x.get_if<sent::pred>()) return {"_" + p->name};
+  if (const auto* f = x.get_if<sent::fun>()) {
+    if (f->name == "ehandler" || f->name == "mydraw") return {"#" + f->name};
+    return {};
+  }
+  std::vector<std::string> out;
+  conv::get_predp1(x, [&](const verbp1& vp) {
+    if (const words1* verb = conv::get_pred_(vp)) {
+      if (verb->is<words1::w>()) {
+        if (auto base = grammar::word_str1(*verb)) out.push_back(*base);
+      } else if (verb->is<words1::f>()) {
+        out.push_back("@");
+      }
+    } else if (vp.is<verbp1::f>()) {
+      out.push_back("@");
+    }
+    return false;
+  });
+  return out;
+}
+
+std::vector<std::string> subj_words(const sent& x) {
+  if (const auto* s = statement(x); s && s->subject->is<subjp::f>()) return {"@"};
+  std::vector<std::string> out;
+  conv::get_subjnounp(x, [&](const nounp1& np) {
+    if (auto w = noun_word(np)) out.push_back(std::move(*w));
+    return false;
+  });
+  return out;
+}
+
+std::vector<std::string> obj_words(const sent& x) {
+  if (open_predicate(x)) return {"@"};
+  std::vector<std::string> out;
+  conv::get_dirobj(x, [&](const dirobj& d) {
+    if (d.is<dirobj::f>()) {
+      out.push_back("@");
+      return false;
+    }
+    conv::get_dirobjnounp_(d, [&](const nounp1& np) {
+      if (auto w = noun_word(np)) out.push_back(std::move(*w));
+      return false;
+    });
+    return false;
+  });
+  return out;
+}
+
+}  // namespace velmor::kb

@@ -1,0 +1,278 @@
+// The knowledge-base store: the knowledge-base file ("inf.kbo") with its
+// statement chains and six B+trees, storing clauses with their index keys,
+// removing them, handing out candidate clauses for a goal, deleting
+// knowledge, the work chains and the rollback of plan steps, and the
+// diagnostic listings.
+//
+// The file holds, besides the statement chains, two chains of its own (the
+// chain names and the duplicate numbers) under names that no chain name
+// given to this store can equal, and six trees:
+//   "preds", "subjs", "objs"  word key (word field + 10-digit duplicate
+//                             number) -> the stored term
+//   "refs"                    word field + reference text right-aligned in
+//                             10 characters -> its dn(Number, Role) record
+//   "chains"                  reference text -> the name record of its chain
+//   "chainn"                  the whole chain name -> its name record
+//
+// Every store, delete and replace is one transaction of the engine. Word
+// keys are kept for every clause stored with index mode 1, whatever the
+// Indexing switch says: the switch chooses only how clauses are retrieved.
+// Keys are removed by the clause's reference whatever the switch says.
+//
+// Each word search owns its own cursor, so nested searches and changes of
+// the trees during a search never make it miss or repeat a candidate.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/semantics.h"
+#include "grammar/sentence_term.h"
+#include "grammar/sterm.h"
+#include "platform_layer/core/function_ref.h"
+#include "platform_layer/core/output.h"
+#include "platform_layer/extdb/extdb.h"
+#include "platform_layer/gui/gui.h"
+#include "program_state/fact_stores.h"
+#include "program_state/program_state.h"
+
+namespace velmor::kb {
+
+using extdb::Ref;
+using grammar::sent;
+using grammar::sterm;
+
+// The runtime error codes of the store.
+inline constexpr int kNotOpenCode = 9200;      // no knowledge base is open
+inline constexpr int kChainNameCode = 9201;    // a chain name the store refuses
+inline constexpr int kKbFileCode = 9202;       // the file cannot be opened
+
+// The longest chain name the store keeps (it is kept whole, never cut).
+inline constexpr std::size_t kMaxChainName = 1000;
+
+// ---- Keys -------------------------------------------------------------------
+
+// The word field: the word cut to 15 bytes and right-aligned in 15.
+std::string word_field(std::string_view word);
+// Word field + the number in exactly 10 digits (25 bytes).
+std::string word_key(std::string_view word, std::uint32_t number);
+// Word field + the reference text right-aligned in 10 (25 bytes).
+std::string refs_key(std::string_view word, Ref ref);
+
+// The three roles of an index word, in the order their keys are written.
+enum class Role { pred = 0, subj = 1, obj = 2 };
+
+// The index words of a sentence, by role, in sentence order ("@" for an
+// open slot or a variable).
+std::vector<std::string> pred_words(const sent& x);
+std::vector<std::string> subj_words(const sent& x);
+std::vector<std::string> obj_words(const sent& x);
+
+// ---- Stored terms -------------------------------------------------------
+
+// A stored clause c(Head, Body) with its reference.
+struct Clause {
+  sterm head;
+  sterm body;
+  Ref ref;
+};
+
+// ---- Word search ---------------------------------------------------------
+
+// The entries of one word in one word tree, in key order. Each call of
+// next() yields the smallest entry of the word after the one it yielded
+// last (the first call: the smallest entry of the word), in the tree as it
+// stands at that call: entries inserted behind the search are not seen,
+// entries inserted ahead of it are, and a deleted entry is passed over.
+// The search owns its cursor; it touches no other search's position.
+// REQUIRES: the tree stays open while the search is used.
+class WordSearch {
+ public:
+  WordSearch(extdb::Database& db, extdb::TreeHandle tree, std::string_view word);
+  std::optional<extdb::KeyRef> next();
+
+ private:
+  extdb::Database& db_;
+  extdb::Cursor cursor_;
+  std::string field_;
+  bool started_ = false;
+};
+
+// ---- Work chains ---------------------------------------------------------
+
+// The state of a plan chain that a rollback returns to: its last term, or
+// none when it was empty.
+struct ChainMark {
+  std::optional<Ref> last;
+};
+
+// ---- The store --------------------------------------------------------------
+
+class KnowledgeBase {
+ public:
+  // `settings` is read for the Indexing switch at each retrieval;
+  // `semantics` widens indexed retrieval to the words that reach a goal's
+  // word by is-a; `out` receives listings and index messages; `kb_name`
+  // (the program state's) records the open knowledge base.
+  KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,
+                const grammar::Semantics& semantics, core::OutputRouter& out,
+                std::optional<state::KbName>& kb_name);
+  KnowledgeBase(const KnowledgeBase&) = delete;
+  KnowledgeBase& operator=(const KnowledgeBase&) = delete;
+
+  // -- The file --------------------------------------------------------------
+
+  // Opens `file` under the selector "kb" at `place`, or creates it with its
+  // six trees when no file of that name exists (a memory place then makes a
+  // new memory database that close_kb writes to `file`). Raises
+  // extdb::FileError for a damaged file or one that is not ours (left as it
+  // was), extdb::InUseError when another instance holds it. A previously
+  // open knowledge base stays open when this fails.
+  void open_kb(const std::string& file, extdb::Place place);
+  // Writes a memory copy back to its file, then closes. Nothing when none
+  // is open.
+  void close_kb();
+  bool is_open() const;
+  // The open file and place, as kb_name records them.
+  std::string file() const { return kb_name_ ? kb_name_->file : std::string(); }
+  extdb::Place place() const { return kb_name_ ? kb_name_->place : extdb::Place::in_file; }
+
+  // Loads another knowledge base: opens `file` first (in the file, or as a
+  // memory copy of it), and only when that succeeded closes the old one.
+  // Raises as open_kb, the old knowledge base then staying open.
+  void load_kb(const std::string& file, extdb::Place place);
+  // Copies the open knowledge base to `file`; it stays open. Raises
+  // core::RuntimeError when `file` is the open file itself.
+  void save_kb_as(const std::string& file);
+  // Closes the knowledge base, deletes its file and creates it anew, empty.
+  void erase_kb();
+
+  // -- Storing -------------------------------------------------------------
+
+  // Appends c(Head, Body) to `chain` with its chain key and, in index mode
+  // 1, the word keys of the sentence Head holds. A head that is no sentence
+  // gets no key. One transaction. Returns the new reference.
+  Ref insert_kb(int index_mode, std::string_view chain, const sterm& head, const sterm& body);
+  // Appends the chain step s(Sentence), with its chain key and, in index
+  // mode 1, its word keys.
+  Ref insert_kb1(int index_mode, std::string_view chain, const sent& sentence);
+  // Replaces the clause `ref` by c(Head, Body): the old keys go, the new
+  // head's keys come, the reference stays. Fails (false, nothing changed)
+  // when `ref` is no clause of a statement chain. One transaction.
+  bool replace_kb(Ref ref, const sterm& head, const sterm& body);
+
+  // Adds word keys to every clause of `chain` that has none (mode > 0), and
+  // chain keys to those that have none (mode other than 2).
+  void adj_ind_ins(int mode, std::string_view chain);
+  // Removes the keys of every term of `chain`; in mode 1 also the chain's
+  // name record. False in mode 1 when the chain has no name record.
+  bool adj_ind_del(int mode, std::string_view chain);
+
+  // -- Retrieval -------------------------------------------------------------
+
+  // The candidate clauses for `goal`, in index order with Indexing on, every
+  // clause of the knowledge base in chain order with it off. A candidate is
+  // any clause whose head may match the goal; the caller unifies. k returns
+  // true to accept and stop; then ind_clause returns true.
+  bool ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k);
+  // Every clause of every statement chain but the future work chain, in the
+  // order the chains were created.
+  bool clause(FunctionRef<bool(const Clause&)> k);
+  // Every clause of `chain`, in chain order.
+  bool clause(std::string_view chain, FunctionRef<bool(const Clause&)> k);
+  // The chain of the stored term `ref`.
+  std::optional<std::string> ref_chain(Ref ref);
+
+  // The brackets of callers that stop a search early. Every search owns its
+  // cursor and is ended by its owner, so there is nothing to cut.
+  void mark_ind_stack(int /*level*/) {}
+  void cut_ind_stack(int /*level*/) {}
+
+  // -- Deleting ----------------------------------------------------------------
+
+  // Deletes each candidate of `goal` that `matches` accepts, with its keys;
+  // each deletion is one transaction. Returns the number deleted.
+  int del_kb(const sent& goal, FunctionRef<bool(const Clause&)> matches);
+  // Asks, then deletes every rule (a clause whose body is not a("true")) of
+  // `chain`. Returns "% rules deleted.".
+  std::string del_rules(std::string_view chain, gui::Questions& questions);
+  // Removes the keys of `chain`'s terms and the chain itself.
+  void del_chain(int mode, std::string_view chain);
+  // Deletes the B+tree `name` (a chapter's tree) when the file holds one.
+  void del_bt(std::string_view name);
+
+  // -- Work chains and plan rollback -------------------------------------------
+
+  // kb_section: the current section, "main" when none is set.
+  void set_kb_section(std::optional<std::string> section) { section_ = std::move(section); }
+  std::string get_kb_sect() const { return section_.value_or("main"); }
+  // The problem being set up (probl_id0), whose statements every section
+  // sends to "pr_sp_" + name.
+  void set_problem_setup(std::optional<std::string> name) { problem_setup_ = std::move(name); }
+  std::string get_work_chain(std::string_view section);
+  bool swap_work_chains();
+  // curr_ref: the clause whose trial succeeded last.
+  void set_curr_ref(Ref ref) { curr_ref_ = ref; }
+  std::optional<Ref> get_curr_ref() const { return curr_ref_; }
+  // The state of plan chain `chain`, and the rollback to it: every term
+  // appended after the mark is deleted with its chain key.
+  ChainMark put_bcktrck_ch_ptr(std::string_view chain);
+  void bcktrck_chain(std::string_view chain, const ChainMark& mark);
+
+  // -- Listings ------------------------------------------------------------------
+
+  // The statistics line and every key of tree `tree` (one of the six).
+  void list_keys(std::string_view tree);
+  // Every term of `chain` with its reference.
+  void list_terms(std::string_view chain);
+
+  // Set when a word's duplicate numbers ran out while storing (the running
+  // dialogue stops on it); cleared by the caller.
+  bool index_overflow = false;
+
+  // For the tests and the benchmarks: the open database.
+  extdb::Database& db();
+
+ private:
+  enum Tree { preds, subjs, objs, refs, chains, chainn, kTrees };
+
+  void create_trees(extdb::Database& d);
+  extdb::Database& open_at(const std::string& selector, const std::string& file,
+                           extdb::Place place);
+  void adopt(const std::string& file, extdb::Place place);
+  extdb::TreeHandle tree(Tree t) const { return handles_[t]; }
+
+  void add_word_keys(const sent& x, Ref ref);
+  void add_role_keys(Tree t, Role role, const std::vector<std::string>& words, Ref ref);
+  void remove_word_keys(const sent& x, Ref ref);
+  bool has_word_keys(const sent& x, Ref ref);
+  void add_chain_key(Ref ref, std::string_view chain);
+  bool remove_chain_key(Ref ref);
+  std::optional<Ref> name_record(std::string_view chain);
+  void delete_term(Ref ref);
+  std::optional<Clause> read_clause(Ref ref);
+  bool confirm(const std::vector<std::string>& words, Ref ref);
+  std::vector<std::string> widen(const std::vector<std::string>& words) const;
+  bool search_word(Tree t, const std::string& word, FunctionRef<bool(Ref)> k);
+  bool subject_candidates(const std::vector<std::string>& subjects, FunctionRef<bool(Ref)> k);
+  static void check_chain_name(std::string_view chain);
+
+  extdb::Registry& databases_;
+  const state::ScreenSettings& settings_;
+  const grammar::Semantics& semantics_;
+  core::OutputRouter& out_;
+  std::optional<state::KbName>& kb_name_;
+  std::string selector_ = "kb";
+  std::array<extdb::TreeHandle, kTrees> handles_{};
+
+  std::optional<std::string> section_;
+  std::optional<std::string> problem_setup_;
+  std::optional<std::pair<std::string, std::string>> work_chains_;  // present, future
+  std::optional<Ref> curr_ref_;
+};
+
+}  // namespace velmor::kb

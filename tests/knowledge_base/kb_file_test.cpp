@@ -1,0 +1,173 @@
+// The knowledge-base file: reopening, memory copies, loading another one,
+// saving a copy, erasing, a damaged file, a file in use, and a writer
+// killed at random moments.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <random>
+
+#include "kb_fixture.h"
+#include "platform_layer/extdb/child_process.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+using extdb::Place;
+
+class KbFile : public ::testing::Test {
+ protected:
+  int count(KnowledgeBase& kb) {
+    int n = 0;
+    kb.clause([&](const Clause&) { return ++n, false; });
+    return n;
+  }
+  TempDir dir;
+  state::ScreenSettings settings;
+  grammar::Semantics semantics;
+  core::OutputRouter out;
+};
+
+TEST_F(KbFile, StoredClausesComeBackAfterReopeningInTheFileAndInMemory) {
+  const S f = dir.file("inf.kbo");
+  for (Place place : {Place::in_file, Place::in_memory}) {
+    extdb::Registry r;
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb(r, settings, semantics, out, kb_name);
+    kb.open_kb(f, place);
+    kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+    kb.close_kb();
+  }
+  extdb::Registry r;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
+  kb.open_kb(f, Place::in_file);
+  EXPECT_EQ(count(kb), 2);
+  settings.add(state::indexing_flag{});
+  int n = 0;
+  kb.ind_clause(sentence(kCatSeesDog), [&](const Clause&) { return ++n, false; });
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(KbFile, LoadKeepsTheOldKnowledgeBaseWhenTheNewFileFails) {
+  extdb::Registry r;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
+  const S good = dir.file("inf.kbo");
+  kb.open_kb(good, Place::in_file);
+  kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+  const S bad = dir.file("bad.kbo");
+  extdb::testing::write_bytes(bad, "this is not a database");
+  EXPECT_THROW(kb.load_kb(bad, Place::in_memory), extdb::FileError);
+  EXPECT_THROW(kb.load_kb(bad, Place::in_file), extdb::FileError);
+  EXPECT_EQ(extdb::testing::read_bytes(bad), "this is not a database");
+  EXPECT_EQ(kb.file(), good);
+  EXPECT_EQ(count(kb), 1);
+  // A database of the engine without the store's trees is no knowledge base.
+  const S other = dir.file("other.db");
+  r.create("x", Place::in_file, other).chain_append("c", facts::Term::integer(1));
+  r.close("x");
+  EXPECT_THROW(kb.load_kb(other, Place::in_file), extdb::FileError);
+  EXPECT_EQ(count(kb), 1);
+  // Loading a good file replaces the old knowledge base.
+  const S fresh = dir.file("fresh.kbo");
+  kb.load_kb(fresh, Place::in_memory);
+  EXPECT_EQ(count(kb), 0);
+  kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+  kb.close_kb();
+  kb.open_kb(fresh, Place::in_file);
+  EXPECT_EQ(count(kb), 1);
+}
+
+TEST_F(KbFile, SaveCopiesButNeverOntoItsOwnFileAndEraseEmpties) {
+  extdb::Registry r;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
+  const S f = dir.file("inf.kbo");
+  kb.open_kb(f, Place::in_file);
+  kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+  try {
+    kb.save_kb_as(dir.file(".") + "/inf.kbo");
+    ADD_FAILURE() << "saved onto itself";
+  } catch (const core::RuntimeError& e) {
+    EXPECT_EQ(e.code(), kKbFileCode);
+  }
+  const S copy = dir.file("copy.kbo");
+  kb.save_kb_as(copy);
+  kb.erase_kb();
+  EXPECT_EQ(count(kb), 0);
+  kb.load_kb(copy, Place::in_file);
+  EXPECT_EQ(count(kb), 1);
+}
+
+TEST_F(KbFile, ASecondInstanceIsToldTheFileIsInUse) {
+  const S f = dir.file("inf.kbo");
+  extdb::Registry first_r;
+  std::optional<state::KbName> first_name;
+  KnowledgeBase first(first_r, settings, semantics, out, first_name);
+  first.open_kb(f, Place::in_file);
+  extdb::Registry second_r;
+  std::optional<state::KbName> second_name;
+  KnowledgeBase second(second_r, settings, semantics, out, second_name);
+  EXPECT_THROW(second.open_kb(f, Place::in_file), extdb::InUseError);
+  EXPECT_FALSE(second.is_open());
+}
+
+// A child stores clauses and reports each store that returned; it is killed
+// after a random count of reports. Every reopen holds every reported clause
+// with its keys. (The benchmark stores 10,000; here fewer, to keep the test
+// quick under the sanitizers.)
+TEST_F(KbFile, AWriterKilledAtRandomLosesNoReportedClause) {
+  const S f = dir.file("inf.kbo");
+  std::mt19937 rng(7);
+  int reported_total = 0;
+  for (int round = 0; round < 8; ++round) {
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const int kill_after = static_cast<int>(1 + rng() % 120);
+    const pid_t child = extdb::testing::start_child([&] {
+      ::close(pipefd[0]);
+      extdb::Registry r;
+      std::optional<state::KbName> kb_name;
+      KnowledgeBase kb(r, settings, semantics, out, kb_name);
+      kb.open_kb(f, Place::in_file);
+      for (int i = 0;; ++i) {
+        const Ref ref = kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+        const std::uint32_t v = ref.value();
+        if (::write(pipefd[1], &v, sizeof v) != sizeof v) return 2;
+      }
+    });
+    ASSERT_GT(child, 0);
+    ::close(pipefd[1]);
+    std::vector<std::uint32_t> reported;
+    std::uint32_t v = 0;
+    while (static_cast<int>(reported.size()) < kill_after && ::read(pipefd[0], &v, sizeof v) == sizeof v)
+      reported.push_back(v);
+    ::kill(child, SIGKILL);
+    extdb::testing::wait_child(child);
+    ::close(pipefd[0]);
+    ASSERT_EQ(static_cast<int>(reported.size()), kill_after);
+    reported_total += kill_after;
+
+    extdb::Registry r;
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb(r, settings, semantics, out, kb_name);
+    ASSERT_NO_THROW(kb.open_kb(f, Place::in_file)) << "round " << round;
+    settings.add(state::indexing_flag{});
+    std::vector<std::uint32_t> found;
+    kb.ind_clause(sentence(kCatSeesDog), [&](const Clause& c) {
+      found.push_back(c.ref.value());
+      return false;
+    });
+    settings.remove_all<state::indexing_flag>();
+    for (std::uint32_t ref : reported)
+      EXPECT_NE(std::find(found.begin(), found.end(), ref), found.end()) << "round " << round;
+    // Every stored clause has its keys, or none was committed at all.
+    EXPECT_EQ(static_cast<int>(found.size()), count(kb));
+    kb.close_kb();
+  }
+  EXPECT_GT(reported_total, 8);
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing

@@ -1,0 +1,194 @@
+// Candidate clauses for a goal: their order through the index, the checks
+// of subject and object, and that the Indexing switch never changes which
+// stored clauses can answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kb_fixture.h"
+#include "platform_layer/gui/questions.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+using Refs = std::vector<Ref>;
+
+class Retrieval : public KbTest {
+ protected:
+  Refs sorted(Refs r) {
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+};
+
+TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
+  indexing(true);
+  const Ref cat_sees_dog = fact(kCatSeesDog);
+  const Ref any_sees = fact(statement({w("cat")}, "f(\"V\")", {w("dog")}));  // predicate word "@"
+  const Ref var_subject = fact(statement({"v(\"@X\")"}, w("see", "sees"), {w("dog")}));
+  const Ref cat_sees_cow = fact(statement({w("cat")}, w("see"), {w("cow")}));
+  const Ref cow_eats = fact(statement({w("cow")}, w("eat")));
+  kb.insert_kb1(1, "general", sentence(kCatSeesDog));  // a chain step is never a candidate
+  // The goal's verb, then "@"; the subject confirmed directly or through "@";
+  // the object checked.
+  EXPECT_EQ(candidates(kCatSeesDog), (Refs{cat_sees_dog, var_subject, any_sees}));
+  // Two verbs: the candidates of each in turn, a clause under both twice.
+  const S two_verbs = "s(s(" + nouns({w("cat")}) + "),p(vp(" +
+                      chain({"vp(" + w("see") + ",n,n,n,n)", "vp(" + w("eat") + ",n,n,n,n)"}) +
+                      ")),s(\"n\"))";
+  EXPECT_EQ(candidates(two_verbs),
+            (Refs{cat_sees_dog, var_subject, cat_sees_cow, any_sees, any_sees}));
+  // Open predicate and open subject: every clause with a subject key, in key
+  // order ("@" first, its field being the shortest word).
+  const S open = "s(f(\"S\"),f(\"P\"),s(\"n\"))";
+  EXPECT_EQ(candidates(open), (Refs{var_subject, cat_sees_dog, any_sees, cat_sees_cow, cow_eats}));
+}
+
+TEST_F(Retrieval, ClausesStoredWithIndexingOffAreFoundWithItOn) {
+  indexing(false);
+  const Ref r = fact(kCatSeesDog);
+  fact(statement({w("cow")}, w("eat")));
+  const Refs off = candidates(kCatSeesDog);
+  indexing(true);
+  EXPECT_EQ(candidates(kCatSeesDog), Refs{r});
+  EXPECT_NE(std::find(off.begin(), off.end(), r), off.end());
+}
+
+// What unification accepts through the semantics and proper names is
+// found through the index too.
+TEST_F(Retrieval, IndexedCandidatesCoverIsAAndProperNameMatches) {
+  semantics.add(grammar::is0{"kitten", "cat"});
+  semantics.add(grammar::eq0{"hound", "dog"});
+  const Ref kitten = fact(statement({w("kitten")}, w("see"), {w("dog")}));
+  const Ref hound = fact(statement({w("cat")}, w("see"), {w("hound")}));
+  const Ref john = fact(statement({"p([\"smith\",\"john\"])"}, w("see"), {w("dog")}));
+  for (bool on : {false, true}) {
+    indexing(on);
+    const Refs got = candidates(kCatSeesDog);
+    for (Ref r : {kitten, hound}) EXPECT_NE(std::find(got.begin(), got.end(), r), got.end()) << on;
+    const Refs named = candidates(statement({"p([\"john\"])"}, w("see"), {w("dog")}));
+    EXPECT_NE(std::find(named.begin(), named.end(), john), named.end()) << on;
+  }
+  // The reverse of is-a is no match, and is not a candidate either.
+  indexing(true);
+  const Refs kittens = candidates(statement({w("kitten")}, w("see"), {w("dog")}));
+  EXPECT_EQ(std::find(kittens.begin(), kittens.end(), hound), kittens.end());
+}
+
+TEST_F(Retrieval, TheWholeBaseWalkLeavesOutTheFutureWorkChain) {
+  const Ref general = fact(kCatSeesDog);
+  const Ref present = fact(kCatSeesDog, kb.get_work_chain("present"));
+  fact(kCatSeesDog, kb.get_work_chain("future"));
+  indexing(false);
+  EXPECT_EQ(candidates(kCatSeesDog), (Refs{general, present}));
+}
+
+using Deleting = KbTest;
+
+TEST_F(Deleting, MatchingClausesGoWithAllTheirKeysAndAreCounted) {
+  indexing(true);
+  const S cat_eats = statement({w("cat")}, w("eat"));
+  fact(cat_eats);
+  fact(cat_eats);
+  const Ref rule = kb.insert_kb(1, "general", head_of(cat_eats), head_of(kCatSeesDog));
+  const int n = kb.del_kb(sentence(cat_eats), [](const Clause& c) { return c.body == kTrue; });
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(candidates(cat_eats), Refs{rule});
+  EXPECT_EQ(keys("preds").size(), 1u);
+  EXPECT_EQ(keys("refs").size(), 2u);
+}
+
+TEST_F(Deleting, RulesOfAChainAfterTheUsersAnswer) {
+  struct Case {
+    int button;
+    S message;
+  };
+  for (const Case& c : {Case{1, "0 rules deleted."}, Case{0, "2 rules deleted."}}) {
+    kb.del_chain(1, "general");
+    for (int i = 0; i < 3; ++i) fact(kCatSeesDog);
+    kb.insert_kb(1, "general", head_of(kCatSeesDog), head_of(kCatSeesDog));
+    kb.insert_kb(1, "general", head_of(kCatSeesDog), head_of(kCatSeesDog));
+    gui::ScriptedQuestions q;
+    q.answerAsk(c.button);
+    EXPECT_EQ(kb.del_rules("general", q), c.message);
+    ASSERT_EQ(q.asked().size(), 1u);
+    EXPECT_EQ(q.asked()[0].title, "Warning");
+    EXPECT_EQ(q.asked()[0].text, "Erase all rules from chain \"general\"?");
+    EXPECT_EQ(q.asked()[0].buttons, (Texts{"OK", "Cancel"}));
+    int left = 0;
+    kb.clause("general", [&](const Clause&) { return ++left, false; });
+    EXPECT_EQ(left, c.button == 0 ? 3 : 5);
+  }
+}
+
+TEST(WorkChains, SectionsSwapsAndProblems) {
+  extdb::Registry dbs;
+  state::ScreenSettings settings;
+  grammar::Semantics sem;
+  core::OutputRouter out;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(dbs, settings, sem, out, kb_name);
+  EXPECT_EQ(kb.get_kb_sect(), "main");
+  EXPECT_EQ(kb.get_work_chain("main"), "general");
+  EXPECT_EQ(kb.get_work_chain("future"), "work2");
+  EXPECT_EQ(kb.get_work_chain("present"), "work1");
+  ASSERT_TRUE(kb.swap_work_chains());
+  EXPECT_EQ(kb.get_work_chain("present"), "work2");
+  EXPECT_EQ(kb.get_work_chain("future"), "work1");
+  ASSERT_TRUE(kb.swap_work_chains());
+  EXPECT_EQ(kb.get_work_chain("present"), "work1");
+  kb.set_problem_setup("tower");
+  for (const char* s : {"main", "present", "future", "misc"}) EXPECT_EQ(kb.get_work_chain(s), "pr_sp_tower");
+  EXPECT_FALSE(kb.get_curr_ref());
+}
+
+using Rollback = KbTest;
+
+TEST_F(Rollback, ChainGoesBackToItsMark) {
+  const auto steps = [&] {
+    Texts out;
+    kb.db().chain_terms("plan", [&](Ref, const facts::Term& t) {
+      out.push_back(facts::write_term(t));
+      return false;
+    });
+    return out;
+  };
+  // Marked on an empty chain: nothing is deleted while it stays empty.
+  const ChainMark empty = kb.put_bcktrck_ch_ptr("plan");
+  kb.bcktrck_chain("plan", empty);
+  EXPECT_TRUE(steps().empty());
+  kb.insert_kb1(0, "plan", sentence(kCatSeesDog));
+  kb.insert_kb1(0, "plan", sentence(kCatSeesDog));
+  const Texts two = steps();
+  const ChainMark mark = kb.put_bcktrck_ch_ptr("plan");
+  for (int i = 0; i < 3; ++i) kb.insert_kb1(0, "plan", sentence(kCatSeesDog));
+  kb.bcktrck_chain("plan", mark);
+  EXPECT_EQ(steps(), two);
+  EXPECT_EQ(keys("chains").size(), 2u);
+  kb.bcktrck_chain("plan", empty);
+  EXPECT_TRUE(steps().empty());
+  EXPECT_TRUE(keys("chains").empty());
+}
+
+using Listings = KbTest;
+
+TEST_F(Listings, KeysWithStatisticsAndTermsWithReferences) {
+  sink.clear();
+  kb.list_keys("preds");
+  EXPECT_EQ(sink.text().rfind("\nNoOfKeys0NoOfPages", 0), 0u) << sink.text();
+  EXPECT_NE(sink.text().find("KeyLen25Order4PageSize"), S::npos);
+  const Ref r = fact(kCatSeesDog);
+  sink.clear();
+  kb.list_keys("subjs");
+  EXPECT_NE(sink.text().find("\n*            cat0000000001*"), S::npos);
+  sink.clear();
+  kb.list_terms("general");
+  EXPECT_EQ(sink.text().rfind("\nc("), 0u);
+  EXPECT_EQ(sink.text().substr(sink.text().size() - extdb::ref_to_text(r).size()), extdb::ref_to_text(r));
+  sink.clear();
+  kb.list_terms("missing");
+  EXPECT_EQ(sink.text(), "");
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
