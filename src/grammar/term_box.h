@@ -87,14 +87,24 @@ struct is_box<Box<T>> : std::true_type {};
 
 // Declares the body of a term domain over its alternatives, in their fixed
 // order. A domain value converts implicitly from any of its alternatives.
+// The special members and == are only declared here: the variant's copy,
+// move, destruction and comparison are compiled once, where
+// VELMOR_TERM_DOMAIN_MEMBERS defines them, and not again in every file that
+// copies or compares a term.
 #define VELMOR_TERM_DOMAIN(Type, ...)                                          \
   using Variant = std::variant<__VA_ARGS__>;                                  \
   Variant alt;                                                                \
-  Type() = default;                                                           \
+  Type();                                                                     \
+  Type(const Type&);                                                          \
+  Type(Type&&) noexcept;                                                      \
+  Type& operator=(const Type&);                                               \
+  Type& operator=(Type&&) noexcept;                                           \
+  ~Type();                                                                    \
   template <class A>                                                          \
     requires(::velmor::grammar::is_alternative_of<std::remove_cvref_t<A>,     \
                                                   Variant>::value)            \
-  Type(A&& a) : alt(std::forward<A>(a)) {} /* NOLINT: implicit by design */   \
+  Type(A&& a) /* NOLINT: implicit by design */                                \
+      : alt(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(a)) {} \
   template <class A>                                                          \
   bool is() const { return std::holds_alternative<A>(alt); }                    \
   template <class A>                                                          \
@@ -103,4 +113,37 @@ struct is_box<Box<T>> : std::true_type {};
   const A& as() const { return std::get<A>(alt); }                              \
   /* The 1-based position of the alternative held. */                         \
   int position() const { return static_cast<int>(alt.index()) + 1; }            \
-  friend bool operator==(const Type&, const Type&) = default;
+  friend bool operator==(const Type&, const Type&);
+
+namespace velmor::grammar {
+
+// Puts `fresh` in the place of `v`. The new value is made before the old one
+// goes, so that assigning a term one of its own sub-terms is safe; only the
+// variant's move and destruction are needed, no assignment of every pair of
+// alternatives.
+template <class V>
+void replace_variant(V& v, V&& fresh) noexcept {
+  static_assert(std::is_nothrow_move_constructible_v<V>);
+  std::destroy_at(&v);
+  std::construct_at(&v, std::move(fresh));
+}
+
+}  // namespace velmor::grammar
+
+// Defines, at namespace scope in one source file, the members that
+// VELMOR_TERM_DOMAIN declares. Assignment makes the new value first (a copy,
+// or a move out of the source) and then replaces the old one.
+#define VELMOR_TERM_DOMAIN_MEMBERS(Type)                                       \
+  Type::Type() = default;                                                     \
+  Type::Type(const Type&) = default;                                          \
+  Type::Type(Type&&) noexcept = default;                                      \
+  Type::~Type() = default;                                                    \
+  Type& Type::operator=(const Type& o) {                                      \
+    if (this != &o) ::velmor::grammar::replace_variant(alt, Variant(o.alt));  \
+    return *this;                                                             \
+  }                                                                           \
+  Type& Type::operator=(Type&& o) noexcept {                                  \
+    if (this != &o) ::velmor::grammar::replace_variant(alt, Variant(std::move(o.alt))); \
+    return *this;                                                             \
+  }                                                                           \
+  bool operator==(const Type& a, const Type& b) { return a.alt == b.alt; }

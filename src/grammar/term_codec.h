@@ -26,6 +26,7 @@
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/facts/fact_codec.h"
 #include "platform_layer/facts/term.h"
+#include "platform_layer/facts/term_text.h"
 
 namespace velmor::grammar::codec {
 
@@ -55,6 +56,40 @@ constexpr bool positions_ok() {
 }
 
 [[noreturn]] void too_deep();
+
+// Each domain is encoded and decoded by its own non-template function,
+// defined with VELMOR_TERM_CODEC_DOMAIN in one of the term_codec*.cpp files:
+// a file that encodes a sentence then compiles the sentence's alternatives
+// only, and calls the functions of the phrase domains below it.
+#define VELMOR_TERM_CODEC_DECLARE(T)                                           \
+  facts::Term encode_domain(const T& x, int depth);                           \
+  bool decode_domain(const facts::Term& t, T& out, int depth);
+
+VELMOR_TERM_CODEC_DECLARE(sterm)
+VELMOR_TERM_CODEC_DECLARE(onetok)
+VELMOR_TERM_CODEC_DECLARE(sent)
+VELMOR_TERM_CODEC_DECLARE(cla)
+VELMOR_TERM_CODEC_DECLARE(senttype)
+VELMOR_TERM_CODEC_DECLARE(subjp)
+VELMOR_TERM_CODEC_DECLARE(predp)
+VELMOR_TERM_CODEC_DECLARE(nounp)
+VELMOR_TERM_CODEC_DECLARE(nounp1)
+VELMOR_TERM_CODEC_DECLARE(determ)
+VELMOR_TERM_CODEC_DECLARE(words1)
+VELMOR_TERM_CODEC_DECLARE(relcl)
+VELMOR_TERM_CODEC_DECLARE(subcla)
+VELMOR_TERM_CODEC_DECLARE(subcla1)
+VELMOR_TERM_CODEC_DECLARE(verbp)
+VELMOR_TERM_CODEC_DECLARE(verbp1)
+VELMOR_TERM_CODEC_DECLARE(dirobj)
+VELMOR_TERM_CODEC_DECLARE(indirobj)
+VELMOR_TERM_CODEC_DECLARE(prepp1)
+VELMOR_TERM_CODEC_DECLARE(adv_m)
+VELMOR_TERM_CODEC_DECLARE(adv_m1)
+VELMOR_TERM_CODEC_DECLARE(a_m)
+VELMOR_TERM_CODEC_DECLARE(logexp)
+
+#undef VELMOR_TERM_CODEC_DECLARE
 
 // ---- Encoding to the platform term ------------------------------------------
 // `depth` is the level of the term made; past facts::kMaxTermDepth encoding
@@ -108,8 +143,7 @@ facts::Term encode(const T& x, int depth) {
     }
     return Term::compound("ml", {Term::integer(x.or_flag), std::move(chain)});
   } else if constexpr (Domain<T>) {
-    static_assert(positions_ok<T>());
-    return std::visit([depth](const auto& alt) { return encode(alt, depth); }, x.alt);
+    return encode_domain(x, depth);
   } else {
     static_assert(Alternative<T>);
     auto fields = x.tie();
@@ -117,6 +151,13 @@ facts::Term encode(const T& x, int depth) {
     return Term::compound(std::string(T::kFunctor),
                           encode_fields(fields, depth + 1, std::make_index_sequence<n>{}));
   }
+}
+
+// The body of encode_domain for the domain D.
+template <class D>
+facts::Term encode_alternatives(const D& x, int depth) {
+  static_assert(positions_ok<D>());
+  return std::visit([depth](const auto& alt) { return encode(alt, depth); }, x.alt);
 }
 
 // ---- Decoding from the platform term ------------------------------------------
@@ -147,7 +188,7 @@ bool decode_alt(const facts::Term& t, D& out, int depth) {
 }
 
 template <class D, std::size_t... I>
-bool decode_domain(const facts::Term& t, D& out, int depth, std::index_sequence<I...>) {
+bool decode_alts(const facts::Term& t, D& out, int depth, std::index_sequence<I...>) {
   return (decode_alt<D, I>(t, out, depth) || ...);
 }
 
@@ -224,10 +265,46 @@ bool decode(const facts::Term& t, T& out, int depth) {
     return true;
   } else {
     static_assert(Domain<T>);
-    if (!t.is(TermKind::Compound)) return false;
-    using V = typename T::Variant;
-    return decode_domain(t, out, depth, std::make_index_sequence<std::variant_size_v<V>>{});
+    return decode_domain(t, out, depth);
   }
 }
 
+// The body of decode_domain for the domain D.
+template <class D>
+bool decode_alternatives(const facts::Term& t, D& out, int depth) {
+  if (!t.is(facts::TermKind::Compound)) return false;
+  using V = typename D::Variant;
+  return decode_alts(t, out, depth, std::make_index_sequence<std::variant_size_v<V>>{});
+}
+
 }  // namespace velmor::grammar::codec
+
+namespace velmor::grammar {
+
+template <class T>
+std::optional<T> from_facts(const facts::Term& t) {
+  T out{};
+  if (!codec::decode(t, out, 0)) return std::nullopt;
+  return out;
+}
+
+}  // namespace velmor::grammar
+
+// Defines, in namespace velmor::grammar, the codec of the domain T: its
+// encode_domain and decode_domain, and its public entry points.
+#define VELMOR_TERM_CODEC_DOMAIN(T)                                            \
+  facts::Term codec::encode_domain(const T& x, int depth) {                   \
+    return codec::encode_alternatives(x, depth);                              \
+  }                                                                           \
+  bool codec::decode_domain(const facts::Term& t, T& out, int depth) {        \
+    return codec::decode_alternatives(t, out, depth);                         \
+  }                                                                           \
+  VELMOR_TERM_FORMS(T)
+
+// Defines, in namespace velmor::grammar, the public entry points of T (a
+// domain, or a chain or list of domain values): to_facts, to_text and the
+// instance of from_facts.
+#define VELMOR_TERM_FORMS(T)                                                           \
+  facts::Term to_facts(const T& x) { return codec::encode(x, 0); }                     \
+  std::string to_text(const T& x) { return facts::write_term(codec::encode(x, 0)); }  \
+  template std::optional<T> from_facts<T>(const facts::Term& t);
