@@ -8,6 +8,7 @@
 #include "app_shell/command_ids.h"
 #include "grammar/semantics.h"
 #include "support/dialogue_harness.h"
+#include "support/recording_reaction.h"
 
 namespace velmor {
 namespace {
@@ -190,12 +191,24 @@ TEST(SemanticsFiles, ChangedSemanticsAreOfferedForSavingAtExit) {
   EXPECT_TRUE(s.program().semantics.contains<grammar::eq0>([](const grammar::eq0& f) { return f.first == "hound"; }));
 }
 
-TEST(KnowledgeBaseFiles, SayThatTheKnowledgeBaseIsNotAvailable) {
-  DialogueSession s(false);
-  s.menu(shell::kLoadKb);
-  EXPECT_NE(s.dialogs.last().text.find("not available"), std::string::npos);
-  s.menu(shell::kSaveKb);
-  EXPECT_NE(s.dialogs.last().text.find("not available"), std::string::npos);
+// The knowledge base is not replaced or erased under a running dialogue.
+TEST(KnowledgeBaseFiles, AreRefusedWhileADialogueRuns) {
+  DialogueSession s;
+  testing::RecordingReaction r;
+  std::vector<std::string> said;
+  r.step = [&](dialogue::Dialogue&, std::size_t i, const std::string&) {
+    if (i != 0) return;
+    for (int id : {shell::kLoadKb, shell::kEraseKb}) {
+      s.menu(id);
+      said.push_back(s.dialogs.last().text);
+    }
+  };
+  s.dialogue().set_reaction(&r);
+  s.run("Tom is a man. Ann is a woman.");
+  ASSERT_EQ(said.size(), 2u);
+  for (const auto& text : said) EXPECT_EQ(text, "Please wait until the dialogue has stopped.");
+  EXPECT_EQ(r.texts().size(), 2u);  // the run went on
+  EXPECT_TRUE(s.program().kb.is_open());
 }
 
 }  // namespace
