@@ -2,33 +2,11 @@
 #include <type_traits>
 
 #include "english_writer/writer.h"
+#include "term_conversion/conversion.h"
 
 namespace velmor::english {
 
 namespace {
-
-// The word a call argument stands for: a("n") the empty word, a variable
-// the formal word, the word forms as they are; nullopt for a phrase, a
-// call or a list.
-std::optional<words1> argument_word(const sterm& t) {
-  if (const auto* x = t.get_if<sterm::a>()) {
-    if (x->atom == "n") return words1::n{};
-    return std::nullopt;
-  }
-  if (const auto* x = t.get_if<sterm::v>()) return words1::f{x->name};
-  if (const auto* x = t.get_if<sterm::w>()) return words1::w{x->surface, x->base, x->part, x->form_no};
-  if (const auto* x = t.get_if<sterm::i>()) return words1::i{x->value};
-  if (const auto* x = t.get_if<sterm::r>()) return words1::r{x->value};
-  if (const auto* x = t.get_if<sterm::s>()) return words1::s{x->text};
-  if (const auto* x = t.get_if<sterm::p>()) return words1::p{x->names};
-  if (const auto* x = t.get_if<sterm::e>()) return words1::e{*x->exp};
-  if (const auto* x = t.get_if<sterm::no>()) {
-    auto inner = argument_word(*x->item);
-    if (!inner) return std::nullopt;
-    return words1::no{x->neg, *inner};
-  }
-  return std::nullopt;
-}
 
 // The text of one token; nullopt for a call token.
 std::optional<std::string> tok_str(const onetok& tok) {
@@ -65,7 +43,7 @@ void Writer::write_fun_args(const sterml& args) {
   for (const sterm& arg : args) {
     out += sep;
     sep = ", ";
-    auto w = argument_word(arg);
+    auto w = conv::word_list(arg);
     std::optional<std::string> text = w ? wform_str(*w) : std::nullopt;
     out += text ? *text : "_X_";
   }

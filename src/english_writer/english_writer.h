@@ -21,26 +21,12 @@
 #include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "grammar/term_box.h"
+#include "term_conversion/conversion.h"
 
 namespace velmor::english {
 
-// One sentence part of any kind, as the sentence-part writer takes it.
-struct sentterm {
-  struct stsent { grammar::Box<grammar::sent> x; VELMOR_TERM_ALT(stsent, "stsent", 1, x) };
-  struct stsubjp { grammar::Box<grammar::subjp> x; VELMOR_TERM_ALT(stsubjp, "stsubjp", 2, x) };
-  struct stpredp { grammar::Box<grammar::predp> x; VELMOR_TERM_ALT(stpredp, "stpredp", 3, x) };
-  struct stdirobj { grammar::Box<grammar::dirobj> x; VELMOR_TERM_ALT(stdirobj, "stdirobj", 4, x) };
-  struct stindirobj {
-    grammar::Box<grammar::indirobj> x;
-    VELMOR_TERM_ALT(stindirobj, "stindirobj", 5, x)
-  };
-  struct stadv_m { grammar::Box<grammar::adv_m> x; VELMOR_TERM_ALT(stadv_m, "stadv_m", 6, x) };
-  struct stnounp { grammar::Box<grammar::nounp> x; VELMOR_TERM_ALT(stnounp, "stnounp", 7, x) };
-  struct stdeterm { grammar::Box<grammar::determ> x; VELMOR_TERM_ALT(stdeterm, "stdeterm", 8, x) };
-  struct stword { grammar::Box<grammar::words1> x; VELMOR_TERM_ALT(stword, "stword", 9, x) };
-  VELMOR_TERM_DOMAIN(sentterm, stsent, stsubjp, stpredp, stdirobj, stindirobj, stadv_m, stnounp,
-                     stdeterm, stword)
-};
+// One sentence part of any kind (the sentence-term conversion's).
+using sentterm = conv::sentterm;
 
 // The phrase that the term-to-text built-in has made of a tagged term
 // ("sp", "np", "np1", "pp", "vp", "vp1", "do", "am", "a1", "io", "pr", "d",
@@ -112,9 +98,15 @@ class EnglishWriter {
   // otherwise), so that no sentence is skipped without a trace.
   std::string sentence_text(const grammar::sent& s, std::string_view in = {});
 
-  // The writing half of the term-to-text built-in: the text of the part
-  // less its first character (the leading blank). nullopt when the part's
-  // writer fails or writes nothing.
+  // The term-to-text built-in, from the generic term the engine's term
+  // converts to: a compound tagged "sp", "np", "np1", "pp", "vp", "vp1",
+  // "do", "am", "a1", "io", "pr" or "d" (compared exactly) is converted to
+  // that part and written; any other term is read as a word. The text less
+  // its first character (the leading blank); nullopt when the term is no
+  // such part or word, or its text is empty.
+  std::optional<std::string> to_str(const grammar::sterm& term);
+
+  // The writing half of to_str, for a part already converted.
   std::optional<std::string> to_str(const TextPart& part);
 
  private:

@@ -80,21 +80,21 @@ bool Writer::write_sentterm(const sentterm& t) {
   return std::visit(
       [&](const auto& x) -> bool {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, sentterm::stsent>) return write_sent(*x.x);
-        if constexpr (std::is_same_v<T, sentterm::stsubjp>) return write_subjp(*x.x);
-        if constexpr (std::is_same_v<T, sentterm::stpredp>) return write_predp(*x.x);
-        if constexpr (std::is_same_v<T, sentterm::stdirobj>) return write_dirobj(0, *x.x);
-        if constexpr (std::is_same_v<T, sentterm::stindirobj>) return write_indirobj(*x.x);
-        if constexpr (std::is_same_v<T, sentterm::stadv_m>) return write_advm(Pass::all, *x.x);
-        if constexpr (std::is_same_v<T, sentterm::stnounp>) return write_nounp(0, *x.x);
-        if constexpr (std::is_same_v<T, sentterm::stdeterm>) return write_determ(*x.x);
+        if constexpr (std::is_same_v<T, sentterm::stsent>) return write_sent(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stsubjp>) return write_subjp(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stpredp>) return write_predp(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stdirobj>) return write_dirobj(0, x.x);
+        if constexpr (std::is_same_v<T, sentterm::stindirobj>) return write_indirobj(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stadv_m>) return write_advm(Pass::all, x.x);
+        if constexpr (std::is_same_v<T, sentterm::stnounp>) return write_nounp(0, x.x);
+        if constexpr (std::is_same_v<T, sentterm::stdeterm>) return write_determ(x.x);
         if constexpr (std::is_same_v<T, sentterm::stword>) {
           // An answer word such as "Yes" is written bare, without quotes.
-          if (const auto* s = x.x->template get_if<words1::s>()) {
+          if (const auto* s = x.x.template get_if<words1::s>()) {
             word(s->text);
             return true;
           }
-          return write_word(*x.x);
+          return write_word(x.x);
         }
       },
       t.alt);
@@ -132,6 +132,36 @@ std::string EnglishWriter::sentence_text(const sent& s, std::string_view in) {
   if (auto text = write_sent(s, in)) return *text;
   return std::string(in) +
          std::string(s.is<sent::l>() ? kConditionPlaceholder : kSentencePlaceholder);
+}
+
+std::optional<std::string> EnglishWriter::to_str(const sterm& term) {
+  // The tag is compared before anything is converted; a tagged compound
+  // that does not convert is no word either.
+  auto part = [&]() -> std::optional<TextPart> {
+    auto as_part = [](auto x) -> std::optional<TextPart> {
+      if (!x) return std::nullopt;
+      return TextPart(std::move(*x));
+    };
+    if (const auto* c = term.get_if<sterm::c>()) {
+      const std::string& tag = c->tag;
+      if (tag == "sp") return as_part(conv::subjp_list(term));
+      if (tag == "np") return as_part(conv::nounp_list(term));
+      if (tag == "np1") return as_part(conv::nounp1_list(term));
+      if (tag == "pp") return as_part(conv::predp_list(term));
+      if (tag == "vp") return as_part(conv::verbp_list(term));
+      if (tag == "vp1") return as_part(conv::verbp1_list(term));
+      if (tag == "do") return as_part(conv::dirobj_list(term));
+      if (tag == "am") return as_part(conv::adv_m_list(term));
+      if (tag == "a1") return as_part(conv::adv_m1_list(term));
+      if (tag == "io") return as_part(conv::indirobj_list(term));
+      if (tag == "pr") return as_part(conv::prepp_list(term));
+      if (tag == "d") return as_part(conv::determ_list(term));
+      return std::nullopt;
+    }
+    return as_part(conv::word_list(term));
+  }();
+  if (!part) return std::nullopt;
+  return to_str(*part);
 }
 
 std::optional<std::string> EnglishWriter::to_str(const TextPart& part) {

@@ -312,5 +312,22 @@ TEST_F(Phrases, TermToText) {
   EXPECT_EQ(text(term<subjp>("n")), "fails");
 }
 
+// The built-in from the generic term: the tag chooses the part, exactly.
+TEST_F(Phrases, TermToTextFromTheGenericTerm) {
+  auto text = [&](const S& generic) { return writer.to_str(term<grammar::sterm>(generic)).value_or("fails"); };
+  const S dog = "c(\"np1\",[a(\"n\")," + noun("dog") + ",a(\"n\")])";
+  const S dogs = "c(\"np\",[ml(0,ll(\"and\"," + dog + ",ll(\"\"," + dog + ",n)))])";
+  EXPECT_EQ(text(dogs), "dog and dog");
+  EXPECT_EQ(text("c(\"pr\",[s(\"on\")," + dogs + "])"), "on dog and dog");
+  EXPECT_EQ(text("c(\"pr\",[" + dogs + ",s(\"on\")])"), "fails");
+  EXPECT_EQ(text("c(\"sp\",[" + dogs + "," + dogs + "])"), "fails");
+  EXPECT_EQ(text("c(\"NP\",[ml(0,ll(\"\"," + dog + ",n))])"), "fails");
+  EXPECT_EQ(text("c(\"fdo\",[s(\"X\")," + dogs + "])"), "fails");
+  EXPECT_EQ(text("i(42)"), "42");
+  EXPECT_EQ(text("v(\"@1\")"), "@1");
+  EXPECT_EQ(text("no(\"\"," + noun("dog") + ")"), "not dog");
+  for (const S bad : {"a(\"n\")", "n", "n1", "a(\"x\")", "fun(\"f\",[])", "ch('x')"}) EXPECT_EQ(text(bad), "fails") << bad;
+}
+
 }  // namespace
 }  // namespace velmor::english::testing
