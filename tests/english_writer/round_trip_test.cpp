@@ -29,7 +29,7 @@ const std::map<S, S>& written_otherwise() {
       {"the door is open!", "door is open!"},
       {"there is a book on the table!", "book is on table!"},
       {"there is a book on the table.", "book is on table."},
-      {"there is a book on the table?", "book is on table."},
+      {"there is a book on the table?", "is book on table?"},
       {".", ""},
       {"", ""},
       {"John knows that Mary likes Bob.", "JOHN knows that MARY likes BOB."},
@@ -61,14 +61,14 @@ const std::map<S, S>& written_otherwise() {
       {"whom does John speak to?", "to whom does JOHN speak?"},
       {"to what person did John give the book?", "to what person did JOHN give book?"},
       {"to how many people did John give the book?", "to how many people did JOHN give book?"},
-      {"what does John do and say?", "what does JOHN do and say."},
+      // Read as a question of two verb phrases, which has no text.
+      {"what does John do and say?", "fails"},
       {"@spX.", "@X."},
       {"#f(1).", "#f( 1)"},
       {"_p(1).", "_p( 1)"},
       {"@X := @Y + 1.", ":=: \"@X\", _X_."},
       {"@X > 2 and @Y < 5.", "fails"},
       {"does John have not a book?", "fails"},
-      {"is there?", "is there."},
       {"remember: John likes Mary.", "remember: JOHN likes MARY."},
       {"block: John likes Mary.", "block: JOHN likes MARY."},
   };
@@ -80,7 +80,6 @@ const std::set<S>& read_otherwise() {
   static const std::set<S> sentences = {
       "@spX.",                          // a formal subject is written as its bare name
       "@X := @Y + 1.",                  // an expression argument is written "_X_"
-      "is there a book on the table?",  // without "there" it reads as an order
       // The io question is written with its preposition first; the grammar
       // reads that form with no indirect object at all (and so the two
       // sentences typed in that form have no io question to write).
