@@ -14,7 +14,7 @@
 #include "grammar/parse.h"
 #include "grammar/tokenizer.h"
 #include "term_conversion/conversion.h"
-#include "sentence_corpus.h"
+#include "starter_words.h"
 
 namespace {
 
