@@ -37,13 +37,22 @@ std::optional<std::string> prop_str(const stringlist& names) {
   return text.substr(1);
 }
 
+std::string string_literal(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
 std::string real_str(double x) { return core::format_real(x); }
 
 std::optional<std::string> wform_str(const words1& w, const WformContext& ctx) {
   if (const auto* x = w.get_if<words1::w>()) return x->surface;
   if (const auto* x = w.get_if<words1::i>()) return std::to_string(x->value);
   if (const auto* x = w.get_if<words1::r>()) return real_str(x->value);
-  if (const auto* x = w.get_if<words1::s>()) return "\"" + x->text + "\"";
+  if (const auto* x = w.get_if<words1::s>()) return string_literal(x->text);
   if (const auto* x = w.get_if<words1::f>()) return ctx.write_q_flag ? std::string() : x->var;
   if (const auto* x = w.get_if<words1::v>()) {
     if (auto value = ctx.proc_var(x->name)) return value;

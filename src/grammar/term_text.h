@@ -24,6 +24,12 @@ std::optional<std::string> word_str1(const words1& w);
 // [smith, john] "John Smith". nullopt for an empty list.
 std::optional<std::string> prop_str(const stringlist& names);
 
+// A string between double quotes as the tokenizer reads it back: a quote
+// or a backslash inside gets a backslash before it. (A string that ends in a
+// backslash cannot be read back: the tokenizer takes its closing quote for
+// an escaped one.)
+std::string string_literal(std::string_view text);
+
 // A real number as every text of the program writes it (core::format_real:
 // 2.0 gives "2", 1234567890.0 "1.23456789E+09").
 std::string real_str(double x);
@@ -42,7 +48,8 @@ struct WformContext {
 
 // The text of a word in an answer: w its surface; i and r as numbers; s in
 // double quotes; f the empty text while a question is written, else its
-// name; v the declared value or the name; p by prop_str; e its value, or
+// name (s as string_literal writes it, so that it reads back the same);
+// v the declared value or the name; p by prop_str; e its value, or
 // "_Expression" when it cannot be evaluated. n, n1, fun, pred, no: nullopt.
 std::optional<std::string> wform_str(const words1& w, const WformContext& ctx);
 

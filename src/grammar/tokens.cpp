@@ -13,6 +13,16 @@ const std::string* word_of(const onetok& tok) {
   return t ? &t->word : nullptr;
 }
 
+std::optional<std::string_view> mark_text(const onetok& tok) {
+  // The marks stand in one run of the alternatives, comma (2) to eol (21).
+  static constexpr std::string_view kTexts[] = {",", ";", ":", ".", "?", "!", "(", ")", "+", "-",
+                                                "*", "/", ">", ">=", "<", "<=", "=", "not", "nt", "|"};
+  static_assert(onetok::comma::kPosition == 2 && onetok::eol::kPosition == 21);
+  const int at = tok.position() - onetok::comma::kPosition;
+  if (at < 0 || at >= static_cast<int>(std::size(kTexts))) return std::nullopt;
+  return kTexts[at];
+}
+
 namespace {
 bool is_end_mark(const onetok& tok) {
   return tok.is<onetok::fullstop>() || tok.is<onetok::questionmark>() ||

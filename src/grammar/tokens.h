@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,6 +65,11 @@ using TokSpan = std::span<const onetok>;
 bool is_word(const onetok& tok, std::string_view word);
 // The word of a word token, or nullptr for any other token.
 const std::string* word_of(const onetok& tok);
+
+// The text a punctuation, operator or mark token is typed as ("," for
+// comma, ">=" for ge, "not" for no, "|" for eol); nullopt for the tokens
+// that carry a value (t, i, r, s, p, v, f, fun, pred).
+std::optional<std::string_view> mark_text(const onetok& tok);
 
 // The facts text and the stored form, as for every domain of the grammar
 // (sentence_term.h): t("dog"), comma, p(["YORK","NEW"]), ...

@@ -37,18 +37,8 @@ std::vector<S> refused_sentences() {
 
 // ---- The two dictionaries, built once for the whole program ------------------------------
 
-class ReadingsTable : public ::testing::Test {
+class ReadingsTable : public BothDictionaries {
  protected:
-  static void SetUpTestSuite() {
-    fixture_ = std::make_unique<BuiltDictionary>(fixture_sources());
-    if (std::filesystem::exists(starter_sources().back()))
-      starter_ = std::make_unique<BuiltDictionary>(starter_sources());
-  }
-  static void TearDownTestSuite() {
-    fixture_.reset();
-    starter_.reset();
-  }
-
   static void check_table(BuiltDictionary& dict) {
     ASSERT_EQ(dict.problems, std::vector<std::string>{});
     SentenceBench bench(dict);
@@ -64,12 +54,7 @@ class ReadingsTable : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<BuiltDictionary> fixture_;
-  static std::unique_ptr<BuiltDictionary> starter_;
 };
-
-std::unique_ptr<BuiltDictionary> ReadingsTable::fixture_;
-std::unique_ptr<BuiltDictionary> ReadingsTable::starter_;
 
 TEST_F(ReadingsTable, FixtureDictionary) { check_table(*fixture_); }
 

@@ -3,6 +3,8 @@
 // of data/dictionary), the tokenizer and the parser over it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -65,6 +67,24 @@ inline std::vector<std::filesystem::path> starter_sources() {
   const auto dir = source_dir() / "data/dictionary";
   return {dir / "closed.src", dir / "open.src"};
 }
+
+// The fixture dictionary and the starter dictionary, built once for a test
+// suite (the starter one only where its sources are present).
+class BothDictionaries : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    fixture_ = std::make_unique<BuiltDictionary>(fixture_sources());
+    if (std::filesystem::exists(starter_sources().back()))
+      starter_ = std::make_unique<BuiltDictionary>(starter_sources());
+  }
+  static void TearDownTestSuite() {
+    fixture_.reset();
+    starter_.reset();
+  }
+
+  inline static std::unique_ptr<BuiltDictionary> fixture_;
+  inline static std::unique_ptr<BuiltDictionary> starter_;
+};
 
 // The outcome of one sentence: the sentence term in the facts notation, or
 // "refused: " and what the parser wrote, or "tokens: " and what the

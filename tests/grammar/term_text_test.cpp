@@ -30,7 +30,9 @@ TEST(TermText, WordTextForTestsAndForAnswers) {
   };
   const Case cases[] = {
       {words1::w{"went", "go", Part::verb(), 2}, "go", "went"},
-      {words1::s{R"(say "hi")"}, R"(say "hi")", R"("say "hi"")"},
+      // Quotes and backslashes inside are escaped as the tokenizer reads them.
+      {words1::s{R"(say "hi")"}, R"(say "hi")", R"("say \"hi\"")"},
+      {words1::s{R"(a\b)"}, R"(a\b)", R"("a\\b")"},
       {words1::i{42}, "-", "42"},
       {words1::r{2.0}, "-", "2"},
       {words1::r{0.1}, "-", "0.1"},

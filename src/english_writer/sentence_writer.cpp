@@ -1,0 +1,193 @@
+// The sentence writer: whole sentences, sentence parts and end marks, and
+// the entry points of the writers.
+#include <type_traits>
+
+#include "english_writer/english_writer.h"
+#include "english_writer/writer.h"
+#include "grammar/passive.h"
+
+namespace velmor::english {
+
+bool Writer::write_sent(const sent& s) {
+  // A modal verb put before the subject of an earlier question has no say
+  // in this sentence.
+  clear_modal_do();
+  auto guard = nest();
+  if (const auto* x = s.get_if<sent::s>()) {
+    if (const auto* q = x->type->get_if<senttype::q>()) return write_q(*x->subject, *x->predicate, q->kind);
+    // A passive verb is stored in active order; it is written in passive
+    // order again.
+    auto surface = chk_pred_form_write(0, *x->subject, *x->predicate);
+    return write_subjp(surface->first) && write_predp(surface->second) && write_senttype(*x->type);
+  }
+  if (const auto* x = s.get_if<sent::l>()) return write_logexp(x->exp);
+  if (const auto* x = s.get_if<sent::fun>()) {
+    out += " #" + x->name + "(";
+    write_fun_args(x->args);
+    out += ')';
+    return true;
+  }
+  if (const auto* x = s.get_if<sent::pred>()) {
+    out += " _" + x->name + "(";
+    write_fun_args(x->args);
+    out += ')';
+    return true;
+  }
+  if (const auto* x = s.get_if<sent::comm>()) {
+    word(x->command + ":");
+    return x->argument->is<sent::n>() || write_sent(*x->argument);
+  }
+  if (const auto* x = s.get_if<sent::comm1>()) {
+    word(x->command + ":");
+    if (!write_tokl(x->tokens)) return false;
+    out += '.';
+    return true;
+  }
+  if (const auto* x = s.get_if<sent::comm2>()) {
+    word(x->op + ":");
+    write_fun_args(x->operands);
+    out += '.';
+    return true;
+  }
+  if (s.is<sent::c>()) {
+    out += kRulePlaceholder;
+    return true;
+  }
+  if (s.is<sent::b>()) {
+    out += kCompoundPlaceholder;
+    return true;
+  }
+  return false;  // n
+}
+
+bool Writer::write_senttype(const senttype& t) {
+  if (const auto* s = t.get_if<senttype::s>()) {
+    if (s->mood == "n") {
+      out += '.';
+      return true;
+    }
+    if (s->mood == "e") {
+      out += '!';
+      return true;
+    }
+    return false;
+  }
+  out += t.is<senttype::q>() ? '?' : '.';
+  return true;
+}
+
+bool Writer::write_sentterm(const sentterm& t) {
+  return std::visit(
+      [&](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, sentterm::stsent>) return write_sent(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stsubjp>) return write_subjp(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stpredp>) return write_predp(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stdirobj>) return write_dirobj(0, x.x);
+        if constexpr (std::is_same_v<T, sentterm::stindirobj>) return write_indirobj(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stadv_m>) return write_advm(Pass::all, x.x);
+        if constexpr (std::is_same_v<T, sentterm::stnounp>) return write_nounp(0, x.x);
+        if constexpr (std::is_same_v<T, sentterm::stdeterm>) return write_determ(x.x);
+        if constexpr (std::is_same_v<T, sentterm::stword>) {
+          // An answer word such as "Yes" is written bare, without quotes.
+          if (const auto* s = x.x.template get_if<words1::s>()) {
+            word(s->text);
+            return true;
+          }
+          return write_word(x.x);
+        }
+      },
+      t.alt);
+}
+
+// ---- Entry points ----------------------------------------------------------------
+
+namespace {
+
+// Runs one writer in a context of its own, so that nothing of one call
+// (flags, depth) reaches another.
+template <class F>
+std::optional<std::string> run(FormSource& forms, WordValues& values, std::string_view in, F&& f) {
+  Writer w(forms, values, std::string(in));
+  if (!f(w)) return std::nullopt;
+  return std::move(w.out);
+}
+
+}  // namespace
+
+std::optional<std::string> EnglishWriter::write_sent(const sent& s, std::string_view in) {
+  return run(forms_, values_, in, [&](Writer& w) { return w.write_sent(s); });
+}
+
+std::optional<std::string> EnglishWriter::write_sentterm(const sentterm& part, std::string_view in) {
+  return run(forms_, values_, in, [&](Writer& w) { return w.write_sentterm(part); });
+}
+
+std::optional<std::string> EnglishWriter::write_nounp1(int modal, const nounp1& np,
+                                                       std::string_view in) {
+  return run(forms_, values_, in, [&](Writer& w) { return w.write_nounp1(modal, np); });
+}
+
+std::string EnglishWriter::sentence_text(const sent& s, std::string_view in) {
+  if (auto text = write_sent(s, in)) return *text;
+  return std::string(in) +
+         std::string(s.is<sent::l>() ? kConditionPlaceholder : kSentencePlaceholder);
+}
+
+std::optional<std::string> EnglishWriter::to_str(const sterm& term) {
+  // The tag is compared before anything is converted; a tagged compound
+  // that does not convert is no word either.
+  auto part = [&]() -> std::optional<TextPart> {
+    auto as_part = [](auto x) -> std::optional<TextPart> {
+      if (!x) return std::nullopt;
+      return TextPart(std::move(*x));
+    };
+    if (const auto* c = term.get_if<sterm::c>()) {
+      const std::string& tag = c->tag;
+      if (tag == "sp") return as_part(conv::subjp_list(term));
+      if (tag == "np") return as_part(conv::nounp_list(term));
+      if (tag == "np1") return as_part(conv::nounp1_list(term));
+      if (tag == "pp") return as_part(conv::predp_list(term));
+      if (tag == "vp") return as_part(conv::verbp_list(term));
+      if (tag == "vp1") return as_part(conv::verbp1_list(term));
+      if (tag == "do") return as_part(conv::dirobj_list(term));
+      if (tag == "am") return as_part(conv::adv_m_list(term));
+      if (tag == "a1") return as_part(conv::adv_m1_list(term));
+      if (tag == "io") return as_part(conv::indirobj_list(term));
+      if (tag == "pr") return as_part(conv::prepp_list(term));
+      if (tag == "d") return as_part(conv::determ_list(term));
+      return std::nullopt;
+    }
+    return as_part(conv::word_list(term));
+  }();
+  if (!part) return std::nullopt;
+  return to_str(*part);
+}
+
+std::optional<std::string> EnglishWriter::to_str(const TextPart& part) {
+  auto text = run(forms_, values_, {}, [&](Writer& w) {
+    return std::visit(
+        [&](const auto& x) -> bool {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, subjp>) return w.write_subjp(x);
+          if constexpr (std::is_same_v<T, nounp>) return w.write_nounp(0, x);
+          if constexpr (std::is_same_v<T, nounp1>) return w.write_nounp1(0, x);
+          if constexpr (std::is_same_v<T, predp>) return w.write_predp(x);
+          if constexpr (std::is_same_v<T, verbp>) return w.write_verbp(x);
+          if constexpr (std::is_same_v<T, verbp1>) return w.write_verbp1(1, 0, x);
+          if constexpr (std::is_same_v<T, dirobj>) return w.write_dirobj(0, x);
+          if constexpr (std::is_same_v<T, adv_m>) return w.write_advm(Pass::all, x);
+          if constexpr (std::is_same_v<T, adv_m1>) return w.write_advm1(Pass::all, x);
+          if constexpr (std::is_same_v<T, indirobj>) return w.write_indirobj(x);
+          if constexpr (std::is_same_v<T, prepp1>) return w.write_prepp1(x);
+          if constexpr (std::is_same_v<T, determ>) return w.write_determ(x);
+          if constexpr (std::is_same_v<T, words1>) return w.write_word(x);
+        },
+        part);
+  });
+  // The first character is the blank before the first word.
+  if (!text || text->empty()) return std::nullopt;
+  return text->substr(1);
+}
+
+}  // namespace velmor::english

@@ -1,0 +1,85 @@
+// Predicates and verb phrases: the infinitive particle, the pre-verbal
+// adverbs, the verb, its objects and adverbials, and the negation.
+#include "english_writer/writer.h"
+#include "grammar/word_tests.h"
+
+namespace velmor::english {
+
+predp one_verb_phrase(words1 verb, const verbp1::vp& like) {
+  verbp1::vp vp{std::move(verb), like.object, like.adverbs, like.indirect, like.modifiers};
+  return predp::p{verbp::vp{verbps::single(std::move(vp))}};
+}
+
+bool Writer::write_predp(const predp& p) {
+  if (p.is<predp::n>()) return true;
+  if (const auto* x = p.get_if<predp::p>()) return write_verbp(*x->vps);
+  if (const auto* x = p.get_if<predp::fp>()) return labelled(x->var, [&] { return write_verbp(*x->vps); });
+  return formal(p.as<predp::f>().var);
+}
+
+bool Writer::write_verbp(const verbp& v) {
+  auto phrases = [&](const verbps& c) {
+    return chain(c, [&](const verbp1& e) { return write_verbp1(1, 0, e); });
+  };
+  if (const auto* x = v.get_if<verbp::vp>()) return phrases(x->chain);
+  if (const auto* x = v.get_if<verbp::fvp>()) return labelled(x->var, [&] { return phrases(x->chain); });
+  return formal(v.as<verbp::f>().var);
+}
+
+bool Writer::write_verbp1(int finite, int modal, const verbp1& v) {
+  auto guard = nest();
+  if (const auto* x = v.get_if<verbp1::vp>()) return write_simple_vp(finite, modal, *x, nullptr);
+  if (const auto* x = v.get_if<verbp1::no>()) {
+    // Only a plain verb phrase is negated.
+    const auto* inner = x->phrase->get_if<verbp1::vp>();
+    return inner && write_simple_vp(finite, modal, *inner, &x->aux);
+  }
+  if (const auto* x = v.get_if<verbp1::fvp>())
+    return labelled(x->var, [&] { return write_verbp1(finite, modal, *x->phrase); });
+  return formal(v.as<verbp1::f>().var);
+}
+
+// `do_word` is null for a phrase that is not negated, else the form of "do"
+// that carried "not" (or ""). A negated verb of a clause (finite) reads
+// "does not like"; "can", "may", "must", "have" and "be" keep the negation
+// after themselves ("can nt"); a negated verbal phrase reads "not like".
+template <int P>
+bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
+                             const std::string* do_word) {
+  auto guard = nest();
+  auto base = word_str1(*vp.verb);
+  if (!base) return false;
+  const int verb_modal = is_modal(*base);
+  const bool aux = verb_modal == 1 || is_have_be1(*base) == 1;
+  if (do_word) {
+    if (finite == 0)
+      word("not");
+    else if (!aux)
+      word(*do_word + " not");
+  }
+  write_tu(modal, *vp.verb);
+  if (!write_advm(Pass::p, *vp.adverbs) || !write_pred(*vp.verb)) return false;
+  if (do_word && finite == 1 && aux) word("nt");
+  return write_dirobj(verb_modal, *vp.object) && write_advm(Pass::n, *vp.adverbs) &&
+         write_indirobj(*vp.indirect) && write_advm(Pass::all, *vp.modifiers);
+}
+
+template bool Writer::write_simple_vp(int, int, const verb_phrase<3>&, const std::string*);
+template bool Writer::write_simple_vp(int, int, const verb_phrase<4>&, const std::string*);
+
+void Writer::write_tu(int modal, const words1& verb) {
+  if (modal_do_flags() > 0 || modal != 0) return;
+  const auto* w = verb.get_if<words1::w>();
+  if (w && w->part.kind == lexicon::PartKind::v && w->form == 0) word("tu");
+}
+
+bool Writer::write_pred(const words1& verb) {
+  // The "do" that a question took out of the object of a modal verb.
+  if (verb.is<words1::n>() && take_modal_do()) {
+    word("do");
+    return true;
+  }
+  return write_word(verb);
+}
+
+}  // namespace velmor::english

@@ -1,0 +1,44 @@
+// Words: the text of one word, with "will" for the future and the form of
+// "be" for a passive verb.
+#include "english_writer/writer.h"
+#include "grammar/passive.h"
+#include "lexicon/form_rules.h"
+
+namespace velmor::english {
+
+std::optional<std::string> Writer::wform_str(const words1& w) {
+  auto proc_var = [&](const std::string& name) { return values_.proc_var(name); };
+  auto eval = [&](const sterm& exp) { return values_.eval(exp); };
+  return grammar::wform_str(w, WformContext{write_q_flag(), proc_var, eval});
+}
+
+bool Writer::write_word(const words1& w) {
+  auto guard = nest();
+  if (const auto* x = w.get_if<words1::w>(); x && x->part.kind == lexicon::PartKind::v) {
+    if (x->form == 10) {
+      word("will " + x->surface);
+      return true;
+    }
+    if (chk_pred_form1(w)) {
+      // The passive participle after its form of "be"; without that form,
+      // the participle alone.
+      const int be_form = x->form & ~words1::kPassiveBit;
+      if (auto be = forms().check_form("be", lexicon::Part::verb(lexicon::kBeAnomalies), be_form)) {
+        word(*be + " " + x->surface);
+        return true;
+      }
+    }
+  }
+  if (auto text = wform_str(w)) {
+    word(*text);
+    return true;
+  }
+  if (w.is<words1::n>() || w.is<words1::n1>()) return true;
+  if (const auto* x = w.get_if<words1::no>()) {
+    word("not");
+    return write_word(*x->inner);
+  }
+  return false;  // fun, pred
+}
+
+}  // namespace velmor::english

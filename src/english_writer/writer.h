@@ -1,0 +1,191 @@
+// The writers' shared machinery, private to this folder: the context of one
+// entry call (its output text, its two flags and its depth bound), the
+// formal-slot rule and the chain rule. Every writer appends to `out` and
+// returns false when it cannot write its term; whoever tries another rule
+// after a failure first cuts `out` back to where that rule began (Mark).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "english_writer/english_writer.h"
+#include "grammar/limits.h"
+#include "grammar/sentence_term.h"
+#include "grammar/term_text.h"
+#include "platform_layer/facts/term.h"
+
+namespace velmor::english {
+
+using namespace grammar;  // the term domains, inside this folder only
+
+// Which adverbials of a chain are written at the place being written: those
+// that stood before the verb (p), the others (n), or all of them.
+enum class Pass { p, n, all };
+
+class Writer {
+ public:
+  Writer(FormSource& forms, WordValues& values, std::string in)
+      : out(std::move(in)), forms_(forms), values_(values) {}
+
+  std::string out;
+
+  // ---- Sentences (sentence_writer.cpp) ----
+  bool write_sent(const sent& s);
+  bool write_sentterm(const sentterm& t);
+  bool write_senttype(const senttype& t);
+
+  // ---- Nominal parts (noun_phrases.cpp) ----
+  bool write_subjp(const subjp& s);
+  bool write_nounp(int modal, const nounp& np);
+  bool write_nounp1(int modal, const nounp1& np);
+  bool write_nounpllist(int modal, const nounps& chain);
+  bool write_determ(const determ& d);
+  bool write_relcl(const relcl& r);
+  bool write_subcla(const subcla& c);
+  bool write_subcla1(const subcla1& c);
+
+  // ---- Verbal parts (verb_phrases.cpp) ----
+  bool write_predp(const predp& p);
+  bool write_verbp(const verbp& v);
+  bool write_verbp1(int finite, int modal, const verbp1& v);
+  template <int P>
+  bool write_simple_vp(int finite, int modal, const verb_phrase<P>& vp, const std::string* do_word);
+  bool write_pred(const words1& verb);
+  void write_tu(int modal, const words1& verb);
+
+  // ---- Objects and adverbials (objects.cpp) ----
+  bool write_dirobj(int modal, const dirobj& d);
+  bool write_advm(Pass pass, const adv_m& a);
+  bool write_advm1(Pass pass, const adv_m1& a);
+  bool write_indirobj(const indirobj& i);
+  bool write_prepp1(const prepp1& p);
+
+  // ---- Words (words.cpp) ----
+  bool write_word(const words1& w);
+  std::optional<std::string> wform_str(const words1& w);
+
+  // ---- Calls and commands (calls.cpp) ----
+  bool write_logexp(const sterm& exp);
+  void write_fun_args(const sterml& args);
+  bool write_tokl(const toklist& toks);
+
+  // ---- Questions (questions.cpp) ----
+  bool write_q(const subjp& s, const predp& p, const symbol& kind);
+  bool write_q1(const subjp& s, const predp& p, const symbol& kind);
+  bool write_q_g(const subjp& s, const predp& p);
+  bool write_q_spec(const subjp& s, const predp& p, const symbol& kind);
+
+  // ---- The two flags ----
+  bool write_q_flag() const { return write_q_flags_ > 0; }
+  int modal_do_flags() const { return modal_do_flags_; }
+
+  // Holds one write_q_flag for its extent: all of them are gone again when
+  // the question ends, however it ends.
+  class QuestionFlag {
+   public:
+    explicit QuestionFlag(Writer& w) : w_(w), before_(w.write_q_flags_) { ++w_.write_q_flags_; }
+    ~QuestionFlag() { w_.write_q_flags_ = before_; }
+    QuestionFlag(const QuestionFlag&) = delete;
+    QuestionFlag& operator=(const QuestionFlag&) = delete;
+
+   private:
+    Writer& w_;
+    int before_;
+  };
+
+  // A place in `out` to cut back to when a rule that began there fails.
+  class Mark {
+   public:
+    explicit Mark(Writer& w) : w_(w), size_(w.out.size()), modal_(w.modal_do_flags_) {}
+    // Cuts the text back and gives the modal flags their count of then.
+    void undo() {
+      w_.out.resize(size_);
+      w_.modal_do_flags_ = modal_;
+    }
+
+   private:
+    Writer& w_;
+    std::size_t size_;
+    int modal_;
+  };
+
+  // ---- The formal-slot rule ----
+
+  // A plain formal f(Name): nothing while a wh-question is written, else
+  // " " + Name.
+  bool formal(const std::string& name) {
+    if (!write_q_flag()) word(name);
+    return true;
+  }
+  // A formal with its phrase: the phrase while a wh-question is written
+  // (its failure is the slot's), else the name alone.
+  template <class F>
+  bool labelled(const std::string& name, F&& phrase) {
+    if (write_q_flag()) return phrase();
+    return formal(name);
+  }
+
+  // Appends one blank and `text`.
+  void word(std::string_view text) {
+    out += ' ';
+    out += text;
+  }
+
+  // ---- The chain rule ----
+  //
+  // Each element by `element`, and after every element but the last the
+  // separator typed after it: "," for the empty Conj, else " " + Conj;
+  // `no_separator(elem, next)` may leave one out. An open end writes "|"
+  // right after the last element (it never takes back a character).
+  template <class E, bool O, class Element, class NoSep>
+  bool chain(const Chain<E, O>& c, Element&& element, NoSep&& no_separator) {
+    for (std::size_t k = 0; k < c.links.size(); ++k) {
+      const Link<E>& link = c.links[k];
+      if (!element(*link.elem)) return false;
+      const bool last = k + 1 == c.links.size();
+      const E* next = last ? nullptr : &*c.links[k + 1].elem;
+      if (last || no_separator(*link.elem, next)) continue;
+      if (link.conj.empty())
+        out += ',';
+      else
+        word(link.conj);
+    }
+    if constexpr (O) {
+      if (c.end == ChainEnd::n1) out += '|';
+    }
+    return true;
+  }
+  template <class E, bool O, class Element>
+  bool chain(const Chain<E, O>& c, Element&& element) {
+    return chain(c, element, [](const E&, const E*) { return false; });
+  }
+
+  // One level of a phrase nested in another: terms built by rules can nest
+  // without end, and each level costs C++ stack. Past the one bound of term
+  // nesting it throws DepthLimitError (a core::LimitError).
+  DepthGuard nest() { return DepthGuard(depth_); }
+
+  void add_modal_do() { ++modal_do_flags_; }
+  // Removes one modal flag; false when none is present.
+  bool take_modal_do() {
+    if (modal_do_flags_ == 0) return false;
+    --modal_do_flags_;
+    return true;
+  }
+  void clear_modal_do() { modal_do_flags_ = 0; }
+
+  FormSource& forms() { return forms_; }
+
+ private:
+  FormSource& forms_;
+  WordValues& values_;
+  DepthBudget depth_{facts::kMaxTermDepth};
+  int write_q_flags_ = 0;
+  int modal_do_flags_ = 0;
+};
+
+// The verb phrase p(vp(ml(0, ll("", vp(Verb, O, A, I, M), n)))).
+predp one_verb_phrase(words1 verb, const verbp1::vp& like);
+
+}  // namespace velmor::english
