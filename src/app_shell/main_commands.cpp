@@ -382,10 +382,10 @@ void Program::show_report(gui::MainWindow& win, const fs::path& file) {
   auto text = core::read_text_file(file);
   if (!text) return;
   state.main_facts.replace(edwin_flag{Symbol("editor")});
-  gui::ChildSpec spec;
-  spec.title = file.filename().string();
-  spec.content = gui::ChildContent::Editor;
-  gui::Window& w = win.createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+  gui::ChildSpec layout;
+  layout.title = file.filename().string();
+  layout.content = gui::ChildContent::Editor;
+  gui::Window& w = win.createChild(layout, [](gui::Window&, const gui::Event&) { return false; });
   w.editor()->setText(*text);
 }
 

@@ -98,15 +98,15 @@ void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
     command_bar()->setFocus();
     return;
   }
-  gui::DialogSpec spec;
-  spec.title = "Command";
+  gui::DialogSpec layout;
+  layout.title = "Command";
   const gui::Rect size = gui::fromDialogUnits(1, 150, 124, 17);
-  spec.rect = gui::Rect{0, 0, size.width(), size.height()};
-  spec.controls = {button(kGo, "GO", 2, 2, 27, 13, gui::kControlDefault), button(kExitBar, "Exit", 33, 2, 27, 13),
+  layout.rect = gui::Rect{0, 0, size.width(), size.height()};
+  layout.controls = {button(kGo, "GO", 2, 2, 27, 13, gui::kControlDefault), button(kExitBar, "Exit", 33, 2, 27, 13),
                    button(kBreakBar, "Break", 64, 2, 27, 13), button(kHelpBar, "Help", 95, 2, 27, 13)};
   windows_->close_after_run = false;
   gui::Window& bar =
-      parent.createDialog(spec, [this](gui::Window& w, const gui::Event& e) { return windows_->command_eh(w, e); });
+      parent.createDialog(layout, [this](gui::Window& w, const gui::Event& e) { return windows_->command_eh(w, e); });
   parent.setState(gui::WindowState::Maximized);
   parent.resizeMessageWindow();
   const bool remember = screen_settings().contains<state::remember_win_flag>();
@@ -286,13 +286,13 @@ bool Dialogue::dlg_continue_Create1() {
   if (session.contains<dlg_continue_flag>()) return true;
   gui::MainWindow* main = gui().mainWindow();
   if (main == nullptr || !state::get_rect(screen_settings(), "screen", state::RectKind::Normal)) return false;
-  gui::DialogSpec spec;
-  spec.title = "   Trace";
+  gui::DialogSpec layout;
+  layout.title = "   Trace";
   const gui::Rect size = gui::fromDialogUnits(50, 40, 139, 18);
-  spec.rect = gui::Rect{0, 0, size.width(), size.height()};
-  spec.controls = {button(kTraceContinue, "C&ontinue", 4, 3, 40, 12, gui::kControlDefault),
+  layout.rect = gui::Rect{0, 0, size.width(), size.height()};
+  layout.controls = {button(kTraceContinue, "C&ontinue", 4, 3, 40, 12, gui::kControlDefault),
                    button(kTraceBreak, "&Break", 50, 3, 40, 12), button(kTraceHelp, "&Help", 95, 3, 40, 12)};
-  main->createDialog(spec, [this](gui::Window& w, const gui::Event& e) { return windows_->continue_eh(w, e); });
+  main->createDialog(layout, [this](gui::Window& w, const gui::Event& e) { return windows_->continue_eh(w, e); });
   return true;
 }
 

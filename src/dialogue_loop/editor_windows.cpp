@@ -83,12 +83,12 @@ std::optional<std::string> read_field_name(std::string_view text, std::size_t ca
 
 gui::Window& Dialogue::Windows::create_editor(gui::MainWindow& parent, EditorKind kind, const std::string& text,
                                               const gui::Rect& rect) {
-  gui::ChildSpec spec;
-  spec.title = title_of(kind);
-  spec.content = gui::ChildContent::Editor;
-  spec.menu = editor_menu(kind == EditorKind::Separate);
-  spec.closable = false;
-  gui::Window& w = parent.createChild(spec, [this](gui::Window& win, const gui::Event& e) { return editor_eh(win, e); });
+  gui::ChildSpec layout;
+  layout.title = title_of(kind);
+  layout.content = gui::ChildContent::Editor;
+  layout.menu = editor_menu(kind == EditorKind::Separate);
+  layout.closable = false;
+  gui::Window& w = parent.createChild(layout, [this](gui::Window& win, const gui::Event& e) { return editor_eh(win, e); });
   w.move(w.clientFromOuter(rect));
   gui::TextEditor& ed = *w.editor();
   if (d.env_.recall_edit_font) apply_font(ed, d.env_.recall_edit_font());

@@ -64,14 +64,14 @@ gui::Window* RecordDialogs::browse_dialog() { return find(browse_); }
 gui::Window* RecordDialogs::description() { return find(description_); }
 
 void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& below) {
-  gui::ChildSpec spec;
-  spec.title = "Description";
-  spec.content = gui::ChildContent::Editor;
+  gui::ChildSpec layout;
+  layout.title = "Description";
+  layout.content = gui::ChildContent::Editor;
   // Just above the dialog, as wide as it.
   const int bottom = std::max(160, below.top - 8);
-  spec.rect = {below.left, std::max(0, bottom - 240), below.right, bottom};
-  spec.closable = false;
-  gui::Window& ed = win.createChild(spec, [this](gui::Window& w, const gui::Event& e) {
+  layout.rect = {below.left, std::max(0, bottom - 240), below.right, bottom};
+  layout.closable = false;
+  gui::Window& ed = win.createChild(layout, [this](gui::Window& w, const gui::Event& e) {
     if (e.kind != gui::EventKind::Key || e.key != Qt::Key_F7 || (e.shift & gui::kControl) == 0) return false;
     const std::string text = w.editor()->text();
     if (auto field = field_at(text, w.editor()->caret())) {
@@ -123,10 +123,10 @@ void RecordDialogs::open_template(gui::MainWindow& win) {
   env_.store.open_db();
   env_.store.restore_templ();
   env_.store.current.obj.reset();
-  gui::DialogSpec spec;
-  spec.title = "Template";
-  spec.rect = place(win, 341, 45);
-  spec.controls = {
+  gui::DialogSpec layout;
+  layout.title = "Template";
+  layout.rect = place(win, 341, 45);
+  layout.controls = {
       control(ControlKind::StaticText, kTypeLabel, "&Type", 23, 6, 19, 12),
       control(ControlKind::EditLine, kTypeEdit, "", 45, 5, 286, 12),
       button(kDictionaryButton, "Dictionary", 24, 27, 50, kNotYet),
@@ -135,12 +135,12 @@ void RecordDialogs::open_template(gui::MainWindow& win) {
       button(3, "Help", 275, 27, 40),
   };
   template_ok_ = false;
-  gui::Window& dlg = win.createDialog(spec, [this, &win](gui::Window& d, const gui::Event& e) {
+  gui::Window& dlg = win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) {
     return template_eh(win, d, e);
   });
   template_ = dlg.id();
   dlg.control(kTypeEdit)->setText(env_.store.current.get_type());
-  open_description(win, spec.rect);
+  open_description(win, layout.rect);
   dlg.setFocus();
 }
 
@@ -205,10 +205,10 @@ void RecordDialogs::template_ok(gui::MainWindow& win) {
 // ---- Browse ----
 
 void RecordDialogs::open_browse(gui::MainWindow& win) {
-  gui::DialogSpec spec;
-  spec.title = "Browse";
-  spec.rect = place(win, 343, 47);
-  spec.controls = {
+  gui::DialogSpec layout;
+  layout.title = "Browse";
+  layout.rect = place(win, 343, 47);
+  layout.controls = {
       control(ControlKind::CheckBox, kMarkBox, " ", 2, 2, 10, 12),
       control(ControlKind::StaticText, kTypeLabel, "Type", 17, 2, 19, 12),
       control(ControlKind::EditLine, kTypeEdit, "", 39, 2, 295, 12),
@@ -226,9 +226,9 @@ void RecordDialogs::open_browse(gui::MainWindow& win) {
       button(3, "Help", 306, 24, 30),
   };
   gui::Window& dlg =
-      win.createDialog(spec, [this, &win](gui::Window& d, const gui::Event& e) { return browse_eh(win, d, e); });
+      win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return browse_eh(win, d, e); });
   browse_ = dlg.id();
-  open_description(win, spec.rect);
+  open_description(win, layout.rect);
   update_screen(dlg);
   dlg.setFocus();
 }
