@@ -371,6 +371,9 @@ void Program::open_template(gui::MainWindow& win, std::string_view mode) {
   // The dialog open decides; the mode of a second command waits for it.
   if (record_dialogs.open()) return record_dialogs.open_template(win);
   set_w_mode(state.main_facts, mode);
+  // A new search starts from the saved search template alone.
+  state.main_facts.replace(edwin_flag{Symbol("rec")});
+  records.current.clear();
   try {
     record_dialogs.open_template(win);
   } catch (const std::exception& ex) {

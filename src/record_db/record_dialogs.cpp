@@ -90,25 +90,31 @@ void RecordDialogs::close_description() {
   description_ = 0;
 }
 
-void RecordDialogs::read_screen(gui::Window& dlg) {
-  CurrentRecord& rec = env_.store.current;
-  rec.put_prevtype();
-  if (gui::Control* t = dlg.control(kTypeEdit)) rec.type = t->text();
-  if (gui::Control* m = dlg.control(kMarkBox)) rec.mark = m->checked() ? "1" : "0";
-  if (gui::Window* ed = description()) {
-    rec.values.clear();
-    parse_descr(ed->editor()->text(), rec);
+namespace {
+
+// The record's windows of these dialogs: the Description editor; the object
+// window is not part of this version.
+struct DialogWindows final : RecordWindows {
+  explicit DialogWindows(RecordDialogs& d) : d(d) {}
+  gui::Window* description() override { return d.description(); }
+  gui::Window* object_window() override { return nullptr; }
+  void show_description(const std::string& text) override {
+    if (gui::Window* ed = d.description()) ed->editor()->setText(text);
   }
+  void show_object(std::string_view) override {}
+  RecordDialogs& d;
+};
+
+}  // namespace
+
+void RecordDialogs::read_screen(gui::Window& dlg, ReadMode mode) {
+  DialogWindows windows(*this);
+  RecordScreen(env_.store, windows).read_screen(dlg, mode);
 }
 
 void RecordDialogs::update_screen(gui::Window& dlg) {
-  const CurrentRecord& rec = env_.store.current;
-  if (gui::Control* t = dlg.control(kTypeEdit)) t->setText(rec.get_type());
-  if (gui::Control* m = dlg.control(kMarkBox)) m->setChecked(rec.mark == "1");
-  if (gui::Window* ed = description()) {
-    CurrentRecord copy = rec;
-    ed->editor()->setText(get_descr(copy));
-  }
+  DialogWindows windows(*this);
+  RecordScreen(env_.store, windows).update_screen(dlg);
 }
 
 // ---- Template ----
@@ -153,7 +159,7 @@ bool RecordDialogs::template_eh(gui::MainWindow& win, gui::Window& dlg, const gu
       return true;
     case gui::EventKind::Control:
       if (e.id == 1) {
-        read_screen(dlg);
+        read_screen(dlg, ReadMode::current);
         template_ok_ = true;
         dlg.destroy();
         template_ok(win);
@@ -270,7 +276,7 @@ bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui:
             open_description(win, dlg.outerRect());
           return true;
         case kUpdateButton:
-          read_screen(dlg);
+          read_screen(dlg, ReadMode::with_prev);
           s.key_react(Key::f(4));
           update_screen(dlg);
           return true;

@@ -8,6 +8,7 @@
 
 #include "platform_layer/gui/gui.h"
 #include "record_db/record_db.h"
+#include "record_db/record_screen.h"
 #include "record_db/reports.h"
 
 namespace velmor::record_db {
@@ -15,8 +16,8 @@ namespace velmor::record_db {
 // Control ids of the record dialogs.
 enum RecordControl : int {
   kTypeLabel = 10047,
-  kTypeEdit = 10048,
-  kMarkBox = 10049,
+  kTypeEdit = kRecordTypeField,
+  kMarkBox = kRecordMarkBox,
   kTextButton = 10050,
   kDictionaryButton = 10052,
   kUpdateButton = 10056,
@@ -64,10 +65,8 @@ class RecordDialogs {
   void open_browse(gui::MainWindow& win);
   void open_description(gui::MainWindow& win, const gui::Rect& below);
   void close_description();
-  // The dialog's Type field and the description into the current record.
-  void read_screen(gui::Window& dlg);
-  // The current record into the Type field, the mark box and the
-  // description.
+  // The record screen (record_screen.h) over these dialogs' windows.
+  void read_screen(gui::Window& dlg, ReadMode mode);
   void update_screen(gui::Window& dlg);
   bool template_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e);
   bool browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e);

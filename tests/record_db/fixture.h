@@ -1,8 +1,10 @@
 // A record store over a fresh folder, with scripted questions and counted
-// beeps, and helpers to add records.
+// beeps, helpers to add records, and the QApplication of window tests.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <filesystem>
 #include <string>
@@ -10,12 +12,23 @@
 
 #include "program_state/fact_stores.h"
 #include "app_shell/temp_folder.h"
+#include "platform_layer/gui/gui.h"
 #include "platform_layer/gui/questions.h"
 #include "record_db/record_db.h"
 
 namespace velmor::record_db::testing {
 
 namespace st = ::velmor::state;
+
+// The QApplication of the tests that make windows (offscreen).
+inline void ensure_qapplication() {
+  if (QApplication::instance() == nullptr) {
+    static int argc = 1;
+    static char name[] = "test_record_db";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives for the whole test program
+  }
+}
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -83,6 +96,20 @@ class StoreTest : public ::testing::Test {
 
  private:
   std::unique_ptr<RecordStore> store_;
+};
+
+// The store with a main window offscreen whose questions are the script's.
+class WindowTest : public StoreTest {
+ protected:
+  WindowTest() {
+    ensure_qapplication();
+    gui_ = std::make_unique<gui::Gui>();
+    gui_->use(&questions);
+    win_ = &gui_->createMainWindow({}, [](gui::Window&, const gui::Event&) { return false; });
+  }
+
+  std::unique_ptr<gui::Gui> gui_;
+  gui::MainWindow* win_ = nullptr;
 };
 
 }  // namespace velmor::record_db::testing

@@ -1,7 +1,5 @@
 // The Template and Browse dialogs offscreen, with their buttons pressed and
 // the modal questions answered from a script.
-#include <QApplication>
-
 #include <fstream>
 #include <sstream>
 
@@ -12,22 +10,9 @@
 namespace velmor::record_db::testing {
 namespace {
 
-void ensure_qapplication() {
-  if (QApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "test_record_db";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test program
-  }
-}
-
-class RecordDialogsTest : public StoreTest {
+class RecordDialogsTest : public WindowTest {
  protected:
   void SetUp() override {
-    ensure_qapplication();
-    gui_ = std::make_unique<gui::Gui>();
-    gui_->use(&questions);
-    win_ = &gui_->createMainWindow({}, [](gui::Window&, const gui::Event&) { return false; });
     win_->move({0, 0, 900, 700});
     store().open_db();
     for (auto [type, title] : {std::pair{"book", "Alpha"}, {"paper", "Beta"}, {"book", "Gamma"}, {"paper", "Delta"}})
@@ -61,10 +46,8 @@ class RecordDialogsTest : public StoreTest {
   st::CharPairs pairs;
   std::vector<Ref> refs;
   int template_saves = 0;
-  gui::MainWindow* win_ = nullptr;
 
  private:
-  std::unique_ptr<gui::Gui> gui_;
   std::optional<ReportWriter> writer_;
   std::optional<RecordDialogs> dialogs_;
 };
