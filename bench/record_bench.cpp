@@ -189,6 +189,32 @@ void mark_plain(benchmark::State& state, Shared& sh) {
   }
 }
 
+// The engine's part of every search: reading each stored record of chain
+// "general" as a term, with no test; beside reading every row of the peer.
+void walk_store(benchmark::State& state, Shared& sh) {
+  velmor::extdb::Database& db = sh.s.store->bib();
+  for (auto _ : state) {
+    std::size_t n = 0;
+    db.chain_terms("general", [&](Ref, const velmor::facts::Term&) {
+      ++n;
+      return false;
+    });
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void walk_plain(benchmark::State& state, Shared& sh) {
+  sqlite3_stmt* q = sh.plain.prepare("SELECT id, type, title, authors, date, source, n FROM rec ORDER BY id");
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    while (sqlite3_step(q) == SQLITE_ROW)
+      for (int c = 1; c < 7; ++c) bytes += static_cast<std::size_t>(sqlite3_column_bytes(q, c));
+    sqlite3_reset(q);
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_finalize(q);
+}
+
 void browse_store(benchmark::State& state, Shared& sh) {
   rdb::RecordStore& r = *sh.s.store;
   sh.s.main.replace(st::w_mode{"search"});
@@ -262,6 +288,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("add_100k_plain", add_plain)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mark_1pct_of_100k_store", with(mark_store))->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mark_1pct_of_100k_plain", with(mark_plain))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("walk_100k_store", with(walk_store))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("walk_100k_plain", with(walk_plain))->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("browse_50k_away_store", with(browse_store))->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("browse_50k_away_plain", with(browse_plain))->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("dictionary_1m_keys_store", with(dictionary_store))->Unit(benchmark::kMicrosecond);

@@ -115,8 +115,10 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const Term& rec) {
     return true;
   };
 
-  lower_into(scratch_, rec.args()[0].text());
-  if (!compare_lowered(templ.type, scratch_)) return false;
+  if (!templ.type.empty()) {
+    lower_into(scratch_, rec.args()[0].text());
+    if (!compare_lowered(templ.type, scratch_)) return false;
+  }
   for (const CompiledTemplate::Test& t : templ.tests) {
     bool ok = t.any;
     for (std::size_t i = 0; !ok && i < count; ++i) {
@@ -124,8 +126,7 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const Term& rec) {
       const Term* value;
       const std::string* type;
       if (!prop_at(i, name, value, type) || *type != (t.list ? "list" : "string")) continue;
-      lower_into(scratch_, *name);
-      if (scratch_ != t.name) continue;
+      if (!equal_lowered(*name, t.name, scratch_)) continue;
       if (!t.list) {
         const std::string* text = text_of(*value);
         if (!text) continue;
@@ -176,9 +177,12 @@ bool RecordStore::get_first_term() {
   return true;
 }
 
-bool RecordStore::check_next(const Term& templ_term, Ref ref, std::string_view dir) {
+bool RecordStore::check_next(const Term& templ, Ref ref, std::string_view dir) {
+  return check_next(compile(templ), ref, dir);
+}
+
+bool RecordStore::check_next(const CompiledTemplate& templ, Ref ref, std::string_view dir) {
   auto& m = env_.main;
-  const CompiledTemplate templ = compile(templ_term);
   const bool deleted = m.contains<st::del_flag>();
   auto accept = [&](Ref r) {
     m.replace(st::prev_search_ref{r.value()});
@@ -238,7 +242,9 @@ bool RecordStore::check_next(const Term& templ_term, Ref ref, std::string_view d
   return true;
 }
 
-std::optional<Ref> RecordStore::templ_s(const Term& templ, std::string_view dir) {
+std::optional<Ref> RecordStore::templ_s(const Term& templ_term, std::string_view dir) {
+  // The template is made ready once for all the steps of the walk.
+  const CompiledTemplate templ = compile(templ_term);
   env_.main.remove_all<st::end_flag>();
   for (;;) {
     auto cur = env_.main.first<st::current_ref>();

@@ -249,6 +249,7 @@ class RecordStore {
   bool templ_m(const Term& templ, const Term& rec);
   CompiledTemplate compile(const Term& templ) const;
   bool templ_m(const CompiledTemplate& templ, const Term& rec);
+  bool check_next(const CompiledTemplate& templ, Ref ref, std::string_view dir);
   // The cached field-name list at `ref`; raises extdb::RefError.
   const NameList& names_ref(Ref ref);
   // A mark or export run: every record from the first, in chain order, in

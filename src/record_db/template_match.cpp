@@ -51,6 +51,21 @@ void lower_into(std::string& out, std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
+bool equal_lowered(std::string_view text, std::string_view lowered, std::string& scratch) {
+  // Compared byte by byte while the text is ASCII: lower-casing keeps the
+  // place of each byte up to the first other character.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      lower_into(scratch, text);
+      return scratch == lowered;
+    }
+    const char l = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    if (i >= lowered.size() || l != lowered[i]) return false;
+  }
+  return text.size() == lowered.size();
+}
+
 bool compare_lowered(std::string_view pattern, std::string_view text) {
   if (pattern.empty()) return true;
   if (text.empty()) return false;

@@ -29,6 +29,9 @@ bool compare1_lowered(const std::optional<std::string>& interval_param, std::str
                       std::string_view text);
 // `out` := `text` lower-cased, reusing its storage.
 void lower_into(std::string& out, std::string_view text);
+// `text` lower-cased equals `lowered`; `scratch` is used for text that is
+// not ASCII.
+bool equal_lowered(std::string_view text, std::string_view lowered, std::string& scratch);
 
 // Every pattern matches some text by the string rule.
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts);

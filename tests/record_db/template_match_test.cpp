@@ -58,5 +58,18 @@ TEST(TemplateMatch, ListRule) {
   EXPECT_TRUE(compare_strlist({"ALPHA"}, {"alpha"}));
 }
 
+// A field name of a record against a template's lower-cased name.
+TEST(TemplateMatch, FieldNamesEqualWithoutRegardToCase) {
+  const StrCase cases[] = {
+      {"title", "Title", true},          {"title", "TITLE", true},
+      {"title", "Titles", false},        {"title", "Tit", false},
+      {"", "", true},                    {"", "a", false},
+      {"заглавие", "ЗАГЛАВИЕ", true},    {"xзя", "XЗЯ", true},
+      {"xзя", "YЗЯ", false},             {"été", "ÉTÉ", true},
+  };
+  std::string scratch;
+  for (const StrCase& c : cases) EXPECT_EQ(equal_lowered(c.text, c.pattern, scratch), c.match) << c.text;
+}
+
 }  // namespace
 }  // namespace velmor::record_db
