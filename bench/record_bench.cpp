@@ -1,6 +1,7 @@
 // Benchmark of the record store over 100,000 generated bibliographic
 // records beside the same searches as plain SQLite queries over an
 // equivalent table: adding them, marking the 1 % that a template finds,
+// the engine's walk of all the records that every such search makes,
 // browsing to a match 50,000 records away, and positioning in a field
 // dictionary of 1,000,000 keys. Prints store / plain time at the end.
 #include <benchmark/benchmark.h>
