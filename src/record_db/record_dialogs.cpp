@@ -168,6 +168,7 @@ bool RecordDialogs::template_eh(gui::MainWindow& win, gui::Window& dlg, const gu
       if (e.id == 2) {
         if (env_.save_templates) env_.save_templates();
         dlg.destroy();
+        win.setState(gui::WindowState::Restored);  // Search/Edit maximised it
         return true;
       }
       return false;
@@ -202,6 +203,11 @@ void RecordDialogs::template_ok(gui::MainWindow& win) {
     case SearchResult::not_found:
       // Nothing matched: the template is offered again.
       open_template(win);
+      return;
+    case SearchResult::no_records:
+      // A search of an empty database ends here; Search/Edit maximised the
+      // main window for the Browse dialog.
+      if (state::chk_mode(env_.main, "edit_search")) win.setState(gui::WindowState::Restored);
       return;
     default:
       return;  // marked, exported, cancelled or empty: the database is closed

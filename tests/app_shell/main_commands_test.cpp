@@ -367,6 +367,39 @@ TEST_F(ProgramTest, RecordCommandsPrepareTheMainWindow) {
   EXPECT_TRUE(chk_mode(p.state.main_facts, "mark"));
 }
 
+// A search from the menu starts from the saved search template alone, and
+// a search of a database without records gives the main window back at its
+// normal size.
+TEST_F(ProgramTest, SearchStartsFromTheSavedTemplateAndAnEmptySearchRestoresTheWindow) {
+  Program& p = start();
+  dialogs.answerSaveFile((folder / "empty.dba").string());
+  menu(kNewDatabase);
+  p.records.current.type = "Book";
+  p.records.current.values = {{"Title", "Alpha"}};
+  p.records.save_templ();
+  // What the last record window left behind.
+  p.records.current.mark = "1";
+  p.records.current.obj = "left over";
+  p.records.current.values.push_back({"extra", "x"});
+
+  menu(kSearchEditRecord);
+  ASSERT_NE(p.record_dialogs.template_dialog(), nullptr);
+  const record_db::CurrentRecord& r = p.records.current;
+  EXPECT_EQ(r.type, "book");
+  EXPECT_EQ(r.values, (std::vector<record_db::Field>{{"title", "alpha"}}));
+  EXPECT_FALSE(r.mark.has_value());
+  EXPECT_FALSE(r.obj.has_value());
+  EXPECT_EQ(p.state.main_facts.first<edwin_flag>()->mode.text, "rec");
+  EXPECT_EQ(p.record_dialogs.description()->editor()->text(), "#title: alpha\n");
+
+  p.record_dialogs.template_dialog()->control(1)->click();
+  EXPECT_EQ(p.record_dialogs.template_dialog(), nullptr);
+  EXPECT_EQ(p.record_dialogs.browse_dialog(), nullptr);
+  EXPECT_FALSE(p.records.is_open());
+  EXPECT_EQ(win().state(), gui::WindowState::Restored);
+  dialogs.expectDone();
+}
+
 TEST_F(ProgramTest, DictionaryMenuReachesTheDictionary) {
   Program& p = start();
   std::filesystem::create_directories(folder / "w");
