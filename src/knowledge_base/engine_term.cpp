@@ -1,0 +1,492 @@
+// Engine terms: the cell heap, its trail, plain structural unification, the
+// binding-list lookups, the naming of unbound cells and structural equality.
+#include "knowledge_base/engine_term.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace velmor::kb {
+
+namespace {
+
+constexpr std::uint32_t kActionBit = 0x80000000u;
+
+constexpr int kArity[] = {
+    1, 2, 2, 0, 0, 2, 3, 1, 1, 1, 1, 1, 4, 1, 1, 1, 2, 2, 2, 2, 1, 1,  // v .. col
+    1, 1, 1, 1, 1, 1, 0, 0, 0,                                        // parts
+    2, 2,                                                             // e, fe
+};
+constexpr std::string_view kNames[] = {
+    "v",  "f",  "c",   "n",   "n1",  "ml",   "ll",   "a",   "i",  "r",   "s",
+    "ch", "w",  "e",   "le",  "p",   "fun",  "pred", "comm", "no", "sck", "col",
+    "v",  "n",  "adj", "art", "pro", "adv",  "pre",  "c",   "unknown",
+    "e",  "fe",
+};
+
+}  // namespace
+
+int arity(Form f) { return kArity[static_cast<int>(f)]; }
+std::string_view form_name(Form f) { return kNames[static_cast<int>(f)]; }
+
+Heap::Heap() {
+  cells_.reserve(1 << 12);
+  // Address 0 is never handed out, so that a default term is no live cell.
+  cells_.push_back(Cell{CellKind::nil, Form::v, 0, {0}});
+}
+
+std::uint32_t Heap::alloc(std::uint32_t count) {
+  const auto at = static_cast<std::uint32_t>(cells_.size());
+  cells_.resize(cells_.size() + count);
+  return at;
+}
+
+term Heap::fresh() {
+  const auto at = alloc(1);
+  cells_[at].n = at;
+  return {at};
+}
+
+term Heap::text(std::string_view s) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::text;
+  cells_[at].n = static_cast<std::uint32_t>(texts_.size());
+  texts_.emplace_back(s);
+  return {at};
+}
+
+term Heap::integer(std::int64_t i) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::integer;
+  cells_[at].v.i = i;
+  return {at};
+}
+
+term Heap::real(double r) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::real;
+  cells_[at].v.r = r;
+  return {at};
+}
+
+term Heap::character(char c) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::character;
+  cells_[at].v.i = static_cast<unsigned char>(c);
+  return {at};
+}
+
+term Heap::nil() {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::nil;
+  return {at};
+}
+
+void Heap::set_field(std::uint32_t at, term value) {
+  const term d = deref(value);
+  if (cells_[d.at].kind == CellKind::unbound) {
+    cells_[at] = Cell{};
+    cells_[at].n = d.at;
+  } else {
+    cells_[at] = cells_[d.at];
+  }
+}
+
+term Heap::pair(term head, term tail) {
+  const auto at = alloc(3);
+  cells_[at].kind = CellKind::pair;
+  cells_[at].n = at + 1;
+  set_field(at + 1, head);
+  set_field(at + 2, tail);
+  return {at};
+}
+
+term Heap::make(Form f, std::initializer_list<term> fields) {
+  return make(f, std::span<const term>(fields.begin(), fields.size()));
+}
+
+term Heap::make(Form f, std::span<const term> fields) {
+  const auto k = static_cast<std::uint32_t>(arity(f));
+  const auto at = alloc(1 + k);
+  cells_[at].kind = CellKind::form;
+  cells_[at].form = f;
+  cells_[at].n = at + 1;
+  for (std::uint32_t j = 0; j < k; ++j) {
+    if (j < fields.size()) {
+      set_field(at + 1 + j, fields[j]);
+    } else {
+      cells_[at + 1 + j].n = at + 1 + j;
+    }
+  }
+  return {at};
+}
+
+term Heap::make_fresh(Form f) { return make(f, std::span<const term>()); }
+
+term Heap::list(std::span<const term> items) { return list(items, nil()); }
+
+term Heap::list(std::span<const term> items, term tail) {
+  term out = tail;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) out = pair(*it, out);
+  return out;
+}
+
+term Heap::deref(term t) const {
+  std::uint32_t at = t.at;
+  while (cells_[at].kind == CellKind::unbound && cells_[at].n != at) at = cells_[at].n;
+  return {at};
+}
+
+CellKind Heap::kind(term t) const { return cells_[deref(t).at].kind; }
+
+Form Heap::form(term t) const { return cells_[deref(t).at].form; }
+
+bool Heap::is_form(term t, Form f) const {
+  const Cell& c = cells_[deref(t).at];
+  return c.kind == CellKind::form && c.form == f;
+}
+
+term Heap::field(term t, int k) const {
+  return {cells_[deref(t).at].n + static_cast<std::uint32_t>(k)};
+}
+
+term Heap::head(term t) const { return {cells_[deref(t).at].n}; }
+term Heap::tail(term t) const { return {cells_[deref(t).at].n + 1}; }
+
+std::string_view Heap::text_of(term t) const { return texts_[cells_[deref(t).at].n]; }
+std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }
+double Heap::real_of(term t) const { return cells_[deref(t).at].v.r; }
+char Heap::char_of(term t) const { return static_cast<char>(cells_[deref(t).at].v.i); }
+
+bool Heap::text_is(term t, std::string_view s) const {
+  const Cell& c = cells_[deref(t).at];
+  return c.kind == CellKind::text && texts_[c.n] == s;
+}
+
+Heap::ListView Heap::elements(term list) const {
+  ListView out;
+  term cur = deref(list);
+  while (true) {
+    const Cell& c = cells_[cur.at];
+    if (c.kind == CellKind::pair) {
+      out.items.push_back(term{c.n});
+      cur = deref(term{c.n + 1});
+    } else if (c.kind == CellKind::unbound) {
+      out.open = cur;
+      return out;
+    } else {
+      out.proper = c.kind == CellKind::nil;
+      return out;
+    }
+  }
+}
+
+void Heap::trail(std::uint32_t at) { trail_.push_back(at); }
+
+void Heap::bind(term var, term value) {
+  const term a = deref(var);
+  const term b = deref(value);
+  if (a == b) return;
+  if (cells_[b.at].kind == CellKind::unbound) {
+    // Link the newer cell to the older, so that no older cell points into
+    // cells that an undo drops.
+    const term newer = a.at > b.at ? a : b;
+    const term older = a.at > b.at ? b : a;
+    cells_[newer.at].n = older.at;
+    trail(newer.at);
+  } else {
+    cells_[a.at] = cells_[b.at];
+    trail(a.at);
+  }
+}
+
+bool Heap::unify(term a, term b) {
+  const std::size_t trail_mark = trail_.size();
+  std::vector<std::pair<term, term>> todo;
+  todo.emplace_back(a, b);
+  auto fail = [&] {
+    unwind(Mark{static_cast<std::uint32_t>(trail_mark), static_cast<std::uint32_t>(cells_.size()),
+                static_cast<std::uint32_t>(texts_.size())},
+           false);
+    return false;
+  };
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    x = deref(x);
+    y = deref(y);
+    if (x == y) continue;
+    const Cell& cx = cells_[x.at];
+    const Cell& cy = cells_[y.at];
+    if (cx.kind == CellKind::unbound) {
+      bind(x, y);
+      continue;
+    }
+    if (cy.kind == CellKind::unbound) {
+      bind(y, x);
+      continue;
+    }
+    if (cx.kind != cy.kind) return fail();
+    switch (cx.kind) {
+      case CellKind::text:
+        if (texts_[cx.n] != texts_[cy.n]) return fail();
+        break;
+      case CellKind::integer:
+      case CellKind::character:
+        if (cx.v.i != cy.v.i) return fail();
+        break;
+      case CellKind::real:
+        if (!(cx.v.r == cy.v.r)) return fail();
+        break;
+      case CellKind::nil:
+        break;
+      case CellKind::pair:
+        todo.emplace_back(term{cx.n + 1}, term{cy.n + 1});
+        todo.emplace_back(term{cx.n}, term{cy.n});
+        break;
+      case CellKind::form: {
+        if (cx.form != cy.form) return fail();
+        const int k = arity(cx.form);
+        for (int j = k - 1; j >= 0; --j)
+          todo.emplace_back(term{cx.n + static_cast<std::uint32_t>(j)},
+                            term{cy.n + static_cast<std::uint32_t>(j)});
+        break;
+      }
+      case CellKind::unbound:
+        break;
+    }
+  }
+  return true;
+}
+
+Heap::Mark Heap::mark() const {
+  return Mark{static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
+              static_cast<std::uint32_t>(texts_.size())};
+}
+
+void Heap::unwind(const Mark& m, bool run_actions) {
+  while (trail_.size() > m.trail) {
+    const std::uint32_t e = trail_.back();
+    trail_.pop_back();
+    if (e & kActionBit) {
+      std::function<void()> action = std::move(actions_.back());
+      actions_.pop_back();
+      if (run_actions && action) action();
+    } else {
+      cells_[e] = Cell{};
+      cells_[e].n = e;
+    }
+  }
+  if (cells_.size() > m.cells) cells_.resize(m.cells);
+  if (texts_.size() > m.texts) texts_.resize(m.texts);
+}
+
+void Heap::undo(const Mark& m) { unwind(m, true); }
+void Heap::release(const Mark& m) { unwind(m, false); }
+
+void Heap::on_undo(std::function<void()> action) {
+  actions_.push_back(std::move(action));
+  trail_.push_back(kActionBit | static_cast<std::uint32_t>(actions_.size() - 1));
+}
+
+// ---- Binding lists ------------------------------------------------------------
+
+std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name) {
+  term cur = env;
+  while (true) {
+    const term d = h.deref(cur);
+    switch (h.kind(d)) {
+      case CellKind::unbound: {
+        const term entry = h.make(Form::entry_e, {h.text(name), h.fresh()});
+        h.bind(d, h.pair(entry, h.fresh()));
+        return h.field(entry, 1);
+      }
+      case CellKind::pair: {
+        const term entry = h.deref(h.head(d));
+        if (h.is_form(entry, Form::entry_e) && h.text_is(h.field(entry, 0), name))
+          return h.field(entry, 1);
+        cur = h.tail(d);
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+}
+
+bool emember1(Heap& h, term entry, binding_list env) {
+  term cur = env;
+  while (true) {
+    const term d = h.deref(cur);
+    switch (h.kind(d)) {
+      case CellKind::unbound:
+        h.bind(d, h.pair(entry, h.fresh()));
+        return true;
+      case CellKind::pair:
+        if (h.unify(entry, h.head(d))) return true;
+        cur = h.tail(d);
+        break;
+      default:
+        return false;
+    }
+  }
+}
+
+bool emember2(Heap& h, binding_list env, FunctionRef<bool(term entry)> k) {
+  term d = h.deref(env);
+  if (h.is_unbound(d)) {
+    const auto m = h.mark();
+    const term entry = h.fresh();
+    h.bind(d, h.pair(entry, h.nil()));
+    if (k(entry)) return true;
+    h.undo(m);
+    return false;
+  }
+  while (h.kind(d) == CellKind::pair) {
+    const term entry = h.head(d);
+    const term rest = h.deref(h.tail(d));
+    if (h.kind(rest) == CellKind::pair) {
+      if (k(entry)) return true;
+      d = rest;
+      continue;
+    }
+    // The last entry: the list is closed while it is the answer.
+    const auto m = h.mark();
+    if (h.is_unbound(rest)) h.bind(rest, h.nil());
+    if (k(entry)) return true;
+    h.undo(m);
+    return false;
+  }
+  return false;
+}
+
+void reset_vargenerator(Heap& h) { h.var_counter = 0; }
+
+namespace {
+
+// Calls f(name cell, value cell) for each e entry of env, in order, until f
+// returns true.
+template <class F>
+bool each_e_entry(Heap& h, binding_list env, F&& f) {
+  term d = h.deref(env);
+  while (h.kind(d) == CellKind::pair) {
+    const term entry = h.deref(h.head(d));
+    if (h.is_form(entry, Form::entry_e) && f(h.field(entry, 0), h.field(entry, 1))) return true;
+    d = h.deref(h.tail(d));
+  }
+  return false;
+}
+
+std::string var_name(int n) { return "@" + std::to_string(n); }
+
+}  // namespace
+
+std::optional<std::string> lookup_termid(Heap& h, term var, binding_list env) {
+  std::optional<std::string> out;
+  each_e_entry(h, env, [&](term name, term value) {
+    if (!eeq(h, value, var)) return false;
+    out = std::string(h.text_of(name));
+    return true;
+  });
+  return out;
+}
+
+int get_next_unused(Heap& h, binding_list env, int n) {
+  std::set<int> used;
+  each_e_entry(h, env, [&](term name, term) {
+    if (h.kind(name) != CellKind::text) return false;
+    const std::string_view s = h.text_of(name);
+    if (s.size() < 2 || s[0] != '@' || s[1] == '0') return false;
+    int v = 0;
+    const auto [p, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), v);
+    if (ec == std::errc() && p == s.data() + s.size()) used.insert(v);
+    return false;
+  });
+  int m = n;
+  while (used.count(m)) ++m;
+  return m;
+}
+
+bool vid_exist(Heap& h, binding_list env, std::string_view name) {
+  return each_e_entry(h, env, [&](term n, term) { return h.text_is(n, name); });
+}
+
+std::optional<std::string> createvar(Heap& h, term var, binding_list env) {
+  if (auto name = lookup_termid(h, var, env)) return name;
+  if (!h.var_counter) return std::nullopt;
+  const int m = get_next_unused(h, env, *h.var_counter + 1);
+  std::string name = var_name(m);
+  if (!emember1(h, h.make(Form::entry_e, {h.text(name), var}), env)) return std::nullopt;
+  h.var_counter = m;
+  return name;
+}
+
+// ---- Structural equality ----------------------------------------------------
+
+namespace {
+
+struct EqItem {
+  term a, b;
+  bool list;
+};
+
+bool eeq_loop(Heap& h, std::vector<EqItem>& todo) {
+  while (!todo.empty()) {
+    const EqItem it = todo.back();
+    todo.pop_back();
+    term a = h.deref(it.a);
+    term b = h.deref(it.b);
+    if (it.list) {
+      const bool a_end = h.is_unbound(a) || h.kind(a) == CellKind::nil;
+      const bool b_end = h.is_unbound(b) || h.kind(b) == CellKind::nil;
+      if (a_end && b_end) {
+        if (h.is_unbound(a)) h.bind(a, h.nil());
+        if (h.is_unbound(h.deref(b))) h.bind(b, h.nil());
+        continue;
+      }
+      if (h.kind(a) == CellKind::pair && h.kind(b) == CellKind::pair) {
+        todo.push_back({h.tail(a), h.tail(b), true});
+        todo.push_back({h.head(a), h.head(b), false});
+        continue;
+      }
+      return false;
+    }
+    const bool ua = h.is_unbound(a), ub = h.is_unbound(b);
+    if (ua || ub) {
+      if (ua && ub && a == b) continue;
+      return false;
+    }
+    if (h.kind(a) == CellKind::form && h.kind(b) == CellKind::form && h.form(a) == h.form(b)) {
+      const Form f = h.form(a);
+      if ((f == Form::c || f == Form::ml || f == Form::ll) &&
+          h.unify(h.field(a, 0), h.field(b, 0))) {
+        if (f == Form::c) {
+          todo.push_back({h.field(a, 1), h.field(b, 1), true});
+        } else if (f == Form::ml) {
+          todo.push_back({h.field(a, 1), h.field(b, 1), false});
+        } else {
+          todo.push_back({h.field(a, 2), h.field(b, 2), false});
+          todo.push_back({h.field(a, 1), h.field(b, 1), false});
+        }
+        continue;
+      }
+    }
+    if (!h.unify(a, b)) return false;
+  }
+  return true;
+}
+
+bool eeq_start(Heap& h, EqItem first) {
+  const auto m = h.mark();
+  std::vector<EqItem> todo{first};
+  if (eeq_loop(h, todo)) return true;
+  h.undo(m);
+  return false;
+}
+
+}  // namespace
+
+bool eeq(Heap& h, term a, term b) { return eeq_start(h, {a, b, false}); }
+bool eeqterml(Heap& h, terml as, terml bs) { return eeq_start(h, {as, bs, true}); }
+
+}  // namespace velmor::kb

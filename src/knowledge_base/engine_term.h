@@ -1,0 +1,238 @@
+// Engine terms: the term the inference engine proves goals on. Unlike the
+// stored term (grammar::sterm), every field of an engine term is a cell that
+// may stay unbound while a proof runs and is bound as it goes on; the stored
+// term has no unbound parts, so it cannot serve here. An engine term is
+// written as text only through its stored form (engine_convert.h), so it has
+// no text form of its own.
+//
+// Cells live in a Heap: a cell is unbound, bound to a value of its kind (a
+// text, an integer, a real, a character, the empty list, a list pair, one
+// of the engine's forms with its field cells), or linked to another cell.
+// Every binding is recorded on the heap's trail; undo(mark) unbinds every
+// cell bound after the mark, runs the undo actions recorded after it (newest
+// first) and drops the cells made after it. Nothing else unbinds a cell, and
+// a bound cell is never overwritten.
+//
+// The binding list (binding_list) of a clause or question is an engine list
+// of entries e(Name, Value); it grows at its open (unbound) end, so entries
+// added after a mark go again with undo.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform_layer/core/function_ref.h"
+
+namespace velmor::kb {
+
+// The forms of engine cells: the 22 forms of the engine term in their fixed
+// order, the engine forms of the part of speech (refpart), and the two forms
+// of a binding-list entry. Each form has a fixed number of fields.
+enum class Form : std::uint8_t {
+  v, f, c, n, n1, ml, ll, a, i, r, s, ch, w, e, le, p, fun, pred, comm, no, sck, col,
+  part_v, part_n, part_adj, part_art, part_pro, part_adv, part_pre, part_c, part_unknown,
+  entry_e, entry_fe,
+};
+
+// The number of fields of `f`: v 1, f 2, c 2, n 0, ml 2, ll 3, w 4, ...
+int arity(Form f);
+// The name of `f` as the stored form writes it ("c", "ml"; "v", "n", ... for
+// the parts of speech; "e", "fe" for entries).
+std::string_view form_name(Form f);
+
+enum class CellKind : std::uint8_t { unbound, text, integer, real, character, nil, pair, form };
+
+// A cell of a heap, by its address. Terms are cheap handles; the heap they
+// come from owns the cells.
+struct term {
+  std::uint32_t at = 0;
+  friend bool operator==(term, term) = default;
+};
+// An engine list (terml, refstrlist, refintlist) and a binding list are
+// terms whose cells are the empty list, pairs or unbound.
+using terml = term;
+using binding_list = term;
+
+class Heap {
+ public:
+  Heap();
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  // ---- Making cells: each call makes new cells ------------------------------
+
+  term fresh();  // an unbound cell
+  term text(std::string_view s);
+  term integer(std::int64_t i);
+  term real(double r);
+  term character(char c);
+  term nil();
+  term pair(term head, term tail);
+  // A cell of form `f` whose fields are `fields` (exactly arity(f) of them):
+  // each field cell links to the given term (or holds its value).
+  term make(Form f, std::initializer_list<term> fields);
+  term make(Form f, std::span<const term> fields);
+  // A cell of form `f` whose fields are fresh unbound cells.
+  term make_fresh(Form f);
+  // The closed list of `items`, or the list of `items` ending in `tail`.
+  term list(std::span<const term> items);
+  term list(std::span<const term> items, term tail);
+
+  // Convenience forms of the engine term.
+  term sym(std::string_view s) { return make(Form::a, {text(s)}); }          // a(S)
+  term str(std::string_view s) { return make(Form::s, {text(s)}); }          // s(S)
+  term int_term(std::int64_t n) { return make(Form::i, {integer(n)}); }      // i(N)
+  term real_term(double x) { return make(Form::r, {real(x)}); }              // r(X)
+  term compound(std::string_view tag, std::span<const term> args) {           // c(Tag, Args)
+    return make(Form::c, {text(tag), list(args)});
+  }
+
+  // ---- Reading cells: every reader follows links first ----------------------
+
+  // The last cell of the link chain from `t`.
+  term deref(term t) const;
+  CellKind kind(term t) const;
+  bool is_unbound(term t) const { return kind(t) == CellKind::unbound; }
+  // REQUIRES: kind(t) is form.
+  Form form(term t) const;
+  bool is_form(term t, Form f) const;
+  // The k-th field cell (0-based) of a form cell, itself (not dereferenced).
+  // REQUIRES: kind(t) is form and k < arity(form(t)).
+  term field(term t, int k) const;
+  // REQUIRES: kind(t) is pair.
+  term head(term t) const;
+  term tail(term t) const;
+  // REQUIRES: the cell holds a value of that kind.
+  std::string_view text_of(term t) const;
+  std::int64_t int_of(term t) const;
+  double real_of(term t) const;
+  char char_of(term t) const;
+  // Whether `t` holds the text `s` (false for an unbound cell or a cell of
+  // another kind).
+  bool text_is(term t, std::string_view s) const;
+
+  // The elements of a list up to its end: `open` is set to the unbound end
+  // cell of an open list; the end of a closed list is the empty list. Stops
+  // at a cell that is neither a pair nor the end (the list is then improper;
+  // `proper` tells).
+  struct ListView {
+    std::vector<term> items;
+    std::optional<term> open;
+    bool proper = true;
+  };
+  ListView elements(term list) const;
+
+  // ---- Binding --------------------------------------------------------------
+
+  // Binds the unbound cell `var` to `value`: a link when `value` is unbound
+  // (the newer cell is linked to the older), else `value`'s value. A cell
+  // bound to itself stays unbound. REQUIRES: deref(var) is unbound.
+  void bind(term var, term value);
+  // Plain structural unification: two cells unify when one of them is
+  // unbound, or both hold the same form (or kind) and their fields unify
+  // pair by pair. Texts are equal byte for byte, numbers and characters by
+  // value, reals only when exactly equal. No occurs check. On failure every
+  // binding it made is undone. It loops over an explicit stack, so deep
+  // terms do not deepen the C++ stack.
+  bool unify(term a, term b);
+
+  // ---- The trail --------------------------------------------------------------
+
+  struct Mark {
+    std::uint32_t trail = 0, cells = 0, texts = 0;
+  };
+  Mark mark() const;
+  // Unbinds every cell bound after `m`, runs the undo actions recorded after
+  // it, newest first, and drops the cells made after it.
+  // REQUIRES: no mark older than `m` has been undone or released since `m`
+  // was taken.
+  void undo(const Mark& m);
+  // As undo, but the undo actions recorded after `m` are dropped without
+  // being run: the side effects they would revoke are kept. For a caller
+  // that has finished with every term made after `m` and commits the rest.
+  void release(const Mark& m);
+  // Records `action` to be run when a later undo passes this point.
+  void on_undo(std::function<void()> action);
+
+  // ---- The variable counter --------------------------------------------------
+
+  // The number of the last name createvar made; unset until the first
+  // reset_vargenerator. Bindings and undo do not change it.
+  std::optional<int> var_counter;
+
+  std::size_t cell_count() const { return cells_.size(); }
+
+ private:
+  struct Cell {
+    CellKind kind = CellKind::unbound;
+    Form form = Form::v;
+    // unbound: itself, or the cell it is linked to; form: the first field
+    // cell; pair: the head cell (the tail follows it); text: the text index.
+    std::uint32_t n = 0;
+    union {
+      std::int64_t i;
+      double r;
+    } v{0};
+  };
+  std::uint32_t alloc(std::uint32_t count);
+  void trail(std::uint32_t at);
+  void unwind(const Mark& m, bool run_actions);
+  void set_field(std::uint32_t at, term value);
+
+  std::vector<Cell> cells_;
+  std::vector<std::string> texts_;
+  // A trail entry is a cell address, or (with the top bit) an undo action.
+  std::vector<std::uint32_t> trail_;
+  std::vector<std::function<void()>> actions_;
+};
+
+// ---- Binding lists ------------------------------------------------------------
+
+// The name lookup: the value cell of the first e entry of `env` named `name`
+// (byte for byte), itself, not a copy; when the walk reaches the open end
+// first, e(name, fresh cell) is added there and that cell is the answer (an
+// unbound `env` thus becomes a one-entry open list). nullopt at the closed
+// end. fe entries are passed over.
+std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name);
+// The whole-entry lookup (emember1): `entry` e(Name, Value) is unified with
+// the first entry of `env` that unifies with it; at the open end it is
+// added. False at the closed end.
+bool emember1(Heap& h, term entry, binding_list env);
+// Each entry of `env` in turn, first to last (emember2). The last entry is
+// given with the list closed: an unbound end is bound to the empty list
+// first, and unbound again when k declines it. An unbound `env` becomes a
+// one-entry closed list of a fresh cell, the one answer. k returns true to
+// accept and stop; emember2 then returns true.
+bool emember2(Heap& h, binding_list env, FunctionRef<bool(term entry)> k);
+
+// The counter becomes 0.
+void reset_vargenerator(Heap& h);
+// The name of the first e entry of `env` whose value is `var` by eeq.
+std::optional<std::string> lookup_termid(Heap& h, term var, binding_list env);
+// The smallest number from `n` on whose "@" name no e entry of `env` has.
+int get_next_unused(Heap& h, binding_list env, int n);
+// Whether an e entry of `env` is named `name`.
+bool vid_exist(Heap& h, binding_list env, std::string_view name);
+// The name under which `env` holds `var`, else a new "@" name (the next
+// free number after the counter), added to `env` as e(Name, var) and made
+// the counter. nullopt when there is no counter or `env` is closed; the
+// counter then stays.
+std::optional<std::string> createvar(Heap& h, term var, binding_list env);
+
+// ---- Structural equality ----------------------------------------------------
+
+// Whether `a` and `b` are the same term: an unbound cell equals only
+// itself. c, ml and ll are taken apart here; other forms are unified (so
+// unbound cells inside an f, e, fun, ... pair get bound, and stay bound).
+bool eeq(Heap& h, term a, term b);
+// Two argument lists of the same length, eeq pairwise; unbound list cells
+// are bound to the shape of the other side.
+bool eeqterml(Heap& h, terml as, terml bs);
+
+}  // namespace velmor::kb

@@ -1,0 +1,215 @@
+// Engine terms: cells and the trail, plain unification, binding-list
+// lookups, the naming of unbound cells and structural equality.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "knowledge_base/engine_term.h"
+
+namespace velmor::kb {
+namespace {
+
+class EngineTermTest : public ::testing::Test {
+ protected:
+  term entry(std::string_view name, term value) {
+    return h.make(Form::entry_e, {h.text(name), value});
+  }
+  // The names of the e entries of env, in order, and whether it is open.
+  std::vector<std::string> names(binding_list env) {
+    std::vector<std::string> out;
+    for (term e : h.elements(env).items) out.emplace_back(h.text_of(h.field(e, 0)));
+    return out;
+  }
+  Heap h;
+};
+
+TEST_F(EngineTermTest, UnifyBindsLinksAndUndoesOnFailure) {
+  const term x = h.fresh(), y = h.fresh();
+  const term a = h.compound("f", std::vector<term>{x, h.int_term(1)});
+  const term b = h.compound("f", std::vector<term>{h.str("go"), y});
+  const auto m = h.mark();
+  ASSERT_TRUE(h.unify(a, b));
+  EXPECT_TRUE(h.text_is(h.field(x, 0), "go"));
+  EXPECT_EQ(h.int_of(h.field(y, 0)), 1);
+  h.undo(m);
+  EXPECT_TRUE(h.is_unbound(x));
+  EXPECT_TRUE(h.is_unbound(y));
+
+  // A failure half-way leaves nothing bound.
+  const term c = h.compound("f", std::vector<term>{x, h.int_term(2)});
+  const term d = h.compound("f", std::vector<term>{h.str("go"), h.int_term(3)});
+  EXPECT_FALSE(h.unify(c, d));
+  EXPECT_TRUE(h.is_unbound(x));
+
+  // Two unbound cells linked read as one; case and real exactness matter.
+  ASSERT_TRUE(h.unify(x, y));
+  ASSERT_TRUE(h.unify(y, h.sym("true")));
+  EXPECT_TRUE(h.is_form(x, Form::a));
+  EXPECT_FALSE(h.unify(h.str("Go"), h.str("go")));
+  EXPECT_FALSE(h.unify(h.real_term(2.0), h.int_term(2)));
+  EXPECT_TRUE(h.unify(h.real_term(2.5), h.real_term(2.5)));
+}
+
+TEST_F(EngineTermTest, UnifyOfVeryLongListsDoesNotDeepenTheStack) {
+  const int n = 200000;
+  term a = h.nil(), b = h.fresh();
+  const term open_end = b;
+  for (int i = 0; i < n; ++i) a = h.pair(h.int_term(i), a);
+  for (int i = 0; i < n; ++i) b = h.pair(h.fresh(), b);
+  ASSERT_TRUE(h.unify(a, b));
+  EXPECT_EQ(h.kind(open_end), CellKind::nil);
+  EXPECT_EQ(h.elements(b).items.size(), static_cast<std::size_t>(n));
+}
+
+TEST_F(EngineTermTest, UndoActionsRunOnUndoNewestFirstAndNotOnRelease) {
+  std::vector<int> ran;
+  auto m = h.mark();
+  h.on_undo([&] { ran.push_back(1); });
+  h.on_undo([&] { ran.push_back(2); });
+  h.undo(m);
+  EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+  ran.clear();
+  const term old = h.fresh();
+  m = h.mark();
+  ASSERT_TRUE(h.unify(old, h.int_term(5)));
+  h.on_undo([&] { ran.push_back(3); });
+  h.release(m);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(h.is_unbound(old));
+  EXPECT_EQ(h.cell_count(), m.cells);
+}
+
+TEST_F(EngineTermTest, CreatevarNamesCellsPerList) {
+  // Before any reset there is no counter.
+  binding_list env = h.fresh();
+  EXPECT_EQ(createvar(h, h.fresh(), env), std::nullopt);
+
+  reset_vargenerator(h);
+  const term x = h.fresh(), y = h.fresh();
+  EXPECT_EQ(createvar(h, x, env), "@1");
+  EXPECT_EQ(createvar(h, y, env), "@2");
+  EXPECT_EQ(createvar(h, x, env), "@1");
+  EXPECT_EQ(names(env), (std::vector<std::string>{"@1", "@2"}));
+
+  // Gaps are filled after the counter: @1 and @3 taken gives @2, then @4.
+  binding_list env2 = h.fresh();
+  ASSERT_TRUE(emember1(h, entry("@1", h.fresh()), env2));
+  ASSERT_TRUE(emember1(h, entry("@3", h.fresh()), env2));
+  reset_vargenerator(h);
+  EXPECT_EQ(createvar(h, h.fresh(), env2), "@2");
+  EXPECT_EQ(createvar(h, h.fresh(), env2), "@4");
+
+  // The same cell under another fresh list after a reset is "@1" again.
+  reset_vargenerator(h);
+  EXPECT_EQ(createvar(h, x, h.fresh()), "@1");
+
+  // A name undone by backtracking is not made again.
+  binding_list env3 = h.fresh();
+  reset_vargenerator(h);
+  const auto m = h.mark();
+  EXPECT_EQ(createvar(h, h.fresh(), env3), "@1");
+  h.undo(m);
+  EXPECT_EQ(createvar(h, h.fresh(), env3), "@2");
+
+  // Under the closed list nothing is named and the counter stays.
+  reset_vargenerator(h);
+  EXPECT_EQ(createvar(h, h.fresh(), h.nil()), std::nullopt);
+  EXPECT_EQ(h.var_counter, 0);
+}
+
+TEST_F(EngineTermTest, NameLookupSharesTheValueCellAndPassesOverFe) {
+  binding_list env = h.fresh();
+  const auto v = emember_name(h, env, "@X");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(emember_name(h, env, "@X"), v);
+  EXPECT_NE(emember_name(h, env, "@x"), v);
+  ASSERT_TRUE(h.unify(*v, h.int_term(7)));
+  EXPECT_EQ(h.int_of(h.field(*emember_name(h, env, "@X"), 0)), 7);
+
+  EXPECT_EQ(emember_name(h, h.nil(), "@X"), std::nullopt);
+
+  // fe entries never answer for e lookups.
+  binding_list fe_env = h.pair(h.make(Form::entry_fe, {h.text("@X"), h.int_term(1)}), h.fresh());
+  const auto w = emember_name(h, fe_env, "@X");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(h.is_unbound(*w));
+  EXPECT_EQ(h.elements(fe_env).items.size(), 2u);
+}
+
+TEST_F(EngineTermTest, WholeEntryLookupPassesOverEntriesThatDoNotUnify) {
+  binding_list env = h.fresh();
+  ASSERT_TRUE(emember1(h, entry("@A", h.int_term(1)), env));
+  ASSERT_TRUE(emember1(h, entry("@A", h.int_term(2)), env));
+  EXPECT_EQ(names(env), (std::vector<std::string>{"@A", "@A"}));
+  EXPECT_EQ(h.int_of(h.field(*emember_name(h, env, "@A"), 0)), 1);
+
+  const term v = h.fresh();
+  ASSERT_TRUE(emember1(h, entry("@A", v), env));
+  EXPECT_EQ(h.int_of(h.field(v, 0)), 1);
+  EXPECT_EQ(names(env).size(), 2u);
+
+  EXPECT_FALSE(emember1(h, entry("@A", h.fresh()), h.nil()));
+}
+
+TEST_F(EngineTermTest, Emember2ClosesTheListAtTheLastAnswerAndReopensIt) {
+  binding_list env = h.fresh();
+  for (const char* n : {"@1", "@2", "@3"}) ASSERT_TRUE(emember_name(h, env, n));
+  const term end = *h.elements(env).open;
+  std::vector<std::string> seen;
+  std::vector<bool> closed;
+  emember2(h, env, [&](term e) {
+    seen.emplace_back(h.text_of(h.field(e, 0)));
+    closed.push_back(h.kind(end) == CellKind::nil);
+    return false;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"@1", "@2", "@3"}));
+  EXPECT_EQ(closed, (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(h.is_unbound(end));
+
+  // An unbound list gives one fresh entry; the empty list none.
+  const term unbound = h.fresh();
+  int answers = 0;
+  emember2(h, unbound, [&](term e) {
+    ++answers;
+    EXPECT_TRUE(h.is_unbound(e));
+    return true;
+  });
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(h.elements(unbound).items.size(), 1u);
+  EXPECT_FALSE(emember2(h, h.nil(), [&](term) { return true; }));
+}
+
+TEST_F(EngineTermTest, StructuralEquality) {
+  const term x = h.fresh(), y = h.fresh();
+  EXPECT_TRUE(eeq(h, x, x));
+  EXPECT_TRUE(h.is_unbound(x));
+  EXPECT_FALSE(eeq(h, x, y));
+  EXPECT_TRUE(h.is_unbound(x) && h.is_unbound(y));
+  EXPECT_FALSE(eeq(h, x, h.int_term(3)));
+  EXPECT_FALSE(eeq(h, h.int_term(3), x));
+  EXPECT_TRUE(h.is_unbound(x));
+
+  auto s_of = [&](term a) { return h.compound("s", std::vector<term>{a, h.sym("b")}); };
+  EXPECT_TRUE(eeq(h, s_of(x), s_of(x)));
+  EXPECT_FALSE(eeq(h, s_of(x), s_of(y)));
+  EXPECT_FALSE(eeq(h, h.compound("s", std::vector<term>{h.sym("b")}),
+                   h.compound("t", std::vector<term>{h.sym("b")})));
+
+  // Other forms are unified: f(X, i(1)) against f(i(2), i(1)) binds X.
+  EXPECT_TRUE(eeq(h, h.make(Form::f, {x, h.int_term(1)}), h.make(Form::f, {h.int_term(2), h.int_term(1)})));
+  EXPECT_EQ(h.int_of(h.field(x, 0)), 2);
+
+  // Unbound list ends compare equal and become empty; against a
+  // non-empty list an unbound end fails and stays unbound.
+  const term ea = h.fresh(), eb = h.fresh();
+  EXPECT_TRUE(eeqterml(h, ea, eb));
+  EXPECT_EQ(h.kind(ea), CellKind::nil);
+  EXPECT_EQ(h.kind(eb), CellKind::nil);
+  const term ec = h.fresh();
+  EXPECT_FALSE(eeqterml(h, ec, h.list(std::vector<term>{h.int_term(1)})));
+  EXPECT_TRUE(h.is_unbound(ec));
+}
+
+}  // namespace
+}  // namespace velmor::kb
