@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -108,7 +109,8 @@ class Heap {
   // REQUIRES: kind(t) is pair.
   term head(term t) const;
   term tail(term t) const;
-  // REQUIRES: the cell holds a value of that kind.
+  // REQUIRES: the cell holds a value of that kind. A text's view stays
+  // valid until an undo drops the cell.
   std::string_view text_of(term t) const;
   std::int64_t int_of(term t) const;
   double real_of(term t) const;
@@ -186,7 +188,8 @@ class Heap {
   void set_field(std::uint32_t at, term value);
 
   std::vector<Cell> cells_;
-  std::vector<std::string> texts_;
+  // A deque, so that a text's view stays valid while texts are added.
+  std::deque<std::string> texts_;
   // A trail entry is a cell address, or (with the top bit) an undo action.
   std::vector<std::uint32_t> trail_;
   std::vector<std::function<void()>> actions_;

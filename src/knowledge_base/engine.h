@@ -1,0 +1,268 @@
+// The inference engine: proves goals written as stored terms against the
+// clauses of the knowledge base, on engine terms (engine_term.h).
+//
+// Conversions between stored and engine terms, the matching of an engine
+// term against a stored term (with the rules of the dialogue language: word
+// lists, labelled phrases, declared variables, tenses, is-a semantics,
+// numbers of either kind), arithmetic and logical evaluation each give at
+// most one answer: they are plain functions on the heap's trail, and one
+// that fails leaves nothing bound.
+//
+// Proofs are an explicit machine (continuation frames, a stack of choice
+// points and the heap's trail): a Proof gives its solutions one at a time
+// through next(), and its destruction commits (bindings stay, the untried
+// alternatives go). The depth of a proof never deepens the C++ stack; a
+// proof is bounded by Break, by kMaxRuleDepth and by the step limit.
+//
+// Built-in commands and functions, and what the engine needs of the
+// session (flags, declared variables, output, events, the trace wait), come
+// through the two interfaces below, so that the built-ins and the dialogue
+// plug in without touching the solver.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/semantics.h"
+#include "grammar/sentence_term.h"
+#include "grammar/sterm.h"
+#include "knowledge_base/engine_term.h"
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/core/output.h"
+#include "platform_layer/core/runtime_error.h"
+
+namespace velmor::kb {
+
+using grammar::sterml;
+
+// The runtime error code of division of a non-zero number by zero.
+inline constexpr int kDivisionByZeroCode = 1032;
+// The deepest nesting of rules in one proof (each goal proved by a stored
+// rule is one level below the goal whose body holds it), and of conditions
+// proved inside a unification; a deeper proof stops with core::LimitError.
+inline constexpr int kMaxRuleDepth = 1000000;
+inline constexpr int kMaxNestedProofs = 1000;
+
+class Engine;
+
+// Solutions of a nondeterministic built-in, asked for one at a time: the
+// first next() gives the first solution; each later next() is asked after
+// the bindings of the previous one were undone. false: no (more) solution.
+class BuiltinSolutions {
+ public:
+  virtual ~BuiltinSolutions() = default;
+  virtual bool next() = 0;
+};
+
+// The built-in commands and functions. The defaults know none: every
+// command and built-in function goal fails, and no function is
+// nondeterministic. Arguments are engine terms; a built-in reads them with
+// the engine's heap and conversions, and may bind their cells.
+class Builtins {
+ public:
+  virtual ~Builtins() = default;
+  // The commands of the goal forms "comm" (kind 0: `args` holds only the
+  // first argument), "comm1" (1) and "comm2" (2): one solution or failure.
+  virtual bool command(Engine&, int /*kind*/, std::string_view /*name*/, terml /*args*/) {
+    return false;
+  }
+  // FUNC: the value of built-in function `name` for `args` as an engine
+  // term (a number term, s(Text), s("") for none); nullopt when no built-in
+  // of that name accepts them.
+  virtual std::optional<term> function(Engine&, std::string_view /*name*/, terml /*args*/) {
+    return std::nullopt;
+  }
+  // nondet_fun: whether `name` succeeds again on backtracking ("repeat").
+  virtual bool is_nondeterministic(std::string_view /*name*/) { return false; }
+  // FUNC1: the solutions of the nondeterministic function `name`.
+  virtual std::unique_ptr<BuiltinSolutions> solutions(Engine&, std::string_view /*name*/,
+                                                      terml /*args*/) {
+    return nullptr;
+  }
+  // userdef_fun: functions that the user's own rules define.
+  virtual bool is_user_defined(std::string_view name) {
+    return name == "ehandler" || name == "mydraw";
+  }
+};
+
+// What the engine reads of the session and asks of the program around it.
+// The defaults: no flag is set, nothing is declared, sentences cannot be
+// written (the trace then writes "Trace error."), the wait returns at once.
+class EngineHost {
+ public:
+  virtual ~EngineHost() = default;
+  // break_flag: asked at every unification and conversion step.
+  virtual bool break_requested() { return false; }
+  // Asked every few hundred steps of a proof, so that a Break button can be
+  // pressed while a proof runs: let window events through when it is time.
+  virtual void poll() {}
+  virtual bool trace_on() { return false; }                // trace_flag
+  virtual bool unify_tense() { return false; }             // unify_tense_flag
+  virtual bool find_solution() { return false; }           // find_solu_flag
+  virtual bool run_chain() { return false; }               // run_chain_flag
+  virtual bool interrupts() { return false; }              // chk_interr_flag
+  virtual void let_events_through() {}
+  // The declared value of variable `name`: the open blocks newest first,
+  // then "" (proc_var); nullopt when none declares it.
+  virtual std::optional<sterm> declared_value(std::string_view /*name*/) { return std::nullopt; }
+  // cur_chain: the chain that receives plan steps.
+  virtual std::optional<std::string> current_chain() { return std::nullopt; }
+  // write_sent: the English text of a sentence; nullopt when it has none.
+  virtual std::optional<std::string> write_sentence(const grammar::sent& /*s*/) {
+    return std::nullopt;
+  }
+  // The screen device, where trace entries go whatever the current output.
+  virtual core::OutputSink* screen() { return nullptr; }
+  // Opens the Trace bar when it is closed (an entry that does not wait).
+  virtual void show_trace_bar() {}
+  // The wait after a trace entry: returns when Continue or Break is
+  // pressed (Break sets the break flag).
+  virtual void wait_click() {}
+};
+
+class Proof;
+
+class Engine {
+ public:
+  // `heap` holds every engine term; `kb` the clauses; `semantics` the is,
+  // eq, is0 and eq0 facts; `out` is the current output device. All must
+  // outlive the engine.
+  Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantics, core::OutputRouter& out,
+         EngineHost& host, Builtins& builtins);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Heap& heap() { return heap_; }
+  KnowledgeBase& knowledge_base() { return kb_; }
+  EngineHost& host() { return host_; }
+  Builtins& builtins() { return builtins_; }
+
+  // Proof steps (candidate clauses tried and goals taken up) after which a
+  // proof stops with core::LimitError; 0 (the default) sets no limit.
+  std::uint64_t step_limit = 0;
+
+  // ---- Conversions (unify_term1, unify_terml1) ------------------------------
+
+  // The stored form of `t` under `env`: unbound cells get "@" names through
+  // createvar. nullopt for a term without a stored form (v, sck, ml of n).
+  // Raises 1040 for an unbound name, text or number the stored form needs.
+  std::optional<sterm> to_stored(term t, binding_list env);
+  std::optional<sterml> to_stored(terml ts, binding_list env, bool list);
+  // The engine term of `s` under `env`: each variable name is looked up in
+  // `env` or added to it; a declared variable gives its declared value.
+  // nullopt for a stored form without an engine form (l, sck, a word of
+  // part pt) and for a name a closed list lacks.
+  std::optional<term> to_engine(const sterm& s, binding_list env);
+  std::optional<terml> to_engine(const sterml& ss, binding_list env);
+  // Whether the engine term `t` matches the stored term `s` under `env`,
+  // with the bindings the match needs.
+  bool unify_term(term t, const sterm& s, binding_list env);
+  bool unify_terml(terml ts, const sterml& ss, binding_list env);
+  // unify_bodies: `body` (engine, possibly unbound) matched against a stored
+  // rule body.
+  bool unify_bodies(term body, const sterm& stored, binding_list env);
+
+  // The text of an engine term: the facts text of its stored form under a
+  // fresh binding list (its unbound cells named "@1", "@2", ...); "?" when
+  // it has none. Binds nothing.
+  std::string to_text(term t);
+
+  // ---- Evaluation -------------------------------------------------------------
+
+  // eval: the value cell (refre) of an arithmetic expression; nullopt when
+  // it is no number. Raises 1040 and 1032 (kDivisionByZeroCode).
+  std::optional<term> eval(term expr);
+  // eval with the value read: nullopt also when the value cell is unbound.
+  std::optional<double> eval_value(term expr);
+  // eval_str: the text of s(S) or of a one-word string determiner.
+  std::optional<std::string> eval_str(term expr);
+  // eval_log: whether a logical expression holds, binding the variables it
+  // assigns.
+  bool eval_log(term expr);
+
+  // ---- Forward inference ------------------------------------------------------
+
+  class Forward;
+
+ private:
+  Heap& heap_;
+  KnowledgeBase& kb_;
+  const grammar::Semantics& semantics_;
+  core::OutputRouter& out_;
+  EngineHost& host_;
+  Builtins& builtins_;
+  int nested_proofs_ = 0;
+
+ public:
+  // For the engine's own files.
+  const grammar::Semantics& semantics() const { return semantics_; }
+  core::OutputRouter& output() { return out_; }
+  int& nested_proofs() { return nested_proofs_; }
+  // Raises Break when the host asks for it.
+  void check_break() {
+    if (host_.break_requested()) throw core::RuntimeError::break_error();
+  }
+};
+
+// The proof of one stored goal (unify_body1). The constructor prepares it;
+// next() gives the first solution, then each further one, false when there
+// are none left. The bindings of a solution stay while it is the current
+// one; asking for the next undoes them first. Destroying the proof commits:
+// the bindings of the last solution stay, its untried alternatives go.
+// Errors (Break, 1040, 1032, limits) propagate from next(); the proof is
+// then finished.
+class Proof {
+ public:
+  // Env given: the goal's binding list.
+  Proof(Engine& engine, const sterm& goal, binding_list env);
+  // Env produced by the proof: env() is the binding list it made.
+  Proof(Engine& engine, const sterm& goal);
+  // The goal Tag(Args) with engine arguments, as the solver routes a goal of
+  // that tag: the trace, the built-ins, the stored clauses.
+  Proof(Engine& engine, std::string_view tag, terml args);
+  ~Proof();
+  Proof(const Proof&) = delete;
+  Proof& operator=(const Proof&) = delete;
+
+  bool next();
+  binding_list env() const;
+  // The goal as proved by the current solution (Out): each goal proved by a
+  // stored clause as that clause's head arguments instantiated; a built-in
+  // command, function or logical expression as its placeholder.
+  sterm out();
+
+  struct Machine;
+
+ private:
+  std::unique_ptr<Machine> m_;
+};
+
+// Forward inference (frw_inf): the heads of the stored rules whose bodies
+// hold now, instantiated, one at a time: rule by rule in retrieval order
+// (every chain but the future work chain, or the one chain named), and in
+// the order of each body's solutions. A cut in a rule body ends that rule's
+// solutions only.
+class Engine::Forward {
+ public:
+  explicit Forward(Engine& engine);
+  Forward(Engine& engine, std::string chain);
+  ~Forward();
+  // The next conclusion c(Tag, Args), nullopt when there is none.
+  std::optional<sterm> next();
+
+ private:
+  Engine& engine_;
+  std::vector<Clause> rules_;
+  std::size_t at_ = 0;
+  std::unique_ptr<Proof> body_;
+  terml head_args_{};
+  std::string tag_;
+  binding_list env_{};
+  Heap::Mark mark_{};
+};
+
+}  // namespace velmor::kb

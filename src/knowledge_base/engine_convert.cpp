@@ -1,0 +1,424 @@
+// The conversions between stored and engine terms: an engine term written
+// back in stored form (unbound cells named through createvar), and a stored
+// term taken up as an engine term under a binding list (its variables
+// looked up or added there, declared variables giving their values,
+// labelled phrases becoming f(Label, Phrase)).
+#include <algorithm>
+
+#include "knowledge_base/engine.h"
+#include "knowledge_base/engine_impl.h"
+
+namespace velmor::kb {
+
+using lexicon::Part;
+using lexicon::PartKind;
+
+namespace detail {
+
+std::optional<Labelled> labelled_phrase(const sterm& s, bool two_argument) {
+  const auto* c = s.get_if<sterm::c>();
+  if (!c || c->args.empty()) return std::nullopt;
+  const auto* name = c->args[0].get_if<sterm::s>();
+  if (!name) return std::nullopt;
+  if (two_argument) {
+    if (!spec_un1_1(c->tag) || c->args.size() != 2) return std::nullopt;
+    return Labelled{name->text, c->args[1]};
+  }
+  std::string_view rest;
+  if (!spec_un1(c->tag, &rest)) return std::nullopt;
+  return Labelled{name->text,
+                  sterm::c{std::string(rest), sterml(c->args.begin() + 1, c->args.end())}};
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::check_depth;
+using detail::need_int;
+using detail::need_text;
+
+Form part_form(PartKind k) {
+  switch (k) {
+    case PartKind::v: return Form::part_v;
+    case PartKind::n: return Form::part_n;
+    case PartKind::adj: return Form::part_adj;
+    case PartKind::art: return Form::part_art;
+    case PartKind::pro: return Form::part_pro;
+    case PartKind::adv: return Form::part_adv;
+    case PartKind::pre: return Form::part_pre;
+    case PartKind::c: return Form::part_c;
+    case PartKind::unknown: return Form::part_unknown;
+    case PartKind::pt: break;
+  }
+  return Form::part_unknown;
+}
+
+std::optional<PartKind> part_kind(Form f) {
+  switch (f) {
+    case Form::part_v: return PartKind::v;
+    case Form::part_n: return PartKind::n;
+    case Form::part_adj: return PartKind::adj;
+    case Form::part_art: return PartKind::art;
+    case Form::part_pro: return PartKind::pro;
+    case Form::part_adv: return PartKind::adv;
+    case Form::part_pre: return PartKind::pre;
+    case Form::part_c: return PartKind::c;
+    case Form::part_unknown: return PartKind::unknown;
+    default: return std::nullopt;
+  }
+}
+
+// ---- Engine to stored ---------------------------------------------------------
+
+class ToStored {
+ public:
+  ToStored(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
+
+  std::optional<sterm> term_(term t, int depth) {
+    e_.check_break();
+    check_depth(depth);
+    const term d = h_.deref(t);
+    switch (h_.kind(d)) {
+      case CellKind::unbound: {
+        auto name = createvar(h_, d, env_);
+        if (!name) return std::nullopt;
+        return sterm::v{std::move(*name)};
+      }
+      case CellKind::form: break;
+      default: return std::nullopt;
+    }
+    const auto f = [&](int k) { return h_.field(d, k); };
+    switch (h_.form(d)) {
+      case Form::f: {
+        if (!h_.is_unbound(f(0))) {
+          Heap::Mark m = h_.mark();
+          if (auto a = term_(f(0), depth + 1)) return a;
+          h_.undo(m);
+        }
+        return sterm::v{"_"};
+      }
+      case Form::le: {
+        auto x = term_(f(0), depth + 1);
+        if (!x) return std::nullopt;
+        return sterm::le{std::move(*x)};
+      }
+      case Form::e: {
+        auto x = term_(f(0), depth + 1);
+        if (!x) return std::nullopt;
+        return sterm::e{std::move(*x)};
+      }
+      case Form::pred:
+      case Form::fun:
+      case Form::comm: {
+        std::string name(need_text(h_, f(0), "a call's name"));
+        auto args = list(f(1), depth + 1);
+        if (!args) return std::nullopt;
+        if (h_.form(d) == Form::pred) return sterm::pred{std::move(name), std::move(*args)};
+        if (h_.form(d) == Form::fun) return sterm::fun{std::move(name), std::move(*args)};
+        return sterm::comm{std::move(name), std::move(*args)};
+      }
+      case Form::w: {
+        std::string word(need_text(h_, f(0), "a word"));
+        std::string base(need_text(h_, f(1), "a word's base"));
+        auto part = part_of(f(2));
+        if (!part) return std::nullopt;
+        const auto form_no = need_int(h_, f(3), "a word's form number");
+        return sterm::w{std::move(word), std::move(base), std::move(*part), static_cast<int>(form_no)};
+      }
+      case Form::i:
+        return sterm::i{static_cast<std::int32_t>(need_int(h_, f(0), "an integer"))};
+      case Form::r: {
+        const term v = h_.deref(f(0));
+        if (h_.kind(v) != CellKind::real) detail::free_value("a real number");
+        return sterm::r{h_.real_of(v)};
+      }
+      case Form::a: return sterm::a{std::string(need_text(h_, f(0), "a symbol"))};
+      case Form::ch: {
+        const term v = h_.deref(f(0));
+        if (h_.kind(v) != CellKind::character) detail::free_value("a character");
+        return sterm::ch{h_.char_of(v)};
+      }
+      case Form::s: return sterm::s{std::string(need_text(h_, f(0), "a text"))};
+      case Form::p: {
+        auto names = strings(f(0));
+        return sterm::p{std::move(names)};
+      }
+      case Form::ll: {
+        std::string conj(need_text(h_, f(0), "a conjunction"));
+        auto a = term_(f(1), depth + 1);
+        if (!a) return std::nullopt;
+        auto b = term_(f(2), depth + 1);
+        if (!b) return std::nullopt;
+        return sterm::ll{std::move(conj), std::move(*a), std::move(*b)};
+      }
+      case Form::ml: {
+        const auto n = need_int(h_, f(0), "a chain's flag");
+        const term x = h_.deref(f(1));
+        // An unbound chain is taken for a link whose conjunction is unbound.
+        if (h_.is_unbound(x)) detail::free_value("a conjunction");
+        if (!h_.is_form(x, Form::ll)) return std::nullopt;
+        auto chain = term_(x, depth + 1);
+        if (!chain) return std::nullopt;
+        return sterm::ml{static_cast<int>(n), std::move(*chain)};
+      }
+      case Form::no: {
+        std::string word(need_text(h_, f(0), "a negation"));
+        auto x = term_(f(1), depth + 1);
+        if (!x) return std::nullopt;
+        return sterm::no{std::move(word), std::move(*x)};
+      }
+      case Form::n: return sterm::n{};
+      case Form::n1: return sterm::n1{};
+      case Form::col: return sterm::col{need_int(h_, f(0), "a colour")};
+      case Form::c: {
+        std::string tag(need_text(h_, f(0), "a tag"));
+        auto args = list(f(1), depth + 1);
+        if (!args) return std::nullopt;
+        return sterm::c{std::move(tag), std::move(*args)};
+      }
+      default: return std::nullopt;  // v, sck, and the forms that are no term
+    }
+  }
+
+  // An unbound end, or an unbound list, is closed with the empty list.
+  std::optional<sterml> list(term t, int depth) {
+    sterml out;
+    term cur = h_.deref(t);
+    while (true) {
+      if (h_.is_unbound(cur)) {
+        h_.bind(cur, h_.nil());
+        return out;
+      }
+      if (h_.kind(cur) == CellKind::nil) return out;
+      if (h_.kind(cur) != CellKind::pair) return std::nullopt;
+      auto x = term_(h_.head(cur), depth);
+      if (!x) return std::nullopt;
+      out.push_back(std::move(*x));
+      cur = h_.deref(h_.tail(cur));
+    }
+  }
+
+  // The values of a list of value cells; an unbound end is closed.
+  template <class Read>
+  auto values(term t, Read read) {
+    std::vector<decltype(read(t))> out;
+    term cur = h_.deref(t);
+    while (true) {
+      if (h_.is_unbound(cur)) {
+        h_.bind(cur, h_.nil());
+        return out;
+      }
+      if (h_.kind(cur) != CellKind::pair) return out;
+      out.push_back(read(h_.head(cur)));
+      cur = h_.deref(h_.tail(cur));
+    }
+  }
+  std::vector<std::string> strings(term t) {
+    return values(t, [&](term c) { return std::string(need_text(h_, c, "a name")); });
+  }
+  std::vector<int> ints(term t) {
+    return values(t, [&](term c) { return static_cast<int>(need_int(h_, c, "a form number")); });
+  }
+
+  // unify_part: an unbound part becomes v with an empty form list.
+  std::optional<Part> part_of(term t) {
+    term d = h_.deref(t);
+    if (h_.is_unbound(d)) {
+      h_.bind(d, h_.make(Form::part_v, {h_.nil()}));
+      d = h_.deref(d);
+    }
+    if (h_.kind(d) != CellKind::form) return std::nullopt;
+    const auto k = part_kind(h_.form(d));
+    if (!k) return std::nullopt;
+    switch (*k) {
+      case PartKind::v:
+      case PartKind::n:
+      case PartKind::adj:
+      case PartKind::adv: return Part{*k, ints(h_.field(d, 0)), {}};
+      case PartKind::art:
+      case PartKind::pro: return Part{*k, {}, std::string(need_text(h_, h_.field(d, 0), "a part's text"))};
+      default: return Part::simple(*k);
+    }
+  }
+
+ private:
+  Engine& e_;
+  Heap& h_;
+  binding_list env_;
+};
+
+// ---- Stored to engine -----------------------------------------------------------
+
+class ToEngine {
+ public:
+  ToEngine(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
+
+  std::optional<term> term_(const sterm& s, int depth) {
+    e_.check_break();
+    check_depth(depth);
+    if (const auto* v = s.get_if<sterm::v>()) {
+      if (v->name == "_") return h_.fresh();
+      if (auto value = e_.host().declared_value(v->name)) return term_(*value, depth + 1);
+      return emember_name(h_, env_, v->name);
+    }
+    if (const auto* c = s.get_if<sterm::c>()) {
+      // A labelled phrase: the phrase first, then its label's variable.
+      for (bool two : {true, false}) {
+        auto lab = detail::labelled_phrase(s, two);
+        if (!lab) continue;
+        detail::Attempt attempt(h_);
+        auto phrase = term_(lab->phrase, depth + 1);
+        if (!phrase) {
+          attempt.result(false);
+          continue;
+        }
+        const term label = h_.fresh();
+        if (!emember1(h_, h_.make(Form::entry_e, {h_.text(lab->name), label}), env_)) {
+          attempt.result(false);
+          continue;
+        }
+        attempt.result(true);
+        return h_.make(Form::f, {label, *phrase});
+      }
+      auto args = list(c->args, depth + 1);
+      if (!args) return std::nullopt;
+      return h_.make(Form::c, {h_.text(c->tag), *args});
+    }
+    if (const auto* x = s.get_if<sterm::le>()) return wrap(Form::le, *x->exp, depth);
+    if (const auto* x = s.get_if<sterm::e>()) return wrap(Form::e, *x->exp, depth);
+    if (const auto* x = s.get_if<sterm::pred>()) return call(Form::pred, x->name, x->args, depth);
+    if (const auto* x = s.get_if<sterm::fun>()) return call(Form::fun, x->name, x->args, depth);
+    if (const auto* x = s.get_if<sterm::comm>()) return call(Form::comm, x->name, x->args, depth);
+    if (const auto* x = s.get_if<sterm::w>()) {
+      auto part = part_of(x->part);
+      if (!part) return std::nullopt;
+      return h_.make(Form::w, {h_.text(x->surface), h_.text(x->base), *part, h_.integer(x->form_no)});
+    }
+    if (const auto* x = s.get_if<sterm::i>()) return h_.int_term(x->value);
+    if (const auto* x = s.get_if<sterm::r>()) return h_.real_term(x->value);
+    if (const auto* x = s.get_if<sterm::a>()) return h_.sym(x->atom);
+    if (const auto* x = s.get_if<sterm::ch>()) return h_.make(Form::ch, {h_.character(x->value)});
+    if (const auto* x = s.get_if<sterm::s>()) return h_.str(x->text);
+    if (const auto* x = s.get_if<sterm::p>()) return h_.make(Form::p, {strings(x->names)});
+    if (const auto* x = s.get_if<sterm::ll>()) {
+      auto a = term_(*x->item, depth + 1);
+      if (!a) return std::nullopt;
+      auto b = term_(*x->rest, depth + 1);
+      if (!b) return std::nullopt;
+      return h_.make(Form::ll, {h_.text(x->conj), *a, *b});
+    }
+    if (const auto* x = s.get_if<sterm::ml>()) {
+      if (!x->chain->is<sterm::ll>()) return std::nullopt;
+      auto chain = term_(*x->chain, depth + 1);
+      if (!chain) return std::nullopt;
+      return h_.make(Form::ml, {h_.integer(x->or_flag), *chain});
+    }
+    if (const auto* x = s.get_if<sterm::no>()) {
+      auto a = term_(*x->item, depth + 1);
+      if (!a) return std::nullopt;
+      return h_.make(Form::no, {h_.text(x->neg), *a});
+    }
+    if (s.is<sterm::n>()) return h_.make(Form::n, {});
+    if (s.is<sterm::n1>()) return h_.make(Form::n1, {});
+    if (const auto* x = s.get_if<sterm::col>()) return h_.make(Form::col, {h_.integer(x->value)});
+    return std::nullopt;  // l, sck
+  }
+
+  std::optional<term> list(const sterml& ss, int depth) {
+    std::vector<term> items;
+    items.reserve(ss.size());
+    for (const sterm& s : ss) {
+      auto t = term_(s, depth);
+      if (!t) return std::nullopt;
+      items.push_back(*t);
+    }
+    return h_.list(items);
+  }
+
+  term strings(const std::vector<std::string>& names) {
+    std::vector<term> items;
+    for (const auto& n : names) items.push_back(h_.text(n));
+    return h_.list(items);
+  }
+
+  std::optional<term> part_of(const Part& p) {
+    switch (p.kind) {
+      case PartKind::v:
+      case PartKind::n:
+      case PartKind::adj:
+      case PartKind::adv: {
+        std::vector<term> forms;
+        for (int a : p.anomalies) forms.push_back(h_.integer(a));
+        return h_.make(part_form(p.kind), {h_.list(forms)});
+      }
+      case PartKind::art:
+      case PartKind::pro: return h_.make(part_form(p.kind), {h_.text(p.text)});
+      case PartKind::pt: return std::nullopt;
+      default: return h_.make(part_form(p.kind), {});
+    }
+  }
+
+ private:
+  std::optional<term> wrap(Form f, const sterm& x, int depth) {
+    auto a = term_(x, depth + 1);
+    if (!a) return std::nullopt;
+    return h_.make(f, {*a});
+  }
+  std::optional<term> call(Form f, const std::string& name, const sterml& args, int depth) {
+    auto l = list(args, depth + 1);
+    if (!l) return std::nullopt;
+    return h_.make(f, {h_.text(name), *l});
+  }
+
+  Engine& e_;
+  Heap& h_;
+  binding_list env_;
+};
+
+}  // namespace
+
+std::optional<sterm> Engine::to_stored(term t, binding_list env) {
+  detail::Attempt attempt(heap_);
+  auto out = ToStored(*this, env).term_(t, 0);
+  attempt.result(out.has_value());
+  return out;
+}
+
+std::optional<sterml> Engine::to_stored(terml ts, binding_list env, bool) {
+  detail::Attempt attempt(heap_);
+  auto out = ToStored(*this, env).list(ts, 0);
+  attempt.result(out.has_value());
+  return out;
+}
+
+std::optional<term> Engine::to_engine(const sterm& s, binding_list env) {
+  detail::Attempt attempt(heap_);
+  auto out = ToEngine(*this, env).term_(s, 0);
+  attempt.result(out.has_value());
+  return out;
+}
+
+std::optional<terml> Engine::to_engine(const sterml& ss, binding_list env) {
+  detail::Attempt attempt(heap_);
+  auto out = ToEngine(*this, env).list(ss, 0);
+  attempt.result(out.has_value());
+  return out;
+}
+
+std::string Engine::to_text(term t) {
+  const auto m = heap_.mark();
+  const auto counter = heap_.var_counter;
+  heap_.var_counter = 0;
+  std::string text = "?";
+  try {
+    if (auto s = to_stored(t, heap_.fresh())) text = grammar::to_text(*s);
+  } catch (const core::RuntimeError&) {
+    text = "?";
+  }
+  heap_.var_counter = counter;
+  heap_.undo(m);
+  return text;
+}
+
+}  // namespace velmor::kb

@@ -1,0 +1,88 @@
+// Private to the engine's files: small helpers shared by the conversions,
+// the unifier, the evaluator and the solver.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "knowledge_base/engine.h"
+#include "platform_layer/core/runtime_error.h"
+#include "platform_layer/facts/term.h"
+
+namespace velmor::kb::detail {
+
+[[noreturn]] inline void free_value(std::string_view what) {
+  throw core::RuntimeError(core::kFreeValueCode,
+                           "Free variable where a value is needed (" + std::string(what) + ").");
+}
+
+// Counts the nesting of one conversion or unification: deeper than the
+// term bound, the term could not be stored or read back anyway.
+inline void check_depth(int depth) {
+  if (depth > facts::kMaxTermDepth)
+    throw core::LimitError("A term nests deeper than " + std::to_string(facts::kMaxTermDepth) +
+                           " levels.");
+}
+
+// The text a bound text cell holds; 1040 when it is unbound.
+inline std::string_view need_text(Heap& h, term cell, std::string_view what) {
+  const term d = h.deref(cell);
+  if (h.is_unbound(d)) free_value(what);
+  if (h.kind(d) != CellKind::text) free_value(what);
+  return h.text_of(d);
+}
+
+inline std::int64_t need_int(Heap& h, term cell, std::string_view what) {
+  const term d = h.deref(cell);
+  if (h.kind(d) != CellKind::integer) free_value(what);
+  return h.int_of(d);
+}
+
+// Whether `tag` begins with "f" (a labelled phrase); `rest` is the tag
+// without it.
+inline bool spec_un1(std::string_view tag, std::string_view* rest = nullptr) {
+  if (tag.empty() || tag.front() != 'f') return false;
+  if (rest) *rest = tag.substr(1);
+  return true;
+}
+inline bool spec_un1_1(std::string_view tag) {
+  return tag == "fnp1" || tag == "fvp1" || tag == "fpr";
+}
+inline bool spec_un(std::string_view tag) {
+  return tag == "np" || tag == "vp" || tag == "io" || tag == "am" || tag == "d";
+}
+inline bool spec_un3(std::string_view tag) { return tag == "sc1" || tag == "sc11"; }
+
+// Undoes to the mark it took unless the attempt succeeded: the guard of
+// every alternative that may fail after binding (and of an error that
+// passes through it).
+class Attempt {
+ public:
+  explicit Attempt(Heap& h) : h_(h), m_(h.mark()) {}
+  ~Attempt() {
+    if (!done_) h_.undo(m_);
+  }
+  Attempt(const Attempt&) = delete;
+  Attempt& operator=(const Attempt&) = delete;
+  // Keeps the bindings when `ok`, else undoes them now; gives `ok`.
+  bool result(bool ok) {
+    if (!ok) h_.undo(m_);
+    done_ = true;
+    return ok;
+  }
+
+ private:
+  Heap& h_;
+  Heap::Mark m_;
+  bool done_ = false;
+};
+
+// A labelled-phrase stored term: its label name and, for the two-argument
+// tags, the phrase; for the other "f" tags the phrase is c(Tag2, Rest).
+struct Labelled {
+  std::string name;
+  sterm phrase;
+};
+std::optional<Labelled> labelled_phrase(const sterm& s, bool two_argument);
+
+}  // namespace velmor::kb::detail

@@ -1,0 +1,242 @@
+// Arithmetic and string evaluation of engine terms, and logical
+// expressions: equality and assignment, comparison, not, and, or, and
+// statements or function calls standing as conditions.
+#include <cmath>
+
+#include "knowledge_base/engine.h"
+#include "knowledge_base/engine_impl.h"
+#include "platform_layer/core/text_case.h"
+#include "program_state/text_utils.h"
+#include "record_db/template_match.h"
+
+namespace velmor::kb {
+
+using detail::Attempt;
+
+namespace {
+
+// The word of a determiner of exactly one word, c("d", [ml(F, ll(C, W,
+// n))]); nullopt for any other term.
+std::optional<term> one_word(Heap& h, term t) {
+  const term d = h.deref(t);
+  if (!h.is_form(d, Form::c) || !h.text_is(h.field(d, 0), "d")) return std::nullopt;
+  const auto args = h.elements(h.field(d, 1));
+  if (args.open || !args.proper || args.items.size() != 1) return std::nullopt;
+  const term ml = h.deref(args.items[0]);
+  if (!h.is_form(ml, Form::ml)) return std::nullopt;
+  const term ll = h.deref(h.field(ml, 1));
+  if (!h.is_form(ll, Form::ll) || !h.is_form(h.field(ll, 2), Form::n)) return std::nullopt;
+  return h.field(ll, 1);
+}
+
+// The arguments of c(Tag, Args) when Tag is `tag` and Args has exactly `n`
+// elements.
+std::optional<std::vector<term>> operands(Heap& h, term d, std::string_view tag, std::size_t n) {
+  if (!h.is_form(d, Form::c) || !h.text_is(h.field(d, 0), tag)) return std::nullopt;
+  auto args = h.elements(h.field(d, 1));
+  if (args.open || !args.proper || args.items.size() != n) return std::nullopt;
+  return std::move(args.items);
+}
+
+double need_real(Heap& h, term cell) {
+  const term v = h.deref(cell);
+  if (h.kind(v) != CellKind::real) detail::free_value("a number");
+  return h.real_of(v);
+}
+
+}  // namespace
+
+std::optional<term> Engine::eval(term expr) {
+  Heap& h = heap_;
+  const term d = h.deref(expr);
+  if (h.is_unbound(d)) return std::nullopt;
+  if (h.is_form(d, Form::i)) return h.real(static_cast<double>(detail::need_int(h, h.field(d, 0), "an integer")));
+  if (h.is_form(d, Form::r)) return h.field(d, 0);
+  if (auto w = one_word(h, d)) {
+    const term x = h.deref(*w);
+    if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
+  }
+  static constexpr std::string_view kOps[] = {"+", "-", "*", "/"};
+  for (std::string_view op : kOps) {
+    auto ab = operands(h, d, op, 2);
+    if (!ab) continue;
+    auto a = eval((*ab)[0]);
+    if (!a) return std::nullopt;
+    auto b = eval((*ab)[1]);
+    if (!b) return std::nullopt;
+    const double x = need_real(h, *a), y = need_real(h, *b);
+    switch (op[0]) {
+      case '+': return h.real(x + y);
+      case '-': return h.real(x - y);
+      case '*': return h.real(x * y);
+      default:
+        if (y == 0 && x != 0) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
+        return h.real(x / y);
+    }
+  }
+  if (auto a = operands(h, d, "-", 1)) {
+    auto x = eval((*a)[0]);
+    if (!x) return std::nullopt;
+    return h.real(0 - need_real(h, *x));
+  }
+  if (h.is_form(d, Form::fun)) {
+    const std::string name(detail::need_text(h, h.field(d, 0), "a function's name"));
+    auto value = builtins_.function(*this, name, h.field(d, 1));
+    if (!value) return std::nullopt;
+    return eval(*value);
+  }
+  if (h.is_form(d, Form::e)) return eval(h.field(d, 0));
+  if (auto a = operands(h, d, "abs", 1)) {
+    auto x = eval((*a)[0]);
+    if (!x) return std::nullopt;
+    return h.real(std::fabs(need_real(h, *x)));
+  }
+  return std::nullopt;
+}
+
+std::optional<double> Engine::eval_value(term expr) {
+  auto v = eval(expr);
+  if (!v || heap_.kind(*v) != CellKind::real) return std::nullopt;
+  return heap_.real_of(*v);
+}
+
+std::optional<std::string> Engine::eval_str(term expr) {
+  Heap& h = heap_;
+  const term d = h.deref(expr);
+  if (h.is_unbound(d)) detail::free_value("a text");
+  if (h.is_form(d, Form::s)) return std::string(detail::need_text(h, h.field(d, 0), "a text"));
+  if (auto w = one_word(h, d); w && h.is_form(*w, Form::s))
+    return std::string(detail::need_text(h, h.field(*w, 0), "a text"));
+  return std::nullopt;
+}
+
+namespace {
+
+// Proves the goal Tag(Args) once, as the solver routes it; the bindings of
+// its first solution stay.
+bool prove_once(Engine& e, std::string_view tag, terml args) {
+  Proof p(e, tag, args);
+  return p.next();
+}
+
+bool property_match(Engine& e, term a, term value) {
+  Heap& h = e.heap();
+  const term v = h.deref(value);
+  const term t = h.deref(a);
+  if (!h.is_form(v, Form::s) || !h.is_form(t, Form::s)) return false;
+  const std::string text(detail::need_text(h, h.field(v, 0), "a field's text"));
+  const std::string pattern(detail::need_text(h, h.field(t, 0), "a template"));
+  // The items are lower-cased and the template is used as written.
+  for (const std::string& item : state::str_strlist(text, ";")) {
+    if (item.empty()) continue;
+    if (record_db::compare_lowered(pattern, core::to_lower(item))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Engine::eval_log(term expr) {
+  Heap& h = heap_;
+  check_break();
+  const term d = h.deref(expr);
+  if (h.is_unbound(d)) detail::free_value("a logical expression");
+
+  if (auto ab = operands(h, d, "=", 2)) {
+    const term a = h.deref((*ab)[0]);
+    const term b = h.deref((*ab)[1]);
+    const bool a_free = h.is_unbound(a);
+    if (a_free && h.is_form(b, Form::s)) {
+      h.bind(a, b);
+      return true;
+    }
+    if (a_free && (h.is_unbound(b) || h.is_form(b, Form::fun))) {
+      if (h.is_unbound(b)) detail::free_value("the right side of \"=\"");
+      const std::string name(detail::need_text(h, h.field(b, 0), "a function's name"));
+      auto value = builtins_.function(*this, name, h.field(b, 1));
+      if (!value) return false;
+      h.bind(a, *value);
+      return true;
+    }
+    if (a_free) {
+      auto v = eval(b);
+      if (!v) return false;
+      h.bind(a, h.make(Form::r, {*v}));
+      return true;
+    }
+    if (h.is_unbound(b)) return false;
+    {
+      Attempt attempt(h);
+      auto sa = eval_str(a);
+      auto sb = sa ? eval_str(b) : std::nullopt;
+      if (attempt.result(sa && sb && *sa == *sb)) return true;
+    }
+    // A function on the right is called once for the whole test: its value
+    // stands in its place in the alternatives that follow.
+    term right = b;
+    if (h.is_form(b, Form::fun)) {
+      const std::string name(detail::need_text(h, h.field(b, 0), "a function's name"));
+      auto value = builtins_.function(*this, name, h.field(b, 1));
+      if (name == "property" && value && property_match(*this, a, *value)) return true;
+      if (value) {
+        Attempt attempt(h);
+        if (attempt.result(h.unify(a, *value))) return true;
+        right = *value;
+      }
+    }
+    {
+      Attempt attempt(h);
+      auto va = eval(a);
+      auto vb = va ? eval(right) : std::nullopt;
+      if (va && vb) {
+        const term x = h.deref(*va), y = h.deref(*vb);
+        if (h.is_unbound(x) || h.is_unbound(y)) return attempt.result(h.unify(x, y));
+        return attempt.result(h.real_of(x) == h.real_of(y));
+      }
+      attempt.result(false);
+    }
+    const binding_list env = h.fresh();
+    auto stored = to_stored(b, env);
+    return stored && unify_term(a, *stored, env);
+  }
+
+  static constexpr std::string_view kCompare[] = {">", ">=", "<", "<="};
+  for (std::string_view op : kCompare) {
+    auto ab = operands(h, d, op, 2);
+    if (!ab) continue;
+    Attempt attempt(h);
+    auto va = eval((*ab)[0]);
+    auto vb = va ? eval((*ab)[1]) : std::nullopt;
+    if (!va || !vb) return attempt.result(false);
+    const double x = need_real(h, *va), y = need_real(h, *vb);
+    const bool holds = op == ">" ? x > y : op == ">=" ? x >= y : op == "<" ? x < y : x <= y;
+    return attempt.result(holds);
+  }
+  if (auto x = operands(h, d, "n", 1)) {
+    Attempt attempt(h);
+    const bool held = eval_log((*x)[0]);
+    attempt.result(false);
+    return !held;
+  }
+  if (auto xy = operands(h, d, "a", 2)) {
+    Attempt attempt(h);
+    return attempt.result(eval_log((*xy)[0]) && eval_log((*xy)[1]));
+  }
+  if (auto xy = operands(h, d, "o", 2)) {
+    for (term x : *xy) {
+      Attempt attempt(h);
+      const bool held = eval_log(x);
+      attempt.result(false);
+      if (held) return true;
+    }
+    return false;
+  }
+  if (h.is_form(d, Form::c) && (h.text_is(h.field(d, 0), "s") || h.text_is(h.field(d, 0), "fun"))) {
+    const std::string tag(h.text_of(h.field(d, 0)));
+    Attempt attempt(h);
+    return attempt.result(prove_once(*this, tag, h.field(d, 1)));
+  }
+  return false;
+}
+
+}  // namespace velmor::kb

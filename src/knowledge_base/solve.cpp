@@ -1,0 +1,756 @@
+// The goal solver as an explicit machine: continuation frames in a pool
+// (each frame names the frame to go on with), a stack of choice points that
+// each hold what to try next and the heap mark to undo to, and the heap's
+// trail. A cut truncates the choice stack to the barrier its body was given;
+// backtracking pops the newest choice point. Goals routed past the control
+// forms go through the trace step to the built-ins or to rule trial, which
+// tries the candidate clauses of the knowledge base in their order.
+#include <algorithm>
+
+#include "knowledge_base/engine.h"
+#include "knowledge_base/engine_impl.h"
+#include "term_conversion/conversion.h"
+
+namespace velmor::kb {
+
+namespace {
+
+using detail::Attempt;
+
+enum class FrameKind : std::uint8_t {
+  done,          // the end of the proof: a solution
+  goal,          // a stored goal under its binding list
+  route,         // a goal by its tag and engine arguments (trace_call)
+  rule_exit,     // a rule's body holds: the head's arguments into Out
+  not_found,     // the negated goal has a solution: cut and fail
+  trace_output,  // a traced nondeterministic goal gave a solution
+  trace_commit,  // a traced goal gave its first solution
+};
+
+enum class ChoiceKind : std::uint8_t {
+  disjunction,  // the right branch
+  negation,     // the negated goal had no solution
+  candidates,   // the next candidate clause
+  builtin,      // the next solution of a nondeterministic built-in
+  trace_again,  // "Again: " on redo
+  trace_empty,  // "Empty: " when the goal has no more solutions
+  trace_fail,   // "Fail: " / "Logical expression is false."
+};
+
+struct Frame {
+  FrameKind kind = FrameKind::done;
+  std::uint8_t flag = 0;        // trace_commit: 1 for a logical expression
+  const sterm* goal = nullptr;  // goal; rule_exit: the head's arguments' c term
+  term env{};
+  term name{};   // route: the tag (a text cell); trace: the entry's text
+  term args{};   // route: the engine arguments
+  term out{};    // the Out cell, {0} when no one reads it
+  term text{};   // trace_output: the text of the goal's "Sample: " entry
+  std::uint32_t cut = 0;   // the barrier: a height of the choice stack
+  std::uint32_t next = 0;  // the frame to go on with
+  std::uint32_t aux = 0;   // rule_exit: the clause's reference; trace_commit: a height
+  int depth = 0;
+};
+
+struct Snapshot {
+  std::vector<Clause> clauses;
+};
+
+struct Choice {
+  ChoiceKind kind;
+  Heap::Mark mark;
+  std::uint32_t frames = 0, keep = 0, outs = 0;
+  std::uint32_t frame = 0;  // the frame to resume
+  std::shared_ptr<Snapshot> snapshot;
+  std::size_t at = 0;
+  std::unique_ptr<BuiltinSolutions> solutions;
+};
+
+bool is_true(const sterm& s) {
+  const auto* a = s.get_if<sterm::a>();
+  return a && a->atom == "true";
+}
+
+// An action rule: a body of one clause whose verb is a word with base "do"
+// and whose direct object is one noun phrase, without determiner and
+// relative clause, whose noun is a word with base "it".
+bool is_action_rule(const sterm& body) {
+  auto clauses = conv::body_list(body);
+  if (!clauses || clauses->size() != 1) return false;
+  const auto* s = (*clauses)[0].get_if<grammar::cla::s>();
+  if (!s) return false;
+  const auto* p = s->predicate->get_if<grammar::predp::p>();
+  if (!p) return false;
+  const auto* vps = p->vps->get_if<grammar::verbp::vp>();
+  if (!vps || vps->chain.links.size() != 1 || vps->chain.end != grammar::ChainEnd::n) return false;
+  const auto* vp = vps->chain.links[0].elem->get_if<grammar::verbp1::vp>();
+  if (!vp) return false;
+  const auto* verb = vp->verb->get_if<grammar::words1::w>();
+  if (!verb || verb->base != "do") return false;
+  const auto* obj = vp->object->get_if<grammar::dirobj::d>();
+  if (!obj) return false;
+  const auto* nps = obj->np->get_if<grammar::nounp::n>();
+  if (!nps || nps->chain.links.size() != 1 || nps->chain.end != grammar::ChainEnd::n) return false;
+  const auto* np = nps->chain.links[0].elem->get_if<grammar::nounp1::n>();
+  if (!np || !np->det->is<grammar::determ::n>() || !np->rel->is<grammar::relcl::n>()) return false;
+  const auto* noun = np->noun->get_if<grammar::words1::w>();
+  return noun && noun->base == "it";
+}
+
+}  // namespace
+
+struct Proof::Machine {
+  Machine(Engine& e) : e(e), h(e.heap()) {
+    frames.push_back(Frame{});  // frame 0: done
+  }
+
+  Engine& e;
+  Heap& h;
+  std::vector<Frame> frames;
+  std::vector<Choice> choices;
+  // Candidate snapshots that frames point into, and the Out values of
+  // solved goals; both are cut back with the frames on backtracking.
+  std::vector<std::shared_ptr<Snapshot>> keep;
+  std::vector<sterm> outs;
+  std::uint32_t cont = 0;
+  term env{};
+  term root_out{};
+  bool started = false, finished = false;
+  std::uint64_t steps = 0;
+  Heap::Mark base{};
+
+  // ---- Frames, choice points and Out ------------------------------------------
+
+  std::uint32_t push_frame(Frame f) {
+    frames.push_back(f);
+    return static_cast<std::uint32_t>(frames.size() - 1);
+  }
+  Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
+    Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
+             static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
+             frame, nullptr, 0, nullptr};
+    choices.push_back(std::move(c));
+    return choices.back();
+  }
+  void cut_to(std::uint32_t height) {
+    if (choices.size() > height) choices.resize(height);
+  }
+  std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
+
+  void set_out(term out, sterm value) {
+    if (out.at == 0) return;
+    outs.push_back(std::move(value));
+    h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
+  }
+  sterm read_out(term t) {
+    const term d = h.deref(t);
+    if (h.kind(d) == CellKind::integer) return outs[static_cast<std::size_t>(h.int_of(d))];
+    if (h.is_form(d, Form::c)) {
+      sterml args;
+      for (term a : h.elements(h.field(d, 1)).items) args.push_back(read_out(a));
+      return sterm::c{std::string(h.text_of(h.field(d, 0))), std::move(args)};
+    }
+    return sterm::a{"true"};
+  }
+
+  // ---- The machine -------------------------------------------------------------
+
+  void count_step() {
+    ++steps;
+    if ((steps & 255) == 0) e.host().poll();
+    if (e.step_limit && steps > e.step_limit)
+      throw core::LimitError("The proof took more than " + std::to_string(e.step_limit) +
+                             " steps; it is stopped.");
+  }
+
+  bool run() {
+    while (true) {
+      if (cont == 0) return true;
+      const Frame f = frames[cont];
+      count_step();
+      if (!step(f) && !backtrack()) return false;
+    }
+  }
+
+  bool backtrack() {
+    while (!choices.empty()) {
+      Choice& c = choices.back();
+      h.undo(c.mark);
+      frames.resize(c.frames);
+      keep.resize(c.keep);
+      outs.resize(c.outs);
+      if (resume(c)) return true;
+    }
+    return false;
+  }
+
+  bool resume(Choice& c) {
+    switch (c.kind) {
+      case ChoiceKind::disjunction: {
+        const std::uint32_t frame = c.frame;
+        choices.pop_back();
+        cont = frame;
+        return true;
+      }
+      case ChoiceKind::negation: {
+        const Frame f = frames[c.frame];
+        choices.pop_back();
+        set_out(f.out, sterm::n{});
+        cont = f.next;
+        return true;
+      }
+      case ChoiceKind::candidates: return next_candidate();
+      case ChoiceKind::builtin: {
+        const Frame f = frames[c.frame];
+        if (!c.solutions->next()) {
+          choices.pop_back();
+          return false;
+        }
+        set_out(f.out, sterm::c{"fun", {sterm::fun{"", {}}}});
+        cont = f.next;
+        return true;
+      }
+      case ChoiceKind::trace_again: {
+        const Frame f = frames[c.frame];
+        choices.pop_back();
+        write_entry("Again: ", h.text_of(f.text));
+        return false;
+      }
+      case ChoiceKind::trace_empty: {
+        const Frame f = frames[c.frame];
+        choices.pop_back();
+        show_goal("Empty: ", f.name, f.args);
+        return false;
+      }
+      case ChoiceKind::trace_fail: {
+        const Frame f = frames[c.frame];
+        choices.pop_back();
+        if (f.flag)
+          write_line("Logical expression is false.");
+        else
+          write_entry("Fail: ", h.text_of(f.name));
+        return false;
+      }
+    }
+    return false;
+  }
+
+  // One frame. False: the frame fails.
+  bool step(const Frame& f) {
+    switch (f.kind) {
+      case FrameKind::done: return true;
+      case FrameKind::goal: return goal(f);
+      case FrameKind::route: return trace_call(std::string(h.text_of(f.name)), f.args, f.out, f.next, f.depth);
+      case FrameKind::rule_exit: {
+        if (f.out.at != 0) {
+          const auto& head = f.goal->as<sterm::c>();
+          auto inst = e.to_engine(head.args, f.env);
+          auto stored = inst ? e.to_stored(*inst, f.env, true) : std::nullopt;
+          if (!stored) return false;
+          set_out(f.out, sterm::c{head.tag, std::move(*stored)});
+        }
+        e.knowledge_base().set_curr_ref(Ref(f.aux));
+        cont = f.next;
+        return true;
+      }
+      case FrameKind::not_found:
+        // The negated goal holds: its choice points and the negation's own
+        // alternative go, and the negation fails.
+        cut_to(f.cut - 1);
+        return false;
+      case FrameKind::trace_output: {
+        push_choice(ChoiceKind::trace_again, cont);
+        show_goal("Output: ", f.name, f.args);
+        cont = f.next;
+        return true;
+      }
+      case FrameKind::trace_commit:
+        cut_to(f.aux);
+        if (f.flag)
+          write_line("Logical expression is true.");
+        else
+          write_entry("Success: ", h.text_of(f.name));
+        cont = f.next;
+        return true;
+    }
+    return false;
+  }
+
+  std::uint32_t goal_frame(const sterm* g, term env, std::uint32_t cut, term out, std::uint32_t next,
+                           int depth) {
+    Frame f;
+    f.kind = FrameKind::goal;
+    f.goal = g;
+    f.env = env;
+    f.cut = cut;
+    f.out = out;
+    f.next = next;
+    f.depth = depth;
+    return push_frame(f);
+  }
+
+  bool goal(const Frame& f) {
+    const sterm& g = *f.goal;
+    if (const auto* c = g.get_if<sterm::c>()) {
+      const auto n = c->args.size();
+      if (c->tag == "," && n == 2) {
+        term o1{}, o2{};
+        if (f.out.at != 0) {
+          o1 = h.fresh();
+          o2 = h.fresh();
+          h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
+        }
+        const auto second = goal_frame(&c->args[1], f.env, f.cut, o2, f.next, f.depth);
+        cont = goal_frame(&c->args[0], f.env, f.cut, o1, second, f.depth);
+        return true;
+      }
+      if (c->tag == "fun" && n == 1) {
+        if (const auto* fn = c->args[0].get_if<sterm::fun>(); fn && fn->name == "cut") {
+          cut_to(f.cut);
+          set_out(f.out, sterm::c{"fun", {sterm::fun{"cut", {}}}});
+          cont = f.next;
+          return true;
+        }
+      }
+      if (c->tag == ";" && n == 2) {
+        const auto right = goal_frame(&c->args[1], f.env, f.cut, f.out, f.next, f.depth);
+        push_choice(ChoiceKind::disjunction, right);
+        cont = goal_frame(&c->args[0], f.env, f.cut, f.out, f.next, f.depth);
+        return true;
+      }
+      if (c->tag == "not") {
+        // A negation of anything but one goal is malformed: it fails.
+        if (n != 1) return false;
+        const auto self = push_frame(f);
+        push_choice(ChoiceKind::negation, self);
+        Frame nf;
+        nf.kind = FrameKind::not_found;
+        nf.cut = height();
+        const auto found = push_frame(nf);
+        cont = goal_frame(&c->args[0], f.env, height(), term{}, found, f.depth);
+        return true;
+      }
+      if (c->tag == "call" && n == 1) {
+        cont = goal_frame(&c->args[0], f.env, height(), f.out, f.next, f.depth);
+        return true;
+      }
+      auto args = e.to_engine(c->args, f.env);
+      if (!args) return false;
+      return trace_call(c->tag, *args, f.out, f.next, f.depth);
+    }
+    if (const auto* a = g.get_if<sterm::a>()) {
+      if (a->atom == "true") {
+        set_out(f.out, sterm::a{"true"});
+        cont = f.next;
+        return true;
+      }
+      set_out(f.out, sterm::a{a->atom});
+      return trace_call(a->atom, h.nil(), term{}, f.next, f.depth);
+    }
+    if (const auto* v = g.get_if<sterm::v>()) {
+      auto cell = emember_name(h, f.env, v->name);
+      if (!cell) return false;
+      const term value = h.deref(*cell);
+      if (!h.is_form(value, Form::c)) return false;
+      const std::string tag(detail::need_text(h, h.field(value, 0), "a goal's tag"));
+      return trace_call(tag, h.field(value, 1), f.out, f.next, f.depth);
+    }
+    return false;
+  }
+
+  // ---- The trace step -------------------------------------------------------------
+
+  core::OutputSink* screen() { return e.host().screen(); }
+  void write_line(std::string_view text) {
+    if (auto* s = screen()) {
+      s->write("\n");
+      s->write(text);
+    }
+    e.host().show_trace_bar();
+  }
+  void write_entry(std::string_view label, std::string_view text) {
+    if (auto* s = screen()) {
+      s->write("\n");
+      s->write(label);
+      s->write(text);
+    }
+    e.host().show_trace_bar();
+  }
+  // showtrace: the goal's sentence as English after `label`, then the wait;
+  // "Trace error." without a wait when it has none. Gives the text (a text
+  // cell), "" after a trace error.
+  term show_goal(std::string_view label, term name, term args) {
+    std::optional<std::string> text;
+    {
+      const auto m = h.mark();
+      reset_vargenerator(h);
+      try {
+        auto stored = e.to_stored(args, h.fresh(), true);
+        if (stored) {
+          auto sentence = conv::sent_list(sterm::c{std::string(h.text_of(name)), std::move(*stored)});
+          if (sentence) text = e.host().write_sentence(*sentence);
+        }
+      } catch (const core::RuntimeError& err) {
+        if (err.is_break()) throw;
+        text.reset();
+      }
+      h.undo(m);
+    }
+    if (!text) {
+      write_line("Trace error.");
+      return h.text("");
+    }
+    write_entry(label, *text);
+    e.host().wait_click();
+    e.check_break();
+    return h.text(*text);
+  }
+
+  bool nondet_traced(std::string_view name, term args) {
+    if (name == "s" || name == "pred") return true;
+    if (name != "fun") return false;
+    const auto items = h.elements(args);
+    if (items.items.size() != 1) return false;
+    const term f = h.deref(items.items[0]);
+    if (!h.is_form(f, Form::fun)) return false;
+    const term fname = h.deref(h.field(f, 0));
+    if (h.kind(fname) != CellKind::text) return false;
+    return e.builtins().is_nondeterministic(h.text_of(fname)) ||
+           e.builtins().is_user_defined(h.text_of(fname));
+  }
+
+  bool trace_call(const std::string& name, term args, term out, std::uint32_t next, int depth) {
+    if (e.host().interrupts()) e.host().let_events_through();
+    if (!e.host().trace_on()) return call(name, args, out, next, depth);
+    const term name_cell = h.text(name);
+    if (nondet_traced(name, args)) {
+      const term sample = show_goal("Sample: ", name_cell, args);
+      Frame ef;
+      ef.name = name_cell;
+      ef.args = args;
+      push_choice(ChoiceKind::trace_empty, push_frame(ef));
+      Frame of;
+      of.kind = FrameKind::trace_output;
+      of.name = name_cell;
+      of.args = args;
+      of.text = sample;
+      of.next = next;
+      return call(name, args, out, push_frame(of), depth);
+    }
+    const bool logical = name == "l";
+    const term text = show_goal(logical ? "Sample: " : "Try: ", name_cell, args);
+    const std::uint32_t below = height();
+    Frame ff;
+    ff.name = text;
+    ff.flag = logical;
+    push_choice(ChoiceKind::trace_fail, push_frame(ff));
+    Frame cf;
+    cf.kind = FrameKind::trace_commit;
+    cf.name = text;
+    cf.flag = logical;
+    cf.aux = below;
+    cf.next = next;
+    return call(name, args, out, push_frame(cf), depth);
+  }
+
+  // ---- The router -----------------------------------------------------------------
+
+  // Args against [form(Name, Args')]: the name cell and the inner arguments.
+  std::optional<std::pair<term, term>> one_call(term args, Form form) {
+    const term inner = h.make_fresh(form);
+    if (!h.unify(args, h.list(std::vector<term>{inner}))) return std::nullopt;
+    return std::pair{h.field(inner, 0), h.field(inner, 1)};
+  }
+
+  bool call(const std::string& name, term args, term out, std::uint32_t next, int depth) {
+    Builtins& b = e.builtins();
+    const int comm_kind = name == "comm" ? 0 : name == "comm1" ? 1 : name == "comm2" ? 2 : -1;
+    if (comm_kind >= 0) {
+      if (auto cmd = one_call(args, Form::comm)) {
+        const std::string cname(detail::need_text(h, cmd->first, "a command's name"));
+        term cargs = cmd->second;
+        if (comm_kind == 0) {
+          const term first = h.fresh();
+          if (!h.unify(cargs, h.pair(first, h.fresh()))) return false;
+          cargs = h.list(std::vector<term>{first});
+        }
+        if (!b.command(e, comm_kind, cname, cargs)) return false;
+        set_out(out, sterm::c{name, {sterm::comm{"", {}}}});
+        cont = next;
+        return true;
+      }
+    }
+    if (name == "fun") {
+      if (auto fn = one_call(args, Form::fun)) {
+        const std::string fname(detail::need_text(h, fn->first, "a function's name"));
+        if (b.is_nondeterministic(fname)) {
+          auto solutions = b.solutions(e, fname, fn->second);
+          if (!solutions) return false;
+          Frame bf;
+          bf.out = out;
+          bf.next = next;
+          Choice& c = push_choice(ChoiceKind::builtin, push_frame(bf));
+          c.solutions = std::move(solutions);
+          if (!choices.back().solutions->next()) {
+            choices.pop_back();
+            return false;
+          }
+          set_out(out, sterm::c{"fun", {sterm::fun{"", {}}}});
+          cont = next;
+          return true;
+        }
+        if (!b.is_user_defined(fname)) {
+          if (!b.function(e, fname, fn->second)) return false;
+          set_out(out, sterm::c{"fun", {sterm::fun{"", {}}}});
+          cont = next;
+          return true;
+        }
+      }
+    }
+    if (name == "l") {
+      const term x = h.fresh();
+      if (h.unify(args, h.list(std::vector<term>{x}))) {
+        if (!e.eval_log(x)) return false;
+        set_out(out, sterm::c{"l", {sterm::a{"true"}}});
+        cont = next;
+        return true;
+      }
+    }
+    return rule_trial(name, args, out, next, depth);
+  }
+
+  // ---- Rule trial -----------------------------------------------------------------
+
+  struct Trial {
+    std::string name;
+    term args, out;
+    std::uint32_t next, cut;
+    int depth;
+  };
+
+  bool rule_trial(const std::string& name, term args, term out, std::uint32_t next, int depth) {
+    if (depth >= kMaxRuleDepth)
+      throw core::LimitError("The proof went deeper than " + std::to_string(kMaxRuleDepth) +
+                             " rules; it is stopped.");
+    const std::uint32_t cut = height();
+    reset_vargenerator(h);
+    std::optional<grammar::sent> key;
+    {
+      const auto m = h.mark();
+      auto stored = e.to_stored(args, h.fresh(), true);
+      if (stored) key = conv::sent_list(sterm::c{name, std::move(*stored)});
+      if (!key) {
+        h.undo(m);
+        return false;
+      }
+    }
+    auto snap = std::make_shared<Snapshot>();
+    e.knowledge_base().ind_clause(*key, [&](const Clause& c) {
+      snap->clauses.push_back(c);
+      return false;
+    });
+    e.check_break();
+    if (snap->clauses.empty()) return false;
+    keep.push_back(snap);
+    Frame tf;
+    tf.name = h.text(name);
+    tf.args = args;
+    tf.out = out;
+    tf.next = next;
+    tf.cut = cut;
+    tf.depth = depth;
+    Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
+    c.snapshot = snap;
+    return next_candidate();
+  }
+
+  // Tries the candidates of the newest choice point from its position on.
+  bool next_candidate() {
+    Choice& c = choices.back();
+    const Frame tf = frames[c.frame];
+    const std::shared_ptr<Snapshot> snap = c.snapshot;
+    const std::string_view name = h.text_of(tf.name);
+    while (c.at < snap->clauses.size()) {
+      const Clause& cl = snap->clauses[c.at++];
+      count_step();
+      const auto* head = cl.head.get_if<sterm::c>();
+      if (!head || head->tag != name) continue;
+      const term env = h.fresh();
+      if (!e.unify_terml(tf.args, head->args, env)) continue;
+      if (c.at == snap->clauses.size()) choices.pop_back();  // the last candidate
+      return inf_mode(cl, env, tf);
+    }
+    choices.pop_back();
+    return false;
+  }
+
+  bool inf_mode(const Clause& cl, term env, const Frame& tf) {
+    KnowledgeBase& kb = e.knowledge_base();
+    EngineHost& host = e.host();
+    const auto& head = cl.head.as<sterm::c>();
+    const bool find = host.find_solution();
+    const bool run = !find && host.run_chain();
+    if ((find || run) && is_action_rule(cl.body)) {
+      set_out(tf.out, cl.head);
+      auto inst = e.to_engine(head.args, env);
+      auto stored = inst ? e.to_stored(*inst, env, true) : std::nullopt;
+      auto sentence = stored ? conv::sent_list(sterm::c{head.tag, std::move(*stored)}) : std::nullopt;
+      if (!sentence) return false;
+      if (find) {
+        // The plan step is undone when the proof backtracks past it.
+        if (auto chain = host.current_chain()) {
+          const ChainMark mark = kb.put_bcktrck_ch_ptr(*chain);
+          kb.insert_kb1(0, *chain, *sentence);
+          h.on_undo([&kb, chain = *chain, mark] { kb.bcktrck_chain(chain, mark); });
+        }
+      } else {
+        auto text = host.write_sentence(*sentence);
+        e.output().write("\n");
+        e.output().write(text.value_or(""));
+      }
+      kb.set_curr_ref(cl.ref);
+      cont = tf.next;
+      return true;
+    }
+    Frame rf;
+    rf.kind = FrameKind::rule_exit;
+    rf.goal = &cl.head;
+    rf.env = env;
+    rf.out = tf.out;
+    rf.aux = cl.ref.value();
+    rf.next = tf.next;
+    const auto exit = push_frame(rf);
+    if (is_true(cl.body)) {
+      cont = exit;
+      return true;
+    }
+    cont = goal_frame(&cl.body, env, tf.cut, term{}, exit, tf.depth + 1);
+    return true;
+  }
+};
+
+namespace {
+
+// Counts the proofs that run inside one another (conditions proved inside
+// a unification nest in C++).
+void enter(Engine& engine) {
+  if (++engine.nested_proofs() > kMaxNestedProofs) {
+    --engine.nested_proofs();
+    throw core::LimitError("Conditions nest deeper than " + std::to_string(kMaxNestedProofs) +
+                           " proofs; the proof is stopped.");
+  }
+}
+
+void start(Proof::Machine& m, const sterm* goal, term env) {
+  m.env = env;
+  m.root_out = m.h.fresh();
+  m.cont = m.goal_frame(goal, env, 0, m.root_out, 0, 0);
+}
+
+}  // namespace
+
+Engine::Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantics,
+               core::OutputRouter& out, EngineHost& host, Builtins& builtins)
+    : heap_(heap), kb_(kb), semantics_(semantics), out_(out), host_(host), builtins_(builtins) {}
+
+Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
+    : m_(std::make_unique<Machine>(engine)) {
+  enter(engine);
+  auto keep = std::make_shared<Snapshot>();
+  keep->clauses.push_back(Clause{goal, sterm::a{"true"}, Ref()});
+  m_->keep.push_back(keep);
+  start(*m_, &keep->clauses[0].head, env);
+}
+
+Proof::Proof(Engine& engine, const sterm& goal) : Proof(engine, goal, engine.heap().fresh()) {}
+
+Proof::Proof(Engine& engine, std::string_view tag, terml args)
+    : m_(std::make_unique<Machine>(engine)) {
+  enter(engine);
+  Heap& h = engine.heap();
+  m_->env = h.fresh();
+  m_->root_out = h.fresh();
+  Frame f;
+  f.kind = FrameKind::route;
+  f.name = h.text(tag);
+  f.args = args;
+  f.out = m_->root_out;
+  m_->cont = m_->push_frame(f);
+}
+
+Proof::~Proof() { --m_->e.nested_proofs(); }
+
+bool Proof::next() {
+  Machine& m = *m_;
+  if (m.finished) return false;
+  try {
+    bool ok;
+    if (!m.started) {
+      m.started = true;
+      ok = m.run();
+    } else {
+      ok = m.backtrack() && m.run();
+    }
+    if (!ok) m.finished = true;
+    return ok;
+  } catch (...) {
+    m.finished = true;
+    m.choices.clear();
+    throw;
+  }
+}
+
+binding_list Proof::env() const { return m_->env; }
+
+sterm Proof::out() { return m_->read_out(m_->root_out); }
+
+// ---- Forward inference -----------------------------------------------------------
+
+Engine::Forward::Forward(Engine& engine) : engine_(engine) {
+  engine.knowledge_base().clause([&](const Clause& c) {
+    if (!is_true(c.body)) rules_.push_back(c);
+    return false;
+  });
+}
+
+Engine::Forward::Forward(Engine& engine, std::string chain) : engine_(engine) {
+  engine.knowledge_base().clause(std::string_view(chain), [&](const Clause& c) {
+    if (!is_true(c.body)) rules_.push_back(c);
+    return false;
+  });
+}
+
+Engine::Forward::~Forward() = default;
+
+std::optional<sterm> Engine::Forward::next() {
+  Heap& h = engine_.heap();
+  while (true) {
+    if (body_) {
+      while (body_->next()) {
+        const auto m = h.mark();
+        auto args = engine_.to_stored(head_args_, env_, true);
+        if (args) return sterm::c{tag_, std::move(*args)};
+        h.undo(m);
+      }
+      body_.reset();
+      h.undo(mark_);
+    }
+    if (at_ >= rules_.size()) return std::nullopt;
+    const Clause& c = rules_[at_++];
+    const auto* head = c.head.get_if<sterm::c>();
+    if (!head) continue;
+    mark_ = h.mark();
+    env_ = h.fresh();
+    auto args = engine_.to_engine(head->args, env_);
+    if (!args) {
+      h.undo(mark_);
+      continue;
+    }
+    head_args_ = *args;
+    tag_ = head->tag;
+    // Each rule's body is its own proof, so a cut in it ends that rule only.
+    body_ = std::make_unique<Proof>(engine_, c.body, env_);
+  }
+}
+
+}  // namespace velmor::kb

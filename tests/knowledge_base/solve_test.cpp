@@ -1,0 +1,199 @@
+// The goal solver and rule trial: control forms, cut barriers, the
+// routes to the built-ins, Out, the inference modes and the limits.
+#include <gtest/gtest.h>
+
+#include "knowledge_base/engine_fixture.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+class SolveTest : public EngineTest {
+ protected:
+  SolveTest() {
+    for (S n : {"1", "2"}) clause(pred("a", "i(" + n + ")"));
+    for (S n : {"3", "4"}) clause(pred("b", "i(" + n + ")"));
+  }
+};
+
+TEST_F(SolveTest, ControlFormsGiveTheirSolutionsInOrder) {
+  struct Case {
+    S goal;
+    Texts expected;
+  } cases[] = {
+      {"a(\"true\")", {"v(\"@1\")"}},
+      {pred("a", var("X")), {"i(1)", "i(2)"}},
+      {body({pred("a", var("X")), pred("b", var("Y"))}), {"i(1) i(3)", "i(1) i(4)", "i(2) i(3)", "i(2) i(4)"}},
+      {"c(\";\",[" + pred("a", var("X")) + "," + pred("b", var("X")) + "])", {"i(1)", "i(2)", "i(3)", "i(4)"}},
+      {body({pred("a", var("X")), cut()}), {"i(1)"}},
+      // A cut inside a disjunction cuts the enclosing body.
+      {"c(\";\",[" + body({pred("a", var("X")), cut()}) + "," + pred("b", var("X")) + "])", {"i(1)"}},
+      // A cut inside not or call stays there.
+      {body({"c(\"call\",[" + body({pred("a", var("X")), cut()}) + "])", pred("b", var("Y"))}),
+       {"i(1) i(3)", "i(1) i(4)"}},
+      {body({pred("a", var("X")), "c(\"not\",[" + body({pred("b", var("Y")), cut()}) + "])"}), {}},
+      {body({pred("a", var("X")), "c(\"not\",[" + pred("a", "i(3)") + "])"}), {"i(1)", "i(2)"}},
+      // Negation binds nothing; a malformed negation fails.
+      {body({"c(\"not\",[" + pred("b", "i(9)") + "])"}), {"v(\"@1\")"}},
+      {"c(\"not\",[])", {}},
+      {"c(\"not\",[" + pred("a", "i(1)") + "," + pred("a", "i(2)") + "])", {}},
+  };
+  for (const Case& c : cases) {
+    // The values of X and Y; v("@1") when X stays unbound.
+    const bool two = c.expected.empty() || c.expected[0].find(' ') != S::npos;
+    EXPECT_EQ(solve(c.goal, two ? Texts{"X", "Y"} : Texts{"X"}), c.expected) << c.goal;
+  }
+}
+
+TEST_F(SolveTest, CutInARuleEndsItsCandidatesButNotTheCaller) {
+  // p(X) :- a(X), !, b(X).   p(9).   -- b(1) fails, so p fails entirely.
+  clause(pred("p", var("X")), body({pred("a", var("X")), cut(), pred("b", var("X"))}));
+  clause(pred("p", "i(9)"));
+  EXPECT_EQ(solve(pred("p", var("X")), {"X"}), Texts{});
+  // q(X) :- a(X), !.  q(7).  The caller's other goals keep backtracking.
+  clause(pred("q", var("X")), body({pred("a", var("X")), cut()}));
+  clause(pred("q", "i(7)"));
+  EXPECT_EQ(solve(body({pred("b", var("Y")), pred("q", var("X"))}), {"X", "Y"}),
+            (Texts{"i(1) i(3)", "i(1) i(4)"}));
+}
+
+TEST_F(SolveTest, VariableGoalsProveTheirValue) {
+  clause(pred("g", var("G")), body({var("G")}));
+  EXPECT_EQ(solve(body({lexp("c(\"=\",[" + var("G") + ",s(\"x\")])"), var("G")}), {"G"}), Texts{});
+  EXPECT_EQ(solve(var("G"), {"G"}), Texts{});
+  // A variable bound to an engine goal c(Tag, Args) is routed by its tag.
+  const auto m = heap.mark();
+  const binding_list env = heap.fresh();
+  const term goal = *engine.to_engine(generic(pred("a", var("X"))), env);
+  ASSERT_TRUE(heap.unify(*emember_name(heap, env, "@G"), goal));
+  const sterm g = generic(var("G"));
+  Proof p(engine, g, env);
+  int n = 0;
+  while (p.next()) ++n;
+  EXPECT_EQ(n, 2);
+  heap.undo(m);
+}
+
+TEST_F(SolveTest, OutIsTheGoalAsProvedWithPlaceholdersForBuiltins) {
+  clause(pred("p", var("X") + "," + var("Y")), body({pred("a", var("X"))}));
+  builtins.values["exp"] = generic("r(2.718)");
+  EXPECT_EQ(outs(pred("p", var("Q") + ",i(5)")),
+            (Texts{"c(\"pred\",[pred(\"p\",[i(1),i(5)])])", "c(\"pred\",[pred(\"p\",[i(2),i(5)])])"}));
+  EXPECT_EQ(outs("c(\"fun\",[fun(\"exp\",[i(1)])])"), Texts{"c(\"fun\",[fun(\"\",[])])"});
+  EXPECT_EQ(outs(body({lexp("c(\">\",[i(2),i(1)])")})), Texts{"c(\",\",[c(\"l\",[a(\"true\")]),a(\"true\")])"});
+  EXPECT_EQ(outs("c(\"comm\",[comm(\"write\",[i(1)])])"), Texts{"c(\"comm\",[comm(\"\",[])])"});
+  // A head variable the body leaves unbound is named after the clause.
+  clause(pred("free", var("Z")));
+  EXPECT_EQ(outs(pred("free", var("Q"))), Texts{"c(\"pred\",[pred(\"free\",[v(\"@Z\")])])"});
+}
+
+TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
+  // A command gets only its first argument; an unknown command fails even
+  // when a stored rule has that goal as its head.
+  EXPECT_EQ(solve("c(\"comm\",[comm(\"write\",[i(1),i(2)])])", {}).size(), 1u);
+  EXPECT_EQ(builtins.commands, Texts{"write/0: i(1)"});
+  clause("c(\"comm\",[comm(\"jump\",[])])");
+  EXPECT_TRUE(solve("c(\"comm\",[comm(\"jump\",[])])", {}).empty());
+  // A built-in function that no built-in knows fails; "ehandler" is proved
+  // only by the user's rules.
+  EXPECT_TRUE(solve("c(\"fun\",[fun(\"nosuch\",[])])", {}).empty());
+  EXPECT_TRUE(solve("c(\"fun\",[fun(\"ehandler\",[i(1)])])", {}).empty());
+  clause("c(\"fun\",[fun(\"ehandler\",[" + var("E") + "])])");
+  EXPECT_EQ(solve("c(\"fun\",[fun(\"ehandler\",[i(1)])])", {}).size(), 1u);
+  EXPECT_TRUE(builtins.calls.size() == 1 && builtins.calls[0] == "nosuch");
+  // repeat succeeds again on each backtracking while it lasts.
+  builtins.repeats = 3;
+  EXPECT_EQ(solve("c(\"fun\",[fun(\"repeat\",[s(\"r\")])])", {}).size(), 3u);
+}
+
+TEST_F(SolveTest, FactsSetTheCurrentReference) {
+  const Ref r = clause(pred("c", "i(1)"));
+  EXPECT_EQ(solve(pred("c", var("X")), {"X"}), Texts{"i(1)"});
+  EXPECT_EQ(kb.get_curr_ref(), r);
+}
+
+TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
+  // count(N) :- N > 0, M = N - 1, count(M).   count(0).
+  clause(pred("count", "i(0)"));
+  clause(pred("count", var("N")),
+         body({lexp("c(\">\",[" + var("N") + ",i(0)])"),
+               lexp("c(\"=\",[" + var("M") + ",c(\"-\",[" + var("N") + ",i(1)])])"),
+               pred("count", var("M"))}));
+  indexing(true);
+  EXPECT_EQ(solve(pred("count", "i(20000)"), {}, 1).size(), 1u);
+}
+
+TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
+  clause(pred("loop"), body({pred("loop")}));
+  engine.step_limit = 5000;
+  try {
+    solve(pred("loop"), {});
+    ADD_FAILURE() << "no limit";
+  } catch (const core::LimitError& e) {
+    EXPECT_NE(std::string(e.what()).find("5000 steps"), std::string::npos) << e.what();
+  }
+  // Break stops a proof that would run for ever, and the heap is left usable.
+  engine.step_limit = 0;
+  host.polls = 0;
+  host.on_poll = [&] {
+    if (host.polls >= 3) host.brk = true;
+  };
+  try {
+    solve(pred("loop"), {});
+    ADD_FAILURE() << "no break";
+  } catch (const core::RuntimeError& e) {
+    EXPECT_TRUE(e.is_break());
+  }
+  host.brk = false;
+  EXPECT_EQ(solve(pred("a", var("X")), {"X"}).size(), 2u);
+}
+
+class ModeTest : public SolveTest {
+ protected:
+  ModeTest() {
+    // go(1) and go(2) are action rules ("I do it."); plan(X) needs go(2).
+    const S action = "c(\",\",[" + grammar::to_text(head_of(statement({w("I")}, w("do"), {w("it")}))) +
+                     ",a(\"true\")])";
+    clause(pred("go", "i(1)"), action);
+    clause(pred("go", "i(2)"), action);
+    clause(pred("plan", var("X")), body({pred("go", var("X")), lexp("c(\"=\",[" + var("X") + ",i(2)])")}));
+    host.chain = "plan";
+  }
+  Texts steps() {
+    Texts out;
+    kb.db().chain_terms("plan", [&](Ref, const facts::Term& t) {
+      out.push_back(facts::write_term(t));
+      return false;
+    });
+    return out;
+  }
+};
+
+TEST_F(ModeTest, FindSolutionModeKeepsOnlyTheStepsOfTheSurvivingProof) {
+  host.find = true;
+  host.run = true;  // find-solution mode comes first
+  EXPECT_EQ(solve(pred("plan", var("X")), {"X"}, 1), Texts{"i(2)"});
+  const Texts kept = steps();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept[0].find("i(2)"), S::npos) << kept[0];
+  EXPECT_EQ(kept[0].find("i(1)"), S::npos) << kept[0];
+  EXPECT_EQ(sink.text(), "");
+  // A proof that fails altogether leaves the chain as it was.
+  EXPECT_TRUE(solve(body({pred("go", var("X")), pred("go", var("Y")), pred("a", "i(7)")}), {"X"}).empty());
+  EXPECT_EQ(steps(), kept);
+  // Out of an action rule is its head as stored.
+  EXPECT_EQ(outs(pred("go", var("Q"))), (Texts{"c(\"pred\",[pred(\"go\",[i(1)])])",
+                                               "c(\"pred\",[pred(\"go\",[i(2)])])"}));
+}
+
+TEST_F(ModeTest, RunChainModeWritesTheActionAndStoresNothing) {
+  host.run = true;
+  EXPECT_EQ(solve(pred("go", var("X")), {}, 1).size(), 1u);
+  EXPECT_EQ(sink.text(), "\n pred(\"go\",[i(1)])");
+  EXPECT_TRUE(steps().empty());
+  // Outside both modes the action rule's body is an ordinary goal.
+  host.run = false;
+  EXPECT_TRUE(solve(pred("go", var("X")), {}).empty());
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
