@@ -1,0 +1,150 @@
+// Arithmetic, string and logical evaluation.
+#include <gtest/gtest.h>
+
+#include "knowledge_base/engine_fixture.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+class EvaluateTest : public EngineTest {
+ protected:
+  term E(const S& text, binding_list env) { return *engine.to_engine(generic(text), env); }
+  // eval's value as text: the number, "fails", or "error N".
+  S value(const S& expr) {
+    try {
+      auto v = engine.eval_value(E(expr, heap.fresh()));
+      if (!v) return "fails";
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%g", *v);
+      return buf;
+    } catch (const core::RuntimeError& e) {
+      return "error " + std::to_string(e.code());
+    }
+  }
+  // eval_log: "holds" with the values of the named variables, "fails" or
+  // "error N".
+  S holds(const S& expr, const Texts& vars = {}) {
+    const binding_list env = heap.fresh();
+    try {
+      if (!engine.eval_log(E(expr, env))) return "fails";
+    } catch (const core::RuntimeError& e) {
+      return "error " + std::to_string(e.code());
+    }
+    S out = "holds";
+    for (const S& v : vars) out += " " + engine.to_text(*emember_name(heap, env, "@" + v));
+    return out;
+  }
+};
+
+S op(const S& o, const S& a, const S& b) { return "c(\"" + o + "\",[" + a + "," + b + "])"; }
+
+TEST_F(EvaluateTest, Arithmetic) {
+  struct Case {
+    S expr, expected;
+  } cases[] = {
+      {op("/", "i(7)", "i(2)"), "3.5"},
+      {op("+", "i(2)", "i(3)"), "5"},
+      {op("-", "i(9)", "i(4)"), "5"},
+      {"c(\"-\",[i(5)])", "-5"},
+      {"c(\"-\",[i(1),i(2),i(3)])", "fails"},
+      {op("*", "e(" + op("+", "i(1)", "i(2)") + ")", "i(4)"), "12"},
+      {"c(\"abs\",[r(-2.5)])", "2.5"},
+      {"c(\"d\",[ml(0,ll(\"\",i(3),n))])", "3"},
+      {"c(\"d\",[ml(0,ll(\"\",i(3),ll(\"\",i(4),n)))])", "fails"},
+      {op("/", "i(1)", "i(0)"), "error 1032"},
+      {"s(\"12\")", "fails"},
+      {op("+", "i(1)", "v(\"@X\")"), "fails"},
+      {"fun(\"four\",[])", "4"},
+      {"fun(\"none\",[])", "fails"},
+  };
+  builtins.values["four"] = generic("i(4)");
+  builtins.values["none"] = generic("s(\"\")");
+  for (const Case& c : cases) EXPECT_EQ(value(c.expr), c.expected) << c.expr;
+
+  // An integer whose cell is unbound is error 1040; so is an unbound real
+  // used as an operand, while r(R) alone gives R's own cell.
+  const term n = heap.fresh();
+  EXPECT_THROW(engine.eval(heap.make(Form::i, {n})), core::RuntimeError);
+  const term r = heap.make(Form::r, {heap.fresh()});
+  auto cell = engine.eval(r);
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(heap.is_unbound(*cell));
+  EXPECT_THROW(engine.eval(heap.compound("+", std::vector<term>{r, heap.int_term(1)})), core::RuntimeError);
+
+  EXPECT_EQ(engine.eval_str(E("c(\"d\",[ml(0,ll(\"\",s(\"t\"),n))])", heap.fresh())), "t");
+  EXPECT_EQ(engine.eval_str(heap.int_term(1)), std::nullopt);
+  EXPECT_THROW(engine.eval_str(heap.fresh()), core::RuntimeError);
+}
+
+TEST_F(EvaluateTest, LogicalExpressions) {
+  const S A = "v(\"@A\")", B = "v(\"@B\")";
+  struct Case {
+    S expr;
+    Texts vars;
+    S expected;
+  } cases[] = {
+      {op("=", A, "i(5)"), {"A"}, "holds r(5)"},
+      {op("=", A, "s(\"t\")"), {"A"}, "holds s(\"t\")"},
+      {op("=", A, B), {}, "error 1040"},
+      {op("=", "i(5)", B), {}, "fails"},
+      {op("=", "i(2)", "r(2.0)"), {}, "holds"},
+      {op("=", "s(\"Ab\")", "s(\"ab\")"), {}, "fails"},
+      {op(">", "i(3)", "i(2)"), {}, "holds"},
+      {op(">", "i(2)", "i(3)"), {}, "fails"},
+      {op("<=", "i(2)", "i(2)"), {}, "holds"},
+      {op(">", "s(\"b\")", "s(\"a\")"), {}, "fails"},
+      {"c(\"n\",[" + op(">", "i(1)", "i(2)") + "])", {}, "holds"},
+      {op("o", op("=", A, "i(1)"), op("=", A, "i(2)")), {"A"}, "holds v(\"@1\")"},
+      {op("a", op("=", A, "i(1)"), op(">", A, "i(0)")), {"A"}, "holds r(1)"},
+      {op("a", op("=", A, "i(1)"), op(">", A, "i(5)")), {"A"}, "fails"},
+      {"v(\"@Q\")", {}, "error 1040"},
+      {"c(\"pred\",[])", {}, "fails"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(holds(c.expr, c.vars), c.expected) << c.expr;
+}
+
+TEST_F(EvaluateTest, AFunctionOnTheRightOfEqualsRunsOncePerTest) {
+  builtins.values["tick"] = generic("i(4)");
+  EXPECT_EQ(holds(op("=", "i(4)", "fun(\"tick\",[])")), "holds");
+  EXPECT_EQ(builtins.calls, Texts{"tick"});
+  builtins.calls.clear();
+  EXPECT_EQ(holds(op("=", "r(4.0)", "fun(\"tick\",[])")), "holds");
+  EXPECT_EQ(builtins.calls, Texts{"tick"});
+  builtins.calls.clear();
+  EXPECT_EQ(holds(op("=", "v(\"@A\")", "fun(\"tick\",[])"), {"A"}), "holds i(4)");
+  EXPECT_EQ(builtins.calls, Texts{"tick"});
+}
+
+TEST_F(EvaluateTest, FieldTemplateMatch) {
+  const S property = "fun(\"property\",[s(\"keywords\"),s(\"list\")])";
+  struct Case {
+    S field, pattern;
+    bool matches;
+  } cases[] = {
+      {"Logic; Prolog", "prolog", true},
+      {"Logic; Prolog", "Prolog", false},  // items are lowered, the template is not
+      {"Logic; Prolog", "", true},
+      {"", "x", false},
+      {"Logic; Prolog", "pro*", true},
+  };
+  for (const Case& c : cases) {
+    builtins.values["property"] = generic("s(\"" + c.field + "\")");
+    EXPECT_EQ(holds(op("=", "s(\"" + c.pattern + "\")", property)) == "holds", c.matches)
+        << c.field << " / " << c.pattern;
+  }
+}
+
+TEST_F(EvaluateTest, StatementConditionsAreProvedOnce) {
+  const S fact = grammar::to_text(head_of(kCatSeesDog));
+  clause(fact);
+  clause(fact);
+  EXPECT_EQ(holds(fact), "holds");
+  EXPECT_EQ(holds(grammar::to_text(head_of(statement({w("dog")}, w("see", "sees"), {w("cat")})))), "fails");
+  // As a goal, a logical expression gives one solution, whatever the
+  // statement's.
+  EXPECT_EQ(solve(lexp(fact), {}).size(), 1u);
+  EXPECT_EQ(solve(fact, {}).size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing

@@ -1,0 +1,118 @@
+// The step-by-step trace and forward inference.
+#include <gtest/gtest.h>
+
+#include "knowledge_base/engine_fixture.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+class TraceTest : public EngineTest {
+ protected:
+  TraceTest() { host.trace = true; }
+  // The labels of the trace entries, in order.
+  Texts labels() {
+    Texts out;
+    const S& t = host.screen_sink.text();
+    for (std::size_t at = t.find('\n'); at != S::npos; at = t.find('\n', at + 1)) {
+      const std::size_t end = t.find_first_of(":.\n", at + 1);
+      out.push_back(t.substr(at + 1, end == S::npos ? S::npos : end - at - 1));
+    }
+    return out;
+  }
+};
+
+TEST_F(TraceTest, NondeterministicGoalSampleOutputAgainEmpty) {
+  clause(pred("p", "i(1)"));
+  clause(pred("p", "i(2)"));
+  EXPECT_EQ(solve(pred("p", var("X")), {"X"}).size(), 2u);
+  EXPECT_EQ(labels(), (Texts{"Sample", "Output", "Again", "Output", "Again", "Empty"}));
+  EXPECT_EQ(host.waits, 4);
+  // The entries show the goal as called and with each solution's bindings.
+  EXPECT_NE(host.screen_sink.text().find("Output:  pred(\"p\",[i(2)])"), S::npos) << host.screen_sink.text();
+  EXPECT_NE(host.screen_sink.text().find("Sample:  pred(\"p\",[v(\"@1\")])"), S::npos);
+  // Nothing went to the current output (the answer file).
+  EXPECT_EQ(sink.text(), "");
+}
+
+TEST_F(TraceTest, OtherGoalsTrySuccessFailAndLogicalExpressions) {
+  struct Case {
+    S goal;
+    Texts labels;
+    int waits;
+    std::size_t solutions;
+  } cases[] = {
+      {"c(\"fun\",[fun(\"tick\",[i(1)])])", {"Try", "Success"}, 1, 1},
+      {"c(\"fun\",[fun(\"nosuch\",[i(1)])])", {"Try", "Fail"}, 1, 0},
+      {lexp("c(\">\",[i(2),i(1)])"), {"Sample", "Logical expression is true"}, 1, 1},
+      {lexp("c(\">\",[i(1),i(2)])"), {"Sample", "Logical expression is false"}, 1, 0},
+  };
+  builtins.values["tick"] = generic("i(1)");
+  for (const Case& c : cases) {
+    host.screen_sink.clear();
+    host.waits = 0;
+    EXPECT_EQ(solve(c.goal, {}).size(), c.solutions) << c.goal;
+    EXPECT_EQ(labels(), c.labels) << c.goal;
+    EXPECT_EQ(host.waits, c.waits) << c.goal;
+  }
+  // A goal whose sentence cannot be written: "Trace error." without a wait,
+  // then the result label alone.
+  host.writable = false;
+  host.screen_sink.clear();
+  host.waits = 0;
+  EXPECT_EQ(solve("c(\"fun\",[fun(\"tick\",[i(1)])])", {}).size(), 1u);
+  EXPECT_EQ(host.screen_sink.text(), "\nTrace error.\nSuccess: ");
+  EXPECT_EQ(host.waits, 0);
+}
+
+TEST_F(TraceTest, BreakDuringAWaitStopsTheProof) {
+  clause(pred("p", "i(1)"));
+  struct BreakingHost : TestHost {
+    void wait_click() override { brk = true; }
+  };
+  BreakingHost h2;
+  h2.trace = true;
+  Engine e2(heap, kb, semantics, out, h2, builtins);
+  const sterm g = generic(pred("p", var("X")));
+  Proof p(e2, g, heap.fresh());
+  EXPECT_THROW(p.next(), core::RuntimeError);
+}
+
+class ForwardTest : public EngineTest {
+ protected:
+  Texts conclusions(std::optional<S> chain = std::nullopt) {
+    Texts out;
+    const auto m = heap.mark();
+    {
+      auto f = chain ? Engine::Forward(engine, *chain) : Engine::Forward(engine);
+      while (auto c = f.next()) out.push_back(grammar::to_text(*c));
+    }
+    heap.release(m);
+    return out;
+  }
+};
+
+TEST_F(ForwardTest, ConclusionsOfRulesWhoseBodiesHold) {
+  clause(pred("a", "i(1)"));
+  clause(pred("a", "i(2)"));
+  EXPECT_TRUE(conclusions().empty());  // facts only
+  // r(X, Y) :- a(X).  Y stays free and comes out as an "@" variable.
+  clause(pred("r", var("X") + "," + var("Y")), body({pred("a", var("X"))}));
+  clause(pred("t", var("X")), body({pred("a", var("X"))}), "other");
+  EXPECT_EQ(conclusions(), (Texts{"c(\"pred\",[pred(\"r\",[i(1),v(\"@Y\")])])",
+                                  "c(\"pred\",[pred(\"r\",[i(2),v(\"@Y\")])])",
+                                  "c(\"pred\",[pred(\"t\",[i(1)])])", "c(\"pred\",[pred(\"t\",[i(2)])])"}));
+  EXPECT_EQ(conclusions("other").size(), 2u);
+  EXPECT_TRUE(conclusions("nochain").empty());
+}
+
+TEST_F(ForwardTest, ACutEndsOnlyItsOwnRule) {
+  clause(pred("a", "i(1)"));
+  clause(pred("a", "i(2)"));
+  clause(pred("first", var("X")), body({pred("a", var("X")), cut()}));
+  clause(pred("all", var("X")), body({pred("a", var("X"))}));
+  EXPECT_EQ(conclusions(), (Texts{"c(\"pred\",[pred(\"first\",[i(1)])])", "c(\"pred\",[pred(\"all\",[i(1)])])",
+                                  "c(\"pred\",[pred(\"all\",[i(2)])])"}));
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing

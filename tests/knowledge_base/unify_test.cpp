@@ -1,0 +1,281 @@
+// Conversions between stored and engine terms, and the matching of an
+// engine term against a stored term with the special rules.
+#include <gtest/gtest.h>
+
+#include "knowledge_base/engine_fixture.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+class UnifyTest : public EngineTest {
+ protected:
+  // The engine term of a stored text; its variables are cells of `env`.
+  term E(const S& text, binding_list env) { return *engine.to_engine(generic(text), env); }
+  // Whether engine `e` (its variables under a list of its own) matches
+  // stored `s` under a fresh list.
+  bool match(const S& e, const S& s) {
+    const auto m = heap.mark();
+    const bool ok = engine.unify_term(E(e, heap.fresh()), generic(s), heap.fresh());
+    heap.undo(m);
+    return ok;
+  }
+  // The names of env's entries, in order.
+  Texts names(binding_list env) {
+    Texts out;
+    for (term e : heap.elements(env).items) out.emplace_back(heap.text_of(heap.field(e, 0)));
+    return out;
+  }
+};
+
+TEST_F(UnifyTest, EngineToStored) {
+  reset_vargenerator(heap);
+  const binding_list env = heap.fresh();
+  // One unbound cell twice: one name, one entry; again: nothing added.
+  const term x = heap.fresh();
+  const term t = heap.compound("x", std::vector<term>{x, x});
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(t, env)), "c(\"x\",[v(\"@1\"),v(\"@1\")])");
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(t, env)), "c(\"x\",[v(\"@1\"),v(\"@1\")])");
+  EXPECT_EQ(names(env), Texts{"@1"});
+
+  // f(A, P): A's value, or v("_") while A is unbound.
+  const term a = heap.fresh();
+  const term f = heap.make(Form::f, {a, heap.str("phrase")});
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(f, env)), "v(\"_\")");
+  ASSERT_TRUE(heap.unify(a, heap.str("go")));
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(f, env)), "s(\"go\")");
+
+  // An open argument list is closed; an unbound part becomes v([]).
+  const term tail = heap.fresh();
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(heap.make(Form::c, {heap.text("x"), heap.pair(heap.int_term(1), tail)}), env)),
+            "c(\"x\",[i(1)])");
+  EXPECT_EQ(heap.kind(tail), CellKind::nil);
+  const term part = heap.fresh();
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(
+                heap.make(Form::w, {heap.text("goes"), heap.text("go"), part, heap.integer(5)}), env)),
+            "w(\"goes\",\"go\",v([]),5)");
+  EXPECT_TRUE(heap.is_form(part, Form::part_v));
+
+  // No stored form: ml of n, sck, v; a free name is error 1040.
+  EXPECT_FALSE(engine.to_stored(heap.make(Form::ml, {heap.integer(0), heap.make(Form::n, {})}), env));
+  EXPECT_FALSE(engine.to_stored(heap.make(Form::sck, {heap.integer(3)}), env));
+  EXPECT_EQ(grammar::to_text(*engine.to_stored(heap.real_term(2.0), env)), "r(2)");
+  try {
+    engine.to_stored(heap.make(Form::pred, {heap.fresh(), heap.list(std::vector<term>{heap.int_term(1)})}), env);
+    ADD_FAILURE();
+  } catch (const core::RuntimeError& e) {
+    EXPECT_EQ(e.code(), core::kFreeValueCode);
+  }
+  host.brk = true;
+  EXPECT_THROW(engine.to_stored(heap.int_term(1), env), core::RuntimeError);
+}
+
+TEST_F(UnifyTest, StoredToEngine) {
+  struct Case {
+    S stored;
+    S engine;  // the engine term written back under the same list
+    Texts entries;
+  } cases[] = {
+      {"c(\"t\",[v(\"@X\"),v(\"@Y\"),v(\"@X\")])", "c(\"t\",[v(\"@X\"),v(\"@Y\"),v(\"@X\")])", {"@X", "@Y"}},
+      {"c(\"t\",[v(\"_\"),v(\"_\")])", "c(\"t\",[v(\"@1\"),v(\"@2\")])", {}},
+      {"c(\"t\",[])", "c(\"t\",[])", {}},
+      // Labelled phrases: the label's name comes after the phrase's names.
+      {"c(\"fsp\",[s(\"@A\"),c(\"np\",[v(\"@B\")])])", "", {"@B", "@A"}},
+      {"c(\"fam\",[i(1)])", "c(\"fam\",[i(1)])", {}},
+      {"c(\"fnp1\",[s(\"@A\"),a(\"n\"),w(\"dog\",\"dog\",n([]),1),a(\"n\")])", "", {"@A"}},
+  };
+  for (const Case& c : cases) {
+    reset_vargenerator(heap);
+    const binding_list env = heap.fresh();
+    auto t = engine.to_engine(generic(c.stored), env);
+    ASSERT_TRUE(t) << c.stored;
+    EXPECT_EQ(names(env), c.entries) << c.stored;
+    // A labelled phrase whose label is unbound writes as v("_").
+    auto back = engine.to_stored(*t, env);
+    ASSERT_TRUE(back) << c.stored;
+    EXPECT_EQ(grammar::to_text(*back), heap.is_form(*t, Form::f) ? "v(\"_\")" : c.engine) << c.stored;
+  }
+  // The phrase of c("fnp1", [s(Name), D, W, R]) is c("np1", [D, W, R]).
+  const term f = E("c(\"fnp1\",[s(\"@A\"),a(\"n\"),a(\"x\"),a(\"n\")])", heap.fresh());
+  EXPECT_EQ(engine.to_text(heap.field(f, 1)), "c(\"np1\",[a(\"n\"),a(\"x\"),a(\"n\")])");
+
+  // Under the closed list: variable-free terms convert, variables fail, and
+  // a labelled phrase stays a plain compound.
+  EXPECT_TRUE(engine.to_engine(generic("c(\"t\",[v(\"_\"),i(1)])"), heap.nil()));
+  EXPECT_FALSE(engine.to_engine(generic("v(\"@X\")"), heap.nil()));
+  auto plain = engine.to_engine(generic("c(\"fsp\",[s(\"@X\"),a(\"n\")])"), heap.nil());
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(heap.is_form(*plain, Form::c));
+  EXPECT_FALSE(engine.to_engine(generic("c(\"fsp\",[s(\"@X\"),v(\"@Y\")])"), heap.nil()));
+
+  // A bound entry gives its value; a declared variable its declared value,
+  // without touching the list.
+  const binding_list env = heap.fresh();
+  ASSERT_TRUE(heap.unify(*emember_name(heap, env, "@X"), heap.int_term(3)));
+  EXPECT_EQ(engine.to_text(E("v(\"@X\")", env)), "i(3)");
+  host.declared["@X"] = generic("s(\"declared\")");
+  EXPECT_EQ(engine.to_text(E("v(\"@X\")", env)), "s(\"declared\")");
+  host.declared.clear();
+  // No engine form: l, sck, a word of part pt.
+  EXPECT_FALSE(engine.to_engine(generic("l(a(\"x\"),a(\"y\"))"), heap.fresh()));
+  EXPECT_FALSE(engine.to_engine(generic("w(\"up\",\"up\",pt,0)"), heap.fresh()));
+}
+
+TEST_F(UnifyTest, NumbersSimpleValuesAndVariables) {
+  struct Case {
+    S engine, stored;
+    bool matches;
+  } cases[] = {
+      {"i(3)", "r(2.5)", true},   {"i(3)", "r(3.49)", true}, {"i(3)", "r(3.5)", false},
+      {"i(-3)", "r(-2.5)", true}, {"i(7)", "r(30000000000.0)", false},
+      {"r(3.0)", "i(3)", true},   {"r(3.2)", "i(3)", false}, {"r(2.5)", "r(2.5)", true},
+      {"s(\"Go\")", "s(\"go\")", false}, {"a(\"x\")", "a(\"x\")", true},
+      {"v(\"@Q\")", "v(\"_\")", true},
+      // Engine a("n") matches anything.
+      {"a(\"n\")", "c(\"np\",[i(1)])", true}, {"a(\"n1\")", "s(\"x\")", true},
+      // A one-word determiner matches what its word matches.
+      {"c(\"d\",[ml(0,ll(\"\",i(4),n))])", "i(4)", true},
+      {"c(\"sc1\",[i(1)])", "c(\"sc11\",[i(1)])", true},
+      // no(W, A): against another term, A must not match it.
+      {"no(\"not\",i(1))", "i(2)", true}, {"no(\"not\",i(1))", "i(1)", false},
+      {"no(\"not\",i(1))", "no(\"not\",i(1))", true},
+      // Proper names: every engine name among the stored ones, case counts.
+      {"p([\"john\"])", "p([\"smith\",\"john\"])", true},
+      {"p([\"john\",\"paul\"])", "p([\"smith\",\"john\"])", false},
+      {"p([\"John\"])", "p([\"smith\",\"john\"])", false},
+      // Lists of different length never match.
+      {"c(\"t\",[i(1)])", "c(\"t\",[i(1),i(2)])", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(match(c.engine, c.stored), c.matches) << c.engine << " vs " << c.stored;
+
+  // An unbound engine term takes the stored term; a stored variable's first
+  // occurrence takes the engine term, later ones must agree.
+  const binding_list env = heap.fresh();
+  const term x = heap.fresh();
+  ASSERT_TRUE(engine.unify_term(x, generic("r(2.5)"), env));
+  EXPECT_EQ(engine.to_text(x), "r(2.5)");
+  ASSERT_TRUE(engine.unify_term(heap.int_term(1), generic("v(\"@V\")"), env));
+  EXPECT_FALSE(engine.unify_term(heap.int_term(2), generic("v(\"@V\")"), env));
+  // A stored variable takes a("n") rather than matching it as absent.
+  ASSERT_TRUE(engine.unify_term(heap.sym("n"), generic("v(\"@W\")"), env));
+  EXPECT_EQ(engine.to_text(*emember_name(heap, env, "@W")), "a(\"n\")");
+  // A declared variable's value stands in for the stored variable.
+  host.declared["@V"] = generic("i(9)");
+  EXPECT_TRUE(engine.unify_term(heap.int_term(9), generic("v(\"@V\")"), env));
+  host.declared.clear();
+  // Break abandons the match even when the terms would match.
+  host.brk = true;
+  EXPECT_THROW(match("i(1)", "i(1)"), core::RuntimeError);
+}
+
+TEST_F(UnifyTest, WordsTensesAndIsA) {
+  auto noun = [](const S& base, const S& forms = "[]") { return "w(\"" + base + "\",\"" + base + "\",n(" + forms + "),1)"; };
+  auto verb = [](const S& base, int form, const S& surface = "") {
+    return "w(\"" + (surface.empty() ? base : surface) + "\",\"" + base + "\",v([]),"+ std::to_string(form) + ")";
+  };
+  semantics.add(grammar::is0{"cat", "animal"});
+  struct Case {
+    S engine, stored;
+    bool tense_on, matches;
+  } cases[] = {
+      // Surface forms and form numbers are not compared without the tense rule.
+      {verb("go", 5, "goes"), verb("go", 2, "went"), false, true},
+      {verb("go", 10), verb("go", 10), true, true},
+      {verb("go", 5), verb("go", 2), true, true},
+      {verb("go", 5), verb("go", 10), true, false},
+      {verb("go", 10), verb("go", 5), true, false},
+      {verb("go", 5), verb("come", 5), true, false},
+      // Same base, other form lists: still a match through is-a.
+      {noun("dog", "[1]"), noun("dog", "[2]"), false, true},
+      // is0(cat, animal): a stored cat answers an engine animal, not the reverse.
+      {noun("animal"), noun("cat"), false, true},
+      {noun("cat"), noun("animal"), false, false},
+      // Texts of words: an engine string against a stored noun or pronoun.
+      {"s(\"dog\")", noun("dog"), false, true},
+      {"s(\"go\")", verb("go", 1), false, false},
+  };
+  for (const Case& c : cases) {
+    host.tense = c.tense_on;
+    EXPECT_EQ(match(c.engine, c.stored), c.matches) << c.engine << " vs " << c.stored << " tense " << c.tense_on;
+  }
+}
+
+TEST_F(UnifyTest, WordLists) {
+  // A..D are words that match only themselves; lists are chains of np
+  // phrases joined as written.
+  auto list = [](const std::vector<std::pair<S, S>>& items) {
+    S chain = "n";
+    bool any_or = false;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      chain = "ll(\"" + it->second + "\",a(\"" + it->first + "\")," + chain + ")";
+      any_or = any_or || it->second == "or";
+    }
+    return "c(\"np\",[ml(" + S(any_or ? "1" : "0") + "," + chain + ")])";
+  };
+  struct Case {
+    std::vector<std::pair<S, S>> engine, stored;
+    bool matches;
+  } cases[] = {
+      {{{"A", "and"}, {"B", ""}}, {{"B", ""}, {"C", "and"}, {"A", ""}}, true},
+      {{{"A", "and"}, {"D", ""}}, {{"A", "and"}, {"B", ""}}, false},
+      {{{"A", "or"}, {"D", ""}}, {{"D", "and"}, {"B", ""}}, true},
+      {{{"A", "or"}, {"D", ""}}, {{"B", ""}}, false},
+      {{{"A", "or"}, {"D", ""}, {"B", ""}}, {{"D", ""}}, false},
+      {{{"A", ""}}, {{"A", "or"}, {"B", ""}}, false},
+      {{{"C", ""}}, {{"C", ""}, {"A", "or"}, {"B", ""}}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(match(list(c.engine), list(c.stored)), c.matches) << list(c.engine) << " vs " << list(c.stored);
+
+  // An unbound first element takes the stored list's first element.
+  const binding_list env = heap.fresh();
+  const term x = heap.fresh();
+  const term elist = heap.compound(
+      "np", std::vector<term>{heap.make(Form::ml, {heap.integer(0),
+                                                   heap.make(Form::ll, {heap.text("and"), x,
+                                                                        heap.make(Form::ll, {heap.text(""), heap.sym("B"), heap.make(Form::n, {})})})})});
+  ASSERT_TRUE(engine.unify_term(elist, generic(list({{"A", ""}, {"B", ""}})), env));
+  EXPECT_EQ(engine.to_text(x), "a(\"A\")");
+}
+
+TEST_F(UnifyTest, NounPhrasesThroughIsAndEqFacts) {
+  const S x = "c(\"np\",[a(\"x\")])", y = "c(\"np\",[a(\"y\")])";
+  semantics.add(grammar::is_{generic(x), generic(y)});
+  EXPECT_TRUE(match(y, x));   // a stored X answers a goal about Y
+  EXPECT_FALSE(match(x, y));
+  const S p = "c(\"np\",[a(\"p\")])", q = "c(\"np\",[a(\"q\")])";
+  semantics.add(grammar::eq{generic(p), generic(q)});
+  EXPECT_TRUE(match(q, p));
+  EXPECT_TRUE(match(p, q));
+}
+
+TEST_F(UnifyTest, LabelledPhrases) {
+  const S stored = "c(\"fnp1\",[s(\"@L\"),i(1)])";
+  // An unbound engine term becomes f(Label, Phrase), Label the value of @L.
+  {
+    const binding_list env = heap.fresh();
+    const term t = heap.fresh();
+    ASSERT_TRUE(engine.unify_term(t, generic(stored), env));
+    ASSERT_TRUE(heap.is_form(t, Form::f));
+    EXPECT_TRUE(eeq(heap, heap.field(t, 0), *emember_name(heap, env, "@L")));
+  }
+  // A bound engine term matches the phrase, and @L takes the engine term;
+  // when @L holds another value a second entry is added, and a later
+  // stored @L still finds the first.
+  {
+    const binding_list env = heap.fresh();
+    ASSERT_TRUE(heap.unify(*emember_name(heap, env, "@L"), heap.int_term(5)));
+    ASSERT_TRUE(engine.unify_term(heap.int_term(1), generic(stored), env));
+    EXPECT_EQ(names(env), (Texts{"@L", "@L"}));
+    EXPECT_TRUE(engine.unify_term(heap.int_term(5), generic("v(\"@L\")"), env));
+    EXPECT_FALSE(engine.unify_term(heap.int_term(2), generic(stored), env));
+  }
+  // An engine f(Label, Phrase) matches only when both do.
+  {
+    const binding_list env = heap.fresh();
+    EXPECT_TRUE(engine.unify_term(heap.make(Form::f, {heap.fresh(), heap.int_term(1)}), generic("i(1)"), env));
+    EXPECT_FALSE(engine.unify_term(heap.make(Form::f, {heap.int_term(2), heap.int_term(1)}), generic("i(1)"), env));
+  }
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
