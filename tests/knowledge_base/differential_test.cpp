@@ -1,0 +1,184 @@
+// The solver against SWI-Prolog: random pure programs with cut, disjunction
+// and negation, stored as clauses of the knowledge base and written as the
+// equivalent Prolog clauses; the solution sequences of each program's query
+// must be equal, in order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "knowledge_base/engine_fixture.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+constexpr int kPrograms = 1000;
+constexpr int kPredicates = 4;    // p0 (facts only) .. p3; p_i calls only p_j, j < i
+constexpr int kMaxSolutions = 60;
+
+// A goal or term written twice: as a stored term and as Prolog.
+struct Both {
+  S stored, prolog;
+};
+
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  // One program: the clauses (stored head, stored body, Prolog clause).
+  struct Clause3 {
+    S head, body, prolog;
+  };
+  std::vector<Clause3> program(const S& prefix) {
+    std::vector<Clause3> out;
+    for (int p = 0; p < kPredicates; ++p) {
+      const int n = pick(1, 3);
+      for (int k = 0; k < n; ++k) out.push_back(clause(prefix, p));
+    }
+    return out;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  Both arg() {
+    if (pick(0, 2) == 0) {
+      const int n = pick(0, 2);
+      return {"i(" + std::to_string(n) + ")", std::to_string(n)};
+    }
+    const char v = static_cast<char>('A' + pick(0, 2));
+    return {var(S(1, v)), S(1, v)};
+  }
+  Both call(const S& prefix, int below) {
+    const S name = prefix + "p" + std::to_string(pick(0, below - 1));
+    const Both a = arg(), b = arg();
+    return {pred(name, a.stored + "," + b.stored), name + "(" + a.prolog + "," + b.prolog + ")"};
+  }
+  Both goal(const S& prefix, int below, int depth) {
+    const int kind = depth > 0 ? pick(0, 6) : pick(0, 9);
+    if (kind <= 4) return call(prefix, below);
+    if (kind == 5) return {cut(), "!"};
+    if (kind == 6) return {"a(\"true\")", "true"};
+    if (kind == 7) {
+      const Both g = goal(prefix, below, depth + 1);
+      return {"c(\"not\",[" + g.stored + "])", "\\+ (" + g.prolog + ")"};
+    }
+    const Both l = conj(prefix, below, depth + 1), r = conj(prefix, below, depth + 1);
+    return {"c(\";\",[" + l.stored + "," + r.stored + "])", "(" + l.prolog + " ; " + r.prolog + ")"};
+  }
+  Both conj(const S& prefix, int below, int depth) {
+    const int n = pick(1, depth > 0 ? 2 : 3);
+    Texts stored;
+    S prolog;
+    for (int i = 0; i < n; ++i) {
+      const Both g = goal(prefix, below, depth);
+      stored.push_back(g.stored);
+      prolog += (i ? ", " : "") + g.prolog;
+    }
+    return {body(stored), "(" + prolog + ")"};
+  }
+  Clause3 clause(const S& prefix, int p) {
+    const S name = prefix + "p" + std::to_string(p);
+    const Both a = arg(), b = arg();
+    const S head = pred(name, a.stored + "," + b.stored);
+    const S phead = name + "(" + a.prolog + "," + b.prolog + ")";
+    if (p == 0 || pick(0, 3) == 0) return {head, "a(\"true\")", phead + "."};
+    const Both bd = conj(prefix, p, 0);
+    // SWI-Prolog 9.0.4 gives one solution too many when a variable first
+    // met in one branch of a disjunction is used in the clause's last call
+    // (t(B) :- (p(B, C) ; true), p(C, C)); a last "true" leaves the meaning
+    // as it is and keeps the peer right.
+    return {head, bd.stored, phead + " :- " + bd.prolog + ", true."};
+  }
+
+  std::mt19937 rng_;
+};
+
+S run_swipl(const S& file) {
+  const S cmd = "swipl -q -g main -t halt '" + file + "' 2>/dev/null </dev/null";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {};
+  S out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+class DifferentialTest : public EngineTest {
+ protected:
+  DifferentialTest() {
+    kb.close_kb();
+    kb.open_kb(dir.file("differential.kbo"), extdb::Place::in_memory);
+    indexing(true);
+  }
+  // Our solutions of prefix p3(X, Y), one line each: "X Y", "_" for a free
+  // value, and a last line "end".
+  S ours(const S& prefix) {
+    S out;
+    const auto m = heap.mark();
+    {
+      const binding_list env = heap.fresh();
+      const sterm goal = generic(pred(prefix + "p3", var("X") + "," + var("Y")));
+      Proof p(engine, goal, env);
+      int count = 0;
+      while (count < kMaxSolutions && p.next()) {
+        ++count;
+        for (const char* v : {"@X", "@Y"}) {
+          const term value = heap.deref(*emember_name(heap, env, v));
+          out += heap.is_form(value, Form::i) ? std::to_string(heap.int_of(heap.field(value, 0))) : S("_");
+          out += v[1] == 'X' ? " " : "\n";
+        }
+      }
+    }
+    heap.release(m);
+    return out + "end\n";
+  }
+};
+
+TEST_F(DifferentialTest, RandomProgramsGiveTheSolutionsOfSwiPrologInOrder) {
+  if (std::system("swipl --version > /dev/null 2>&1") != 0)
+    FAIL() << "swipl is not installed (scripts/install-deps installs swi-prolog-nox)";
+  Generator gen(20261226);
+  std::ostringstream prolog;
+  prolog << ":- style_check(-singleton).\n:- style_check(-discontiguous).\n";
+  std::vector<S> prefixes, programs;
+  for (int i = 0; i < kPrograms; ++i) {
+    const S prefix = "g" + std::to_string(i) + "_";
+    prefixes.push_back(prefix);
+    for (int p = 0; p < kPredicates; ++p) prolog << ":- dynamic " << prefix << "p" << p << "/2.\n";
+    S text;
+    for (const auto& c : gen.program(prefix)) {
+      clause(c.head, c.body);
+      text += c.prolog + "\n";
+    }
+    prolog << text;
+    programs.push_back(std::move(text));
+  }
+  prolog << "out(V) :- ( integer(V) -> write(V) ; write('_') ).\n"
+         << "show(P) :- G =.. [P, X, Y], forall(limit(" << kMaxSolutions
+         << ", G), (out(X), write(' '), out(Y), nl)), write(end), nl.\n"
+         << "main :- forall(between(0, " << kPrograms - 1
+         << ", I), (atomic_list_concat([g, I, '_p3'], P), show(P))).\n";
+  const S file = dir.file("programs.pl");
+  std::ofstream(file) << prolog.str();
+  const S theirs = run_swipl(file);
+  ASSERT_FALSE(theirs.empty()) << "swipl gave no output";
+
+  std::istringstream their_lines(theirs);
+  for (int i = 0; i < kPrograms; ++i) {
+    S expected, line;
+    while (std::getline(their_lines, line)) {
+      expected += line + "\n";
+      if (line == "end") break;
+    }
+    const S mine = ours(prefixes[i]);
+    ASSERT_EQ(mine, expected) << "program " << i << " differs:\n" << programs[i];
+  }
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
