@@ -17,7 +17,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime() * unit(r.time_unit);
+    // A peer timed by hand carries the suffix "/manual_time".
+    for (const Run& r : runs) {
+      std::string name = r.benchmark_name();
+      if (const auto at = name.rfind("/manual_time"); at != std::string::npos) name.erase(at);
+      times_[name] = r.GetAdjustedRealTime() * unit(r.time_unit);
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();

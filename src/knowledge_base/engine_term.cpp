@@ -131,27 +131,6 @@ term Heap::list(std::span<const term> items, term tail) {
   return out;
 }
 
-term Heap::deref(term t) const {
-  std::uint32_t at = t.at;
-  while (cells_[at].kind == CellKind::unbound && cells_[at].n != at) at = cells_[at].n;
-  return {at};
-}
-
-CellKind Heap::kind(term t) const { return cells_[deref(t).at].kind; }
-
-Form Heap::form(term t) const { return cells_[deref(t).at].form; }
-
-bool Heap::is_form(term t, Form f) const {
-  const Cell& c = cells_[deref(t).at];
-  return c.kind == CellKind::form && c.form == f;
-}
-
-term Heap::field(term t, int k) const {
-  return {cells_[deref(t).at].n + static_cast<std::uint32_t>(k)};
-}
-
-term Heap::head(term t) const { return {cells_[deref(t).at].n}; }
-term Heap::tail(term t) const { return {cells_[deref(t).at].n + 1}; }
 
 std::string_view Heap::text_of(term t) const { return texts_[cells_[deref(t).at].n]; }
 std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }

@@ -97,18 +97,25 @@ class Heap {
   // ---- Reading cells: every reader follows links first ----------------------
 
   // The last cell of the link chain from `t`.
-  term deref(term t) const;
-  CellKind kind(term t) const;
+  term deref(term t) const {
+    std::uint32_t at = t.at;
+    while (cells_[at].kind == CellKind::unbound && cells_[at].n != at) at = cells_[at].n;
+    return {at};
+  }
+  CellKind kind(term t) const { return cells_[deref(t).at].kind; }
   bool is_unbound(term t) const { return kind(t) == CellKind::unbound; }
   // REQUIRES: kind(t) is form.
-  Form form(term t) const;
-  bool is_form(term t, Form f) const;
+  Form form(term t) const { return cells_[deref(t).at].form; }
+  bool is_form(term t, Form f) const {
+    const Cell& c = cells_[deref(t).at];
+    return c.kind == CellKind::form && c.form == f;
+  }
   // The k-th field cell (0-based) of a form cell, itself (not dereferenced).
   // REQUIRES: kind(t) is form and k < arity(form(t)).
-  term field(term t, int k) const;
+  term field(term t, int k) const { return {cells_[deref(t).at].n + static_cast<std::uint32_t>(k)}; }
   // REQUIRES: kind(t) is pair.
-  term head(term t) const;
-  term tail(term t) const;
+  term head(term t) const { return {cells_[deref(t).at].n}; }
+  term tail(term t) const { return {cells_[deref(t).at].n + 1}; }
   // REQUIRES: the cell holds a value of that kind. A text's view stays
   // valid until an undo drops the cell.
   std::string_view text_of(term t) const;

@@ -145,6 +145,7 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
 }
 
 void KnowledgeBase::open_kb(const std::string& file, Place place) {
+  ++generation_;
   // The new file is opened under a selector of its own; the old knowledge
   // base is closed only when that succeeded.
   const std::string next = selector_ == "kb" ? "kb.next" : "kb";
@@ -164,6 +165,7 @@ void KnowledgeBase::open_kb(const std::string& file, Place place) {
 void KnowledgeBase::load_kb(const std::string& file, Place place) { open_kb(file, place); }
 
 void KnowledgeBase::close_kb() {
+  ++generation_;
   if (!is_open()) return;
   const std::string file = this->file();
   const bool memory = place() != Place::in_file;
@@ -181,6 +183,7 @@ void KnowledgeBase::save_kb_as(const std::string& file) {
 }
 
 void KnowledgeBase::erase_kb() {
+  ++generation_;
   db();
   const std::string file = this->file();
   const Place place = this->place();
@@ -305,6 +308,7 @@ bool KnowledgeBase::has_word_keys(const sent& x, Ref ref) {
 
 Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm& head,
                              const sterm& body) {
+  ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
   const Term term = clause_term(head, body);
@@ -321,6 +325,7 @@ Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm
 }
 
 Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent& sentence) {
+  ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
   const Term term = Term::compound("s", {grammar::to_facts(sentence)});
@@ -334,6 +339,7 @@ Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent
 }
 
 bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
+  ++generation_;
   extdb::Database& d = db();
   bool done = false;
   d.atomically([&] {
@@ -357,6 +363,7 @@ bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
 }
 
 void KnowledgeBase::adj_ind_ins(int mode, std::string_view chain) {
+  ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
   d.atomically([&] {
@@ -375,6 +382,7 @@ void KnowledgeBase::adj_ind_ins(int mode, std::string_view chain) {
 }
 
 bool KnowledgeBase::adj_ind_del(int mode, std::string_view chain) {
+  ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
   bool named = true;
@@ -541,6 +549,7 @@ std::optional<std::string> KnowledgeBase::ref_chain(Ref ref) {
 // ---- Deleting --------------------------------------------------------------
 
 int KnowledgeBase::del_kb(const sent& goal, FunctionRef<bool(const Clause&)> matches) {
+  ++generation_;
   extdb::Database& d = db();
   int count = 0;
   ind_clause(goal, [&](const Clause& c) {
@@ -554,6 +563,7 @@ int KnowledgeBase::del_kb(const sent& goal, FunctionRef<bool(const Clause&)> mat
 }
 
 std::string KnowledgeBase::del_rules(std::string_view chain, gui::Questions& questions) {
+  ++generation_;
   int count = 0;
   const int answer = questions.ask(
       "Warning", "Erase all rules from chain \"" + std::string(chain) + "\"?", {"OK", "Cancel"});
@@ -570,6 +580,7 @@ std::string KnowledgeBase::del_rules(std::string_view chain, gui::Questions& que
 }
 
 void KnowledgeBase::del_chain(int mode, std::string_view chain) {
+  ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
   d.atomically([&] {
@@ -579,6 +590,7 @@ void KnowledgeBase::del_chain(int mode, std::string_view chain) {
 }
 
 void KnowledgeBase::del_bt(std::string_view name) {
+  ++generation_;
   for (const char* n : kTreeNames)
     if (name == n) return;  // the store's own trees are not a chapter's
   db().delete_tree(name);
@@ -596,6 +608,7 @@ std::string KnowledgeBase::get_work_chain(std::string_view section) {
 }
 
 bool KnowledgeBase::swap_work_chains() {
+  ++generation_;
   if (!work_chains_) {
     work_chains_ = {"work1", "work2"};
     return true;
@@ -616,6 +629,7 @@ ChainMark KnowledgeBase::put_bcktrck_ch_ptr(std::string_view chain) {
 }
 
 void KnowledgeBase::bcktrck_chain(std::string_view chain, const ChainMark& mark) {
+  ++generation_;
   extdb::Database& d = db();
   // References only grow, so the terms appended after the mark are those
   // with a greater reference, also when the marked term is gone.

@@ -179,6 +179,8 @@ class KnowledgeBase {
   // any clause whose head may match the goal; the caller unifies. k returns
   // true to accept and stop; then ind_clause returns true.
   bool ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k);
+  // Whether retrieval goes through the word index (the Indexing switch).
+  bool indexing() const { return settings_.contains<state::indexing_flag>(); }
   // Every clause of every statement chain but the future work chain, in the
   // order the chains were created.
   bool clause(FunctionRef<bool(const Clause&)> k);
@@ -230,6 +232,11 @@ class KnowledgeBase {
   // Every term of `chain` with its reference.
   void list_terms(std::string_view chain);
 
+  // A number that changes with every change this store makes to the open
+  // knowledge base (and when another one is opened), so that a reader may
+  // keep what it retrieved while the number stays.
+  std::uint64_t generation() const { return generation_; }
+
   // Set when a word's duplicate numbers ran out while storing (the running
   // dialogue stops on it); cleared by the caller.
   bool index_overflow = false;
@@ -273,6 +280,7 @@ class KnowledgeBase {
   std::optional<std::string> problem_setup_;
   std::optional<std::pair<std::string, std::string>> work_chains_;  // present, future
   std::optional<Ref> curr_ref_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace velmor::kb

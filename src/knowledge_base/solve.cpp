@@ -6,6 +6,7 @@
 // forms go through the trace step to the built-ins or to rule trial, which
 // tries the candidate clauses of the knowledge base in their order.
 #include <algorithm>
+#include <map>
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
@@ -117,7 +118,10 @@ struct Proof::Machine {
   term root_out{};
   bool started = false, finished = false;
   std::uint64_t steps = 0;
-  Heap::Mark base{};
+  // The candidates of each index key met in this proof, while the knowledge
+  // base and the Indexing switch stay as they were when they were read.
+  std::map<std::string, std::shared_ptr<Snapshot>> candidates;
+  std::uint64_t candidates_generation = 0;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -544,11 +548,7 @@ struct Proof::Machine {
         return false;
       }
     }
-    auto snap = std::make_shared<Snapshot>();
-    e.knowledge_base().ind_clause(*key, [&](const Clause& c) {
-      snap->clauses.push_back(c);
-      return false;
-    });
+    std::shared_ptr<Snapshot> snap = candidates_of(*key);
     e.check_break();
     if (snap->clauses.empty()) return false;
     keep.push_back(snap);
@@ -562,6 +562,33 @@ struct Proof::Machine {
     Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
     c.snapshot = snap;
     return next_candidate();
+  }
+
+  // The candidate clauses of a goal's sentence: read once per proof for
+  // each set of index words (the words decide the candidates), again after
+  // any change to the knowledge base.
+  std::shared_ptr<Snapshot> candidates_of(const grammar::sent& key) {
+    KnowledgeBase& kb = e.knowledge_base();
+    if (kb.generation() != candidates_generation) {
+      candidates.clear();
+      candidates_generation = kb.generation();
+    }
+    std::string words = kb.indexing() ? "i" : "-";
+    if (kb.indexing()) {
+      for (const auto& list : {pred_words(key), subj_words(key), obj_words(key)}) {
+        words += '|';
+        for (const auto& w : list) (words += w) += '\x1f';
+      }
+    }
+    auto& slot = candidates[words];
+    if (!slot) {
+      slot = std::make_shared<Snapshot>();
+      kb.ind_clause(key, [&](const Clause& c) {
+        slot->clauses.push_back(c);
+        return false;
+      });
+    }
+    return slot;
   }
 
   // Tries the candidates of the newest choice point from its position on.

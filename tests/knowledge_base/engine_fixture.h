@@ -57,7 +57,8 @@ class TestBuiltins : public Builtins {
     std::string text = std::string(name) + "/" + std::to_string(kind) + ":";
     for (term a : e.heap().elements(args).items) text += " " + e.to_text(a);
     commands.push_back(text);
-    return name == "write";
+    if (on_command) on_command(name);
+    return name == "write" || name == "store";
   }
   std::optional<term> function(Engine& e, std::string_view name, terml args) override {
     calls.push_back(std::string(name));
@@ -77,6 +78,7 @@ class TestBuiltins : public Builtins {
   }
 
   std::vector<std::string> commands, calls;
+  std::function<void(std::string_view)> on_command;
   std::map<std::string, sterm> values;  // function name -> its value
   int repeats = 0;
 };

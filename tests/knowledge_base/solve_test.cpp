@@ -111,6 +111,19 @@ TEST_F(SolveTest, FactsSetTheCurrentReference) {
   EXPECT_EQ(kb.get_curr_ref(), r);
 }
 
+TEST_F(SolveTest, ATrialSeesClausesStoredEarlierInTheSameProof) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S q = "q" + std::to_string(on);
+    clause(pred(q, "i(1)"));
+    builtins.on_command = [&](std::string_view) { clause(pred(q, "i(2)")); };
+    EXPECT_EQ(solve(body({pred(q, var("X")), "c(\"comm\",[comm(\"store\",[i(0)])])", pred(q, var("Y"))}),
+                    {"X", "Y"}),
+              (Texts{"i(1) i(1)", "i(1) i(2)"}))
+        << "indexing " << on;
+  }
+}
+
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   // count(N) :- N > 0, M = N - 1, count(M).   count(0).
   clause(pred("count", "i(0)"));
