@@ -277,5 +277,19 @@ TEST_F(UnifyTest, LabelledPhrases) {
   }
 }
 
+TEST_F(UnifyTest, RuleBodies) {
+  // An unbound body takes the stored body's shape; a body variable's entry
+  // takes the engine body.
+  const binding_list env = heap.fresh();
+  const term b = heap.fresh();
+  ASSERT_TRUE(engine.unify_bodies(b, generic("c(\",\",[c(\"s\",[v(\"@X\")]),a(\"true\")])"), env));
+  EXPECT_EQ(engine.to_text(b), "c(\",\",[c(\"s\",[v(\"@1\")]),a(\"true\")])");
+  EXPECT_EQ(names(env), Texts{"@X"});
+  const term whole = heap.sym("true");
+  ASSERT_TRUE(engine.unify_bodies(whole, generic("v(\"@B\")"), env));
+  EXPECT_TRUE(eeq(heap, *emember_name(heap, env, "@B"), whole));
+  EXPECT_FALSE(engine.unify_bodies(heap.sym("true"), generic("c(\",\",[a(\"true\"),a(\"true\")])"), env));
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
