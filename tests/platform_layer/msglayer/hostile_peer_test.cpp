@@ -29,6 +29,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "platform_layer/msglayer/message_layer.h"
+#include "support/loopback_socket.h"
 
 namespace velmor::msg {
 namespace {
@@ -60,14 +61,7 @@ std::string packed_header(std::uint32_t length) {
 // what it was given, as far as the other side takes it.
 class RawPeer {
  public:
-  explicit RawPeer(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  }
+  explicit RawPeer(int port) { fd_ = velmor::testing::connect_loopback(port, connected_); }
   ~RawPeer() { ::close(fd_); }
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;
