@@ -13,29 +13,9 @@
 namespace velmor {
 namespace {
 
-using testing::DialogueSession;
-using testing::OutputRecord;
 using testing::pump_until;
-using testing::RecordingReaction;
 
-void set_framing(DialogueSession& s, msg::Framing f) {
-  if (f == msg::Framing::packed) s.program().state.screen_settings.add(state::send_packed_flag{});
-  if (f == msg::Framing::null_terminated) s.program().state.screen_settings.add(state::send_nullterminated_flag{});
-}
-
-// One program of a pair: the session, its channel with a fixed clock, and
-// the record of its output.
-struct Side {
-  explicit Side(msg::Framing f) {
-    set_framing(s, f);
-    channel().set_clock([] { return dialogue::TimeOfDay{9, 5, 7}; });
-    s.dialogue().set_reaction(&reaction);
-  }
-  dialogue::PeerChannel& channel() { return s.program().peer_channel(); }
-  DialogueSession s;
-  RecordingReaction reaction;
-  OutputRecord out{s.program().state.output};
-};
+using Side = testing::PeerSide;
 
 class PeerScenario : public ::testing::TestWithParam<msg::Framing> {};
 
@@ -139,6 +119,72 @@ INSTANTIATE_TEST_SUITE_P(EachFraming, PeerScenario,
                              default: return std::string("unpacked");
                            }
                          });
+
+}  // namespace
+}  // namespace velmor
+
+namespace velmor {
+namespace {
+
+// File > Connect with the dialog's answer; what the channel wrote.
+std::string connect_with(Side& side, std::optional<gui::Fields> answer) {
+  side.out.take();
+  side.s.dialogs.answerCustom(std::move(answer));
+  side.s.menu(10100);
+  return side.out.take();
+}
+
+gui::Fields connect_fields(const std::string& role, const std::string& host, const std::string& port,
+                           const std::string& allow = "0") {
+  return {{"role", role}, {"host", host}, {"port", port}, {"allow", allow}};
+}
+
+TEST(ConnectDialog, OffersAClientAtTheDefaultPortAndOpensWhatTheUserChose) {
+  Side server(msg::Framing::unpacked), client(msg::Framing::unpacked);
+  ASSERT_TRUE(server.channel().inetmsg_open("server", "", 0));
+  const std::string port = std::to_string(server.channel().listen_port());
+
+  EXPECT_EQ(connect_with(client, connect_fields("client", "127.0.0.1", port, "1")), "\nConnecting...");
+  const gui::Question& q = client.s.dialogs.last();
+  EXPECT_EQ(q.custom.name, "connect");
+  EXPECT_EQ(q.custom.title, "Connect as");
+  EXPECT_EQ(q.custom.fields, connect_fields("client", "", "50100"));
+  ASSERT_TRUE(pump_until([&] { return client.out.all().find("Client: e_connect(1)") != std::string::npos; }));
+  EXPECT_TRUE(client.channel().allows_peer_dialogue());
+  // The switch is offered as it was left.
+  connect_with(client, std::nullopt);
+  EXPECT_EQ(client.s.dialogs.last().custom.fields.at("allow"), "1");
+
+  // A port that is taken says why.
+  const std::string taken = connect_with(client, connect_fields("server", "", port));
+  EXPECT_EQ(taken.rfind("\nNot able to listen: ", 0), 0u) << taken;
+}
+
+TEST(ConnectDialog, CancelOrABadPortOpensNothing) {
+  Side side(msg::Framing::unpacked);
+  EXPECT_EQ(connect_with(side, std::nullopt), "");
+  for (const char* port : {"abc", "", "0", "65536", "-1", "12x"})
+    EXPECT_EQ(connect_with(side, connect_fields("client", "127.0.0.1", port)), "\n" + std::string(dialogue::kBadPort))
+        << port;
+  EXPECT_FALSE(side.channel().sessions().contains<dialogue::sock>());
+  EXPECT_EQ(side.channel().listen_port(), 0);
+  // A listen address that is no address.
+  EXPECT_EQ(connect_with(side, connect_fields("server", "no such", "50100")).rfind("\nNot able to listen: ", 0), 0u);
+}
+
+TEST(ConnectDialog, OkAtOnceConnectsToTheEmptyHostAndReportsTheFailure) {
+  Side side(msg::Framing::unpacked);
+  EXPECT_EQ(connect_with(side, connect_fields("client", "", "50100")), "\nConnecting...");
+  ASSERT_TRUE(pump_until([&] { return !side.channel().sessions().contains<dialogue::sock>(); }));
+  const std::string log = side.out.take();
+  EXPECT_EQ(log.rfind("\nClient: e_error(msglay_errevconnect)\n", 0), 0u) << log;
+}
+
+TEST(ConnectDialog, DisconnectWithNothingOpenWritesOnlyClosed) {
+  Side side(msg::Framing::unpacked);
+  side.s.menu(10101);
+  EXPECT_EQ(side.out.take(), "\nClosed.");
+}
 
 }  // namespace
 }  // namespace velmor

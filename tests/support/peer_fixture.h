@@ -12,7 +12,10 @@
 #include <string_view>
 
 #include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/peer_channel.h"
 #include "platform_layer/core/output.h"
+#include "platform_layer/msglayer/frame_codec.h"
+#include "program_state/fact_stores.h"
 #include "support/dialogue_harness.h"
 #include "support/loopback_socket.h"
 #include "support/recording_reaction.h"
@@ -47,6 +50,29 @@ class OutputRecord : public core::OutputSink {
   core::OutputSink& next_;
   std::string text_;
   std::size_t taken_ = 0;
+};
+
+// Sets the program's send mode (Settings > Send strings over Internet).
+inline void set_framing(DialogueSession& s, msg::Framing f) {
+  if (f == msg::Framing::packed) s.program().state.screen_settings.add(state::send_packed_flag{});
+  if (f == msg::Framing::null_terminated) s.program().state.screen_settings.add(state::send_nullterminated_flag{});
+}
+
+// One program of a test: the session in the given send mode, its channel
+// with a clock fixed at `stamp`, a recording reaction and the record of its
+// output.
+struct PeerSide {
+  explicit PeerSide(msg::Framing f, dialogue::TimeOfDay stamp = {9, 5, 7}) {
+    set_framing(s, f);
+    channel().set_clock([stamp] { return stamp; });
+    s.dialogue().set_reaction(&reaction);
+  }
+  dialogue::PeerChannel& channel() { return s.program().peer_channel(); }
+  std::size_t sessions() { return channel().sessions().count<dialogue::sock>(); }
+
+  DialogueSession s;
+  RecordingReaction reaction;
+  OutputRecord out{s.program().state.output};
 };
 
 // Lets events through until `done` holds, for at most `rounds` rounds of
