@@ -180,6 +180,47 @@ TEST(ConnectDialog, OkAtOnceConnectsToTheEmptyHostAndReportsTheFailure) {
   EXPECT_EQ(log.rfind("\nClient: e_error(msglay_errevconnect)\n", 0), 0u) << log;
 }
 
+TEST(ReceivedText, ChannelCommandsAreExactAndEveryOtherTextGoesToTheRules) {
+  Side side(msg::Framing::unpacked);
+  std::vector<std::string> rules;
+  side.reaction.received = [&](dialogue::Dialogue&, const std::string& text) {
+    rules.push_back(text);
+    return true;
+  };
+  const struct {
+    const char* text;
+    const char* written;
+    bool to_rules;
+  } cases[] = {
+      {"#msg(\"Yes\")", "\nYes", false},
+      {"#msg(\"\")", "\n", false},
+      {"# msg(\"x\")", "\nx", false},  // the name is the first token after "#"
+      {"#msg(\"", "", true},             // too short to be a message
+      {" #msg(\"x\")", "", true},
+      {"#talk_to (\"x\")", "", true},
+      {"#MSG(\"x\")", "", true},
+      {"#msg(x)", "", true},
+      {"#inet_protocol(\"plain\")", "", false},
+      {"hello", "", true},
+  };
+  const msg::SessionHandle none{};
+  for (const auto& c : cases) {
+    rules.clear();
+    side.out.take();
+    EXPECT_TRUE(side.channel().proc_inet_str(none, c.text)) << c.text;
+    EXPECT_EQ(side.out.take(), c.written) << c.text;
+    EXPECT_EQ(rules.size(), c.to_rules ? 1u : 0u) << c.text;
+  }
+  EXPECT_TRUE(side.s.dialogue().session.contains<dialogue::inet_protocol>(
+      [](const dialogue::inet_protocol& p) { return p.protocol == "plain"; }));
+  // Chat needs the answer window: without it the handling fails.
+  EXPECT_TRUE(side.channel().proc_inet_str(none, "#talk_to(\"remote_user\")"));
+  EXPECT_TRUE(side.channel().proc_inet_str(none, "hi"));
+  EXPECT_EQ(side.s.answers(), "hi");
+  side.s.dialogue().command_bar()->destroy();
+  EXPECT_FALSE(side.channel().proc_inet_str(none, "hi"));
+}
+
 TEST(ConnectDialog, DisconnectWithNothingOpenWritesOnlyClosed) {
   Side side(msg::Framing::unpacked);
   side.s.menu(10101);

@@ -98,6 +98,16 @@ TEST(PeerWire, PackedFramesAreTheLengthTheMarkersAndTheText) {
   EXPECT_EQ(testing::packed_bytes(""), std::string("\0\0\0\0REYALGSMMSGLAYER", 20));
 }
 
+TEST(PeerWire, ASessionKeepsTheSendModeItWasAcceptedWith) {
+  AnsweringServer server(msg::Framing::packed);
+  const auto peer = server.connect();
+  server.s.program().state.screen_settings.remove_all<state::send_packed_flag>();
+  server.s.program().state.screen_settings.add(state::send_nullterminated_flag{});
+  ASSERT_TRUE(server.channel().write("Hi"));
+  ASSERT_TRUE(pump_until([&] { return peer->received().size() >= 22; }));
+  EXPECT_EQ(peer->received(), std::string("\0\0\0\x02REYALGSMHiMSGLAYER", 22));
+}
+
 TEST(PeerWire, AnswersGoBackToTheSessionTheQuestionCameFrom) {
   AnsweringServer server(msg::Framing::null_terminated);
   dialogue::PeerChannel& channel = server.channel();
