@@ -4,10 +4,12 @@
 // nothing is run, and the program still answers its own user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "dialogue_loop/peer_channel.h"
 #include "program_state/fact_stores.h"
+#include "support/heap_in_use.h"
 #include "support/peer_fixture.h"
 
 namespace velmor {
@@ -96,8 +98,13 @@ TEST(HostilePeer, AFloodOfSmallFramesEachReachesTheRulesAndNothingRuns) {
   ASSERT_TRUE(pump_until([&] { return server.sessions() == 1; }));
   std::string flood;
   for (int i = 0; i < 10000; ++i) flood += "Tom is a man.\0"s;
+  server.received.reserve(10000);
+  const std::size_t heap_before = testing::heap_in_use();
   ASSERT_TRUE(peer.send(flood));
   ASSERT_TRUE(pump_until([&] { return server.received.size() == 10000; }, 5000)) << server.received.size();
+  // What stays is the test's own record of the texts and lines (some
+  // 1 MiB), not the flood: the message window keeps its last lines.
+  EXPECT_LT(testing::heap_in_use() - std::min(heap_before, testing::heap_in_use()), std::size_t{4} << 20);
   EXPECT_EQ(server.received.front(), "Tom is a man.");
   EXPECT_TRUE(server.reaction.seen.empty());
   server.expect_it_answers_its_user();

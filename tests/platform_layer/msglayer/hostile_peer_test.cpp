@@ -10,13 +10,6 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of the bytes allocated now.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 #include <QCoreApplication>
 #include <QTest>
 
@@ -29,6 +22,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "platform_layer/msglayer/message_layer.h"
+#include "support/heap_in_use.h"
 #include "support/loopback_socket.h"
 
 namespace velmor::msg {
@@ -38,15 +32,7 @@ using ::testing::HasSubstr;
 
 constexpr int kWaitMs = 20000;
 
-// Bytes the program holds on its heap now.
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-#endif
-}
+using velmor::testing::heap_in_use;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
