@@ -201,6 +201,7 @@ void PeerChannel::forget(msg::SessionHandle session) {
 
 void PeerChannel::forget_peer() {
   consent_.reset();
+  chat_consent_.reset();
   refused_natural_ = false;
   peer_partner_.clear();
   if (natural_from_peer_) d_.session.remove_all<inet_protocol>();
@@ -238,8 +239,8 @@ bool PeerChannel::proc_inet_str2(std::string_view command, std::string_view rest
     if (command == "inet_protocol") {
       set_protocol(std::string(*name));
     } else {
-      // What is shown changes; where the local user's sentences go does not.
       peer_partner_ = std::string(*name);
+      offer_chat();
     }
     return true;
   }
@@ -268,6 +269,29 @@ void PeerChannel::set_protocol(const std::string& name) {
   refused_natural_ = false;
   d_.session.remove_all<inet_protocol>();
   d_.session.add(inet_protocol{name});
+}
+
+void PeerChannel::offer_chat() {
+  // What is shown changes at once; where the local user's own sentences go
+  // changes only when the user agrees, asked once a connection.
+  if (chat_consent_) {
+    // Agreed to: the chat ends here when the peer's does.
+    if (*chat_consent_ && !is_remote(peer_partner_) &&
+        d_.session.contains<talk_to>([](const talk_to& t) { return t.partner == "remote_user"; })) {
+      d_.session.replace(talk_to{peer_partner_});
+      d_.write_line("Talk to " + peer_partner_ + ".");
+    }
+    return;
+  }
+  if (peer_partner_ != "remote_user") return;
+  if (d_.session.contains<talk_to>([](const talk_to& t) { return is_remote(t.partner); })) return;
+  chat_consent_ = d_.questions().ask("Peer",
+                                     "The peer wants to chat with you. Send the sentences you type to the "
+                                     "peer as well?",
+                                     {"&Yes", "&No"}) == 0;
+  if (!*chat_consent_) return;
+  d_.session.replace(talk_to{"remote_user"});
+  d_.write_line("Talk to remote_user.");
 }
 
 bool PeerChannel::chk_chat() const {

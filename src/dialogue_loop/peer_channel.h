@@ -8,8 +8,9 @@
 // Safe defaults, with the bytes on the wire unchanged: a server listens on
 // the loopback address unless the user names another; a peer's request to
 // run its texts as dialogue here is honoured only when the user allows it;
-// a received talk-to directive changes how received texts are shown, never
-// where the local user's own sentences go; the answers of a peer's run go
+// a received talk-to directive changes how received texts are shown, and
+// where the local user's own sentences go only when the user agrees; the
+// answers of a peer's run go
 // back to the session its text came from.
 #pragma once
 
@@ -93,7 +94,9 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
   // The sessions one may send on, newest first.
   const PeerSessions& sessions() const { return peer_session_; }
   // The partner the peer last named with "#talk_to" ("" before it did):
-  // while it is remote, received texts are shown as chat.
+  // while it is remote, received texts are shown as chat. When it is
+  // "remote_user" the user is asked (once a connection) whether to talk to
+  // the peer's user as well.
   const std::string& peer_partner() const { return peer_partner_; }
 
   // The clock of the time stamps (the local time at first).
@@ -116,6 +119,9 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
   bool proc_inet_str2(std::string_view command, std::string_view rest);
   void set_protocol(const std::string& name);
   bool chk_chat() const;
+  // A peer's "#talk_to(\"remote_user\")": asks the user once whether the
+  // sentences the user types go to the peer too.
+  void offer_chat();
   void run_ehandler(const std::string& text);
   // The options of a new session by the send-mode setting now.
   msg::SessionOptions options() const;
@@ -140,6 +146,9 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
   // The user's answer to the peer's request for "natural", asked once
   // until Disconnect: nullopt while not asked.
   std::optional<bool> consent_;
+  // The user's answer to a peer's wish to chat, asked once until the peer
+  // is gone: nullopt while not asked.
+  std::optional<bool> chat_consent_;
   // The peer asked for "natural" and was refused: its texts show as chat.
   bool refused_natural_ = false;
   // The protocol fact was set at the peer's request.

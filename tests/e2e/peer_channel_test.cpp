@@ -23,6 +23,9 @@ TEST_P(PeerScenario, ChatQuestionsAndAnswersWithTheLogOfBothSides) {
   Side server(GetParam()), client(GetParam());
   testing::answer_as_the_reaction_will(server.reaction);
   server.channel().set_allow_peer_dialogue(true);
+  // The server's user does not chat back: the client's sentences are shown
+  // there, and the user's own sentences stay.
+  server.s.dialogs.answerAsk(1);
 
   // Connect.
   ASSERT_TRUE(server.channel().inetmsg_open("server", "", 0));
@@ -48,7 +51,9 @@ TEST_P(PeerScenario, ChatQuestionsAndAnswersWithTheLogOfBothSides) {
   EXPECT_EQ(server.out.take(), "\n9.5.7 #talk_to(\"remote_user\")\n9.5.7 Hello Ann.");
   EXPECT_EQ(server.s.answers(), "Hello Ann.");
   EXPECT_TRUE(server.reaction.seen.empty());
-  // The chat changed what the server shows, not where its user's sentences go.
+  // The chat changed what the server shows, not where its user's sentences
+  // go: the user was asked and said no.
+  EXPECT_EQ(server.s.dialogs.pending(), 0u);
   EXPECT_FALSE(server.s.dialogue().session.contains<dialogue::talk_to>());
 
   // The client asks for the natural protocol (as its built-in will) and
@@ -214,8 +219,10 @@ TEST(ReceivedText, ChannelCommandsAreExactAndEveryOtherTextGoesToTheRules) {
   EXPECT_TRUE(side.s.dialogue().session.contains<dialogue::inet_protocol>(
       [](const dialogue::inet_protocol& p) { return p.protocol == "plain"; }));
   // Chat needs the answer window: without it the handling fails.
+  side.s.dialogs.answerAsk(1);  // the user does not chat back
   EXPECT_TRUE(side.channel().proc_inet_str(none, "#talk_to(\"remote_user\")"));
   EXPECT_TRUE(side.channel().proc_inet_str(none, "hi"));
+  EXPECT_EQ(side.s.dialogs.pending(), 0u);
   EXPECT_EQ(side.s.answers(), "hi");
   side.s.dialogue().command_bar()->destroy();
   EXPECT_FALSE(side.channel().proc_inet_str(none, "hi"));

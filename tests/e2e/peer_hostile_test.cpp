@@ -149,16 +149,37 @@ TEST(HostilePeer, ANaturalProtocolWithoutConsentShowsTheTextsAndRunsNothing) {
   server.expect_it_answers_its_user();
 }
 
-TEST(HostilePeer, ATalkToDirectiveFromThePeerLeavesTheUsersSentencesHere) {
+TEST(HostilePeer, ATalkToDirectiveFromThePeerMovesTheUsersSentencesOnlyWhenTheUserAgrees) {
   Server server(msg::Framing::null_terminated);
   RawPeer peer(server.channel().listen_port());
   ASSERT_TRUE(pump_until([&] { return server.sessions() == 1; }));
+  server.s.dialogs.answerAsk(1);  // No
   ASSERT_TRUE(peer.send("#talk_to(\"remote_user\")\0"s));
   ASSERT_TRUE(pump_until([&] { return server.channel().peer_partner() == "remote_user"; }));
+  EXPECT_EQ(server.s.dialogs.asked().size(), 1u);
   server.expect_it_answers_its_user();
   testing::settle();
   EXPECT_EQ(peer.received(), "");
   EXPECT_FALSE(server.s.dialogue().session.contains<dialogue::talk_to>());
+  // Asked once a connection.
+  ASSERT_TRUE(peer.send("#talk_to(\"user\")\0#talk_to(\"remote_user\")\0Hi.\0"s));
+  ASSERT_TRUE(pump_until([&] { return server.s.answers() == "Hi."; }));
+  EXPECT_EQ(server.s.dialogs.asked().size(), 1u);
+
+  // A new peer, and a user who agrees: the user's sentences go to it, until
+  // its chat ends.
+  peer.close();
+  ASSERT_TRUE(pump_until([&] { return server.sessions() == 0; }));
+  RawPeer next(server.channel().listen_port());
+  ASSERT_TRUE(pump_until([&] { return server.sessions() == 1; }));
+  server.s.dialogs.answerAsk(0);  // Yes
+  ASSERT_TRUE(next.send("#talk_to(\"remote_user\")\0"s));
+  ASSERT_TRUE(pump_until([&] { return server.s.dialogue().session.contains<dialogue::talk_to>(); }));
+  server.s.run("Hello.");
+  ASSERT_TRUE(pump_until([&] { return next.received() == "Hello.\0"s; }));
+  ASSERT_TRUE(next.send("#talk_to(\"user\")\0"s));
+  ASSERT_TRUE(pump_until([&] { return server.channel().peer_partner() == "user"; }));
+  server.expect_it_answers_its_user();
 }
 
 }  // namespace
