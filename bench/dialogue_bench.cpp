@@ -90,7 +90,7 @@ class Answers : public dialogue::Reaction {
     d.close_ansstream();
     d.show_answers();
   }
-  bool ehandler(dialogue::Dialogue&, std::string_view, int) override { return false; }
+  bool ehandler(dialogue::Dialogue&, std::string_view, const facts::Term&) override { return false; }
 };
 
 }  // namespace

@@ -95,8 +95,10 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       }
       return true;
     case kConnect:
+      if (peer_channel_) peer_channel_->dlg_connect_Create();
+      return true;
     case kDisconnect:
-      not_available("The connection to another program");
+      if (peer_channel_) peer_channel_->inetmsg_close();
       return true;
     case kChangeWorkDir: {
       std::string folder = state.work_folder();

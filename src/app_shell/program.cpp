@@ -56,6 +56,7 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
   dialogue_ = std::make_unique<dialogue::Dialogue>(dialogue::DialogueEnv{
       state, dictionary, semantics, [this] { return recall_edit_font(); },
       [this](const Term& font) { remember_edit_font(font); }});
+  peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
 }
 
 Program::~Program() {
@@ -242,6 +243,8 @@ void Program::chk_simplstart() {
 // ---- Shutdown ----
 
 void Program::shutdown() {
+  // No peer's text is handled once the windows are going.
+  peer_channel_.reset();
   remember_templates();
   for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(state.screen_settings, name);
   try {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/peer_channel.h"
 #include "grammar/semantics.h"
 #include "knowledge_base/kb_store.h"
 #include "lexicon/dictionary.h"
@@ -94,6 +95,9 @@ class Program {
 
   // The dialogue driver (made with the program, before start()).
   dialogue::Dialogue& dialogue() { return *dialogue_; }
+  // The peer channel (File > Connect and Disconnect); the dialogue's peer
+  // link. REQUIRES: not shut down.
+  dialogue::PeerChannel& peer_channel() { return *peer_channel_; }
 
  private:
   class MessageSink;
@@ -143,6 +147,8 @@ class Program {
   gui::WindowId main_id_ = 0;
   std::unique_ptr<MessageSink> message_sink_;
   std::unique_ptr<dialogue::Dialogue> dialogue_;
+  // Made after the dialogue and gone before it; closed at shutdown.
+  std::unique_ptr<dialogue::PeerChannel> peer_channel_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -199,7 +199,7 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
       if (d.reaction_ == nullptr) return false;
       d.session.remove_all<break_flag>();
       try {
-        return d.reaction_->ehandler(d, "timer", e.id);
+        return d.reaction_->ehandler(d, "timer", facts::Term::integer(e.id));
       } catch (const std::exception& ex) {
         d.write_line(std::string("Error in the timer rules: ") + ex.what());
         return true;

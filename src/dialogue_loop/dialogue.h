@@ -40,9 +40,11 @@ class Reaction {
  public:
   virtual ~Reaction() = default;
   virtual void react(Dialogue& d, int offset, std::string_view text, const grammar::sent& s) = 0;
-  // The user's ehandler rules for an event ("timer" with the timer's id):
-  // true when they were proved. Errors are core::RuntimeError.
-  virtual bool ehandler(Dialogue& d, std::string_view kind, int id) = 0;
+  // The user's ehandler rules for an event, the goal
+  // ehandler(s(kind), arg): "timer" with the timer's id as an integer,
+  // "str" with a text received from the peer as a string. True when they
+  // were proved. Errors are core::RuntimeError.
+  virtual bool ehandler(Dialogue& d, std::string_view kind, const facts::Term& arg) = 0;
 };
 
 // The peer channel as the dialogue uses it (inetmsg_write): sends `text` to
@@ -67,7 +69,7 @@ struct DialogueEnv {
 // Messages of the dialogue loop.
 inline constexpr std::string_view kSetCursor = "Set cursor in front of the sentence.";
 inline constexpr std::string_view kBreakMessage = " Break.";
-inline constexpr std::string_view kNotConnected = "Not connected to a peer.";
+inline constexpr std::string_view kNotConnected = "Not connected.";
 inline constexpr std::string_view kPleaseWait = "Please wait...";
 // A sentence longer than this is refused with a message: the tokenizer and
 // the parser are not made for megabytes of text without an end mark.
@@ -94,6 +96,7 @@ class Dialogue {
   // nothing, and forwarding says that no peer is connected). Not owned.
   void set_reaction(Reaction* r) { reaction_ = r; }
   void set_peer(PeerLink* p) { peer_ = p; }
+  Reaction* reaction() const { return reaction_; }
 
   // ---- Runs ----
 

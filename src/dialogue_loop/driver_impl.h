@@ -15,20 +15,24 @@ namespace velmor::dialogue {
 
 // The tokenizer's word source during a peer run: the dictionary, but an
 // unknown word is refused instead of opening the add-word dialogue on this
-// side for the peer's text.
+// side for the peer's text, and the peer is told which word it was.
 class NoDialogWords final : public grammar::WordSource {
  public:
-  explicit NoDialogWords(grammar::WordSource& words) : words_(words) {}
+  NoDialogWords(grammar::WordSource& words, Dialogue& d) : words_(words), d_(d) {}
   std::vector<lexicon::Reading> lookup(std::string_view w) override { return words_.lookup(w); }
-  bool add_word(std::string_view) override { return false; }
+  bool add_word(std::string_view as_typed) override {
+    d_.chk_write_inet("#msg(\"Unknown word: " + std::string(as_typed) + "\")");
+    return false;
+  }
 
  private:
   grammar::WordSource& words_;
+  Dialogue& d_;
 };
 
 struct Dialogue::RunState {
   RunState(Dialogue& d, lexicon::Dictionary& dic)
-      : forms(dic), words(dic, d.questions(), d.output()), peer_words(words),
+      : forms(dic), words(dic, d.questions(), d.output()), peer_words(words, d),
         parser(d.readings, d.semantics(), forms,
                [](const grammar::sent& s) { return conv::sent_list(s); }) {}
 

@@ -167,7 +167,7 @@ TEST(DialogueRun, TalkToARemotePartnerWithoutPeerStopsAtTheSentence) {
   s.dialogue().set_reaction(&r);
   s.run("#talk_to(\"remote_user\"). % still a comment. Tom is a man.");
   EXPECT_TRUE(r.texts().empty());
-  EXPECT_EQ(s.run_messages(), "\nTalk to remote_user.\nNot connected to a peer.");
+  EXPECT_EQ(s.run_messages(), "\nTalk to remote_user.\nNot connected.");
   EXPECT_EQ(s.caret(), 44u);  // "Tom"
   // A blank after "#" is allowed; a blank before the parenthesis makes the
   // directive an ordinary sentence (here a lone call), which is not sent.

@@ -43,7 +43,7 @@ TEST(PeerRun, TalkingToARemotePartnerForwardsSentencesAsCut) {
   s.run("#talk_to(\"remote_machine\"). Tom is a man.");
   peer.connected = false;
   s.run("Tom is a man. Ann is a woman.", 0);
-  EXPECT_EQ(s.run_messages(), "\nNot connected to a peer.");
+  EXPECT_EQ(s.run_messages(), "\nNot connected.");
   EXPECT_EQ(s.caret(), 0u);
 }
 
@@ -83,7 +83,9 @@ TEST(PeerRun, APeerRunOpensNoDialogsOnThisSide) {
   s.dialogue().inet_dialogue("Tom is a man.");
   EXPECT_TRUE(s.dialogs.asked().empty());
   EXPECT_NE(s.messages().find("Unknown word: blorf"), std::string::npos) << s.messages();
-  EXPECT_EQ(peer.sent, (std::vector<std::string>{"#msg(\"Free variable in an expression.\")"}));
+  // The unknown word and the error go back to the peer as messages.
+  EXPECT_EQ(peer.sent, (std::vector<std::string>{"#msg(\"Unknown word: blorf\")",
+                                                 "#msg(\"Free variable in an expression.\")"}));
   EXPECT_FALSE(s.dialogue().session.contains<dialogue::pos>());
 }
 

@@ -21,12 +21,17 @@ class RecordingReaction : public dialogue::Reaction {
   // Called for each sentence after it is recorded; its index counts from 0.
   std::function<void(dialogue::Dialogue&, std::size_t index, const std::string& text)> step;
   std::function<bool(dialogue::Dialogue&, int id)> tick;
+  // The "str" events: texts received from the peer.
+  std::function<bool(dialogue::Dialogue&, const std::string& text)> received;
 
   void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& sentence) override {
     seen.push_back({offset, std::string(text), grammar::to_text(sentence)});
     if (step) step(d, seen.size() - 1, std::string(text));
   }
-  bool ehandler(dialogue::Dialogue& d, std::string_view, int id) override { return tick ? tick(d, id) : false; }
+  bool ehandler(dialogue::Dialogue& d, std::string_view kind, const facts::Term& arg) override {
+    if (kind == "str") return received ? received(d, arg.text()) : false;
+    return tick ? tick(d, static_cast<int>(arg.as_int())) : false;
+  }
 
   std::vector<std::string> texts() const {
     std::vector<std::string> out;

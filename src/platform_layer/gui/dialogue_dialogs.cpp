@@ -1,7 +1,10 @@
 // The dialogue's own modal dialogs as Qt dialogs: "Unknown word", "Check
 // forms", the input line and the editor's font choice.
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -113,9 +116,55 @@ std::optional<Fields> font(QWidget* parent, const CustomRequest& r) {
   return Fields{{"family", us(chosen.family())}, {"size", std::to_string(chosen.pointSize())}};
 }
 
+// "Connect as": the role in a group of two radio buttons (always Client at
+// first), the address and the port, and whether a peer may run its texts
+// as dialogue here. The address stays editable for a server: it is the
+// address to listen on (empty: this machine only).
+std::optional<Fields> connect_as(QWidget* parent, const CustomRequest& r) {
+  QDialog dlg(parent);
+  dlg.setObjectName(QStringLiteral("connect"));
+  dlg.setWindowTitle(qs(r.title.empty() ? "Connect as" : r.title));
+  const QRect size = du(0, 0, 267, 130);
+  dlg.setFixedSize(size.width(), size.height());
+  if (parent != nullptr) {
+    const QRect p = parent->window()->geometry();
+    const QRect at = du(50, 40, 0, 0);
+    dlg.move(p.x() + at.x(), p.y() + at.y());
+  }
+  (new QGroupBox(&dlg))->setGeometry(du(7, 8, 57, 42));
+  auto* client = new QRadioButton(QStringLiteral("Client"), &dlg);
+  client->setObjectName(QStringLiteral("10001"));
+  client->setGeometry(du(11, 15, 48, 10));
+  auto* server = new QRadioButton(QStringLiteral("Server"), &dlg);
+  server->setObjectName(QStringLiteral("10002"));
+  server->setGeometry(du(11, 34, 48, 10));
+  client->setChecked(true);
+  (new QLabel(QStringLiteral("IP address"), &dlg))->setGeometry(du(11, 58, 48, 10));
+  auto* host = new QLineEdit(qs(field(r, "host")), &dlg);
+  host->setObjectName(QStringLiteral("10004"));
+  host->setGeometry(du(76, 58, 95, 12));
+  (new QLabel(QStringLiteral("Port"), &dlg))->setGeometry(du(11, 87, 18, 10));
+  auto* port = new QLineEdit(qs(field(r, "port")), &dlg);
+  port->setObjectName(QStringLiteral("10006"));
+  port->setGeometry(du(76, 87, 48, 12));
+  auto* allow = new QCheckBox(QStringLiteral("Allow the peer to run dialogue here"), &dlg);
+  allow->setObjectName(QStringLiteral("allow"));
+  allow->setGeometry(du(11, 108, 190, 10));
+  allow->setChecked(field(r, "allow") == "1");
+  if (!run_buttons(dlg, "&OK", du(216, 5, 40, 12), "&Cancel", du(216, 20, 40, 12), du(216, 35, 40, 12)))
+    return std::nullopt;
+  Fields out = r.fields;
+  out["role"] = server->isChecked() ? "server" : "client";
+  out["host"] = us(host->text());
+  out["port"] = us(port->text());
+  out["allow"] = allow->isChecked() ? "1" : "0";
+  return out;
+}
+
 }  // namespace
 
 void registerDialogueDialogs(QtQuestions& q) {
+  q.registerCustom("connect", connect_as);
   q.registerCustom("add_word", add_word);
   q.registerCustom("check_forms", check_forms);
   q.registerCustom("myinpline", input_line);

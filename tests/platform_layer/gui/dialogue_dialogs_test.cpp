@@ -1,9 +1,11 @@
 // The dialogue's own Qt dialogs, answered by clicking their buttons.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,30 @@ TEST(DialogueDialogs, InputLineGivesTheEditedTextOnlyAfterOk) {
     click(d, "&Cancel");
   });
   EXPECT_FALSE(q.custom({"myinpline", "Add word", {{"prompt", "?"}, {"text", ""}}}));
+}
+
+TEST(DialogueDialogs, ConnectAsOpensAsClientAndGivesTheRoleAddressPortAndSwitch) {
+  testing::app();
+  QtQuestions q;
+  bool client_first = false;
+  when_shown([&](QWidget& d) {
+    client_first = d.findChild<QRadioButton*>("10001")->isChecked();
+    EXPECT_EQ(d.findChild<QLineEdit*>("10006")->text(), "50100");
+    EXPECT_FALSE(d.findChild<QCheckBox*>("allow")->isChecked());
+    d.findChild<QRadioButton*>("10002")->click();
+    d.findChild<QLineEdit*>("10004")->setText("0.0.0.0");
+    d.findChild<QLineEdit*>("10006")->setText("50200");
+    d.findChild<QCheckBox*>("allow")->click();
+    click(d, "&OK");
+  });
+  // Opened with the server role asked for, it still starts as a client.
+  const Fields start{{"role", "server"}, {"host", ""}, {"port", "50100"}, {"allow", "0"}};
+  auto f = q.custom({"connect", "Connect as", start});
+  EXPECT_TRUE(client_first);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(*f, (Fields{{"role", "server"}, {"host", "0.0.0.0"}, {"port", "50200"}, {"allow", "1"}}));
+  when_shown([](QWidget& d) { click(d, "&Cancel"); });
+  EXPECT_FALSE(q.custom({"connect", "Connect as", start}));
 }
 
 }  // namespace

@@ -10,13 +10,6 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of the bytes allocated now.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 #include <QCoreApplication>
 #include <QTest>
 
@@ -29,6 +22,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "platform_layer/msglayer/message_layer.h"
+#include "support/heap_in_use.h"
+#include "support/loopback_socket.h"
 
 namespace velmor::msg {
 namespace {
@@ -37,15 +32,7 @@ using ::testing::HasSubstr;
 
 constexpr int kWaitMs = 20000;
 
-// Bytes the program holds on its heap now.
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-#endif
-}
+using velmor::testing::heap_in_use;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -60,14 +47,7 @@ std::string packed_header(std::uint32_t length) {
 // what it was given, as far as the other side takes it.
 class RawPeer {
  public:
-  explicit RawPeer(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  }
+  explicit RawPeer(int port) { fd_ = velmor::testing::connect_loopback(port, connected_); }
   ~RawPeer() { ::close(fd_); }
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;
