@@ -5,11 +5,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/extdb/term_codec.h"
@@ -119,6 +122,69 @@ void tree_search_next_plain(benchmark::State& state) {
   }
   sqlite3_finalize(seek);
   sqlite3_finalize(next);
+}
+
+// -- B+tree insert into a tree without duplicates ---------------------------
+// Into a tree of 100,000 keys, the keys in scattered order, 100 inserts a
+// transaction (a stored clause writes about ten keys in one). Arg 0: memory
+// database; arg 1: file database.
+
+constexpr int kInsertsPerTransaction = 100;
+
+// The i-th key of the scattered order: a bijection on 32-bit numbers, so no
+// two are equal.
+std::string scattered_key(std::uint32_t i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%15s%010u", "word", i * 2654435761u);
+  return buf;
+}
+
+void tree_insert_engine(benchmark::State& state) {
+  const auto file = bench_file("insert-engine");
+  remove_db(file);
+  {
+    Registry reg;
+    Database& db = state.range(0) ? reg.create("kb", Place::in_file, file.string())
+                                  : reg.create("kb", Place::in_memory, "bench");
+    const TreeHandle t = db.create_tree("preds", 25, 4, false);
+    db.atomically([&] {
+      for (std::uint32_t i = 0; i < kEntries; ++i) db.key_insert(t, scattered_key(i), Ref(i + 1));
+    });
+    std::uint32_t i = kEntries;
+    for (auto _ : state) {
+      db.atomically([&] {
+        for (int n = 0; n < kInsertsPerTransaction; ++n, ++i) db.key_insert(t, scattered_key(i), Ref(i));
+      });
+    }
+  }
+  remove_db(file);
+}
+
+void tree_insert_plain(benchmark::State& state) {
+  const auto file = bench_file("insert-plain");
+  remove_db(file);
+  {
+    Plain p(state.range(0) ? file : std::filesystem::path());
+    sqlite3_stmt* ins = p.prepare("INSERT INTO keys VALUES (?1, ?2)");
+    const auto add = [&](std::uint32_t i) {
+      const std::string k = scattered_key(i);
+      sqlite3_bind_blob(ins, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(ins, 2, i);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    };
+    p.exec("BEGIN");
+    for (std::uint32_t i = 0; i < kEntries; ++i) add(i);
+    p.exec("COMMIT");
+    std::uint32_t i = kEntries;
+    for (auto _ : state) {
+      p.exec("BEGIN IMMEDIATE");
+      for (int n = 0; n < kInsertsPerTransaction; ++n, ++i) add(i);
+      p.exec("COMMIT");
+    }
+    sqlite3_finalize(ins);
+  }
+  remove_db(file);
 }
 
 // -- Chain append, each append its own transaction ---------------------------
@@ -286,6 +352,8 @@ void file_quick_check_plain(benchmark::State& state) { plain_open_check(state, "
 
 BENCHMARK(tree_search_next_engine);
 BENCHMARK(tree_search_next_plain);
+BENCHMARK(tree_insert_engine)->Arg(0)->Arg(1);
+BENCHMARK(tree_insert_plain)->Arg(0)->Arg(1);
 BENCHMARK(chain_append_engine)->Arg(0)->Arg(1);
 BENCHMARK(chain_append_plain)->Arg(0)->Arg(1);
 BENCHMARK(chain_walk_engine)->Unit(benchmark::kMillisecond);
@@ -298,8 +366,20 @@ BENCHMARK(file_quick_check_plain)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter("engine", "plain", "engine / plain SQLite (target: at most 1.5)");
+  // Nine repetitions of each benchmark, run in random order among the
+  // others, unless the command line says otherwise: the ratios are taken
+  // from the medians, and a busy moment of the machine falls on both sides.
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  for (char* option : {repetitions, interleaving}) {
+    const std::string_view name = std::string_view(option).substr(0, std::string_view(option).find('='));
+    if (std::none_of(args.begin(), args.end(), [&](const char* a) { return std::string_view(a).starts_with(name); }))
+      args.insert(args.begin() + 1, option);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  RatioReporter reporter("engine", "plain", "engine / plain SQLite (target: at most 1.2)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   remove_db(bench_file("records"));

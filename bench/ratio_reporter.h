@@ -1,10 +1,14 @@
 // A console reporter that prints, after the usual table, the time of each
 // benchmark of ours beside its peer's: the benchmarks "<name>_<ours>" and
-// "<name>_<peer>" measured in the same run, and their ratio.
+// "<name>_<peer>" measured in the same run, and their ratio. Each figure is
+// the median of the benchmark's repetitions (--benchmark_repetitions=N; one
+// run without it), so one slow repetition on a loaded machine does not
+// decide the ratio. Aggregate rows (mean, median, deviation) are not read.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,24 +23,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     // A peer timed by hand carries the suffix "/manual_time".
     for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       std::string name = r.benchmark_name();
       if (const auto at = name.rfind("/manual_time"); at != std::string::npos) name.erase(at);
-      times_[name] = r.GetAdjustedRealTime() * unit(r.time_unit);
+      times_[name].push_back(r.GetAdjustedRealTime() * unit(r.time_unit));
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%s\n", title_.c_str());
-    for (const auto& [name, t] : times_) {
+    std::printf("  %-36s %16s %16s %8s\n", "workload (medians)", "ours", "peer", "ratio");
+    for (auto& [name, ours] : times_) {
       const auto at = name.find(ours_);
       if (at == std::string::npos) continue;
       std::string peer = name;
       peer.replace(at, ours_.size(), peer_);
-      if (auto it = times_.find(peer); it != times_.end()) {
-        std::printf("  %-36s %12.3f ms %12.3f ms %8.2f\n",
-                    name.substr(0, at).append(name.substr(at + ours_.size())).c_str(), t * 1e3,
-                    it->second * 1e3, t / it->second);
-      }
+      auto it = times_.find(peer);
+      if (it == times_.end()) continue;
+      const double t = median(ours);
+      const double p = median(it->second);
+      std::printf("  %-36s %13.2f us %13.2f us %8.2f\n",
+                  name.substr(0, at).append(name.substr(at + ours_.size())).c_str(), t * 1e6, p * 1e6,
+                  t / p);
     }
   }
 
@@ -49,6 +57,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       default: return 1;
     }
   }
+  // The median of the times (the mean of the middle two for an even count).
+  static double median(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
   std::string ours_, peer_, title_;
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };

@@ -214,48 +214,71 @@ bool Database::chain_names(FunctionRef<bool(const std::string&)> k) {
   return false;
 }
 
+namespace {
+
+// One walk's own statement over the terms of a chain from a position on,
+// given back to the connection when the walk ends.
+class Walk {
+ public:
+  Walk(Connection& c, std::int64_t chain) : c_(c), chain_(chain), s_(c.take_walk()) {}
+  ~Walk() { c_.give_back_walk(s_); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  // Starts again at the first term after position `pos`.
+  void from(std::int64_t pos) {
+    sqlite3_reset(s_);
+    if (int rc = sqlite3_bind_int64(s_, 1, chain_); rc != SQLITE_OK) c_.fail(rc, "binding");
+    if (int rc = sqlite3_bind_int64(s_, 2, pos); rc != SQLITE_OK) c_.fail(rc, "binding");
+    step();
+  }
+  // Moves to the next term; false past the last.
+  bool step() {
+    const int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW) return on_ = true;
+    if (rc != SQLITE_DONE) c_.fail(rc, "walking a chain");
+    return on_ = false;
+  }
+  bool on() const { return on_; }
+  Ref ref() const { return Ref(static_cast<std::uint32_t>(sqlite3_column_int64(s_, 0))); }
+  std::int64_t pos() const { return sqlite3_column_int64(s_, 1); }
+  Term term() const {
+    const void* p = sqlite3_column_blob(s_, 2);
+    const int n = sqlite3_column_bytes(s_, 2);
+    return decode_term(p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
+                         : std::string_view());
+  }
+
+ private:
+  Connection& c_;
+  std::int64_t chain_;
+  sqlite3_stmt* s_;
+  bool on_ = false;
+};
+
+}  // namespace
+
 bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const Term&)> k) {
   Connection& c = *conn_;
   const auto id = c.chain_id(chain);
   if (!id) return false;
 
-  // Terms are read ahead in batches (growing, as most walks that stop do so
-  // early). Any change of a chain while the walk runs makes it read again
-  // from the position of the term it handed out last, so a term deleted,
-  // replaced or inserted further on is seen as it stands.
-  struct Row {
-    std::uint32_t ref;
-    std::int64_t pos;
-    Term term;
-  };
-  std::vector<Row> batch;
-  batch.reserve(512);
-  std::size_t next = 0;
-  std::int64_t last_pos = std::numeric_limits<std::int64_t>::min();
-  std::int64_t limit = 8;
-  bool exhausted = false;
-  std::uint64_t seen = 0;
-  auto fill = [&] {
-    batch.clear();
-    next = 0;
-    Stmt q(c, Sql::term_batch);
-    q.bind(1, *id).bind(2, last_pos).bind(3, limit);
-    while (q.step()) {
-      batch.push_back({static_cast<std::uint32_t>(q.int64(0)), q.int64(1), decode_term(q.blob(2))});
-    }
-    exhausted = static_cast<std::int64_t>(batch.size()) < limit;
-    limit = std::min<std::int64_t>(limit * 4, 512);
-    seen = c.chain_version;
-  };
-
-  fill();
-  for (;;) {
-    if (seen != c.chain_version || (next == batch.size() && !exhausted)) fill();
-    if (next == batch.size()) return false;
-    const Row& row = batch[next++];
-    last_pos = row.pos;
-    if (k(Ref(row.ref), row.term)) return true;
+  // One statement steps along the chain; the step to a term's successor is
+  // taken before the term is handed out. When k changes any chain, the walk
+  // seeks again from the position of the term it handed out last, so a term
+  // deleted, replaced or inserted further on is seen as it stands.
+  Walk w(c, *id);
+  w.from(std::numeric_limits<std::int64_t>::min());
+  while (w.on()) {
+    const Ref ref = w.ref();
+    const std::int64_t pos = w.pos();
+    const Term term = w.term();
+    w.step();
+    const std::uint64_t seen = c.chain_version;
+    if (k(ref, term)) return true;
+    if (seen != c.chain_version) w.from(pos);
   }
+  return false;
 }
 
 }  // namespace velmor::extdb

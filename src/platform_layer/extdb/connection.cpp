@@ -21,7 +21,9 @@ constexpr const char* kFormatName = "velmor-extdb";
 
 // The schema. Terms keep their chain order in `pos` (gaps left between
 // neighbours so that inserting after a term rarely renumbers); keys are
-// BLOBs ordered by (tree, key, ref), which is the cursor order.
+// BLOBs ordered by (tree, key, dup), which is the cursor order. `dup` is
+// the entry's reference in a tree with duplicates and 0 in a tree without,
+// so the primary key itself refuses a second entry of a key there.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
 CREATE TABLE chains(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
@@ -31,8 +33,21 @@ CREATE UNIQUE INDEX terms_order ON terms(chain, pos);
 CREATE TABLE trees(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
                    key_length INTEGER NOT NULL, ord INTEGER NOT NULL,
                    duplicates INTEGER NOT NULL);
-CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,
-                  PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;
+CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, dup INTEGER NOT NULL,
+                  ref INTEGER NOT NULL, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID;
+)sql";
+
+// Format 1 kept keys under (tree, key, ref) and checked a tree without
+// duplicates with a search before each insert; its files are rewritten to
+// the current format, in one transaction, when they are opened.
+constexpr const char* kFromFormat1 = R"sql(
+CREATE TABLE keys_v2(tree INTEGER NOT NULL, key BLOB NOT NULL, dup INTEGER NOT NULL,
+                     ref INTEGER NOT NULL, PRIMARY KEY(tree, key, dup)) WITHOUT ROWID;
+INSERT INTO keys_v2(tree, key, dup, ref)
+  SELECT k.tree, k.key, CASE WHEN t.duplicates THEN k.ref ELSE 0 END, k.ref
+  FROM keys AS k JOIN trees AS t ON t.id = k.tree;
+DROP TABLE keys;
+ALTER TABLE keys_v2 RENAME TO keys;
 )sql";
 
 constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = {
@@ -57,7 +72,6 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "DELETE FROM terms WHERE ref = ?1",
     "SELECT ref, pos FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos LIMIT 1",
     "SELECT ref FROM terms WHERE chain = ?1 AND pos < ?2 ORDER BY pos DESC LIMIT 1",
-    "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos LIMIT ?3",
     "UPDATE terms SET pos = ?2 WHERE ref = ?1",
     "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos",
     "UPDATE meta SET value = ?1 WHERE key = 'next_ref'",
@@ -67,16 +81,16 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "DELETE FROM keys WHERE tree = ?1",
     "SELECT name FROM trees ORDER BY id",
     "SELECT count(*) FROM keys WHERE tree = ?1",
-    "INSERT OR IGNORE INTO keys(tree, key, ref) VALUES (?1, ?2, ?3)",
-    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
-    "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) >= (?2, ?3) ORDER BY key, ref LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, ref LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3) ORDER BY key, ref LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) < (?2, ?3) "
-    "ORDER BY key DESC, ref DESC LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, ref LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, ref DESC LIMIT 1",
+    "INSERT INTO keys(tree, key, dup, ref) VALUES (?1, ?2, ?3, ?4)",
+    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND dup = ?3 AND ref = ?4",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, dup LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) > (?2, ?3) ORDER BY key, dup LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) < (?2, ?3) "
+    "ORDER BY key DESC, dup DESC LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC LIMIT 1",
+    "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos",
 };
 
 // How long a connection waits for a lock another connection holds before it
@@ -180,6 +194,13 @@ void Stmt::run() {
   }
 }
 
+bool Stmt::run_unless_refused() {
+  const int rc = sqlite3_step(s_);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  if ((rc & 0xFF) == SQLITE_CONSTRAINT) return false;
+  conn_.fail(rc, sqlite3_sql(s_));
+}
+
 std::string_view Stmt::blob(int col) const {
   const void* p = sqlite3_column_blob(s_, col);
   const int n = sqlite3_column_bytes(s_, col);
@@ -205,6 +226,7 @@ Connection::~Connection() {
   // the connection in any case; a change it could not checkpoint stays
   // committed in the log and is read back when the file is next opened.
   stmts_.fill(nullptr);
+  walks_free_.clear();
   while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
   sqlite3_close_v2(db_);
 }
@@ -242,6 +264,25 @@ void Connection::fail(int rc, std::string_view doing) {
                     " is damaged: " + msg);
   }
   throw Error("database error (" + msg + ") in: " + std::string(doing));
+}
+
+sqlite3_stmt* Connection::take_walk() {
+  if (walks_free_.empty()) {
+    sqlite3_stmt* s = nullptr;
+    const char* sql = kSql[static_cast<std::size_t>(Sql::chain_walk)];
+    if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr); rc != SQLITE_OK)
+      fail(rc, sql);
+    return s;
+  }
+  sqlite3_stmt* s = walks_free_.back();
+  walks_free_.pop_back();
+  return s;
+}
+
+void Connection::give_back_walk(sqlite3_stmt* s) noexcept {
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  walks_free_.push_back(s);
 }
 
 sqlite3_stmt* Connection::statement(Sql which) {
@@ -316,8 +357,39 @@ std::shared_ptr<Connection> Connection::open_file(const fs::path& path) {
   judge_file(path);
   std::shared_ptr<Connection> c(new Connection(open_raw(path, SQLITE_OPEN_READWRITE), path));
   c->set_file_pragmas();
+  if (one_row(c->db_, "PRAGMA user_version").a == kOldestFormat) c->upgrade_from_format1();
   c->check_schema();
   return c;
+}
+
+void Connection::check_format1_schema() {
+  // Every table and column that the rewriting reads must be there.
+  for (const char* sql : {"SELECT key, value FROM meta", "SELECT id, name FROM chains",
+                          "SELECT ref, chain, pos, data FROM terms",
+                          "SELECT id, name, key_length, ord, duplicates FROM trees",
+                          "SELECT tree, key, ref FROM keys"}) {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) fail(rc, sql);
+  }
+  if (one_row(db_, "SELECT value FROM meta WHERE key = 'format'").text != kFormatName)
+    throw FileError(in_quotes(path_) + " is not a database of this program");
+}
+
+void Connection::upgrade_from_format1() {
+  try {
+    Transaction t(*this);
+    exec(kFromFormat1);
+    exec(("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
+    t.commit();
+  } catch (const InUseError&) {
+    throw;
+  } catch (const Error& e) {
+    // The rollback left the file as it was.
+    throw FileError(in_quotes(path_) + " could not be brought to the current database format: " +
+                    e.what());
+  }
 }
 
 namespace {
@@ -403,12 +475,17 @@ void Connection::judge_file(const fs::path& path) {
   if (value("PRAGMA application_id") != std::to_string(kApplicationId)) {
     throw FileError(in_quotes(path) + " is not a database of this program (another SQLite database)");
   }
-  if (const std::string v = value("PRAGMA user_version"); v != std::to_string(kFormatVersion)) {
-    throw FileError(in_quotes(path) + " has database format " + v + "; this program reads format " +
-                    std::to_string(kFormatVersion));
+  const std::string v = value("PRAGMA user_version");
+  if (v != std::to_string(kFormatVersion) && v != std::to_string(kOldestFormat)) {
+    throw FileError(in_quotes(path) + " has database format " + v + "; this program reads formats " +
+                    std::to_string(kOldestFormat) + " to " + std::to_string(kFormatVersion));
   }
   try {
-    judge.check_schema();
+    if (v == std::to_string(kFormatVersion)) {
+      judge.check_schema();
+    } else {
+      judge.check_format1_schema();
+    }
   } catch (const FileError&) {
     throw;
   } catch (const InUseError&) {

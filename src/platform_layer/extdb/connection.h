@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmor::extdb {
 
@@ -38,7 +39,6 @@ enum class Sql {
   term_remove,
   term_after,
   term_before,
-  term_batch,
   term_set_pos,
   chain_refs_in_order,
   next_ref_save,
@@ -50,13 +50,13 @@ enum class Sql {
   tree_count,
   key_add,
   key_remove,
-  key_has,
   key_seek,
   key_seek_key,
   key_after,
   key_before,
   key_first,
   key_last,
+  chain_walk,
   count_  // number of statements
 };
 
@@ -87,6 +87,9 @@ class Stmt {
   bool step();
   // Steps to the end of a statement that gives no rows.
   void run();
+  // As run(), but false when a constraint of the schema refused the change
+  // (a key the primary key already holds); the change is then not made.
+  bool run_unless_refused();
 
   std::int64_t int64(int col) const { return sqlite3_column_int64(s_, col); }
   std::string_view blob(int col) const;
@@ -104,7 +107,9 @@ std::string in_quotes(const std::filesystem::path& p);
 
 // The marks of a database of ours: SQLite's application id and user version.
 inline constexpr std::uint32_t kApplicationId = 0x564C4D58;  // "VLMX"
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
+// The oldest format that is still read (and rewritten to the current one).
+inline constexpr std::uint32_t kOldestFormat = 1;
 
 class Connection {
  public:
@@ -137,6 +142,10 @@ class Connection {
 
   void exec(const char* sql);
   sqlite3_stmt* statement(Sql which);
+  // A statement of a chain walk (Sql::chain_walk) for one walk's own use,
+  // so that walks may nest; given back when the walk ends.
+  sqlite3_stmt* take_walk();
+  void give_back_walk(sqlite3_stmt* s) noexcept;
   [[noreturn]] void fail(int rc, std::string_view doing);
 
   // -- State cached over the database; all changes go through this
@@ -193,6 +202,8 @@ class Connection {
   static void judge_file(const std::filesystem::path& path);
   void create_schema();
   void check_schema();
+  void check_format1_schema();
+  void upgrade_from_format1();
   void set_file_pragmas();
 
   sqlite3* db_;
@@ -201,6 +212,7 @@ class Connection {
   std::map<std::string, std::int64_t, std::less<>> chain_ids_;
   std::map<std::string, TreeInfo, std::less<>> trees_;
   std::map<std::int64_t, std::int64_t> last_pos_;
+  std::vector<sqlite3_stmt*> walks_free_;
   std::uint64_t next_ref_ = 1;
   std::uint32_t page_size_ = 0;
 };

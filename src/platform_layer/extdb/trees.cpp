@@ -48,6 +48,10 @@ std::string_view cut(std::string_view key, std::uint32_t length) { return key.su
 
 std::int64_t ref_value(Ref r) { return static_cast<std::int64_t>(r.value()); }
 
+// The entry's place among the entries of its key: its reference in a tree
+// with duplicates, 0 in a tree without (there the key alone places it).
+std::int64_t dup_of(const TreeInfo& t, Ref r) { return t.duplicates ? ref_value(r) : 0; }
+
 // Runs a positioning query: on its row when it gives one (true), else the
 // cursor goes to `otherwise` (false).
 bool place(Connection& conn, Stmt& q, Cursor& c, Cursor::Pos otherwise) {
@@ -59,20 +63,43 @@ bool place(Connection& conn, Stmt& q, Cursor& c, Cursor::Pos otherwise) {
   return false;
 }
 
+bool step_from(Connection& conn, const TreeInfo& t, Cursor& c, Sql which, Cursor::Pos at_end) {
+  const KeyRef& at = CA::at(c);
+  if (!t.duplicates && !CA::fresh(c, conn.keys_version)) {
+    // Entries changed since the cursor looked: its key may now be held with
+    // another reference, which in (key, reference) order comes right after
+    // or right before the entry the cursor stood on.
+    const KeyRef was = at;
+    Stmt q(conn, Sql::key_seek_key);
+    q.bind(1, t.id).bind_blob(2, was.key);
+    if (q.step() && q.blob(0) == was.key) {
+      const Ref r(static_cast<std::uint32_t>(q.int64(1)));
+      if (which == Sql::key_after ? r > was.ref : r < was.ref) {
+        CA::on(c, q, conn.keys_version);
+        return true;
+      }
+    }
+  }
+  Stmt q(conn, which);
+  q.bind(1, t.id).bind_blob(2, at.key).bind(3, dup_of(t, at.ref));
+  return place(conn, q, c, at_end);
+}
+
 // The first entry at or after (key, ref), or at or after key.
 bool seek(Connection& conn, const TreeInfo& t, Cursor& c, std::string_view key,
           std::optional<Ref> ref = std::nullopt) {
-  Stmt q(conn, ref ? Sql::key_seek : Sql::key_seek_key);
-  q.bind(1, t.id).bind_blob(2, key);
-  if (ref) q.bind(3, ref_value(*ref));
-  return place(conn, q, c, Cursor::Pos::past_last);
-}
-
-bool step_from(Connection& conn, const TreeInfo& t, Cursor& c, Sql which, Cursor::Pos at_end) {
-  const KeyRef& at = CA::at(c);
-  Stmt q(conn, which);
-  q.bind(1, t.id).bind_blob(2, at.key).bind(3, ref_value(at.ref));
-  return place(conn, q, c, at_end);
+  bool on;
+  {
+    Stmt q(conn, ref ? Sql::key_seek : Sql::key_seek_key);
+    q.bind(1, t.id).bind_blob(2, key);
+    if (ref) q.bind(3, dup_of(t, *ref));
+    on = place(conn, q, c, Cursor::Pos::past_last);
+  }
+  // Without duplicates the one entry of `key` may hold a smaller reference:
+  // in (key, reference) order it then comes before the pair sought.
+  if (on && ref && !t.duplicates && CA::at(c).key == key && CA::at(c).ref < *ref)
+    return step_from(conn, t, c, Sql::key_after, Cursor::Pos::past_last);
+  return on;
 }
 
 bool end_entry(Connection& conn, const TreeInfo& t, Cursor& c, Sql which) {
@@ -172,16 +199,18 @@ void Database::key_insert(TreeHandle tree, std::string_view key, Ref ref) {
   OpenTree& t = open_tree_of(tree);
   Connection& c = *conn_;
   const std::string_view k = cut(key, t.info.key_length);
-  if (!t.info.duplicates) {
-    Stmt q(c, Sql::key_has);
-    q.bind(1, t.info.id).bind_blob(2, k);
-    if (q.step()) {
+  // The primary key refuses a second entry of a key in a tree without
+  // duplicates, and a second equal pair in a tree with them.
+  if (!Stmt(c, Sql::key_add)
+           .bind(1, t.info.id)
+           .bind_blob(2, k)
+           .bind(3, dup_of(t.info, ref))
+           .bind(4, ref_value(ref))
+           .run_unless_refused()) {
+    if (!t.info.duplicates) {
       throw Error("B+tree \"" + t.name + "\" allows no duplicates and already holds the key \"" +
                   std::string(k) + "\"");
     }
-  }
-  Stmt(c, Sql::key_add).bind(1, t.info.id).bind_blob(2, k).bind(3, ref_value(ref)).run();
-  if (sqlite3_changes(c.handle()) == 0) {
     throw Error("B+tree \"" + t.name + "\" already holds the key \"" + std::string(k) +
                 "\" with reference " + ref_to_text(ref));
   }
@@ -193,7 +222,12 @@ void Database::key_delete(TreeHandle tree, std::string_view key, Ref ref) {
   OpenTree& t = open_tree_of(tree);
   Connection& c = *conn_;
   const std::string_view k = cut(key, t.info.key_length);
-  Stmt(c, Sql::key_remove).bind(1, t.info.id).bind_blob(2, k).bind(3, ref_value(ref)).run();
+  Stmt(c, Sql::key_remove)
+      .bind(1, t.info.id)
+      .bind_blob(2, k)
+      .bind(3, dup_of(t.info, ref))
+      .bind(4, ref_value(ref))
+      .run();
   if (sqlite3_changes(c.handle()) == 0) {
     throw Error("B+tree \"" + t.name + "\" holds no key \"" + std::string(k) + "\" with reference " +
                 ref_to_text(ref));

@@ -231,6 +231,30 @@ TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {
   EXPECT_EQ(seen, want);
 }
 
+TEST_F(Chains, WalksNestAndGoOnAfterARolledBackChange) {
+  for (int i = 1; i <= 30; ++i) db.chain_append("c", num(i));
+  std::vector<std::int64_t> outer;
+  std::size_t inner_total = 0;
+  db.chain_terms("c", [&](Ref, const Term& t) {
+    outer.push_back(t.as_int());
+    // A whole walk of the same chain inside this one.
+    inner_total += walk("c").size();
+    if (t.as_int() == 10) {
+      // A change that fails is rolled back while the walk holds its place.
+      EXPECT_THROW(db.atomically([&] {
+        db.chain_append("c", num(99));
+        throw Error("refused");
+      }),
+                   Error);
+    }
+    return false;
+  });
+  std::vector<std::int64_t> want;
+  for (int i = 1; i <= 30; ++i) want.push_back(i);
+  EXPECT_EQ(outer, want);
+  EXPECT_EQ(inner_total, 30u * 30u);
+}
+
 TEST_F(Chains, AtomicGroupsHappenWholeOrNotAtAll) {
   const TreeHandle t = db.create_tree("chains", 10, 4, false);
   db.chain_append("c", num(1));

@@ -7,10 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "platform_layer/extdb/extdb.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "child_process.h"
 #include "temp_dir.h"
 
@@ -279,6 +281,76 @@ std::string index_disagreement(const TempDir& dir, const std::string& ours, bool
   return bytes;
 }
 
+// A file of the first format, written as its engine wrote it: keys under
+// (tree, key, ref), one tree without duplicates and one with.
+void write_format1_file(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string data = encode_term(Term::str("stored"));
+  std::string sql = R"sql(
+    PRAGMA application_id=1447841112; PRAGMA user_version=1;
+    CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+    CREATE TABLE chains(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+    CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL,
+                       pos INTEGER NOT NULL, data BLOB NOT NULL);
+    CREATE UNIQUE INDEX terms_order ON terms(chain, pos);
+    CREATE TABLE trees(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+                       key_length INTEGER NOT NULL, ord INTEGER NOT NULL,
+                       duplicates INTEGER NOT NULL);
+    CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,
+                      PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;
+    INSERT INTO meta VALUES ('format', 'velmor-extdb'), ('version', 1), ('next_ref', 9);
+    INSERT INTO chains VALUES (1, 'general');
+    INSERT INTO trees VALUES (1, 'preds', 25, 4, 0), (2, 'refs', 25, 4, 1);
+    INSERT INTO keys VALUES (1, x'62', 2), (1, x'61', 7), (1, x'63', 1),
+                            (2, x'6B', 5), (2, x'6B', 3);
+  )sql";
+  sql += "INSERT INTO terms VALUES (7, 1, 16777216, x'";
+  for (unsigned char ch : data) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", ch);
+    sql += hex;
+  }
+  sql += "');";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST(Files, FirstFormatFilesAreRewrittenWhenOpened) {
+  TempDir dir;
+  const std::string file = dir.file("old.dic");
+  write_format1_file(file);
+  Registry reg;
+  Database& d = reg.open("cdba", Place::in_file, file);
+  const auto entries = [&](TreeHandle t) {
+    std::vector<KeyRef> out;
+    for (bool on = d.key_first(t); on; on = d.key_next(t)) out.push_back(*d.key_current(t));
+    return out;
+  };
+  const TreeHandle preds = d.open_tree("preds");
+  const TreeHandle refs = d.open_tree("refs");
+  EXPECT_EQ(entries(preds), (std::vector<KeyRef>{{"a", Ref(7)}, {"b", Ref(2)}, {"c", Ref(1)}}));
+  EXPECT_EQ(d.term(*d.key_search(preds, "a")).text(), "stored");
+  // The rules of each tree hold on the rewritten keys.
+  EXPECT_THROW(d.key_insert(preds, "b", Ref(9)), Error);
+  d.key_insert(refs, "k", Ref(4));
+  EXPECT_EQ(entries(refs), (std::vector<KeyRef>{{"k", Ref(3)}, {"k", Ref(4)}, {"k", Ref(5)}}));
+  EXPECT_GE(d.chain_append("general", Term::str("new")), Ref(9));
+  reg.close("cdba");
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+  // And it opens again as a file of the current format.
+  Database& again = reg.open("cdba", Place::in_file, file);
+  EXPECT_EQ(again.key_search(again.open_tree("preds"), "c"), Ref(1));
+}
+
 TEST(Files, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
   TempDir dir;
   // A good database of ours, large enough to span many pages.
@@ -296,7 +368,7 @@ TEST(Files, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
   std::string header_garbage = ours;
   header_garbage.replace(16, 2, "\x01\x03");  // page size 259
   std::string other_version = ours;
-  other_version[63] = 2;  // user_version
+  other_version[63] = 3;  // user_version: a format to come
 
   struct Case {
     const char* name;
@@ -335,7 +407,7 @@ TEST(Files, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
   const char* touch_meta = "INSERT INTO meta VALUES ('written', 1)";
   with_log("overwritten page, with a log", page_garbage, touch_meta);
   with_log("row missing from its index, with a log", index_disagreement(dir, ours, true), touch_meta);
-  with_log("other format version in the log", ours, "PRAGMA user_version=2");
+  with_log("other format version in the log", ours, "PRAGMA user_version=3");
   with_log("foreign database in the log", "", "CREATE TABLE terms(x); INSERT INTO terms VALUES (1);");
 
   for (const Case& c : cases) {

@@ -206,6 +206,34 @@ TEST_F(Trees, CursorSurvivesChangesAroundIt) {
   EXPECT_EQ(*db.key_current(c), kr("d", 1));
 }
 
+TEST_F(Trees, CursorPlacesAKeyHeldAgainUnderAnotherReference) {
+  // Without duplicates the key under the cursor may be deleted and held
+  // again with another reference; in (key, reference) order the new entry
+  // comes after the old one when its reference is greater, before it when
+  // smaller.
+  const TreeHandle t = db.create_tree("subjs", 25, 4, false);
+  struct Case {
+    std::uint32_t again;
+    KeyRef next, prev;
+  };
+  for (const Case& k : {Case{9, kr("d", 9), kr("b", 1)}, Case{2, kr("f", 1), kr("d", 2)}}) {
+    SCOPED_TRACE(k.again);
+    for (const char* key : {"b", "d", "f"}) db.key_insert(t, key, Ref(key[0] == 'd' ? 5 : 1));
+    Cursor c = db.new_cursor(t);
+    ASSERT_EQ(db.key_search(c, "d"), Ref(5));
+    db.key_delete(t, "d", Ref(5));
+    db.key_insert(t, "d", Ref(k.again));
+    Cursor back = c;
+    ASSERT_TRUE(db.key_next(c));
+    EXPECT_EQ(*db.key_current(c), k.next);
+    ASSERT_TRUE(db.key_prev(back));
+    EXPECT_EQ(*db.key_current(back), k.prev);
+    EXPECT_FALSE(db.key_search_ref(t, "d", Ref(5)));
+    EXPECT_EQ(*db.key_current(t), k.next);
+    for (const char* key : {"b", "d", "f"}) db.key_delete(t, key, *db.key_search(t, key));
+  }
+}
+
 TEST_F(Trees, HandlesNamesAndDeletion) {
   const TreeHandle a = db.create_tree("type", 200, 4, true);
   db.create_tree("x'; DROP TABLE keys; --", 10, 4, true);
