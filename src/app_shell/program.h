@@ -82,7 +82,7 @@ class Program {
   velmor::state::ProgramState state;
   lexicon::Dictionary dictionary{state.databases, state.main_facts};
   grammar::Semantics semantics;
-  kb::KnowledgeBase kb{state.databases, state.screen_settings, semantics, state.output, state.kb_name};
+  kb::KnowledgeBase kb{state, semantics};
   // The record store over the session's stores.
   record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
                                   state.databases, [this]() -> gui::Questions& { return state.questions(); },

@@ -2,6 +2,7 @@
 // retrieval, deletion, work chains and listings.
 #include "knowledge_base/kb_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -82,7 +83,31 @@ std::optional<extdb::KeyRef> WordSearch::next() {
 KnowledgeBase::KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,
                              const grammar::Semantics& semantics, core::OutputRouter& out,
                              std::optional<state::KbName>& kb_name)
-    : databases_(databases), settings_(settings), semantics_(semantics), out_(out), kb_name_(kb_name) {}
+    : databases_(databases),
+      settings_(settings),
+      semantics_(semantics),
+      out_(out),
+      kb_name_(kb_name),
+      user_break_(own_break_) {}
+
+KnowledgeBase::KnowledgeBase(state::ProgramState& state, const grammar::Semantics& semantics)
+    : databases_(state.databases),
+      settings_(state.screen_settings),
+      semantics_(semantics),
+      out_(state.output),
+      kb_name_(state.kb_name),
+      user_break_(state.user_break),
+      gui_(&state.gui()) {}
+
+void KnowledgeBase::let_events_through() {
+  if (gui_) gui_->processEvents();
+}
+
+void KnowledgeBase::refuse_while_searching() const {
+  if (searching_ > 0)
+    throw core::RuntimeError(kKbInUseCode,
+                             "The knowledge base cannot be closed while it is being searched.");
+}
 
 bool KnowledgeBase::is_open() const { return databases_.is_open(selector_); }
 
@@ -145,6 +170,7 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
 }
 
 void KnowledgeBase::open_kb(const std::string& file, Place place) {
+  refuse_while_searching();
   ++generation_;
   // The new file is opened under a selector of its own; the old knowledge
   // base is closed only when that succeeded.
@@ -167,6 +193,8 @@ void KnowledgeBase::load_kb(const std::string& file, Place place) { open_kb(file
 void KnowledgeBase::close_kb() {
   ++generation_;
   if (!is_open()) return;
+  refuse_while_searching();
+  chapt_w_.clear();  // their handles close with the database
   const std::string file = this->file();
   const bool memory = place() != Place::in_file;
   if (memory) databases_.copy_to_file(selector_, file);
@@ -185,6 +213,8 @@ void KnowledgeBase::save_kb_as(const std::string& file) {
 void KnowledgeBase::erase_kb() {
   ++generation_;
   db();
+  refuse_while_searching();
+  chapt_w_.clear();
   const std::string file = this->file();
   const Place place = this->place();
   databases_.close(selector_);
@@ -311,6 +341,7 @@ Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
   const Term term = clause_term(head, body);
   Ref ref;
   d.atomically([&] {
@@ -328,6 +359,7 @@ Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
   const Term term = Term::compound("s", {grammar::to_facts(sentence)});
   Ref ref;
   d.atomically([&] {
@@ -341,6 +373,7 @@ Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent
 bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
   ++generation_;
   extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
   bool done = false;
   d.atomically([&] {
     std::optional<Term> old;
@@ -385,25 +418,29 @@ bool KnowledgeBase::adj_ind_del(int mode, std::string_view chain) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
+  let_events_through();
   bool named = true;
-  d.atomically([&] {
-    // Every record's keys go, whatever its kind and the Indexing switch,
-    // so that no key outlives its record.
-    d.chain_terms(chain, [&](Ref ref, const Term& t) {
-      if (auto x = record_sentence(t)) remove_word_keys(*x, ref);
-      remove_chain_key(ref);
-      return false;
-    });
-    if (mode != 1) return;
-    const auto name = name_record(chain);
-    if (!name) {
-      named = false;
-      return;
-    }
-    d.key_delete(tree(chainn), chain, *name);
-    d.term_delete(*name);
-  });
+  d.atomically([&] { remove_chain_keys(mode, chain, named); });
   return named;
+}
+
+void KnowledgeBase::remove_chain_keys(int mode, std::string_view chain, bool& named) {
+  extdb::Database& d = db();
+  // Every record's keys go, whatever its kind and the Indexing switch, so
+  // that no key outlives its record.
+  d.chain_terms(chain, [&](Ref ref, const Term& t) {
+    if (auto x = record_sentence(t)) remove_word_keys(*x, ref);
+    remove_chain_key(ref);
+    return false;
+  });
+  if (mode != 1) return;
+  const auto name = name_record(chain);
+  if (!name) {
+    named = false;
+    return;
+  }
+  d.key_delete(tree(chainn), chain, *name);
+  d.term_delete(*name);
 }
 
 // ---- Retrieval -------------------------------------------------------------
@@ -456,8 +493,11 @@ std::vector<std::string> KnowledgeBase::widen(const std::vector<std::string>& wo
 
 bool KnowledgeBase::search_word(Tree t, const std::string& word, FunctionRef<bool(Ref)> k) {
   WordSearch s(db(), tree(t), word);
-  while (auto at = s.next())
+  const int level = get_ind_stack_level();
+  for (auto at = s.next(); at; at = s.next()) {
     if (k(at->ref)) return true;
+    restore_ind_stack_level(level);  // resumed: back to the level it began at
+  }
   return false;
 }
 
@@ -492,8 +532,27 @@ bool KnowledgeBase::confirm(const std::vector<std::string>& words, Ref ref) {
   return false;
 }
 
+namespace {
+
+// Counts a running retrieval for its own lifetime.
+class Searching {
+ public:
+  explicit Searching(int& n) : n_(n) { ++n_; }
+  ~Searching() { --n_; }
+  Searching(const Searching&) = delete;
+  Searching& operator=(const Searching&) = delete;
+
+ private:
+  int& n_;
+};
+
+}  // namespace
+
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
   if (!settings_.contains<state::indexing_flag>()) return clause(k);
+  db();
+  let_events_through();
+  const Searching searching(searching_);
   const std::vector<std::string> subjects = widen(subj_words(goal));
   const std::vector<std::string> objects = widen(obj_words(goal));
   const auto candidate = [&](Ref ref, bool from_preds) {
@@ -518,6 +577,9 @@ bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)
 }
 
 bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
+  db();
+  let_events_through();
+  const Searching searching(searching_);
   const std::string future = get_work_chain("future");
   std::vector<std::string> names;
   db().chain_names([&](const std::string& n) {
@@ -525,11 +587,18 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
     return false;
   });
   for (const std::string& n : names)
-    if (clause(std::string_view(n), k)) return true;
+    if (chain_clauses(n, k)) return true;
   return false;
 }
 
 bool KnowledgeBase::clause(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
+  db();
+  let_events_through();
+  const Searching searching(searching_);
+  return chain_clauses(chain, k);
+}
+
+bool KnowledgeBase::chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
   return db().chain_terms(chain, [&](Ref ref, const Term& t) {
     if (!t.is_compound("c", 2)) return false;
     auto head = conv::from_stored_form(t.args()[0]);
@@ -551,6 +620,7 @@ std::optional<std::string> KnowledgeBase::ref_chain(Ref ref) {
 int KnowledgeBase::del_kb(const sent& goal, FunctionRef<bool(const Clause&)> matches) {
   ++generation_;
   extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
   int count = 0;
   ind_clause(goal, [&](const Clause& c) {
     // A clause without a chain key (its head is no sentence) stays.
@@ -569,6 +639,7 @@ std::string KnowledgeBase::del_rules(std::string_view chain, gui::Questions& que
       "Warning", "Erase all rules from chain \"" + std::string(chain) + "\"?", {"OK", "Cancel"});
   if (answer == 0) {
     extdb::Database& d = db();
+    const core::UserBreak::Off hold(user_break_);
     clause(chain, [&](const Clause& c) {
       if (c.body == true_body() || !conv::sent_list(c.head)) return false;
       d.atomically([&] { delete_term(c.ref); });
@@ -583,16 +654,43 @@ void KnowledgeBase::del_chain(int mode, std::string_view chain) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
+  let_events_through();
+  const core::UserBreak::Off hold(user_break_);
   d.atomically([&] {
-    adj_ind_del(mode, chain);
+    bool named = true;
+    remove_chain_keys(mode, chain, named);
     d.delete_chain(chain);
   });
+}
+
+void KnowledgeBase::put_chapt_w(std::string name, extdb::TreeHandle tree) {
+  chapt_w_.insert(chapt_w_.begin(), {std::move(name), tree});
+}
+
+std::optional<extdb::TreeHandle> KnowledgeBase::get_chapt_w(std::string_view name) const {
+  for (const auto& [n, t] : chapt_w_)
+    if (n == name) return t;
+  return std::nullopt;
+}
+
+void KnowledgeBase::close_bt(std::string_view name) {
+  const auto it = std::find_if(chapt_w_.begin(), chapt_w_.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+  if (it == chapt_w_.end()) return;
+  const extdb::TreeHandle t = it->second;
+  chapt_w_.erase(it);
+  // A tree deleted since is closed already.
+  try {
+    db().close_tree(t);
+  } catch (const extdb::Error&) {
+  }
 }
 
 void KnowledgeBase::del_bt(std::string_view name) {
   ++generation_;
   for (const char* n : kTreeNames)
     if (name == n) return;  // the store's own trees are not a chapter's
+  close_bt(name);
   db().delete_tree(name);
 }
 
@@ -631,6 +729,7 @@ ChainMark KnowledgeBase::put_bcktrck_ch_ptr(std::string_view chain) {
 void KnowledgeBase::bcktrck_chain(std::string_view chain, const ChainMark& mark) {
   ++generation_;
   extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
   // References only grow, so the terms appended after the mark are those
   // with a greater reference, also when the marked term is gone.
   d.atomically([&] {

@@ -35,6 +35,7 @@
 #include "grammar/sterm.h"
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/core/output.h"
+#include "platform_layer/core/user_break.h"
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/gui/gui.h"
 #include "program_state/fact_stores.h"
@@ -50,6 +51,7 @@ using grammar::sterm;
 inline constexpr int kNotOpenCode = 9200;      // no knowledge base is open
 inline constexpr int kChainNameCode = 9201;    // a chain name the store refuses
 inline constexpr int kKbFileCode = 9202;       // the file cannot be opened
+inline constexpr int kKbInUseCode = 9203;      // closing it under a running search
 
 // The longest chain name the store keeps (it is kept whole, never cut).
 inline constexpr std::size_t kMaxChainName = 1000;
@@ -112,12 +114,19 @@ struct ChainMark {
 
 // ---- The store --------------------------------------------------------------
 
+// The base of the nesting level of searches (ind_stack_level).
+inline constexpr int kBaseLevel = 101;
+
 class KnowledgeBase {
  public:
-  // `settings` is read for the Indexing switch at each retrieval;
-  // `semantics` widens indexed retrieval to the words that reach a goal's
-  // word by is-a; `out` receives listings and index messages; `kb_name`
-  // (the program state's) records the open knowledge base.
+  // The store of a program: its databases, the Settings switches (Indexing
+  // is read at each retrieval), its output (listings and index messages),
+  // its kb_name, its user break, which every change holds off, and its GUI,
+  // whose pending events each retrieval lets through. `semantics` widens
+  // indexed retrieval to the words that reach a goal's word by is-a.
+  KnowledgeBase(state::ProgramState& state, const grammar::Semantics& semantics);
+  // A store without a program around it: the same, with a user break of its
+  // own and no events to let through.
   KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,
                 const grammar::Semantics& semantics, core::OutputRouter& out,
                 std::optional<state::KbName>& kb_name);
@@ -132,6 +141,10 @@ class KnowledgeBase {
   // extdb::FileError for a damaged file or one that is not ours (left as it
   // was), extdb::InUseError when another instance holds it. A previously
   // open knowledge base stays open when this fails.
+  //
+  // open_kb, load_kb, close_kb and erase_kb raise core::RuntimeError
+  // (kKbInUseCode), changing nothing, while a retrieval is running: an
+  // event let through by a retrieval cannot close the file under it.
   void open_kb(const std::string& file, extdb::Place place);
   // Writes a memory copy back to its file, then closes. Nothing when none
   // is open.
@@ -186,6 +199,9 @@ class KnowledgeBase {
   bool clause(FunctionRef<bool(const Clause&)> k);
   // Every clause of `chain`, in chain order.
   bool clause(std::string_view chain, FunctionRef<bool(const Clause&)> k);
+  // Each of the three lets the pending window events through once, before
+  // it looks for its first candidate, so that Break is seen during a long
+  // proof; a handler run then may search and change the knowledge base.
   // The chain of the stored term `ref`.
   std::optional<std::string> ref_chain(Ref ref);
 
@@ -193,6 +209,19 @@ class KnowledgeBase {
   // cursor and is ended by its owner, so there is nothing to cut.
   void mark_ind_stack(int /*level*/) {}
   void cut_ind_stack(int /*level*/) {}
+  void cut_ind_stack2(int /*level*/) {}
+
+  // The nesting level of searches (ind_stack_level), which the rule trial
+  // raises and lowers and a conjunction saves and restores. With none
+  // recorded it reads as kBaseLevel. inc: none recorded gives kBaseLevel,
+  // else N+1; dec: N-1 but never below kBaseLevel (none recorded gives
+  // kBaseLevel); restore: the level becomes N. A word search that resumes
+  // after its first candidate sets the level back to the one at which it
+  // started.
+  void inc_ind_stack_level() { level_ = level_ ? *level_ + 1 : kBaseLevel; }
+  void dec_ind_stack_level() { level_ = level_ && *level_ > kBaseLevel ? *level_ - 1 : kBaseLevel; }
+  int get_ind_stack_level() const { return level_.value_or(kBaseLevel); }
+  void restore_ind_stack_level(int level) { level_ = level; }
 
   // -- Deleting ----------------------------------------------------------------
 
@@ -204,7 +233,17 @@ class KnowledgeBase {
   std::string del_rules(std::string_view chain, gui::Questions& questions);
   // Removes the keys of `chain`'s terms and the chain itself.
   void del_chain(int mode, std::string_view chain);
-  // Deletes the B+tree `name` (a chapter's tree) when the file holds one.
+
+  // chapt_w: the open B+tree of a chapter being recorded, under the tree's
+  // name, newest first. Forgotten when the knowledge base is closed.
+  void put_chapt_w(std::string name, extdb::TreeHandle tree);
+  std::optional<extdb::TreeHandle> get_chapt_w(std::string_view name) const;
+  // Closes the tree recorded for `name` and forgets it (the tree stays in
+  // the file); nothing when none is recorded.
+  void close_bt(std::string_view name);
+  // Deletes the B+tree `name` (a chapter's tree) from the file, closing and
+  // forgetting the tree recorded for it; nothing when the file holds none.
+  // The store's own six trees are never deleted.
   void del_bt(std::string_view name);
 
   // -- Work chains and plan rollback -------------------------------------------
@@ -266,13 +305,20 @@ class KnowledgeBase {
   std::vector<std::string> widen(const std::vector<std::string>& words) const;
   bool search_word(Tree t, const std::string& word, FunctionRef<bool(Ref)> k);
   bool subject_candidates(const std::vector<std::string>& subjects, FunctionRef<bool(Ref)> k);
+  void remove_chain_keys(int mode, std::string_view chain, bool& named);
+  bool chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k);
   static void check_chain_name(std::string_view chain);
+  void let_events_through();
+  void refuse_while_searching() const;
 
   extdb::Registry& databases_;
   const state::ScreenSettings& settings_;
   const grammar::Semantics& semantics_;
   core::OutputRouter& out_;
   std::optional<state::KbName>& kb_name_;
+  core::UserBreak own_break_;
+  core::UserBreak& user_break_;
+  gui::Gui* gui_ = nullptr;
   std::string selector_ = "kb";
   std::array<extdb::TreeHandle, kTrees> handles_{};
 
@@ -281,6 +327,10 @@ class KnowledgeBase {
   std::optional<std::pair<std::string, std::string>> work_chains_;  // present, future
   std::optional<Ref> curr_ref_;
   std::uint64_t generation_ = 0;
+  std::optional<int> level_;
+  std::vector<std::pair<std::string, extdb::TreeHandle>> chapt_w_;
+  // Retrievals running (nested ones counted too).
+  int searching_ = 0;
 };
 
 }  // namespace velmor::kb

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform_layer/core/output.h"
+#include "platform_layer/core/user_break.h"
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/gui/gui.h"
 #include "program_state/fact_stores.h"
@@ -72,6 +73,8 @@ class ProgramState {
 
   extdb::Registry databases;
   core::OutputRouter output;
+  // The switch of the user's break, which knowledge-base changes hold off.
+  core::UserBreak user_break;
 
   // The open knowledge base, replaced whenever one is opened or loaded;
   // nothing before that.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+
+#include "support/qt_application.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,14 +16,7 @@
 
 namespace velmor::shell::testing {
 
-inline void ensure_qapplication() {
-  if (QApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "test_app_shell";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test program
-  }
-}
+using velmor::testing::ensure_qapplication;
 
 class ProgramTest : public ::testing::Test {
  protected:

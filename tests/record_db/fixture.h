@@ -15,20 +15,14 @@
 #include "platform_layer/gui/gui.h"
 #include "platform_layer/gui/questions.h"
 #include "record_db/record_db.h"
+#include "support/qt_application.h"
 
 namespace velmor::record_db::testing {
 
 namespace st = ::velmor::state;
 
 // The QApplication of the tests that make windows (offscreen).
-inline void ensure_qapplication() {
-  if (QApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "test_record_db";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test program
-  }
-}
+using velmor::testing::ensure_qapplication;
 
 class StoreTest : public ::testing::Test {
  protected:
