@@ -51,6 +51,19 @@ std::optional<sent> record_sentence(const Term& t) {
   return std::nullopt;
 }
 
+// Counts a running retrieval for its own lifetime: the knowledge base is
+// not closed under it, also not by an event it lets through.
+class Searching {
+ public:
+  explicit Searching(int& n) : n_(n) { ++n_; }
+  ~Searching() { --n_; }
+  Searching(const Searching&) = delete;
+  Searching& operator=(const Searching&) = delete;
+
+ private:
+  int& n_;
+};
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
@@ -418,6 +431,7 @@ bool KnowledgeBase::adj_ind_del(int mode, std::string_view chain) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
+  const Searching searching(searching_);
   let_events_through();
   bool named = true;
   d.atomically([&] { remove_chain_keys(mode, chain, named); });
@@ -532,27 +546,11 @@ bool KnowledgeBase::confirm(const std::vector<std::string>& words, Ref ref) {
   return false;
 }
 
-namespace {
-
-// Counts a running retrieval for its own lifetime.
-class Searching {
- public:
-  explicit Searching(int& n) : n_(n) { ++n_; }
-  ~Searching() { --n_; }
-  Searching(const Searching&) = delete;
-  Searching& operator=(const Searching&) = delete;
-
- private:
-  int& n_;
-};
-
-}  // namespace
-
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
   if (!settings_.contains<state::indexing_flag>()) return clause(k);
   db();
-  let_events_through();
   const Searching searching(searching_);
+  let_events_through();
   const std::vector<std::string> subjects = widen(subj_words(goal));
   const std::vector<std::string> objects = widen(obj_words(goal));
   const auto candidate = [&](Ref ref, bool from_preds) {
@@ -578,8 +576,8 @@ bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)
 
 bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
   db();
-  let_events_through();
   const Searching searching(searching_);
+  let_events_through();
   const std::string future = get_work_chain("future");
   std::vector<std::string> names;
   db().chain_names([&](const std::string& n) {
@@ -593,8 +591,8 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
 
 bool KnowledgeBase::clause(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
   db();
-  let_events_through();
   const Searching searching(searching_);
+  let_events_through();
   return chain_clauses(chain, k);
 }
 
@@ -654,6 +652,7 @@ void KnowledgeBase::del_chain(int mode, std::string_view chain) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
+  const Searching searching(searching_);
   let_events_through();
   const core::UserBreak::Off hold(user_break_);
   d.atomically([&] {

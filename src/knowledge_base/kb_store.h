@@ -143,8 +143,9 @@ class KnowledgeBase {
   // open knowledge base stays open when this fails.
   //
   // open_kb, load_kb, close_kb and erase_kb raise core::RuntimeError
-  // (kKbInUseCode), changing nothing, while a retrieval is running: an
-  // event let through by a retrieval cannot close the file under it.
+  // (kKbInUseCode), changing nothing, while a retrieval (or a walk of
+  // adj_ind_del or del_chain) is running: an event let through by it cannot
+  // close the file under it or under its caller.
   void open_kb(const std::string& file, extdb::Place place);
   // Writes a memory copy back to its file, then closes. Nothing when none
   // is open.

@@ -61,10 +61,9 @@ TEST_F(ProgramStore, EveryRetrievalLetsEventsThroughBeforeItsFirstCandidate) {
     SCOPED_TRACE(c.name);
     state().screen_settings.remove_all<state::indexing_flag>();
     if (c.indexing) state().screen_settings.add(state::indexing_flag{});
-    bool ran = false;
-    on_next_events([&] { ran = true; });
-    // A handler run by a nested retrieval tries to close the knowledge base
-    // under the suspended one, and is refused; that one goes on whole.
+    // Handlers run by the retrieval, and by one nested in it, try to close
+    // the knowledge base under them, and are refused; the search goes on
+    // whole.
     int refused = 0;
     const auto try_to_close = [&] {
       for (auto close : {std::function<void()>([&] { kb().erase_kb(); }), std::function<void()>([&] { kb().close_kb(); }),
@@ -76,6 +75,11 @@ TEST_F(ProgramStore, EveryRetrievalLetsEventsThroughBeforeItsFirstCandidate) {
         }
       }
     };
+    bool ran = false;
+    on_next_events([&] {
+      ran = true;
+      try_to_close();
+    });
     std::vector<Ref> seen;
     std::vector<bool> ran_before;
     c.retrieve([&](const Clause& clause) {
@@ -88,7 +92,7 @@ TEST_F(ProgramStore, EveryRetrievalLetsEventsThroughBeforeItsFirstCandidate) {
       return false;
     });
     EXPECT_EQ(ran_before, (std::vector<bool>{true, true}));
-    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(refused, 6);
     EXPECT_EQ(seen, refs);
   }
   // Once no search runs, the knowledge base can be replaced again.
