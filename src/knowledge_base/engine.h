@@ -120,7 +120,8 @@ class EngineHost {
   // Opens the Trace bar when it is closed (an entry that does not wait).
   virtual void show_trace_bar() {}
   // The wait after a trace entry: returns when Continue or Break is
-  // pressed (Break sets the break flag).
+  // pressed (Break sets the break flag). A host waits with a TraceWait
+  // (trace_wait.h), a local event loop, never a busy loop.
   virtual void wait_click() {}
 };
 
