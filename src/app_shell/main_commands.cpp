@@ -147,7 +147,7 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       record_db::dlg_settrep(state.questions(), state.db_config, [this] { save_cfg(); });
       return true;
     case kAddRecord:
-      not_available("The Add dialog");
+      add_record(win);
       return true;
     case kMarkAll:
     case kUnmarkAll:
@@ -378,6 +378,14 @@ void Program::open_template(gui::MainWindow& win, std::string_view mode) {
   records.current.clear();
   try {
     record_dialogs.open_template(win);
+  } catch (const std::exception& ex) {
+    state.questions().error("Database", ex.what());
+  }
+}
+
+void Program::add_record(gui::MainWindow& win) {
+  try {
+    record_dialogs.open_add(win);
   } catch (const std::exception& ex) {
     state.questions().error("Database", ex.what());
   }

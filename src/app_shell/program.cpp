@@ -1,6 +1,7 @@
 // The program instance: start-up, shutdown, settings files and the main
 // window's event handler.
 #include "app_shell/program.h"
+#include "record_db/field_dictionary.h"
 #include "record_db/reports.h"
 
 #include <QApplication>
@@ -72,6 +73,9 @@ gui::MainWindow& Program::start() {
   desc.accelerators = main_accelerators();
   state.gui().qtQuestions().registerCustom("about", [this](QWidget*, const gui::CustomRequest& r) {
     return run_about_dialog(r);
+  });
+  state.gui().qtQuestions().registerCustom("dbmenu", [this](QWidget*, const gui::CustomRequest& r) {
+    return record_db::run_dbmenu_dialog(state.gui(), records, r);
   });
   for (const char* name : {"settimp", "settrep"})
     state.gui().qtQuestions().registerCustom(name, [this](QWidget*, const gui::CustomRequest& r) {

@@ -91,7 +91,8 @@ class Program {
   record_db::ReportWriter report_writer{
       {records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}};
   record_db::RecordDialogs record_dialogs{{records, state.template_store, report_writer, state.main_facts,
-                                           state.db_config, state.databases, [this] { remember_templates(); }}};
+                                           state.db_config, state.databases, state.screen_settings,
+                                           [this] { remember_templates(); }}};
 
   // The dialogue driver (made with the program, before start()).
   dialogue::Dialogue& dialogue() { return *dialogue_; }
@@ -132,6 +133,8 @@ class Program {
   // closing message of what was stored, skipped and logged.
   void import_records(gui::MainWindow& win);
   void generate_report(gui::MainWindow& win, record_db::ReportKind kind);
+  // Browse > Add record.
+  void add_record(gui::MainWindow& win);
   void open_template(gui::MainWindow& win, std::string_view mode);
   void show_report(gui::MainWindow& win, const std::filesystem::path& file);
   void not_available(std::string_view what);

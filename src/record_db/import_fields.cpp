@@ -69,6 +69,13 @@ std::string_view tag_separator(std::string_view after) {
 }  // namespace
 
 void FileImport::analn1(const std::string& line) {
+  if (export_shape_ && export_line(line)) return;
+  if (auto plain = unescaped(line)) {
+    // An escaped line is a value line, never a field name.
+    if (has_flag("text") && chk_txt_end(*plain)) return;
+    if (sepfilrec_ && has_flag("text")) return add_to_text(*plain);
+    return analn(*plain);
+  }
   if (has_flag("text") && chk_txt_end(line)) return;
   if (sepfilrec_ && has_flag("text")) return add_to_text(line);
   if (line.empty() && emplin_ && select_field(state::upper_lower_r(syn("")), "")) return;
@@ -79,6 +86,72 @@ void FileImport::analn1(const std::string& line) {
     if (chk_fldname(std::string_view(line).substr(0, n)) && analn2(std::string_view(line).substr(n), line)) return;
   }
   analn(line);
+}
+
+std::optional<std::string> FileImport::unescaped(const std::string& line) const {
+  // The export writes "\" before a line that begins with the start of a
+  // field name or with "\".
+  if (!fldnst_ || fldnst_->empty() || line.size() < 2 || line[0] != '\\') return std::nullopt;
+  const std::string_view rest = std::string_view(line).substr(1);
+  if (rest[0] != '\\' && !rest.starts_with(*fldnst_)) return std::nullopt;
+  return std::string(rest);
+}
+
+namespace {
+
+// "#record: ~1F": the record line of the export, with the record's reference.
+bool export_record_line(std::string_view line, const std::optional<std::string>& start) {
+  if (!start || start->empty() || !line.starts_with(*start)) return false;
+  line.remove_prefix(start->size());
+  constexpr std::string_view head = "record: ~";
+  if (!line.starts_with(head) || line.size() == head.size()) return false;
+  return line.substr(head.size()).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool FileImport::export_line(const std::string& line) {
+  if (!export_field_) return false;
+  if (auto plain = unescaped(line)) {
+    export_lines_.push_back(std::move(*plain));
+    return true;
+  }
+  // Every other line that begins a field name is one: the export escapes
+  // such lines inside values.
+  if (!line.empty() && line.starts_with(*fldnst_)) return false;
+  export_lines_.push_back(line);
+  return true;
+}
+
+void FileImport::end_export_entry() {
+  if (!export_field_) return;
+  const std::string field = std::move(*export_field_);
+  export_field_.reset();
+  std::vector<std::string> lines = std::move(export_lines_);
+  export_lines_.clear();
+  if (field.empty()) return;  // a skipped or cut field
+  // The source and text entries end with an empty line of their own (the
+  // source's also when the file is read without the "bib source" rule).
+  const bool source = bibsource_ && field == "source";
+  if ((field == "text" || field == "source") && !lines.empty() && lines.back().empty()) lines.pop_back();
+  if (field == "text") {
+    for (const std::string& l : lines) add_to_text(l);
+    return;
+  }
+  std::string value;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) value += '\n';
+    value += lines[i];
+  }
+  if (source) {
+    std::erase_if(rec_.values, [](const Field& v) { return v.name == "source1" || v.name == "source2"; });
+    auto [first, second] = parse_source(value);
+    rec_.values.push_back({syn("source1"), std::move(first)});
+    rec_.values.push_back({syn("source2"), std::move(second)});
+    return;
+  }
+  // Written as it was exported: neither trimmed nor converted again.
+  rec_.values.push_back({field, std::move(value)});
 }
 
 bool FileImport::chk_fldname(std::string_view c) const {
@@ -106,6 +179,7 @@ bool FileImport::analn2(std::string_view rest, const std::string& line) {
 bool FileImport::select_field(const std::string& name, const std::string& line) {
   if (name != "record" && syn(name) == "record") return select_field("record", "");
   if (name == "record") {
+    end_export_entry();
     if (first_flag_) {
       first_flag_ = false;  // what came before the first boundary is dropped
     } else if (!(implicit_start_ && unchanged_since_start())) {
@@ -113,12 +187,18 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
     }
     implicit_start_ = false;
     start_record();
+    export_shape_ = export_record_line(line, fldnst_);
     return true;
   }
   auto named = [&](auto kind) {
     using K = decltype(kind);
     return cfg_.contains<K>([&](const K& k) { return k.field_name == name; });
   };
+  if (export_shape_) {
+    end_export_entry();
+    export_field_ = named(st::cutfield{}) || named(st::skipfield{}) ? std::string() : syn(name);
+    return true;
+  }
   if (named(st::cutfield{})) {
     field_flag_.clear();
     cut_flag_ = true;

@@ -7,6 +7,9 @@
 namespace velmor::record_db::import_detail {
 
 void FileImport::start_record() {
+  export_shape_ = false;
+  export_field_.reset();
+  export_lines_.clear();
   rec_.values.clear();
   field_flag_.clear();
   cut_flag_ = false;

@@ -58,6 +58,9 @@ FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, 
 }
 
 void FileImport::reset_file() {
+  export_shape_ = false;
+  export_field_.reset();
+  export_lines_.clear();
   rec_.clear();
   field_flag_.clear();
   tmptxt_.clear();
@@ -105,6 +108,7 @@ bool FileImport::imp_end() {
 }
 
 void FileImport::store_last_record() {
+  end_export_entry();
   // A record start on the last lines leaves an empty record behind, which
   // is not stored; a file without any record start is always one record.
   if (!unchanged_since_start() && chk_html_endrec()) store_record();

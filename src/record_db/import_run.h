@@ -166,6 +166,13 @@ class FileImport {
   void add_to_text(std::string_view line);
   std::string converted(const std::string& field, std::string_view value);
   std::string syn(std::string_view name) const { return get_field_syn(env_.field_syn, name); }
+  // A value line that the export escaped ("\#..." or "\\..."), without its
+  // escape; nullopt for any other line.
+  std::optional<std::string> unescaped(const std::string& line) const;
+  // The record export format: the lines of the entry being read become its
+  // value when the next name line or the record's end comes.
+  bool export_line(const std::string& line);
+  void end_export_entry();
 
   ImportEnv& env_;
   const st::DbConfig& cfg_;
@@ -198,6 +205,11 @@ class FileImport {
   // Rules read once for the file.
   bool sepflds_, vsl_, emplin_, sepfilrec_, addtxtsep_, addtotxt_cut_, addtotxt_nonrcg_, bibsource_;
   bool implicit_first_record_;
+  // The record began with the export's "#record: ~<reference>" line: each
+  // entry's value is every line up to the next name line, as written.
+  bool export_shape_ = false;
+  std::optional<std::string> export_field_;
+  std::vector<std::string> export_lines_;
   std::optional<std::string> fldnst_, fldnstn_;
   Counts counts_;
 };

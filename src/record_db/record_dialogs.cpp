@@ -2,12 +2,17 @@
 #include "record_db/record_dialogs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QtCore/qnamespace.h>
 
+#include "platform_layer/core/text_file.h"
 #include "platform_layer/gui/progress.h"
-#include "record_db/links.h"
+#include "program_state/folders.h"
 #include "program_state/record_names.h"
+#include "program_state/window_rects.h"
+#include "record_db/field_dictionary.h"
+#include "record_db/links.h"
 
 namespace velmor::record_db {
 
@@ -30,27 +35,41 @@ gui::ControlSpec button(int id, const char* text, int x, int y, int w, unsigned 
   return control(ControlKind::PushButton, id, text, x, y, w, 12, flags);
 }
 
-// A record dialog's place: along the bottom of the main window's work area,
-// its width that of the resource.
-gui::Rect place(gui::MainWindow& win, int width_du, int height_du) {
-  const gui::Rect size = gui::fromDialogUnits(0, 0, width_du, height_du);
-  const gui::Rect client = win.clientRect();
-  const int work = client.height() - win.toolbarRect().height() - win.helpLineRect().height();
-  const int top = std::max(0, work - size.height() - 40);
-  return {8, top, 8 + size.width(), top + size.height()};
-}
-
-// The Dictionary button stays until the field dictionary is part of the
-// program: shown, not enabled.
-constexpr unsigned kNotYet = gui::kControlDisabled;
+// A dialog's resource rectangle (dialog units) in pixels.
+gui::Rect resource_rect(int width_du, int height_du) { return gui::fromDialogUnits(50, 200, width_du, height_du); }
 
 }  // namespace
+
+// The record's windows of these dialogs: the Description editor and the
+// object window, an editor with the object's text for every object kind.
+class RecordDialogs::Companions final : public RecordWindows {
+ public:
+  explicit Companions(RecordDialogs& d) : d_(d) {}
+  gui::Window* description() override { return d_.description(); }
+  gui::Window* object_window() override { return d_.object_window(); }
+  void show_description(const std::string& text) override {
+    if (gui::Window* ed = d_.description()) ed->editor()->setText(text);
+  }
+  void show_object(std::string_view) override {
+    if (gui::Window* obj = d_.object_window()) obj->editor()->setText(d_.env_.store.current.get_obj());
+  }
+
+ private:
+  RecordDialogs& d_;
+};
+
+gui::Rect record_band(const gui::Rect& screen) {
+  auto at = [](double f, int edge) { return static_cast<int>(std::lround(f * edge)); };
+  return {at(0.02, screen.right), at(0.77, screen.bottom), at(0.98, screen.right), at(0.95, screen.bottom)};
+}
+
+RecordDialogs::RecordDialogs(Env env) : env_(std::move(env)) {}
 
 RecordDialogs::~RecordDialogs() {
   // The windows' handlers refer to this object: close them without their
   // follow-up (no Template dialog reopened by a closing Browse).
   closing_ = true;
-  for (gui::WindowId* id : {&browse_, &template_, &description_})
+  for (gui::WindowId* id : {&browse_, &template_, &add_, &description_, &object_})
     if (gui::Window* w = find(*id)) {
       *id = 0;
       w->setHandler([](gui::Window&, const gui::Event&) { return false; });
@@ -61,28 +80,82 @@ RecordDialogs::~RecordDialogs() {
 gui::Window* RecordDialogs::find(gui::WindowId id) { return gui_ && id ? gui_->find(id) : nullptr; }
 gui::Window* RecordDialogs::template_dialog() { return find(template_); }
 gui::Window* RecordDialogs::browse_dialog() { return find(browse_); }
+gui::Window* RecordDialogs::add_dialog() { return find(add_); }
+gui::Window* RecordDialogs::open_dialog() {
+  return browse_dialog() ? browse_dialog() : add_dialog() ? add_dialog() : template_dialog();
+}
 gui::Window* RecordDialogs::description() { return find(description_); }
+gui::Window* RecordDialogs::object_window() { return find(object_); }
 
-void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& below) {
+void RecordDialogs::place(gui::MainWindow& win, gui::Window& dlg) {
+  auto screen = state::get_rect(env_.screen, "screen", state::RectKind::Normal);
+  if (!screen) return;
+  gui::Rect band = record_band(state::from_rct(screen->r));
+  // The screen is larger than the work area under the menu and toolbar:
+  // the band is moved up into it, so that the dialog stays in sight.
+  const gui::Rect area = win.mdiRect();
+  if (band.bottom > area.bottom) {
+    const int h = band.height();
+    band.bottom = area.bottom;
+    band.top = std::max(area.top, band.bottom - h);
+  }
+  band.right = std::min(band.right, area.right);
+  dlg.move(dlg.clientFromOuter(band));
+}
+
+void RecordDialogs::open_companions(gui::MainWindow& win, gui::Window& dlg, bool with_object) {
+  close_description();
+  close_object();
+  // Above the dialog, as wide as it: the object window takes the right
+  // third when there is one.
+  const gui::Rect below = dlg.outerRect();
+  const int bottom = std::max(160, below.top - 8);
+  const gui::Rect area{below.left, std::max(0, bottom - 240), below.right, bottom};
+  if (!with_object) return open_description(win, area);
+  const int split = area.left + area.width() * 2 / 3;
+  open_object(win, {split + 4, area.top, area.right, area.bottom});
+  open_description(win, {area.left, area.top, split, area.bottom});
+}
+
+void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& area) {
   gui::ChildSpec layout;
   layout.title = "Description";
   layout.content = gui::ChildContent::Editor;
-  // Just above the dialog, as wide as it.
-  const int bottom = std::max(160, below.top - 8);
-  layout.rect = {below.left, std::max(0, bottom - 240), below.right, bottom};
+  layout.rect = area;
   layout.closable = false;
   gui::Window& ed = win.createChild(layout, [this](gui::Window& w, const gui::Event& e) {
-    if (e.kind != gui::EventKind::Key || e.key != Qt::Key_F7 || (e.shift & gui::kControl) == 0) return false;
+    if (e.kind != gui::EventKind::Key || (e.shift & gui::kControl) == 0) return false;
+    if (e.key != Qt::Key_F7 && e.key != Qt::Key_F8) return false;
     const std::string text = w.editor()->text();
-    if (auto field = field_at(text, w.editor()->caret())) {
-      env_.main.replace(st::curr_field{*field});
+    auto field = field_at(text, w.editor()->caret());
+    if (!field) return true;
+    env_.main.replace(st::curr_field{*field});
+    if (e.key == Qt::Key_F7) {
       show_link({env_.store, env_.cfg, env_.main, env_.databases, w.gui().questions()}, *field, text);
+    } else {
+      // The field's dictionary; the value chosen goes to the clipboard, to
+      // be pasted where the user wants it.
+      parse_descr_into_current(text);
+      if (dlg_dbmenu(env_.store, env_.main, w.gui().questions()))
+        gui::setClipboardText(env_.store.current.get_val(*field));
     }
-    return true;  // the key is taken whatever the link gives
+    return true;  // the key is taken whatever the link or the dictionary gives
   });
   description_ = ed.id();
   CurrentRecord copy = env_.store.current;  // get_descr consumes the values
   ed.editor()->setText(get_descr(copy));
+}
+
+void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
+  // Every object type shows its object's text, chart data included.
+  gui::ChildSpec layout;
+  layout.title = "Text";
+  layout.content = gui::ChildContent::Editor;
+  layout.rect = area;
+  layout.closable = false;
+  gui::Window& w = win.createChild(layout, [](gui::Window&, const gui::Event&) { return false; });
+  object_ = w.id();
+  w.editor()->setText(env_.store.current.get_obj());
 }
 
 void RecordDialogs::close_description() {
@@ -90,52 +163,85 @@ void RecordDialogs::close_description() {
   description_ = 0;
 }
 
-namespace {
-
-// The record's windows of these dialogs: the Description editor; the object
-// window is not part of this version.
-struct DialogWindows final : RecordWindows {
-  explicit DialogWindows(RecordDialogs& d) : d(d) {}
-  gui::Window* description() override { return d.description(); }
-  gui::Window* object_window() override { return nullptr; }
-  void show_description(const std::string& text) override {
-    if (gui::Window* ed = d.description()) ed->editor()->setText(text);
-  }
-  void show_object(std::string_view) override {}
-  RecordDialogs& d;
-};
-
-}  // namespace
-
-void RecordDialogs::read_screen(gui::Window& dlg, ReadMode mode) {
-  DialogWindows windows(*this);
-  RecordScreen(env_.store, windows).read_screen(dlg, mode);
+void RecordDialogs::close_object() {
+  if (gui::Window* w = object_window()) w->destroy();
+  object_ = 0;
 }
 
+void RecordDialogs::toggle_companions(gui::MainWindow& win, gui::Window& dlg) {
+  if (description() && object_window()) {
+    close_description();
+    close_object();
+    return;
+  }
+  open_companions(win, dlg, true);
+}
+
+void RecordDialogs::parse_descr_into_current(const std::string& text) {
+  env_.store.current.values.clear();
+  parse_descr(text, env_.store.current);
+}
+
+void RecordDialogs::dictionary(gui::Window& dlg) {
+  gui::Gui& g = dlg.gui();
+  if (gui::Window* ed = description()) parse_descr_into_current(ed->editor()->text());
+  if (!dlg_dbmenu(env_.store, env_.main, g.questions())) return;
+  // dlg_refresh: the chosen type, when the Type field was the field.
+  if (auto type = env_.store.current.get_value1("type"))
+    if (gui::Control* t = dlg.control(kTypeEdit)) t->setText(*type);
+}
+
+RecordScreen RecordDialogs::screen() {
+  if (!companions_) companions_ = std::make_unique<Companions>(*this);
+  return RecordScreen(env_.store, *companions_);
+}
+
+void RecordDialogs::read_screen(gui::Window& dlg, ReadMode mode) { screen().read_screen(dlg, mode); }
+
 void RecordDialogs::update_screen(gui::Window& dlg) {
-  DialogWindows windows(*this);
-  RecordScreen(env_.store, windows).update_screen(dlg);
+  RecordScreen shown = screen();
+  if (shown.update_screen(dlg)) return;
+  // A record without a type or mark (the empty record after a deletion)
+  // still clears what the dialog showed.
+  if (!env_.store.current.type)
+    if (gui::Control* t = dlg.control(kTypeEdit)) t->setText("");
+  if (!env_.store.current.mark)
+    if (gui::Control* m = dlg.control(kMarkBox)) m->setChecked(false);
+  shown.update_txt();
+  shown.update_obj();
+}
+
+bool RecordDialogs::show(std::string_view kind) {
+  if (kind != "datum" || !description() || !win_ || win_->destroyed()) return false;
+  gui::Window* dlg = open_dialog();
+  if (!dlg) return false;
+  const std::vector<Field> values = env_.store.current.values;
+  open_companions(*win_, *dlg, dlg != template_dialog());
+  env_.store.current.values = values;
+  return true;
 }
 
 // ---- Template ----
 
 void RecordDialogs::open_template(gui::MainWindow& win) {
   gui_ = &win.gui();
+  win_ = &win;
   if (win.destroyed()) return;
-  if (gui::Window* open = browse_dialog() ? browse_dialog() : template_dialog()) {
+  if (gui::Window* open = open_dialog()) {
     open->setFocus();
     return;
   }
   env_.store.open_db();
   env_.store.restore_templ();
   env_.store.current.obj.reset();
+  env_.main.replace(st::curr_field{"type"});
   gui::DialogSpec layout;
   layout.title = "Template";
-  layout.rect = place(win, 341, 45);
+  layout.rect = resource_rect(341, 45);
   layout.controls = {
       control(ControlKind::StaticText, kTypeLabel, "&Type", 23, 6, 19, 12),
       control(ControlKind::EditLine, kTypeEdit, "", 45, 5, 286, 12),
-      button(kDictionaryButton, "Dictionary", 24, 27, 50, kNotYet),
+      button(kDictionaryButton, "Dictionary", 24, 27, 50),
       button(1, "OK", 174, 27, 40, gui::kControlDefault),
       button(2, "Cancel", 224, 27, 40),
       button(3, "Help", 275, 27, 40),
@@ -145,8 +251,9 @@ void RecordDialogs::open_template(gui::MainWindow& win) {
     return template_eh(win, d, e);
   });
   template_ = dlg.id();
+  place(win, dlg);
   dlg.control(kTypeEdit)->setText(env_.store.current.get_type());
-  open_description(win, layout.rect);
+  open_companions(win, dlg, false);
   dlg.setFocus();
 }
 
@@ -169,6 +276,10 @@ bool RecordDialogs::template_eh(gui::MainWindow& win, gui::Window& dlg, const gu
         if (env_.save_templates) env_.save_templates();
         dlg.destroy();
         win.setState(gui::WindowState::Restored);  // Search/Edit maximised it
+        return true;
+      }
+      if (e.id == kDictionaryButton) {
+        dictionary(dlg);
         return true;
       }
       return false;
@@ -217,14 +328,15 @@ void RecordDialogs::template_ok(gui::MainWindow& win) {
 // ---- Browse ----
 
 void RecordDialogs::open_browse(gui::MainWindow& win) {
+  env_.main.replace(st::curr_field{"type"});
   gui::DialogSpec layout;
   layout.title = "Browse";
-  layout.rect = place(win, 343, 47);
+  layout.rect = resource_rect(343, 47);
   layout.controls = {
       control(ControlKind::CheckBox, kMarkBox, " ", 2, 2, 10, 12),
       control(ControlKind::StaticText, kTypeLabel, "Type", 17, 2, 19, 12),
       control(ControlKind::EditLine, kTypeEdit, "", 39, 2, 295, 12),
-      button(kDictionaryButton, "Dictionary", 18, 17, 50, kNotYet),
+      button(kDictionaryButton, "Dictionary", 18, 17, 50),
       button(kTextButton, "Text", 4, 30, 78),
       button(kUpdateButton, "Update", 84, 17, 36),
       button(kDeleteButton, "Delete", 84, 30, 36),
@@ -240,7 +352,8 @@ void RecordDialogs::open_browse(gui::MainWindow& win) {
   gui::Window& dlg =
       win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return browse_eh(win, d, e); });
   browse_ = dlg.id();
-  open_description(win, layout.rect);
+  place(win, dlg);
+  open_companions(win, dlg, true);
   update_screen(dlg);
   dlg.setFocus();
 }
@@ -262,6 +375,7 @@ bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui:
       // Every close ends here: the database closed, the template offered again.
       browse_ = 0;
       close_description();
+      close_object();
       s.close_db();
       s.current.clear();
       s.restore_templ();
@@ -276,10 +390,10 @@ bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui:
           s.key_react(Key::space());
           return true;
         case kTextButton:
-          if (description())
-            close_description();
-          else
-            open_description(win, dlg.outerRect());
+          toggle_companions(win, dlg);
+          return true;
+        case kDictionaryButton:
+          dictionary(dlg);
           return true;
         case kUpdateButton:
           read_screen(dlg, ReadMode::with_prev);
@@ -308,6 +422,171 @@ bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui:
           return true;
         default:
           return false;
+      }
+    default:
+      return false;
+  }
+}
+
+// ---- Add ----
+
+void RecordDialogs::open_add(gui::MainWindow& win) {
+  gui_ = &win.gui();
+  win_ = &win;
+  if (win.destroyed()) return;
+  if (gui::Window* open = open_dialog()) {
+    open->setFocus();
+    return;
+  }
+  RecordStore& s = env_.store;
+  s.open_db();
+  s.current.clear();
+  s.restore_r_templ();
+  s.current.obj.reset();
+  env_.main.replace(st::curr_field{"type"});
+  gui::DialogSpec layout;
+  layout.title = "Add";
+  layout.rect = resource_rect(341, 49);
+  layout.controls = {
+      control(ControlKind::CheckBox, kMarkBox, "", 2, 2, 10, 12),
+      control(ControlKind::StaticText, kTypeLabel, "Type", 17, 3, 19, 12),
+      control(ControlKind::EditLine, kTypeEdit, "", 39, 2, 294, 12),
+      button(kDictionaryButton, "Dictionary", 12, 20, 50),
+      button(kFormButton, "Form", 12, 34, 50),
+      button(kTextButton, "Text", 67, 20, 83),
+      button(kAddButton, "Add", 161, 20, 40),
+      button(1, "OK", 204, 20, 40, gui::kControlDefault),
+      button(2, "Cancel", 248, 20, 40),
+      button(3, "Help", 291, 20, 40),
+  };
+  win.setState(gui::WindowState::Maximized);
+  gui::Window& dlg =
+      win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return add_eh(win, d, e); });
+  add_ = dlg.id();
+  dlg.control(kTypeEdit)->setText(s.current.get_type());
+  place(win, dlg);
+  // The open Add dialog is remembered as "add" with its client rectangle.
+  state::replace_rect(env_.screen, state::RectKind::Normal, "add", dlg.id(), state::to_rct(dlg.clientRect()));
+  s.open_log(state::add_exe_path(env_.main, "pexa.log"));
+  open_companions(win, dlg, true);
+  dlg.setFocus();
+}
+
+bool RecordDialogs::add_record(gui::Window& dlg) {
+  RecordStore& s = env_.store;
+  read_screen(dlg, ReadMode::current);
+  std::optional<Ref> ref;
+  try {
+    ref = s.add_rec();
+  } catch (const core::RuntimeError& e) {
+    // "Break" in the duplicate question: nothing stored, the dialog stays.
+    if (!e.is_break()) throw;
+    return false;
+  }
+  s.update_oldvals();
+  if (ref && s.current.mark == "1") {
+    // The mark box checked: the new record joins the marked records, as the
+    // box says it does.
+    env_.main.replace(st::current_ref{ref->value()});
+    s.current.mark = "0";
+    s.key_react(Key::space());
+  }
+  return true;
+}
+
+void RecordDialogs::form_menu(gui::Window& dlg) {
+  RecordStore& s = env_.store;
+  gui::Questions& q = dlg.gui().questions();
+  const int item = q.listSelect("Form", {"Load             ", "Save", "Set"}, -1);
+  gui::FileRequest req;
+  req.initial_name = "*.tml";
+  req.filters = {{"tml", "*.tml"}, {"txt", "*.txt"}, {"doc", "*.doc"}};
+  switch (item) {
+    case 0: {
+      const std::string file = q.openFileName(req);
+      if (file.empty()) return;
+      // Read whole before the add template is replaced: a file that does
+      // not read leaves the add template as it was.
+      st::TemplateStore loaded;
+      const facts::ConsultResult r = loaded.consult(file);
+      if (r.missing || !r.ok()) {
+        q.error("Form", r.ok() ? "The file " + file + " does not exist." : r.errors.front().message());
+        return;
+      }
+      env_.templates.remove_all<st::r_template>();
+      loaded.for_each_term([&](const facts::Term& t) {
+        env_.templates.add_term(t);
+        return false;
+      });
+      s.current.obj.reset();
+      s.restore_r_templ();
+      if (win_) open_companions(*win_, dlg, true);
+      return;
+    }
+    case 1: {
+      req.caller_confirms_overwrite = false;
+      const std::string file = q.saveFileName(req);
+      if (file.empty()) return;
+      read_screen(dlg, ReadMode::current);
+      s.save_r_templ();
+      st::TemplateStore one;
+      one.add(*env_.templates.first<st::r_template>());
+      std::string text = one.save_text();
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      core::write_file_atomic(file, text);
+      return;
+    }
+    case 2:
+      read_screen(dlg, ReadMode::current);
+      s.save_r_templ();
+      return;
+    default:
+      return;  // the menu closed without a choice
+  }
+}
+
+bool RecordDialogs::add_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e) {
+  RecordStore& s = env_.store;
+  switch (e.kind) {
+    case gui::EventKind::Destroy:
+      // Every close ends here: the main window restored, the windows and
+      // the database closed with the log.
+      add_ = 0;
+      close_description();
+      close_object();
+      s.close_db();
+      s.close_log();
+      if (!win.destroyed()) win.setState(gui::WindowState::Restored);
+      return true;
+    case gui::EventKind::Control:
+      switch (e.id) {
+        case 1:
+          if (!add_record(dlg)) return true;  // Break: the record stays to be corrected
+          dlg.destroy();
+          return true;
+        case 2:
+          if (env_.save_templates) env_.save_templates();
+          dlg.destroy();
+          return true;
+        case kAddButton:
+          if (!add_record(dlg)) return true;
+          // The next record starts from the add template; the Type field
+          // and the mark box keep what the user left in them.
+          s.current.obj.reset();
+          s.restore_r_templ();
+          open_companions(win, dlg, true);
+          return true;
+        case kTextButton:
+          toggle_companions(win, dlg);
+          return true;
+        case kDictionaryButton:
+          dictionary(dlg);
+          return true;
+        case kFormButton:
+          form_menu(dlg);
+          return true;
+        default:
+          return false;  // Help does nothing
       }
     default:
       return false;

@@ -1,10 +1,13 @@
 // The record dialogs: the Template dialog, which searches, marks or exports
-// the records a template finds, and the Browse dialog, which walks the
-// matches, rewrites, deletes and marks them; each with its Description
-// editor, a window in which the record's fields stand one per line.
+// the records a template finds, the Browse dialog, which walks the matches,
+// rewrites, deletes and marks them, and the Add dialog, which stores new
+// records; each with its Description editor, a window in which the record's
+// fields stand one per line, and (Browse and Add) the object window with
+// the record's object text.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform_layer/gui/gui.h"
 #include "record_db/record_db.h"
@@ -19,7 +22,9 @@ enum RecordControl : int {
   kTypeEdit = kRecordTypeField,
   kMarkBox = kRecordMarkBox,
   kTextButton = 10050,
+  kAddButton = 10051,
   kDictionaryButton = 10052,
+  kFormButton = 10053,
   kUpdateButton = 10056,
   kDeleteButton = 10057,
   kUpButton = 10058,
@@ -29,22 +34,30 @@ enum RecordControl : int {
   kEndButton = 10062,
 };
 
+// The band across the lower part of the screen in which every record
+// dialog stands: from 2 % to 98 % of the "screen" rectangle's right edge
+// and from 77 % to 95 % of its bottom edge, halves rounded away from zero.
+gui::Rect record_band(const gui::Rect& screen);
+
 class RecordDialogs {
  public:
   struct Env {
     RecordStore& store;
-    const st::TemplateStore& templates;
+    st::TemplateStore& templates;
     ReportWriter& writer;
     // The settings with the links and the databases they open (Ctrl+F7 in
     // the Description editor follows the link of the field under the caret).
     st::MainFacts& main;
     const st::DbConfig& cfg;
     extdb::Registry& databases;
-    // Writes "<database>.tml" (the Template dialog's Cancel).
+    // The remembered rectangles: "screen" places the dialogs, "add" names
+    // the open Add dialog.
+    st::ScreenSettings& screen;
+    // Writes "<database>.tml" (the Template and Add dialogs' Cancel).
     std::function<void()> save_templates;
   };
 
-  explicit RecordDialogs(Env env) : env_(std::move(env)) {}
+  explicit RecordDialogs(Env env);
   ~RecordDialogs();
   RecordDialogs(const RecordDialogs&) = delete;
   RecordDialogs& operator=(const RecordDialogs&) = delete;
@@ -54,29 +67,69 @@ class RecordDialogs {
   // record dialog is open, it is brought to the front instead: one Template
   // or Browse dialog at a time holds the database.
   void open_template(gui::MainWindow& win);
+  // Browse > Add record: opens the record database and the Add dialog with
+  // the add template, maximising the main window until the dialog closes.
+  // While a record dialog is open it is brought to the front instead.
+  void open_add(gui::MainWindow& win);
 
-  // The dialogs as they stand; nullptr when not open.
+  // The dialogs and windows as they stand; nullptr when not open.
   gui::Window* template_dialog();
   gui::Window* browse_dialog();
+  gui::Window* add_dialog();
   gui::Window* description();
-  bool open() { return template_dialog() || browse_dialog(); }
+  gui::Window* object_window();
+  // The one record dialog that holds the database, nullptr when none does.
+  gui::Window* open_dialog();
+  bool open() { return open_dialog() != nullptr; }
+
+  // The dialogue's record view: rebuilds the description editor and the
+  // object window from the current record, whose values stay as they were.
+  // False when `kind` is not "datum" or no description editor is open.
+  bool show(std::string_view kind);
 
  private:
   void open_browse(gui::MainWindow& win);
-  void open_description(gui::MainWindow& win, const gui::Rect& below);
+  // The object window (Browse and Add) and the Description editor over the
+  // band of `dlg`; the ones open are replaced.
+  void open_companions(gui::MainWindow& win, gui::Window& dlg, bool with_object);
+  void open_description(gui::MainWindow& win, const gui::Rect& area);
+  void open_object(gui::MainWindow& win, const gui::Rect& area);
   void close_description();
-  // The record screen (record_screen.h) over these dialogs' windows.
+  void close_object();
+  // The current record's values := the items of a description text.
+  void parse_descr_into_current(const std::string& text);
+  // The Text button: both windows open closes both, else both are opened.
+  void toggle_companions(gui::MainWindow& win, gui::Window& dlg);
+  // Moves a dialog into the record band of the "screen" rectangle; without
+  // one it keeps its resource position.
+  void place(gui::MainWindow& win, gui::Window& dlg);
+  // The Dictionary button: the field dictionary of curr_field, then the
+  // chosen type into the Type field.
+  void dictionary(gui::Window& dlg);
+  // The record screen (record_screen.h) over these dialogs' windows: the
+  // dialog and its companion windows read into the current record, and the
+  // current record shown in them.
   void read_screen(gui::Window& dlg, ReadMode mode);
   void update_screen(gui::Window& dlg);
+  RecordScreen screen();
   bool template_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e);
   bool browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e);
+  bool add_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e);
+  // Stores the record the Add dialog shows; false when the duplicate
+  // question's Break refused it.
+  bool add_record(gui::Window& dlg);
+  void form_menu(gui::Window& dlg);
   void template_ok(gui::MainWindow& win);
   void move(gui::Window& dlg, std::string_view dir);
   gui::Window* find(gui::WindowId id);
 
   Env env_;
   gui::Gui* gui_ = nullptr;
-  gui::WindowId template_ = 0, browse_ = 0, description_ = 0;
+  gui::MainWindow* win_ = nullptr;
+  gui::WindowId template_ = 0, browse_ = 0, add_ = 0, description_ = 0, object_ = 0;
+  // The companion windows as the record screen sees them.
+  class Companions;
+  std::unique_ptr<Companions> companions_;
   // The Template dialog's OK runs the search: its close leaves the
   // database to the search.
   bool template_ok_ = false;

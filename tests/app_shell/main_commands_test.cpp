@@ -342,9 +342,11 @@ TEST_F(ProgramTest, AboutShowsTheVersion) {
 
 TEST_F(ProgramTest, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   Program& p = start();
+  // The record dialogs need a record database.
   menu(kAddRecord);
-  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Note);
-  // The Template dialog needs a record database.
+  EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
+  EXPECT_EQ(dialogs.last().text, "No record database is chosen.");
+  EXPECT_EQ(p.record_dialogs.add_dialog(), nullptr);
   menu(kExport);
   EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Error);
   EXPECT_EQ(dialogs.last().text, "No record database is chosen.");

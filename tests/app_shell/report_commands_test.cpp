@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "app_shell/command_ids.h"
 #include "app_shell/program_fixture.h"
+#include "program_state/window_rects.h"
+#include "record_db/field_dictionary.h"
+#include "record_db/record_dialogs.h"
 #include "record_db/reports.h"
 
 namespace velmor::shell::testing {
@@ -120,6 +125,71 @@ TEST_F(ReportCommandsTest, SettImpDialogShowsAndReturnsItsFields) {
   EXPECT_TRUE(greyed);
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer, f);
+}
+
+// Browse > Add record: the Add dialog in the band of the screen, its type
+// from the type dictionary, its record stored by OK.
+TEST_F(ReportCommandsTest, AddRecordStoresTheRecordTypedIn) {
+  Program& p = start_with_records();
+  menu(kAddRecord);
+  gui::Window* add = p.record_dialogs.add_dialog();
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(win().state(), gui::WindowState::Maximized);
+  auto screen = get_rect(p.state.screen_settings, "screen", RectKind::Normal);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(add->outerRect().left, record_db::record_band(from_rct(screen->r)).left);
+  // A second command brings the open dialog forward.
+  menu(kSearchEditRecord);
+  EXPECT_EQ(p.record_dialogs.template_dialog(), nullptr);
+
+  dialogs.answerCustom(gui::Fields{{"10043", "book"}});
+  add->control(record_db::kDictionaryButton)->click();
+  EXPECT_EQ(dialogs.last().custom.name, "dbmenu");
+  EXPECT_EQ(add->control(record_db::kTypeEdit)->text(), "book");
+  p.record_dialogs.description()->editor()->setText("#title: Third\n");
+  add->control(1)->click();
+  EXPECT_EQ(p.record_dialogs.add_dialog(), nullptr);
+  EXPECT_EQ(win().state(), gui::WindowState::Restored);
+  EXPECT_FALSE(p.records.is_open());
+  record_db::OpenDb open(p.records);
+  std::size_t records = 0;
+  p.records.bib().chain_terms("general", [&](extdb::Ref, const facts::Term&) {
+    ++records;
+    return false;
+  });
+  EXPECT_EQ(records, 3u);
+  dialogs.expectDone();
+}
+
+// The real field dictionary, offscreen: a line step down shows the second
+// key in the edit line, and OK gives the edit line back.
+TEST_F(ReportCommandsTest, DictionaryDialogShowsTheKeysAndMovesByLine) {
+  Program& p = start_with_records();
+  p.state.db_config.add(has_dic{"title"});
+  record_db::OpenDb open(p.records);
+  p.records.gen_dics();
+  std::vector<std::string> shown;
+  std::string edit;
+  QTimer::singleShot(0, [&] {
+    QWidget* dlg = QApplication::activeModalWidget();
+    ASSERT_NE(dlg, nullptr);
+    auto* list = dlg->findChild<QListWidget*>("c10045");
+    for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+    auto* bar = dlg->findChild<QScrollBar*>("c10044");
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(bar->value(), 500);
+    dlg->findChild<QPushButton*>("c1")->click();
+  });
+  auto answer = record_db::run_dbmenu_dialog(p.state.gui(), p.records, {"dbmenu", "Dictionary", {{"field", "title"}}});
+  ASSERT_EQ(shown.size(), 9u);
+  EXPECT_EQ(shown[0], "First");
+  EXPECT_EQ(shown[1], "Second");
+  EXPECT_EQ(shown[2], "");
+  EXPECT_EQ(edit, "Second");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->at("10043"), "Second");
 }
 
 }  // namespace

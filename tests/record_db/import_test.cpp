@@ -59,14 +59,14 @@ const std::vector<CorpusCase> kCases = {
         {"authors", "Ivanov I.; Petrov P."},
         {"source1", "Proc. of the Dialogue Workshop"},
         {"source2", "pp. 12-19"}},
-       "An abstract line one.\nSecond line.\n\n"},
-      {{{"title", "Second paper"}}, "\n"}}},
+       "An abstract line one.\nSecond line.\n"},
+      {{{"title", "Second paper"}}, ""}}},
     {"export_format_plain_source",
      {{{{"title", "Neural networks for parsing"},
         {"authors", "Ivanov I.; Petrov P."},
         {"source", "Proc. of the Dialogue Workshop|pp. 12-19"}},
-       "An abstract line one.\nSecond line.\n\n"},
-      {{{"title", "Second paper"}}, "\n"}}},
+       "An abstract line one.\nSecond line.\n"},
+      {{{"title", "Second paper"}}, ""}}},
     // The line before the first record start is dropped; the thesaurus maps
     // the tags, "%KW" gathers three lines, the date is laid out anew.
     {"tagged_same_line",

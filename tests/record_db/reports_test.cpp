@@ -346,3 +346,68 @@ TEST_F(ReportCommandTest, AnExportReadsBackAsTheSameRecords) {
 
 }  // namespace
 }  // namespace velmor::record_db::testing
+
+namespace velmor::record_db::testing {
+namespace {
+
+struct StoredRecord {
+  std::vector<Field> fields;
+  std::string text;
+  friend bool operator==(const StoredRecord&, const StoredRecord&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const StoredRecord& r) {
+    for (const Field& f : r.fields) os << f.name << "=[" << f.value << "] ";
+    return os << "text=[" << r.text << "]";
+  }
+};
+
+// Every record of the database named by db_name, in chain order.
+std::vector<StoredRecord> all_records(RecordStore& store) {
+  std::vector<StoredRecord> out;
+  OpenDb open(store);
+  std::vector<Ref> refs;
+  store.bib().chain_terms("general", [&](Ref r, const facts::Term&) {
+    refs.push_back(r);
+    return false;
+  });
+  for (Ref r : refs) {
+    store.read_value(r);
+    out.push_back({store.current.values, store.current.get_obj()});
+  }
+  return out;
+}
+
+// A database whose values and texts hold lines that begin with "#" or "\",
+// line ends and a "bib source" pair, exported and imported into an empty
+// database, gives the same fields and texts.
+TEST_F(ReportCommandTest, AnExportWithEscapedLinesReadsBackIntoAnEmptyDatabase) {
+  cfg.add(st::prop_type{"source", "bib source"});
+  cfg.add(st::imp_fldnst_val{"#"});
+  const std::vector<StoredRecord> fixture = {
+      {{{"title", "C# in depth"}, {"authors", "Skeet J."}, {"source1", "Vol. 12"}, {"source2", "45-67"}},
+       "#include <x>\n\\ a backslash line\n\\#both\n\nlast\n"},
+      {{{"title", "two\nlines"}, {"note", "#hash first\n\\back second\n#record: ~5"}, {"year", "1999"}},
+       "text with a value line\n#title:\nnot a field\n"},
+      {{{"title", "no text"}}, ""},
+      {{{"title", "ends with an empty line"}}, "a\n\n"},
+  };
+  for (const StoredRecord& r : fixture) add_with_text("book", r.fields, r.text);
+  EXPECT_EQ(all_records(store()), fixture);
+  store().close_db();
+
+  state::set_w_mode(main, "export");
+  questions.answerSaveFile(target().string());
+  store().open_db();
+  store().current.clear();  // the empty template finds every record
+  store().proc_templ([&](Ref r) { writer().export_rec(r); });
+  ASSERT_FALSE(store().is_open());
+
+  main.replace(st::db_name{(folder / "empty.dba").string()});
+  st::HtmlSymbols html;
+  ImportEnv ienv{store(), cfg, main, thesaurus, html, {}};
+  const ImportSummary sum = import_files(ienv, {target().string()}, folder / "pexa.log");
+  EXPECT_EQ(sum.stored, static_cast<int>(fixture.size())) << sum.message();
+  EXPECT_EQ(all_records(store()), fixture);
+}
+
+}  // namespace
+}  // namespace velmor::record_db::testing
