@@ -65,6 +65,13 @@ void Dialogue::Windows::put_rect(gui::Window& parent, std::string_view name, gui
   state::replace_rect(d.screen_settings(), kind, name, win.id(), state::to_rct(rect));
 }
 
+gui::Rect Dialogue::Windows::object_rect(gui::MainWindow& parent) {
+  const bool remember = d.screen_settings().contains<state::remember_win_flag>();
+  auto mem = [&](state::RectKind kind) { return remember ? remembered(d.screen_settings(), "object", kind) : std::nullopt; };
+  return calc_obj_rect(parent.mdiRect(), parent.state() == gui::WindowState::Maximized, mem(state::RectKind::Command),
+                       mem(state::RectKind::Normal));
+}
+
 bool Dialogue::Windows::remember_at_close(gui::Window& win) {
   auto taken = state::get_rect1(d.screen_settings(), win.id());
   if (!taken) return false;
@@ -125,9 +132,7 @@ void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
   auto mem = [&](const char* name, state::RectKind kind) {
     return remember ? remembered(screen_settings(), name, kind) : std::nullopt;
   };
-  windows_->create_editor(
-      parent, EditorKind::Object, "",
-      calc_obj_rect(c, max, mem("object", state::RectKind::Command), mem("object", state::RectKind::Normal)));
+  windows_->create_editor(parent, EditorKind::Object, "", windows_->object_rect(parent));
   gui().processEvents();
   // The answer window opens empty: reading the current record's description
   // into it would take the record's fields away.

@@ -161,6 +161,10 @@ class Dialogue {
   gui::Window* trace_bar();
   // The separate editor of the main menu's "Editor".
   void win_sepeditor_Create(gui::MainWindow& parent, const std::string& text);
+  // An empty window titled "Object" as the record's object window
+  // (obj_flag), placed as the object windows are and remembered as
+  // "object". No command opens it yet.
+  gui::Window& win_object_Create(gui::MainWindow& parent);
   // The command window's first text: the simplified-start script's text,
   // "" without a script (and, with a note, when it cannot be read).
   std::string take_init_txt();

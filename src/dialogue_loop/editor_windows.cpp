@@ -124,6 +124,39 @@ void Dialogue::win_sepeditor_Create(gui::MainWindow& parent, const std::string& 
   windows_->create_editor(parent, EditorKind::Separate, text, calc_full_rect(parent.mdiRect()));
 }
 
+gui::Window& Dialogue::win_object_Create(gui::MainWindow& parent) {
+  const gui::Rect rect = windows_->object_rect(parent);
+  gui::ChildSpec layout;
+  layout.title = "Object";
+  gui::Window& w =
+      parent.createChild(layout, [this](gui::Window& win, const gui::Event& e) { return windows_->object_eh(win, e); });
+  w.move(w.clientFromOuter(rect));
+  main_facts().replace(state::obj_flag{w.id()});
+  windows_->put_rect(parent, "object", w, rect);
+  return w;
+}
+
+bool Dialogue::Windows::object_eh(gui::Window& win, const gui::Event& e) {
+  switch (e.kind) {
+    case gui::EventKind::Create:
+      return true;
+    case gui::EventKind::Destroy: {
+      const auto id = win.id();
+      d.main_facts().remove_all<state::obj_flag>([&](const state::obj_flag& f) { return f.win == id; });
+      return true;
+    }
+    case gui::EventKind::Size:
+      // The remembered rectangle follows the window; one that was never
+      // remembered stays so.
+      return remember_at_close(win);
+    case gui::EventKind::Menu:
+      if (gui::Window* parent = win.parent()) parent->send(e);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool Dialogue::Windows::offer_save(gui::Window& win) {
   gui::TextEditor* ed = win.editor();
   if (ed == nullptr || !ed->modified()) return true;

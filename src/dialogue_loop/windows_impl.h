@@ -78,6 +78,12 @@ struct Dialogue::Windows {
   void put_rect(gui::Window& parent, std::string_view name, gui::Window& win, const gui::Rect& rect);
   // At a window's close: its remembered rectangle gets its present place.
   bool remember_at_close(gui::Window& win);
+  // Where the record's object window opens in `parent`: its remembered
+  // "object" rectangle while window remembering is on, else the left half.
+  gui::Rect object_rect(gui::MainWindow& parent);
+  // The empty "Object" window: its remembered rectangle follows its size,
+  // its menu commands go to the main window.
+  bool object_eh(gui::Window& win, const gui::Event& e);
   gui::Window* by_fact(std::uint64_t handle);
 };
 

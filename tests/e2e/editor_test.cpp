@@ -8,6 +8,7 @@
 #include "app_shell/command_ids.h"
 #include "grammar/semantics.h"
 #include "support/dialogue_harness.h"
+#include "program_state/window_rects.h"
 #include "support/recording_reaction.h"
 
 namespace velmor {
@@ -209,6 +210,42 @@ TEST(KnowledgeBaseFiles, AreRefusedWhileADialogueRuns) {
   for (const auto& text : said) EXPECT_EQ(text, "Please wait until the dialogue has stopped.");
   EXPECT_EQ(r.texts().size(), 2u);  // the run went on
   EXPECT_TRUE(s.program().kb.is_open());
+}
+
+}  // namespace
+}  // namespace velmor
+
+namespace velmor {
+namespace {
+
+// The empty object window: the record's object window while it lives, its
+// remembered rectangle following its size, its menu commands the main
+// window's.
+TEST(ObjectWindowTest, RemembersItsPlaceAndPassesMenuCommandsOn) {
+  testing::DialogueSession s(false);
+  shell::Program& p = s.program();
+  gui::MainWindow& main = *p.main_window();
+  gui::Window& w = p.dialogue().win_object_Create(main);
+  EXPECT_EQ(w.title(), "Object");
+  ASSERT_TRUE(p.state.main_facts.first<state::obj_flag>());
+  EXPECT_EQ(p.state.main_facts.first<state::obj_flag>()->win, w.id());
+  auto kind = main.state() == gui::WindowState::Maximized ? state::RectKind::Command : state::RectKind::Normal;
+  ASSERT_TRUE(state::get_rect(p.state.screen_settings, "object", kind));
+
+  w.move({10, 10, 210, 160});
+  w.send(gui::Event::size(200, 150));
+  auto after = state::get_rect(p.state.screen_settings, "object", kind);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(state::from_rct(after->r), w.outerRect());
+
+  // A menu command reaching it is the main window's: Editor opens the editor.
+  w.send(gui::Event::menu(shell::kEditor));
+  bool editor = false;
+  for (gui::Window* c : main.children()) editor = editor || c->title() == "Editor";
+  EXPECT_TRUE(editor);
+
+  w.destroy();
+  EXPECT_FALSE(p.state.main_facts.contains<state::obj_flag>());
 }
 
 }  // namespace
