@@ -198,7 +198,9 @@ std::optional<gui::Fields> run_dbmenu_dialog(gui::Gui& gui, RecordStore& store, 
   int last_scroll = 0;
   gui.runModal(desc, [&](gui::Window& dlg, const gui::Event& e) {
     if (e.kind == gui::EventKind::Create) {
+      // The arrow keys move the list from the start.
       dlg.control(kKeyLines)->setSelected(0);
+      dlg.control(kKeyLines)->setFocus();
       return true;
     }
     if (e.kind != gui::EventKind::Control) return false;

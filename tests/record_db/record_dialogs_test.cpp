@@ -199,6 +199,40 @@ TEST_F(RecordDialogsTest, CtrlF7InTheDescriptionFollowsTheLinkUnderTheCaret) {
   EXPECT_TRUE(store().is_open());
 }
 
+TEST_F(RecordDialogsTest, CtrlF8InTheDescriptionPutsTheChosenKeyOnTheClipboard) {
+  cfg.add(st::has_dic{"title"});
+  store().open_db();
+  store().gen_dics();
+  store().close_db();
+  search("search", "book");
+  gui::Window* ed = dialogs().description();
+  ed->editor()->setCaret(3);
+  gui::Event key = gui::Event::of(gui::EventKind::Key);
+  key.key = Qt::Key_F8;
+  key.shift = gui::kControl;
+  gui::setClipboardText("before");
+  questions.answerCustom(gui::Fields{{"10043", "Gamma"}});
+  EXPECT_TRUE(ed->send(key));
+  EXPECT_EQ(questions.last().custom.fields.at("field"), "title");
+  EXPECT_EQ(gui::clipboardText(), "Gamma");
+  EXPECT_EQ(ed->editor()->text(), "#title: Alpha\n");  // the text is the user's to change
+  questions.expectDone();
+}
+
+// The dialogue's record view rebuilds the windows from the current record
+// and leaves its values as they were.
+TEST_F(RecordDialogsTest, ShowDatumRebuildsTheWindowsFromTheCurrentRecord) {
+  EXPECT_FALSE(dialogs().show("datum"));  // no description editor open
+  search("search", "book");
+  store().current.values = {{"title", "Shown"}, {"year", "2001"}};
+  store().current.obj = "object text";
+  EXPECT_FALSE(dialogs().show("picture"));
+  EXPECT_TRUE(dialogs().show("datum"));
+  EXPECT_EQ(shown_text(), "#title: Shown\n#year: 2001\n");
+  EXPECT_EQ(dialogs().object_window()->editor()->text(), "object text");
+  EXPECT_EQ(store().current.values, (std::vector<Field>{{"title", "Shown"}, {"year", "2001"}}));
+}
+
 TEST(RecordBand, LiesAcrossTheLowerPartOfTheScreen) {
   EXPECT_EQ(record_band({0, 0, 1000, 800}), (gui::Rect{20, 616, 980, 760}));
   EXPECT_EQ(record_band({0, 0, 1025, 650}), (gui::Rect{21, 501, 1005, 618}));  // halves away from zero
