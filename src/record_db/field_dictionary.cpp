@@ -2,6 +2,8 @@
 // tree, the modal dialog that shows it, and the field value it chooses.
 #include "record_db/field_dictionary.h"
 
+#include <QtWidgets/QScrollBar>
+
 #include <algorithm>
 #include <cmath>
 
@@ -201,6 +203,9 @@ std::optional<gui::Fields> run_dbmenu_dialog(gui::Gui& gui, RecordStore& store, 
       // The arrow keys move the list from the start.
       dlg.control(kKeyLines)->setSelected(0);
       dlg.control(kKeyLines)->setFocus();
+      // A drag of the thumb moves the list where it is released, not at
+      // every position on the way.
+      if (auto* bar = qobject_cast<QScrollBar*>(dlg.control(kKeyScroll)->widget())) bar->setTracking(false);
       return true;
     }
     if (e.kind != gui::EventKind::Control) return false;

@@ -162,14 +162,15 @@ TEST_F(ReportCommandsTest, AddRecordStoresTheRecordTypedIn) {
 }
 
 // The real field dictionary, offscreen: a line step down shows the second
-// key in the edit line, and OK gives the edit line back.
-TEST_F(ReportCommandsTest, DictionaryDialogShowsTheKeysAndMovesByLine) {
+// key in the edit line, a released thumb the key under it, and OK gives the
+// edit line back.
+TEST_F(ReportCommandsTest, DictionaryDialogShowsTheKeysAndMovesByLineAndByThumb) {
   Program& p = start_with_records();
   p.state.db_config.add(has_dic{"title"});
   record_db::OpenDb open(p.records);
   p.records.gen_dics();
   std::vector<std::string> shown;
-  std::string edit;
+  std::string edit, dragged_edit, released_edit;
   QTimer::singleShot(0, [&] {
     QWidget* dlg = QApplication::activeModalWidget();
     ASSERT_NE(dlg, nullptr);
@@ -180,6 +181,13 @@ TEST_F(ReportCommandsTest, DictionaryDialogShowsTheKeysAndMovesByLine) {
     edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(bar->value(), 500);
+    // A drag moves the list where the thumb is released.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(0);
+    dragged_edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
+    bar->setSliderDown(false);
+    released_edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     dlg->findChild<QPushButton*>("c1")->click();
   });
   auto answer = record_db::run_dbmenu_dialog(p.state.gui(), p.records, {"dbmenu", "Dictionary", {{"field", "title"}}});
@@ -188,6 +196,8 @@ TEST_F(ReportCommandsTest, DictionaryDialogShowsTheKeysAndMovesByLine) {
   EXPECT_EQ(shown[1], "Second");
   EXPECT_EQ(shown[2], "");
   EXPECT_EQ(edit, "Second");
+  EXPECT_EQ(dragged_edit, "Second");
+  EXPECT_EQ(released_edit, "First");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->at("10043"), "Second");
 }
