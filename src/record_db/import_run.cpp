@@ -138,18 +138,21 @@ ImportSummary import_files(ImportEnv& env, const std::vector<std::string>& files
   ImportSummary sum;
   RecordStore& store = env.store;
   OpenDb open(store);
-  store.open_log(log_file);
-  // Whatever happens, the command leaves no mode, no thesaurus and no open
-  // log behind (the database closes with `open`).
+  // The log the Add dialog holds open is written on and left open to it.
+  const bool own_log = !store.log_open();
+  if (own_log) store.open_log(log_file);
+  // Whatever happens, the command leaves no mode, no thesaurus and no log
+  // of its own open behind (the database closes with `open`).
   struct Cleanup {
     ImportEnv& env;
+    bool own_log;
     ~Cleanup() {
       env.store.set_log_all_duplicates(false);
       env.main.remove_all<st::w_mode>();
       env.field_syn.remove_all<st::field_syn>();
-      env.store.close_log();
+      if (own_log) env.store.close_log();
     }
-  } cleanup{env};
+  } cleanup{env, own_log};
 
   env.field_syn.remove_all<st::field_syn>();
   const facts::ConsultResult thesaurus = read_field_syn(env.main, env.field_syn);

@@ -235,6 +235,7 @@ class RecordStore {
   // Opens the log "pexa.log" at `path`, emptied; closes it.
   void open_log(const std::filesystem::path& path);
   void close_log();
+  bool log_open() const { return log_ != nullptr; }
   // Writes `line` and a line end to the open log; nothing when none is open.
   void write_log(const std::string& line);
   // While on, the duplicate check logs every duplicate and its answer

@@ -8,6 +8,7 @@
 #include "program_state/window_rects.h"
 #include "record_db/field_dictionary.h"
 #include "record_db/fixture.h"
+#include "record_db/import.h"
 #include "record_db/record_dialogs.h"
 
 namespace velmor::record_db::testing {
@@ -425,6 +426,35 @@ TEST_F(AddDialogTest, DuplicatesAreLoggedSkippedOrRefusedByBreak) {
   const std::string log = core::read_text_file(folder / "pexa.log").value();
   EXPECT_EQ(log, "This title already exists: Alpha\nSkip.\nThis title already exists: Beta\nBreak.\n");
   questions.expectDone();
+}
+
+// An import while the Add dialog is open writes into the dialog's log and
+// leaves it open, so that the dialog's duplicates are still logged.
+TEST_F(AddDialogTest, AnImportMeanwhileKeepsTheDialogsLog) {
+  cfg.add(st::has_dic{"title"});
+  cfg.add(st::ident{"title"});
+  cfg.add(st::imp_chk_double_flag{});
+  cfg.add(st::imp_out_log_flag{});
+  cfg.add(st::imp_nonstop_flag{});
+  cfg.add(st::imp_fldnst_val{"#"});
+  store().open_db();
+  store().gen_dics();
+  store().close_db();
+  dialogs().open_add(*win_);
+  core::write_file_atomic(folder / "in.txt", "#record\n#title:\nBeta\n");
+  st::HtmlSymbols html;
+  ImportEnv ienv{store(), cfg, main, thesaurus, html, {}};
+  const ImportSummary sum = import_files(ienv, {(folder / "in.txt").string()}, folder / "pexa.log");
+  EXPECT_EQ(sum.duplicates, 1) << sum.message();
+  EXPECT_TRUE(store().is_open());
+  ASSERT_NE(dialogs().add_dialog(), nullptr);
+  type_record("book", "#title: Gamma\n");
+  add().control(kAddButton)->click();
+  add().control(2)->click();
+  const std::string log = core::read_text_file(folder / "pexa.log").value();
+  EXPECT_TRUE(log.starts_with("This title already exists: Beta\nSkip.\n")) << log;
+  EXPECT_NE(log.find("1 duplicate skipped\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("This title already exists: Gamma\nSkip.\n")) << log;
 }
 
 TEST_F(AddDialogTest, TextHidesAndShowsBothCompanions) {
