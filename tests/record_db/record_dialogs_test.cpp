@@ -285,6 +285,17 @@ class AddDialogTest : public RecordDialogsTest {
     dialogs().object_window()->editor()->setText(object);
   }
   Ref last_ref() { return chain("general").back(); }
+  // Titles are checked for doubles, which are logged and skipped.
+  void check_doubles() {
+  cfg.add(st::has_dic{"title"});
+  cfg.add(st::ident{"title"});
+  cfg.add(st::imp_chk_double_flag{});
+  cfg.add(st::imp_out_log_flag{});
+  cfg.add(st::imp_nonstop_flag{});
+  store().open_db();
+  store().gen_dics();
+  store().close_db();
+  }
 };
 
 TEST_F(AddDialogTest, AddStoresEachRecordAndOkTheLast) {
@@ -400,14 +411,7 @@ TEST_F(AddDialogTest, TheFormMenuSetsSavesAndLoadsTheAddTemplate) {
 }
 
 TEST_F(AddDialogTest, DuplicatesAreLoggedSkippedOrRefusedByBreak) {
-  cfg.add(st::has_dic{"title"});
-  cfg.add(st::ident{"title"});
-  cfg.add(st::imp_chk_double_flag{});
-  cfg.add(st::imp_out_log_flag{});
-  cfg.add(st::imp_nonstop_flag{});
-  store().open_db();
-  store().gen_dics();
-  store().close_db();
+  check_doubles();
   dialogs().open_add(*win_);
   type_record("book", "#title: Alpha\n");
   add().control(kAddButton)->click();  // a duplicate: skipped without asking
@@ -431,15 +435,8 @@ TEST_F(AddDialogTest, DuplicatesAreLoggedSkippedOrRefusedByBreak) {
 // An import while the Add dialog is open writes into the dialog's log and
 // leaves it open, so that the dialog's duplicates are still logged.
 TEST_F(AddDialogTest, AnImportMeanwhileKeepsTheDialogsLog) {
-  cfg.add(st::has_dic{"title"});
-  cfg.add(st::ident{"title"});
-  cfg.add(st::imp_chk_double_flag{});
-  cfg.add(st::imp_out_log_flag{});
-  cfg.add(st::imp_nonstop_flag{});
+  check_doubles();
   cfg.add(st::imp_fldnst_val{"#"});
-  store().open_db();
-  store().gen_dics();
-  store().close_db();
   dialogs().open_add(*win_);
   core::write_file_atomic(folder / "in.txt", "#record\n#title:\nBeta\n");
   st::HtmlSymbols html;
