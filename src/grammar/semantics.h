@@ -61,6 +61,12 @@ struct means {
 // walk is stable while the store changes under it (facts::FactList). The
 // shell owns the instance; consult appends the facts of a semantics file,
 // save writes the whole store.
-using Semantics = facts::FactStore<is0, is_, eq0, eq, means>;
+#define VELMOR_SEMANTICS_KINDS grammar::is0, grammar::is_, grammar::eq0, grammar::eq, grammar::means
+using Semantics = facts::FactStore<VELMOR_SEMANTICS_KINDS>;
 
 }  // namespace velmor::grammar
+
+// The store's members are compiled once, in semantics.cpp.
+namespace velmor {
+extern template class facts::FactStore<VELMOR_SEMANTICS_KINDS>;
+}  // namespace velmor

@@ -106,6 +106,33 @@ constexpr auto field_pointers() {
 template <FactKind K>
 inline constexpr std::size_t kArity = std::tuple_size_v<decltype(detail::field_pointers<K>())>;
 
+namespace detail {
+
+// Throws ConversionError unless `t` is a compound named `name` with `arity`
+// arguments.
+void check_fact_term(const Term& t, std::string_view name, std::size_t arity);
+
+// Converts argument `index` (1-based) of a fact of `kind` into `field`; a
+// ConversionError names the argument. One instance a field type, shared by
+// every kind.
+template <class F>
+void field_from_term(F& field, const Term& arg, std::string_view kind, std::size_t index) {
+  try {
+    field = FieldCodec<F>::from_term(arg);
+  } catch (const ConversionError& e) {
+    argument_failed(kind, index, e.what());
+  }
+}
+
+template <FactKind K, std::size_t... I>
+void fields_from_term([[maybe_unused]] K& fact, [[maybe_unused]] const TermList& args,
+                      std::index_sequence<I...>) {
+  [[maybe_unused]] constexpr auto members = field_pointers<K>();
+  (field_from_term(fact.*std::get<I>(members), args[I], K::name, I + 1), ...);
+}
+
+}  // namespace detail
+
 // The Compound term of a fact: K::name with the converted fields.
 template <FactKind K>
 Term to_term(const K& fact) {
@@ -125,25 +152,9 @@ Term to_term(const K& fact) {
 // the message names the argument (1-based) that did not fit.
 template <FactKind K>
 K from_term(const Term& t) {
-  if (!t.is(TermKind::Compound) || t.name() != K::name)
-    throw ConversionError("expected " + std::string(K::name) + ", found " + describe_term(t));
-  if (t.args().size() != kArity<K>)
-    throw ConversionError(std::string(K::name) + " takes " + std::to_string(kArity<K>) +
-                          " arguments, not " + std::to_string(t.args().size()));
+  detail::check_fact_term(t, K::name, kArity<K>);
   K fact{};
-  if constexpr (kArity<K> > 0) {
-    std::size_t index = 0;
-    auto convert = [&](auto member) {
-      using F = std::remove_cvref_t<decltype(fact.*member)>;
-      try {
-        fact.*member = FieldCodec<F>::from_term(t.args()[index]);
-      } catch (const ConversionError& e) {
-        detail::argument_failed(K::name, index + 1, e.what());
-      }
-      ++index;
-    };
-    std::apply([&](auto... member) { (convert(member), ...); }, detail::field_pointers<K>());
-  }
+  detail::fields_from_term(fact, t.args(), std::make_index_sequence<kArity<K>>{});
   return fact;
 }
 
