@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "platform_layer/facts/fact_kinds.h"
 #include "platform_layer/facts/fact_store.h"
@@ -154,8 +153,8 @@ struct conv_date_par {
   unsigned p1{}, p2{}, p3{}, p4{}, p5{}, p6{}, p7{};
   std::string text;
   static constexpr auto fields() {
-    return std::tuple{&conv_date_par::p1, &conv_date_par::p2, &conv_date_par::p3, &conv_date_par::p4,
-                      &conv_date_par::p5, &conv_date_par::p6, &conv_date_par::p7, &conv_date_par::text};
+    return facts::Fields<&conv_date_par::p1, &conv_date_par::p2, &conv_date_par::p3, &conv_date_par::p4,
+                         &conv_date_par::p5, &conv_date_par::p6, &conv_date_par::p7, &conv_date_par::text>{};
   }
 };
 VELMOR_FACT1(has_dic, std::string, field);
@@ -216,7 +215,7 @@ VELMOR_FACT1(r_template, facts::Term, templ);  // the saved search template
 struct template_ {                             // the current template
   static constexpr std::string_view name = "template";
   facts::Term templ;
-  static constexpr auto fields() { return std::tuple{&template_::templ}; }
+  static constexpr auto fields() { return facts::Fields<&template_::templ>{}; }
 };
 #define VELMOR_TEMPLATE_STORE_KINDS state::r_template, state::template_
 using TemplateStore = facts::FactStore<VELMOR_TEMPLATE_STORE_KINDS>;

@@ -3,7 +3,7 @@
 //
 //   struct w_mode { static constexpr std::string_view name = "w_mode";
 //                   Symbol mode;
-//                   static constexpr auto fields() { return std::tuple{&w_mode::mode}; } };
+//                   static constexpr auto fields() { return Fields<&w_mode::mode>{}; } };
 //   struct del_flag { static constexpr std::string_view name = "del_flag"; };
 //   using main_facts = FactStore<w_mode, del_flag /*, ...*/>;
 //
