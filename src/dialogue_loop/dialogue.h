@@ -21,11 +21,16 @@
 #include "dialogue_loop/session_state.h"
 #include "grammar/semantics.h"
 #include "grammar/sentence_readings.h"
-#include "grammar/sentence_term.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/facts/term.h"
 #include "platform_layer/gui/gui.h"
+
+// Only referred to here; sentence_term.h, costly to compile, is included
+// where a sentence is taken apart.
+namespace velmor::grammar {
+struct sent;
+}  // namespace velmor::grammar
 
 namespace velmor::dialogue {
 

@@ -99,17 +99,28 @@ VELMOR_FACT1(cur_chain, std::string, label);
 VELMOR_FACT2(chapt_w, std::string, label, BtHandle, bt);
 
 // The store, its kinds in the order of their declaration.
-using SessionFacts = facts::FactStore<
-    an, formflag, keyrep, curr_ref, pos, cpos, first_cpos, cycle_pos, end_cycle_pos, cycle_cpos,
-    end_cycle_cpos, sub_pos, sub_cpos, ret_sub_pos, ret_sub_cpos, wait_t, wait_flag1, wait_click_flag,
-    trace_flag, dlg_continue_flag, edit_flag, stop_flag, pause_flag, noexit_flag, add_flag, answer_flag,
-    beep_flag, object_flag, remem_forec_flag, unify_tense_flag, not_shift_pos_flag, not_shift_cpos_flag,
-    end_cycle_flag, next_cycle_flag, if_flag, end_if_flag, call_flag, block_flag, block_flag1, bkgr_flag,
-    find_solu_flag, probl_flag, run_chain_flag, tell_flag, mark_head_flag, break_flag, conscience_flag,
-    got_consc_flag, modell_flag, write_q_flag, modal_do_flag, redraw_flag, del_first_key_flag, flag,
-    condrep_flag, write_to, stream_type, inet_protocol, talk_to, kb_section, pr_sp, work_chain,
-    bcktrck_ch_ptr, bcktrck_ch_ptr1, cur_dir, dic_dir, kb_name, ind_name, err_pos, proc_var, probl_id,
-    probl_id0, cur_chain, chapt_w>;
+#define VELMOR_SESSION_FACTS_KINDS                                                                \
+  dialogue::an, dialogue::formflag, dialogue::keyrep, dialogue::curr_ref, dialogue::pos,          \
+  dialogue::cpos, dialogue::first_cpos, dialogue::cycle_pos, dialogue::end_cycle_pos,             \
+  dialogue::cycle_cpos, dialogue::end_cycle_cpos, dialogue::sub_pos, dialogue::sub_cpos,          \
+  dialogue::ret_sub_pos, dialogue::ret_sub_cpos, dialogue::wait_t, dialogue::wait_flag1,          \
+  dialogue::wait_click_flag, dialogue::trace_flag, dialogue::dlg_continue_flag,                   \
+  dialogue::edit_flag, dialogue::stop_flag, dialogue::pause_flag, dialogue::noexit_flag,          \
+  dialogue::add_flag, dialogue::answer_flag, dialogue::beep_flag, dialogue::object_flag,          \
+  dialogue::remem_forec_flag, dialogue::unify_tense_flag, dialogue::not_shift_pos_flag,           \
+  dialogue::not_shift_cpos_flag, dialogue::end_cycle_flag, dialogue::next_cycle_flag,             \
+  dialogue::if_flag, dialogue::end_if_flag, dialogue::call_flag, dialogue::block_flag,            \
+  dialogue::block_flag1, dialogue::bkgr_flag, dialogue::find_solu_flag, dialogue::probl_flag,     \
+  dialogue::run_chain_flag, dialogue::tell_flag, dialogue::mark_head_flag, dialogue::break_flag,  \
+  dialogue::conscience_flag, dialogue::got_consc_flag, dialogue::modell_flag,                     \
+  dialogue::write_q_flag, dialogue::modal_do_flag, dialogue::redraw_flag,                         \
+  dialogue::del_first_key_flag, dialogue::flag, dialogue::condrep_flag, dialogue::write_to,       \
+  dialogue::stream_type, dialogue::inet_protocol, dialogue::talk_to, dialogue::kb_section,        \
+  dialogue::pr_sp, dialogue::work_chain, dialogue::bcktrck_ch_ptr, dialogue::bcktrck_ch_ptr1,     \
+  dialogue::cur_dir, dialogue::dic_dir, dialogue::kb_name, dialogue::ind_name, dialogue::err_pos, \
+  dialogue::proc_var, dialogue::probl_id, dialogue::probl_id0, dialogue::cur_chain,               \
+  dialogue::chapt_w
+using SessionFacts = facts::FactStore<VELMOR_SESSION_FACTS_KINDS>;
 
 // The session store as it stands at program start: dic_dir("", in_memory)
 // and nothing else.
@@ -140,3 +151,10 @@ bool get_block_flags(const SessionFacts& s, FunctionRef<bool(const std::string&)
 std::string make_if_flag(SessionFacts& s);
 
 }  // namespace velmor::dialogue
+
+// The store's members are compiled once, in session_facts.cpp, not in every
+// file that holds a session. (An explicit instantiation names the kinds in
+// full, and stands outside velmor::dialogue, hence the kind list above.)
+namespace velmor {
+extern template class facts::FactStore<VELMOR_SESSION_FACTS_KINDS>;
+}  // namespace velmor

@@ -1,4 +1,5 @@
-// The sentence term as a field of the semantics facts.
+// The sentence term as a field of the semantics facts, and the members of
+// the semantics store.
 #include "grammar/semantics.h"
 
 #include "grammar/sterm.h"
@@ -14,3 +15,7 @@ grammar::sterm FieldCodec<grammar::sterm>::from_term(const Term& t) {
 }
 
 }  // namespace velmor::facts
+
+namespace velmor {
+template class facts::FactStore<VELMOR_SEMANTICS_KINDS>;
+}  // namespace velmor

@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "grammar/semantics.h"
-#include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/core/output.h"
@@ -40,6 +39,12 @@
 #include "platform_layer/gui/gui.h"
 #include "program_state/fact_stores.h"
 #include "program_state/program_state.h"
+
+// Only referred to here; sentence_term.h, costly to compile, is included
+// where a sentence is taken apart.
+namespace velmor::grammar {
+struct sent;
+}  // namespace velmor::grammar
 
 namespace velmor::kb {
 

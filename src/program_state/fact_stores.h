@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "platform_layer/facts/fact_kinds.h"
 #include "platform_layer/facts/fact_store.h"
@@ -80,13 +79,19 @@ VELMOR_FACT1(tmp_str1, std::string, text);
 VELMOR_FACT1(tmp_str2, std::string, text);
 VELMOR_FACT1(tmp_conv_str, std::string, text);
 
-using MainFacts = facts::FactStore<
-    current_ref, current_obj_ref, prev_ref, next_ref, prev_search_ref, search_dir, bt_sel, w_mode,
-    del_flag, end_flag, repflag_b, curr_field, f_names, field_flag, first_flag, recend_flag, cut_flag,
-    footer1, mf_a, parse_mf_pos0, parse_mf_pos00, leave_flag, cnv_str, cnv_str0, cnv_html_flag,
-    html_bgcolor, chk_bgcolor_flag, counter, firstrec_flag, firstfield_flag, header_flag, tmp_str,
-    txt_flag, obj_flag, comm_flag, commdlg_flag, edwin_type, edwin_flag, edit_fname, obj_n, prev_cursor,
-    exe_dir, work_dir, db_name, pnthr_name, tmp_str1, tmp_str2, tmp_conv_str>;
+#define VELMOR_MAIN_FACTS_KINDS                                                              \
+  state::current_ref, state::current_obj_ref, state::prev_ref, state::next_ref,              \
+  state::prev_search_ref, state::search_dir, state::bt_sel, state::w_mode, state::del_flag,  \
+  state::end_flag, state::repflag_b, state::curr_field, state::f_names, state::field_flag,   \
+  state::first_flag, state::recend_flag, state::cut_flag, state::footer1, state::mf_a,       \
+  state::parse_mf_pos0, state::parse_mf_pos00, state::leave_flag, state::cnv_str,            \
+  state::cnv_str0, state::cnv_html_flag, state::html_bgcolor, state::chk_bgcolor_flag,       \
+  state::counter, state::firstrec_flag, state::firstfield_flag, state::header_flag,          \
+  state::tmp_str, state::txt_flag, state::obj_flag, state::comm_flag, state::commdlg_flag,   \
+  state::edwin_type, state::edwin_flag, state::edit_fname, state::obj_n, state::prev_cursor, \
+  state::exe_dir, state::work_dir, state::db_name, state::pnthr_name, state::tmp_str1,       \
+  state::tmp_str2, state::tmp_conv_str
+using MainFacts = facts::FactStore<VELMOR_MAIN_FACTS_KINDS>;
 
 // ---- screen_settings: remembered rectangles and the Settings switches ----
 // Saved as "screen.cfg" in this order.
@@ -102,27 +107,33 @@ VELMOR_FLAG(send_packed_flag);
 VELMOR_FLAG(send_nullterminated_flag);
 VELMOR_FLAG(interr_flag);
 
-using ScreenSettings =
-    facts::FactStore<commrect, rect, remember_win_flag, srv1_flag, simpl_start, indexing_flag,
-                     send_unpacked_flag, send_packed_flag, send_nullterminated_flag, interr_flag>;
+#define VELMOR_SCREEN_SETTINGS_KINDS                                                            \
+  state::commrect, state::rect, state::remember_win_flag, state::srv1_flag, state::simpl_start, \
+  state::indexing_flag, state::send_unpacked_flag, state::send_packed_flag,                     \
+  state::send_nullterminated_flag, state::interr_flag
+using ScreenSettings = facts::FactStore<VELMOR_SCREEN_SETTINGS_KINDS>;
 
 // ---- small stores ----
 
 VELMOR_FLAG(next_flag);
 VELMOR_FLAG(next_obj_flag);
-using NextFlags = facts::FactStore<next_flag, next_obj_flag>;
+#define VELMOR_NEXT_FLAGS_KINDS state::next_flag, state::next_obj_flag
+using NextFlags = facts::FactStore<VELMOR_NEXT_FLAGS_KINDS>;
 
 // An HTML entity and its replacement ("import.cfg").
 VELMOR_FACT2(html_symb, std::string, entity, std::string, replacement);
-using HtmlSymbols = facts::FactStore<html_symb>;
+#define VELMOR_HTML_SYMBOLS_KINDS state::html_symb
+using HtmlSymbols = facts::FactStore<VELMOR_HTML_SYMBOLS_KINDS>;
 
 // A field name of input files and the database field it stands for.
 VELMOR_FACT2(field_syn, std::string, field_name, std::string, field);
-using FieldSynonyms = facts::FactStore<field_syn>;
+#define VELMOR_FIELD_SYNONYMS_KINDS state::field_syn
+using FieldSynonyms = facts::FactStore<VELMOR_FIELD_SYNONYMS_KINDS>;
 
 // A character pair of the export conversion ("conv.dic").
 VELMOR_FACT2(wd, facts::TextChar, from, facts::TextChar, to);
-using CharPairs = facts::FactStore<wd>;
+#define VELMOR_CHAR_PAIRS_KINDS state::wd
+using CharPairs = facts::FactStore<VELMOR_CHAR_PAIRS_KINDS>;
 
 // ---- db_config: the settings of one record database ("<database>.cfg") ----
 
@@ -142,8 +153,8 @@ struct conv_date_par {
   unsigned p1{}, p2{}, p3{}, p4{}, p5{}, p6{}, p7{};
   std::string text;
   static constexpr auto fields() {
-    return std::tuple{&conv_date_par::p1, &conv_date_par::p2, &conv_date_par::p3, &conv_date_par::p4,
-                      &conv_date_par::p5, &conv_date_par::p6, &conv_date_par::p7, &conv_date_par::text};
+    return facts::Fields<&conv_date_par::p1, &conv_date_par::p2, &conv_date_par::p3, &conv_date_par::p4,
+                         &conv_date_par::p5, &conv_date_par::p6, &conv_date_par::p7, &conv_date_par::text>{};
   }
 };
 VELMOR_FACT1(has_dic, std::string, field);
@@ -182,14 +193,20 @@ VELMOR_FACT1(exp_conv, std::string, conv);
 VELMOR_FACT4(mf_action, int, n, std::string, a, std::string, b, std::string, c);
 VELMOR_FACT4(link, std::string, field, std::string, db_file, std::string, tree, std::string, case_name);
 
-using DbConfig = facts::FactStore<
-    repfield, repfld1, repfld2, impfield, skipfield, cutfield, multifield, mf, prop_type, comparison,
-    conversion, conv_date_par, has_dic, dic_case, ident, inftype_objtype, imp_chk_double_flag,
-    imp_out_log_flag, imp_nonstop_flag, imp_sepflds_flag, imp_vsl_flag, imp_emplin_flag,
-    imp_sepfilrec_flag, imp_addtxtsep_flag, imp_addtotxt, imp_fldnst_val, imp_fldnstn_val,
-    rep_fldnamsep_val, rep_rechead_val, rep_recsep_val, rep_showined_flag, db_format, skiplines, header,
-    header_type, header_action, header_cut, footer, listsep, addfield, inp_format, reject_color,
-    html_skip_empty_lines, html_skip_spaces, exp_conv, mf_action, link>;
+#define VELMOR_DB_CONFIG_KINDS                                                                   \
+  state::repfield, state::repfld1, state::repfld2, state::impfield, state::skipfield,            \
+  state::cutfield, state::multifield, state::mf, state::prop_type, state::comparison,            \
+  state::conversion, state::conv_date_par, state::has_dic, state::dic_case, state::ident,        \
+  state::inftype_objtype, state::imp_chk_double_flag, state::imp_out_log_flag,                   \
+  state::imp_nonstop_flag, state::imp_sepflds_flag, state::imp_vsl_flag, state::imp_emplin_flag, \
+  state::imp_sepfilrec_flag, state::imp_addtxtsep_flag, state::imp_addtotxt,                     \
+  state::imp_fldnst_val, state::imp_fldnstn_val, state::rep_fldnamsep_val,                       \
+  state::rep_rechead_val, state::rep_recsep_val, state::rep_showined_flag, state::db_format,     \
+  state::skiplines, state::header, state::header_type, state::header_action, state::header_cut,  \
+  state::footer, state::listsep, state::addfield, state::inp_format, state::reject_color,        \
+  state::html_skip_empty_lines, state::html_skip_spaces, state::exp_conv, state::mf_action,      \
+  state::link
+using DbConfig = facts::FactStore<VELMOR_DB_CONFIG_KINDS>;
 
 // ---- template_store: the templates of the record database ("<database>.tml") ----
 // A template is the record store's tmpl(Type, Props) term, held whole.
@@ -198,9 +215,24 @@ VELMOR_FACT1(r_template, facts::Term, templ);  // the saved search template
 struct template_ {                             // the current template
   static constexpr std::string_view name = "template";
   facts::Term templ;
-  static constexpr auto fields() { return std::tuple{&template_::templ}; }
+  static constexpr auto fields() { return facts::Fields<&template_::templ>{}; }
 };
-using TemplateStore = facts::FactStore<r_template, template_>;
-
+#define VELMOR_TEMPLATE_STORE_KINDS state::r_template, state::template_
+using TemplateStore = facts::FactStore<VELMOR_TEMPLATE_STORE_KINDS>;
 
 }  // namespace velmor::state
+
+// The stores' members are compiled once, in main_facts.cpp, db_config.cpp and
+// fact_stores.cpp, not in every file that holds a ProgramState. (An explicit
+// instantiation names the kinds in full, and stands outside velmor::state,
+// hence the kind lists above.)
+namespace velmor {
+extern template class facts::FactStore<VELMOR_MAIN_FACTS_KINDS>;
+extern template class facts::FactStore<VELMOR_SCREEN_SETTINGS_KINDS>;
+extern template class facts::FactStore<VELMOR_NEXT_FLAGS_KINDS>;
+extern template class facts::FactStore<VELMOR_HTML_SYMBOLS_KINDS>;
+extern template class facts::FactStore<VELMOR_FIELD_SYNONYMS_KINDS>;
+extern template class facts::FactStore<VELMOR_CHAR_PAIRS_KINDS>;
+extern template class facts::FactStore<VELMOR_DB_CONFIG_KINDS>;
+extern template class facts::FactStore<VELMOR_TEMPLATE_STORE_KINDS>;
+}  // namespace velmor

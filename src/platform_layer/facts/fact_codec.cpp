@@ -30,6 +30,14 @@ void out_of_range(std::int64_t value) {
   throw ConversionError("the integer " + std::to_string(value) + " is out of range");
 }
 
+void check_fact_term(const Term& t, std::string_view name, std::size_t arity) {
+  if (!t.is(TermKind::Compound) || t.name() != name)
+    throw ConversionError("expected " + std::string(name) + ", found " + describe_term(t));
+  if (t.args().size() != arity)
+    throw ConversionError(std::string(name) + " takes " + std::to_string(arity) + " arguments, not " +
+                          std::to_string(t.args().size()));
+}
+
 void argument_failed(std::string_view kind, std::size_t index, const char* what) {
   throw ConversionError("argument " + std::to_string(index) + " of " + std::string(kind) + ": " +
                         what);

@@ -8,7 +8,7 @@
 //     static constexpr std::string_view name = "rct";
 //     int left = 0, top = 0, right = 0, bottom = 0;
 //     static constexpr auto fields() {
-//       return std::tuple{&rct::left, &rct::top, &rct::right, &rct::bottom};
+//       return facts::Fields<&rct::left, &rct::top, &rct::right, &rct::bottom>{};
 //     }
 //   };
 //   struct remember_win_flag {  // a flag: no fields
@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform_layer/facts/fact_kinds.h"
 #include "platform_layer/facts/term.h"
 
 namespace velmor::facts {
@@ -92,32 +93,66 @@ namespace detail {
 [[noreturn]] void out_of_range(std::int64_t value);
 [[noreturn]] void argument_failed(std::string_view kind, std::size_t index, const char* what);
 
+template <class T>
+inline constexpr bool kIsFields = false;
+template <auto... Members>
+inline constexpr bool kIsFields<Fields<Members...>> = true;
+
 template <FactKind K>
 constexpr auto field_pointers() {
-  if constexpr (requires { K::fields(); })
+  if constexpr (requires { K::fields(); }) {
+    static_assert(kIsFields<decltype(K::fields())>,
+                  "a fact kind's fields() returns facts::Fields<&kind::field, ...>{}");
     return K::fields();
-  else
-    return std::tuple<>{};
+  } else {
+    return Fields<>{};
+  }
 }
 
 }  // namespace detail
 
 // The number of arguments of a kind.
 template <FactKind K>
-inline constexpr std::size_t kArity = std::tuple_size_v<decltype(detail::field_pointers<K>())>;
+inline constexpr std::size_t kArity = decltype(detail::field_pointers<K>())::size;
+
+namespace detail {
+
+// Throws ConversionError unless `t` is a compound named `name` with `arity`
+// arguments.
+void check_fact_term(const Term& t, std::string_view name, std::size_t arity);
+
+// Converts argument `index` (1-based) of a fact of `kind` into `field`; a
+// ConversionError names the argument. One instance a field type, shared by
+// every kind.
+template <class F>
+void field_from_term(F& field, const Term& arg, std::string_view kind, std::size_t index) {
+  try {
+    field = FieldCodec<F>::from_term(arg);
+  } catch (const ConversionError& e) {
+    argument_failed(kind, index, e.what());
+  }
+}
+
+template <FactKind K, auto... Members>
+void fields_from_term([[maybe_unused]] K& fact, [[maybe_unused]] const TermList& args, Fields<Members...>) {
+  [[maybe_unused]] std::size_t index = 0;
+  ((field_from_term(fact.*Members, args[index], K::name, index + 1), ++index), ...);
+}
+
+template <FactKind K, auto... Members>
+Term fields_to_term([[maybe_unused]] const K& fact, Fields<Members...>) {
+  TermList args;
+  args.reserve(sizeof...(Members));
+  (args.push_back(FieldCodec<std::remove_cvref_t<decltype(fact.*Members)>>::to_term(fact.*Members)), ...);
+  return Term::compound(std::string(K::name), std::move(args));
+}
+
+}  // namespace detail
 
 // The Compound term of a fact: K::name with the converted fields.
 template <FactKind K>
 Term to_term(const K& fact) {
-  TermList args;
-  args.reserve(kArity<K>);
-  std::apply(
-      [&](auto... member) {
-        (args.push_back(FieldCodec<std::remove_cvref_t<decltype(fact.*member)>>::to_term(fact.*member)),
-         ...);
-      },
-      detail::field_pointers<K>());
-  return Term::compound(std::string(K::name), std::move(args));
+  return detail::fields_to_term(fact, detail::field_pointers<K>());
 }
 
 // The fact of kind K that `t` stands for. Throws ConversionError when `t` is
@@ -125,25 +160,9 @@ Term to_term(const K& fact) {
 // the message names the argument (1-based) that did not fit.
 template <FactKind K>
 K from_term(const Term& t) {
-  if (!t.is(TermKind::Compound) || t.name() != K::name)
-    throw ConversionError("expected " + std::string(K::name) + ", found " + describe_term(t));
-  if (t.args().size() != kArity<K>)
-    throw ConversionError(std::string(K::name) + " takes " + std::to_string(kArity<K>) +
-                          " arguments, not " + std::to_string(t.args().size()));
+  detail::check_fact_term(t, K::name, kArity<K>);
   K fact{};
-  if constexpr (kArity<K> > 0) {
-    std::size_t index = 0;
-    auto convert = [&](auto member) {
-      using F = std::remove_cvref_t<decltype(fact.*member)>;
-      try {
-        fact.*member = FieldCodec<F>::from_term(t.args()[index]);
-      } catch (const ConversionError& e) {
-        detail::argument_failed(K::name, index + 1, e.what());
-      }
-      ++index;
-    };
-    std::apply([&](auto... member) { (convert(member), ...); }, detail::field_pointers<K>());
-  }
+  detail::fields_from_term(fact, t.args(), detail::field_pointers<K>());
   return fact;
 }
 

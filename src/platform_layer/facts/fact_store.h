@@ -3,7 +3,7 @@
 //
 //   struct w_mode { static constexpr std::string_view name = "w_mode";
 //                   Symbol mode;
-//                   static constexpr auto fields() { return std::tuple{&w_mode::mode}; } };
+//                   static constexpr auto fields() { return Fields<&w_mode::mode>{}; } };
 //   struct del_flag { static constexpr std::string_view name = "del_flag"; };
 //   using main_facts = FactStore<w_mode, del_flag /*, ...*/>;
 //
@@ -19,7 +19,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +33,53 @@
 
 namespace velmor::facts {
 
+namespace detail {
+
+// The part of a FactList that does not depend on the kind: a doubly linked
+// list of nodes with the walk bookkeeping, compiled once (fact_list.cpp)
+// rather than once for every kind of every store.
+class FactListCore {
+ public:
+  struct Node {
+    Node* prev = nullptr;
+    Node* next = nullptr;
+    std::uint64_t stamp = 0;
+    bool removed = false;
+  };
+  // Deletes a node that `push` was given, as the type it was made with.
+  using Destroy = void (*)(Node*);
+
+  explicit FactListCore(Destroy destroy) : destroy_(destroy) {}
+  FactListCore(const FactListCore&) = delete;
+  FactListCore& operator=(const FactListCore&) = delete;
+  ~FactListCore();  // destroys every node, marked or not
+
+  // Links `n` (made with new, owned from here on) at the end or the front.
+  void push(Node* n, bool front);
+  bool remove_first(FunctionRef<bool(const Node&)> match);
+  std::size_t remove_all(FunctionRef<bool(const Node&)> match);
+  bool remove_first();      // of any fact
+  std::size_t remove_all();  // every fact
+  bool for_each(FunctionRef<bool(const Node&)> visit) const;
+
+  std::size_t count() const { return live_; }
+
+ private:
+  void erase(Node* n);
+  void unlink_and_destroy(Node* n);
+  void sweep();
+
+  Node* head_ = nullptr;
+  Node* tail_ = nullptr;
+  Destroy destroy_;
+  std::uint64_t next_stamp_ = 0;
+  std::size_t live_ = 0;
+  mutable int walks_ = 0;
+  bool has_removed_ = false;
+};
+
+}  // namespace detail
+
 // The facts of one kind, in store order.
 //
 // Enumeration contract: for_each visits, in order, the facts that were in
@@ -45,99 +91,47 @@ namespace velmor::facts {
 template <class K>
 class FactList {
  public:
-  FactList() = default;
+  FactList() : core_(&destroy) {}
   FactList(const FactList&) = delete;
   FactList& operator=(const FactList&) = delete;
 
-  void add(K fact) { push(std::move(fact), nodes_.end()); }
-  void add_front(K fact) { push(std::move(fact), nodes_.begin()); }
+  void add(K fact) { core_.push(new Node(std::move(fact)), false); }
+  void add_front(K fact) { core_.push(new Node(std::move(fact)), true); }
 
   // Removes the first fact for which `match` holds. Returns whether one was
   // removed.
   bool remove_first(FunctionRef<bool(const K&)> match) {
-    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-      if (!it->removed && match(it->value)) {
-        erase(it);
-        return true;
-      }
-    }
-    return false;
+    return core_.remove_first([match](const CoreNode& n) { return match(value(n)); });
   }
 
   // Removes every fact for which `match` holds. Returns how many.
   std::size_t remove_all(FunctionRef<bool(const K&)> match) {
-    std::size_t n = 0;
-    for (auto it = nodes_.begin(); it != nodes_.end();) {
-      auto next = std::next(it);
-      if (!it->removed && match(it->value)) {
-        erase(it);
-        ++n;
-      }
-      it = next;
-    }
-    return n;
+    return core_.remove_all([match](const CoreNode& n) { return match(value(n)); });
   }
+
+  // The same for every fact: the first / all of them.
+  bool remove_first() { return core_.remove_first(); }
+  std::size_t remove_all() { return core_.remove_all(); }
 
   // Calls `visit` for each fact in order until it returns true. Returns true
   // when `visit` stopped the walk, false when every fact was visited.
   bool for_each(FunctionRef<bool(const K&)> visit) const {
-    WalkGuard guard(*this);
-    const std::uint64_t limit = next_stamp_;
-    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-      if (it->removed || it->stamp >= limit) continue;
-      if (visit(it->value)) return true;
-    }
-    return false;
+    return core_.for_each([visit](const CoreNode& n) { return visit(value(n)); });
   }
 
-  std::size_t count() const { return live_; }
-  bool empty() const { return live_ == 0; }
+  std::size_t count() const { return core_.count(); }
+  bool empty() const { return core_.count() == 0; }
 
  private:
-  struct Node {
+  using CoreNode = detail::FactListCore::Node;
+  struct Node : CoreNode {
+    explicit Node(K&& v) : value(std::move(v)) {}
     K value;
-    std::uint64_t stamp;
-    bool removed = false;
   };
+  static const K& value(const CoreNode& n) { return static_cast<const Node&>(n).value; }
+  static void destroy(CoreNode* n) { delete static_cast<Node*>(n); }
 
-  class WalkGuard {
-   public:
-    explicit WalkGuard(const FactList& l) : l_(l) { ++l_.walks_; }
-    ~WalkGuard() { --l_.walks_; }
-
-   private:
-    const FactList& l_;
-  };
-
-  void push(K&& fact, typename std::list<Node>::iterator where) {
-    sweep();
-    nodes_.insert(where, Node{std::move(fact), next_stamp_++});
-    ++live_;
-  }
-
-  // While a walk is running a removed node only gets its mark, so that the
-  // walk's position stays valid; it is erased by a later change.
-  void erase(typename std::list<Node>::iterator it) {
-    --live_;
-    if (walks_ == 0) {
-      nodes_.erase(it);
-    } else {
-      it->removed = true;
-      has_removed_ = true;
-    }
-  }
-
-  void sweep() {
-    if (!has_removed_ || walks_ != 0) return;
-    nodes_.remove_if([](const Node& n) { return n.removed; });
-    has_removed_ = false;
-  }
-
-  std::list<Node> nodes_;
-  std::uint64_t next_stamp_ = 0;
-  std::size_t live_ = 0;
-  mutable int walks_ = 0;
-  bool has_removed_ = false;
+  detail::FactListCore core_;
 };
 
 // One problem met by consult: a line that was skipped, or a file that could
@@ -173,6 +167,13 @@ ConsultResult consult_file(const std::filesystem::path& path, FunctionRef<void(c
 // A store of the fact kinds Kinds, in declaration order (the save order).
 // Every kind is a distinct type. All operations take the kind as a template
 // argument; the per-kind semantics are FactList's.
+//
+// A store of many kinds is costly to compile: declare it beside its kind
+// list with `extern template class FactStore<...>` and instantiate it in one
+// source file (`template class FactStore<...>`), so that the files which only
+// hold or pass the store do not compile its members again. The constructor
+// and destructor are defined below the class so that the explicit
+// instantiation covers them too.
 template <FactKind... Kinds>
 class FactStore {
   template <class K>
@@ -191,7 +192,8 @@ class FactStore {
   static_assert(distinct_kinds(), "two fact kinds of the store have the same name and arity");
 
  public:
-  FactStore() = default;
+  FactStore();
+  ~FactStore();
   FactStore(const FactStore&) = delete;
   FactStore& operator=(const FactStore&) = delete;
 
@@ -212,13 +214,13 @@ class FactStore {
   // Removes the first fact of kind K (that matches). Returns whether one was
   // removed; for a flag this is test-and-clear.
   template <class K>
-  bool remove_first() { return list<K>().remove_first([](const K&) { return true; }); }
+  bool remove_first() { return list<K>().remove_first(); }
   template <class K>
   bool remove_first(FunctionRef<bool(const K&)> match) { return list<K>().remove_first(match); }
 
   // Removes every fact of kind K (that matches). Returns how many.
   template <class K>
-  std::size_t remove_all() { return list<K>().remove_all([](const K&) { return true; }); }
+  std::size_t remove_all() { return list<K>().remove_all(); }
   template <class K>
   std::size_t remove_all(FunctionRef<bool(const K&)> match) { return list<K>().remove_all(match); }
 
@@ -323,6 +325,12 @@ namespace detail {
 void append_fact_line(const Term& t, std::string& out);
 void save_facts_file(const std::filesystem::path& path, const std::string& text);
 }  // namespace detail
+
+template <FactKind... Kinds>
+FactStore<Kinds...>::FactStore() = default;
+
+template <FactKind... Kinds>
+FactStore<Kinds...>::~FactStore() = default;
 
 template <FactKind... Kinds>
 std::string FactStore<Kinds...>::save_text() const {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "platform_layer/facts/fact_store.h"
@@ -14,7 +13,9 @@ namespace velmor::facts::testing {
 struct rct {
   static constexpr std::string_view name = "rct";
   int left = 0, top = 0, right = 0, bottom = 0;
-  static constexpr auto fields() { return std::tuple{&rct::left, &rct::top, &rct::right, &rct::bottom}; }
+  static constexpr auto fields() {
+    return facts::Fields<&rct::left, &rct::top, &rct::right, &rct::bottom>{};
+  }
   friend bool operator==(const rct&, const rct&) = default;
 };
 
@@ -23,7 +24,7 @@ struct rect {
   Symbol id;
   std::int64_t win = 0;
   rct area;
-  static constexpr auto fields() { return std::tuple{&rect::id, &rect::win, &rect::area}; }
+  static constexpr auto fields() { return facts::Fields<&rect::id, &rect::win, &rect::area>{}; }
   friend bool operator==(const rect&, const rect&) = default;
 };
 
@@ -35,14 +36,14 @@ struct remember_win_flag {
 struct simpl_start {
   static constexpr std::string_view name = "simpl_start";
   std::string script;
-  static constexpr auto fields() { return std::tuple{&simpl_start::script}; }
+  static constexpr auto fields() { return facts::Fields<&simpl_start::script>{}; }
   friend bool operator==(const simpl_start&, const simpl_start&) = default;
 };
 
 struct wd {
   static constexpr std::string_view name = "wd";
   char from = 0, to = 0;
-  static constexpr auto fields() { return std::tuple{&wd::from, &wd::to}; }
+  static constexpr auto fields() { return facts::Fields<&wd::from, &wd::to>{}; }
   friend bool operator==(const wd&, const wd&) = default;
 };
 
@@ -50,14 +51,14 @@ struct wd {
 struct letter_pair {
   static constexpr std::string_view name = "letter_pair";
   TextChar from, to;
-  static constexpr auto fields() { return std::tuple{&letter_pair::from, &letter_pair::to}; }
+  static constexpr auto fields() { return facts::Fields<&letter_pair::from, &letter_pair::to>{}; }
   friend bool operator==(const letter_pair&, const letter_pair&) = default;
 };
 
 struct counter {
   static constexpr std::string_view name = "counter";
   double value = 0;
-  static constexpr auto fields() { return std::tuple{&counter::value}; }
+  static constexpr auto fields() { return facts::Fields<&counter::value>{}; }
   friend bool operator==(const counter&, const counter&) = default;
 };
 
@@ -65,7 +66,7 @@ struct header_cut {
   static constexpr std::string_view name = "header_cut";
   std::string text;
   unsigned pos = 0;
-  static constexpr auto fields() { return std::tuple{&header_cut::text, &header_cut::pos}; }
+  static constexpr auto fields() { return facts::Fields<&header_cut::text, &header_cut::pos>{}; }
   friend bool operator==(const header_cut&, const header_cut&) = default;
 };
 
@@ -73,7 +74,7 @@ struct f_names {
   static constexpr std::string_view name = "f_names";
   std::vector<std::string> files;
   std::vector<rct> areas;
-  static constexpr auto fields() { return std::tuple{&f_names::files, &f_names::areas}; }
+  static constexpr auto fields() { return facts::Fields<&f_names::files, &f_names::areas>{}; }
   friend bool operator==(const f_names&, const f_names&) = default;
 };
 
@@ -81,7 +82,7 @@ struct f_names {
 struct template_fact {
   static constexpr std::string_view name = "template";
   Term value;
-  static constexpr auto fields() { return std::tuple{&template_fact::value}; }
+  static constexpr auto fields() { return facts::Fields<&template_fact::value>{}; }
   friend bool operator==(const template_fact&, const template_fact&) = default;
 };
 

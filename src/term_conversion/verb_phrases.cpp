@@ -1,0 +1,73 @@
+// The phrase converters of subject, predicate and verb phrases.
+#include "term_conversion/convert_impl.h"
+
+namespace velmor::conv::detail {
+
+// ---- Subject, predicate and verb phrases ------------------------------------------
+
+std::optional<sterm> fwd(Ctx& cx, const subjp& x) {
+  Level level(cx.budget);
+  if (x.is<subjp::n>()) return A("n");
+  if (const auto* f = x.get_if<subjp::f>()) return V(f->var);
+  if (const auto* fs = x.get_if<subjp::fs>()) return tag_fwd(cx, "fsp", *fs);
+  return tag_fwd(cx, "sp", x.as<subjp::s>());
+}
+bool bwd(Ctx& cx, const sterm& g, subjp& out) {
+  Level level(cx.budget);
+  if (is_atom(g, "n")) return out = subjp::n{}, true;
+  if (const auto* v = g.get_if<sterm::v>()) return out = subjp::f{v->name}, true;
+  return tag_bwd<subjp::fs>(cx, g, "fsp", out) || tag_bwd<subjp::s>(cx, g, "sp", out);
+}
+
+std::optional<sterm> fwd(Ctx& cx, const predp& x) {
+  Level level(cx.budget);
+  if (x.is<predp::n>()) return A("n");
+  if (const auto* f = x.get_if<predp::f>()) return V(f->var);
+  if (const auto* fp = x.get_if<predp::fp>()) return tag_fwd(cx, "fpp", *fp);
+  return tag_fwd(cx, "pp", x.as<predp::p>());
+}
+bool bwd(Ctx& cx, const sterm& g, predp& out) {
+  Level level(cx.budget);
+  if (is_atom(g, "n")) return out = predp::n{}, true;
+  if (const auto* v = g.get_if<sterm::v>()) return out = predp::f{v->name}, true;
+  return tag_bwd<predp::fp>(cx, g, "fpp", out) || tag_bwd<predp::p>(cx, g, "pp", out);
+}
+
+std::optional<sterm> fwd(Ctx& cx, const verbp& x) {
+  Level level(cx.budget);
+  if (const auto* f = x.get_if<verbp::f>()) return V(f->var);
+  if (const auto* fvp = x.get_if<verbp::fvp>()) return tag_fwd(cx, "fvp", *fvp);
+  return tag_fwd(cx, "vp", x.as<verbp::vp>());
+}
+bool bwd(Ctx& cx, const sterm& g, verbp& out) {
+  Level level(cx.budget);
+  if (const auto* v = g.get_if<sterm::v>()) return out = verbp::f{v->name}, true;
+  return tag_bwd<verbp::fvp>(cx, g, "fvp", out) || tag_bwd<verbp::vp>(cx, g, "vp", out);
+}
+
+std::optional<sterm> fwd(Ctx& cx, const verbp1& x) {
+  Level level(cx.budget);
+  if (const auto* f = x.get_if<verbp1::f>()) return V(f->var);
+  if (const auto* fvp = x.get_if<verbp1::fvp>()) return tag_fwd(cx, "fvp1", *fvp);
+  if (const auto* vp = x.get_if<verbp1::vp>()) return fwd(cx, *vp);
+  // Only a plain phrase is negated.
+  const auto& no = x.as<verbp1::no>();
+  const auto* inner = no.phrase->get_if<verbp1::vp>();
+  if (!inner) return std::nullopt;
+  auto g = fwd(cx, *inner);
+  if (!g) return std::nullopt;
+  return sterm::no{no.aux, std::move(*g)};
+}
+bool bwd(Ctx& cx, const sterm& g, verbp1& out) {
+  Level level(cx.budget);
+  if (const auto* v = g.get_if<sterm::v>()) return out = verbp1::f{v->name}, true;
+  if (const auto* no = g.get_if<sterm::no>()) {
+    verbp1::vp inner;
+    if (!bwd(cx, *no->item, inner)) return false;
+    out = verbp1::no{no->neg, verbp1(std::move(inner))};
+    return true;
+  }
+  return tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
+}
+
+}  // namespace velmor::conv::detail
