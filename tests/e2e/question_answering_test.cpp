@@ -153,8 +153,13 @@ TEST(Answering, HowWhenAndWhereQuestionsKeepTheAdverbialsOfTheirKind) {
 TEST(Answering, WhatIsKnownAboutANounPhrase) {
   AnsweringSession s;
   s.run("John likes Mary. Mary likes John. Bob is tall. John is happy if John is rich. John likes John.");
+  // A stored question is no fact; a fact of a problem's chain is one.
+  kb::KnowledgeBase& kb = s.program().kb;
+  kb.insert_kb(1, "general", *conv::sent_list(s.parse("Does John like Ann?")), grammar::sterm::a{"true"});
+  kb.insert_kb(1, "pr_sp_p", *conv::sent_list(s.parse("John likes Bob.")), grammar::sterm::a{"true"});
   s.run("What do you know about John?");
-  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n MARY likes JOHN.\n JOHN likes JOHN.\n") << s.run_messages();
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n MARY likes JOHN.\n JOHN likes JOHN.\n JOHN likes BOB.\n")
+      << s.run_messages();
   EXPECT_EQ(s.answers(), s.answer_file());
   s.run("What do you know about Ann?");
   EXPECT_EQ(s.answer_file(), "");
