@@ -62,7 +62,16 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
   std::optional<sterm> goal;
   const bool compound = s.is<sent::b>();
   if (const auto* b = s.get_if<sent::b>()) {
-    goal = conv::body_list(b->clauses);
+    // Each question clause is proved as the statement it asks about, as a
+    // simple question is: the stored facts are statements, and a clause of
+    // question type would match none of them. Other clauses keep their type.
+    grammar::clalist clauses = b->clauses;
+    for (grammar::cla& c : clauses) {
+      const auto* x = c.get_if<grammar::cla::s>();
+      if (x != nullptr && x->type->is<senttype::q>())
+        c = grammar::cla{grammar::cla::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}};
+    }
+    goal = conv::body_list(clauses);
   } else if (const auto* x = s.get_if<sent::s>()) {
     // The question is proved as the statement it asks about.
     goal = conv::sent_list(sent{sent::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}});

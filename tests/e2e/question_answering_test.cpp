@@ -29,6 +29,25 @@ TEST(Answering, WhQuestionInFullAndShortFormOneLinePerSolution) {
   EXPECT_FALSE(s.dialogue().session.contains<dialogue::answer_flag>());
 }
 
+// Questions as people type them: "which" asks as "what" does, a subject
+// question, and a compound question proved clause after clause (its
+// answers are written as the placeholder of a compound sentence).
+TEST(Answering, WhichSubjectAndCompoundQuestions) {
+  AnsweringSession s;
+  s.run("John likes Mary. Bob likes a girl. John likes a dog.");
+  s.run("Which dog does John like?");
+  EXPECT_EQ(s.answer_file(), " JOHN likes dog.\n");
+  s.run("Who likes Mary?");
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n");
+  const std::string text = "b([" + grammar::to_text(s.parse("Whom does John like?")) + "," +
+                           grammar::to_text(s.parse("Who likes a girl?")) + "])";
+  const auto both = grammar::from_facts<grammar::sent>(facts::read_term(text));
+  ASSERT_TRUE(both) << text;
+  s.run("");  // a run, so that the answer file is the current question's
+  EXPECT_TRUE(s.qa.query_kb(s.dialogue(), *both));
+  EXPECT_EQ(s.answer_file(), " <Compound sentence>\n <Compound sentence>\n");
+}
+
 TEST(Answering, AnswerFileHoldsTheLastQuestionUnlessAnswersAreAdded) {
   AnsweringSession s;
   s.run("John likes Mary. Bob likes Ann. Whom does John like? Whom does Bob like?");

@@ -90,7 +90,7 @@ class AnsweringReaction : public dialogue::Reaction {
       d.write_line(" I don't know.");
     }
   }
-  bool ehandler(dialogue::Dialogue&, std::string_view, int) override { return false; }
+  bool ehandler(dialogue::Dialogue&, std::string_view, const facts::Term&) override { return false; }
 
  private:
   // "What do you know about X?": the noun phrase after "about".
