@@ -142,7 +142,7 @@ void BM_know_about_velmor(benchmark::State& state) {
     core::OutputScope to(out, sink);
     b.qa->know_about(john);
   });
-  state.counters["ns_per_fact"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_fact"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_know_about_velmor)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
