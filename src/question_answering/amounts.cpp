@@ -1,0 +1,156 @@
+// Amount questions and the calculate order: the numbers that the solutions
+// of a goal bind to one variable, folded into a sum, minimum, maximum,
+// count or mean and written as one line.
+#include <algorithm>
+#include <vector>
+
+#include "grammar/passive.h"
+#include "question_answering/answering_impl.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/pickers.h"
+
+namespace velmor::qa {
+
+using grammar::determ;
+using grammar::sent;
+using grammar::senttype;
+using grammar::sterm;
+using grammar::words;
+using grammar::words1;
+using kb::binding_list;
+using kb::Heap;
+using kb::term;
+
+namespace {
+
+// The running fold of one calc_amount (the amount and num_a facts): every
+// solution is undone before the next one comes, so the fold lives here.
+struct AmountState {
+  std::vector<double> amount;
+  double num_a = 0;
+
+  // add_amount: X folded in by `function`.
+  void add(std::string_view function, double x) {
+    if (amount.empty()) {
+      if (function == "num") x = 1.0;
+      if (function == "mean") num_a = 1.0;
+      amount.push_back(x);
+      return;
+    }
+    const double old = amount.front();
+    double now = old;
+    if (function == "amount" || function == "mean") now = old + x;
+    else if (function == "min") now = old < x ? old : x;
+    else if (function == "max") now = old > x ? old : x;
+    else if (function == "num") now = old + 1.0;
+    amount.erase(amount.begin());
+    amount.push_back(now);
+    if (function == "mean") num_a += 1.0;
+  }
+
+  // put_mean: the sum replaced by the mean.
+  void put_mean() {
+    if (amount.empty()) return;
+    const double sum = amount.front();
+    amount.erase(amount.begin());
+    amount.push_back(sum / num_a);
+  }
+};
+
+// The one-word chain of a number, ml(0, ll("", r(X), n)).
+words number_words(double x) { return words::single(words1{words1::r{x}}); }
+
+// The count sentence: a statement whose subject is the count before an
+// empty noun.
+sent count_sentence(double count) {
+  grammar::nounp1 np{grammar::nounp1::n{determ{determ::d{number_words(count)}},
+                                        words1{words1::w{"", "", lexicon::Part::noun({}), 1}},
+                                        grammar::relcl{grammar::relcl::n{}}}};
+  grammar::subjp subject{grammar::subjp::s{grammar::nounp{grammar::nounp::n{grammar::nounps::single(np)}}}};
+  return sent{sent::s{subject, grammar::predp{grammar::predp::n{}}, senttype{senttype::s{"n"}}}};
+}
+
+}  // namespace
+
+bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
+                                    const sent& goal) {
+  if (std::find(std::begin(kAmountFunctions), std::end(kAmountFunctions), function) ==
+      std::end(kAmountFunctions)) {
+    std::string message(kUnknownFunction);
+    message.replace(message.find('%'), 1, function);
+    d.write_line(message);
+    return false;
+  }
+  Heap& h = engine_.heap();
+  AmountState state;
+
+  // check_num: the value of each binding of `var` in one solution.
+  const auto check_num = [&](binding_list env) {
+    if (function == "num") {
+      state.add(function, 0.0);
+      return;
+    }
+    each_entry(h, env, [&](std::string_view name, term value) {
+      if (name != var) return false;
+      auto g = stored_value(engine_, value);
+      auto det = g ? conv::determ_list(*g) : std::nullopt;
+      const auto* dd = det ? det->get_if<determ::d>() : nullptr;
+      // A determiner whose words are joined by "or" gives no value.
+      if (dd == nullptr || dd->attrs.or_flag != 0) return false;
+      double x = 0;
+      bool numbers = false;
+      for (const auto& link : dd->attrs.links) {
+        const words1& word = *link.elem;
+        if (!grammar::is_num(word)) continue;
+        numbers = true;
+        if (const auto* e = word.get_if<words1::e>()) {
+          auto t = engine_.to_engine(e->exp, env);
+          auto v = t ? engine_.eval_value(*t) : std::nullopt;
+          if (!v) return false;
+          x += *v;
+        } else {
+          x += *grammar::is_num(word);
+        }
+      }
+      // A determiner without number words (a, the, some) counts as one.
+      state.add(function, numbers ? x : 1.0);
+      return false;
+    });
+  };
+  proc_unif(goal, [&](const sent&, binding_list env) {
+    check_num(env);
+    return false;
+  });
+
+  if (function == "mean") state.put_mean();
+  if (function == "num" && !state.amount.empty()) {
+    if (auto text = writer_.write_sent(count_sentence(state.amount.front()))) {
+      d.write_stream(*text + "\n");
+      return true;
+    }
+  }
+  auto first = conv::first_sent(goal);
+  const auto* fs = first ? first->get_if<sent::s>() : nullptr;
+  if (fs != nullptr && !state.amount.empty()) {
+    const sent statement{sent::s{fs->subject, fs->predicate, senttype{senttype::s{"n"}}}};
+    const Heap::Mark m = h.mark();
+    std::optional<std::string> text;
+    if (auto g = conv::sent_list(statement)) {
+      const binding_list env = h.fresh();
+      kb::emember1(h, h.make(kb::Form::entry_e, {h.text(var), h.real_term(state.amount.front())}), env);
+      auto t = engine_.to_engine(*g, env);
+      auto back = t ? stored_value(engine_, *t) : std::nullopt;
+      auto restated = back ? conv::sent_list(*back) : std::nullopt;
+      if (restated) text = writer_.write_sent(*restated);
+    }
+    h.release(m);
+    if (text) {
+      d.write_stream(*text + "\n");
+      return true;
+    }
+  }
+  d.write_stream("\n");
+  return true;
+}
+
+}  // namespace velmor::qa

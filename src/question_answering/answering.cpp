@@ -1,0 +1,157 @@
+// The question driver (query_kb), the proof of a question (proc_unif) and
+// the full and short answers of wh-questions.
+#include "grammar/question_vars.h"
+#include "question_answering/answering_impl.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/pickers.h"
+
+namespace velmor::qa {
+
+using dialogue::answer_flag;
+using grammar::sent;
+using grammar::senttype;
+using grammar::sterm;
+using kb::binding_list;
+using kb::Form;
+using kb::Heap;
+using kb::term;
+
+bool short_answers(const dialogue::SessionState& s) {
+  return s.contains<dialogue::flag>([](const dialogue::flag& f) { return f.kind == 1 && f.value == 1; });
+}
+
+bool each_entry(Heap& h, binding_list env, FunctionRef<bool(std::string_view name, term value)> k) {
+  for (term entry : h.elements(env).items) {
+    const term e = h.deref(entry);
+    if (!h.is_form(e, Form::entry_e)) continue;
+    if (k(h.text_of(h.field(e, 0)), h.field(e, 1))) return true;
+  }
+  return false;
+}
+
+std::optional<sterm> stored_value(kb::Engine& e, term value) {
+  kb::reset_vargenerator(e.heap());
+  return e.to_stored(value, e.heap().fresh());
+}
+
+std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& answer,
+                                      binding_list env, bool short_form) {
+  if (!short_form) return w.write_sent(answer);
+  std::optional<std::string> text;
+  each_entry(e.heap(), env, [&](std::string_view, term value) {
+    auto g = stored_value(e, value);
+    if (!g) return false;
+    auto part = conv::term_list(*g);
+    if (!part) return false;
+    text = w.write_sentterm(*part);
+    return true;
+  });
+  return text;
+}
+
+void write_answer(dialogue::Dialogue& d, const std::string& text) {
+  d.write_stream(text + "\n");
+  if (!d.session.contains<answer_flag>()) d.session.add(answer_flag{});
+}
+
+void write_empty_unless_answered(dialogue::Dialogue& d) {
+  if (!d.session.contains<answer_flag>()) d.write_stream("\n");
+}
+
+bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
+  std::optional<sterm> goal;
+  const bool compound = s.is<sent::b>();
+  if (const auto* b = s.get_if<sent::b>()) {
+    // Each question clause is proved as the statement it asks about, as a
+    // simple question is: the stored facts are statements, and a clause of
+    // question type would match none of them. Other clauses keep their type.
+    grammar::clalist clauses = b->clauses;
+    for (grammar::cla& c : clauses) {
+      const auto* x = c.get_if<grammar::cla::s>();
+      if (x != nullptr && x->type->is<senttype::q>())
+        c = grammar::cla{grammar::cla::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}};
+    }
+    goal = conv::body_list(clauses);
+  } else if (const auto* x = s.get_if<sent::s>()) {
+    // The question is proved as the statement it asks about.
+    goal = conv::sent_list(sent{sent::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}});
+  }
+  if (!goal) return false;
+  Heap& h = engine_.heap();
+  const Heap::Mark m = h.mark();
+  bool accepted = false;
+  {
+    const binding_list env = h.fresh();
+    kb::Proof proof(engine_, *goal, env);
+    while (proof.next()) {
+      const sterm out = proof.out();
+      auto answer = compound ? conv::csent_list(out) : conv::sent_list(out);
+      if (answer && k(*answer, env)) {
+        accepted = true;
+        break;
+      }
+    }
+  }
+  // Done with every term of the proof; what it committed stays.
+  h.release(m);
+  return accepted;
+}
+
+void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question) {
+  d.session.remove_all<answer_flag>();
+  const bool short_form = short_answers(d.session);
+  proc_unif(question, [&](const sent& answer, binding_list env) {
+    if (auto text = form_reply(engine_, writer_, answer, env, short_form)) write_answer(d, *text);
+    return false;
+  });
+  write_empty_unless_answered(d);
+}
+
+namespace {
+
+// amtype_str: the adverbial type a how, when or where question asks for.
+std::optional<std::string> amtype_str(std::string_view kind) {
+  if (kind == "amm") return "m";
+  if (kind == "amt") return "t";
+  if (kind == "amp") return "p";
+  return std::nullopt;
+}
+
+bool q_amount(std::string_view kind) { return kind == "sa" || kind == "doa" || kind == "ioa"; }
+
+}  // namespace
+
+bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
+  const senttype* type = conv::get_senttype(question);
+  const auto* q = type != nullptr ? type->get_if<senttype::q>() : nullptr;
+  if (q != nullptr && q->kind == "g") {
+    engine_.knowledge_base().mark_ind_stack(2);
+    const bool proved = proc_unif(question, [](const sent&, binding_list) { return true; });
+    engine_.knowledge_base().cut_ind_stack(2);
+    return proved;
+  }
+  if (telling_ != nullptr && d.session.contains<dialogue::tell_flag>()) telling_->tell_sent3("\n");
+  if (q != nullptr) {
+    if (auto am = amtype_str(q->kind)) {
+      AnswerStream stream(d);
+      form_ans_am(d, question, *am);
+      stream.done();
+      return true;
+    }
+    if (q_amount(q->kind)) {
+      d.clear_txt();
+      auto var = grammar::take_det_var1(q->kind, question);
+      if (!var) return false;
+      AnswerStream stream(d);
+      calc_amount(d, "amount", *var, question);
+      stream.done();
+      return true;
+    }
+  }
+  AnswerStream stream(d);
+  form_ans(d, question);
+  stream.done();
+  return true;
+}
+
+}  // namespace velmor::qa

@@ -1,0 +1,53 @@
+// What the files of question answering share: the answer mode, the writing
+// of one answer, the entries of a binding list and the answer stream held
+// open for one question.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "question_answering/question_answering.h"
+
+namespace velmor::qa {
+
+// The answer stream of `d` opened for one answering step and closed on every
+// way out, errors included, so that the current output is never left on the
+// answer file. After a normal end the answer window shows the whole file.
+class AnswerStream {
+ public:
+  explicit AnswerStream(dialogue::Dialogue& d) : d_(d) { d_.open_ansstream(); }
+  ~AnswerStream() { d_.close_ansstream(); }
+  AnswerStream(const AnswerStream&) = delete;
+  AnswerStream& operator=(const AnswerStream&) = delete;
+  void done() {
+    d_.close_ansstream();
+    d_.show_answers();
+  }
+
+ private:
+  dialogue::Dialogue& d_;
+};
+
+// full_short: true ("short") while flag(1, 1) holds.
+bool short_answers(const dialogue::SessionState& s);
+
+// Each e(Name, Value) entry of `env`, first to last (fe entries passed
+// over); k returns true to stop.
+bool each_entry(kb::Heap& h, kb::binding_list env, FunctionRef<bool(std::string_view name, kb::term value)> k);
+
+// The generic term of an engine value, its unbound cells named "@1", "@2",
+// ... (unify_term1 from engine to generic under an empty binding list).
+std::optional<grammar::sterm> stored_value(kb::Engine& e, kb::term value);
+
+// form_reply: the text of one answer, the whole sentence in full form or
+// the first binding that is a sentence part in short form; nullopt when
+// the short form finds none (or the writer writes nothing).
+std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& answer,
+                                      kb::binding_list env, bool short_form);
+
+// One answer line to the answer stream; answer_flag is added after the
+// first. And the closing empty line of a question without any answer.
+void write_answer(dialogue::Dialogue& d, const std::string& text);
+void write_empty_unless_answered(dialogue::Dialogue& d);
+
+}  // namespace velmor::qa

@@ -1,0 +1,57 @@
+// What is known about a noun phrase: every stored fact one of whose simple
+// noun phrases matches it, written as English in storage order.
+#include "question_answering/answering_impl.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/pickers.h"
+
+namespace velmor::qa {
+
+using grammar::sent;
+using grammar::senttype;
+using grammar::sterm;
+using kb::Heap;
+
+namespace {
+
+bool is_fact(const sterm& body) {
+  const auto* a = body.get_if<sterm::a>();
+  return a != nullptr && a->atom == "true";
+}
+
+// check_nounp: whether a simple noun phrase of `s` unifies with the engine
+// term `asked` under `env`; a phrase that does not leaves nothing bound.
+bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env) {
+  Heap& h = e.heap();
+  return conv::get_nounp(s, [&](const grammar::nounp1& np) {
+    auto g = conv::nounp1_list(np);
+    if (!g) return false;
+    const Heap::Mark m = h.mark();
+    if (e.unify_term(asked, *g, env)) return true;
+    h.undo(m);
+    return false;
+  });
+}
+
+}  // namespace
+
+void QuestionAnswering::know_about(const grammar::nounp1& np) {
+  const auto asked_g = conv::nounp1_list(np);
+  if (!asked_g) return;
+  Heap& h = engine_.heap();
+  engine_.knowledge_base().clause([&](const kb::Clause& c) {
+    if (!is_fact(c.body)) return false;
+    auto s = conv::sent_list(c.head);
+    const senttype* type = s ? conv::get_senttype(*s) : nullptr;
+    if (type == nullptr || !type->is<senttype::s>()) return false;
+    const Heap::Mark m = h.mark();
+    const kb::binding_list env = h.fresh();
+    auto asked = engine_.to_engine(*asked_g, env);
+    const bool mentions = asked && check_nounp(engine_, *s, *asked, env);
+    h.undo(m);
+    if (!mentions) return false;
+    if (auto text = writer_.write_sent(*s)) engine_.output().write(*text + "\n");
+    return false;
+  });
+}
+
+}  // namespace velmor::qa

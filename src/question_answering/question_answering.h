@@ -1,0 +1,114 @@
+// Question answering: a typed question proved by the inference engine over
+// the knowledge base and answered in English through the dialogue's answer
+// stream. Yes/no questions are only proved (the reaction writes " Yes." or
+// " No."); wh-questions give one line per solution, in full (the matching
+// statement) or in short form (the asked part alone, while flag(1, 1)
+// holds); how, when and where questions keep the solutions whose adverbials
+// are of the asked kind; amount questions and the calculate order fold the
+// numbers the solutions give. What is known about a noun phrase lists every
+// stored fact that mentions it. Verb agreement puts a derived statement's
+// verb back into the form its subject calls for.
+//
+// Every answer line ends in "\n"; a question without any answer writes the
+// one line "\n". The answers of a question are written in the order in
+// which the engine finds its solutions, duplicates included, one solution
+// at a time (a question with many answers holds one solution in memory).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dialogue_loop/dialogue.h"
+#include "english_writer/english_writer.h"
+#include "grammar/parse.h"
+#include "grammar/sentence_term.h"
+#include "knowledge_base/engine.h"
+#include "platform_layer/core/function_ref.h"
+
+namespace velmor::qa {
+
+// The chain teller as question answering uses it: while a chain is told
+// (tell_flag), a wh-question first passes "\n" to the telling.
+class Telling {
+ public:
+  virtual ~Telling() = default;
+  virtual void tell_sent3(const std::string& text) = 0;
+};
+
+// The functions of the amount fold.
+inline constexpr std::string_view kAmountFunctions[] = {"amount", "min", "max", "num", "mean"};
+// The message of a fold function outside those five ("%": its name).
+inline constexpr std::string_view kUnknownFunction = "Unknown function: %.";
+
+class QuestionAnswering {
+ public:
+  // `engine` proves the questions over its knowledge base; `writer` writes
+  // the answers. Both must outlive this object.
+  QuestionAnswering(kb::Engine& engine, english::EnglishWriter& writer) : engine_(engine), writer_(writer) {}
+  QuestionAnswering(const QuestionAnswering&) = delete;
+  QuestionAnswering& operator=(const QuestionAnswering&) = delete;
+
+  // The chain teller (nullptr: none). Not owned.
+  void set_telling(Telling* t) { telling_ = t; }
+
+  // query_kb: a yes/no question (kind g) is proved for its first solution
+  // and nothing is written: true when it holds. Any other question writes
+  // its answers through the answer stream of `d` (opened and closed here)
+  // and gives true, except an amount question whose asked noun phrase has
+  // no determiner variable: the answer window is cleared and it gives
+  // false (the caller says that it does not know).
+  bool query_kb(dialogue::Dialogue& d, const grammar::sent& question);
+
+  // know_about: writes to the current output, one line each, every stored
+  // fact (not a rule, question or order) one of whose simple noun phrases
+  // matches `np` under the engine's rules, in storage order. Writes nothing
+  // when none does.
+  void know_about(const grammar::nounp1& np);
+
+  // calc_amount: folds the numbers that the solutions of `goal` bind to the
+  // variable `var` with `function` (amount, min, max, num or mean) and
+  // writes one line through `d`'s answer stream: the first clause of `goal`
+  // restated with the result in the variable's place, " N ." for num, "\n"
+  // alone when nothing was read. A function outside the five writes the
+  // line kUnknownFunction on the current output, proves nothing and gives
+  // false.
+  bool calc_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
+                   const grammar::sent& goal);
+
+  // proc_unif: each solution of a simple sentence (proved as a statement)
+  // or of a compound b(..) (its clauses in order), as the sentence with the
+  // found values, and the question's binding list; k returns true to stop.
+  // False when k accepted none (no solution, or another sentence form).
+  bool proc_unif(const grammar::sent& s, FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k);
+
+  kb::Engine& engine() { return engine_; }
+
+ private:
+  struct Answering;
+  void form_ans(dialogue::Dialogue& d, const grammar::sent& question);
+  void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::string& type);
+
+  kb::Engine& engine_;
+  english::EnglishWriter& writer_;
+  Telling* telling_ = nullptr;
+};
+
+// ---- Verb agreement ------------------------------------------------------------
+
+// agree_verb: the form of the verb `verb` (a dictionary word in its
+// infinitive form) that the subject head word `noun` calls for: "am" after
+// "i" and the base form of other verbs; the present plural of "be" and the
+// base form of other verbs after "you", "we", "they" and plural nouns; the
+// third person singular after other singular nouns and proper names.
+// nullopt when no rule applies or `forms` cannot give the form.
+std::optional<grammar::words1> agree_verb(const grammar::words1& noun, const grammar::words1& verb,
+                                          grammar::FormSource& forms);
+
+// agree_pred: `s` with the first verb of its plain predicate agreeing with
+// the first subject noun phrase whose head word gives an agreement; `s`
+// itself when none does or the predicate is not a plain verb phrase chain
+// (a negated, labelled or variable verb keeps its form).
+grammar::sent agree_pred(const grammar::sent& s, grammar::FormSource& forms);
+
+}  // namespace velmor::qa
