@@ -22,9 +22,6 @@ bool has_stream(const SessionState& s, std::string_view kind) {
   return s.contains<stream_type>([&](const stream_type& t) { return t.kind.text == kind; });
 }
 
-// The runtime error of a file that cannot be opened or written.
-constexpr int kFileErrorCode = 1002;
-
 }  // namespace
 
 std::optional<std::string> Dialogue::make_wf_name(std::string_view name) const {
@@ -41,12 +38,12 @@ void Dialogue::open_ansstream() {
   if (has_stream(session, "inet")) return;
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
   const auto file = make_wf_name("answer.txt");
-  if (!file) throw core::RuntimeError(kFileErrorCode, "No work folder is set for answer.txt.");
+  if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
   const auto mode = session.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
   try {
     run_->ansfil = std::make_unique<core::FileSink>(*file, mode);
   } catch (const std::exception& e) {
-    throw core::RuntimeError(kFileErrorCode, e.what());
+    throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
   if (mode == core::FileSink::Mode::kTruncate) run_->shown_bytes = 0;
   run_->before_ansfil = &output().current();

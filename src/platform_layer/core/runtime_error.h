@@ -8,8 +8,19 @@ namespace velmor::core {
 
 // The code of Break: the user stopped the run.
 inline constexpr int kBreakCode = 0;
+// A file that cannot be opened, read or written.
+inline constexpr int kFileErrorCode = 1002;
+// A real outside the range of the integer it must become.
+inline constexpr int kOutOfRangeCode = 1031;
+// A number other than zero divided by zero.
+inline constexpr int kDivisionByZeroCode = 1032;
+// A floating-point operation without a valid result (ln of 0, asin of 2).
+inline constexpr int kFloatErrorCode = 1033;
 // A free value where a number or a text is needed.
 inline constexpr int kFreeValueCode = 1040;
+// A date or a time of day that does not exist (month 13, hour 25).
+inline constexpr int kBadDateCode = 1113;
+inline constexpr int kBadTimeCode = 1114;
 // The program's own codes, above those of the run-time system:
 // an input passed one of the bounds that keep recursion and search finite
 // (nesting of sentences and terms, steps of a reading); what() says which.

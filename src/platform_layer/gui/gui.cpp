@@ -137,6 +137,18 @@ void Gui::reportError(const std::string& where, const std::string& what) {
 
 void Gui::processEvents() { QCoreApplication::processEvents(); }
 
+void Gui::waitForEvents(int max_ms) {
+  QCoreApplication::processEvents();
+  if (max_ms <= 0) return;
+  // A single-shot wake-up bounds the sleep: WaitForMoreEvents returns once
+  // an event (the wake-up at the latest) has been handled.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(max_ms);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 bool Gui::dispatch(const Handler& handler, Window& win, const Event& e) {
   DepthGuard guard(*impl_);
   try {

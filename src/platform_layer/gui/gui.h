@@ -57,6 +57,10 @@ class Gui {
 
   // Lets every pending event through (QCoreApplication::processEvents).
   void processEvents();
+  // Lets every pending event through; when none is pending, sleeps until
+  // one arrives or `max_ms` milliseconds have passed (0: returns at once).
+  // What a wait uses instead of a busy loop of processEvents.
+  void waitForEvents(int max_ms);
 
   // Calls `handler(win, e)` with every exception caught and reported; what
   // an event handler's dispatch uses, open to callers with logic of their

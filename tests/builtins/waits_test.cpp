@@ -1,0 +1,107 @@
+// The timed wait and the Trace-bar wait over a counted fake clock: the
+// passes a wait makes, its end at the deadline or at Break, and the flags
+// it leaves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "builtins/waits.h"
+
+namespace velmor::builtins {
+namespace {
+
+using namespace dialogue;
+
+// Each pass advances the clock by the time asked for (the sleep until the
+// deadline), or by `event_gap` when an event is due earlier; `on_pass` is
+// the event handled in that pass.
+class FakePump : public WaitPump {
+ public:
+  std::int64_t now_ms() override { return now; }
+  void pass(std::int64_t max_ms) override {
+    asked.push_back(max_ms);
+    now += std::max<std::int64_t>(0, std::min(max_ms, event_gap));
+    if (on_pass) on_pass(static_cast<int>(asked.size()));
+  }
+  std::int64_t now = 5'000'000'000;  // far beyond 32 bits of milliseconds
+  std::int64_t event_gap = 1'000'000'000'000;
+  std::vector<std::int64_t> asked;
+  std::function<void(int)> on_pass;
+};
+
+TEST(TimedWait, SleepsToTheDeadlineInOnePassWithoutBusyLooping) {
+  SessionState s;
+  FakePump pump;
+  s.add(wait_t{200});
+  pump.on_pass = [&](int) { EXPECT_TRUE(s.contains<wait_flag1>()); };
+  wait_tim(s, pump);
+  EXPECT_EQ(pump.asked, std::vector<std::int64_t>{2000});
+  EXPECT_FALSE(s.contains<wait_flag1>());
+}
+
+TEST(TimedWait, EventsBeforeTheDeadlineAreHandledAndTheWaitGoesOn) {
+  SessionState s;
+  FakePump pump;
+  pump.event_gap = 700;
+  s.add(wait_t{200});
+  wait_tim(s, pump);
+  EXPECT_EQ(pump.asked, (std::vector<std::int64_t>{2000, 1300, 600}));
+}
+
+TEST(TimedWait, ZeroLengthPassesOnceAndNoLengthNotAtAll) {
+  SessionState s;
+  FakePump pump;
+  wait_tim(s, pump);
+  EXPECT_TRUE(pump.asked.empty());
+  s.add(wait_t{0});
+  wait_tim(s, pump);
+  EXPECT_EQ(pump.asked, std::vector<std::int64_t>{0});
+}
+
+TEST(TimedWait, BreakEndsTheWaitAtTheEventThatSetIt) {
+  SessionState s;
+  FakePump pump;
+  pump.event_gap = 10;
+  s.add(wait_t{4294967295u});  // the longest wait: some 497 days
+  pump.on_pass = [&](int n) {
+    if (n == 3) s.add(break_flag{});
+  };
+  wait_tim(s, pump);
+  EXPECT_EQ(pump.asked.size(), 3u);
+  EXPECT_TRUE(s.contains<break_flag>());  // left for the run to act on
+  EXPECT_FALSE(s.contains<wait_flag1>());
+}
+
+TEST(TimedWait, AWaitInsideAnEventOfAnotherEndsFirstAndTakesBothFlags) {
+  SessionState s;
+  FakePump pump;
+  pump.event_gap = 100;
+  s.add(wait_t{10});
+  bool nested = false;
+  pump.on_pass = [&](int) {
+    if (nested) return;
+    nested = true;
+    wait_tim(s, pump);
+    EXPECT_FALSE(s.contains<wait_flag1>());
+  };
+  wait_tim(s, pump);
+  EXPECT_FALSE(s.contains<wait_flag1>());
+}
+
+TEST(ClickWait, EndsWhenAnEventRemovesTheFlag) {
+  SessionState s;
+  FakePump pump;
+  pump.event_gap = 50;
+  wait_click(s, pump);
+  EXPECT_TRUE(pump.asked.empty());
+  s.add(wait_click_flag{});
+  pump.on_pass = [&](int n) {
+    if (n == 4) s.remove_all<wait_click_flag>();
+  };
+  wait_click(s, pump);
+  EXPECT_EQ(pump.asked.size(), 4u);
+}
+
+}  // namespace
+}  // namespace velmor::builtins
