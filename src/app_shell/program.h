@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/builtins.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
 #include "grammar/semantics.h"
@@ -99,6 +100,8 @@ class Program {
   // The peer channel (File > Connect and Disconnect); the dialogue's peer
   // link. REQUIRES: not shut down.
   dialogue::PeerChannel& peer_channel() { return *peer_channel_; }
+  // The built-in functions of rules and sentences, over the dialogue.
+  builtins::Builtins& builtins() { return *builtins_; }
 
  private:
   class MessageSink;
@@ -152,6 +155,7 @@ class Program {
   std::unique_ptr<dialogue::Dialogue> dialogue_;
   // Made after the dialogue and gone before it; closed at shutdown.
   std::unique_ptr<dialogue::PeerChannel> peer_channel_;
+  std::unique_ptr<builtins::Builtins> builtins_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -50,6 +50,8 @@ void Dialogue::open_ansstream() {
   output().set_current(*run_->ansfil);
 }
 
+core::OutputSink* Dialogue::ansstream() { return run_ && run_->ansfil ? run_->ansfil.get() : nullptr; }
+
 void Dialogue::close_ansstream() {
   if (!run_->ansfil) return;
   output().set_current(*run_->before_ansfil);

@@ -128,6 +128,10 @@ class Dialogue {
   // The whole answer file during a local run, "" otherwise.
   std::optional<std::string> stream_str();
   bool chk_write_inet(const std::string& text);
+  // The answer file while an answering step has it open, else nullptr:
+  // what writes meant for the answer file go through meanwhile, so that
+  // they neither truncate nor close it under the step.
+  core::OutputSink* ansstream();
   // The answering step's last step: the answer window shows the answer
   // file, appending only what is new when it already shows the rest.
   void show_answers();

@@ -1,0 +1,87 @@
+// The dispatchers FUNC and FUNC1 and the state of the built-ins.
+#include <array>
+#include <utility>
+
+#include "builtins/call_args.h"
+#include "builtins/calls.h"
+#include "builtins/inet_channel.h"
+#include "dialogue_loop/dialogue.h"
+#include "platform_layer/msglayer/frame_codec.h"
+#include "program_state/program_state.h"
+
+namespace velmor::builtins {
+
+namespace {
+
+struct Entry {
+  std::string_view name;
+  Call call;
+};
+
+#define VELMOR_ENTRY(name) Entry{#name, &call_##name}
+
+// Every built-in name in the order of the clause table. A name's clauses
+// are tried inside its function.
+constexpr std::array kCalls{
+    VELMOR_ENTRY(exp),         VELMOR_ENTRY(ln),          VELMOR_ENTRY(log),        VELMOR_ENTRY(pw),
+    VELMOR_ENTRY(sin),         VELMOR_ENTRY(asin),        VELMOR_ENTRY(cos),        VELMOR_ENTRY(tan),
+    VELMOR_ENTRY(atan),        VELMOR_ENTRY(round),       VELMOR_ENTRY(trunc),      VELMOR_ENTRY(ask),
+    VELMOR_ENTRY(open_file),   VELMOR_ENTRY(close_file),  VELMOR_ENTRY(write_file), VELMOR_ENTRY(write_answer),
+    VELMOR_ENTRY(write_to),    VELMOR_ENTRY(stop),        VELMOR_ENTRY(tell),       VELMOR_ENTRY(time),
+    VELMOR_ENTRY(date),        VELMOR_ENTRY(repeat_on),   VELMOR_ENTRY(repeat_off), VELMOR_ENTRY(beep),
+    VELMOR_ENTRY(note),        VELMOR_ENTRY(goto),        VELMOR_ENTRY(open_inet),  VELMOR_ENTRY(close_inet),
+    VELMOR_ENTRY(inet_protocol), VELMOR_ENTRY(write_inet), VELMOR_ENTRY(conv_rates), VELMOR_ENTRY(timer_on),
+    VELMOR_ENTRY(timer_off),   VELMOR_ENTRY(wait),        VELMOR_ENTRY(wait_t),     VELMOR_ENTRY(to_str),
+    VELMOR_ENTRY(str_int),     VELMOR_ENTRY(str_real),    VELMOR_ENTRY(str_color),  VELMOR_ENTRY(trace),
+};
+
+#undef VELMOR_ENTRY
+
+// The framing the Settings menu chose for new sessions.
+msg::SessionOptions session_options(const state::ScreenSettings& s) {
+  msg::SessionOptions o;
+  if (s.contains<state::send_packed_flag>()) o.framing = msg::Framing::packed;
+  if (s.contains<state::send_nullterminated_flag>()) o.framing = msg::Framing::null_terminated;
+  return o;
+}
+
+}  // namespace
+
+Builtins::Builtins(BuiltinsEnv e, WaitPump* pump) : env(std::move(e)), pump_(pump) {
+  if (pump_ == nullptr) {
+    gui_pump_ = std::make_unique<GuiPump>(env.state.gui());
+    pump_ = gui_pump_.get();
+  }
+  inet_ = std::make_unique<InetChannel>([this](std::string_view text) { env.dialogue.write_line(text); },
+                                        [this] { return session_options(env.state.screen_settings); });
+}
+
+Builtins::~Builtins() = default;
+
+std::optional<kb::term> Builtins::call(kb::Heap& h, std::string_view name, kb::terml args) {
+  for (const Entry& e : kCalls) {
+    if (e.name != name) continue;
+    const kb::Heap::Mark m = h.mark();
+    Result r = e.call(*this, h, args);
+    if (!r) h.undo(m);
+    return r;
+  }
+  return std::nullopt;
+}
+
+bool Builtins::call_nondet(kb::Heap& h, std::string_view name, kb::terml args, FunctionRef<bool(kb::term)> k) {
+  if (name != "repeat") return false;
+  const auto a = match(h, args, {Want::s});
+  if (!a) return false;
+  const std::string id = need_text(h, (*a)[0]);
+  for (;;) {
+    if (k(h.str(""))) return true;
+    if (!facts.contains<repfun_flag>([&](const repfun_flag& f) { return f.id == id; })) return false;
+  }
+}
+
+bool Builtins::nondet_fun(std::string_view name) { return name == "repeat"; }
+
+bool Builtins::userdef_fun(std::string_view name) { return name == "ehandler" || name == "mydraw"; }
+
+}  // namespace velmor::builtins

@@ -1,0 +1,231 @@
+// The dispatcher over a table of calls: each built-in's results, quiet
+// failures and run-time errors, the bindings that calls leave, and repeat.
+#include <cmath>
+
+#include "builtin_fixture.h"
+#include "dialogue_loop/session_state.h"
+
+namespace velmor::builtins::testing {
+namespace {
+
+using kb::Form;
+
+struct Case {
+  const char* name;
+  std::function<kb::terml(BuiltinTest&)> args;
+  const char* expected;
+};
+
+class Dispatch : public BuiltinTest {
+ protected:
+  void run_table(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(call(c.name, c.args(*this)), c.expected) << c.name << " case";
+  }
+};
+
+TEST_F(Dispatch, MathematicsResultsFailuresAndErrors) {
+  using T = BuiltinTest;
+  run_table({
+      {"exp", [](T& t) { return t.list({t.i(0)}); }, "r(1)"},
+      {"exp", [](T& t) { return t.list({t.r(1)}); }, "r(2.718281828)"},
+      {"log", [](T& t) { return t.list({t.i(100)}); }, "r(2)"},
+      {"ln", [](T& t) { return t.list({t.i(1)}); }, "r(0)"},
+      {"sin", [](T& t) { return t.list({t.i(2)}); }, "r(0.9092974268)"},
+      {"asin", [](T& t) { return t.list({t.r(0.5)}); }, "r(0.5235987756)"},
+      {"atan", [](T& t) { return t.list({t.i(1)}); }, "r(0.7853981634)"},
+      {"pw", [](T& t) { return t.list({t.i(2), t.i(10)}); }, "r(1024)"},
+      {"pw", [](T& t) { return t.list({t.i(-3), t.i(2)}); }, "r(9)"},
+      {"pw", [](T& t) { return t.list({t.i(-3), t.r(2)}); }, "r(1)"},
+      {"pw", [](T& t) { return t.list({t.i(4), t.r(0.5)}); }, "r(2)"},
+      {"pw", [](T& t) { return t.list({t.i(2), t.i(-2)}); }, "r(0.25)"},
+      {"pw", [](T& t) { return t.list({t.r(1), t.i(2000000000)}); }, "r(1)"},
+      {"pw", [](T& t) { return t.list({t.i(2), t.s("x")}); }, "fail"},
+      {"pw", [](T& t) { return t.list({t.i(0), t.i(-1)}); }, "error 1032"},
+      {"round", [](T& t) { return t.list({t.r(-2.5)}); }, "r(-2)"},
+      {"round", [](T& t) { return t.list({t.r(2.5)}); }, "r(3)"},
+      {"trunc", [](T& t) { return t.list({t.r(-2.7)}); }, "i(-2)"},
+      {"trunc", [](T& t) { return t.list({t.r(3000000000.0)}); }, "error 1031"},
+      {"asin", [](T& t) { return t.list({t.i(1)}); }, "error 1033"},
+      {"ln", [](T& t) { return t.list({t.i(0)}); }, "error 1033"},
+      // Wrong lists fail quietly; a free value is an error.
+      {"exp", [](T& t) { return t.list({t.i(1), t.i(2)}); }, "fail"},
+      {"exp", [](T& t) { return t.list({t.s("a")}); }, "fail"},
+      {"exp", [](T& t) { return t.list({}); }, "fail"},
+      {"exp", [](T& t) { return t.list({t.var()}); }, "error 1040"},
+      {"exp", [](T& t) { return t.list({t.free(Form::r)}); }, "error 1040"},
+      {"nosuchname", [](T& t) { return t.list({t.i(1)}); }, "fail"},
+      {"ehandler", [](T& t) { return t.list({t.s("timer"), t.i(1)}); }, "fail"},
+      {"mydraw", [](T& t) { return t.list({}); }, "fail"},
+      {"Exp", [](T& t) { return t.list({t.i(0)}); }, "fail"},
+  });
+}
+
+TEST_F(Dispatch, TextConversionsBindTestOrFail) {
+  using T = BuiltinTest;
+  run_table({
+      {"conv_rates", [](T& t) { return t.list({t.s(" 12.5 EUR")}); }, "r(12.5)"},
+      {"conv_rates", [](T& t) { return t.list({t.s("-3")}); }, "r(0)"},
+      {"conv_rates", [](T& t) { return t.list({t.i(3)}); }, "fail"},
+      {"str_int", [](T& t) { return t.list({t.s("42"), t.i(42)}); }, "s(\"\")"},
+      {"str_int", [](T& t) { return t.list({t.s("42"), t.i(41)}); }, "fail"},
+      {"str_int", [](T& t) { return t.list({t.s("42a"), t.var()}); }, "fail"},
+      {"str_int", [](T& t) { return t.list({t.free(Form::s), t.free(Form::i)}); }, "error 1040"},
+      {"str_real", [](T& t) { return t.list({t.s("2.5"), t.r(2.5)}); }, "s(\"\")"},
+      {"str_real", [](T& t) { return t.list({t.s("3"), t.i(3)}); }, "s(\"\")"},
+      {"str_real", [](T& t) { return t.list({t.s("x"), t.var()}); }, "fail"},
+      {"str_real", [](T& t) { return t.list({t.free(Form::s), t.var()}); }, "error 1040"},
+      {"str_color", [](T& t) { return t.list({t.s("Red"), t.var()}); }, "i(0)"},
+      {"str_color", [](T& t) { return t.list({t.free(Form::s), t.col(0x123456)}); }, "fail"},
+      {"str_color", [](T& t) { return t.list({t.free(Form::s), t.free(Form::col)}); }, "fail"},
+      {"str_color", [](T& t) { return t.list({t.s("red"), t.col(5)}); }, "fail"},
+      {"str_color", [](T& t) { return t.list({t.s("red"), t.col(255)}); }, "i(1)"},
+  });
+}
+
+TEST_F(Dispatch, ConversionsBindTheElementThatWasUnbound) {
+  struct Binding {
+    const char* name;
+    std::function<kb::terml(BuiltinTest&, kb::term)> args;  // the unbound element given
+    const char* bound;
+    const char* result;
+  };
+  using T = BuiltinTest;
+  const Binding cases[] = {
+      {"str_int", [](T& t, kb::term v) { return t.list({t.s(" 42  "), v}); }, "i(42)", "s(\"\")"},
+      {"str_int", [](T& t, kb::term v) { return t.list({t.s("-7"), v}); }, "i(-7)", "s(\"\")"},
+      {"str_int", [](T& t, kb::term v) { return t.list({t.s("0x1F"), v}); }, "i(31)", "s(\"\")"},
+      {"str_int", [](T& t, kb::term v) { return t.list({v, t.i(42)}); }, "s(\"42\")", "s(\"\")"},
+      {"str_real", [](T& t, kb::term v) { return t.list({t.s("2.5"), v}); }, "r(2.5)", "s(\"\")"},
+      {"str_real", [](T& t, kb::term v) { return t.list({t.s("3"), v}); }, "r(3)", "s(\"\")"},
+      {"str_real", [](T& t, kb::term v) { return t.list({v, t.r(0.1)}); }, "s(\"0.1\")", "s(\"\")"},
+      {"str_real", [](T& t, kb::term v) { return t.list({v, t.r(1234567.0)}); }, "s(\"1234567\")", "s(\"\")"},
+      {"str_real", [](T& t, kb::term v) { return t.list({v, t.r(2.0 / 3)}); }, "s(\"0.6666666667\")", "s(\"\")"},
+      {"str_real", [](T& t, kb::term v) { return t.list({v, t.i(7)}); }, "s(\"7\")", "s(\"\")"},
+      {"str_color", [](T& t, kb::term v) { return t.list({t.s("red"), v}); }, "col(255)", "i(1)"},
+      {"str_color", [](T& t, kb::term v) { return t.list({t.s("mauve"), v}); }, "col(0)", "i(0)"},
+      {"str_color", [](T& t, kb::term v) { return t.list({v, t.col(0xFFFFFF)}); }, "s(\"white\")", "i(1)"},
+  };
+  for (const Binding& c : cases) {
+    const kb::term v = var();
+    EXPECT_EQ(call(c.name, c.args(*this, v)), c.result) << c.name << " " << c.bound;
+    EXPECT_EQ(show(h, v), c.bound) << c.name;
+  }
+}
+
+TEST_F(Dispatch, AFailedCallLeavesNoBinding) {
+  // str_real's real form binds the element before the text fails to read;
+  // the integer form then fails too, and nothing stays bound.
+  const kb::term v = var();
+  EXPECT_EQ(call("str_real", list({s("4x"), v})), "fail");
+  EXPECT_EQ(show(h, v), "_");
+  const kb::term args = var();  // an unbound list takes the clause's shape
+  EXPECT_EQ(call("str_int", args), "error 1040");
+}
+
+TEST_F(Dispatch, RepeatSucceedsAgainWhileItsFlagHolds) {
+  int calls = 0;
+  auto count = [&](int stop_at) {
+    calls = 0;
+    return b().call_nondet(h, "repeat", list({s("a")}), [&](kb::term) {
+      ++calls;
+      if (calls == 3) {
+        EXPECT_EQ(call("repeat_off", list({s("a")})), "s(\"\")");
+      }
+      return calls == stop_at;
+    });
+  };
+  EXPECT_FALSE(count(100));
+  EXPECT_EQ(calls, 1);  // no flag: once
+  EXPECT_EQ(call("repeat_on", list({s("a")})), "s(\"\")");
+  EXPECT_EQ(call("repeat_on", list({s("a")})), "s(\"\")");
+  EXPECT_EQ(b().facts.count<repfun_flag>(), 1u);
+  EXPECT_FALSE(count(100));
+  EXPECT_EQ(calls, 3);  // again on each backtrack until repeat_off
+  EXPECT_EQ(call("repeat_on", list({s("a")})), "s(\"\")");
+  EXPECT_TRUE(count(2));
+  EXPECT_FALSE(b().call_nondet(h, "repeat", list({i(1)}), [](kb::term) { return true; }));
+  EXPECT_FALSE(b().call_nondet(h, "exp", list({i(1)}), [](kb::term) { return true; }));
+  EXPECT_TRUE(Builtins::nondet_fun("repeat"));
+  EXPECT_TRUE(Builtins::userdef_fun("ehandler"));
+  EXPECT_TRUE(Builtins::userdef_fun("mydraw"));
+  EXPECT_FALSE(Builtins::userdef_fun("repeat"));
+}
+
+TEST_F(Dispatch, DialogueControlSetsTheSessionFlags) {
+  dialogue::SessionState& st = session.dialogue().session;
+  EXPECT_EQ(call("stop", list({i(1)})), "fail");
+  EXPECT_FALSE(st.contains<dialogue::edit_flag>());
+  EXPECT_EQ(call("stop", list({})), "s(\"\")");
+  EXPECT_TRUE(st.contains<dialogue::edit_flag>());
+  st.remove_all<dialogue::edit_flag>();
+
+  EXPECT_EQ(call("trace", list({s("ON")})), "fail");
+  EXPECT_EQ(call("trace", list({s("on")})), "s(\"\")");
+  EXPECT_EQ(call("trace", list({s("on")})), "s(\"\")");
+  EXPECT_EQ(st.count<dialogue::trace_flag>(), 1u);
+  EXPECT_EQ(call("trace", list({s("off")})), "s(\"\")");
+  EXPECT_FALSE(st.contains<dialogue::trace_flag>());
+  EXPECT_EQ(call("repeat_off", list({s("never")})), "s(\"\")");
+
+  EXPECT_EQ(call("write_to", list({s("answer")})), "s(\"\")");
+  EXPECT_EQ(call("write_to", list({s("screen")})), "s(\"\")");
+  EXPECT_EQ(st.count<dialogue::write_to>(), 1u);
+  EXPECT_EQ(st.first<dialogue::write_to>()->dest, "screen");
+  EXPECT_EQ(call("write_to", list({i(1)})), "fail");
+  // Without a chain teller or a term writer these fail.
+  EXPECT_EQ(call("tell", list({s("story")})), "fail");
+  EXPECT_EQ(call("to_str", list({s("word")})), "fail");
+}
+
+TEST_F(Dispatch, GotoFindsTheFirstLabelCommentAndMovesTheCursorBehindIt) {
+  dialogue::SessionState& st = session.dialogue().session;
+  const std::string text = "#goto(\"b\"). Tom runs. b is here. %bb. %b. Ann runs.";
+  session.program().state.main_facts.replace(state::tmp_str1{text});
+  st.replace(dialogue::pos{3});
+  EXPECT_EQ(call("goto", list({s("B")})), "fail");  // the case counts
+  EXPECT_EQ(call("goto", list({s("")})), "fail");   // an empty label never ends a search
+  EXPECT_EQ(call("goto", list({s("c")})), "fail");
+  EXPECT_EQ(dialogue::get_pos(st), 3);
+  EXPECT_FALSE(st.contains<dialogue::not_shift_pos_flag>());
+  EXPECT_EQ(call("goto", list({s("b")})), "s(\"\")");
+  EXPECT_EQ(dialogue::get_pos(st), static_cast<int>(text.find("%b.") + 3));
+  EXPECT_EQ(text.substr(static_cast<std::size_t>(dialogue::get_pos(st))), " Ann runs.");
+  EXPECT_TRUE(st.contains<dialogue::not_shift_pos_flag>());
+}
+
+TEST_F(Dispatch, TimeAndDateReadAndSetTheProgramsClock) {
+  const kb::term hh = free(Form::i), mm = free(Form::i), ss = free(Form::i), cc = var();
+  EXPECT_EQ(call("time", list({hh, mm, ss, cc})), "s(\"\")");
+  for (kb::term t : {hh, mm, ss, cc}) EXPECT_NE(show(h, t).find("i("), std::string::npos);
+  EXPECT_EQ(call("time", list({var(), i(10), i(0), i(0)})), "error 1040");
+  EXPECT_EQ(call("time", list({i(10), i(0), i(0)})), "fail");
+  EXPECT_EQ(call("time", list({i(25), i(0), i(0), i(0)})), "error 1114");
+  EXPECT_EQ(call("date", list({i(2024), i(13), i(1)})), "error 1113");
+  EXPECT_EQ(b().clock.offset_ms(), 0);
+  EXPECT_EQ(call("date", list({i(2031), i(2), i(28)})), "s(\"\")");
+  EXPECT_EQ(call("time", list({i(9), i(8), i(7), i(6)})), "s(\"\")");
+  const kb::term y = var(), mo = var(), d = var();
+  EXPECT_EQ(call("date", list({y, mo, d})), "s(\"\")");
+  EXPECT_EQ(show(h, y) + show(h, mo) + show(h, d), "i(2031)i(2)i(28)");
+  const kb::term h2 = var(), m2 = var();
+  EXPECT_EQ(call("time", list({h2, m2, var(), var()})), "s(\"\")");
+  EXPECT_EQ(show(h, h2) + show(h, m2), "i(9)i(8)");
+  EXPECT_NE(b().clock.offset_ms(), 0);
+}
+
+TEST_F(Dispatch, WaitLengthIsStoredInHundredths) {
+  dialogue::SessionState& st = session.dialogue().session;
+  EXPECT_EQ(call("wait_t", list({r(0.005)})), "s(\"\")");
+  EXPECT_EQ(st.first<dialogue::wait_t>()->hundredths, 1u);
+  EXPECT_EQ(call("wait_t", list({s("abc")})), "fail");
+  EXPECT_EQ(st.first<dialogue::wait_t>()->hundredths, 1u);
+  EXPECT_EQ(call("wait_t", list({i(-2)})), "s(\"\")");
+  EXPECT_EQ(st.first<dialogue::wait_t>()->hundredths, 0u);
+  EXPECT_EQ(call("wait_t", list({r(5e7)})), "error 1031");
+  EXPECT_EQ(st.count<dialogue::wait_t>(), 1u);
+  EXPECT_EQ(call("wait", list({})), "s(\"\")");
+  EXPECT_FALSE(st.contains<dialogue::wait_flag1>());
+}
+
+}  // namespace
+}  // namespace velmor::builtins::testing
