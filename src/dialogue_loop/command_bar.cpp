@@ -202,6 +202,12 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
       // The user's ehandler rules for the tick, run as a nested run with its
       // own trap: an error is written to the message window.
       if (d.reaction_ == nullptr) return false;
+      if (!ticking.insert(e.id).second) return true;
+      struct TickEnd {
+        std::set<int>& ticking;
+        int id;
+        ~TickEnd() { ticking.erase(id); }
+      } tick_end{ticking, e.id};
       d.session.remove_all<break_flag>();
       try {
         return d.reaction_->ehandler(d, "timer", facts::Term::integer(e.id));

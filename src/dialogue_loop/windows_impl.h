@@ -2,6 +2,7 @@
 // the editor windows, with their event handlers.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "dialogue_loop/dialogue.h"
@@ -59,6 +60,10 @@ struct Dialogue::Windows {
   bool exit_pressed();
   void bar_destroyed(gui::Window& bar);
   bool close_after_run = false;
+  // The timers whose ehandler rules run now: a tick of one of them that
+  // comes meanwhile (a wait lets ticks through) is dropped, so that a
+  // handler slower than its timer does not nest without end.
+  std::set<int> ticking;
 
   // The editors.
   gui::Window& create_editor(gui::MainWindow& parent, EditorKind kind, const std::string& text,

@@ -1,0 +1,264 @@
+// The built-ins that touch files, timers and the peer, in the running
+// program: calls made from the sentences of a dialogue run, ticks of the
+// Command bar's timers, and a peer on the message layer.
+#include <QTimer>
+
+#include <filesystem>
+#include <set>
+
+#include "builtin_fixture.h"
+#include "builtins/inet_channel.h"
+#include "dialogue_loop/session_state.h"
+#include "platform_layer/msglayer/message_layer.h"
+#include "program_state/folders.h"
+#include "support/recording_reaction.h"
+
+namespace velmor::builtins::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDisabled = "File Input/Output disabled. See menu Settings\\Enable file I/O.";
+
+class InProgram : public BuiltinTest {
+ public:
+  InProgram() { session.dialogue().set_reaction(&reaction); }
+  ~InProgram() override { session.dialogue().set_reaction(nullptr); }
+
+  // Runs one sentence whose reaction is `step` (a call of built-ins).
+  void during_run(std::function<void()> step) {
+    reaction.step = [&](dialogue::Dialogue&, std::size_t, const std::string&) { step(); };
+    session.run("Tom runs.");
+    reaction.step = nullptr;
+  }
+  void enable_file_io() { session.program().state.screen_settings.replace(state::srv1_flag{}); }
+  std::string work() { return state::get_work_dir(session.program().state.main_facts); }
+  // Lets events through until `done` holds, at most `passes` times.
+  bool pump_until(const std::function<bool()>& done, int passes = 400) {
+    for (int n = 0; n < passes && !done(); ++n) session.gui().waitForEvents(20);
+    return done();
+  }
+
+  velmor::testing::RecordingReaction reaction;
+};
+
+TEST_F(InProgram, OpenFileNeedsTheSwitchAndANameInsideTheWorkFolder) {
+  EXPECT_EQ(call("open_file", list({s("out.txt")})), "fail");
+  EXPECT_EQ(call("open_file", list({s("a.txt"), s("b.txt")})), "fail");
+  EXPECT_EQ(session.messages().find(kDisabled), session.messages().rfind(kDisabled) - kDisabled.size() - 1);
+  EXPECT_EQ(session.messages().find("Can't open file."), std::string::npos);
+
+  enable_file_io();
+  shell::testing::TempFolder elsewhere;
+  fs::create_directory_symlink(elsewhere.path(), session.folder / "link");
+  for (const std::string& name : {std::string("/tmp/x.txt"), std::string("../x.txt"), std::string("link/x.txt"),
+                                 (session.folder / "in.txt").string()}) {
+    const std::size_t before = session.messages().size();
+    EXPECT_EQ(call("open_file", list({s(name)})), "fail") << name;
+    EXPECT_EQ(session.messages().substr(before), "\nCan't open file.") << name;
+  }
+  EXPECT_EQ(call("open_file", list({s("a.txt"), s("b.txt")})), "fail");
+  EXPECT_EQ(call("open_file", list({var()})), "error 1040");
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  EXPECT_FALSE(fs::exists(session.folder / "in.txt"));
+
+  EXPECT_EQ(call("open_file", list({s("out.txt")})), "s(\"\")");
+  EXPECT_NE(session.messages().find("\nOpen file " + work() + "out.txt"), std::string::npos);
+  EXPECT_EQ(call("write_file", list({i(3), s(" apples"), r(2.5), var(), col(1)})), "s(\"\")");
+  // A second open closes the first file.
+  EXPECT_EQ(call("open_file", list({s("second.txt")})), "s(\"\")");
+  EXPECT_EQ(call("write_file", list({s("x")})), "s(\"\")");
+  EXPECT_EQ(call("close_file", list({})), "s(\"\")");
+  EXPECT_EQ(session.folder.read("out.txt"), "3 apples2.5_");
+  EXPECT_EQ(session.folder.read("second.txt"), "x");
+  EXPECT_EQ(call("write_file", list({s("y")})), "error 1002");
+  EXPECT_EQ(call("close_file", list({})), "s(\"\")");
+}
+
+TEST_F(InProgram, WriteAnswerWritesTheAnswerFileAndShowsIt) {
+  // Outside a run answers have no stream.
+  EXPECT_EQ(call("write_answer", list({s("a")})), "fail");
+  std::vector<std::string> outcomes;
+  during_run([&] {
+    outcomes.push_back(call("write_answer", list({s("a")})));
+    outcomes.push_back(call("write_answer", list({s("a")})));
+  });
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"s(\"\")", "s(\"\")"}));
+  EXPECT_EQ(session.answer_file(), "a");
+  EXPECT_EQ(session.answers(), "a");
+  session.dialogue().session.add(dialogue::add_flag{});
+  during_run([&] {
+    call("write_answer", list({s("b")}));
+    call("write_answer", list({s("b")}));
+  });
+  EXPECT_EQ(session.answer_file(), "abb");
+  EXPECT_EQ(session.answers(), "abb");
+}
+
+TEST_F(InProgram, WriteAnswerInsideAnAnsweringStepWritesIntoItsOpenFile) {
+  during_run([&] {
+    dialogue::Dialogue& d = session.dialogue();
+    d.open_ansstream();
+    d.output().write("first ");
+    EXPECT_EQ(call("write_answer", list({s("rule "), i(1)})), "s(\"\")");
+    d.output().write(" last");
+    d.close_ansstream();
+  });
+  EXPECT_EQ(session.answer_file(), "first rule 1 last");
+}
+
+TEST_F(InProgram, StopEndsTheRunBeforeTheNextSentence) {
+  reaction.step = [&](dialogue::Dialogue&, std::size_t n, const std::string&) {
+    if (n == 1) {
+      EXPECT_EQ(call("stop", list({})), "s(\"\")");
+    }
+  };
+  session.run("Tom runs. Ann runs. Bob runs.");
+  EXPECT_EQ(reaction.texts().size(), 2u);
+}
+
+TEST_F(InProgram, GotoJumpsInTheRunningCommandText) {
+  reaction.step = [&](dialogue::Dialogue&, std::size_t n, const std::string&) {
+    if (n == 0) {
+      EXPECT_EQ(call("goto", list({s("b")})), "s(\"\")");
+    }
+  };
+  session.run("Tom runs. Ann runs. %b. Bob runs.");
+  ASSERT_EQ(reaction.texts().size(), 2u);
+  EXPECT_NE(reaction.texts()[1].find("Bob"), std::string::npos);
+}
+
+TEST_F(InProgram, TimersTickOnTheCommandBarAndOnlyTheNewestIsRemembered) {
+  std::vector<int> ticks;
+  reaction.tick = [&](dialogue::Dialogue&, int id) {
+    ticks.push_back(id);
+    return true;
+  };
+  const std::string first = call("timer_on", list({i(1)}));
+  const std::string second = call("timer_on", list({i(1)}));
+  EXPECT_EQ(first, "s(\"1\")");
+  EXPECT_EQ(second, "s(\"2\")");
+  EXPECT_EQ(call("timer_off", list({})), "s(\"\")");
+  EXPECT_EQ(call("timer_off", list({})), "s(\"\")");  // nothing left to stop
+  ticks.clear();
+  // The first timer, forgotten by the second timer_on, still ticks.
+  EXPECT_TRUE(pump_until([&] { return ticks.size() >= 3; }));
+  EXPECT_EQ(std::set<int>(ticks.begin(), ticks.end()), std::set<int>{1});
+  EXPECT_EQ(call("timer_on", list({s("1")})), "fail");
+  EXPECT_EQ(call("timer_on", list({free(kb::Form::i)})), "error 1040");
+
+  // Closing the Command bar ends its timers.
+  session.dialogue().command_bar()->destroy();
+  session.gui().processEvents();
+  ticks.clear();
+  for (int n = 0; n < 10; ++n) session.gui().waitForEvents(5);
+  EXPECT_TRUE(ticks.empty());
+  EXPECT_EQ(call("timer_on", list({i(500)})), "fail");
+  EXPECT_EQ(call("timer_off", list({})), "s(\"\")");
+}
+
+TEST_F(InProgram, ATickOfATimerWhoseHandlerStillRunsIsDropped) {
+  int depth = 0, deepest = 0, handled = 0;
+  reaction.tick = [&](dialogue::Dialogue&, int) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    ++handled;
+    // A wait lets the next ticks of the same timer through.
+    call("wait_t", list({r(0.05)}));
+    call("wait", list({}));
+    --depth;
+    return true;
+  };
+  EXPECT_EQ(call("timer_on", list({i(1)})), "s(\"1\")");
+  EXPECT_TRUE(pump_until([&] { return handled >= 3; }));
+  call("timer_off", list({}));
+  EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(InProgram, BreakEndsAWaitAtOnce) {
+  bool pressed = false;
+  EXPECT_EQ(call("wait_t", list({i(100000)})), "s(\"\")");  // more than a day
+  during_run([&] {
+    // The press comes as an event while the wait sleeps.
+    QTimer::singleShot(0, [&] {
+      session.dialogue().press_break();
+      pressed = true;
+    });
+    EXPECT_EQ(call("wait", list({})), "s(\"\")");
+    EXPECT_TRUE(session.dialogue().session.contains<dialogue::break_flag>());
+  });
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(session.dialogue().session.contains<dialogue::wait_flag1>());
+}
+
+// A peer on the message layer that keeps what it receives.
+struct TestPeer : msg::SessionHandler {
+  msg::MessageLayer layer;
+  msg::SessionHandle session;
+  bool connected = false;
+  std::vector<std::string> received;
+  void on_connected(msg::SessionHandle) override { connected = true; }
+  void on_message(msg::SessionHandle, const std::string& text) override { received.push_back(text); }
+};
+
+TEST_F(InProgram, NetworkCallsOverAPeerSession) {
+  const auto since = [&](std::size_t before) { return session.messages().substr(before); };
+  std::size_t before = session.messages().size();
+  EXPECT_EQ(call("write_inet", list({s("hello")})), "fail");
+  EXPECT_EQ(call("inet_protocol", list({s("natural")})), "fail");
+  EXPECT_EQ(since(before), "");
+  EXPECT_FALSE(session.dialogue().session.contains<dialogue::inet_protocol>());
+
+  EXPECT_EQ(call("open_inet", list({s("Server"), s(""), i(0)})), "fail");
+  EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(70000)})), "fail");
+  EXPECT_EQ(since(before), "\nNot able to create Socket");
+  before = session.messages().size();
+  // The framing chosen in the Settings menu.
+  session.program().state.screen_settings.replace(state::send_packed_flag{});
+  EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(0)})), "s(\"\")");
+  EXPECT_EQ(since(before), "\nListening...");
+  const int port = b().inet().listen_port();
+  ASSERT_GT(port, 0);
+
+  TestPeer peer;
+  msg::SessionOptions packed;
+  packed.framing = msg::Framing::packed;
+  ASSERT_TRUE(peer.layer.connect("127.0.0.1", port, packed, peer).ok());
+  EXPECT_TRUE(pump_until([&] { return peer.connected && b().inet().connected(); }));
+  before = session.messages().size();
+  EXPECT_EQ(call("write_inet", list({s("hello")})), "s(\"\")");
+  EXPECT_EQ(call("inet_protocol", list({s("natural")})), "s(\"\")");
+  EXPECT_EQ(since(before), "\nWrite: hello\nWrite: #inet_protocol(\"natural\")");
+  EXPECT_EQ(session.dialogue().session.first<dialogue::inet_protocol>()->protocol, "natural");
+  EXPECT_TRUE(pump_until([&] { return peer.received.size() >= 2; }));
+  EXPECT_EQ(peer.received, (std::vector<std::string>{"hello", "#inet_protocol(\"natural\")"}));
+
+  before = session.messages().size();
+  EXPECT_EQ(call("close_inet", list({i(1)})), "fail");
+  EXPECT_EQ(call("close_inet", list({})), "s(\"\")");
+  EXPECT_EQ(call("close_inet", list({})), "s(\"\")");
+  EXPECT_EQ(since(before), "\nClosed.\nClosed.");
+  EXPECT_EQ(call("write_inet", list({s("again")})), "fail");
+}
+
+TEST_F(InProgram, AClientThatCannotConnectSaysWhy) {
+  // A port nobody listens at: the listener is closed before the call.
+  int free_port = 0;
+  {
+    msg::MessageLayer probe;
+    TestPeer idle;
+    free_port = probe.port(probe.listen(0, "", {}, idle).session);
+  }
+  std::size_t before = session.messages().size();
+  EXPECT_EQ(call("open_inet", list({s("client"), s("127.0.0.1"), i(0)})), "fail");
+  EXPECT_EQ(call("open_inet", list({s("client"), s(""), i(50100)})), "fail");
+  EXPECT_EQ(session.messages().substr(before), "\nNot able to create Socket\nWrong host name");
+  before = session.messages().size();
+  EXPECT_EQ(call("open_inet", list({s("client"), s("127.0.0.1"), i(free_port)})), "s(\"\")");
+  EXPECT_TRUE(pump_until([&] { return session.messages().find("Error: ", before) != std::string::npos; }));
+  EXPECT_EQ(session.messages().substr(before).rfind("\nConnecting...\nNot able to connect to server\nError: ", 0), 0u);
+  EXPECT_FALSE(b().inet().connected());
+}
+
+}  // namespace
+}  // namespace velmor::builtins::testing
