@@ -31,6 +31,9 @@ class ProgramState;
 namespace velmor::dialogue {
 class Dialogue;
 }
+namespace velmor::record_db {
+class RecordStore;
+}
 
 namespace velmor::builtins {
 
@@ -57,6 +60,8 @@ struct BuiltinsEnv {
   std::function<std::optional<std::string>(kb::Heap&, kb::term)> term_text;
   // tell_o: tells the stored chain; empty: tell fails.
   std::function<void(const std::string&)> tell;
+  // The record store of the record-database built-ins; nullptr: they fail.
+  record_db::RecordStore* records = nullptr;
 };
 
 class Builtins {
@@ -92,6 +97,8 @@ class Builtins {
   UserFile user_file;
   // The identifier timer_on gave last; each timer gets the next one.
   int last_timer = 0;
+  // open_db has the record database open (and close_db has not closed it).
+  bool record_db_open = false;
   WaitPump& pump() { return *pump_; }
   InetChannel& inet() { return *inet_; }
 

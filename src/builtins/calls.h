@@ -32,6 +32,14 @@ VELMOR_BUILTIN(conv_rates);
 VELMOR_BUILTIN(str_int);
 VELMOR_BUILTIN(str_real);
 VELMOR_BUILTIN(str_color);
+// The record database (record_calls.cpp).
+VELMOR_BUILTIN(open_db);
+VELMOR_BUILTIN(close_db);
+VELMOR_BUILTIN(property);
+VELMOR_BUILTIN(browse);
+VELMOR_BUILTIN(mark);
+VELMOR_BUILTIN(unmark);
+VELMOR_BUILTIN(change_type);
 // User files and the answer file (file_calls.cpp).
 VELMOR_BUILTIN(open_file);
 VELMOR_BUILTIN(close_file);

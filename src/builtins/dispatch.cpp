@@ -8,6 +8,7 @@
 #include "dialogue_loop/dialogue.h"
 #include "platform_layer/msglayer/frame_codec.h"
 #include "program_state/program_state.h"
+#include "record_db/record_db.h"
 
 namespace velmor::builtins {
 
@@ -25,7 +26,9 @@ struct Entry {
 constexpr std::array kCalls{
     VELMOR_ENTRY(exp),         VELMOR_ENTRY(ln),          VELMOR_ENTRY(log),        VELMOR_ENTRY(pw),
     VELMOR_ENTRY(sin),         VELMOR_ENTRY(asin),        VELMOR_ENTRY(cos),        VELMOR_ENTRY(tan),
-    VELMOR_ENTRY(atan),        VELMOR_ENTRY(round),       VELMOR_ENTRY(trunc),      VELMOR_ENTRY(ask),
+    VELMOR_ENTRY(atan),        VELMOR_ENTRY(round),       VELMOR_ENTRY(trunc),      VELMOR_ENTRY(open_db),
+    VELMOR_ENTRY(close_db),    VELMOR_ENTRY(ask),         VELMOR_ENTRY(property),   VELMOR_ENTRY(browse),
+    VELMOR_ENTRY(mark),        VELMOR_ENTRY(unmark),      VELMOR_ENTRY(change_type),
     VELMOR_ENTRY(open_file),   VELMOR_ENTRY(close_file),  VELMOR_ENTRY(write_file), VELMOR_ENTRY(write_answer),
     VELMOR_ENTRY(write_to),    VELMOR_ENTRY(stop),        VELMOR_ENTRY(tell),       VELMOR_ENTRY(time),
     VELMOR_ENTRY(date),        VELMOR_ENTRY(repeat_on),   VELMOR_ENTRY(repeat_off), VELMOR_ENTRY(beep),
@@ -56,7 +59,9 @@ Builtins::Builtins(BuiltinsEnv e, WaitPump* pump) : env(std::move(e)), pump_(pum
                                         [this] { return session_options(env.state.screen_settings); });
 }
 
-Builtins::~Builtins() = default;
+Builtins::~Builtins() {
+  if (record_db_open && env.records != nullptr) env.records->close_db();
+}
 
 std::optional<kb::term> Builtins::call(kb::Heap& h, std::string_view name, kb::terml args) {
   for (const Entry& e : kCalls) {

@@ -1,0 +1,141 @@
+// The record-database built-ins: open_db, close_db, property, browse,
+// mark, unmark and change_type, on the record store's current record.
+#include <filesystem>
+
+#include "builtins/call_args.h"
+#include "builtins/calls.h"
+#include "builtins/numeric.h"
+#include "dialogue_loop/dialogue.h"
+#include "program_state/folders.h"
+#include "program_state/program_state.h"
+#include "program_state/record_names.h"
+#include "record_db/record_db.h"
+
+namespace velmor::builtins {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kCannotOpenDb = "Can't open database.";
+
+// The steps of open_db after the argument: true when the database opened.
+bool open_record_db(Builtins& b, const std::string& file) {
+  record_db::RecordStore& records = *b.env.records;
+  state::MainFacts& m = b.env.state.main_facts;
+  if (!file.empty()) {
+    // A relative name is a file of the work folder; the work folder moves
+    // to the database's folder.
+    fs::path full(file);
+    if (full.is_relative()) full = fs::path(state::get_work_dir(m)) / full;
+    m.replace(state::work_dir{state::folder_text(full.parent_path())});
+    m.replace(state::db_name{full.string()});
+  }
+  // An open_db before is ended first, so that opens do not pile up.
+  if (b.record_db_open) {
+    records.close_db();
+    b.record_db_open = false;
+  }
+  try {
+    records.open_db();
+  } catch (const std::exception&) {
+    // The store's or the database engine's error: a file that is not a
+    // record database, one in use, a folder that is missing.
+    return false;
+  }
+  b.record_db_open = true;
+  records.current.clear();
+  m.replace(state::search_dir{facts::Symbol("down")});
+  b.env.state.template_store.replace(
+      state::template_{facts::Term::compound("tmpl", {facts::Term::str(""), facts::Term::list({facts::Term::list({})})})});
+  // An empty database opens all the same: it only has no first record.
+  records.get_first_term();
+  b.env.state.next_flags.remove_all<state::next_flag>();
+  b.env.state.next_flags.remove_all<state::next_obj_flag>();
+  m.remove_all<state::del_flag>();
+  m.remove_all<state::end_flag>();
+  m.replace(state::w_mode{facts::Symbol("pexa")});
+  return true;
+}
+
+}  // namespace
+
+VELMOR_BUILTIN(open_db) {
+  if (b.env.records == nullptr) return std::nullopt;
+  const auto a = match(h, args, {Want::s});
+  if (!a || !open_record_db(b, need_text(h, (*a)[0]))) b.env.dialogue.write_line(kCannotOpenDb);
+  return h.str("");
+}
+
+VELMOR_BUILTIN(close_db) {
+  if (b.env.records == nullptr) return std::nullopt;
+  state::MainFacts& m = b.env.state.main_facts;
+  m.remove_all<state::w_mode>();
+  if (b.record_db_open) {
+    b.env.records->close_db();
+    b.record_db_open = false;
+  }
+  m.remove_all<state::db_name>();
+  m.replace(state::db_name{state::get_db_name0(m)});
+  return h.str("");
+}
+
+VELMOR_BUILTIN(property) {
+  if (b.env.records == nullptr) return std::nullopt;
+  const auto a = match(h, args, {Want::s, Want::s});
+  if (!a) return std::nullopt;
+  const std::string field = need_text(h, (*a)[0]), type = need_text(h, (*a)[1]);
+  const std::string text = b.env.records->current.get_val(field);
+  if (type == "str" || type == "list") return h.str(text);
+  if (type == "int") {
+    const auto n = read_int_text(text);
+    return n ? Result(h.int_term(*n)) : std::nullopt;
+  }
+  if (type == "re") {
+    const auto x = read_real_text(text);
+    return x ? Result(h.real_term(*x)) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+VELMOR_BUILTIN(browse) {
+  if (b.env.records == nullptr || !b.record_db_open) return std::nullopt;
+  const auto a = match(h, args, {Want::s, Want::s});
+  if (!a || need_text(h, (*a)[0]) != "data") return std::nullopt;
+  const std::string dir = need_text(h, (*a)[1]);
+  record_db::RecordStore& records = *b.env.records;
+  state::MainFacts& m = b.env.state.main_facts;
+  m.replace(state::search_dir{facts::Symbol(dir)});
+  const auto templ = b.env.state.template_store.first<state::template_>();
+  if (!templ) return std::nullopt;
+  const auto ref = records.templ_s(templ->templ, dir);
+  if (!ref || m.contains<state::end_flag>()) return std::nullopt;
+  records.read_value(*ref);
+  return h.str("");
+}
+
+VELMOR_BUILTIN(mark) {
+  if (b.env.records == nullptr || !b.record_db_open) return std::nullopt;
+  if (b.env.records->current.mark != "1") b.env.records->key_react(record_db::Key::space());
+  return h.str("");
+}
+
+VELMOR_BUILTIN(unmark) {
+  if (b.env.records == nullptr || !b.record_db_open) return std::nullopt;
+  if (b.env.records->current.mark == "1") b.env.records->key_react(record_db::Key::space());
+  return h.str("");
+}
+
+VELMOR_BUILTIN(change_type) {
+  if (b.env.records == nullptr || !b.record_db_open) return std::nullopt;
+  const auto a = match(h, args, {Want::s});
+  if (!a) return std::nullopt;
+  record_db::RecordStore& records = *b.env.records;
+  const std::string type = need_text(h, (*a)[0]);
+  records.current.put_prevtype();
+  records.current.type = type;
+  records.key_react(record_db::Key::f(4));
+  return h.str("");
+}
+
+}  // namespace velmor::builtins
