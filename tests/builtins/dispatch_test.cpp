@@ -229,3 +229,25 @@ TEST_F(Dispatch, WaitLengthIsStoredInHundredths) {
 
 }  // namespace
 }  // namespace velmor::builtins::testing
+
+namespace velmor::builtins::testing {
+namespace {
+
+TEST_F(Dispatch, AskShowsTheInputDialogAndFailsOnCancel) {
+  session.dialogs.answerString(std::string(600, 'y'));
+  session.dialogs.answerString(std::nullopt);
+  session.dialogs.answerString("");
+  EXPECT_EQ(call("ask", list({s("Title"), s("Your name?"), s("Tom")})), "s(\"" + std::string(499, 'y') + "\")");
+  const auto& q = session.dialogs.last();
+  EXPECT_EQ(q.title, "Title");
+  EXPECT_EQ(q.text, "Your name?");
+  EXPECT_EQ(q.initial, "Tom");
+  EXPECT_EQ(call("ask", list({s("T"), s("P"), s("D")})), "fail");
+  EXPECT_EQ(call("ask", list({s("T"), s("P"), s("D")})), "s(\"\")");
+  EXPECT_EQ(call("ask", list({s("T"), s("P")})), "fail");
+  EXPECT_EQ(call("ask", list({s("T"), free(kb::Form::s), s("D")})), "error 1040");
+  EXPECT_EQ(session.dialogs.asked().size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmor::builtins::testing

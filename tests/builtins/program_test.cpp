@@ -158,21 +158,27 @@ TEST_F(InProgram, TimersTickOnTheCommandBarAndOnlyTheNewestIsRemembered) {
 }
 
 TEST_F(InProgram, ATickOfATimerWhoseHandlerStillRunsIsDropped) {
-  int depth = 0, deepest = 0, handled = 0;
-  reaction.tick = [&](dialogue::Dialogue&, int) {
+  int depth = 0, deepest = 0;
+  std::vector<int> handled;
+  reaction.tick = [&](dialogue::Dialogue& d, int id) {
     ++depth;
     deepest = std::max(deepest, depth);
-    ++handled;
-    // A wait lets the next ticks of the same timer through.
-    call("wait_t", list({r(0.05)}));
-    call("wait", list({}));
+    handled.push_back(id);
+    // Ticks that come while the rules run (as they do inside a wait): one
+    // of the same timer, which is dropped, and one of another.
+    if (depth == 1 && id == 7) {
+      d.command_bar()->send(gui::Event::timer(7));
+      d.command_bar()->send(gui::Event::timer(8));
+    }
     --depth;
     return true;
   };
-  EXPECT_EQ(call("timer_on", list({i(1)})), "s(\"1\")");
-  EXPECT_TRUE(pump_until([&] { return handled >= 3; }));
-  call("timer_off", list({}));
-  EXPECT_EQ(deepest, 1);
+  session.dialogue().command_bar()->send(gui::Event::timer(7));
+  EXPECT_EQ(handled, (std::vector<int>{7, 8}));
+  EXPECT_EQ(deepest, 2);  // the other timer's tick nests
+  handled.clear();
+  session.dialogue().command_bar()->send(gui::Event::timer(7));  // the guard is gone
+  EXPECT_EQ(handled, (std::vector<int>{7, 8}));
 }
 
 TEST_F(InProgram, BreakEndsAWaitAtOnce) {
