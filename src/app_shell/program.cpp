@@ -58,7 +58,8 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       state, dictionary, semantics, [this] { return recall_edit_font(); },
       [this](const Term& font) { remember_edit_font(font); }});
   peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
-  builtins_ = std::make_unique<builtins::Builtins>(builtins::BuiltinsEnv{state, *dialogue_, {}, {}, {}, &records});
+  builtins_ = std::make_unique<builtins::Builtins>(builtins::BuiltinsEnv{state, *dialogue_, {}, {}, &records});
+  engine_builtins_ = std::make_unique<builtins::EngineBuiltins>(*builtins_);
 }
 
 Program::~Program() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "builtins/engine_link.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
 #include "grammar/semantics.h"
@@ -102,6 +103,8 @@ class Program {
   dialogue::PeerChannel& peer_channel() { return *peer_channel_; }
   // The built-in functions of rules and sentences, over the dialogue.
   builtins::Builtins& builtins() { return *builtins_; }
+  // The built-ins as the inference engine takes them (its kb::Builtins).
+  builtins::EngineBuiltins& engine_builtins() { return *engine_builtins_; }
 
  private:
   class MessageSink;
@@ -156,6 +159,7 @@ class Program {
   // Made after the dialogue and gone before it; closed at shutdown.
   std::unique_ptr<dialogue::PeerChannel> peer_channel_;
   std::unique_ptr<builtins::Builtins> builtins_;
+  std::unique_ptr<builtins::EngineBuiltins> engine_builtins_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -20,6 +20,7 @@
 #include "builtins/clock.h"
 #include "builtins/user_files.h"
 #include "builtins/waits.h"
+#include "grammar/sterm.h"
 #include "knowledge_base/engine_term.h"
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/facts/fact_kinds.h"
@@ -33,6 +34,9 @@ class Dialogue;
 }
 namespace velmor::record_db {
 class RecordStore;
+}
+namespace velmor::kb {
+class Engine;
 }
 
 namespace velmor::builtins {
@@ -52,12 +56,10 @@ using BuiltinState = facts::FactStore<search_pos, repflag2, repfun_flag, timer_i
 struct BuiltinsEnv {
   state::ProgramState& state;
   dialogue::Dialogue& dialogue;
-  // The engine's arithmetic evaluation of a term (wait_t); empty: a plain
-  // integer or real term has its value, any other term none.
-  std::function<std::optional<double>(kb::Heap&, kb::term)> eval;
-  // The English text of an engine term, without its leading blank (to_str,
-  // note); nullopt when it has none. Empty: to_str and note fail.
-  std::function<std::optional<std::string>(kb::Heap&, kb::term)> term_text;
+  // The English text of a stored term, without its leading blank: the
+  // writers' term-to-text (to_str, note); nullopt when it has none. Empty:
+  // to_str and note fail.
+  std::function<std::optional<std::string>(const grammar::sterm&)> sterm_text;
   // tell_o: tells the stored chain; empty: tell fails.
   std::function<void(const std::string&)> tell;
   // The record store of the record-database built-ins; nullptr: they fail.
@@ -84,6 +86,10 @@ class Builtins {
   // no longer does. True when `k` accepted. Fails (false, `k` not called)
   // for any other name or argument list.
   bool call_nondet(kb::Heap& h, std::string_view name, kb::terml args, FunctionRef<bool(kb::term)> k);
+  // The steps of FUNC1 one at a time: the Id of a call of repeat (nullopt
+  // when the call is not one), and whether repeat(Id) succeeds again now.
+  std::optional<std::string> repeat_id(kb::Heap& h, std::string_view name, kb::terml args);
+  bool repeats(const std::string& id) const;
 
   // The names that may succeed more than once ("repeat"), and the names
   // that are the user's own rules, never built in ("ehandler", "mydraw").
@@ -99,6 +105,10 @@ class Builtins {
   int last_timer = 0;
   // open_db has the record database open (and close_db has not closed it).
   bool record_db_open = false;
+  // The engine whose proof makes the call now (EngineBuiltins sets it), for
+  // the arithmetic value of wait_t's argument and the text of a term;
+  // nullptr for a call made outside a proof.
+  kb::Engine* engine = nullptr;
   WaitPump& pump() { return *pump_; }
   InetChannel& inet() { return *inet_; }
 

@@ -3,6 +3,7 @@
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
 #include "dialogue_loop/dialogue.h"
+#include "knowledge_base/engine.h"
 #include "program_state/program_state.h"
 
 namespace velmor::builtins {
@@ -25,6 +26,17 @@ std::string first_chars(const std::string& s, std::size_t n) {
 // just before `end`, stands as the comment "%Label.".
 bool chk_label(const std::string& text, std::size_t start, std::size_t end) {
   return end <= text.size() && text[end - 1] == '.' && start >= 2 && text[start - 2] == '%';
+}
+
+// The English text of an engine term: its stored form (an unbound cell
+// named "@" and a number) written by the writers' term-to-text.
+std::optional<std::string> term_text(Builtins& b, kb::Heap& h, kb::term t) {
+  if (b.engine == nullptr || !b.env.sterm_text) return std::nullopt;
+  const kb::Heap::Mark m = h.mark();
+  const auto stored = b.engine->to_stored(t, h.fresh());
+  h.undo(m);
+  if (!stored) return std::nullopt;
+  return b.env.sterm_text(*stored);
 }
 
 }  // namespace
@@ -115,10 +127,10 @@ VELMOR_BUILTIN(ask) {
 
 VELMOR_BUILTIN(note) {
   const auto a = match(h, args, {Want::any, Want::any});
-  if (!a || !b.env.term_text) return std::nullopt;
-  const auto title = b.env.term_text(h, (*a)[0]);
+  if (!a) return std::nullopt;
+  const auto title = term_text(b, h, (*a)[0]);
   if (!title) return std::nullopt;
-  const auto text = b.env.term_text(h, (*a)[1]);
+  const auto text = term_text(b, h, (*a)[1]);
   if (!text) return std::nullopt;
   // Shown as the writer writes a part: each with a blank in front.
   b.env.state.questions().note(" " + *title, " " + *text);
@@ -127,8 +139,8 @@ VELMOR_BUILTIN(note) {
 
 VELMOR_BUILTIN(to_str) {
   const auto a = match(h, args, {Want::any});
-  if (!a || !b.env.term_text) return std::nullopt;
-  const auto text = b.env.term_text(h, (*a)[0]);
+  if (!a) return std::nullopt;
+  const auto text = term_text(b, h, (*a)[0]);
   if (!text || text->empty()) return std::nullopt;
   return h.str(*text);
 }

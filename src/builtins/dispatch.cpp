@@ -74,14 +74,23 @@ std::optional<kb::term> Builtins::call(kb::Heap& h, std::string_view name, kb::t
   return std::nullopt;
 }
 
-bool Builtins::call_nondet(kb::Heap& h, std::string_view name, kb::terml args, FunctionRef<bool(kb::term)> k) {
-  if (name != "repeat") return false;
+std::optional<std::string> Builtins::repeat_id(kb::Heap& h, std::string_view name, kb::terml args) {
+  if (name != "repeat") return std::nullopt;
   const auto a = match(h, args, {Want::s});
-  if (!a) return false;
-  const std::string id = need_text(h, (*a)[0]);
+  if (!a) return std::nullopt;
+  return need_text(h, (*a)[0]);
+}
+
+bool Builtins::repeats(const std::string& id) const {
+  return facts.contains<repfun_flag>([&](const repfun_flag& f) { return f.id == id; });
+}
+
+bool Builtins::call_nondet(kb::Heap& h, std::string_view name, kb::terml args, FunctionRef<bool(kb::term)> k) {
+  const auto id = repeat_id(h, name, args);
+  if (!id) return false;
   for (;;) {
     if (k(h.str(""))) return true;
-    if (!facts.contains<repfun_flag>([&](const repfun_flag& f) { return f.id == id; })) return false;
+    if (!repeats(*id)) return false;
   }
 }
 

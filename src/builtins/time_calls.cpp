@@ -3,6 +3,7 @@
 #include "builtins/calls.h"
 #include "builtins/numeric.h"
 #include "dialogue_loop/dialogue.h"
+#include "knowledge_base/engine.h"
 #include "platform_layer/gui/window.h"
 #include "program_state/program_state.h"
 
@@ -68,9 +69,10 @@ VELMOR_BUILTIN(wait_t) {
   const auto a = match(h, args, {Want::any});
   if (!a) return std::nullopt;
   const kb::term x = (*a)[0];
+  // Any arithmetic expression in a proof; a plain number outside one.
   std::optional<double> seconds;
-  if (b.env.eval) {
-    seconds = b.env.eval(h, x);
+  if (b.engine != nullptr) {
+    seconds = b.engine->eval_value(x);
   } else if (!h.is_unbound(h.deref(x))) {
     seconds = number(h, x);
   }

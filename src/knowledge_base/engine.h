@@ -40,7 +40,7 @@ namespace velmor::kb {
 using grammar::sterml;
 
 // The runtime error code of division of a non-zero number by zero.
-inline constexpr int kDivisionByZeroCode = 1032;
+using core::kDivisionByZeroCode;
 // The deepest nesting of rules in one proof (each goal proved by a stored
 // rule is one level below the goal whose body holds it), and of conditions
 // proved inside a unification; a deeper proof stops with core::LimitError.
