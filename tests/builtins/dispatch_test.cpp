@@ -172,6 +172,7 @@ TEST_F(Dispatch, DialogueControlSetsTheSessionFlags) {
   EXPECT_EQ(st.count<dialogue::write_to>(), 1u);
   EXPECT_EQ(st.first<dialogue::write_to>()->dest, "screen");
   EXPECT_EQ(call("write_to", list({i(1)})), "fail");
+  EXPECT_EQ(call("beep", list({i(1)})), "s(\"\")");  // the sound is off: silent
   // Without a chain teller or a term writer these fail.
   EXPECT_EQ(call("tell", list({s("story")})), "fail");
   EXPECT_EQ(call("to_str", list({s("word")})), "fail");

@@ -201,9 +201,10 @@ TEST_F(InProgram, BreakEndsAWaitAtOnce) {
 struct TestPeer : msg::SessionHandler {
   msg::MessageLayer layer;
   msg::SessionHandle session;
-  bool connected = false;
+  bool connected = false, disconnected = false;
   std::vector<std::string> received;
   void on_connected(msg::SessionHandle) override { connected = true; }
+  void on_disconnected(msg::SessionHandle, const msg::CloseReason&) override { disconnected = true; }
   void on_message(msg::SessionHandle, const std::string& text) override { received.push_back(text); }
 };
 
@@ -238,6 +239,11 @@ TEST_F(InProgram, NetworkCallsOverAPeerSession) {
   EXPECT_EQ(session.dialogue().session.first<dialogue::inet_protocol>()->protocol, "natural");
   EXPECT_TRUE(pump_until([&] { return peer.received.size() >= 2; }));
   EXPECT_EQ(peer.received, (std::vector<std::string>{"hello", "#inet_protocol(\"natural\")"}));
+
+  // A second open closes the session open before.
+  EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(0)})), "s(\"\")");
+  EXPECT_TRUE(pump_until([&] { return peer.disconnected; }));
+  EXPECT_FALSE(b().inet().connected());
 
   before = session.messages().size();
   EXPECT_EQ(call("close_inet", list({i(1)})), "fail");
