@@ -138,10 +138,13 @@ void Gui::reportError(const std::string& where, const std::string& what) {
 void Gui::processEvents() { QCoreApplication::processEvents(); }
 
 void Gui::waitForEvents(int max_ms) {
-  QCoreApplication::processEvents();
-  if (max_ms <= 0) return;
-  // A single-shot wake-up bounds the sleep: WaitForMoreEvents returns once
-  // an event (the wake-up at the latest) has been handled.
+  if (max_ms <= 0) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  // WaitForMoreEvents handles the pending events and returns, or, when none
+  // is pending, sleeps until one comes; the single-shot wake-up bounds the
+  // sleep.
   QTimer wake;
   wake.setSingleShot(true);
   wake.setTimerType(Qt::PreciseTimer);
