@@ -58,7 +58,8 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       state, dictionary, semantics, [this] { return recall_edit_font(); },
       [this](const Term& font) { remember_edit_font(font); }});
   peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
-  builtins_ = std::make_unique<builtins::Builtins>(builtins::BuiltinsEnv{state, *dialogue_, {}, {}, &records});
+  builtins_ = std::make_unique<builtins::Builtins>(builtins::BuiltinsEnv{
+      state, *dialogue_, {}, {}, &records, peer_channel_.get()});
   engine_builtins_ = std::make_unique<builtins::EngineBuiltins>(*builtins_);
 }
 
@@ -249,7 +250,9 @@ void Program::chk_simplstart() {
 // ---- Shutdown ----
 
 void Program::shutdown() {
-  // No peer's text is handled once the windows are going.
+  // No peer's text is handled once the windows are going, and no rule
+  // reaches the channel.
+  builtins_->env.peer = nullptr;
   peer_channel_.reset();
   remember_templates();
   for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(state.screen_settings, name);

@@ -1,7 +1,6 @@
 // The built-in functions of rules and sentences: the dispatcher FUNC that
 // holds every deterministic built-in, FUNC1 with repeat, and the state they
-// keep (builtin_state, the program's clock, the user file, the peer
-// session of the network built-ins).
+// keep (builtin_state, the program's clock, the user file).
 //
 // A call `#name(args)` reaches them as a goal, inside an arithmetic
 // expression or inside a comparison: the engine passes the name and the
@@ -31,6 +30,7 @@ class ProgramState;
 }
 namespace velmor::dialogue {
 class Dialogue;
+class PeerChannel;
 }
 namespace velmor::record_db {
 class RecordStore;
@@ -40,8 +40,6 @@ class Engine;
 }
 
 namespace velmor::builtins {
-
-class InetChannel;
 
 // builtin_state: the built-ins' own facts, empty at start-up, never saved.
 VELMOR_FACT1(search_pos, int, pos);           // where goto searches next (1-based)
@@ -64,6 +62,8 @@ struct BuiltinsEnv {
   std::function<void(const std::string&)> tell;
   // The record store of the record-database built-ins; nullptr: they fail.
   record_db::RecordStore* records = nullptr;
+  // The peer channel of the network built-ins; nullptr: they fail.
+  dialogue::PeerChannel* peer = nullptr;
 };
 
 class Builtins {
@@ -110,12 +110,10 @@ class Builtins {
   // nullptr for a call made outside a proof.
   kb::Engine* engine = nullptr;
   WaitPump& pump() { return *pump_; }
-  InetChannel& inet() { return *inet_; }
 
  private:
   std::unique_ptr<GuiPump> gui_pump_;
   WaitPump* pump_;
-  std::unique_ptr<InetChannel> inet_;
 };
 
 }  // namespace velmor::builtins

@@ -4,9 +4,7 @@
 
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
-#include "builtins/inet_channel.h"
 #include "dialogue_loop/dialogue.h"
-#include "platform_layer/msglayer/frame_codec.h"
 #include "program_state/program_state.h"
 #include "record_db/record_db.h"
 
@@ -40,14 +38,6 @@ constexpr std::array kCalls{
 
 #undef VELMOR_ENTRY
 
-// The framing the Settings menu chose for new sessions.
-msg::SessionOptions session_options(const state::ScreenSettings& s) {
-  msg::SessionOptions o;
-  if (s.contains<state::send_packed_flag>()) o.framing = msg::Framing::packed;
-  if (s.contains<state::send_nullterminated_flag>()) o.framing = msg::Framing::null_terminated;
-  return o;
-}
-
 }  // namespace
 
 Builtins::Builtins(BuiltinsEnv e, WaitPump* pump) : env(std::move(e)), pump_(pump) {
@@ -55,8 +45,6 @@ Builtins::Builtins(BuiltinsEnv e, WaitPump* pump) : env(std::move(e)), pump_(pum
     gui_pump_ = std::make_unique<GuiPump>(env.state.gui());
     pump_ = gui_pump_.get();
   }
-  inet_ = std::make_unique<InetChannel>([this](std::string_view text) { env.dialogue.write_line(text); },
-                                        [this] { return session_options(env.state.screen_settings); });
 }
 
 Builtins::~Builtins() {

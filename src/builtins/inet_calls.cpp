@@ -1,39 +1,51 @@
-// The network built-ins over the built-ins' peer session.
+// The network built-ins over the program's peer channel.
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
-#include "builtins/inet_channel.h"
 #include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/peer_channel.h"
 
 namespace velmor::builtins {
 
 VELMOR_BUILTIN(open_inet) {
   const auto a = match(h, args, {Want::s, Want::s, Want::i});
-  if (!a) return std::nullopt;
+  if (!a || b.env.peer == nullptr) return std::nullopt;
   const std::string mode = need_text(h, (*a)[0]), host = need_text(h, (*a)[1]);
   const std::int64_t port = need_int(h, (*a)[2]);
-  // A port outside the range is refused by open() as -1 is.
-  const int in_range = port >= 0 && port <= 65535 ? static_cast<int>(port) : -1;
-  if (!b.inet().open(mode, host, in_range)) return std::nullopt;
+  const bool client = mode == "client";
+  if (!client && mode != "server") return std::nullopt;
+  dialogue::PeerChannel& peer = *b.env.peer;
+  if (port < (client ? 1 : 0) || port > 65535) {
+    b.env.dialogue.write_line("Not able to create Socket");
+    return std::nullopt;
+  }
+  if (client && host.empty()) {
+    b.env.dialogue.write_line("Wrong host name");
+    return std::nullopt;
+  }
+  // One channel at a time: what is open is closed first, not left behind.
+  if (peer.sessions().contains<dialogue::sock>() || peer.listen_port() != 0) peer.inetmsg_close();
+  // A server listens on the loopback address; the host is a client's.
+  if (!peer.inetmsg_open(mode, client ? host : std::string(), static_cast<int>(port))) return std::nullopt;
   return h.str("");
 }
 
 VELMOR_BUILTIN(close_inet) {
-  if (!match(h, args, {})) return std::nullopt;
-  b.inet().close();
+  if (!match(h, args, {}) || b.env.peer == nullptr) return std::nullopt;
+  b.env.peer->inetmsg_close();
   return h.str("");
 }
 
 VELMOR_BUILTIN(write_inet) {
   const auto a = match(h, args, {Want::s});
-  if (!a || !b.inet().write(need_text(h, (*a)[0]))) return std::nullopt;
+  if (!a || b.env.peer == nullptr || !b.env.peer->write(need_text(h, (*a)[0]))) return std::nullopt;
   return h.str("");
 }
 
 VELMOR_BUILTIN(inet_protocol) {
   const auto a = match(h, args, {Want::s});
-  if (!a) return std::nullopt;
+  if (!a || b.env.peer == nullptr) return std::nullopt;
   const std::string protocol = need_text(h, (*a)[0]);
-  if (!b.inet().write("#inet_protocol(\"" + protocol + "\")")) return std::nullopt;
+  if (!b.env.peer->write("#inet_protocol(\"" + protocol + "\")")) return std::nullopt;
   b.env.dialogue.session.replace(dialogue::inet_protocol{protocol});
   return h.str("");
 }

@@ -7,6 +7,7 @@
 #include "builtins/calls.h"
 #include "builtins/colours.h"
 #include "builtins/numeric.h"
+#include "dialogue_loop/peer_channel.h"
 #include "platform_layer/core/numbers.h"
 
 namespace velmor::builtins {
@@ -97,7 +98,7 @@ VELMOR_BUILTIN(pw) {
 VELMOR_BUILTIN(conv_rates) {
   const auto a = match(h, args, {Want::s});
   if (!a) return std::nullopt;
-  return h.real_term(builtins::conv_rates(need_text(h, (*a)[0])));
+  return h.real_term(dialogue::conv_rates(need_text(h, (*a)[0])));
 }
 
 VELMOR_BUILTIN(str_int) {

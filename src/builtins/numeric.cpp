@@ -155,30 +155,6 @@ std::optional<double> read_real_text(std::string_view text) {
   return value;
 }
 
-double conv_rates(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-  if (i == text.size() || !is_digit(text[i])) return 0.0;
-  const std::size_t start = i;
-  while (i < text.size() && is_digit(text[i])) ++i;
-  if (i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1])) {
-    i += 2;
-    while (i < text.size() && is_digit(text[i])) ++i;
-  }
-  if (i + 1 < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (text[j] == '-' && j + 1 < text.size()) ++j;
-    if (is_digit(text[j])) {
-      i = j;
-      while (i < text.size() && is_digit(text[i])) ++i;
-    }
-  }
-  double value = 0;
-  std::string_view token = text.substr(start, i - start);
-  auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-  return ec == std::errc() ? value : 0.0;
-}
-
 std::uint32_t seconds_to_hundredths(double seconds) {
   const double h = round_half_away(seconds * 100);
   if (std::isnan(h) || h > 4294967295.0)

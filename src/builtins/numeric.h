@@ -60,12 +60,6 @@ std::optional<std::int32_t> read_int_text(std::string_view text);
 // otherwise (also for "inf" and "nan").
 std::optional<double> read_real_text(std::string_view text);
 
-// The first token of `text` read as a real, 0.0 when it is no number: blanks,
-// tabs and line ends are skipped; a digit starts a number (digits, and a
-// fraction or exponent when a digit follows its "." or "e"/"E"/"e-"); any
-// other character is a token that is no number ("-3" gives 0.0).
-double conv_rates(std::string_view text);
-
 // Seconds as a count of hundredths for wait_t: rounded half away from
 // zero; RuntimeError core::kOutOfRangeCode above 4294967295 (or not a number). A
 // negative length gives 0, a wait that ends at once.

@@ -65,6 +65,9 @@ TEST_F(Dispatch, TextConversionsBindTestOrFail) {
   run_table({
       {"conv_rates", [](T& t) { return t.list({t.s(" 12.5 EUR")}); }, "r(12.5)"},
       {"conv_rates", [](T& t) { return t.list({t.s("-3")}); }, "r(0)"},
+      {"conv_rates", [](T& t) { return t.list({t.s("1,5")}); }, "r(1)"},
+      {"conv_rates", [](T& t) { return t.list({t.s("")}); }, "r(0)"},
+      {"conv_rates", [](T& t) { return t.list({t.s("abc 5")}); }, "r(0)"},
       {"conv_rates", [](T& t) { return t.list({t.i(3)}); }, "fail"},
       {"str_int", [](T& t) { return t.list({t.s("42"), t.i(42)}); }, "s(\"\")"},
       {"str_int", [](T& t) { return t.list({t.s("42"), t.i(41)}); }, "fail"},

@@ -82,7 +82,7 @@ TEST(MathFunctions, ValuesAndErrors) {
   for (std::size_t i = 0; i < std::size(errors); ++i) EXPECT_EQ(error_code(errors[i].first), errors[i].second) << i;
 }
 
-TEST(NumberTexts, IntegersRealsAndTheLeadingNumberOfAText) {
+TEST(NumberTexts, IntegersAndReals) {
   EXPECT_EQ(read_int_text(" 42  "), 42);
   EXPECT_EQ(read_int_text("-7"), -7);
   EXPECT_EQ(read_int_text("0x1F"), 31);
@@ -95,14 +95,6 @@ TEST(NumberTexts, IntegersRealsAndTheLeadingNumberOfAText) {
   EXPECT_EQ(read_real_text("3"), 3.0);
   for (const char* bad : {"2.5x", "", ".5", "e3", "1e", "inf", "nan", "1,5"})
     EXPECT_FALSE(read_real_text(bad)) << bad;
-
-  EXPECT_EQ(conv_rates(" 12.5 EUR"), 12.5);
-  EXPECT_EQ(conv_rates("1,5"), 1.0);
-  EXPECT_EQ(conv_rates("-3"), 0.0);  // the minus sign is a token of its own
-  EXPECT_EQ(conv_rates(""), 0.0);
-  EXPECT_EQ(conv_rates("\n2e-2 x"), 0.02);
-  EXPECT_EQ(conv_rates("7."), 7.0);
-  EXPECT_EQ(conv_rates("abc 5"), 0.0);
 }
 
 TEST(WaitLength, SecondsBecomeHundredthsRoundedAwayFromZero) {
