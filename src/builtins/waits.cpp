@@ -33,11 +33,4 @@ void wait_tim(SessionFacts& session, WaitPump& pump) {
   session.remove_all<wait_flag1>();
 }
 
-void wait_click(SessionFacts& session, WaitPump& pump) {
-  // Only an event removes the flag, so a pass may sleep until one comes;
-  // the bound keeps a lost wake-up from hanging the wait.
-  constexpr std::int64_t kSleepBound = 250;
-  while (session.contains<wait_click_flag>()) pump.pass(kSleepBound);
-}
-
 }  // namespace velmor::builtins

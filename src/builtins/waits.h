@@ -1,5 +1,5 @@
-// The waits of the built-ins: the timed wait of wait_t, the wait for the
-// Trace bar, and the clock and event passes they run on.
+// The timed wait of the built-ins (wait_t, wait) and the clock and event
+// passes it runs on. (The trace's wait for its Trace bar is the engine's.)
 //
 // A wait never busy-loops: each pass lets the pending events through and
 // then sleeps until the next event or the deadline. Events keep the windows,
@@ -46,9 +46,5 @@ class GuiPump : public WaitPump {
 // least once; the wait ends at its deadline or as soon as break_flag is set
 // (Break), which the run then acts on.
 void wait_tim(dialogue::SessionFacts& session, WaitPump& pump);
-
-// wait_click: lets the events through until wait_click_flag is gone (the
-// Trace bar's Continue or Break removes it).
-void wait_click(dialogue::SessionFacts& session, WaitPump& pump);
 
 }  // namespace velmor::builtins

@@ -1,4 +1,4 @@
-// The timed wait and the Trace-bar wait over a counted fake clock: the
+// The timed wait over a counted fake clock: the
 // passes a wait makes, its end at the deadline or at Break, and the flags
 // it leaves.
 #include <gtest/gtest.h>
@@ -87,20 +87,6 @@ TEST(TimedWait, AWaitInsideAnEventOfAnotherEndsFirstAndTakesBothFlags) {
   };
   wait_tim(s, pump);
   EXPECT_FALSE(s.contains<wait_flag1>());
-}
-
-TEST(ClickWait, EndsWhenAnEventRemovesTheFlag) {
-  SessionState s;
-  FakePump pump;
-  pump.event_gap = 50;
-  wait_click(s, pump);
-  EXPECT_TRUE(pump.asked.empty());
-  s.add(wait_click_flag{});
-  pump.on_pass = [&](int n) {
-    if (n == 4) s.remove_all<wait_click_flag>();
-  };
-  wait_click(s, pump);
-  EXPECT_EQ(pump.asked.size(), 4u);
 }
 
 }  // namespace
