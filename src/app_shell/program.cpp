@@ -58,6 +58,9 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       state, dictionary, semantics, [this] { return recall_edit_font(); },
       [this](const Term& font) { remember_edit_font(font); }});
   peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
+  reaction_ = std::make_unique<reaction::SentenceReaction>(
+      reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_});
+  dialogue_->set_reaction(reaction_.get());
 }
 
 Program::~Program() {

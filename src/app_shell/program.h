@@ -28,6 +28,7 @@
 #include "record_db/record_db.h"
 #include "record_db/record_dialogs.h"
 #include "record_db/reports.h"
+#include "reaction/reaction.h"
 
 namespace velmor::shell {
 
@@ -99,6 +100,8 @@ class Program {
   // The peer channel (File > Connect and Disconnect); the dialogue's peer
   // link. REQUIRES: not shut down.
   dialogue::PeerChannel& peer_channel() { return *peer_channel_; }
+  // The sentence reaction (made with the dialogue).
+  reaction::SentenceReaction& reaction() { return *reaction_; }
 
  private:
   class MessageSink;
@@ -152,6 +155,10 @@ class Program {
   std::unique_ptr<dialogue::Dialogue> dialogue_;
   // Made after the dialogue and gone before it; closed at shutdown.
   std::unique_ptr<dialogue::PeerChannel> peer_channel_;
+  // The forms of "be" and "do" for the reaction's English texts.
+  grammar::DictionaryForms forms_{dictionary};
+  // The sentence reaction the dialogue hands each sentence to.
+  std::unique_ptr<reaction::SentenceReaction> reaction_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };
