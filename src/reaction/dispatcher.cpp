@@ -1,7 +1,9 @@
 // The dispatcher: the recording and search modes first, then statements,
 // command sentences, orders and calls, rules and questions, in this order;
 // the first alternative that accepts the sentence ends the reaction.
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "grammar/term_text.h"
 #include "program_state/text_utils.h"
@@ -86,6 +88,30 @@ void Reactor::put_stop() {
   }
 }
 
+std::string Reactor::trace_comm(const sent& s) {
+  if (!s_.contains<dialogue::trace_flag>()) return std::string();
+  const std::string text = writer_.sentence_text(s);
+  // Commands are traced outside the answering steps, so the current output
+  // is the message window.
+  write_line("Try: " + text);
+  // The trace waits until the user presses Continue (or Break) in the
+  // Trace bar; without the bar there is nobody to wait for.
+  if (!d_.dlg_continue_Create1()) return text;
+  s_.add(dialogue::wait_click_flag{});
+  while (s_.contains<dialogue::wait_click_flag>() && !s_.contains<dialogue::break_flag>()) {
+    d_.gui().processEvents();
+    if (s_.contains<dialogue::wait_click_flag>()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  s_.remove_all<dialogue::wait_click_flag>();
+  return text;
+}
+
+void Reactor::trace_comm1(const std::string& text) {
+  if (!s_.contains<dialogue::trace_flag>()) return;
+  write_line("Success: " + text);
+  d_.dlg_continue_Create1();
+}
+
 void Reactor::react(int offset, std::string_view text, const sent& s) {
   if (!text.empty()) check_text_stamp();
 
@@ -103,86 +129,97 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
   if (ins_statem(s)) return;
 
   // ---- Commands ----
+  // Each command is traced once its form is known: `action` does the work
+  // and gives the confirmation to write after the "Success: " line ("" for
+  // none), or nothing when it failed and the later alternatives are tried.
+  using Outcome = std::optional<std::string>;
+  const auto traced = [&](auto&& action) {
+    const std::string t = trace_comm(s);
+    const Outcome done = action();
+    if (!done) return false;
+    trace_comm1(t);
+    if (!done->empty()) write_line(*done);
+    return true;
+  };
+  const Outcome ok = std::string();
   if (const auto* c = s.get_if<sent::comm1>()) {
     const std::string& w = c->command;
-    if (w == "call") {
-      if (const std::string* name = first_quoted(c->tokens)) {
-        const int end = offset + static_cast<int>(text.size());
-        if (exe_call(end, state::upper_lower_r(*name))) return;
-      }
-    } else if (w == "variables") {
-      if (const std::string* type = first_quoted(c->tokens)) {
-        const toklist names(c->tokens.begin() + 1, c->tokens.end());
-        put_proc_vars(dialogue::get_block_flag(s_), *type, names);
-        return;
-      }
+    const std::string* first = first_quoted(c->tokens);
+    if (w == "call" && first != nullptr) {
+      const int end = offset + static_cast<int>(text.size());
+      if (traced([&] { return exe_call(end, state::upper_lower_r(*first)) ? ok : Outcome(); })) return;
+    } else if (w == "variables" && first != nullptr) {
+      const toklist names(c->tokens.begin() + 1, c->tokens.end());
+      traced([&] { return put_proc_vars(dialogue::get_block_flag(s_), *first, names), ok; });
+      return;
     } else if (w == "behavior") {
-      if (exe_behav(c->tokens)) {
-        s_.add(edit_flag{});
-        return;
-      }
+      if (traced([&] { return exe_behav(c->tokens) ? (s_.add(edit_flag{}), ok) : Outcome(); })) return;
     } else if (w == "block") {
-      if (exe_block1(c->tokens)) return;
+      if (traced([&] { return exe_block1(c->tokens) ? ok : Outcome(); })) return;
     } else if (w == "end block") {
-      if (exe_end_block1(c->tokens)) return;
-    } else if (w == "run") {
-      if (const std::string* name = first_quoted(c->tokens)) {
-        run_chain(*name);
-        return;
-      }
+      if (traced([&] { return exe_end_block1(c->tokens) ? ok : Outcome(); })) return;
+    } else if (w == "run" && first != nullptr) {
+      traced([&] { return run_chain(*first), ok; });
+      return;
     } else if (w == "contents") {
-      if (const std::string* name = first_quoted(c->tokens)) {
+      const bool done = traced([&]() -> Outcome {
+        if (first == nullptr) return std::nullopt;
         d_.open_ansstream();
-        gen_contents(4, *name);
+        gen_contents(4, *first);
         d_.close_ansstream();
-        write_line("OK.");
-        return;
-      }
+        return std::string("OK.");
+      });
+      if (done) return;
     }
   }
   if (const auto* c = s.get_if<sent::comm2>()) {
-    if (c->op == ":=" && c->operands.size() >= 2) {
-      if (const auto* name = c->operands.front().get_if<sterm::s>()) {
-        sel_assign(name->text, c->operands[1]);
-        return;
-      }
+    const auto* name = c->op == ":=" && c->operands.size() >= 2 ? c->operands.front().get_if<sterm::s>() : nullptr;
+    if (name != nullptr) {
+      traced([&] { return sel_assign(name->text, c->operands[1]), ok; });
+      return;
     }
   }
   if (const auto* c = s.get_if<sent::comm>()) {
     const std::string& w = c->command;
     const sent& arg = *c->argument;
+    bool done = false;
     if (w == "start block") {
-      if (exe_block(arg)) return;
+      done = traced([&] { return exe_block(arg) ? ok : Outcome(); });
     } else if (w == "end block") {
-      if (exe_end_block(arg)) return;
+      done = traced([&] { return exe_end_block(arg) ? ok : Outcome(); });
     } else if (w == "write") {
-      if (auto text = writer_.write_sent(arg)) {
-        cond_write(*text);
-        return;
-      }
+      done = traced([&]() -> Outcome {
+        auto english = writer_.write_sent(arg);
+        if (!english) return std::nullopt;
+        cond_write(*english);
+        return ok;
+      });
     } else if (w == "use chapter") {
-      if (run_chapt(arg)) return;
+      done = traced([&] { return run_chapt(arg) ? ok : Outcome(); });
     } else if (w == "remember") {
-      if (auto term = conv::sent_list(arg)) {
+      done = traced([&]() -> Outcome {
+        auto term = conv::sent_list(arg);
+        if (!term) return std::nullopt;
         env_.kb.insert_kb(1, "general", *term, sterm::a{"true"});
-        write_line(kAccepted);
-        return;
-      }
+        return std::string(kAccepted);
+      });
     } else if (w == "forget sentence") {
-      if (const auto* rule = arg.get_if<sent::c>()) {
+      done = traced([&]() -> Outcome {
+        const auto* rule = arg.get_if<sent::c>();
+        if (rule == nullptr) return std::nullopt;
         auto head = conv::sent_list(grammar::cla_sent(rule->head));
         auto body = conv::body_list(rule->body);
-        if (head && body) {
-          write_line("Deleted " + std::to_string(forget_rules(*head, *body)) + ".");
-          return;
-        }
-      }
+        if (!head || !body) return std::nullopt;
+        return "Deleted " + std::to_string(forget_rules(*head, *body)) + ".";
+      });
     } else if (w == "forget") {
-      if (auto term = conv::sent_list(arg)) {
-        write_line("Deleted " + std::to_string(forget_facts(*term)) + ".");
-        return;
-      }
+      done = traced([&]() -> Outcome {
+        auto term = conv::sent_list(arg);
+        if (!term) return std::nullopt;
+        return "Deleted " + std::to_string(forget_facts(*term)) + ".";
+      });
     }
+    if (done) return;
   }
 
   // ---- Orders, calls and compounds ----

@@ -77,6 +77,11 @@ class Reactor {
   void write_reply(const std::string& reply);
   void put_stop();
   std::string english(const sent& s);
+  // The two trace lines of a command sentence while tracing is on: "Try: "
+  // and its text before the action (waiting for Continue), "Success: " and
+  // the same text after it. trace_comm gives "" when tracing is off.
+  std::string trace_comm(const sent& s);
+  void trace_comm1(const std::string& text);
 
   // ---- Statements (statements.cpp) ----
   bool ins_statem(const sent& s);

@@ -6,6 +6,7 @@
 // executed, and the scripts here keep to what the reaction itself decides.
 // Written sentences are as the English writers write them (names in
 // capitals, articles left out).
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "reaction/reaction_fixture.h"
@@ -15,6 +16,7 @@ namespace {
 
 using testing::chain_shape;
 using testing::DialogueSession;
+using testing::FakeQuestions;
 
 // The facts text of every clause of `chain`, in chain order.
 std::vector<std::string> clauses(DialogueSession& s, std::string_view chain) {
@@ -175,6 +177,47 @@ TEST(ReactionScripts, AssignmentWithoutDeclaration) {
   s.run("@Y := 1. John is tall.");
   EXPECT_EQ(s.run_messages(), "\n Variable is not defined: @Y.");
   EXPECT_TRUE(clauses(s, "general").empty());
+}
+
+// S15: a yes/no question from the peer is also answered to the peer.
+TEST(ReactionScripts, PeerYesNo) {
+  class Peer : public dialogue::PeerLink {
+   public:
+    std::vector<std::string> sent;
+    bool write(std::string_view text) override { return sent.emplace_back(text), true; }
+  };
+  DialogueSession s;
+  Peer peer;
+  FakeQuestions q;
+  s.dialogue().set_peer(&peer);
+  s.program().reaction().set_questions(&q);
+  const std::size_t before = s.messages().size();
+  s.dialogue().inet_dialogue("Is John tall?");
+  q.answer = false;
+  s.dialogue().inet_dialogue("Is Mary tall?");
+  EXPECT_EQ(s.messages().substr(before),
+            "\n Yes.\nSet cursor in front of the sentence.\n No.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(peer.sent, (std::vector<std::string>{"#msg(\"Yes\")", "#msg(\"No\")"}));
+  // A local run sends nothing.
+  s.run("Is John tall?");
+  EXPECT_EQ(peer.sent.size(), 2u);
+}
+
+// S16: with tracing on, a command shows its text before and after it is
+// carried out, and waits in between for Continue.
+TEST(ReactionScripts, TracedCommand) {
+  DialogueSession s;
+  QTimer press;  // the user presses Continue whenever the trace waits
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
+  });
+  press.start(1);
+  s.dialogue().session.add(dialogue::trace_flag{});
+  s.run("remember: Ann is kind.");
+  EXPECT_EQ(s.run_messages(),
+            "\nTry:  remember: ANN is kind.\nSuccess:  remember: ANN is kind.\nAccepted."
+            "\nSet cursor in front of the sentence.");
 }
 
 }  // namespace
