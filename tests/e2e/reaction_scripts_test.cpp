@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform_layer/core/text_file.h"
 #include "reaction/reaction_fixture.h"
 
 namespace velmor {
@@ -218,6 +219,19 @@ TEST(ReactionScripts, TracedCommand) {
   EXPECT_EQ(s.run_messages(),
             "\nTry:  remember: ANN is kind.\nSuccess:  remember: ANN is kind.\nAccepted."
             "\nSet cursor in front of the sentence.");
+}
+
+// The demo text shipped in data/ runs to its end.
+TEST(ReactionScripts, TheDemoTextRunsToItsEnd) {
+  DialogueSession s;
+  s.dialogs.answerAsk(1);  // the changed semantics are not saved at the end
+  const auto demo = core::read_text_file(std::string(VELMOR_SOURCE_DIR) + "/data/demo.txt");
+  ASSERT_TRUE(demo);
+  s.run(*demo);
+  EXPECT_EQ(s.run_messages(),
+            "\nAccepted.\nAccepted.\nAccepted.\nSemantics accepted.\nRule accepted.\n No.\n I don't know."
+            "\n visitors are welcome.\n dogs are friendly.\nOK.\nDeleted 1.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(s.answer_file(), "\n     animals are alive.\n       pets live with people.");
 }
 
 }  // namespace
