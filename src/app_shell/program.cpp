@@ -59,7 +59,7 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       [this](const Term& font) { remember_edit_font(font); }});
   peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
   reaction_ = std::make_unique<reaction::SentenceReaction>(
-      reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_});
+      reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_, builtins_});
   dialogue_->set_reaction(reaction_.get());
 }
 

@@ -157,6 +157,8 @@ class Program {
   std::unique_ptr<dialogue::PeerChannel> peer_channel_;
   // The forms of "be" and "do" for the reaction's English texts.
   grammar::DictionaryForms forms_{dictionary};
+  // The built-in commands and functions of the inference engine: none yet.
+  kb::Builtins builtins_;
   // The sentence reaction the dialogue hands each sentence to.
   std::unique_ptr<reaction::SentenceReaction> reaction_;
   // An Import command runs (it lets events through between its steps).

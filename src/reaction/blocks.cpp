@@ -91,8 +91,35 @@ bool Reactor::exe_block(const sent& arg) {
     show_recording();
     return chk_chapt(grammar::cla_sent((*cs)[2]));
   }
-  // Cycles and if-blocks test their condition with the inference engine,
-  // which is not part of the program yet: they get no reaction.
+  if (cs->size() >= 4 && quoted_word((*cs)[0]) == "cycle") {
+    const auto name = quoted_word((*cs)[1]);
+    const auto from = quoted_word((*cs)[2]);
+    const auto step = quoted_word((*cs)[3]);
+    if (!name || !from || !step || name->empty()) return false;
+    const std::string v = state::lower_upper_r(*name);
+    if (s_.contains<run_chain_flag>()) {
+      auto at = s_.first<cpos>();
+      if (!at) return false;
+      s_.remove_all<cycle_cpos>([&](const cycle_cpos& p) { return p.label == v; });
+      s_.add(cycle_cpos{v, at->ref});
+    } else {
+      s_.remove_all<cycle_pos>([&](const cycle_pos& p) { return p.label == v; });
+      s_.add(cycle_pos{v, get_pos(s_)});
+    }
+    s_.remove_all<end_cycle_flag>([&](const end_cycle_flag& f) { return f.label == v; });
+    const std::string block = "cyc " + v;
+    if (!put_cycle_var(block, v, *from, false) || !put_cycle_var(block, "@D" + v.substr(1), *step, true))
+      return false;
+    push_block(s_, block);
+    return exe_cycle(v, grammar::clalist(cs->begin() + 4, cs->end()));
+  }
+  if (!cs->empty() && quoted_word((*cs)[0]) == "if") {
+    const std::string level = make_if_flag(s_);
+    s_.remove_all<end_if_flag>([&](const end_if_flag& f) { return f.level == level; });
+    push_block(s_, "if " + level);
+    exe_if(level, grammar::clalist(cs->begin() + 1, cs->end()));
+    return true;
+  }
   return false;
 }
 
@@ -109,9 +136,28 @@ bool Reactor::exe_end_block(const sent& arg) {
       return true;
     }
     if (keyword == "cycle" && name) {
-      pop_block(s_, "cyc " + state::lower_upper_r(*name));
+      const std::string v = state::lower_upper_r(*name);
+      // A cycle that can neither repeat nor finish is closed here.
+      if (!exe_end_cycle(v)) pop_block(s_, "cyc " + v);
       return true;
     }
+  }
+  if (quoted_word(arg) == "if") {
+    // The end of a skipped if takes its skip mark; the end of an if whose
+    // condition held closes the newest level, so that its block name and
+    // variables do not outlive it.
+    std::string level;
+    if (auto skipped = s_.first<end_if_flag>()) {
+      s_.remove_first<end_if_flag>();
+      level = skipped->level;
+    } else if (auto top = s_.first<if_flag>()) {
+      s_.remove_first<if_flag>();
+      level = top->level;
+    } else {
+      return true;
+    }
+    pop_block(s_, "if " + level);
+    return true;
   }
   // Any other argument: done without effect.
   return true;
@@ -328,6 +374,12 @@ void Reactor::text_ended() {
   s_.for_each<call_flag>([&](const call_flag& f) { return searched.push_back(f.label), false; });
   s_.remove_all<call_flag>();
   for (const std::string& name : searched) write_line("Subroutine not found: " + name + ".");
+  // A skip still pending would swallow the next run's sentences.
+  std::vector<std::string> cycles;
+  s_.for_each<end_cycle_flag>([&](const end_cycle_flag& f) { return cycles.push_back(f.label), false; });
+  s_.remove_all<end_cycle_flag>();
+  for (const std::string& name : cycles) write_line("Cycle " + name + " not closed.");
+  if (s_.remove_all<end_if_flag>() > 0) write_line("If-block not closed.");
 }
 
 void Reactor::clear_modes() {
@@ -339,6 +391,8 @@ void Reactor::clear_modes() {
   s_.remove_all<cur_chain>();
   s_.remove_all<ret_sub_pos>();
   s_.remove_all<work_chain>();
+  s_.remove_all<if_flag>();
+  s_.remove_all<next_cycle_flag>();
   compile_target_.reset();
   if (env_.kb.is_open()) env_.kb.set_kb_section(std::nullopt);
   show_recording();

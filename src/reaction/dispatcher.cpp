@@ -1,9 +1,7 @@
 // The dispatcher: the recording and search modes first, then statements,
 // command sentences, orders and calls, rules and questions, in this order;
 // the first alternative that accepts the sentence ends the reaction.
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "grammar/term_text.h"
 #include "program_state/text_utils.h"
@@ -72,7 +70,8 @@ Reactor::Reactor(ReactionEnv env)
       s_(env.dialogue.session),
       env_(env),
       values_(env.dialogue.session),
-      writer_(env.forms, values_) {}
+      writer_(env.forms, values_),
+      engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {}
 
 std::string Reactor::english(const sent& s) { return writer_.write_sent(s).value_or(std::string()); }
 
@@ -94,15 +93,7 @@ std::string Reactor::trace_comm(const sent& s) {
   // Commands are traced outside the answering steps, so the current output
   // is the message window.
   write_line("Try: " + text);
-  // The trace waits until the user presses Continue (or Break) in the
-  // Trace bar; without the bar there is nobody to wait for.
-  if (!d_.dlg_continue_Create1()) return text;
-  s_.add(dialogue::wait_click_flag{});
-  while (s_.contains<dialogue::wait_click_flag>() && !s_.contains<dialogue::break_flag>()) {
-    d_.gui().processEvents();
-    if (s_.contains<dialogue::wait_click_flag>()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  s_.remove_all<dialogue::wait_click_flag>();
+  wait_click();
   return text;
 }
 
@@ -119,10 +110,19 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
   if (s_.contains<block_flag1>([](const block_flag1& f) { return f.kind == "chapt"; }) && chk_chapt(s)) return;
   if (s_.contains<block_flag>([](const block_flag& f) { return f.label == "comp"; }) && chk_compile(s)) return;
   {
-    std::vector<std::string> searched;
-    s_.for_each<call_flag>([&](const call_flag& f) { return searched.push_back(f.label), false; });
-    for (const std::string& name : searched)
+    // The skip to the end of a finished cycle, oldest first; the search for
+    // a called subroutine; the skip of a false if-block, newest first.
+    std::vector<std::string> names;
+    s_.for_each<dialogue::end_cycle_flag>([&](const dialogue::end_cycle_flag& f) { return names.push_back(f.label), false; });
+    for (const std::string& name : names)
+      if (chk_end_cycle(name, s)) return;
+    names.clear();
+    s_.for_each<call_flag>([&](const call_flag& f) { return names.push_back(f.label), false; });
+    for (const std::string& name : names)
       if (chk_sub(name, s)) return;
+    names.clear();
+    s_.for_each<dialogue::end_if_flag>([&](const dialogue::end_if_flag& f) { return names.push_back(f.level), false; });
+    if (!names.empty() && chk_end_if(names.front(), s)) return;
   }
 
   // ---- Statements ----

@@ -23,5 +23,6 @@ void SentenceReaction::run_chain(const std::string& name) { r_->run_chain(name);
 void SentenceReaction::tell_o(const std::string& name) { r_->tell_o(name); }
 void SentenceReaction::gen_contents(int indent, const std::string& chain) { r_->gen_contents(indent, chain); }
 void SentenceReaction::cond_write(const std::string& text) { r_->cond_write(text); }
+kb::Engine& SentenceReaction::engine() { return r_->engine_; }
 
 }  // namespace velmor::reaction

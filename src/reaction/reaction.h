@@ -26,6 +26,7 @@
 #include "grammar/parse.h"
 #include "grammar/semantics.h"
 #include "grammar/sentence_term.h"
+#include "knowledge_base/engine.h"
 #include "knowledge_base/kb_store.h"
 #include "program_state/program_state.h"
 
@@ -61,6 +62,8 @@ struct ReactionEnv {
   grammar::Semantics& semantics;
   // The forms of "be" and "do" for the English writers.
   grammar::FormSource& forms;
+  // The built-in commands and functions that the inference engine calls.
+  kb::Builtins& builtins;
 };
 
 // Messages, each written on a new line of the current output.
@@ -110,6 +113,9 @@ class SentenceReaction final : public dialogue::Reaction {
   void gen_contents(int indent, const std::string& chain);
   // cond_write: one text of the write command, where write_to sends it.
   void cond_write(const std::string& text);
+  // The inference engine over the session, with which conditions are
+  // proved; question answering proves its questions with it too.
+  kb::Engine& engine();
 
  private:
   std::unique_ptr<Reactor> r_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "english_writer/english_writer.h"
+#include "knowledge_base/engine.h"
 #include "reaction/reaction.h"
 
 namespace velmor::reaction {
@@ -32,6 +33,30 @@ class ProcVarValues final : public english::WordValues {
 
  private:
   const SessionState& s_;
+};
+
+// What the inference engine reads of the session: the flags, the declared
+// variables, the chain being run, the trace's wait.
+class SessionHost final : public kb::EngineHost {
+ public:
+  explicit SessionHost(class Reactor& r) : r_(r) {}
+  bool break_requested() override;
+  void poll() override;
+  bool trace_on() override;
+  bool unify_tense() override;
+  bool find_solution() override;
+  bool run_chain() override;
+  bool interrupts() override;
+  void let_events_through() override;
+  std::optional<sterm> declared_value(std::string_view name) override;
+  std::optional<std::string> current_chain() override;
+  std::optional<std::string> write_sentence(const grammar::sent& s) override;
+  void show_trace_bar() override;
+  void wait_click() override;
+
+ private:
+  class Reactor& r_;
+  int polls_ = 0;
 };
 
 // ---- Shapes of sentences -------------------------------------------------------
@@ -109,6 +134,19 @@ class Reactor {
   void check_text_stamp();
   void show_recording();
 
+  // ---- Cycles and if-blocks (conditions.cpp) ----
+  // Whether the condition clauses hold now: the first proof counts, its
+  // bindings are not kept.
+  bool condition_holds(const grammar::clalist& clauses);
+  bool exe_cycle(const std::string& name, const grammar::clalist& condition);
+  bool exe_end_cycle(const std::string& name);
+  bool chk_end_cycle(const std::string& name, const sent& s);
+  void exe_if(const std::string& level, const grammar::clalist& condition);
+  bool chk_end_if(const std::string& level, const sent& s);
+  bool put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step);
+  // The wait of a trace step until Continue or Break.
+  void wait_click();
+
   // ---- Chains (chains.cpp) ----
   void run_chain(const std::string& name);
   void tell_o(const std::string& name);
@@ -127,6 +165,9 @@ class Reactor {
   ReactionEnv env_;
   ProcVarValues values_;
   english::EnglishWriter writer_;
+  SessionHost host_{*this};
+  kb::Heap heap_;
+  kb::Engine engine_;
   // The chains being run or told, innermost last; their number is the
   // nesting depth.
   std::vector<std::string> run_chains_;
