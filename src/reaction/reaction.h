@@ -80,6 +80,10 @@ inline constexpr std::string_view kCannotExecute = "Now I can't execute this act
 // that runs itself, a chapter that uses itself); past this depth the new
 // one is refused with a message and the run stops.
 inline constexpr int kMaxRunDepth = 64;
+// Passes of the conscience after one statement; past this it stops with a
+// message (each pass adds at least one new conclusion, so this bounds what
+// one statement can add).
+inline constexpr int kMaxConsciencePasses = 1000;
 
 class Reactor;
 

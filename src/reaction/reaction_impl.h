@@ -110,6 +110,10 @@ class Reactor {
 
   // ---- Statements (statements.cpp) ----
   bool ins_statem(const sent& s);
+  // The conscience: the conclusions of the rules of chain "consc_rules"
+  // that hold now and are not stored yet go to chain "conscience", pass
+  // after pass, until a pass brings nothing new.
+  void insert_consc();
   bool select_sem(const sent& s);
   // forget: the stored facts that equal `fact` (a variable of it matching
   // anything, the same variable the same thing), deleted; their number.

@@ -1,6 +1,9 @@
 // Storing statements and rules, semantics statements, forgetting, and the
 // declared variables of blocks.
+#include <algorithm>
 #include <map>
+
+#include "platform_layer/core/runtime_error.h"
 
 #include "grammar/term_text.h"
 #include "platform_layer/facts/term.h"
@@ -154,6 +157,15 @@ void Reactor::sel_assign(const std::string& name, const sterm& value) {
 
 bool Reactor::ins_statem(const sent& s) {
   const auto* x = s.get_if<sent::s>();
+  if (s_.contains<dialogue::conscience_flag>()) {
+    if (x == nullptr || !x->type->is<grammar::senttype::s>()) return false;
+    auto term = conv::sent_list(with_mood_n(*x));
+    if (!term) return false;
+    env_.kb.insert_kb(1, env_.kb.get_work_chain(env_.kb.get_kb_sect()), *term, sterm::a{"true"});
+    insert_consc();
+    write_line("Got it.");
+    return true;
+  }
   if (x == nullptr || !x->type->is<grammar::senttype::s>()) return false;
   if (select_sem(s)) {
     write_line(kSemanticsAccepted);
@@ -164,6 +176,36 @@ bool Reactor::ins_statem(const sent& s) {
   env_.kb.insert_kb(1, env_.kb.get_work_chain(env_.kb.get_kb_sect()), *term, sterm::a{"true"});
   write_line(kAccepted);
   return true;
+}
+
+void Reactor::insert_consc() {
+  // A conclusion equal to a stored fact is nothing new.
+  const auto stored = [&](const sterm& c) {
+    return env_.kb.clause([&](const kb::Clause& k) {
+      const auto* t = k.body.get_if<sterm::a>();
+      return t != nullptr && t->atom == "true" && k.head == c;
+    });
+  };
+  for (int pass = 0; pass < kMaxConsciencePasses; ++pass) {
+    s_.remove_all<dialogue::got_consc_flag>();
+    std::vector<sterm> fresh;
+    const kb::Heap::Mark mark = heap_.mark();
+    {
+      kb::Engine::Forward forward(engine_, "consc_rules");
+      while (auto c = forward.next()) {
+        if (s_.contains<dialogue::break_flag>()) throw core::RuntimeError::break_error();
+        if (!stored(*c) && std::find(fresh.begin(), fresh.end(), *c) == fresh.end()) fresh.push_back(*c);
+      }
+    }
+    heap_.release(mark);
+    for (const sterm& c : fresh) {
+      if (!s_.contains<dialogue::got_consc_flag>()) s_.add(dialogue::got_consc_flag{});
+      env_.kb.insert_kb(1, "conscience", c, sterm::a{"true"});
+    }
+    if (!s_.contains<dialogue::got_consc_flag>()) return;
+  }
+  s_.remove_all<dialogue::got_consc_flag>();
+  write_line("The conscience stopped after " + std::to_string(kMaxConsciencePasses) + " passes.");
 }
 
 std::string Reactor::rule_chain() {

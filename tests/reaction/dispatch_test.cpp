@@ -108,5 +108,21 @@ TEST(Dispatch, AssignmentsToDeclaredVariables) {
   EXPECT_EQ(s.run_messages(), "\n dogs have 5 legs.\n Invalid expression.");
 }
 
+// With the conscience on, statements are stored without becoming
+// semantics and answered "Got it."; the conscience rules' new conclusions
+// go to chain "conscience" once, and a pass that brings nothing new ends it.
+TEST(Dispatch, TheConscienceStoresWhatFollows) {
+  DialogueSession s;
+  s.run("block: \"rules\" \"consc_rules\". John is happy if John is rich. Mary is happy if John is happy. "
+        "end block: \"rules\".");
+  s.dialogue().session.add(dialogue::conscience_flag{});
+  const std::size_t words = s.program().semantics.count<grammar::is0>();
+  s.run("John is rich. A dog is an animal! Ann is kind.");
+  EXPECT_EQ(s.run_messages(), "\nGot it.\nGot it.\nGot it.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(testing::chain_shape(s, "conscience"), "cc");  // John is happy, Mary is happy
+  EXPECT_EQ(testing::chain_shape(s, "general"), "ccc");
+  EXPECT_EQ(s.program().semantics.count<grammar::is0>(), words);
+}
+
 }  // namespace
 }  // namespace velmor
