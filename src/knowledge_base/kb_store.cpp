@@ -770,7 +770,7 @@ KnowledgeBase::Element KnowledgeBase::element(Ref ref) {
     auto body = conv::from_stored_form(t.args()[1]);
     if (head && body) e.clause = Clause{std::move(*head), std::move(*body), ref};
   } else if (t.is_compound("s", 1)) {
-    e.step = grammar::from_facts<sent>(t.args()[0]);
+    if (auto x = grammar::from_facts<sent>(t.args()[0])) e.step = std::make_shared<const sent>(std::move(*x));
   }
   return e;
 }

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -277,7 +278,7 @@ class KnowledgeBase {
   // step s(Sentence); neither for a term of another form.
   struct Element {
     std::optional<Clause> clause;
-    std::optional<sent> step;
+    std::shared_ptr<const sent> step;
   };
   // The first element of `chain`; nullopt for an empty or missing chain.
   std::optional<Ref> chain_first(std::string_view chain);
