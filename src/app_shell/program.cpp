@@ -1,6 +1,7 @@
 // The program instance: start-up, shutdown, settings files and the main
 // window's event handler.
 #include "app_shell/program.h"
+#include "question_answering/question_answering.h"
 #include "record_db/field_dictionary.h"
 #include "record_db/reports.h"
 
@@ -50,6 +51,19 @@ class Program::MessageSink : public core::OutputSink {
   std::string pending_;
 };
 
+// Question answering as the sentence reaction asks for it.
+class Program::Answering final : public reaction::QuestionAnswering {
+ public:
+  Answering(kb::Engine& engine, english::EnglishWriter& writer) : qa_(engine, writer) {}
+  bool query_kb(dialogue::Dialogue& d, const grammar::sent& question) override {
+    return qa_.query_kb(d, question);
+  }
+  void know_about(dialogue::Dialogue&, const grammar::nounp1& np) override { qa_.know_about(np); }
+
+ private:
+  qa::QuestionAnswering qa_;
+};
+
 Program::Program(gui::Gui& gui, ProgramOptions options)
     : state(gui, std::move(options.folder), std::move(options.data_dir)),
       message_sink_(std::make_unique<MessageSink>(*this)) {
@@ -59,8 +73,16 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       [this](const Term& font) { remember_edit_font(font); }});
   peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
   builtins_ = std::make_unique<builtins::Builtins>(builtins::BuiltinsEnv{
-      state, *dialogue_, {}, {}, &records, peer_channel_.get()});
+      state, *dialogue_,
+      [this](const grammar::sterm& t) { return reaction_->writer().to_str(t); },
+      [this](const std::string& chain) { reaction_->tell_o(chain); }, &records,
+      peer_channel_.get()});
   engine_builtins_ = std::make_unique<builtins::EngineBuiltins>(*builtins_);
+  reaction_ = std::make_unique<reaction::SentenceReaction>(
+      reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_, *engine_builtins_});
+  answering_ = std::make_unique<Answering>(reaction_->engine(), reaction_->writer());
+  reaction_->set_questions(answering_.get());
+  dialogue_->set_reaction(reaction_.get());
 }
 
 Program::~Program() {

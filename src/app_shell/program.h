@@ -30,6 +30,7 @@
 #include "record_db/record_db.h"
 #include "record_db/record_dialogs.h"
 #include "record_db/reports.h"
+#include "reaction/reaction.h"
 
 namespace velmor::shell {
 
@@ -105,6 +106,8 @@ class Program {
   builtins::Builtins& builtins() { return *builtins_; }
   // The built-ins as the inference engine takes them (its kb::Builtins).
   builtins::EngineBuiltins& engine_builtins() { return *engine_builtins_; }
+  // The sentence reaction (made with the dialogue).
+  reaction::SentenceReaction& reaction() { return *reaction_; }
 
  private:
   class MessageSink;
@@ -160,6 +163,14 @@ class Program {
   std::unique_ptr<dialogue::PeerChannel> peer_channel_;
   std::unique_ptr<builtins::Builtins> builtins_;
   std::unique_ptr<builtins::EngineBuiltins> engine_builtins_;
+  // The forms of "be" and "do" for the reaction's English texts.
+  grammar::DictionaryForms forms_{dictionary};
+  // The sentence reaction the dialogue hands each sentence to.
+  std::unique_ptr<reaction::SentenceReaction> reaction_;
+  // Question answering, over the reaction's engine and writers, as the
+  // reaction asks for it.
+  class Answering;
+  std::unique_ptr<Answering> answering_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -152,6 +152,7 @@ void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
   session.remove_all<end_if_flag>();
   session.remove_all<sub_pos>();
   session.remove_all<stream_type>();
+  if (reaction_ != nullptr) reaction_->clear_modes(*this);
   if (gui::Window* cw = command_window()) cw->setFocus();
 }
 

@@ -50,6 +50,11 @@ class Reaction {
   // "str" with a text received from the peer as a string. True when they
   // were proved. Errors are core::RuntimeError.
   virtual bool ehandler(Dialogue& d, std::string_view kind, const facts::Term& arg) = 0;
+  // Called once at the end of every run of a text, whatever ended it: a
+  // search or skip still pending is reported and cleared here.
+  virtual void text_ended(Dialogue& /*d*/) {}
+  // Called when the Command bar is created: the recording modes end.
+  virtual void clear_modes(Dialogue& /*d*/) {}
 };
 
 // The peer channel as the dialogue uses it (inetmsg_write): sends `text` to
@@ -198,6 +203,7 @@ class Dialogue {
   bool run2(const std::string& sentence, bool peer);
   bool run3(const std::string& sentence, bool peer);
   void shift_pos(std::size_t length);
+  void end_of_text();
   void chk_talk_to(const std::string& name);
   const std::string* dialogue_text(bool peer) const;
 

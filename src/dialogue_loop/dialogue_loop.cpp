@@ -173,6 +173,7 @@ void Dialogue::dialogue() {
     // run as a stop would.
     session.add(edit_flag{});
   }
+  end_of_text();
   session.remove_all<noexit_flag>();
   rmv_continue_dlog();
   session.remove_first<stream_type>();
@@ -192,6 +193,7 @@ void Dialogue::inet_dialogue(const std::string& text) {
   } catch (...) {
     session.add(edit_flag{});
   }
+  end_of_text();
   session.remove_all<pos>();
   rmv_continue_dlog();
   session.remove_first<stream_type>();
@@ -341,6 +343,15 @@ bool Dialogue::run3(const std::string& sentence, bool peer) {
   show_object(parsed.sentence);
   if (reaction_ != nullptr) reaction_->react(*this, static_cast<int>(k), text, parsed.sentence);
   return true;
+}
+
+void Dialogue::end_of_text() {
+  if (reaction_ == nullptr) return;
+  try {
+    reaction_->text_ended(*this);
+  } catch (const std::exception& e) {
+    write_line(e.what());
+  }
 }
 
 void Dialogue::shift_pos(std::size_t length) {

@@ -26,6 +26,8 @@ namespace {
 constexpr char kInternal = '\x01';
 const std::string kChainsChain = std::string(1, kInternal) + "chains";
 const std::string kDnChain = std::string(1, kInternal) + "duplicate_numbers";
+// kind(Chain, Kind) records of the chains that commands made.
+const std::string kKindsChain = std::string(1, kInternal) + "chain_kinds";
 
 constexpr std::uint32_t kMaxDuplicate = 2147483647;
 
@@ -736,6 +738,79 @@ void KnowledgeBase::bcktrck_chain(std::string_view chain, const ChainMark& mark)
          last = d.chain_last(chain))
       delete_term(*last);
   });
+}
+
+// ---- Chain elements and chain kinds --------------------------------------------
+
+std::optional<Ref> KnowledgeBase::chain_first(std::string_view chain) {
+  if (!chain.empty() && chain.front() == kInternal) return std::nullopt;
+  return db().chain_first(chain);
+}
+
+std::optional<Ref> KnowledgeBase::chain_next(Ref ref) {
+  try {
+    return db().chain_next(ref);
+  } catch (const extdb::RefError&) {
+    throw core::RuntimeError(kStaleRefCode, "The chain being run was changed: its element " +
+                                                extdb::ref_to_text(ref) + " is gone.");
+  }
+}
+
+KnowledgeBase::Element KnowledgeBase::element(Ref ref) {
+  Term t;
+  try {
+    t = db().term(ref);
+  } catch (const extdb::RefError&) {
+    throw core::RuntimeError(kStaleRefCode, "The chain being run was changed: its element " +
+                                                extdb::ref_to_text(ref) + " is gone.");
+  }
+  Element e;
+  if (t.is_compound("c", 2)) {
+    auto head = conv::from_stored_form(t.args()[0]);
+    auto body = conv::from_stored_form(t.args()[1]);
+    if (head && body) e.clause = Clause{std::move(*head), std::move(*body), ref};
+  } else if (t.is_compound("s", 1)) {
+    if (auto x = grammar::from_facts<sent>(t.args()[0])) e.step = std::make_shared<const sent>(std::move(*x));
+  }
+  return e;
+}
+
+bool KnowledgeBase::chain_empty(std::string_view chain) { return !db().chain_first(chain); }
+
+std::optional<std::string> KnowledgeBase::chain_kind(std::string_view chain) {
+  std::optional<std::string> kind;
+  db().chain_terms(kKindsChain, [&](Ref, const Term& t) {
+    if (t.is_compound("kind", 2) && t.args()[0].text() == chain) kind = t.args()[1].text();
+    return kind.has_value();
+  });
+  return kind;
+}
+
+void KnowledgeBase::set_chain_kind(std::string_view chain, std::string_view kind) {
+  check_chain_name(chain);
+  extdb::Database& d = db();
+  d.atomically([&] {
+    std::optional<Ref> old;
+    d.chain_terms(kKindsChain, [&](Ref r, const Term& t) {
+      if (t.is_compound("kind", 2) && t.args()[0].text() == chain) old = r;
+      return old.has_value();
+    });
+    const Term rec = Term::compound("kind", {Term::str(std::string(chain)), Term::str(std::string(kind))});
+    if (old) {
+      d.term_replace(*old, rec);
+    } else {
+      d.chain_append(kKindsChain, rec);
+    }
+  });
+}
+
+extdb::TreeHandle KnowledgeBase::create_chapter_tree(std::string_view name) {
+  return db().create_tree(name, 10, 4, true);
+}
+
+void KnowledgeBase::chapter_key(extdb::TreeHandle tree, std::string_view key, Ref ref) {
+  extdb::Database& d = db();
+  d.atomically([&] { d.key_insert(tree, key, ref); });
 }
 
 // ---- Listings ------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ inline constexpr int kNotOpenCode = 9200;      // no knowledge base is open
 inline constexpr int kChainNameCode = 9201;    // a chain name the store refuses
 inline constexpr int kKbFileCode = 9202;       // the file cannot be opened
 inline constexpr int kKbInUseCode = 9203;      // closing it under a running search
+inline constexpr int kStaleRefCode = 9204;     // a reference to a term that is gone
 
 // The longest chain name the store keeps (it is kept whole, never cut).
 inline constexpr std::size_t kMaxChainName = 1000;
@@ -269,6 +271,37 @@ class KnowledgeBase {
   // appended after the mark is deleted with its chain key.
   ChainMark put_bcktrck_ch_ptr(std::string_view chain);
   void bcktrck_chain(std::string_view chain, const ChainMark& mark);
+
+  // -- Chain elements and chain kinds -----------------------------------------
+
+  // One stored element of a chain: a clause c(Head, Body), or a recorded
+  // step s(Sentence); neither for a term of another form.
+  struct Element {
+    std::optional<Clause> clause;
+    std::shared_ptr<const sent> step;
+  };
+  // The first element of `chain`; nullopt for an empty or missing chain.
+  std::optional<Ref> chain_first(std::string_view chain);
+  // The element after `ref` in its chain; nullopt at the last one. Raises
+  // core::RuntimeError (kStaleRefCode) when `ref` names no stored term,
+  // for instance after its chain was deleted.
+  std::optional<Ref> chain_next(Ref ref);
+  // The element stored under `ref`; raises as chain_next.
+  Element element(Ref ref);
+  // True when `chain` holds no term (also when it does not exist).
+  bool chain_empty(std::string_view chain);
+
+  // The kind that the command which made `chain` recorded for it
+  // ("chapter", "compiled"); nullopt for a chain no command recorded.
+  // Kinds are kept in the file, so they outlive the session.
+  std::optional<std::string> chain_kind(std::string_view chain);
+  void set_chain_kind(std::string_view chain, std::string_view kind);
+
+  // A chapter's key tree: created empty (key length 10, duplicates
+  // allowed), and its keys added. The handle is valid until the tree is
+  // closed (close_bt, del_bt).
+  extdb::TreeHandle create_chapter_tree(std::string_view name);
+  void chapter_key(extdb::TreeHandle tree, std::string_view key, Ref ref);
 
   // -- Listings ------------------------------------------------------------------
 

@@ -176,8 +176,9 @@ TEST_F(Dispatch, DialogueControlSetsTheSessionFlags) {
   EXPECT_EQ(st.first<dialogue::write_to>()->dest, "screen");
   EXPECT_EQ(call("write_to", list({i(1)})), "fail");
   EXPECT_EQ(call("beep", list({i(1)})), "s(\"\")");  // the sound is off: silent
-  // Without a chain teller or a term writer these fail.
-  EXPECT_EQ(call("tell", list({s("story")})), "fail");
+  // tell reaches the program's chain teller: a chain that does not exist
+  // tells nothing. A quoted text is no sentence part or word for to_str.
+  EXPECT_EQ(call("tell", list({s("story")})), "s(\"\")");
   EXPECT_EQ(call("to_str", list({s("word")})), "fail");
 }
 

@@ -1,0 +1,90 @@
+// The sentence reaction through GO of the real program:
+//  - 10,000 typed statements stored in the knowledge base, in sentences a
+//    second, beside the same sentences only tokenized and parsed, and
+//    beside SWI-Prolog asserting the same 10,000 facts (when swipl is on the
+//    machine; its own clock around the asserts);
+//  - 10,000 declaration steps read from the command text, beside the same
+//    steps compiled into a chain and run there (steps a second, and the
+//    peak memory after 1,000 and after 10,000 steps: flat when nothing
+//    grows with the run; the runner is a loop, so the C++ stack does not
+//    grow with the chain).
+// Timings are printed, never judged. In a build with AddressSanitizer run
+// it with ASAN_OPTIONS=quarantine_size_mb=0.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "headless_program.h"
+
+namespace {
+
+using namespace velmor;
+using bench::repeated;
+
+const char* const kStatements[] = {"Tom is a man.", "John likes Mary.", "Mary has a book.", "the dog is big.",
+                                   "Ann reads the book."};
+// The same facts as Prolog terms.
+const char* const kFacts[] = {"s(np(tom),vp(be,np(man)))", "s(np(john),vp(like,np(mary)))",
+                              "s(np(mary),vp(have,np(book)))", "s(np(dog),vp(be,adj(big)))",
+                              "s(np(ann),vp(read,np(book)))"};
+
+// SWI-Prolog's seconds for asserting `n` facts, by its own clock; a
+// negative value when swipl cannot be run.
+double swipl_asserts(const std::filesystem::path& folder, int n) {
+  const auto program = folder / "asserts.pl";
+  const auto result = folder / "asserts.out";
+  {
+    std::ofstream pl(program);
+    pl << "fact_of(0, F) :- F = " << kFacts[0] << ".\n";
+    for (int k = 1; k < 5; ++k) pl << "fact_of(" << k << ", F) :- F = " << kFacts[k] << ".\n";
+    pl << ":- dynamic stored/1.\n"
+       << "run :- get_time(T0), forall(between(1, " << n << ", I), (K is I mod 5, fact_of(K, F), assertz(stored(F)))),"
+       << " get_time(T1), S is T1 - T0, format('~6f~n', [S]).\n";
+  }
+  const std::string cmd = "swipl -q -g run -t halt " + program.string() + " > " + result.string() + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return -1;
+  std::ifstream in(result);
+  double s = -1;
+  in >> s;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  {
+    bench::HeadlessProgram h("reaction-bench");
+    constexpr int n = 10000;
+    const char* const step[] = {"variables: \"real\" \"@x\"."};
+    const double text_1000 = h.go(repeated(1000, step, 1));
+    const long kib_1000 = bench::peak_kib();
+    const double text_s = h.go(repeated(n, step, 1));
+    h.go("block: \"compile to\" \"steps\". " + repeated(n, step, 1) + " end block: \"compile\".");
+    const double chain_s = h.go("run: \"steps\".");
+    const long kib_10000 = bench::peak_kib();
+    std::printf("declarations in the command text: %.0f steps/s (1,000: %.0f steps/s); compiled into a chain: %.0f"
+                " steps/s (chain/text time %.2f)\n",
+                n / text_s, 1000 / text_1000, n / chain_s, chain_s / text_s);
+    std::printf("peak memory: %ld KiB after 1,000 steps, %ld KiB after 10,000 and the chain run (ratio %.3f)\n",
+                kib_1000, kib_10000, static_cast<double>(kib_10000) / kib_1000);
+    const double stored_s = h.go(repeated(n, kStatements, 5));
+    int read = 0;
+    const double parsed_s = h.parse_only(kStatements, 5, n, read);
+    if (read != n) std::printf("only %d of %d sentences read\n", read, n);
+    const double swipl_s = swipl_asserts(h.folder(), n);
+    std::printf("statements stored through GO: %.0f sentences/s; tokenized and parsed only: %.0f sentences/s"
+                " (ratio %.2f)\n",
+                n / stored_s, n / parsed_s, stored_s / parsed_s);
+    if (swipl_s > 0) {
+      std::printf("SWI-Prolog asserting the same facts: %.0f facts/s; ours/SWI-Prolog time %.1f\n", n / swipl_s,
+                  stored_s / swipl_s);
+    } else {
+      std::printf("SWI-Prolog (swipl) could not be run: no peer figure\n");
+    }
+  }
+  return 0;
+}

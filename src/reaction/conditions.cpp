@@ -1,0 +1,189 @@
+// Cycles and if-blocks: their conditions proved by the inference engine,
+// the counter and step of a cycle, the jumps back and to the end, and the
+// skipping of a finished cycle or a false if-block; and what the engine
+// reads of the session.
+#include <chrono>
+#include <thread>
+
+#include "grammar/parse.h"
+#include "platform_layer/core/numbers.h"
+#include "program_state/text_utils.h"
+#include "reaction/reaction_impl.h"
+#include "term_conversion/conversion.h"
+
+namespace velmor::reaction {
+
+using namespace dialogue;
+
+// ---- The session as the engine sees it ----------------------------------------------
+
+bool SessionHost::break_requested() { return r_.s_.contains<break_flag>(); }
+void SessionHost::poll() {
+  // Window events every few hundred polls, so that Break is seen in a long
+  // proof.
+  if (++polls_ >= 16) {
+    polls_ = 0;
+    r_.d_.gui().processEvents();
+  }
+}
+bool SessionHost::trace_on() { return r_.s_.contains<trace_flag>(); }
+bool SessionHost::unify_tense() { return r_.s_.contains<unify_tense_flag>(); }
+bool SessionHost::find_solution() { return r_.s_.contains<find_solu_flag>(); }
+bool SessionHost::run_chain() { return r_.s_.contains<run_chain_flag>(); }
+bool SessionHost::interrupts() { return r_.env_.state.screen_settings.contains<state::interr_flag>(); }
+void SessionHost::let_events_through() { r_.d_.gui().processEvents(); }
+std::optional<sterm> SessionHost::declared_value(std::string_view name) {
+  std::optional<sterm> value;
+  get_block_flags(r_.s_, [&](const std::string& block) {
+    r_.s_.for_each<proc_var>([&](const proc_var& v) {
+      if (v.block != block || v.label != name) return false;
+      value = grammar::from_facts<sterm>(v.value);
+      return true;
+    });
+    return value.has_value();
+  });
+  return value;
+}
+std::optional<std::string> SessionHost::current_chain() {
+  if (auto c = r_.s_.first<cur_chain>()) return c->label;
+  return std::nullopt;
+}
+std::optional<std::string> SessionHost::write_sentence(const grammar::sent& s) { return r_.writer_.write_sent(s); }
+void SessionHost::show_trace_bar() { r_.d_.dlg_continue_Create1(); }
+void SessionHost::wait_click() { r_.wait_click(); }
+
+void Reactor::wait_click() {
+  if (!d_.dlg_continue_Create1()) return;  // no Trace bar: nobody to wait for
+  s_.add(wait_click_flag{});
+  while (s_.contains<wait_click_flag>() && !s_.contains<break_flag>()) {
+    d_.gui().processEvents();
+    if (s_.contains<wait_click_flag>()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  s_.remove_all<wait_click_flag>();
+}
+
+// ---- Conditions ------------------------------------------------------------------------
+
+bool Reactor::condition_holds(const grammar::clalist& clauses) {
+  auto body = conv::body_list(clauses);
+  if (!body) return false;
+  // Everything the proof makes is dropped after it: only whether it holds
+  // counts.
+  const kb::Heap::Mark mark = heap_.mark();
+  bool holds = false;
+  {
+    kb::Proof proof(engine_, *body);
+    holds = proof.next();
+  }
+  heap_.release(mark);
+  return holds;
+}
+
+// ---- Cycles --------------------------------------------------------------------------------
+
+namespace {
+
+std::string step_name(const std::string& name) { return "@D" + name.substr(1); }
+
+std::optional<double> real_var(const SessionState& s, const std::string& block, const std::string& name) {
+  std::optional<double> v;
+  s.for_each<proc_var>([&](const proc_var& p) {
+    if (p.block != block || p.label != name) return false;
+    auto t = grammar::from_facts<sterm>(p.value);
+    if (const auto* r = t ? t->get_if<sterm::r>() : nullptr) v = r->value;
+    return v.has_value();
+  });
+  return v;
+}
+
+}  // namespace
+
+bool Reactor::put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step) {
+  const auto same = [&](const proc_var& v) { return v.block == block && v.label == name; };
+  if (!step && s_.remove_first<next_cycle_flag>() && s_.contains<proc_var>(same)) return true;
+  auto value = core::parse_real(text);
+  if (!value) return false;
+  // The step is set again on each pass; it replaces the one before, so that
+  // a long cycle does not pile up copies of it.
+  if (step) s_.remove_all<proc_var>(same);
+  s_.add_front(proc_var{block, name, grammar::to_facts(sterm{sterm::r{*value}})});
+  return true;
+}
+
+bool Reactor::exe_cycle(const std::string& name, const grammar::clalist& condition) {
+  if (condition_holds(condition)) return true;
+  if (s_.contains<run_chain_flag>()) {
+    if (auto end = s_.first<end_cycle_cpos>([&](const end_cycle_cpos& p) { return p.label == name; }))
+      chain_jump(store_ref(end->ref));
+  } else if (auto end = get_end_cycle_pos(s_, name)) {
+    text_jump(*end);
+  }
+  s_.add(end_cycle_flag{name});
+  s_.remove_all<next_cycle_flag>();
+  return true;
+}
+
+bool Reactor::exe_end_cycle(const std::string& name) {
+  const std::string block = "cyc " + name;
+  if (s_.remove_first<end_cycle_flag>([&](const end_cycle_flag& f) { return f.label == name; })) {
+    s_.remove_all<proc_var>([&](const proc_var& v) { return v.block == block; });
+    s_.remove_all<block_flag>([&](const block_flag& f) { return f.label == block; });
+    return true;
+  }
+  const auto step = real_var(s_, block, step_name(name));
+  const auto counter = real_var(s_, block, name);
+  if (!step || !counter) return false;
+  s_.remove_first<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
+  s_.add_front(proc_var{block, name, grammar::to_facts(sterm{sterm::r{*counter + *step}})});
+  if (s_.contains<run_chain_flag>()) {
+    auto at = s_.first<cpos>();
+    if (!at) return false;
+    s_.remove_all<end_cycle_cpos>([&](const end_cycle_cpos& p) { return p.label == name; });
+    s_.add(end_cycle_cpos{name, at->ref});
+    auto start = s_.first<cycle_cpos>([&](const cycle_cpos& p) { return p.label == name; });
+    if (!start) return false;
+    chain_jump(store_ref(start->ref));
+  } else {
+    s_.remove_all<end_cycle_pos>([&](const end_cycle_pos& p) { return p.label == name; });
+    s_.add(end_cycle_pos{name, get_pos(s_)});
+    auto start = get_cycle_pos(s_, name);
+    if (!start) return false;
+    text_jump(*start);
+  }
+  s_.remove_all<next_cycle_flag>();
+  s_.add(next_cycle_flag{});
+  return true;
+}
+
+bool Reactor::chk_end_cycle(const std::string& name, const sent& s) {
+  const auto* c = s.get_if<sent::comm>();
+  if (c == nullptr || c->command != "end block") return true;
+  const grammar::clalist* cs = clause_list(*c->argument);
+  if (cs == nullptr || cs->size() < 2 || quoted_word((*cs)[0]) != "cycle") return true;
+  const auto n = quoted_word((*cs)[1]);
+  return !(n && state::lower_upper_r(*n) == name);
+}
+
+// ---- If-blocks -------------------------------------------------------------------------------
+
+void Reactor::exe_if(const std::string& level, const grammar::clalist& condition) {
+  if (!condition_holds(condition)) s_.add_front(end_if_flag{level});
+}
+
+bool Reactor::chk_end_if(const std::string& level, const sent& s) {
+  const auto* c = s.get_if<sent::comm>();
+  if (c != nullptr && c->command == "start block") {
+    const grammar::clalist* cs = clause_list(*c->argument);
+    if (cs != nullptr && !cs->empty() && quoted_word(cs->front()) == "if") make_if_flag(s_);
+    return true;
+  }
+  if (c != nullptr && c->command == "end block" && quoted_word(*c->argument) == "if") {
+    auto top = s_.first<if_flag>();
+    if (!top) return true;
+    s_.remove_first<if_flag>();
+    return top->level != level;
+  }
+  return true;
+}
+
+}  // namespace velmor::reaction

@@ -1,0 +1,131 @@
+// The sentence reaction: what happens to each parsed sentence of the
+// dialogue text or of a running chain. While a chapter or a compile block is
+// recorded, or the text is searched for a called subroutine, the sentence
+// goes to that mode; otherwise statements are stored as knowledge or
+// semantics, command sentences run their command, rules are stored, orders
+// and calls are executed and questions answered; a sentence that nothing
+// accepts gets " No reaction for this sentence." and stops the run.
+//
+// It also runs stored chains as programs (the chain runner), tells them as
+// English text (the chain teller), writes the table of contents of a
+// chapter and the text of the write command.
+//
+// Question answering and the execution of orders belong to other parts of
+// the program; each reaches the dispatcher through one interface below,
+// which the program fills. Without one, a question gets the reply of a
+// question that could not be answered (" No." for a yes/no question, else
+// " I don't know.") and an order the reply of an action that cannot be
+// executed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dialogue_loop/dialogue.h"
+#include "english_writer/english_writer.h"
+#include "grammar/parse.h"
+#include "grammar/semantics.h"
+#include "grammar/sentence_term.h"
+#include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
+#include "program_state/program_state.h"
+
+namespace velmor::reaction {
+
+// Question answering as the dispatcher uses it.
+class QuestionAnswering {
+ public:
+  virtual ~QuestionAnswering() = default;
+  // query_kb: proves `question` and writes its answers through the answer
+  // stream. A yes/no question writes nothing and gives whether it was
+  // proved; another question gives false when it cannot be answered at all
+  // (the dispatcher then writes " I don't know.").
+  virtual bool query_kb(dialogue::Dialogue& d, const grammar::sent& question) = 0;
+  // know_about: writes through the answer stream every stored fact that
+  // mentions the noun phrase `np`.
+  virtual void know_about(dialogue::Dialogue& d, const grammar::nounp1& np) = 0;
+};
+
+// The execution of orders, calls and compounds as the dispatcher uses it.
+class OrderExecution {
+ public:
+  virtual ~OrderExecution() = default;
+  // execute: carries out `order`; the reply to show ("" for none).
+  virtual std::string execute(dialogue::Dialogue& d, const grammar::sent& order) = 0;
+};
+
+// What the reaction takes from the program; every reference must outlive it.
+struct ReactionEnv {
+  state::ProgramState& state;
+  dialogue::Dialogue& dialogue;
+  kb::KnowledgeBase& kb;
+  grammar::Semantics& semantics;
+  // The forms of "be" and "do" for the English writers.
+  grammar::FormSource& forms;
+  // The built-in commands and functions that the inference engine calls.
+  kb::Builtins& builtins;
+};
+
+// Messages, each written on a new line of the current output.
+inline constexpr std::string_view kAccepted = "Accepted.";
+inline constexpr std::string_view kSemanticsAccepted = "Semantics accepted.";
+inline constexpr std::string_view kRuleAccepted = "Rule accepted.";
+inline constexpr std::string_view kNoReaction = " No reaction for this sentence.";
+inline constexpr std::string_view kYes = " Yes.";
+inline constexpr std::string_view kNo = " No.";
+inline constexpr std::string_view kDontKnow = " I don't know.";
+inline constexpr std::string_view kCannotExecute = "Now I can't execute this action.";
+
+// Runs and tellings nest through sentences that start another one (a chain
+// that runs itself, a chapter that uses itself); past this depth the new
+// one is refused with a message and the run stops.
+inline constexpr int kMaxRunDepth = 64;
+// Passes of the conscience after one statement; past this it stops with a
+// message (each pass adds at least one new conclusion, so this bounds what
+// one statement can add).
+inline constexpr int kMaxConsciencePasses = 1000;
+
+class Reactor;
+
+class SentenceReaction final : public dialogue::Reaction {
+ public:
+  explicit SentenceReaction(ReactionEnv env);
+  ~SentenceReaction() override;
+  SentenceReaction(const SentenceReaction&) = delete;
+  SentenceReaction& operator=(const SentenceReaction&) = delete;
+
+  // The two interfaces the program fills; nullptr: none. Not owned.
+  void set_questions(QuestionAnswering* q);
+  void set_execution(OrderExecution* e);
+
+  void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& s) override;
+  // The user's ehandler rules are proved by the inference engine: until it
+  // is part of the program, no rule handles an event.
+  bool ehandler(dialogue::Dialogue& d, std::string_view kind, const facts::Term& arg) override;
+  void text_ended(dialogue::Dialogue& d) override;
+  void clear_modes(dialogue::Dialogue& d) override;
+
+  // run_chain: runs the stored chain `name` as a program, each recorded
+  // sentence through react(). Break leaves it by core::RuntimeError
+  // (kBreakCode); every cursor and flag it pushed is popped on every exit.
+  void run_chain(const std::string& name);
+  // tell_o: tells the stored chain `name` as English text in the answer
+  // file and window, one element after the other.
+  void tell_o(const std::string& name);
+  // gen_contents: the table of contents of chapter `chain` through the
+  // answer stream, its title behind `indent` blanks.
+  void gen_contents(int indent, const std::string& chain);
+  // cond_write: one text of the write command, where write_to sends it.
+  void cond_write(const std::string& text);
+  // The inference engine over the session, with which conditions are
+  // proved; question answering proves its questions with it too.
+  kb::Engine& engine();
+  // The English writers over the session's declared variables.
+  english::EnglishWriter& writer();
+
+ private:
+  std::unique_ptr<Reactor> r_;
+};
+
+}  // namespace velmor::reaction

@@ -1,0 +1,188 @@
+// The sentence reaction's inner parts, shared by its files: the dispatcher
+// (dispatcher.cpp), statements and semantics (statements.cpp), the block
+// commands, subroutines, compile mode and chapters (blocks.cpp), and the
+// chain runner, teller and contents (chains.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "english_writer/english_writer.h"
+#include "knowledge_base/engine.h"
+#include "reaction/reaction.h"
+
+namespace velmor::reaction {
+
+using dialogue::Dialogue;
+using dialogue::SessionState;
+using grammar::cla;
+using grammar::onetok;
+using grammar::sent;
+using grammar::sterm;
+using grammar::toklist;
+
+// The values of declared variables for the English writers: the open
+// blocks newest first, then the top level.
+class ProcVarValues final : public english::WordValues {
+ public:
+  explicit ProcVarValues(const SessionState& s) : s_(s) {}
+  std::optional<std::string> proc_var(const std::string& name) override;
+  std::optional<double> eval(const grammar::sterm&) override { return std::nullopt; }
+
+ private:
+  const SessionState& s_;
+};
+
+// What the inference engine reads of the session: the flags, the declared
+// variables, the chain being run, the trace's wait.
+class SessionHost final : public kb::EngineHost {
+ public:
+  explicit SessionHost(class Reactor& r) : r_(r) {}
+  bool break_requested() override;
+  void poll() override;
+  bool trace_on() override;
+  bool unify_tense() override;
+  bool find_solution() override;
+  bool run_chain() override;
+  bool interrupts() override;
+  void let_events_through() override;
+  std::optional<sterm> declared_value(std::string_view name) override;
+  std::optional<std::string> current_chain() override;
+  std::optional<std::string> write_sentence(const grammar::sent& s) override;
+  void show_trace_bar() override;
+  void wait_click() override;
+
+ private:
+  class Reactor& r_;
+  int polls_ = 0;
+};
+
+// ---- Shapes of sentences -------------------------------------------------------
+
+// The text of a quoted-word clause: a simple clause whose subject is one
+// noun phrase whose word is a quoted string.
+std::optional<std::string> quoted_word(const cla& c);
+std::optional<std::string> quoted_word(const sent& s);
+// The clauses of a b(..) sentence; nullptr for any other form.
+const grammar::clalist* clause_list(const sent& s);
+// The text of a quoted-string token.
+const std::string* quoted_token(const onetok& t);
+// The kinds of simple sentence.
+bool is_statement(const sent& s);
+bool is_order(const sent& s);
+bool is_question(const sent& s);
+// s(Subject, Predicate, s("n")): a statement as every chain stores it.
+sent with_mood_n(const sent::s& s);
+
+// A chain cursor as the session keeps it, and as the store takes it.
+inline kb::Ref store_ref(dialogue::Ref r) { return kb::Ref(r); }
+inline dialogue::Ref session_ref(kb::Ref r) { return r.value(); }
+
+// Chain names that no command may record over: the program's own chains.
+bool is_system_chain(std::string_view name);
+
+// ---- The reaction ------------------------------------------------------------------
+
+class Reactor {
+ public:
+  explicit Reactor(ReactionEnv env);
+
+  // The dispatcher.
+  void react(int offset, std::string_view text, const sent& s);
+  void text_ended();
+  void clear_modes();
+
+  QuestionAnswering* questions = nullptr;
+  OrderExecution* execution = nullptr;
+
+  // ---- Output ----
+  void write_line(std::string_view text) { d_.write_line(text); }
+  void write_reply(const std::string& reply);
+  void put_stop();
+  std::string english(const sent& s);
+  // The two trace lines of a command sentence while tracing is on: "Try: "
+  // and its text before the action (waiting for Continue), "Success: " and
+  // the same text after it. trace_comm gives "" when tracing is off.
+  std::string trace_comm(const sent& s);
+  void trace_comm1(const std::string& text);
+
+  // ---- Statements (statements.cpp) ----
+  bool ins_statem(const sent& s);
+  // The conscience: the conclusions of the rules of chain "consc_rules"
+  // that hold now and are not stored yet go to chain "conscience", pass
+  // after pass, until a pass brings nothing new.
+  void insert_consc();
+  bool select_sem(const sent& s);
+  // forget: the stored facts that equal `fact` (a variable of it matching
+  // anything, the same variable the same thing), deleted; their number.
+  int forget_facts(const sterm& fact);
+  int forget_rules(const sterm& head, const sterm& body);
+  // assignment to a declared variable.
+  void sel_assign(const std::string& name, const sterm& value);
+  void put_proc_vars(const std::string& block, const std::string& type, const toklist& names);
+  std::string rule_chain();
+
+  // ---- Blocks, subroutines, compile mode, chapters (blocks.cpp) ----
+  bool exe_block(const sent& arg);
+  bool exe_block1(const toklist& toks);
+  bool exe_end_block(const sent& arg);
+  bool exe_end_block1(const toklist& toks);
+  bool exe_call(int end_offset, const std::string& name);
+  bool chk_sub(const std::string& name, const sent& s);
+  bool chk_compile(const sent& s);
+  bool chk_chapt(const sent& s);
+  // The command text's positions are dropped when the text that is run is
+  // not the one they were recorded in.
+  void check_text_stamp();
+  void show_recording();
+
+  // ---- Cycles and if-blocks (conditions.cpp) ----
+  // Whether the condition clauses hold now: the first proof counts, its
+  // bindings are not kept.
+  bool condition_holds(const grammar::clalist& clauses);
+  bool exe_cycle(const std::string& name, const grammar::clalist& condition);
+  bool exe_end_cycle(const std::string& name);
+  bool chk_end_cycle(const std::string& name, const sent& s);
+  void exe_if(const std::string& level, const grammar::clalist& condition);
+  bool chk_end_if(const std::string& level, const sent& s);
+  bool put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step);
+  // The wait of a trace step until Continue or Break.
+  void wait_click();
+
+  // ---- Chains (chains.cpp) ----
+  void run_chain(const std::string& name);
+  void tell_o(const std::string& name);
+  bool run_chapt(const sent& arg);
+  bool exe_behav(const toklist& toks);
+  bool tell_sent3(const std::string& text);
+  void gen_contents(int indent, const std::string& chain);
+  void cond_write(const std::string& text);
+  void proc_err_ch(int code, const std::string& message);
+  // The chain jump: the innermost run's cursor becomes `ref`, read next.
+  void chain_jump(kb::Ref ref);
+  void text_jump(int offset);
+
+  Dialogue& d_;
+  SessionState& s_;
+  ReactionEnv env_;
+  ProcVarValues values_;
+  english::EnglishWriter writer_;
+  SessionHost host_{*this};
+  kb::Heap heap_;
+  kb::Engine engine_;
+  // The chains being run or told, innermost last; their number is the
+  // nesting depth.
+  std::vector<std::string> run_chains_;
+  // The chain that compile mode records into.
+  std::optional<std::string> compile_target_;
+  // The hash of the command text in which the text positions were
+  // recorded, and whether this run's text was compared with it.
+  std::optional<std::size_t> text_stamp_;
+  bool text_checked_ = false;
+  // Steps since window events were last let through.
+  int since_events_ = 0;
+};
+
+}  // namespace velmor::reaction

@@ -1,0 +1,360 @@
+// Storing statements and rules, semantics statements, forgetting, and the
+// declared variables of blocks.
+#include <algorithm>
+#include <map>
+
+#include "platform_layer/core/runtime_error.h"
+
+#include "grammar/term_text.h"
+#include "platform_layer/facts/term.h"
+#include "program_state/text_utils.h"
+#include "reaction/reaction_impl.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/pickers.h"
+
+namespace velmor::reaction {
+
+using dialogue::proc_var;
+
+// ---- Shapes of sentences -------------------------------------------------------
+
+namespace {
+
+std::optional<std::string> quoted_subject(const grammar::subjp& subject) {
+  const auto* s = subject.get_if<grammar::subjp::s>();
+  if (s == nullptr) return std::nullopt;
+  const auto* n = s->np->get_if<grammar::nounp::n>();
+  if (n == nullptr || n->chain.links.size() != 1) return std::nullopt;
+  const auto* np = n->chain.links.front().elem->get_if<grammar::nounp1::n>();
+  if (np == nullptr) return std::nullopt;
+  const auto* text = np->noun->get_if<grammar::words1::s>();
+  if (text == nullptr) return std::nullopt;
+  return text->text;
+}
+
+}  // namespace
+
+std::optional<std::string> quoted_word(const cla& c) {
+  const auto* s = c.get_if<cla::s>();
+  return s != nullptr ? quoted_subject(*s->subject) : std::nullopt;
+}
+
+std::optional<std::string> quoted_word(const sent& x) {
+  const auto* s = x.get_if<sent::s>();
+  return s != nullptr ? quoted_subject(*s->subject) : std::nullopt;
+}
+
+const grammar::clalist* clause_list(const sent& x) {
+  const auto* b = x.get_if<sent::b>();
+  return b != nullptr ? &b->clauses : nullptr;
+}
+
+const std::string* quoted_token(const onetok& t) {
+  const auto* s = t.get_if<onetok::s>();
+  return s != nullptr ? &s->text : nullptr;
+}
+
+bool is_statement(const sent& x) {
+  const auto* s = x.get_if<sent::s>();
+  return s != nullptr && s->type->is<grammar::senttype::s>();
+}
+bool is_order(const sent& x) {
+  const auto* s = x.get_if<sent::s>();
+  return s != nullptr && s->type->is<grammar::senttype::o>();
+}
+bool is_question(const sent& x) {
+  const auto* s = x.get_if<sent::s>();
+  return s != nullptr && s->type->is<grammar::senttype::q>();
+}
+
+sent with_mood_n(const sent::s& s) { return sent::s{s.subject, s.predicate, grammar::senttype::s{"n"}}; }
+
+bool is_system_chain(std::string_view name) {
+  static constexpr std::string_view kSystem[] = {"general",    "goals",     "conscience", "consc_rules",
+                                                 "work1",      "work2",     "draw_objects", "draw_vars"};
+  for (std::string_view n : kSystem)
+    if (name == n) return true;
+  return name.starts_with("pr_sp_");
+}
+
+// ---- Declared variables ------------------------------------------------------------
+
+namespace {
+
+// The newest value of `name` in the open blocks, newest first, then at the
+// top level; with the block it was declared in.
+std::optional<std::pair<std::string, sterm>> find_proc_var(const SessionState& s, const std::string& name) {
+  std::optional<std::pair<std::string, sterm>> found;
+  dialogue::get_block_flags(s, [&](const std::string& block) {
+    s.for_each<proc_var>([&](const proc_var& v) {
+      if (v.block != block || v.label != name) return false;
+      if (auto value = grammar::from_facts<sterm>(v.value)) found = std::pair{block, std::move(*value)};
+      return true;
+    });
+    return found.has_value();
+  });
+  return found;
+}
+
+void set_proc_var(SessionState& s, const std::string& block, const std::string& name, const sterm& value) {
+  s.remove_all<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
+  s.add_front(proc_var{block, name, grammar::to_facts(value)});
+}
+
+}  // namespace
+
+std::optional<std::string> ProcVarValues::proc_var(const std::string& name) {
+  auto v = find_proc_var(s_, state::lower_upper_r(name));
+  if (!v) return std::nullopt;
+  if (const auto* r = v->second.get_if<sterm::r>()) return grammar::real_str(r->value);
+  if (const auto* t = v->second.get_if<sterm::s>()) return t->text;
+  return std::nullopt;
+}
+
+void Reactor::put_proc_vars(const std::string& block, const std::string& type, const toklist& names) {
+  sterm initial;
+  if (type == "real") {
+    initial = sterm::r{0.0};
+  } else if (type == "string") {
+    initial = sterm::s{""};
+  } else if (type == "socket") {
+    initial = sterm::n{};
+  } else {
+    return;
+  }
+  for (const onetok& t : names) {
+    const std::string* name = quoted_token(t);
+    if (name == nullptr) return;  // the names before it stay declared
+    set_proc_var(s_, block, state::lower_upper_r(*name), initial);
+  }
+}
+
+void Reactor::sel_assign(const std::string& name, const sterm& value) {
+  const std::string upper = state::lower_upper_r(name);
+  auto declared = find_proc_var(s_, upper);
+  if (!declared) {
+    write_line(" Variable is not defined: " + name + ".");
+    put_stop();
+    return;
+  }
+  // A number, a text or another declared variable; an expression is
+  // evaluated by the inference engine, which is not part of the program yet.
+  std::optional<sterm> v;
+  if (const auto* i = value.get_if<sterm::i>()) v = sterm::r{static_cast<double>(i->value)};
+  if (value.is<sterm::r>() || value.is<sterm::s>()) v = value;
+  if (const auto* var = value.get_if<sterm::v>()) {
+    if (auto other = find_proc_var(s_, state::lower_upper_r(var->name))) v = other->second;
+  }
+  if (!v) {
+    write_line(" Invalid expression.");
+    put_stop();
+    return;
+  }
+  set_proc_var(s_, declared->first, upper, *v);
+}
+
+// ---- Statements ------------------------------------------------------------------
+
+bool Reactor::ins_statem(const sent& s) {
+  const auto* x = s.get_if<sent::s>();
+  if (s_.contains<dialogue::conscience_flag>()) {
+    if (x == nullptr || !x->type->is<grammar::senttype::s>()) return false;
+    auto term = conv::sent_list(with_mood_n(*x));
+    if (!term) return false;
+    env_.kb.insert_kb(1, env_.kb.get_work_chain(env_.kb.get_kb_sect()), *term, sterm::a{"true"});
+    insert_consc();
+    write_line("Got it.");
+    return true;
+  }
+  if (x == nullptr || !x->type->is<grammar::senttype::s>()) return false;
+  if (select_sem(s)) {
+    write_line(kSemanticsAccepted);
+    return true;
+  }
+  auto term = conv::sent_list(with_mood_n(*x));
+  if (!term) return false;
+  env_.kb.insert_kb(1, env_.kb.get_work_chain(env_.kb.get_kb_sect()), *term, sterm::a{"true"});
+  write_line(kAccepted);
+  return true;
+}
+
+void Reactor::insert_consc() {
+  // A conclusion equal to a stored fact is nothing new.
+  const auto stored = [&](const sterm& c) {
+    return env_.kb.clause([&](const kb::Clause& k) {
+      const auto* t = k.body.get_if<sterm::a>();
+      return t != nullptr && t->atom == "true" && k.head == c;
+    });
+  };
+  for (int pass = 0; pass < kMaxConsciencePasses; ++pass) {
+    s_.remove_all<dialogue::got_consc_flag>();
+    std::vector<sterm> fresh;
+    const kb::Heap::Mark mark = heap_.mark();
+    {
+      kb::Engine::Forward forward(engine_, "consc_rules");
+      while (auto c = forward.next()) {
+        if (s_.contains<dialogue::break_flag>()) throw core::RuntimeError::break_error();
+        if (!stored(*c) && std::find(fresh.begin(), fresh.end(), *c) == fresh.end()) fresh.push_back(*c);
+      }
+    }
+    heap_.release(mark);
+    for (const sterm& c : fresh) {
+      if (!s_.contains<dialogue::got_consc_flag>()) s_.add(dialogue::got_consc_flag{});
+      env_.kb.insert_kb(1, "conscience", c, sterm::a{"true"});
+    }
+    if (!s_.contains<dialogue::got_consc_flag>()) return;
+  }
+  s_.remove_all<dialogue::got_consc_flag>();
+  write_line("The conscience stopped after " + std::to_string(kMaxConsciencePasses) + " passes.");
+}
+
+std::string Reactor::rule_chain() {
+  if (auto w = s_.first<dialogue::work_chain>(
+          [](const dialogue::work_chain& c) { return c.section.text == "misc"; }))
+    return w->chain;
+  return env_.kb.get_work_chain("misc");
+}
+
+// ---- Semantics statements ----------------------------------------------------------
+
+namespace {
+
+bool bare(const grammar::nounp1& np) {
+  const auto* n = np.get_if<grammar::nounp1::n>();
+  return n != nullptr && n->det->is<grammar::determ::n>() && n->rel->is<grammar::relcl::n>();
+}
+
+}  // namespace
+
+bool Reactor::select_sem(const sent& s) {
+  const auto* x = s.get_if<sent::s>();
+  const auto* mood = x != nullptr ? x->type->get_if<grammar::senttype::s>() : nullptr;
+  if (mood == nullptr || mood->mood != "e") return false;
+  grammar::Semantics& sem = env_.semantics;
+
+  const auto assert_str_is = [&](const std::string& kind, const std::string& a, const std::string& b) {
+    if (kind == "be") {
+      if (!sem.contains<grammar::is0>([&](const grammar::is0& f) { return f.word == a && f.kind == b; }))
+        sem.add(grammar::is0{a, b});
+      return true;
+    }
+    if (kind == "equal") {
+      if (!sem.contains<grammar::eq0>([&](const grammar::eq0& f) { return f.first == a && f.second == b; }))
+        sem.add(grammar::eq0{a, b});
+      return true;
+    }
+    return false;
+  };
+  const auto assert_sem = [&](const std::string& kind, const grammar::nounp1& subj, const grammar::nounp1& obj) {
+    if (kind == "mean") {
+      auto a = writer_.write_nounp1(0, subj);
+      auto b = writer_.write_nounp1(0, obj);
+      if (a && b && a->size() > 1 && b->size() > 1) {
+        const std::string ta = a->substr(1), tb = b->substr(1);
+        if (!sem.contains<grammar::means>([&](const grammar::means& f) { return f.word == ta && f.kind == tb; }))
+          sem.add(grammar::means{ta, tb});
+        return true;
+      }
+    }
+    if (!bare(subj) || !bare(obj)) return false;
+    auto a = grammar::word_str(*subj.as<grammar::nounp1::n>().noun);
+    auto b = grammar::word_str(*obj.as<grammar::nounp1::n>().noun);
+    return a && b && assert_str_is(kind, *a, *b);
+  };
+
+  return conv::get_pred(s, [&](const grammar::words1& verb) {
+    const auto* w = verb.get_if<grammar::words1::w>();
+    if (w == nullptr || (w->base != "be" && w->base != "mean" && w->base != "equal")) return false;
+    return conv::get_subjnounp(s, [&](const grammar::nounp1& subj) {
+      return conv::get_dirobjnounp(s, [&](const grammar::nounp1& obj) { return assert_sem(w->base, subj, obj); });
+    });
+  });
+}
+
+// ---- Forgetting -----------------------------------------------------------------------
+
+namespace {
+
+// Structural matching of a pattern against a stored term: a variable of the
+// pattern matches any term, each occurrence of one variable the same term;
+// everything else must be equal. No is-a, tense or word-list widening, so
+// that forgetting deletes what was said and nothing that merely follows.
+class Matcher {
+ public:
+  bool match(const sterm& pat, const sterm& val, int depth = 0) {
+    if (depth > facts::kMaxTermDepth) return false;
+    if (const auto* v = pat.get_if<sterm::v>()) {
+      auto [it, fresh] = env_.try_emplace(v->name, val);
+      return fresh || it->second == val;
+    }
+    if (pat.alt.index() != val.alt.index()) return false;
+    if (const auto* c = pat.get_if<sterm::c>()) {
+      const auto& o = val.as<sterm::c>();
+      return c->tag == o.tag && list(c->args, o.args, depth);
+    }
+    if (const auto* l = pat.get_if<sterm::l>()) {
+      const auto& o = val.as<sterm::l>();
+      return match(*l->first, *o.first, depth + 1) && match(*l->second, *o.second, depth + 1);
+    }
+    if (const auto* m = pat.get_if<sterm::ml>()) {
+      const auto& o = val.as<sterm::ml>();
+      return m->or_flag == o.or_flag && match(*m->chain, *o.chain, depth + 1);
+    }
+    if (const auto* l = pat.get_if<sterm::ll>()) {
+      const auto& o = val.as<sterm::ll>();
+      return l->conj == o.conj && match(*l->item, *o.item, depth + 1) && match(*l->rest, *o.rest, depth + 1);
+    }
+    if (const auto* e = pat.get_if<sterm::e>()) return match(*e->exp, *val.as<sterm::e>().exp, depth + 1);
+    if (const auto* e = pat.get_if<sterm::le>()) return match(*e->exp, *val.as<sterm::le>().exp, depth + 1);
+    if (const auto* n = pat.get_if<sterm::no>()) {
+      const auto& o = val.as<sterm::no>();
+      return n->neg == o.neg && match(*n->item, *o.item, depth + 1);
+    }
+    if (const auto* f = pat.get_if<sterm::fun>()) {
+      const auto& o = val.as<sterm::fun>();
+      return f->name == o.name && list(f->args, o.args, depth);
+    }
+    if (const auto* f = pat.get_if<sterm::pred>()) {
+      const auto& o = val.as<sterm::pred>();
+      return f->name == o.name && list(f->args, o.args, depth);
+    }
+    if (const auto* f = pat.get_if<sterm::comm>()) {
+      const auto& o = val.as<sterm::comm>();
+      return f->name == o.name && list(f->args, o.args, depth);
+    }
+    return pat == val;
+  }
+
+ private:
+  bool list(const grammar::sterml& a, const grammar::sterml& b, int depth) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!match(a[i], b[i], depth + 1)) return false;
+    return true;
+  }
+  std::map<std::string, sterm> env_;
+};
+
+bool is_true(const sterm& body) {
+  const auto* a = body.get_if<sterm::a>();
+  return a != nullptr && a->atom == "true";
+}
+
+}  // namespace
+
+int Reactor::forget_facts(const sterm& fact) {
+  auto goal = conv::sent_list(fact);
+  if (!goal) return 0;
+  return env_.kb.del_kb(*goal, [&](const kb::Clause& c) { return is_true(c.body) && Matcher().match(fact, c.head); });
+}
+
+int Reactor::forget_rules(const sterm& head, const sterm& body) {
+  auto goal = conv::sent_list(head);
+  if (!goal) return 0;
+  return env_.kb.del_kb(*goal, [&](const kb::Clause& c) {
+    Matcher m;
+    return !is_true(c.body) && m.match(head, c.head) && m.match(body, c.body);
+  });
+}
+
+}  // namespace velmor::reaction

@@ -1,0 +1,117 @@
+// Cycles and if-blocks in the command text and in a running chain: their
+// conditions proved over the knowledge base, counters and steps, skips,
+// nesting, Break in an endless cycle, and skips left pending at the end.
+#include "reaction/reaction_fixture.h"
+
+namespace velmor {
+namespace {
+
+using testing::chain_shape;
+using testing::DialogueSession;
+using testing::errors;
+using testing::FakeExecution;
+
+std::string cycle(std::string_view from, std::string_view step, std::string_view condition) {
+  return "start block: \"cycle\"; \"@i\"; \"" + std::string(from) + "\"; \"" + std::string(step) + "\"" +
+         std::string(condition) + ".\nwrite: dogs have @I legs.\nend block: \"cycle\"; \"@I\".\n";
+}
+
+TEST(Cycles, CounterStepAndCondition) {
+  struct Case {
+    std::string text;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {cycle("1", "1", "; @I < 4") + "write: cats are done.",
+       "\n dogs have 1 legs.\n dogs have 2 legs.\n dogs have 3 legs.\n cats are done."},
+      {cycle("1", "0.5", "; @I < 2.5") + "write: cats are done.",
+       "\n dogs have 1 legs.\n dogs have 1.5 legs.\n dogs have 2 legs.\n cats are done."},
+      // False at its first test: the body is skipped, the run goes on after
+      // the closing sentence.
+      {cycle("5", "1", "; @I < 4") + "write: cats are done.", "\n cats are done."},
+      // Two conditions, both must hold.
+      {"John is tall. " + cycle("1", "1", "; @I < 9; John is tall; @I < 3") + "write: cats are done.",
+       "\nAccepted.\n dogs have 1 legs.\n dogs have 2 legs.\n cats are done."},
+      // A counter or step that is not a number: no reaction.
+      {cycle("one", "1", "; @I < 4"), "\n No reaction for this sentence."},
+  };
+  for (const Case& c : cases) {
+    DialogueSession s;
+    s.run(c.text);
+    const std::string tail = c.messages.ends_with("sentence.") ? "" : "\nSet cursor in front of the sentence.";
+    EXPECT_EQ(s.run_messages(), c.messages + tail) << c.text;
+    EXPECT_EQ(s.dialogue().session.count<dialogue::block_flag>(), 0u) << c.text;
+  }
+}
+
+// The counter and step of a long cycle stay one fact each.
+TEST(Cycles, RepeatedPassesKeepOneCounterAndOneStep) {
+  DialogueSession s;
+  s.run("start block: \"cycle\"; \"@n\"; \"1\"; \"1\"; @N < 200. end block: \"cycle\"; \"@N\". "
+        "start block: \"cycle\"; \"@m\"; \"1\"; \"1\"; @M < 3. variables: \"real\" \"@x\". "
+        "write: dogs have @M legs. end block: \"cycle\"; \"@M\".");
+  EXPECT_EQ(s.run_messages(), "\n dogs have 1 legs.\n dogs have 2 legs.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(s.dialogue().session.count<dialogue::proc_var>(), 0u);
+}
+
+TEST(Cycles, InARunningChain) {
+  DialogueSession s;
+  s.run("block: \"compile to\" \"c\". " + cycle("1", "1", "; @I < 3") + "end block: \"compile\". run: \"c\".");
+  EXPECT_EQ(s.run_messages(), "\n dogs have 1 legs.\n dogs have 2 legs.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(testing::run_state(s), testing::kNoRunState);
+}
+
+// A cycle without condition repeats until Break, which stops the text.
+TEST(Cycles, BreakEndsAnEndlessCycle) {
+  DialogueSession s;
+  FakeExecution e;
+  e.step = [&](dialogue::Dialogue& d, const grammar::sent&) {
+    if (e.executed.size() == 50) d.session.add(dialogue::break_flag{});
+    return std::string();
+  };
+  s.program().reaction().set_execution(&e);
+  s.run("start block: \"cycle\"; \"@i\"; \"1\"; \"1\". go home. end block: \"cycle\"; \"@I\". write: cats are never.");
+  EXPECT_EQ(e.executed.size(), 50u);
+  EXPECT_EQ(errors(s), (std::vector<std::string>{" Break."}));
+  EXPECT_EQ(s.run_messages().find("never"), std::string::npos);
+}
+
+// A skip still pending when the text ends is reported and does not swallow
+// the next run.
+TEST(Cycles, ASkipLeftPendingIsReported) {
+  DialogueSession s;
+  s.run("start block: \"cycle\"; \"@i\"; \"5\"; \"1\"; @I < 4. Bob is old.");
+  EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.\nCycle @I not closed.");
+  s.run("start block: \"if\"; Mary is tall. Bob is old.");
+  EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.\nIf-block not closed.");
+  s.run("Bob is old.");
+  EXPECT_EQ(s.run_messages(), "\nAccepted.\nSet cursor in front of the sentence.");
+}
+
+// S10 and its variant: a false if skips its body, nested ifs included; a
+// false if inside a true one skips only its own body.
+TEST(IfBlocks, NestedConditions) {
+  const auto text = [](std::string_view outer, std::string_view inner) {
+    return "John is tall.\nstart block: \"if\"; " + std::string(outer) + ".\nAnn is rich.\nstart block: \"if\"; " +
+           std::string(inner) + ".\nBob is rich.\nend block: \"if\".\nCarl is rich.\nend block: \"if\".\nDan is rich.";
+  };
+  struct Case {
+    const char* outer;
+    const char* inner;
+    int stored;  // statements stored after John is tall
+  };
+  const Case cases[] = {{"Mary is tall", "John is tall", 1},
+                        {"John is tall", "Mary is tall", 3},
+                        {"John is tall", "John is tall", 4}};
+  for (const Case& c : cases) {
+    DialogueSession s;
+    s.run(text(c.outer, c.inner));
+    EXPECT_EQ(chain_shape(s, "general"), std::string(1 + c.stored, 'c')) << c.outer << " / " << c.inner;
+    // Every level is closed again.
+    EXPECT_EQ(s.dialogue().session.count<dialogue::if_flag>(), 0u);
+    EXPECT_EQ(s.dialogue().session.count<dialogue::block_flag>(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace velmor
