@@ -82,10 +82,10 @@ class PictureTest : public StoreTest {
     gui_ = std::make_unique<gui::Gui>();
     win_ = &gui_->createMainWindow({}, [](gui::Window&, const gui::Event&) { return false; });
     win_->move({0, 0, 600, 500});
-    gui::ChildSpec spec;
-    spec.title = "Text";
-    spec.rect = {0, 0, 220, 240};
-    obj_ = &win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+    gui::ChildSpec child;
+    child.title = "Text";
+    child.rect = {0, 0, 220, 240};
+    obj_ = &win_->createChild(child, [](gui::Window&, const gui::Event&) { return false; });
     main.replace(st::work_dir{folder.path().string() + "/"});
   }
   QImage shown() {
