@@ -51,16 +51,21 @@ class Program::MessageSink : public core::OutputSink {
   std::string pending_;
 };
 
-// Question answering as the sentence reaction asks for it.
-class Program::Answering final : public reaction::QuestionAnswering {
+// Question answering as the sentence reaction asks for it, over the
+// reaction's engine, writers and chain teller.
+class Program::Answering final : public reaction::QuestionAnswering, public qa::Telling {
  public:
-  Answering(kb::Engine& engine, english::EnglishWriter& writer) : qa_(engine, writer) {}
+  explicit Answering(reaction::SentenceReaction& r) : reaction_(r), qa_(r.engine(), r.writer()) {
+    qa_.set_telling(this);
+  }
   bool query_kb(dialogue::Dialogue& d, const grammar::sent& question) override {
     return qa_.query_kb(d, question);
   }
   void know_about(dialogue::Dialogue&, const grammar::nounp1& np) override { qa_.know_about(np); }
+  void tell_sent3(const std::string& text) override { reaction_.tell_sent3(text); }
 
  private:
+  reaction::SentenceReaction& reaction_;
   qa::QuestionAnswering qa_;
 };
 
@@ -80,7 +85,7 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
   engine_builtins_ = std::make_unique<builtins::EngineBuiltins>(*builtins_);
   reaction_ = std::make_unique<reaction::SentenceReaction>(
       reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_, *engine_builtins_});
-  answering_ = std::make_unique<Answering>(reaction_->engine(), reaction_->writer());
+  answering_ = std::make_unique<Answering>(*reaction_);
   reaction_->set_questions(answering_.get());
   dialogue_->set_reaction(reaction_.get());
 }

@@ -25,5 +25,6 @@ void SentenceReaction::gen_contents(int indent, const std::string& chain) { r_->
 void SentenceReaction::cond_write(const std::string& text) { r_->cond_write(text); }
 kb::Engine& SentenceReaction::engine() { return r_->engine_; }
 english::EnglishWriter& SentenceReaction::writer() { return r_->writer_; }
+bool SentenceReaction::tell_sent3(const std::string& text) { return r_->tell_sent3(text); }
 
 }  // namespace velmor::reaction

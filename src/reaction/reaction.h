@@ -123,6 +123,8 @@ class SentenceReaction final : public dialogue::Reaction {
   kb::Engine& engine();
   // The English writers over the session's declared variables.
   english::EnglishWriter& writer();
+  // tell_sent3: passes `text` to the chain being told; false when none is.
+  bool tell_sent3(const std::string& text);
 
  private:
   std::unique_ptr<Reactor> r_;
