@@ -223,14 +223,19 @@ bool RecordDialogs::show(std::string_view kind) {
 
 // ---- Template ----
 
-void RecordDialogs::open_template(gui::MainWindow& win) {
+bool RecordDialogs::may_open(gui::MainWindow& win) {
   gui_ = &win.gui();
   win_ = &win;
-  if (win.destroyed()) return;
+  if (win.destroyed()) return false;
   if (gui::Window* open = open_dialog()) {
     open->setFocus();
-    return;
+    return false;
   }
+  return true;
+}
+
+void RecordDialogs::open_template(gui::MainWindow& win) {
+  if (!may_open(win)) return;
   env_.store.open_db();
   env_.store.restore_templ();
   env_.store.current.obj.reset();
@@ -431,13 +436,7 @@ bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui:
 // ---- Add ----
 
 void RecordDialogs::open_add(gui::MainWindow& win) {
-  gui_ = &win.gui();
-  win_ = &win;
-  if (win.destroyed()) return;
-  if (gui::Window* open = open_dialog()) {
-    open->setFocus();
-    return;
-  }
+  if (!may_open(win)) return;
   RecordStore& s = env_.store;
   s.open_db();
   s.current.clear();

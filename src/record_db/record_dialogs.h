@@ -88,6 +88,9 @@ class RecordDialogs {
   bool show(std::string_view kind);
 
  private:
+  // The start of opening a record dialog over `win`: false when the window
+  // is gone or a record dialog is open already (it then gets the focus).
+  bool may_open(gui::MainWindow& win);
   void open_browse(gui::MainWindow& win);
   // The object window (Browse and Add) and the Description editor over the
   // band of `dlg`; the ones open are replaced.
