@@ -95,7 +95,7 @@ class Program {
       {records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}};
   record_db::RecordDialogs record_dialogs{{records, state.template_store, report_writer, state.main_facts,
                                            state.db_config, state.databases, state.screen_settings,
-                                           [this] { remember_templates(); }}};
+                                           [this] { remember_templates(); }, &state.chart_state}};
 
   // The dialogue driver (made with the program, before start()).
   dialogue::Dialogue& dialogue() { return *dialogue_; }

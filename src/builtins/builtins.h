@@ -34,6 +34,7 @@ class PeerChannel;
 }
 namespace velmor::record_db {
 class RecordStore;
+class RecordDialogs;
 }
 namespace velmor::kb {
 class Engine;
@@ -64,6 +65,9 @@ struct BuiltinsEnv {
   record_db::RecordStore* records = nullptr;
   // The peer channel of the network built-ins; nullptr: they fail.
   dialogue::PeerChannel* peer = nullptr;
+  // The record dialogs whose windows show("data") makes anew; nullptr: it
+  // fails.
+  record_db::RecordDialogs* record_dialogs = nullptr;
 };
 
 class Builtins {

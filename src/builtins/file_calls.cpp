@@ -27,7 +27,7 @@ VELMOR_BUILTIN(open_file) {
   }
   const std::string name = need_text(h, (*a)[0]);
   const std::string folder = state::get_work_dir(b.env.state.main_facts);
-  const auto path = resolve_user_file(folder, name);
+  const auto path = state::resolve_in_folder(folder, name);
   if (!path) {
     d.write_line(kCannotOpenFile);
     return std::nullopt;

@@ -116,12 +116,12 @@ VELMOR_BUILTIN(str_real) {
     if (value_bound(h, x)) {
       const double value = *number(h, x);
       if (value_bound(h, text)) {
-        ok = read_real_text(need_text(h, text)) == value;
+        ok = core::read_real_text(need_text(h, text)) == value;
       } else {
         bind_text(h, text, core::format_real(value));
         ok = true;
       }
-    } else if (const auto value = read_real_text(need_text(h, text))) {
+    } else if (const auto value = core::read_real_text(need_text(h, text))) {
       bind_real(h, x, *value);
       ok = true;
     }

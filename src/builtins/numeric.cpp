@@ -22,7 +22,6 @@ double checked(double x, double result, const char* what) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trim_blanks(std::string_view t) {
   while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
@@ -126,33 +125,6 @@ std::optional<std::int32_t> read_int_text(std::string_view text) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
   return static_cast<std::int32_t>(value);
-}
-
-std::optional<double> read_real_text(std::string_view text) {
-  text = trim_blanks(text);
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const std::size_t digits_start = i;
-  while (i < text.size() && is_digit(text[i])) ++i;
-  if (i == digits_start) return std::nullopt;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::size_t exp_start = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
-    if (i == exp_start) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-  // from_chars takes no leading "+".
-  std::string_view number = text[0] == '+' ? text.substr(1) : text;
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
-  return value;
 }
 
 std::uint32_t seconds_to_hundredths(double seconds) {

@@ -55,10 +55,6 @@ double round_half_away(double x);
 // digits, "0x"/"0X" and hex digits, or "0o"/"0O" and octal digits, then
 // nothing but blanks; the value must fit in 32 bits. nullopt otherwise.
 std::optional<std::int32_t> read_int_text(std::string_view text);
-// A text read as a real: leading blanks, an optional sign, digits with an
-// optional fraction and exponent, then nothing but blanks. nullopt
-// otherwise (also for "inf" and "nan").
-std::optional<double> read_real_text(std::string_view text);
 
 // Seconds as a count of hundredths for wait_t: rounded half away from
 // zero; RuntimeError core::kOutOfRangeCode above 4294967295 (or not a number). A

@@ -1,15 +1,21 @@
-// The record-database built-ins: open_db, close_db, property, browse,
-// mark, unmark and change_type, on the record store's current record.
+// The record-database built-ins: open_db, close_db, property, bin,
+// browse, show, mark, unmark and change_type, on the record store's current
+// record, its windows and its chart.
+#include <cmath>
 #include <filesystem>
 
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
 #include "builtins/numeric.h"
 #include "dialogue_loop/dialogue.h"
+#include "knowledge_base/engine.h"
+#include "platform_layer/core/numbers.h"
 #include "program_state/folders.h"
 #include "program_state/program_state.h"
 #include "program_state/record_names.h"
+#include "record_db/dialogue_views.h"
 #include "record_db/record_db.h"
+#include "record_db/record_dialogs.h"
 
 namespace velmor::builtins {
 
@@ -58,6 +64,35 @@ bool open_record_db(Builtins& b, const std::string& file) {
   return true;
 }
 
+// get_graph_count: the value of the chart point that `x` numbers: an
+// integer as it is; a real, or in a proof any arithmetic expression, by its
+// value rounded to the nearest whole number. nullopt when there is no such
+// point or `x` has no numeric value.
+std::optional<double> get_graph_count(Builtins& b, kb::Heap& h, kb::term x) {
+  const state::ChartState& chart = b.env.state.chart_state;
+  const kb::term t = h.deref(x);
+  const bool bound = !h.is_unbound(t);
+  if (bound && h.is_form(t, kb::Form::i)) return state::chart_value(chart, need_int(h, t));
+  std::optional<double> index;
+  if (bound && h.is_form(t, kb::Form::r)) {
+    index = number(h, t);
+  } else if (b.engine != nullptr) {
+    index = b.engine->eval_value(t);
+  }
+  if (!index) return std::nullopt;
+  const double k = round_half_away(*index);
+  if (std::isnan(k) || k > 4294967295.0)
+    throw core::RuntimeError(core::kOutOfRangeCode, "The chart point is out of range.");
+  if (k < 1) return std::nullopt;
+  return state::chart_value(chart, static_cast<std::int64_t>(k));
+}
+
+// The record's object window, which the picture forms of show draw in.
+gui::Window* object_window(Builtins& b) {
+  const auto obj = b.env.state.main_facts.first<state::obj_flag>();
+  return obj ? b.env.state.gui().find(obj->win) : nullptr;
+}
+
 }  // namespace
 
 VELMOR_BUILTIN(open_db) {
@@ -92,10 +127,16 @@ VELMOR_BUILTIN(property) {
     return n ? Result(h.int_term(*n)) : std::nullopt;
   }
   if (type == "re") {
-    const auto x = read_real_text(text);
+    const auto x = core::read_real_text(text);
     return x ? Result(h.real_term(*x)) : std::nullopt;
   }
   return std::nullopt;
+}
+
+VELMOR_BUILTIN(bin) {
+  const auto a = match(h, args, {Want::any});
+  if (!a) return std::nullopt;
+  return h.real_term(get_graph_count(b, h, (*a)[0]).value_or(0.0));
 }
 
 VELMOR_BUILTIN(browse) {
@@ -111,6 +152,33 @@ VELMOR_BUILTIN(browse) {
   const auto ref = records.templ_s(templ->templ, dir);
   if (!ref || m.contains<state::end_flag>()) return std::nullopt;
   records.read_value(*ref);
+  return h.str("");
+}
+
+VELMOR_BUILTIN(show) {
+  // show("data"): the description editor and the object window made anew
+  // for the current record.
+  if (const auto a = match(h, args, {Want::s})) {
+    if (need_text(h, (*a)[0]) != "data" || b.env.records == nullptr || b.env.record_dialogs == nullptr)
+      return std::nullopt;
+    b.env.records->current.prevtype = "";
+    if (!b.env.record_dialogs->show("datum")) return std::nullopt;
+    return h.str("");
+  }
+  // show("picture", File, Mode), and show("picture", File) with mode 0: the
+  // picture drawn in the object window ("" clears it).
+  int mode = 0;
+  auto a = match(h, args, {Want::s, Want::s, Want::i});
+  if (a) {
+    mode = static_cast<int>(need_int(h, (*a)[2]));
+  } else {
+    a = match(h, args, {Want::s, Want::s});
+  }
+  if (!a || need_text(h, (*a)[0]) != "picture") return std::nullopt;
+  const std::string file = need_text(h, (*a)[1]);
+  gui::Window* target = object_window(b);
+  if (target == nullptr || !record_db::show_picture(b.env.state.main_facts, "picture", file, mode, *target))
+    return std::nullopt;
   return h.str("");
 }
 

@@ -1,22 +1,13 @@
-// The user file of the built-ins: one file, named relative to the work
-// folder and kept inside it, opened for appending.
+// The user file of the built-ins: one file, opened for appending (its name
+// is kept inside the work folder by state::resolve_in_folder).
 #pragma once
 
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <string_view>
 
 #include "platform_layer/core/output.h"
 
 namespace velmor::builtins {
-
-// The file `name` names inside `work_folder`: nullopt for an empty or
-// absolute name and for one that leads out of the folder, by ".." or by a
-// symbolic link of the folder that points elsewhere. A dialogue text may
-// come from the peer, so a name must not reach the user's other files.
-std::optional<std::filesystem::path> resolve_user_file(const std::filesystem::path& work_folder,
-                                                       std::string_view name);
 
 // The one channel of the user file (rwfil).
 class UserFile {

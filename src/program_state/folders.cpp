@@ -1,6 +1,8 @@
 // The program, work and temporary folders.
 #include "program_state/folders.h"
 
+#include <system_error>
+
 namespace velmor::state {
 
 std::string get_exe_dir(const MainFacts& f) {
@@ -27,6 +29,23 @@ std::string folder_text(const std::filesystem::path& folder) {
   std::string s = folder.string();
   if (s.empty() || s.back() != '/') s += '/';
   return s;
+}
+
+std::optional<std::filesystem::path> resolve_in_folder(const std::filesystem::path& folder, std::string_view name) {
+  namespace fs = std::filesystem;
+  if (name.empty() || folder.empty()) return std::nullopt;
+  const fs::path relative(name);
+  if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return std::nullopt;
+  std::error_code ec;
+  // Both sides with their symbolic links resolved, so that a link inside
+  // the folder that points out of it is seen for what it is.
+  const fs::path base = fs::weakly_canonical(folder, ec);
+  if (ec) return std::nullopt;
+  const fs::path full = fs::weakly_canonical(base / relative, ec);
+  if (ec) return std::nullopt;
+  const fs::path inside = full.lexically_relative(base);
+  if (inside.empty() || inside == "." || *inside.begin() == "..") return std::nullopt;
+  return full;
 }
 
 }  // namespace velmor::state

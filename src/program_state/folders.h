@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,12 @@ std::string add_exe_path(const MainFacts& f, std::string_view name);
 std::string add_tmp_path(const MainFacts& f, std::string_view name);
 // A folder as the stores keep it: the path with a trailing "/".
 std::string folder_text(const std::filesystem::path& folder);
+
+// The file `name` names inside `folder` (the work folder of user files and
+// pictures): nullopt for an empty or absolute name and for one that leads
+// out of the folder, by ".." or by a symbolic link of the folder that
+// points elsewhere. A dialogue text may come from the peer, so a name must
+// not reach the user's other files.
+std::optional<std::filesystem::path> resolve_in_folder(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace velmor::state

@@ -18,6 +18,7 @@
 #include "platform_layer/core/user_break.h"
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/gui/gui.h"
+#include "program_state/chart.h"
 #include "program_state/fact_stores.h"
 
 namespace velmor::state {
@@ -70,6 +71,7 @@ class ProgramState {
   CharPairs wd;
   DbConfig db_config;
   TemplateStore template_store;
+  ChartState chart_state;
 
   extdb::Registry databases;
   core::OutputRouter output;

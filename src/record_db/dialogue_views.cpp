@@ -8,7 +8,6 @@
 #include <QtWidgets/QWidget>
 
 #include <cmath>
-#include <filesystem>
 
 #include "platform_layer/gui/window.h"
 #include "program_state/folders.h"
@@ -87,12 +86,9 @@ bool show_picture(const st::MainFacts& main, std::string_view kind, const std::s
   if (work.empty()) return false;
   // Dialogue text can come from the peer: a picture is read from the work
   // folder and below it only.
-  const std::filesystem::path rel(file);
-  bool inside = !rel.is_absolute() && !rel.has_root_name();
-  for (const auto& part : rel) inside = inside && part != "..";
-  if (!inside) throw core::RuntimeError(kRecordDbError, "The picture " + file + " is not in the work folder.");
-  const std::filesystem::path path = std::filesystem::path(work) / rel;
-  QImageReader reader(QString::fromStdString(path.string()));
+  const auto path = state::resolve_in_folder(work, file);
+  if (!path) throw core::RuntimeError(kRecordDbError, "The picture " + file + " is not in the work folder.");
+  QImageReader reader(QString::fromStdString(path->string()));
   const QImage image = reader.read();
   if (image.isNull())
     throw core::RuntimeError(kRecordDbError, "The picture " + file + " cannot be read: " +

@@ -44,7 +44,7 @@ std::optional<PictureRects> adj_rect_pict(int mode, int width, int height, const
 // window: File "" paints it white; otherwise the picture, a file name
 // relative to the work folder, is drawn into it as adj_rect_pict places it
 // and the window is titled "Picture". The name must stay inside the work
-// folder (no absolute name, no ".."). Throws core::RuntimeError naming the
+// folder (state::resolve_in_folder). Throws core::RuntimeError naming the
 // file when it cannot be read as a picture; false for another kind or
 // without a work folder.
 bool show_picture(const st::MainFacts& main, std::string_view kind, const std::string& file, int mode,

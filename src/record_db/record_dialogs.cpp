@@ -51,6 +51,7 @@ class RecordDialogs::Companions final : public RecordWindows {
     if (gui::Window* ed = d_.description()) ed->editor()->setText(text);
   }
   void show_object(std::string_view) override {
+    d_.read_chart();
     if (gui::Window* obj = d_.object_window()) obj->editor()->setText(d_.env_.store.current.get_obj());
   }
 
@@ -155,7 +156,14 @@ void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   layout.closable = false;
   gui::Window& w = win.createChild(layout, [](gui::Window&, const gui::Event&) { return false; });
   object_ = w.id();
+  read_chart();
   w.editor()->setText(env_.store.current.get_obj());
+}
+
+void RecordDialogs::read_chart() {
+  // A graphics record without an object keeps the points read last.
+  if (env_.chart == nullptr || !env_.store.current.obj || env_.store.get_objtype() != "graphics") return;
+  st::put_graph(*env_.chart, *env_.store.current.obj);
 }
 
 void RecordDialogs::close_description() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform_layer/gui/gui.h"
+#include "program_state/chart.h"
 #include "record_db/record_db.h"
 #include "record_db/record_screen.h"
 #include "record_db/reports.h"
@@ -55,6 +56,9 @@ class RecordDialogs {
     st::ScreenSettings& screen;
     // Writes "<database>.tml" (the Template and Add dialogs' Cancel).
     std::function<void()> save_templates;
+    // The chart points, read from a graphics record's object when its
+    // object window is made; nullptr: not read.
+    st::ChartState* chart = nullptr;
   };
 
   explicit RecordDialogs(Env env);
@@ -97,6 +101,9 @@ class RecordDialogs {
   void open_companions(gui::MainWindow& win, gui::Window& dlg, bool with_object);
   void open_description(gui::MainWindow& win, const gui::Rect& area);
   void open_object(gui::MainWindow& win, const gui::Rect& area);
+  // The object window is made for the current record: a graphics record's
+  // object is read as its chart points.
+  void read_chart();
   void close_description();
   void close_object();
   // The current record's values := the items of a description text.

@@ -1,4 +1,4 @@
-// The program's clock offset and the user file kept inside the work folder.
+// The program's clock offset and the user file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +11,6 @@
 
 namespace velmor::builtins {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ProgramClock, SettingTimeAndDateMovesOnlyTheOffset) {
   std::int64_t system_ms = 1'700'000'000'000;  // a fixed system clock
@@ -56,22 +54,6 @@ TEST(ProgramClock, TimesAndDatesThatDoNotExistAreRefused) {
   EXPECT_EQ(code([&] { clock.set_date(2024, 13, 1); }), core::kBadDateCode);
   EXPECT_EQ(code([&] { clock.set_date(2023, 2, 29); }), core::kBadDateCode);
   EXPECT_EQ(clock.offset_ms(), 0);
-}
-
-TEST(UserFileNames, OnlyNamesInsideTheWorkFolderResolve) {
-  shell::testing::TempFolder tmp;
-  const fs::path work = tmp.path() / "work";
-  fs::create_directories(work / "sub");
-  fs::create_directories(tmp.path() / "outside");
-  fs::create_directory_symlink(tmp.path() / "outside", work / "away");
-  fs::create_directory_symlink(work / "sub", work / "near");
-
-  EXPECT_EQ(resolve_user_file(work, "out.txt"), fs::weakly_canonical(work / "out.txt"));
-  EXPECT_EQ(resolve_user_file(work, "sub/../a.txt"), fs::weakly_canonical(work / "a.txt"));
-  EXPECT_EQ(resolve_user_file(work, "near/b.txt"), fs::weakly_canonical(work / "sub" / "b.txt"));
-  for (const char* refused : {"", "/etc/passwd", "../x.txt", "sub/../../x.txt", "away/x.txt", ".", "sub/.."})
-    EXPECT_FALSE(resolve_user_file(work, refused)) << refused;
-  EXPECT_FALSE(resolve_user_file((tmp.path() / "work" / "").string(), "../outside/y.txt"));
 }
 
 TEST(UserFile, AppendsAndASecondOpenClosesTheFirst) {

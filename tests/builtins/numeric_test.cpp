@@ -82,19 +82,13 @@ TEST(MathFunctions, ValuesAndErrors) {
   for (std::size_t i = 0; i < std::size(errors); ++i) EXPECT_EQ(error_code(errors[i].first), errors[i].second) << i;
 }
 
-TEST(NumberTexts, IntegersAndReals) {
+TEST(NumberTexts, Integers) {
   EXPECT_EQ(read_int_text(" 42  "), 42);
   EXPECT_EQ(read_int_text("-7"), -7);
   EXPECT_EQ(read_int_text("0x1F"), 31);
   EXPECT_EQ(read_int_text("0o17"), 15);
   for (const char* bad : {"42a", "", "  ", "4 2", "0x", "--1", "2147483648", "1.0"})
     EXPECT_FALSE(read_int_text(bad)) << bad;
-
-  EXPECT_EQ(read_real_text(" 2.5 "), 2.5);
-  EXPECT_EQ(read_real_text("-1e3"), -1000.0);
-  EXPECT_EQ(read_real_text("3"), 3.0);
-  for (const char* bad : {"2.5x", "", ".5", "e3", "1e", "inf", "nan", "1,5"})
-    EXPECT_FALSE(read_real_text(bad)) << bad;
 }
 
 TEST(WaitLength, SecondsBecomeHundredthsRoundedAwayFromZero) {

@@ -2,6 +2,9 @@
 // over bare stores.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app_shell/temp_folder.h"
 
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
@@ -39,6 +42,23 @@ TEST(Services, NamesInTheProgramFolder) {
   EXPECT_EQ(get_db_name0(f), "/db/books");
   EXPECT_EQ(folder_text("/a/b"), "/a/b/");
   EXPECT_EQ(folder_text("/a/b/"), "/a/b/");
+}
+
+TEST(Services, OnlyNamesInsideTheFolderResolve) {
+  namespace fs = std::filesystem;
+  shell::testing::TempFolder tmp;
+  const fs::path work = tmp.path() / "work";
+  fs::create_directories(work / "sub");
+  fs::create_directories(tmp.path() / "outside");
+  fs::create_directory_symlink(tmp.path() / "outside", work / "away");
+  fs::create_directory_symlink(work / "sub", work / "near");
+
+  EXPECT_EQ(resolve_in_folder(work, "out.txt"), fs::weakly_canonical(work / "out.txt"));
+  EXPECT_EQ(resolve_in_folder(work, "sub/../a.txt"), fs::weakly_canonical(work / "a.txt"));
+  EXPECT_EQ(resolve_in_folder(work, "near/b.txt"), fs::weakly_canonical(work / "sub" / "b.txt"));
+  for (const char* refused : {"", "/etc/passwd", "../x.txt", "sub/../../x.txt", "away/x.txt", ".", "sub/.."})
+    EXPECT_FALSE(resolve_in_folder(work, refused)) << refused;
+  EXPECT_FALSE(resolve_in_folder((tmp.path() / "work" / "").string(), "../outside/y.txt"));
 }
 
 TEST(Services, ListSeparatorOnlyDuringImport) {

@@ -118,7 +118,11 @@ TEST_F(PictureTest, DrawsAPictureFromTheWorkFolderOnly) {
   img = shown();
   EXPECT_EQ(img.pixel(2, cy), qRgb(255, 255, 255));
 
-  for (const char* outside : {"../pic.png", "/etc/hostname", "sub/../../pic.png"})
+  // A link of the work folder that points out of it is refused too.
+  shell::testing::TempFolder elsewhere;
+  ASSERT_TRUE(pic.save(QString::fromStdString((elsewhere.path() / "pic.png").string())));
+  std::filesystem::create_directory_symlink(elsewhere.path(), folder / "away");
+  for (const char* outside : {"../pic.png", "/etc/hostname", "sub/../../pic.png", "away/pic.png"})
     EXPECT_THROW(show_picture(main, "picture", outside, 0, *obj_), core::RuntimeError) << outside;
   EXPECT_THROW(show_picture(main, "picture", "missing.png", 0, *obj_), core::RuntimeError);
   main.remove_all<st::work_dir>();

@@ -12,6 +12,9 @@ namespace {
 // Significant digits kept by the "%lg" convention.
 constexpr int kSignificantDigits = 10;
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 std::string format_real(double d) {
@@ -87,6 +90,30 @@ std::optional<double> parse_real(std::string_view text) {
                                    std::chars_format::general);
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::optional<double> read_real_text(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t digits_start = i;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  if (i == digits_start) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t exp_start = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    if (i == exp_start) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  // from_chars takes no leading "+".
+  return parse_real(text[0] == '+' ? text.substr(1) : text);
 }
 
 }  // namespace velmor::core

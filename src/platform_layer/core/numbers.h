@@ -32,4 +32,11 @@ std::optional<std::int64_t> parse_int(std::string_view text);
 // anything else or out of range.
 std::optional<double> parse_real(std::string_view text);
 
+// The standard text-to-real reading of the rule language and of chart data:
+// leading blanks, an optional sign, one or more digits with an optional
+// fraction and an optional exponent ("e" or "E", an optional sign, digits),
+// then nothing but blanks (blanks are spaces and tabs). std::nullopt for
+// anything else, "inf" and "nan" included, and out of range.
+std::optional<double> read_real_text(std::string_view text);
+
 }  // namespace velmor::core

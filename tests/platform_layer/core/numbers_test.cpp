@@ -129,5 +129,14 @@ TEST(ParseReal, ReadsWhatTheFormatterWrites) {
     EXPECT_EQ(parse_real(bad), std::nullopt) << '"' << bad << '"';
 }
 
+TEST(ReadRealText, TakesBlanksAroundASignedDecimalNumber) {
+  EXPECT_EQ(read_real_text(" 2.5 "), 2.5);
+  EXPECT_EQ(read_real_text("\t+7\t"), 7.0);
+  EXPECT_EQ(read_real_text("-1e3"), -1000.0);
+  EXPECT_EQ(read_real_text("3."), 3.0);
+  for (const char* bad : {"2.5x", "", " ", ".5", "e3", "1e", "inf", "nan", "1,5", "7\r", "1e999", "+-1"})
+    EXPECT_EQ(read_real_text(bad), std::nullopt) << '"' << bad << '"';
+}
+
 }  // namespace
 }  // namespace velmor::core
