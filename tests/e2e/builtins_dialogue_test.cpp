@@ -1,0 +1,133 @@
+// Built-in calls typed in the command window and run with GO, in the
+// conditions of if-blocks (which the inference engine proves): the user
+// file and the answer file, timers on the Command bar, a wait ended by
+// Break, and the network calls with a peer on a plain socket.
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app_shell/command_ids.h"
+#include "support/dialogue_harness.h"
+#include "support/peer_fixture.h"
+
+namespace velmor {
+namespace {
+
+using testing::DialogueSession;
+
+namespace fs = std::filesystem;
+
+// The sentence that calls `calls` as the condition of an if-block whose
+// body stores `body` when they all succeed.
+std::string if_calls(const std::string& calls, const std::string& body) {
+  return "start block: \"if\"; " + calls + ". " + body + " end block: \"if\".";
+}
+
+bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+TEST(BuiltinsTyped, TheUserFileIsWrittenInTheWorkFolderOnly) {
+  DialogueSession s;
+  const std::string write = "#open_file(\"out.txt\"); #write_file(\"x is \", 3, \" and \", 2.5); #close_file()";
+  s.run(if_calls(write, "John is tall."));
+  EXPECT_TRUE(has(s.run_messages(), "\nFile Input/Output disabled. See menu Settings\\Enable file I/O."))
+      << s.run_messages();
+  EXPECT_FALSE(s.folder.exists("out.txt"));
+  EXPECT_FALSE(has(s.run_messages(), "Accepted."));
+
+  s.menu(shell::kEnableFileIo);
+  s.run(if_calls(write, "John is tall.") + " " + if_calls(write, "Ann is tall."));
+  EXPECT_EQ(s.folder.read("out.txt"), "x is 3 and 2.5x is 3 and 2.5");
+  EXPECT_TRUE(has(s.run_messages(), "\nOpen file " + s.folder.path().string() + "/out.txt\nAccepted."))
+      << s.run_messages();
+
+  // Names that leave the work folder are refused, and the body is skipped.
+  shell::testing::TempFolder elsewhere;
+  fs::create_directory_symlink(elsewhere.path(), s.folder / "away");
+  const std::string beside = s.folder.path().filename().string() + "-beside.txt";
+  for (const std::string& name : {"../" + beside, "sub/../../" + beside, (elsewhere.path() / "x.txt").string(),
+                                 std::string("away/x.txt")}) {
+    s.run(if_calls("#open_file(\"" + name + "\"); #write_file(\"x\")", "Bob is tall."));
+    EXPECT_EQ(s.run_messages(), "\nCan't open file.\nSet cursor in front of the sentence.") << name;
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  EXPECT_FALSE(fs::exists(s.folder.path().parent_path() / beside));
+}
+
+TEST(BuiltinsTyped, WriteAnswerFillsTheAnswerFileAndWindow) {
+  DialogueSession s;
+  s.run(if_calls("#write_answer(\"the answer is \", 42)", ""));
+  EXPECT_EQ(s.answer_file(), "the answer is 42");
+  EXPECT_EQ(s.answers(), "the answer is 42");
+}
+
+TEST(BuiltinsTyped, ATimerStartedInTheTextTicksUntilTimerOffOrTheBarCloses) {
+  DialogueSession s;
+  s.run(if_calls("#timer_on(10)", "John is tall."));
+  EXPECT_TRUE(has(s.run_messages(), "Accepted.")) << s.run_messages();
+  gui::Window* bar = s.dialogue().command_bar();
+  EXPECT_TRUE(bar->timerActive(1));
+  s.run(if_calls("#timer_off()", ""));
+  EXPECT_FALSE(bar->timerActive(1));
+  s.run(if_calls("#timer_on(10); #timer_on(20)", ""));
+  EXPECT_TRUE(bar->timerActive(2));
+  EXPECT_TRUE(bar->timerActive(3));
+  // Without the Command bar there is nothing to tick on.
+  bar->destroy();
+  s.gui().processEvents();
+  s.menu(10098);
+  ASSERT_NE(s.dialogue().command_bar(), nullptr);
+  EXPECT_FALSE(s.dialogue().command_bar()->timerActive(2));
+  EXPECT_FALSE(s.dialogue().command_bar()->timerActive(3));
+}
+
+TEST(BuiltinsTyped, BreakEndsALongWaitAndTheRun) {
+  DialogueSession s;
+  bool pressed = false;
+  QTimer::singleShot(0, [&] {
+    s.dialogue().press_break();
+    pressed = true;
+  });
+  // A wait of more than a day.
+  s.run(if_calls("#wait_t(100000); #wait()", "John is tall.") + " Ann is tall.");
+  EXPECT_TRUE(pressed);
+  // The run ends with the error box of Break, before the body and the next
+  // sentence.
+  ASSERT_EQ(s.dialogs.asked().size(), 1u);
+  EXPECT_EQ(s.dialogs.asked()[0].kind, gui::QuestionKind::Error);
+  EXPECT_EQ(s.dialogs.asked()[0].text, " Break.");
+  EXPECT_EQ(s.run_messages(), "");
+  EXPECT_FALSE(s.dialogue().session.contains<dialogue::wait_flag1>());
+}
+
+TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {
+  DialogueSession s;
+  testing::set_framing(s, msg::Framing::packed);
+  s.run(if_calls("#open_inet(\"server\", \"\", 70000)", "John is tall."));
+  EXPECT_EQ(s.run_messages(), "\nNot able to create Socket\nSet cursor in front of the sentence.");
+  s.run(if_calls("#write_inet(\"hello\")", "John is tall."));
+  EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");  // no session: fails quietly
+
+  s.run(if_calls("#open_inet(\"server\", \"\", 0)", ""));
+  EXPECT_TRUE(has(s.run_messages(), "\nListening...")) << s.run_messages();
+  const int port = s.program().peer_channel().listen_port();
+  ASSERT_GT(port, 0);
+  testing::RawPeer peer(port);
+  ASSERT_TRUE(peer.connected());
+  ASSERT_TRUE(testing::pump_until(
+      [&] { return s.program().peer_channel().sessions().contains<dialogue::sock>(); }));
+
+  s.run(if_calls("#write_inet(\"hello\"); #inet_protocol(\"chat\")", "John is tall."));
+  EXPECT_TRUE(has(s.run_messages(), "\nWrite: hello\nWrite: #inet_protocol(\"chat\")\nAccepted."))
+      << s.run_messages();
+  const std::string expected = testing::packed_bytes("hello") + testing::packed_bytes("#inet_protocol(\"chat\")");
+  EXPECT_TRUE(testing::pump_until([&] { return peer.received().size() >= expected.size(); }));
+  EXPECT_EQ(peer.received(), expected);
+
+  s.run(if_calls("#close_inet()", ""));
+  EXPECT_TRUE(has(s.run_messages(), "\nClosed.")) << s.run_messages();
+  EXPECT_FALSE(s.program().peer_channel().sessions().contains<dialogue::sock>());
+}
+
+}  // namespace
+}  // namespace velmor
