@@ -33,6 +33,10 @@ TEST_F(Dispatch, MathematicsResultsFailuresAndErrors) {
       {"sin", [](T& t) { return t.list({t.i(2)}); }, "r(0.9092974268)"},
       {"asin", [](T& t) { return t.list({t.r(0.5)}); }, "r(0.5235987756)"},
       {"atan", [](T& t) { return t.list({t.i(1)}); }, "r(0.7853981634)"},
+      {"cos", [](T& t) { return t.list({t.i(0)}); }, "r(1)"},
+      {"tan", [](T& t) { return t.list({t.r(0.5)}); }, "r(0.5463024898)"},
+      {"exp", [](T& t) { return t.list({t.i(1000)}); }, "error 1033"},
+      {"log", [](T& t) { return t.list({t.r(-1)}); }, "error 1033"},
       {"pw", [](T& t) { return t.list({t.i(2), t.i(10)}); }, "r(1024)"},
       {"pw", [](T& t) { return t.list({t.i(-3), t.i(2)}); }, "r(9)"},
       {"pw", [](T& t) { return t.list({t.i(-3), t.r(2)}); }, "r(1)"},
@@ -43,7 +47,9 @@ TEST_F(Dispatch, MathematicsResultsFailuresAndErrors) {
       {"pw", [](T& t) { return t.list({t.i(0), t.i(-1)}); }, "error 1032"},
       {"round", [](T& t) { return t.list({t.r(-2.5)}); }, "r(-2)"},
       {"round", [](T& t) { return t.list({t.r(2.5)}); }, "r(3)"},
+      {"round", [](T& t) { return t.list({t.r(-2.6)}); }, "r(-3)"},
       {"trunc", [](T& t) { return t.list({t.r(-2.7)}); }, "i(-2)"},
+      {"trunc", [](T& t) { return t.list({t.i(7)}); }, "i(7)"},
       {"trunc", [](T& t) { return t.list({t.r(3000000000.0)}); }, "error 1031"},
       {"asin", [](T& t) { return t.list({t.i(1)}); }, "error 1033"},
       {"ln", [](T& t) { return t.list({t.i(0)}); }, "error 1033"},
@@ -177,9 +183,11 @@ TEST_F(Dispatch, DialogueControlSetsTheSessionFlags) {
   EXPECT_EQ(call("write_to", list({i(1)})), "fail");
   EXPECT_EQ(call("beep", list({i(1)})), "s(\"\")");  // the sound is off: silent
   // tell reaches the program's chain teller: a chain that does not exist
-  // tells nothing. A quoted text is no sentence part or word for to_str.
+  // tells nothing. Outside a proof there is no engine to write a term with:
+  // to_str and note fail.
   EXPECT_EQ(call("tell", list({s("story")})), "s(\"\")");
   EXPECT_EQ(call("to_str", list({s("word")})), "fail");
+  EXPECT_EQ(call("note", list({s("a"), s("b")})), "fail");
 }
 
 TEST_F(Dispatch, GotoFindsTheFirstLabelCommentAndMovesTheCursorBehindIt) {

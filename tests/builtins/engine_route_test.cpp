@@ -1,10 +1,12 @@
 // The three roads of a call through the inference engine: a "fun" goal, a
 // call inside an arithmetic expression and a call compared in a logical
-// expression; repeat on backtracking; wait_t of an expression.
+// expression; repeat on backtracking; wait_t and bin of an expression; the
+// texts of terms that to_str and note write with the proof's engine.
 #include "builtin_fixture.h"
 #include "builtins/engine_link.h"
 #include "dialogue_loop/session_state.h"
 #include "knowledge_base/engine.h"
+#include "program_state/chart.h"
 #include "term_conversion/notation.h"
 
 namespace velmor::builtins::testing {
@@ -89,6 +91,33 @@ TEST_F(EngineRoute, WaitLengthOfAnExpression) {
   EXPECT_EQ(s.first<dialogue::wait_t>()->hundredths, 150u);
   EXPECT_EQ(solve(goal("wait_t", "s(\"abc\")")), 0);
   EXPECT_EQ(s.first<dialogue::wait_t>()->hundredths, 150u);
+}
+
+TEST_F(EngineRoute, BinOfAnExpressionIsItsValueRounded) {
+  state::put_graph(session.program().state.chart_state, "10\n20\n30\n");
+  // 1 + 0.6 rounds to point 2; 1 + 1.5 to point 3.
+  EXPECT_EQ(solve(lexp("c(\"=\",[r(20.0)," + fun("bin", "c(\"+\",[i(1),r(0.6)])") + "])")), 1);
+  EXPECT_EQ(solve(lexp("c(\"=\",[r(30.0)," + fun("bin", "c(\"+\",[i(1),r(1.5)])") + "])")), 1);
+  // A text has no numeric value: no point.
+  EXPECT_EQ(solve(lexp("c(\"=\",[r(0.0)," + fun("bin", "s(\"x\")") + "])")), 1);
+}
+
+TEST_F(EngineRoute, ToStrAndNoteWriteTermsAsTheWritersDo) {
+  // A text is written as the writers write a quoted text, a number as its
+  // digits; the leading blank is dropped.
+  std::string v;
+  EXPECT_EQ(solve(lexp("c(\"=\",[v(\"@T\")," + fun("to_str", "s(\"tall\")") + "])"), 1, "T", &v), 1);
+  EXPECT_EQ(v, "s(\"\\\"tall\\\"\")");
+  EXPECT_EQ(solve(lexp("c(\"=\",[v(\"@T\")," + fun("to_str", "r(2.5)") + "])"), 1, "T", &v), 1);
+  EXPECT_EQ(v, "s(\"2.5\")");
+  EXPECT_EQ(solve(lexp("c(\"=\",[v(\"@T\")," + fun("to_str", "s(\"a\"),s(\"b\")") + "])")), 0);
+  // note: the caption and the message each with the writers' leading blank.
+  EXPECT_EQ(solve(goal("note", "s(\"Tom\"),i(3)")), 1);
+  ASSERT_EQ(session.dialogs.asked().size(), 1u);
+  EXPECT_EQ(session.dialogs.last().title, " \"Tom\"");
+  EXPECT_EQ(session.dialogs.last().text, " 3");
+  EXPECT_EQ(solve(goal("note", "s(\"Tom\")")), 0);
+  EXPECT_EQ(session.dialogs.asked().size(), 1u);
 }
 
 }  // namespace

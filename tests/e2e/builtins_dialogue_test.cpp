@@ -1,7 +1,8 @@
 // Built-in calls typed in the command window and run with GO, in the
 // conditions of if-blocks (which the inference engine proves): the user
 // file and the answer file, timers on the Command bar, a wait ended by
-// Break, and the network calls with a peer on a plain socket.
+// Break, the network calls with a peer on a plain socket, and stop, goto
+// and tell in the running text.
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,22 @@ TEST(BuiltinsTyped, BreakEndsALongWaitAndTheRun) {
   EXPECT_EQ(s.dialogs.asked()[0].text, " Break.");
   EXPECT_EQ(s.run_messages(), "");
   EXPECT_FALSE(s.dialogue().session.contains<dialogue::wait_flag1>());
+}
+
+TEST(BuiltinsTyped, StopGotoAndTellSteerTheRunningText) {
+  DialogueSession s;
+  s.run(if_calls("#stop()", "") + " Bob is tall.");
+  EXPECT_EQ(s.run_messages(), "");  // no sentence after the call is read
+  s.run(if_calls("#goto(\"b\")", "") + " Ann is tall. %b. Mary is tall.");
+  EXPECT_EQ(s.run_messages(), "\nAccepted.\nSet cursor in front of the sentence.");
+  s.run("Is Bob tall? Is Ann tall? Is Mary tall?");
+  EXPECT_EQ(s.run_messages(), "\n No.\n No.\n Yes.\nSet cursor in front of the sentence.");
+  s.run(if_calls("#goto(\"nowhere\")", "Carl is tall."));
+  EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
+
+  s.run("block: \"compile to\" \"story\". dogs are friendly. end block: \"compile\". " +
+        if_calls("#tell(\"story\")", ""));
+  EXPECT_TRUE(has(s.answers(), "dogs are friendly.")) << s.answers();
 }
 
 TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {
