@@ -144,14 +144,11 @@ VELMOR_BUILTIN(browse) {
   const auto a = match(h, args, {Want::s, Want::s});
   if (!a || need_text(h, (*a)[0]) != "data") return std::nullopt;
   const std::string dir = need_text(h, (*a)[1]);
-  record_db::RecordStore& records = *b.env.records;
   state::MainFacts& m = b.env.state.main_facts;
-  m.replace(state::search_dir{facts::Symbol(dir)});
-  const auto templ = b.env.state.template_store.first<state::template_>();
-  if (!templ) return std::nullopt;
-  const auto ref = records.templ_s(templ->templ, dir);
-  if (!ref || m.contains<state::end_flag>()) return std::nullopt;
-  records.read_value(*ref);
+  // The record dialogs' step to the next match; chk_data_end after it.
+  if (!record_db::browse(*b.env.records, b.env.state.template_store, m, "datum", dir) ||
+      m.contains<state::end_flag>())
+    return std::nullopt;
   return h.str("");
 }
 

@@ -94,6 +94,9 @@ TEST_F(RecordCalls, BrowseReadsOneRecordACallAndFailsAtTheEnd) {
 TEST_F(RecordCalls, MarksAndTheChangeOfTypeAreStored) {
   session.program().state.main_facts.replace(state::db_name{(session.folder / "lib.dba").string()});
   add_records({{"book", "1"}, {"paper", "2"}});
+  // Without open_db there is no record to work on.
+  for (const char* name : {"mark", "unmark", "browse"}) EXPECT_EQ(call(name, list({s("data"), s("down")})), "fail");
+  EXPECT_EQ(call("change_type", list({s("article")})), "fail");
   EXPECT_EQ(call("open_db", list({s("")})), "s(\"\")");
   ASSERT_EQ(call("browse", list({s("data"), s("down")})), "s(\"\")");
   EXPECT_EQ(call("unmark", list({})), "s(\"\")");  // not marked: nothing
@@ -101,6 +104,8 @@ TEST_F(RecordCalls, MarksAndTheChangeOfTypeAreStored) {
   EXPECT_EQ(call("mark", list({})), "s(\"\")");
   EXPECT_EQ(call("mark", list({})), "s(\"\")");  // marked already: stays marked
   EXPECT_EQ(records().current.mark, "1");
+  EXPECT_EQ(call("change_type", list({i(1)})), "fail");
+  EXPECT_EQ(call("change_type", list({free(kb::Form::s)})), "error 1040");
   EXPECT_EQ(call("change_type", list({s("article")})), "s(\"\")");
   EXPECT_EQ(records().current.prevtype, "book");
   EXPECT_EQ(call("close_db", list({})), "s(\"\")");
