@@ -12,6 +12,10 @@ namespace velmor::builtins {
 using Result = std::optional<kb::term>;
 using Call = Result (*)(Builtins&, kb::Heap&, kb::terml);
 
+// The text being run is the peer's (its answers go back to the peer): the
+// innermost run's answer stream is "inet".
+bool peer_run(const Builtins& b);
+
 #define VELMOR_BUILTIN(name) \
   Result call_##name([[maybe_unused]] Builtins& b, [[maybe_unused]] kb::Heap& h, [[maybe_unused]] kb::terml args)
 

@@ -62,9 +62,15 @@ VELMOR_BUILTIN(goto) {
   const std::string label = need_text(h, (*a)[0]);
   // An empty label would be found at every position without moving on.
   if (label.empty()) return std::nullopt;
-  const auto text = b.env.state.main_facts.first<state::tmp_str1>();
+  // The text of the running dialogue: the peer's during a peer run.
+  std::optional<std::string> text;
+  if (peer_run(b)) {
+    if (auto t = b.env.state.main_facts.first<state::tmp_str2>()) text = std::move(t->text);
+  } else if (auto t = b.env.state.main_facts.first<state::tmp_str1>()) {
+    text = std::move(t->text);
+  }
   if (!text) return std::nullopt;
-  const std::string& t = text->text;
+  const std::string& t = *text;
   // The first occurrence that stands as its label comment wins; the search
   // goes on behind each one that does not.
   std::size_t from = 0;

@@ -83,6 +83,11 @@ bool Builtins::call_nondet(kb::Heap& h, std::string_view name, kb::terml args, F
   }
 }
 
+bool peer_run(const Builtins& b) {
+  const auto innermost = b.env.dialogue.session.first<dialogue::stream_type>();
+  return innermost && innermost->kind.text == "inet";
+}
+
 bool Builtins::nondet_fun(std::string_view name) { return name == "repeat"; }
 
 bool Builtins::userdef_fun(std::string_view name) { return name == "ehandler" || name == "mydraw"; }

@@ -31,8 +31,15 @@ bool open_record_db(Builtins& b, const std::string& file) {
   state::MainFacts& m = b.env.state.main_facts;
   if (!file.empty()) {
     // A relative name is a file of the work folder; the work folder moves
-    // to the database's folder.
+    // to the database's folder. A peer's text names a database inside the
+    // work folder only, so that it cannot move the folder, and the user
+    // file with it, to any other place.
     fs::path full(file);
+    if (peer_run(b)) {
+      auto inside = state::resolve_in_folder(state::get_work_dir(m), file);
+      if (!inside) return false;
+      full = std::move(*inside);
+    }
     if (full.is_relative()) full = fs::path(state::get_work_dir(m)) / full;
     m.replace(state::work_dir{state::folder_text(full.parent_path())});
     m.replace(state::db_name{full.string()});

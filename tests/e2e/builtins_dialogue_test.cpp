@@ -1,14 +1,15 @@
 // Built-in calls typed in the command window and run with GO, in the
 // conditions of if-blocks (which the inference engine proves): the user
 // file and the answer file, timers on the Command bar, a wait ended by
-// Break, the network calls with a peer on a plain socket, and stop, goto
-// and tell in the running text.
+// Break, the network calls with a peer on a plain socket, stop, goto and
+// tell in the running text, and what a text run for the peer may do.
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app_shell/command_ids.h"
+#include "program_state/folders.h"
 #include "support/dialogue_harness.h"
 #include "support/peer_fixture.h"
 
@@ -115,6 +116,31 @@ TEST(BuiltinsTyped, StopGotoAndTellSteerTheRunningText) {
   s.run("block: \"compile to\" \"story\". dogs are friendly. end block: \"compile\". " +
         if_calls("#tell(\"story\")", ""));
   EXPECT_TRUE(has(s.answers(), "dogs are friendly.")) << s.answers();
+}
+
+// A peer's text (run as the "natural" protocol runs it) opens a database
+// inside the work folder only, and goto searches the peer's text, not the
+// command window's.
+TEST(BuiltinsTyped, APeersTextKeepsItsDatabaseInTheWorkFolderAndGotoInItsOwnText) {
+  DialogueSession s;
+  shell::testing::TempFolder elsewhere;
+  const std::string outside = (elsewhere.path() / "x.dba").string();
+  const std::string work = state::get_work_dir(s.program().state.main_facts);
+  s.dialogue().inet_dialogue(if_calls("#open_db(\"" + outside + "\")", ""));
+  EXPECT_TRUE(has(s.messages(), "\nCan't open database.")) << s.messages();
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  EXPECT_EQ(state::get_work_dir(s.program().state.main_facts), work);
+  s.dialogue().inet_dialogue(if_calls("#open_db(\"mine.dba\"); #close_db()", ""));
+  EXPECT_TRUE(s.folder.exists("mine.dba"));
+
+  s.run("Dan is tall. %b. Carl is tall.");  // the command window's text has the label too
+  s.dialogue().inet_dialogue(if_calls("#goto(\"b\")", "") + " Bob is tall. %b. Ann is tall.");
+  s.run("Is Bob tall? Is Ann tall?");
+  EXPECT_EQ(s.run_messages(), "\n No.\n Yes.\nSet cursor in front of the sentence.");
+
+  // Typed here, the same name opens the database there.
+  s.run(if_calls("#open_db(\"" + outside + "\"); #close_db()", ""));
+  EXPECT_TRUE(fs::exists(outside));
 }
 
 TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {
