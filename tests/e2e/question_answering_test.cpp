@@ -243,14 +243,14 @@ TEST(Answering, CalculateFoldsTheSolutionsOfItsGoal) {
 
 // The value each solution gives: the numbers of its determiner added up,
 // one for a determiner without numbers, nothing for no determiner or an
-// or-joined one. Facts are stored as terms where the grammar reads no such
-// determiner.
+// or-joined one. Facts are stored as terms, so that each determiner is
+// exactly the one named, whatever the grammar reads.
 TEST(Answering, TheValueOfEachSolutionAndTheFolds) {
   AnsweringSession s;
   const std::string seven = grammar::to_text(s.parse("John bought 7 pens."));
-  const auto store = [&](const std::string& det) {
+  const auto store = [&](const std::string& det, const std::string& base) {
     const std::string number = "ml(0,ll(\"\",i(7),n))";
-    std::string text = seven;
+    std::string text = base;
     text.replace(text.find(number), number.size(), det);
     const auto x = grammar::from_facts<grammar::sent>(facts::read_term(text));
     ASSERT_TRUE(x) << text;
@@ -266,10 +266,10 @@ TEST(Answering, TheValueOfEachSolutionAndTheFolds) {
   };
   EXPECT_EQ(fold("num", "How many pens did Mary buy?"), "\n");  // no solution
   s.run("John bought 7 pens.");
-  store("ml(0,ll(\"and\",i(5),ll(\"\",i(3),n)))");        // one value, 8
-  store("ml(0,ll(\"\",w(\"some\",\"some\",n([]),1),n))");  // 1
-  store("ml(1,ll(\"or\",i(5),ll(\"\",i(6),n)))");         // nothing
-  store("ml(0,ll(\"\",p([\"ANN\"]),n))");                  // a lone name, 1
+  store("ml(0,ll(\"and\",i(5),ll(\"\",i(3),n)))", seven);        // one value, 8
+  store("ml(0,ll(\"\",w(\"some\",\"some\",n([]),1),n))", seven);  // 1
+  store("ml(1,ll(\"or\",i(5),ll(\"\",i(6),n)))", seven);         // nothing
+  store("ml(0,ll(\"\",p([\"ANN\"]),n))", seven);                  // a lone name, 1
   s.run("John bought pens.");                                 // nothing
   const struct {
     const char* function;
@@ -278,6 +278,9 @@ TEST(Answering, TheValueOfEachSolutionAndTheFolds) {
                {"max", " JOHN bought 8 pens.\n"},     {"mean", " JOHN bought 4.25 pens.\n"},
                {"num", " 6 .\n"}};
   for (const auto& c : cases) EXPECT_EQ(fold(c.function, "How many pens did John buy?"), c.line) << c.function;
+  // An or-joined determiner alone: nothing read, one empty line.
+  store("ml(1,ll(\"or\",i(5),ll(\"\",i(6),n)))", grammar::to_text(s.parse("Bob bought 7 pens.")));
+  EXPECT_EQ(fold("amount", "How many pens did Bob buy?"), "\n");
   // The mean of 1 and 2.
   s.run("Ann bought 1 pens. Ann bought 2 pens.");
   EXPECT_EQ(fold("mean", "How many pens did Ann buy?"), " ANN bought 1.5 pens.\n");
