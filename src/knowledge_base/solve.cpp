@@ -56,12 +56,18 @@ struct Frame {
 // The candidates of a goal: every candidate's reference, and the first
 // kDecodedCandidates of them decoded. A later candidate is read again from
 // the store when it is tried and kept only while frames point into it, so
-// that a goal with many candidates holds few of them in memory at once.
+// that a goal with many candidates, tried once, holds few of them in memory
+// at once. Candidates that a later goal of the proof tries again (a
+// recursive rule) are kept once read, so that they are read twice at most.
 inline constexpr std::size_t kDecodedCandidates = 1024;
 
 struct Snapshot {
   std::vector<Clause> clauses;
   std::vector<Ref> refs;  // the candidates past `clauses`
+  // Set when a second goal takes these candidates: the ones read from the
+  // store are kept here from then on (one clause each, by index in refs).
+  bool reused = false;
+  std::vector<std::shared_ptr<Snapshot>> read;
   std::size_t size() const { return clauses.size() + refs.size(); }
 };
 
@@ -589,6 +595,7 @@ struct Proof::Machine {
       }
     }
     auto& slot = candidates[words];
+    if (slot) slot->reused = true;
     if (!slot) {
       slot = std::make_shared<Snapshot>();
       kb.ind_clause(key, [&](const Clause& c) {
@@ -627,7 +634,14 @@ struct Proof::Machine {
       count_step();
       std::shared_ptr<Snapshot> read;
       if (at >= snap->clauses.size()) {
-        read = read_candidate(snap->refs[at - snap->clauses.size()]);
+        const std::size_t k = at - snap->clauses.size();
+        if (snap->reused) {
+          if (snap->read.size() < snap->refs.size()) snap->read.resize(snap->refs.size());
+          if (!snap->read[k]) snap->read[k] = read_candidate(snap->refs[k]);
+          read = snap->read[k];
+        } else {
+          read = read_candidate(snap->refs[k]);
+        }
         if (!read) continue;
       }
       const Clause& cl = read ? read->clauses.front() : snap->clauses[at];
