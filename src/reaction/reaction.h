@@ -129,7 +129,11 @@ class SentenceReaction final : public dialogue::Reaction {
   // chain to run; "on", "conversation" and a chain to tell; "off", any
   // token and a name to stop); false when no form applies.
   bool exe_behav(const grammar::toklist& tokens);
-
+  // put_stop: stop_flag while a chain is run or told, else edit_flag.
+  void put_stop();
+  // trace_comm: with tracing on, "Try: " and the sentence's text, then the
+  // wait for Continue or Break; the text written ("" with tracing off).
+  std::string trace_comm(const grammar::sent& s);
 
  private:
   std::unique_ptr<Reactor> r_;
