@@ -139,6 +139,10 @@ class SentenceReaction final : public dialogue::Reaction {
   english::EnglishWriter& writer();
   // tell_sent3: passes `text` to the chain being told; false when none is.
   bool tell_sent3(const std::string& text);
+  // sel_assign: the value of `expr` to the innermost declared variable
+  // `name`, or the message of an undeclared name or an invalid expression
+  // and a stop.
+  void sel_assign(const std::string& name, const grammar::sterm& expr);
   // put_stop: stop_flag while a chain is run or told, else edit_flag.
   void put_stop();
   // trace_comm: with tracing on, "Try: " and the sentence's text, then the
