@@ -93,6 +93,8 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
   reaction_->set_execution(execution_.get());
   forecasts_ = std::make_unique<exec::Forecasts>(*execution_);
   reaction_->set_forecasting(forecasts_.get());
+  command_goals_ = std::make_unique<exec::CommandGoals>(*execution_);
+  engine_builtins_->set_commands(command_goals_.get());
   dialogue_->set_reaction(reaction_.get());
 }
 
@@ -161,7 +163,7 @@ bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
       // A running dialogue is stopped first; the program is closed again
       // once it has stopped, never in the middle of a sentence.
       if (dialogue_->running()) {
-        dialogue_->request_break();
+        dialogue_->session.add(dialogue::break_flag{});
         state.questions().note("velmor", "The running dialogue is being stopped. Close the program again when it has stopped.");
         return true;
       }

@@ -28,6 +28,7 @@ kb::Engine& SentenceReaction::engine() { return r_->engine_; }
 english::EnglishWriter& SentenceReaction::writer() { return r_->writer_; }
 bool SentenceReaction::tell_sent3(const std::string& text) { return r_->tell_sent3(text); }
 bool SentenceReaction::exe_behav(const grammar::toklist& tokens) { return r_->exe_behav(tokens); }
+void SentenceReaction::sel_assign(const std::string& name, const grammar::sterm& expr) { r_->sel_assign(name, expr); }
 void SentenceReaction::put_stop() { r_->put_stop(); }
 std::string SentenceReaction::trace_comm(const grammar::sent& s) { return r_->trace_comm(s); }
 

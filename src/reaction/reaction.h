@@ -143,6 +143,10 @@ class SentenceReaction final : public dialogue::Reaction {
   // chain to run; "on", "conversation" and a chain to tell; "off", any
   // token and a name to stop); false when no form applies.
   bool exe_behav(const grammar::toklist& tokens);
+  // sel_assign: the value of `expr` to the innermost declared variable
+  // `name`, or the message of an undeclared name or an invalid expression
+  // and a stop.
+  void sel_assign(const std::string& name, const grammar::sterm& expr);
   // put_stop: stop_flag while a chain is run or told, else edit_flag.
   void put_stop();
   // trace_comm: with tracing on, "Try: " and the sentence's text, then the
