@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 
+#include "builtins/builtins.h"
+#include "builtins/engine_link.h"
 #include "headless_program.h"
 #include "knowledge_base/engine_term.h"
 #include "ratio_reporter.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app_shell/program.h"
+#include "dialogue_loop/dialogue.h"
 #include "grammar/dictionary_words.h"
 #include "grammar/parse.h"
 #include "grammar/tokenizer.h"

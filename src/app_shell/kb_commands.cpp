@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app_shell/program.h"
+#include "dialogue_loop/dialogue.h"
 #include "program_state/folders.h"
 #include "program_state/window_rects.h"
 

@@ -5,6 +5,8 @@
 #include "app_shell/command_ids.h"
 #include "app_shell/program.h"
 #include "app_shell/folder_commands.h"
+#include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/peer_channel.h"
 #include "platform_layer/core/text_file.h"
 #include "platform_layer/gui/progress.h"
 #include "record_db/reports.h"

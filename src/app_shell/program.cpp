@@ -1,7 +1,14 @@
 // The program instance: start-up, shutdown, settings files and the main
 // window's event handler.
 #include "app_shell/program.h"
+#include "builtins/builtins.h"
+#include "builtins/engine_link.h"
+#include "command_execution/command_execution.h"
+#include "command_execution/forecasts.h"
+#include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/peer_channel.h"
 #include "question_answering/question_answering.h"
+#include "reaction/reaction.h"
 #include "record_db/field_dictionary.h"
 #include "record_db/reports.h"
 

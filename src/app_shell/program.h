@@ -17,12 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/builtins.h"
-#include "builtins/engine_link.h"
-#include "command_execution/command_execution.h"
-#include "command_execution/forecasts.h"
-#include "dialogue_loop/dialogue.h"
-#include "dialogue_loop/peer_channel.h"
+#include "grammar/forms.h"
 #include "grammar/semantics.h"
 #include "knowledge_base/kb_store.h"
 #include "lexicon/dictionary.h"
@@ -32,7 +27,25 @@
 #include "record_db/record_db.h"
 #include "record_db/record_dialogs.h"
 #include "record_db/reports.h"
-#include "reaction/reaction.h"
+
+// The parts the program owns through pointers: a file that calls them
+// includes their headers.
+namespace velmor::builtins {
+class Builtins;
+class EngineBuiltins;
+}  // namespace velmor::builtins
+namespace velmor::dialogue {
+class Dialogue;
+class PeerChannel;
+}  // namespace velmor::dialogue
+namespace velmor::reaction {
+class SentenceReaction;
+}  // namespace velmor::reaction
+namespace velmor::exec {
+class CommandExecution;
+class CommandGoals;
+class Forecasts;
+}  // namespace velmor::exec
 
 namespace velmor::shell {
 

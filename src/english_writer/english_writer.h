@@ -17,7 +17,7 @@
 #include <string_view>
 #include <variant>
 
-#include "grammar/parse.h"
+#include "grammar/forms.h"
 #include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "grammar/term_box.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "grammar/forms.h"
 #include "grammar/semantics.h"
 #include "grammar/sentence_readings.h"
 #include "grammar/sentence_term.h"
@@ -20,32 +21,6 @@
 #include "lexicon/part.h"
 
 namespace velmor::grammar {
-
-// What the grammar needs of the dictionary beyond the reading cache: the
-// text of a numbered form (check_forms, first answer), used when a general
-// question moves the tense of "do" into its verb.
-class FormSource {
- public:
-  virtual ~FormSource() = default;
-  // The text of form `form_no` of `base` read with `part`; nullopt when the
-  // part has no such form.
-  virtual std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
-                                                int form_no) = 0;
-};
-
-// The open dictionary's numbered forms as the grammar's form source.
-class DictionaryForms final : public FormSource {
- public:
-  // `dic` must outlive this object.
-  explicit DictionaryForms(lexicon::Dictionary& dic) : dic_(dic) {}
-  std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
-                                        int form_no) override {
-    return dic_.check_form(base, part, form_no);
-  }
-
- private:
-  lexicon::Dictionary& dic_;
-};
 
 // The conversion of a sentence to the generic term (sent_list, owned by the
 // sentence-term conversion). nullopt for a sentence it does not convert.

@@ -2,8 +2,6 @@
 // dialogs.
 #pragma once
 
-#include <QApplication>
-
 #include "support/qt_application.h"
 #include <gtest/gtest.h>
 

@@ -1,46 +1,18 @@
-// The built-ins that touch files, timers and the peer, in the running
-// program: calls made from the sentences of a dialogue run, ticks of the
-// Command bar's timers, and a peer on the message layer.
+// The built-ins that touch files and timers, in the running program: calls
+// made from the sentences of a dialogue run and ticks of the Command bar's
+// timers.
 #include <QTimer>
 
 #include <filesystem>
 #include <set>
 
-#include "builtin_fixture.h"
-#include "dialogue_loop/peer_channel.h"
 #include "dialogue_loop/session_state.h"
-#include "platform_layer/msglayer/message_layer.h"
-#include "program_state/folders.h"
-#include "support/recording_reaction.h"
+#include "in_program.h"
 
 namespace velmor::builtins::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kDisabled = "File Input/Output disabled. See menu Settings\\Enable file I/O.";
-
-class InProgram : public BuiltinTest {
- public:
-  InProgram() { session.dialogue().set_reaction(&reaction); }
-  ~InProgram() override { session.dialogue().set_reaction(nullptr); }
-
-  // Runs one sentence whose reaction is `step` (a call of built-ins).
-  void during_run(std::function<void()> step) {
-    reaction.step = [&](dialogue::Dialogue&, std::size_t, const std::string&) { step(); };
-    session.run("Tom runs.");
-    reaction.step = nullptr;
-  }
-  void enable_file_io() { session.program().state.screen_settings.replace(state::srv1_flag{}); }
-  std::string work() { return state::get_work_dir(session.program().state.main_facts); }
-  // Lets events through until `done` holds, at most `passes` times.
-  bool pump_until(const std::function<bool()>& done, int passes = 400) {
-    for (int n = 0; n < passes && !done(); ++n) session.gui().waitForEvents(20);
-    return done();
-  }
-
-  velmor::testing::RecordingReaction reaction;
-};
 
 TEST_F(InProgram, OpenFileNeedsTheSwitchAndANameInsideTheWorkFolder) {
   EXPECT_EQ(call("open_file", list({s("out.txt")})), "fail");
@@ -195,83 +167,6 @@ TEST_F(InProgram, BreakEndsAWaitAtOnce) {
   });
   EXPECT_TRUE(pressed);
   EXPECT_FALSE(session.dialogue().session.contains<dialogue::wait_flag1>());
-}
-
-// A peer on the message layer that keeps what it receives.
-struct TestPeer : msg::SessionHandler {
-  msg::MessageLayer layer;
-  msg::SessionHandle session;
-  bool connected = false, disconnected = false;
-  std::vector<std::string> received;
-  void on_connected(msg::SessionHandle) override { connected = true; }
-  void on_disconnected(msg::SessionHandle, const msg::CloseReason&) override { disconnected = true; }
-  void on_message(msg::SessionHandle, const std::string& text) override { received.push_back(text); }
-};
-
-TEST_F(InProgram, NetworkCallsOverAPeerSession) {
-  const auto since = [&](std::size_t before) { return session.messages().substr(before); };
-  std::size_t before = session.messages().size();
-  EXPECT_EQ(call("write_inet", list({s("hello")})), "fail");
-  EXPECT_EQ(call("inet_protocol", list({s("natural")})), "fail");
-  EXPECT_EQ(since(before), "");
-  EXPECT_FALSE(session.dialogue().session.contains<dialogue::inet_protocol>());
-
-  EXPECT_EQ(call("open_inet", list({s("Server"), s(""), i(0)})), "fail");
-  EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(70000)})), "fail");
-  EXPECT_EQ(since(before), "\nNot able to create Socket");
-  before = session.messages().size();
-  // The framing chosen in the Settings menu.
-  session.program().state.screen_settings.replace(state::send_packed_flag{});
-  EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(0)})), "s(\"\")");
-  EXPECT_EQ(since(before), "\nListening...");
-  const int port = session.program().peer_channel().listen_port();
-  ASSERT_GT(port, 0);
-
-  TestPeer peer;
-  msg::SessionOptions packed;
-  packed.framing = msg::Framing::packed;
-  ASSERT_TRUE(peer.layer.connect("127.0.0.1", port, packed, peer).ok());
-  EXPECT_TRUE(pump_until([&] { return peer.connected && session.program().peer_channel().sessions().contains<dialogue::sock>(); }));
-  before = session.messages().size();
-  EXPECT_EQ(call("write_inet", list({s("hello")})), "s(\"\")");
-  EXPECT_EQ(call("inet_protocol", list({s("natural")})), "s(\"\")");
-  EXPECT_EQ(since(before), "\nWrite: hello\nWrite: #inet_protocol(\"natural\")");
-  EXPECT_EQ(session.dialogue().session.first<dialogue::inet_protocol>()->protocol, "natural");
-  EXPECT_TRUE(pump_until([&] { return peer.received.size() >= 2; }));
-  EXPECT_EQ(peer.received, (std::vector<std::string>{"hello", "#inet_protocol(\"natural\")"}));
-
-  // A second open closes the session open before.
-  EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(0)})), "s(\"\")");
-  EXPECT_TRUE(pump_until([&] { return peer.disconnected; }));
-  EXPECT_FALSE(session.program().peer_channel().sessions().contains<dialogue::sock>());
-
-  before = session.messages().size();
-  EXPECT_EQ(call("close_inet", list({i(1)})), "fail");
-  EXPECT_EQ(call("close_inet", list({})), "s(\"\")");
-  EXPECT_EQ(call("close_inet", list({})), "s(\"\")");
-  // The channel writes its own close events before "Closed.".
-  EXPECT_TRUE(since(before).ends_with("\nClosed.\nClosed.")) << since(before);
-  EXPECT_EQ(call("write_inet", list({s("again")})), "fail");
-}
-
-TEST_F(InProgram, AClientThatCannotConnectSaysWhy) {
-  // A port nobody listens at: the listener is closed before the call.
-  int free_port = 0;
-  {
-    msg::MessageLayer probe;
-    TestPeer idle;
-    free_port = probe.port(probe.listen(0, "", {}, idle).session);
-  }
-  std::size_t before = session.messages().size();
-  EXPECT_EQ(call("open_inet", list({s("client"), s("127.0.0.1"), i(0)})), "fail");
-  EXPECT_EQ(call("open_inet", list({s("client"), s(""), i(50100)})), "fail");
-  EXPECT_EQ(session.messages().substr(before), "\nNot able to create Socket\nWrong host name");
-  before = session.messages().size();
-  EXPECT_EQ(call("open_inet", list({s("client"), s("127.0.0.1"), i(free_port)})), "s(\"\")");
-  // The channel reports the failed connection as its error event.
-  EXPECT_TRUE(pump_until([&] { return session.messages().find("e_error", before) != std::string::npos; }));
-  EXPECT_TRUE(session.messages().substr(before).starts_with("\nConnecting...\n")) << session.messages().substr(before);
-  EXPECT_FALSE(session.program().peer_channel().sessions().contains<dialogue::sock>());
 }
 
 }  // namespace

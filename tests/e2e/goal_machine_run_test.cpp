@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "command_execution/command_execution.h"
+#include "dialogue_loop/dialogue.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "reaction/reaction.h"
 #include "support/answering_session.h"
 #include "support/dialogue_harness.h"
 #include "support/recording_reaction.h"

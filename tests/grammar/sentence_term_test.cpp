@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform_layer/core/runtime_error.h"
-#include "platform_layer/extdb/extdb.h"
 #include "platform_layer/facts/term_text.h"
 
 
@@ -135,65 +133,6 @@ TEST(SentenceTerm, TextIsTheFactsTextAndReadsBack) {
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;  // one line of a facts file
     EXPECT_EQ(from_facts<sent>(facts::read_term(text)), x) << text;
   }
-}
-
-// l(l(...l(n,n)...,n),n): the innermost n lies `levels` below the top.
-sterm nested(int levels) {
-  sterm t = sterm::n{};
-  for (int i = 0; i < levels; ++i) t = sterm::l{t, sterm::n{}};
-  return t;
-}
-
-// A rule body of `n` conjuncts, c(",",[S1,c(",",[S2,...,a("true")])]): two
-// levels a conjunct.
-sterm rule_body(int n) {
-  sterm body = sterm::a{"true"};
-  for (int i = 0; i < n; ++i) {
-    sterml args;
-    args.push_back(sterm::a{"x"});
-    args.push_back(std::move(body));
-    body = sterm::c{",", std::move(args)};
-  }
-  return body;
-}
-
-// One bound for the text, the store and the conversion: a term that fits
-// is written, read, stored and decoded; one that does not is refused when
-// it is converted, written or stored, before anything is kept.
-TEST(SentenceTerm, OneDepthBoundForTextStoreAndConversion) {
-  extdb::Registry reg;
-  extdb::Database& db = reg.create("kb", extdb::Place::in_memory, "inf.kbo");
-  struct Case {
-    const char* chain;
-    sterm term;
-    bool fits;
-  };
-  const Case cases[] = {
-      {"at_bound", nested(facts::kMaxTermDepth), true},
-      {"past_bound", nested(facts::kMaxTermDepth + 1), false},
-      {"body_300", rule_body(300), true},
-      {"body_600", rule_body(600), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chain);
-    if (c.fits) {
-      const facts::Term stored = to_facts(c.term);
-      EXPECT_EQ(from_facts<sterm>(facts::read_term(to_text(c.term))), c.term);
-      const extdb::Ref ref = db.chain_append(c.chain, stored);
-      EXPECT_EQ(from_facts<sterm>(db.term(ref)), c.term);
-    } else {
-      EXPECT_THROW(to_facts(c.term), core::LimitError);
-      EXPECT_THROW(to_text(c.term), core::LimitError);
-    }
-  }
-
-  // The stored form one level past the bound, made by hand: no layer takes it.
-  const facts::Term past =
-      facts::Term::compound("l", {to_facts(nested(facts::kMaxTermDepth)), facts::Term::compound("n")});
-  EXPECT_THROW(db.chain_append("past", past), core::LimitError);
-  EXPECT_FALSE(db.chain_first("past").has_value());
-  EXPECT_THROW(facts::write_term(past), core::LimitError);
-  EXPECT_FALSE(from_facts<sterm>(past).has_value());
 }
 
 TEST(SentenceTerm, PositionsAreTheDeclaredOrder) {

@@ -1,6 +1,5 @@
 // The record and picture views of the dialogue's built-ins: browsing by the
 // saved templates, the picture placement, and pictures drawn offscreen.
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -64,15 +63,6 @@ TEST_F(BrowseViewTest, StepsThroughTheMatchesOfTheSavedTemplates) {
   EXPECT_EQ(store().current.get_val("title"), "Gamma");
   EXPECT_TRUE(browse(store(), templates, main, "datum", "home"));
   EXPECT_EQ(store().current.get_val("title"), "Alpha");
-}
-
-void ensure_qapplication() {
-  if (QApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "test_record_db";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
 }
 
 class PictureTest : public StoreTest {

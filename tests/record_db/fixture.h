@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <QtCore/qnamespace.h>
+
 #include "program_state/record_names.h"
 #include "platform_layer/core/text_file.h"
 #include "program_state/window_rects.h"

@@ -12,7 +12,6 @@
 // queued answer fails the test.
 #pragma once
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <filesystem>

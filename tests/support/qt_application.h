@@ -1,18 +1,11 @@
 // The one QApplication of a test program, made by the first test that needs
 // windows and kept for the whole program (Qt allows one per process).
+// Defined in qt_application.cpp, so that the tests that only need it made
+// do not parse Qt's application headers.
 #pragma once
-
-#include <QApplication>
 
 namespace velmor::testing {
 
-inline void ensure_qapplication() {
-  if (QApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "velmor-test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-}
+void ensure_qapplication();
 
 }  // namespace velmor::testing
