@@ -39,7 +39,7 @@ const sterm& true_body() {
 }
 
 Term clause_term(const sterm& head, const sterm& body) {
-  return Term::compound("c", {conv::stored_form(head), conv::stored_form(body)});
+  return Term::compound("c", facts::terms(conv::stored_form(head), conv::stored_form(body)));
 }
 
 // The sentence a stored record indexes: the head of c(Head, Body), or the
