@@ -83,6 +83,16 @@ class HeadlessProgram {
   // tokenized and parsed one after another with no loop around them. The
   // seconds it took; `read` gets how many were read.
   double parse_only(const char* const* sentences, int kinds, int n, int& read) {
+    return time_reads(sentences, kinds, n, read, false);
+  }
+  // As parse_only, with the one entry GO reads a sentence by: a
+  // capitalised first word is read both as a name and as a word.
+  double read_as_typed(const char* const* sentences, int kinds, int n, int& read) {
+    return time_reads(sentences, kinds, n, read, true);
+  }
+
+ private:
+  double time_reads(const char* const* sentences, int kinds, int n, int& read, bool as_typed) {
     core::StringSink sink;
     core::OutputRouter out(sink);
     grammar::DictionaryWords words(program_->dictionary, program_->state.questions(), out);
@@ -94,13 +104,17 @@ class HeadlessProgram {
     const auto t = Clock::now();
     for (int i = 0; i < n; ++i) {
       readings.clear_tw();
-      auto toks = grammar::tokl(0, sentences[i % kinds], words, readings, out);
-      if (toks.ok() && parser.parse(toks.tokens, out).ok()) ++read;
+      const char* text = sentences[i % kinds];
+      if (as_typed) {
+        if (grammar::read_sentence(0, text, words, readings, parser, out).parse.ok()) ++read;
+      } else {
+        auto toks = grammar::tokl(0, text, words, readings, out);
+        if (toks.ok() && parser.parse(toks.tokens, out).ok()) ++read;
+      }
     }
     return seconds_since(t);
   }
 
- private:
   static std::filesystem::path make_folder(const std::string& name) {
     std::random_device rd;
     auto f = std::filesystem::temp_directory_path() / ("velmor-" + name + "-" + std::to_string(rd()));

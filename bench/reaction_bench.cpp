@@ -1,8 +1,10 @@
 // The sentence reaction through GO of the real program:
 //  - 10,000 typed statements stored in the knowledge base, in sentences a
-//    second, beside the same sentences only tokenized and parsed, and
-//    beside SWI-Prolog asserting the same 10,000 facts (when swipl is on the
-//    machine; its own clock around the asserts);
+//    second, beside the same sentences only tokenized and parsed (once, and
+//    as GO reads them: a capitalised first word both as a name and as a
+//    word), and beside SWI-Prolog asserting the same 10,000 facts (when
+//    swipl is on the machine; its own clock around the asserts), with the
+//    rate that would be within 5 times SWI-Prolog's time;
 //  - a cycle of 10,000 passes in the command text, beside the same cycle
 //    compiled into a chain and run there (passes a second; the peak memory
 //    and the size of the main thread's stack after 1,000 passes and after
@@ -105,13 +107,16 @@ int main(int argc, char** argv) {
     int read = 0;
     const double parsed_s = h.parse_only(kStatements, 5, n, read);
     if (read != n) std::printf("only %d of %d sentences read\n", read, n);
+    const double typed_s = h.read_as_typed(kStatements, 5, n, read);
+    if (read != n) std::printf("only %d of %d sentences read as typed\n", read, n);
     const double swipl_s = swipl_asserts(h.folder(), n);
     std::printf("statements stored through GO: %.0f sentences/s; tokenized and parsed only: %.0f sentences/s"
-                " (ratio %.2f)\n",
-                n / stored_s, n / parsed_s, stored_s / parsed_s);
+                " (ratio %.2f); read as GO reads them: %.0f sentences/s (ratio %.2f)\n",
+                n / stored_s, n / parsed_s, stored_s / parsed_s, n / typed_s, stored_s / typed_s);
     if (swipl_s > 0) {
-      std::printf("SWI-Prolog asserting the same facts: %.0f facts/s; ours/SWI-Prolog time %.1f\n", n / swipl_s,
-                  stored_s / swipl_s);
+      std::printf("SWI-Prolog asserting the same facts: %.0f facts/s; ours/SWI-Prolog time %.1f (reading alone"
+                  " %.1f); within 5 times SWI-Prolog is %.0f sentences/s\n",
+                  n / swipl_s, stored_s / swipl_s, typed_s / swipl_s, n / swipl_s / 5);
     } else {
       std::printf("SWI-Prolog (swipl) could not be run: no peer figure\n");
     }

@@ -100,7 +100,7 @@ facts::Term encode(const T& x, int depth);
 
 template <class Tuple, std::size_t... I>
 facts::TermList encode_fields(const Tuple& t, [[maybe_unused]] int depth, std::index_sequence<I...>) {
-  return facts::TermList{encode(std::get<I>(t), depth)...};
+  return facts::terms(encode(std::get<I>(t), depth)...);
 }
 
 template <class T>
@@ -139,9 +139,9 @@ facts::Term encode(const T& x, int depth) {
     for (auto it = x.links.rbegin(); it != x.links.rend(); ++it) {
       --level;
       chain = Term::compound(
-          "ll", {Term::str(it->conj), encode(*it->elem, level + 1), std::move(chain)});
+          "ll", facts::terms(Term::str(it->conj), encode(*it->elem, level + 1), std::move(chain)));
     }
-    return Term::compound("ml", {Term::integer(x.or_flag), std::move(chain)});
+    return Term::compound("ml", facts::terms(Term::integer(x.or_flag), std::move(chain)));
   } else if constexpr (Domain<T>) {
     return encode_domain(x, depth);
   } else {

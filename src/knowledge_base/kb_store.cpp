@@ -39,7 +39,7 @@ const sterm& true_body() {
 }
 
 Term clause_term(const sterm& head, const sterm& body) {
-  return Term::compound("c", {conv::stored_form(head), conv::stored_form(body)});
+  return Term::compound("c", facts::terms(conv::stored_form(head), conv::stored_form(body)));
 }
 
 // The sentence a stored record indexes: the head of c(Head, Body), or the
@@ -112,10 +112,20 @@ KnowledgeBase::KnowledgeBase(state::ProgramState& state, const grammar::Semantic
       out_(state.output),
       kb_name_(state.kb_name),
       user_break_(state.user_break),
-      gui_(&state.gui()) {}
+      gui_(&state.gui()),
+      commit_hook_(gui_->beforeEvents([this] { commit_changes(); })) {}
 
 void KnowledgeBase::let_events_through() {
   if (gui_) gui_->processEvents();
+}
+
+void KnowledgeBase::commit_changes() {
+  if (!is_open()) return;
+  try {
+    databases_.db(selector_).commit_group();
+  } catch (const std::exception& e) {
+    out_.write(std::string("\nThe latest changes of the knowledge base could not be written: ") + e.what());
+  }
 }
 
 void KnowledgeBase::refuse_while_searching() const {
@@ -180,6 +190,8 @@ extdb::Database& KnowledgeBase::open_at(const std::string& selector, const std::
 
 void KnowledgeBase::adopt(const std::string& file, Place place) {
   extdb::Database& d = databases_.db(selector_);
+  // One commit for the changes between two passes of the event loop.
+  if (gui_) d.set_grouping(true);
   for (int t = 0; t < kTrees; ++t) handles_[t] = d.open_tree(kTreeNames[t]);
   kb_name_ = state::KbName{selector_, file, place};
 }

@@ -14,7 +14,11 @@
 //   "chains"                  reference text -> the name record of its chain
 //   "chainn"                  the whole chain name -> its name record
 //
-// Every store, delete and replace is one transaction of the engine. Word
+// Every store, delete and replace is one transaction of the engine. In a
+// store with a GUI they are committed together, before the program next
+// lets events through: what the program wrote after a change (its
+// "Accepted.") can be seen only once the change would survive a killed
+// process. Closing, flushing and copying the file commit as well. Word
 // keys are kept for every clause stored with index mode 1, whatever the
 // Indexing switch says: the switch chooses only how clauses are retrieved.
 // Keys are removed by the clause's reference whatever the switch says.
@@ -348,6 +352,7 @@ class KnowledgeBase {
   bool chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k);
   static void check_chain_name(std::string_view chain);
   void let_events_through();
+  void commit_changes();
   void refuse_while_searching() const;
 
   extdb::Registry& databases_;
@@ -358,6 +363,8 @@ class KnowledgeBase {
   core::UserBreak own_break_;
   core::UserBreak& user_break_;
   gui::Gui* gui_ = nullptr;
+  // Commits the changes waiting in the engine's group before events go.
+  gui::BeforeEvents commit_hook_;
   std::string selector_ = "kb";
   std::array<extdb::TreeHandle, kTrees> handles_{};
 

@@ -78,6 +78,13 @@ void Database::atomically(FunctionRef<void()> work) {
   t.commit();
 }
 
+void Database::set_grouping(bool on) {
+  conn_->grouping = on;
+  if (!on) conn_->commit_group();
+}
+
+void Database::commit_group() { conn_->commit_group(); }
+
 Ref Database::chain_append(std::string_view chain, const Term& term) {
   Connection& c = *conn_;
   const std::string data = encode_term(term);

@@ -187,6 +187,7 @@ Stmt& Stmt::bind_bytes(int i, std::string_view s, bool blob) {
 }
 
 bool Stmt::step() {
+  if (conn_.grouping && conn_.transaction_depth == 0 && !sqlite3_stmt_readonly(s_)) conn_.join_group();
   const int rc = sqlite3_step(s_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -199,6 +200,7 @@ void Stmt::run() {
 }
 
 bool Stmt::run_unless_refused() {
+  if (conn_.grouping && conn_.transaction_depth == 0 && !sqlite3_stmt_readonly(s_)) conn_.join_group();
   const int rc = sqlite3_step(s_);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
   if ((rc & 0xFF) == SQLITE_CONSTRAINT) return false;
@@ -316,6 +318,9 @@ void Connection::set_file_pragmas() {
   // process; flush() checkpoints and syncs.
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
+  // A change inside a group of commits is a savepoint, whose undo pages
+  // would otherwise spill to a temporary file once past 64 KiB.
+  exec("PRAGMA temp_store=MEMORY");
 }
 
 void Connection::create_schema() {
@@ -623,6 +628,7 @@ Transaction::Transaction(Connection& conn) : conn_(conn), next_ref_at_start_(con
   conn_.statement(Sql::rollback);
   conn_.statement(Sql::rollback_to);
   conn_.statement(Sql::release);
+  conn_.join_group();
   Stmt(conn_, conn_.transaction_depth == 0 ? Sql::begin : Sql::savepoint).run();
   ++conn_.transaction_depth;
 }
@@ -647,12 +653,64 @@ Transaction::~Transaction() {
   // file: the counter is saved again, on its own once the outermost
   // transaction is gone, else as part of the one around this.
   if (conn_.next_ref() > next_ref_at_start_) conn_.save_next_ref_quietly();
+  // A commit of the group asked for during the failed change is done now
+  // for the changes before it; a failure of it has undone them, and the
+  // error of this change is the one that goes on.
+  if (conn_.group_commit_due && conn_.transaction_depth == 1) {
+    try {
+      conn_.commit_group();
+    } catch (const Error&) {
+    }
+  }
 }
 
 void Transaction::commit() {
   Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
   open_ = false;
   --conn_.transaction_depth;
+  if (conn_.group_commit_due && conn_.transaction_depth == 1) conn_.commit_group();
+}
+
+// -- Group commit -----------------------------------------------------------
+
+void Connection::join_group() {
+  if (!grouping || transaction_depth > 0) return;
+  // Not through Stmt, which would join the group for this very statement.
+  sqlite3_stmt* s = statement(Sql::begin);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) fail(rc, "beginning the changes");
+  transaction_depth = 1;
+  group_open = true;
+}
+
+void Connection::commit_group() {
+  if (!group_open) return;
+  if (transaction_depth > 1) {
+    group_commit_due = true;
+    return;
+  }
+  group_commit_due = false;
+  sqlite3_stmt* s = statement(Sql::commit);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc == SQLITE_DONE) {
+    group_open = false;
+    transaction_depth = 0;
+    return;
+  }
+  // SQLite may have rolled the transaction back itself; what it kept open
+  // goes too, so the caches and the file agree again.
+  if (!sqlite3_get_autocommit(db_)) {
+    sqlite3_stmt* r = statement(Sql::rollback);
+    sqlite3_step(r);
+    sqlite3_reset(r);
+  }
+  group_open = false;
+  transaction_depth = 0;
+  reload_caches();
+  save_next_ref_quietly();
+  fail(rc, "committing the changes");
 }
 
 }  // namespace velmor::extdb

@@ -194,6 +194,20 @@ class Connection {
   // those inside it are savepoints.
   int transaction_depth = 0;
 
+  // Group commit (Database::set_grouping): while `grouping` is on, the
+  // first change opens the group, the outermost transaction (depth 1), and
+  // every change after it is a savepoint of it until commit_group.
+  bool grouping = false;
+  bool group_open = false;
+  // commit_group was asked for inside a change; done when the change ends.
+  bool group_commit_due = false;
+  // Opens the group when grouping is on and no transaction is open.
+  void join_group();
+  // Commits the open group; when a change is still running, marks the
+  // commit due instead. Raises Error when the commit fails: the group's
+  // changes are then rolled back.
+  void commit_group();
+
  private:
   Connection(sqlite3* db, std::filesystem::path path);
   static sqlite3* open_raw(const std::filesystem::path& path, int flags);

@@ -10,6 +10,10 @@
 // additionally checkpoints and syncs the file to disk. A file database is
 // held by one connection at a time (SQLite's exclusive locking).
 //
+// A database may group its commits instead (set_grouping): its changes then
+// join one transaction until commit_group, each still whole or not at all,
+// and survive a killed process from that commit on.
+//
 // Errors are exceptions: Error and its subclasses below. A relation that
 // "fails" in the program's sense (no first term, search not found, step at
 // the end) returns false / std::nullopt instead.
@@ -195,6 +199,19 @@ class Database {
   // (a clause with its keys). REQUIRES: `work` does not create, open, copy,
   // flush or close databases.
   void atomically(FunctionRef<void()> work);
+
+  // Group commit. While grouping is on, the first change opens one
+  // transaction that every change after it joins until commit_group():
+  // each change is still whole or not at all (a savepoint inside it), and
+  // reads see every change at once, but none survives a killed process
+  // before commit_group() returns. Turning grouping off commits. Registry's
+  // flush, close and copies commit first. Off for a new database.
+  void set_grouping(bool on);
+  // Commits the changes made since the last commit; nothing when there are
+  // none. Called inside a change (from the work of atomically), it commits
+  // when that change ends, also when it fails (the others then). Raises
+  // Error when the commit fails: those changes are then undone.
+  void commit_group();
 
   // -- Chains ---------------------------------------------------------------
   // A chain is a named sequence of terms, each with its reference. A chain

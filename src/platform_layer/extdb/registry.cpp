@@ -51,7 +51,9 @@ void sync_folder(const fs::path& file) {
 }  // namespace
 
 Registry::Registry() = default;
-Registry::~Registry() = default;
+Registry::~Registry() {
+  while (!open_.empty()) close(open_.begin()->first);
+}
 
 bool Registry::memory_open(const std::string& name) const {
   for (const auto& [sel, d] : open_) {
@@ -117,12 +119,14 @@ bool Registry::is_open(const std::string& selector) const { return open_.contain
 
 void Registry::copy_to_memory(const std::string& selector, const std::string& name) {
   Database& d = db(selector);
+  d.commit_group();
   if (memory_open(name)) throw Error("memory database \"" + name + "\" is open; it cannot be replaced");
   memory_[name] = Connection::copy_to_memory(*d.conn_);
 }
 
 void Registry::copy_to_file(const std::string& selector, const fs::path& path) {
   Database& d = db(selector);
+  d.commit_group();
   if (!is_memory(d.place()) && same_file(d.conn_->path(), path)) {
     d.conn_->flush();  // the file already holds this very database
     return;
@@ -158,12 +162,25 @@ void Registry::copy_to_file(const std::string& selector, const fs::path& path) {
   sync_folder(path);
 }
 
-void Registry::flush(const std::string& selector) { db(selector).conn_->flush(); }
+void Registry::flush(const std::string& selector) {
+  Database& d = db(selector);
+  d.commit_group();
+  d.conn_->flush();
+}
 
 void Registry::close(const std::string& selector) {
+  auto it = open_.find(selector);
+  if (it == open_.end()) return;
+  try {
+    // A grouped database's waiting changes are committed, not rolled back
+    // by the close; a memory database stays grouped no more.
+    it->second->set_grouping(false);
+  } catch (const Error&) {
+    // The failed commit undid them; the close goes on.
+  }
   // SQLite checkpoints and syncs a file database when its connection
   // closes, and removes the WAL file.
-  open_.erase(selector);
+  open_.erase(it);
 }
 
 void Registry::delete_file(const fs::path& path) {

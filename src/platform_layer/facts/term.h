@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <utility>
 #include <vector>
 
 namespace velmor::facts {
@@ -90,5 +91,15 @@ class Term {
 
   Value v_;
 };
+
+// The terms given, moved into a new list: a braced list would copy each
+// one with its whole tree.
+template <class... T>
+TermList terms(T&&... t) {
+  TermList v;
+  v.reserve(sizeof...(T));
+  (v.push_back(std::forward<T>(t)), ...);
+  return v;
+}
 
 }  // namespace velmor::facts

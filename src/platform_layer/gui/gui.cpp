@@ -3,6 +3,7 @@
 // cursor).
 #include "platform_layer/gui/gui.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -93,7 +94,59 @@ void Gui::Impl::scheduleCleanup() {
   });
 }
 
-Gui::Gui() : impl_(std::make_unique<Impl>()) {}
+void Gui::Impl::runBeforeEvents() {
+  if (in_before_events || before_events.empty()) return;
+  in_before_events = true;
+  std::vector<int> ids;
+  for (const auto& [id, k] : before_events) ids.push_back(id);
+  for (int id : ids) {
+    auto it = before_events.find(id);
+    if (it == before_events.end()) continue;  // unregistered by an earlier one
+    try {
+      it->second();
+    } catch (const std::exception& e) {
+      std::cerr << "Error before letting events through: " << e.what() << '\n';
+    } catch (...) {
+      std::cerr << "Error before letting events through\n";
+    }
+  }
+  in_before_events = false;
+}
+
+Gui::Gui() : impl_(std::make_unique<Impl>()) {
+  // The dispatcher says when an event loop wakes up and when it is about to
+  // wait; modal dialogs and the main loop let events through there.
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+    Impl* impl = impl_.get();
+    QObject::connect(d, &QAbstractEventDispatcher::awake, &impl->context, [impl] { impl->runBeforeEvents(); });
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, &impl->context,
+                     [impl] { impl->runBeforeEvents(); });
+  }
+}
+
+BeforeEvents Gui::beforeEvents(std::function<void()> k) {
+  const int id = impl_->next_hook++;
+  impl_->before_events.emplace(id, std::move(k));
+  return BeforeEvents(this, id);
+}
+
+BeforeEvents::BeforeEvents(BeforeEvents&& other) noexcept : gui_(other.gui_), id_(other.id_) {
+  other.gui_ = nullptr;
+}
+
+BeforeEvents& BeforeEvents::operator=(BeforeEvents&& other) noexcept {
+  if (this != &other) {
+    if (gui_) gui_->impl_->before_events.erase(id_);
+    gui_ = other.gui_;
+    id_ = other.id_;
+    other.gui_ = nullptr;
+  }
+  return *this;
+}
+
+BeforeEvents::~BeforeEvents() {
+  if (gui_) gui_->impl_->before_events.erase(id_);
+}
 
 Gui::~Gui() {
   impl_->ending = true;
@@ -135,9 +188,13 @@ void Gui::reportError(const std::string& where, const std::string& what) {
     if (MessageWindow* m = impl_->main->messageWindow()) m->append(line + "\n");
 }
 
-void Gui::processEvents() { QCoreApplication::processEvents(); }
+void Gui::processEvents() {
+  impl_->runBeforeEvents();
+  QCoreApplication::processEvents();
+}
 
 void Gui::waitForEvents(int max_ms) {
+  impl_->runBeforeEvents();
   if (max_ms <= 0) {
     QCoreApplication::processEvents();
     return;

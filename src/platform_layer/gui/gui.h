@@ -3,6 +3,7 @@
 // (pending events, clipboard, beep, the wait-cursor guard).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,24 @@
 #include "platform_layer/gui/window.h"
 
 namespace velmor::gui {
+
+class Gui;
+
+// A call registered with Gui::beforeEvents; it is no longer made once this
+// is destroyed (or moved from).
+class BeforeEvents {
+ public:
+  BeforeEvents() = default;
+  BeforeEvents(BeforeEvents&& other) noexcept;
+  BeforeEvents& operator=(BeforeEvents&& other) noexcept;
+  ~BeforeEvents();
+
+ private:
+  friend class Gui;
+  BeforeEvents(Gui* gui, int id) : gui_(gui), id_(id) {}
+  Gui* gui_ = nullptr;
+  int id_ = 0;
+};
 
 // One GUI layer. REQUIRES: a QApplication exists for the Gui's whole life.
 // Destroying the Gui destroys every window it still has (with their Destroy
@@ -62,6 +81,16 @@ class Gui {
   // What a wait uses instead of a busy loop of processEvents.
   void waitForEvents(int max_ms);
 
+  // Calls `k` every time before pending events are let through, until the
+  // returned guard goes: first thing in processEvents and waitForEvents,
+  // whenever an event loop (the main one or a modal dialog's) wakes up or
+  // is about to wait, and before the message window shows text written to
+  // it. Whatever must be done before the program's output can be seen or
+  // the user can act (committing changes) goes here. `k` must not let
+  // events through; an exception it lets out is written to stderr. REQUIRES: the Gui
+  // outlives the guard.
+  [[nodiscard]] BeforeEvents beforeEvents(std::function<void()> k);
+
   // Calls `handler(win, e)` with every exception caught and reported; what
   // an event handler's dispatch uses, open to callers with logic of their
   // own to run from Qt signals. Returns what the handler returned, true
@@ -73,6 +102,8 @@ class Gui {
  private:
   friend class Window;
   friend class MainWindow;
+  friend class MessageWindow;
+  friend class BeforeEvents;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -181,7 +181,10 @@ class MessageWindow : public core::OutputSink {
 
   // Appends text as it stands; "\n" starts a new line. After the call at
   // most lineLimit() lines remain, the newest ones; a last line without
-  // its "\n" counts as a line.
+  // its "\n" counts as a line. The text reaches the window the next time
+  // events are let through (or text() or lineCount() is asked), in one
+  // piece with what was appended before it, so that a run writing many
+  // lines lays the window out once and not once a line.
   void append(std::string_view text);
   void write(std::string_view text) override { append(text); }
   void clear();

@@ -16,31 +16,47 @@ struct MessageWindow::Impl {
   Gui* gui = nullptr;
   WindowId win = 0;
   int limit = 1;
+  // Appended text not yet in the window, and whether a flush is posted.
+  std::string pending;
+  bool flush_posted = false;
+  QObject context;  // receiver of the posted flush, which goes with it
 
   QPlainTextEdit* text() const {
     Window* w = gui->find(win);
     return w && w->editor() ? w->editor()->widget() : nullptr;
   }
+  void flush();
 };
 
-MessageWindow::MessageWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-MessageWindow::~MessageWindow() = default;
-
 namespace {
+
 // Lines of a document: a last empty line (after a final "\n") is not one.
 int linesOf(const QTextDocument* doc) {
   return doc->blockCount() - (doc->lastBlock().length() <= 1 ? 1 : 0);
 }
+
+// Pending text beyond this is put into the window at once, so that a run
+// that lets no events through keeps no more than this besides the window.
+constexpr std::size_t kMaxPending = 1 << 18;
+
 }  // namespace
 
-void MessageWindow::append(std::string_view text) {
-  QPlainTextEdit* p = impl_->text();
-  if (!p || text.empty()) return;
+void MessageWindow::Impl::flush() {
+  if (pending.empty()) return;
+  QPlainTextEdit* p = text();
+  if (!p) {
+    pending.clear();
+    return;
+  }
+  // What the text reports must be durable before it is seen.
+  gui->impl_->runBeforeEvents();
+  const QString add = qs(pending);
+  pending.clear();
   QTextDocument* doc = p->document();
   QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
-  end.insertText(qs(text));
-  const int excess = linesOf(doc) - impl_->limit;
+  end.insertText(add);
+  const int excess = linesOf(doc) - limit;
   if (excess > 0) {
     QTextCursor cut(doc);
     cut.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
@@ -49,16 +65,43 @@ void MessageWindow::append(std::string_view text) {
   p->verticalScrollBar()->setValue(p->verticalScrollBar()->maximum());
 }
 
+MessageWindow::MessageWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MessageWindow::~MessageWindow() = default;
+
+void MessageWindow::append(std::string_view text) {
+  QPlainTextEdit* p = impl_->text();
+  if (!p || text.empty()) return;
+  impl_->pending += text;
+  if (impl_->pending.size() > kMaxPending) {
+    impl_->flush();
+    return;
+  }
+  if (impl_->flush_posted) return;
+  impl_->flush_posted = true;
+  // Run by the next pass of the event loop, before the window is painted.
+  Impl* impl = impl_.get();
+  QMetaObject::invokeMethod(
+      &impl->context,
+      [impl] {
+        impl->flush_posted = false;
+        impl->flush();
+      },
+      Qt::QueuedConnection);
+}
+
 void MessageWindow::clear() {
+  impl_->pending.clear();
   if (QPlainTextEdit* p = impl_->text()) p->clear();
 }
 
 std::string MessageWindow::text() const {
+  impl_->flush();
   QPlainTextEdit* p = impl_->text();
   return p ? us(p->toPlainText()) : std::string();
 }
 
 int MessageWindow::lineCount() const {
+  impl_->flush();
   QPlainTextEdit* p = impl_->text();
   return p ? linesOf(p->document()) : 0;
 }

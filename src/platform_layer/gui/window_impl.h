@@ -124,6 +124,11 @@ struct Gui::Impl {
   bool cleanup_posted = false;
   bool ending = false;             // the Gui is being destroyed
   QObject context;                 // receiver of the deferred clean-up
+  // The calls of beforeEvents by their ids, and whether they are running.
+  std::map<int, std::function<void()>> before_events;
+  int next_hook = 1;
+  bool in_before_events = false;
+  void runBeforeEvents();
 
   WindowId newId() { return next_id++; }
   Window& adopt(std::unique_ptr<Window> win);

@@ -1,4 +1,9 @@
 // The message window: its line limit, and its use as the current output.
+#include <QEventLoop>
+#include <QTimer>
+
+#include <optional>
+
 #include "gui_fixture.h"
 #include "platform_layer/core/output.h"
 
@@ -45,6 +50,44 @@ TEST_F(GuiTest, MessageWindowIsAnOutputSinkAndRefusesToClose) {
   EXPECT_FALSE(msg.window().close());
   EXPECT_EQ(m.messageWindow(), &msg);
   EXPECT_TRUE(msg.window().editor()->readOnly());
+}
+
+// Text reaches the window in one piece when events are let through, and
+// only after the calls made before events, which commit what it reports.
+TEST_F(GuiTest, MessageWindowTextShowsAfterTheCallsBeforeEvents) {
+  MainWindow& m = makeMain();
+  MessageWindow& msg = m.createMessageWindow("Messages", 100);
+  TextEditor& shown = *msg.window().editor();
+  std::vector<std::string> shown_at_call;
+  std::optional<BeforeEvents> hook(gui->beforeEvents([&] { shown_at_call.push_back(shown.text()); }));
+
+  msg.append("\nAccepted.");
+  msg.append("\nAccepted.");
+  EXPECT_EQ(shown.text(), "");
+  gui->processEvents();
+  ASSERT_FALSE(shown_at_call.empty());
+  EXPECT_EQ(shown_at_call.front(), "");
+  EXPECT_EQ(shown.text(), "\nAccepted.\nAccepted.");
+
+  // Asking for the text shows what is waiting, after the calls too.
+  shown_at_call.clear();
+  msg.append("\nGot it.");
+  EXPECT_EQ(msg.text(), "\nAccepted.\nAccepted.\nGot it.");
+  EXPECT_EQ(shown_at_call, std::vector<std::string>({"\nAccepted.\nAccepted."}));
+
+  // An event loop of its own (a modal dialog's) makes the calls as well.
+  shown_at_call.clear();
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_FALSE(shown_at_call.empty());
+
+  hook.reset();
+  shown_at_call.clear();
+  msg.append("\nAccepted.");
+  gui->processEvents();
+  EXPECT_TRUE(shown_at_call.empty());
+  EXPECT_EQ(msg.lineCount(), 5);
 }
 
 }  // namespace
