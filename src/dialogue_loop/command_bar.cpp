@@ -168,6 +168,11 @@ void Dialogue::press_break() {
     if (gui::Control* c = bar->control(kBreakBar)) c->click();
   }
 }
+void Dialogue::request_break() {
+  session.add(break_flag{});
+  wake_waits();
+}
+
 void Dialogue::press_exit() {
   if (gui::Window* bar = command_bar()) {
     if (gui::Control* c = bar->control(kExitBar)) c->click();
@@ -191,7 +196,7 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
         return true;
       }
       if (e.id == kBreakBar) {
-        d.session.add(break_flag{});
+        d.request_break();
         return true;
       }
       return false;
@@ -210,6 +215,11 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
         ~TickEnd() { ticking.erase(id); }
       } tick_end{ticking, e.id};
       d.session.remove_all<break_flag>();
+      // What the rules changed may end a wait that the tick came in.
+      struct Wake {
+        Dialogue& d;
+        ~Wake() { d.wake_waits(); }
+      } wake{d};
       try {
         return d.reaction_->ehandler(d, "timer", facts::Term::integer(e.id));
       } catch (const std::exception& ex) {
@@ -261,7 +271,7 @@ bool Dialogue::Windows::exit_pressed() {
     // The run is asked to stop; the bar closes once it has.
     if (d.questions().ask("Command", "A dialogue is running. Stop it and close the Command bar?",
                           {"&Yes", "&No"}) == 0) {
-      d.session.add(break_flag{});
+      d.request_break();
       close_after_run = true;
     }
     return true;
@@ -318,21 +328,24 @@ bool Dialogue::Windows::continue_eh(gui::Window& win, const gui::Event& e) {
     case gui::EventKind::Control:
       if (e.id == kTraceContinue) {
         d.session.remove_all<wait_click_flag>();
+        d.wake_waits();
         return true;
       }
       if (e.id == kTraceBreak) {
-        d.session.add(break_flag{});
         d.session.remove_all<wait_click_flag>();
+        d.request_break();
         return false;  // declined: the bar closes
       }
       return false;
     case gui::EventKind::Close:
       // The close box lets the waiting trace go on, as Continue does.
       d.session.remove_all<wait_click_flag>();
+      d.wake_waits();
       return false;
     case gui::EventKind::Destroy:
       d.session.remove_all<dlg_continue_flag>();
       d.session.remove_all<wait_click_flag>();
+      d.wake_waits();
       return true;
     case gui::EventKind::Create: {
       if (gui::MainWindow* main = d.gui().mainWindow())

@@ -21,6 +21,7 @@
 #include "dialogue_loop/session_state.h"
 #include "grammar/semantics.h"
 #include "grammar/sentence_readings.h"
+#include "knowledge_base/trace_wait.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/facts/term.h"
@@ -165,6 +166,19 @@ class Dialogue {
   gui::Window* command_bar();
   gui::Window* command_window();
   gui::Window* answer_window();
+  // ---- Waits for the user ----
+  // The one wait of the trace and of a paused telling: window events are
+  // handled while `holds()` gives true and Break has not been pressed.
+  template <class Holds>
+  void wait_while(Holds holds) {
+    waits_.wait_while([&] { return !session.contains<break_flag>() && holds(); });
+  }
+  // Every running wait tests its condition again: called by whatever may
+  // end one (the Trace bar's buttons, the end of a nested run).
+  void wake_waits() { waits_.resume(); }
+  // Break: break_flag, and every wait ends.
+  void request_break();
+
   // The buttons of the Command bar as a click gives them.
   void press_go();
   void press_break();
@@ -211,6 +225,7 @@ class Dialogue {
   Reaction* reaction_ = nullptr;
   PeerLink* peer_ = nullptr;
   int runs_ = 0;
+  kb::TraceWait waits_;
   std::unique_ptr<RunState> run_;
   std::unique_ptr<Windows> windows_;
   std::string saved_semantics_;

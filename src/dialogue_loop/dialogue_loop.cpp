@@ -197,6 +197,9 @@ void Dialogue::inet_dialogue(const std::string& text) {
   session.remove_all<pos>();
   rmv_continue_dlog();
   session.remove_first<stream_type>();
+  // What the peer's text did (a "continue", a stop) may end a wait of the
+  // run it came in.
+  wake_waits();
 }
 
 bool Dialogue::run_loop(bool peer) {

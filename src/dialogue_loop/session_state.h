@@ -93,8 +93,8 @@ VELMOR_FACT3(kb_name, Symbol, db, std::string, file, Symbol, place);
 VELMOR_FACT2(ind_name, BtHandle, bt, std::string, label);
 VELMOR_FACT1(err_pos, int, offset);
 VELMOR_FACT3(proc_var, std::string, block, std::string, label, facts::Term, value);
-VELMOR_FACT2(probl_id, std::string, id, std::string, chain);
-VELMOR_FACT2(probl_id0, std::string, id, std::string, chain);
+VELMOR_FACT2(probl_id, std::string, problem, std::string, level);
+VELMOR_FACT2(probl_id0, std::string, problem, std::string, level);
 VELMOR_FACT1(cur_chain, std::string, label);
 VELMOR_FACT2(chapt_w, std::string, label, BtHandle, bt);
 

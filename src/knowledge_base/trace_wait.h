@@ -1,38 +1,40 @@
-// The wait after a trace entry: a local event loop that runs until the user
-// presses Continue or Break, so that the program stays responsive and takes
-// no processor time while it waits. A host's wait_click() runs wait(); the
-// Trace bar's buttons call resume().
+// The program's one wait for the user: a local event loop that handles
+// window events while what it waits for has not happened (Continue of the
+// trace, the end of a pause, Break), so that the program stays responsive
+// and takes no processor time while it waits. Whoever may end a wait calls
+// resume(); every running wait then tests its condition again.
 #pragma once
 
 #include <QEventLoop>
+
+#include <algorithm>
+#include <vector>
 
 namespace velmor::kb {
 
 class TraceWait {
  public:
-  // Handles window events until resume() is called. Returns at once when
-  // resume() came first since the last wait (a click that came early).
-  void wait() {
-    if (resumed_) {
-      resumed_ = false;
-      return;
+  // Handles window events as long as `holds()` gives true, testing it
+  // again after each resume(). Returns at once when it gives false.
+  // Waits nest: a wait begun by an event handled inside another one ends
+  // first, and the outer one then tests its own condition.
+  template <class Holds>
+  void wait_while(Holds holds) {
+    while (holds()) {
+      QEventLoop loop;
+      loops_.push_back(&loop);
+      loop.exec();
+      loops_.erase(std::find(loops_.begin(), loops_.end(), &loop));
     }
-    QEventLoop loop;
-    loop_ = &loop;
-    loop.exec();
-    loop_ = nullptr;
-    resumed_ = false;
   }
-  // Ends the running wait, or the next one.
+  // Wakes every running wait.
   void resume() {
-    resumed_ = true;
-    if (loop_) loop_->quit();
+    for (QEventLoop* loop : loops_) loop->quit();
   }
-  bool waiting() const { return loop_ != nullptr; }
+  bool waiting() const { return !loops_.empty(); }
 
  private:
-  QEventLoop* loop_ = nullptr;
-  bool resumed_ = false;
+  std::vector<QEventLoop*> loops_;
 };
 
 }  // namespace velmor::kb

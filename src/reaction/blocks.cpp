@@ -395,6 +395,7 @@ void Reactor::clear_modes() {
   s_.remove_all<next_cycle_flag>();
   compile_target_.reset();
   if (env_.kb.is_open()) env_.kb.set_kb_section(std::nullopt);
+  end_open_problems();
   show_recording();
 }
 

@@ -1,8 +1,5 @@
 // The chain runner and the chain teller, the chapter's table of contents
 // and the write command's output.
-#include <chrono>
-#include <thread>
-
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/gui/text_editor.h"
 #include "program_state/switches.h"
@@ -206,10 +203,7 @@ void Reactor::tell_o(const std::string& name) {
   RunScope<tell_flag> scope(*this, name);
   for (;;) {
     // "pause" holds the telling until "continue"; events keep coming.
-    while (s_.contains<pause_flag>() && !s_.contains<break_flag>()) {
-      d_.gui().processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    d_.wait_while([&] { return s_.contains<pause_flag>(); });
     if (s_.contains<break_flag>()) throw core::RuntimeError::break_error();
     if (s_.contains<stop_flag>()) return;
     bool first = false;
@@ -218,7 +212,7 @@ void Reactor::tell_o(const std::string& name) {
     trapped(*this, [&] {
       const kb::KnowledgeBase::Element e = env_.kb.element(*at);
       if (e.step && e.step->is<sent::fun>()) {
-        write_reply(execution != nullptr ? execution->execute(d_, *e.step) : std::string(kCannotExecute));
+        write_reply(execute(*e.step));
         d_.gui().processEvents();
         return;
       }

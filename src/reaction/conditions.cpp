@@ -2,9 +2,6 @@
 // the counter and step of a cycle, the jumps back and to the end, and the
 // skipping of a finished cycle or a false if-block; and what the engine
 // reads of the session.
-#include <chrono>
-#include <thread>
-
 #include "grammar/parse.h"
 #include "platform_layer/core/numbers.h"
 #include "program_state/text_utils.h"
@@ -45,6 +42,7 @@ std::optional<sterm> SessionHost::declared_value(std::string_view name) {
   return value;
 }
 std::optional<std::string> SessionHost::current_chain() {
+  if (r_.plan_chain_) return r_.plan_chain_;
   if (auto c = r_.s_.first<cur_chain>()) return c->label;
   return std::nullopt;
 }
@@ -55,10 +53,7 @@ void SessionHost::wait_click() { r_.wait_click(); }
 void Reactor::wait_click() {
   if (!d_.dlg_continue_Create1()) return;  // no Trace bar: nobody to wait for
   s_.add(wait_click_flag{});
-  while (s_.contains<wait_click_flag>() && !s_.contains<break_flag>()) {
-    d_.gui().processEvents();
-    if (s_.contains<wait_click_flag>()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  d_.wait_while([&] { return s_.contains<wait_click_flag>(); });
   s_.remove_all<wait_click_flag>();
 }
 

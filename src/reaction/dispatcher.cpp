@@ -126,7 +126,13 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
   }
 
   // ---- Statements ----
-  if (ins_statem(s)) return;
+  // While a problem is open its sentences go to its space; one that it
+  // does not take is no statement to store elsewhere.
+  if (auto in_problem = ins_probl(s)) {
+    if (*in_problem) return;
+  } else if (ins_statem(s)) {
+    return;
+  }
 
   // ---- Commands ----
   // Each command is traced once its form is known: `action` does the work
@@ -194,6 +200,11 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
         cond_write(*english);
         return ok;
       });
+    } else if (w == "solve problem") {
+      const std::string level = get_bkgr_id();
+      done = traced([&] { return exe_solve(arg, level) ? ok : Outcome(); });
+    } else if (w == "end problem") {
+      done = traced([&] { return exe_end_probl(arg) ? ok : Outcome(); });
     } else if (w == "use chapter") {
       done = traced([&] { return run_chapt(arg) ? ok : Outcome(); });
     } else if (w == "remember") {
@@ -226,7 +237,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
   const auto* simple = s.get_if<sent::s>();
   if (s.is<sent::fun>() || s.is<sent::pred>() || s.is<sent::b>() ||
       (simple != nullptr && simple->type->is<grammar::senttype::o>())) {
-    write_reply(execution != nullptr ? execution->execute(d_, s) : std::string(kCannotExecute));
+    write_reply(execute(s));
     return;
   }
 

@@ -1,7 +1,9 @@
 // The sentence reaction's inner parts, shared by its files: the dispatcher
 // (dispatcher.cpp), statements and semantics (statements.cpp), the block
-// commands, subroutines, compile mode and chapters (blocks.cpp), and the
-// chain runner, teller and contents (chains.cpp).
+// commands, subroutines, compile mode and chapters (blocks.cpp), cycles and
+// if-blocks (conditions.cpp), problems (problems.cpp), the goal machine
+// (goal_machine.cpp), and the chain runner, teller and contents
+// (chains.cpp).
 #pragma once
 
 #include <optional>
@@ -151,6 +153,31 @@ class Reactor {
   // The wait of a trace step until Continue or Break.
   void wait_click();
 
+  // ---- Problems and solutions (problems.cpp) ----
+  // The level of a new problem: one more than the newest bkgr_flag's.
+  std::string get_bkgr_id();
+  bool exe_solve(const sent& arg, const std::string& level);
+  bool exe_end_probl(const sent& arg);
+  // A sentence while a problem is open (and the conscience off): nullopt
+  // when no problem takes part; else whether it was stored in the
+  // problem's space (false: the dispatcher goes on with its questions and
+  // orders, skipping the other ways of storing statements).
+  std::optional<bool> ins_probl(const sent& s);
+  std::optional<sterm> get_chain_probl(const std::string& name);
+  bool find_solu(const std::string& name);
+  void clean_up_problem(const std::string& name, const std::optional<std::string>& level);
+  void sync_problem_setup();
+  // At Command bar creation: every open problem ends, its space deleted.
+  void end_open_problems();
+
+  // ---- The goal machine (goal_machine.cpp) ----
+  std::string execute(const sent& s);
+  void run_vm();
+  void vm_goal(const sent& goal);
+  void vm_error(const std::string& message);
+  std::string vm_on();
+  std::string vm_off();
+
   // ---- Chains (chains.cpp) ----
   void run_chain(const std::string& name);
   void tell_o(const std::string& name);
@@ -177,6 +204,14 @@ class Reactor {
   std::vector<std::string> run_chains_;
   // The chain that compile mode records into.
   std::optional<std::string> compile_target_;
+  // The chain that receives plan steps while a problem's solution is
+  // searched; apart from the chains being run, which it must not change.
+  std::optional<std::string> plan_chain_;
+  // vm_flags: the goal machine runs; a stop is asked for.
+  struct {
+    bool running = false;
+    bool stop = false;
+  } vm_;
   // The hash of the command text in which the text positions were
   // recorded, and whether this run's text was compared with it.
   std::optional<std::size_t> text_stamp_;

@@ -70,8 +70,10 @@ bool is_question(const sent& x) {
 sent with_mood_n(const sent::s& s) { return sent::s{s.subject, s.predicate, grammar::senttype::s{"n"}}; }
 
 bool is_system_chain(std::string_view name) {
-  static constexpr std::string_view kSystem[] = {"general",    "goals",     "conscience", "consc_rules",
-                                                 "work1",      "work2",     "draw_objects", "draw_vars"};
+  // "goals" is not among them: the goal machine's orders are compiled into
+  // it, and a chain of another kind there is refused as any other is.
+  static constexpr std::string_view kSystem[] = {"general", "conscience", "consc_rules", "work1",
+                                                 "work2",   "draw_objects", "draw_vars"};
   for (std::string_view n : kSystem)
     if (name == n) return true;
   return name.starts_with("pr_sp_");

@@ -1,6 +1,8 @@
 // Running and telling stored chains: what is carried out and what passed
 // over, nesting, Break and errors inside steps, a chain that changes under
 // its run, and chapters that use themselves.
+#include <QTimer>
+
 #include "platform_layer/core/runtime_error.h"
 #include "reaction/reaction_fixture.h"
 
@@ -129,6 +131,52 @@ TEST(ChainTeller, FactsAreShownOneAfterTheOther) {
   s.dialogue().session.add(dialogue::add_flag{});
   s.run("use chapter: \"c\".");
   EXPECT_EQ(s.answers(), " dogs are nice.\n cats are nice.\n dogs are nice.");
+}
+
+// "pause" holds a telling in the wait for the user: what ends the pause
+// (here a timer's rules) lets it go on, and Break ends it.
+TEST(ChainTeller, APauseWaitsUntilItEndsOrBreak) {
+  for (const bool breaks : {false, true}) {
+    DialogueSession s;
+    int fires = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      dialogue::Dialogue& d = s.dialogue();
+      if (!d.session.contains<dialogue::tell_flag>()) return;
+      if (fires++ == 0) d.session.add(dialogue::pause_flag{});
+      if (fires < 5) return;
+      if (breaks) {
+        d.request_break();
+      } else if (d.session.remove_all<dialogue::pause_flag>() > 0) {
+        d.wake_waits();
+      }
+    });
+    user.start(0);
+    s.run("start block: \"chapter\"; \"c\"; cats are nice. dogs are nice. end block: \"chapter\"; \"c\". "
+          "use chapter: \"c\". Bob is old.");
+    EXPECT_GE(fires, 5);
+    EXPECT_EQ(errors(s), breaks ? std::vector<std::string>{" Break."} : std::vector<std::string>{}) << breaks;
+    EXPECT_EQ(s.answers(), breaks ? "\n cats are nice.\n" : " dogs are nice.") << breaks;
+    EXPECT_EQ(testing::chain_shape(s, "general"), breaks ? "" : "c") << breaks;
+    EXPECT_EQ(run_state(s), kNoRunState);
+  }
+}
+
+// The trace waits for the Trace bar; its Break ends the wait and the run.
+TEST(ChainRunner, BreakInTheTraceBarEndsTheWait) {
+  DialogueSession s;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(2)->click();
+  });
+  press.start(0);
+  s.dialogue().session.add(dialogue::trace_flag{});
+  s.run(compile("c", "write: cats are one. write: cats are never.") + "run: \"c\". Bob is old.");
+  EXPECT_EQ(errors(s), (std::vector<std::string>{" Break."}));
+  EXPECT_EQ(s.run_messages().find("never"), std::string::npos) << s.run_messages();
+  EXPECT_EQ(s.run_messages().find("Accepted"), std::string::npos) << s.run_messages();
+  EXPECT_EQ(run_state(s), kNoRunState);
 }
 
 }  // namespace
