@@ -3,11 +3,11 @@
 //    second, beside the same sentences only tokenized and parsed, and
 //    beside SWI-Prolog asserting the same 10,000 facts (when swipl is on the
 //    machine; its own clock around the asserts);
-//  - 10,000 declaration steps read from the command text, beside the same
-//    steps compiled into a chain and run there (steps a second, and the
-//    peak memory after 1,000 and after 10,000 steps: flat when nothing
-//    grows with the run; the runner is a loop, so the C++ stack does not
-//    grow with the chain).
+//  - a cycle of 10,000 passes in the command text, beside the same cycle
+//    compiled into a chain and run there (passes a second; the peak memory
+//    and the size of the main thread's stack after 1,000 passes and after
+//    10,000 in the text and in the chain: flat when nothing grows with the
+//    passes, and the stack shows that the runs recurse no deeper).
 // Timings are printed, never judged. In a build with AddressSanitizer run
 // it with ASAN_OPTIONS=quarantine_size_mb=0.
 #include <cstdio>
@@ -29,6 +29,28 @@ const char* const kStatements[] = {"Tom is a man.", "John likes Mary.", "Mary ha
 const char* const kFacts[] = {"s(np(tom),vp(be,np(man)))", "s(np(john),vp(like,np(mary)))",
                               "s(np(mary),vp(have,np(book)))", "s(np(dog),vp(be,adj(big)))",
                               "s(np(ann),vp(read,np(book)))"};
+
+// The stack of the main thread as the kernel has mapped it so far (VmStk):
+// it grows to the deepest the stack has been and never shrinks.
+long stack_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long kib = -1;
+  while (status >> key) {
+    if (key == "VmStk:") {
+      status >> kib;
+      break;
+    }
+    status.ignore(4096, '\n');
+  }
+  return kib;
+}
+
+// A cycle of `passes` passes with one declaration in its body.
+std::string cycle(int passes) {
+  return "start block: \"cycle\"; \"@i\"; \"1\"; \"1\"; @I < " + std::to_string(passes + 1) +
+         ". variables: \"real\" \"@x\". end block: \"cycle\"; \"@I\". ";
+}
 
 // SWI-Prolog's seconds for asserting `n` facts, by its own clock; a
 // negative value when swipl cannot be run.
@@ -59,18 +81,26 @@ int main(int argc, char** argv) {
   {
     bench::HeadlessProgram h("reaction-bench");
     constexpr int n = 10000;
-    const char* const step[] = {"variables: \"real\" \"@x\"."};
-    const double text_1000 = h.go(repeated(1000, step, 1));
+    const double text_1000 = h.go(cycle(1000));
     const long kib_1000 = bench::peak_kib();
-    const double text_s = h.go(repeated(n, step, 1));
-    h.go("block: \"compile to\" \"steps\". " + repeated(n, step, 1) + " end block: \"compile\".");
-    const double chain_s = h.go("run: \"steps\".");
-    const long kib_10000 = bench::peak_kib();
-    std::printf("declarations in the command text: %.0f steps/s (1,000: %.0f steps/s); compiled into a chain: %.0f"
-                " steps/s (chain/text time %.2f)\n",
+    const long stack_1000 = stack_kib();
+    const double text_s = h.go(cycle(n));
+    const long kib_text = bench::peak_kib();
+    const long stack_text = stack_kib();
+    h.go("block: \"compile to\" \"cycle\". " + cycle(n) + "end block: \"compile\".");
+    const double chain_s = h.go("run: \"cycle\".");
+    const long kib_chain = bench::peak_kib();
+    const long stack_chain = stack_kib();
+    std::printf("a cycle in the command text: %.0f passes/s (1,000 passes: %.0f passes/s); compiled into a chain:"
+                " %.0f passes/s (chain/text time %.2f)\n",
                 n / text_s, 1000 / text_1000, n / chain_s, chain_s / text_s);
-    std::printf("peak memory: %ld KiB after 1,000 steps, %ld KiB after 10,000 and the chain run (ratio %.3f)\n",
-                kib_1000, kib_10000, static_cast<double>(kib_10000) / kib_1000);
+    std::printf("peak memory: %ld KiB after 1,000 passes, %ld KiB after 10,000 in the text (ratio %.3f), %ld KiB"
+                " after 10,000 in the chain (ratio %.3f)\n",
+                kib_1000, kib_text, static_cast<double>(kib_text) / kib_1000, kib_chain,
+                static_cast<double>(kib_chain) / kib_1000);
+    std::printf("main thread's stack: %ld KiB after 1,000 passes, %ld KiB after 10,000 in the text, %ld KiB after"
+                " 10,000 in the chain\n",
+                stack_1000, stack_text, stack_chain);
     const double stored_s = h.go(repeated(n, kStatements, 5));
     int read = 0;
     const double parsed_s = h.parse_only(kStatements, 5, n, read);

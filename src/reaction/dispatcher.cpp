@@ -73,6 +73,10 @@ Reactor::Reactor(ReactionEnv env)
       writer_(env.forms, values_),
       engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {}
 
+std::string Reactor::execute(const sent& s) {
+  return execution != nullptr ? execution->execute(d_, s) : std::string(kCannotExecute);
+}
+
 std::string Reactor::english(const sent& s) { return writer_.write_sent(s).value_or(std::string()); }
 
 void Reactor::write_reply(const std::string& reply) {

@@ -27,8 +27,6 @@ kb::Engine& SentenceReaction::engine() { return r_->engine_; }
 english::EnglishWriter& SentenceReaction::writer() { return r_->writer_; }
 bool SentenceReaction::tell_sent3(const std::string& text) { return r_->tell_sent3(text); }
 bool SentenceReaction::exe_behav(const grammar::toklist& tokens) { return r_->exe_behav(tokens); }
-std::string SentenceReaction::vm_on() { return r_->vm_on(); }
-std::string SentenceReaction::vm_off() { return r_->vm_off(); }
-bool SentenceReaction::vm_running() const { return r_->vm_.running; }
+
 
 }  // namespace velmor::reaction

@@ -130,15 +130,6 @@ class SentenceReaction final : public dialogue::Reaction {
   // token and a name to stop); false when no form applies.
   bool exe_behav(const grammar::toklist& tokens);
 
-  // The goal machine. vm_on: the order that turns it on; runs the goals of
-  // chain "goals" pass after pass (after "Starting virtual machine 1.0."
-  // on a new line) until vm_off is given, a goal's error stops it at the
-  // end of its pass, or Break; gives the reply "Virtual machine 1.0 is
-  // stopped.", or "Virtual machine 1.0 is already running." when it runs.
-  // vm_off: asks it to stop at the end of the pass; gives "OK.".
-  std::string vm_on();
-  std::string vm_off();
-  bool vm_running() const;
 
  private:
   std::unique_ptr<Reactor> r_;

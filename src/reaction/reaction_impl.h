@@ -1,9 +1,8 @@
 // The sentence reaction's inner parts, shared by its files: the dispatcher
 // (dispatcher.cpp), statements and semantics (statements.cpp), the block
 // commands, subroutines, compile mode and chapters (blocks.cpp), cycles and
-// if-blocks (conditions.cpp), problems (problems.cpp), the goal machine
-// (goal_machine.cpp), and the chain runner, teller and contents
-// (chains.cpp).
+// if-blocks (conditions.cpp), problems (problems.cpp), and the chain
+// runner, teller and contents (chains.cpp).
 #pragma once
 
 #include <optional>
@@ -170,13 +169,9 @@ class Reactor {
   // At Command bar creation: every open problem ends, its space deleted.
   void end_open_problems();
 
-  // ---- The goal machine (goal_machine.cpp) ----
+  // ---- Orders ----
+  // The execution's reply to an order, call or compound.
   std::string execute(const sent& s);
-  void run_vm();
-  void vm_goal(const sent& goal);
-  void vm_error(const std::string& message);
-  std::string vm_on();
-  std::string vm_off();
 
   // ---- Chains (chains.cpp) ----
   void run_chain(const std::string& name);
@@ -207,11 +202,6 @@ class Reactor {
   // The chain that receives plan steps while a problem's solution is
   // searched; apart from the chains being run, which it must not change.
   std::optional<std::string> plan_chain_;
-  // vm_flags: the goal machine runs; a stop is asked for.
-  struct {
-    bool running = false;
-    bool stop = false;
-  } vm_;
   // The hash of the command text in which the text positions were
   // recorded, and whether this run's text was compared with it.
   std::optional<std::size_t> text_stamp_;

@@ -185,6 +185,34 @@ TEST(ReactionScripts, ChapterContentsAndTelling) {
   EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
 }
 
+// S5: what is known about a noun phrase: every stored fact that mentions
+// it, in the answer window and "answer.txt"; rules are not listed, and a
+// noun that no fact mentions gives nothing at all.
+TEST(ReactionScripts, KnowAbout) {
+  DialogueSession s;
+  s.run("John likes Mary. Mary likes John. Bob is tall. John is happy if John is rich. "
+        "What do you know about John?");
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n MARY likes JOHN.\n");
+  EXPECT_EQ(s.answers(), s.answer_file());
+  s.run("What do you know about Ann?");
+  EXPECT_EQ(s.answer_file(), "");
+  EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
+}
+
+// S13: a problem ended with nothing typed in it: three messages in this
+// order, the run stops, and no problem fact or chain is left.
+TEST(ReactionScripts, ProblemWithoutAGoal) {
+  DialogueSession s;
+  s.run("solve problem: \"p\".\nend problem: \"p\".\nJohn is tall.");
+  EXPECT_EQ(s.run_messages(), "\nI don't see a problem in p.\n Can't find solution: p.\n Can't solve problem: p.");
+  const dialogue::SessionState& f = s.dialogue().session;
+  EXPECT_EQ(f.count<dialogue::probl_id>() + f.count<dialogue::probl_id0>() + f.count<dialogue::bkgr_flag>() +
+                f.count<dialogue::pr_sp>() + f.count<dialogue::probl_flag>(),
+            0u);
+  EXPECT_TRUE(clauses(s, "pr_sp_p").empty());
+  EXPECT_TRUE(clauses(s, "general").empty());
+}
+
 // S14: an assignment to a variable no open block declares.
 TEST(ReactionScripts, AssignmentWithoutDeclaration) {
   DialogueSession s;

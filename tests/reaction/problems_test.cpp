@@ -22,16 +22,14 @@ std::size_t problem_facts(DialogueSession& s) {
 }
 
 // A problem that cannot be solved: its messages in order, the run stops
-// after them, and nothing of the problem stays.
+// after them, and nothing of the problem stays (one with nothing typed in
+// it is a dialogue script of its own).
 TEST(Problems, UnsolvedProblemsSayWhyAndLeaveNothing) {
   struct Case {
     const char* script;
     const char* messages;
   };
   const Case cases[] = {
-      // Nothing typed in the problem.
-      {"solve problem: \"p\". end problem: \"p\".",
-       "\nI don't see a problem in p.\n Can't find solution: p.\n Can't solve problem: p."},
       // A rule first: the goal must be a fact.
       {"solve problem: \"p\". the box is red if the box is new. end problem: \"p\".",
        "\nRule accepted.\nI don't see a problem in p.\n Can't find solution: p.\n Can't solve problem: p."},
