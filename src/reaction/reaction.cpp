@@ -26,5 +26,7 @@ void SentenceReaction::cond_write(const std::string& text) { r_->cond_write(text
 kb::Engine& SentenceReaction::engine() { return r_->engine_; }
 english::EnglishWriter& SentenceReaction::writer() { return r_->writer_; }
 bool SentenceReaction::tell_sent3(const std::string& text) { return r_->tell_sent3(text); }
+void SentenceReaction::put_stop() { r_->put_stop(); }
+std::string SentenceReaction::trace_comm(const grammar::sent& s) { return r_->trace_comm(s); }
 
 }  // namespace velmor::reaction

@@ -125,6 +125,11 @@ class SentenceReaction final : public dialogue::Reaction {
   english::EnglishWriter& writer();
   // tell_sent3: passes `text` to the chain being told; false when none is.
   bool tell_sent3(const std::string& text);
+  // put_stop: stop_flag while a chain is run or told, else edit_flag.
+  void put_stop();
+  // trace_comm: with tracing on, "Try: " and the sentence's text, then the
+  // wait for Continue or Break; the text written ("" with tracing off).
+  std::string trace_comm(const grammar::sent& s);
 
  private:
   std::unique_ptr<Reactor> r_;

@@ -40,6 +40,7 @@ TEST(Dispatch, EachFormOfSentenceTakesItsAlternative) {
   };
   for (const Case& c : cases) {
     DialogueSession s;
+    s.program().reaction().set_execution(nullptr);
     s.dialogs.answerAsk(1);  // semantics statements: not saved at the end
     s.run(std::string(c.sentence) + " Bob is old.");
     const std::string after = c.goes_on ? "\nAccepted.\nSet cursor in front of the sentence." : "";
