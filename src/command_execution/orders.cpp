@@ -1,5 +1,8 @@
 // The built-in commands that need more than a flag: calculate, erasing the
 // knowledge base, and the orders the peer may not give.
+#include <algorithm>
+#include <iterator>
+
 #include "command_execution/command_execution.h"
 #include "command_execution/execute_impl.h"
 #include "command_execution/recognise.h"
@@ -27,15 +30,18 @@ CommandExecution::Reply CommandExecution::calculate(dialogue::Dialogue& d, const
   const auto fun = conv::get_calc_fun(first);
   if (!fun) return std::nullopt;
   const sent rest{sent::b{grammar::clalist(b->clauses.begin() + 1, b->clauses.end())}};
-  bool done = false;
-  {
-    // The result is an answer: into the answer file and window.
-    d.open_ansstream();
-    const AnswerStreamClose close(d);
-    done = env_.questions.calc_amount(d, fun->first, fun->second, rest);
+  // The result is an answer: into the answer file and window. A function
+  // that is no fold says so on the current output and is no answer.
+  const bool fold = std::find(std::begin(qa::kAmountFunctions), std::end(qa::kAmountFunctions), fun->first) !=
+                    std::end(qa::kAmountFunctions);
+  if (!fold) {
+    env_.questions.calc_amount(d, fun->first, fun->second, rest);
+    return std::string();
   }
-  // An unknown fold function has said so already.
-  return done ? std::string(kOk) : std::string();
+  d.open_ansstream();
+  const AnswerStreamClose close(d);
+  env_.questions.calc_amount(d, fun->first, fun->second, rest);
+  return std::string(kOk);
 }
 
 CommandExecution::Reply CommandExecution::erase_knowledge(dialogue::Dialogue& d) {

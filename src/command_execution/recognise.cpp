@@ -40,9 +40,13 @@ bool has_object_noun(const sent& s, std::string_view noun) {
 
 bool has_switch(const sent& s, std::string_view prep, std::optional<std::string_view> modifier,
                 std::string_view noun) {
-  return has_verb(s, "turn") && conv::get_advmnp_p(s, [&](const nounp1& np, const std::string& p) {
-           return p == prep && plain_phrase(np, modifier, noun);
-         });
+  if (!has_verb(s, "turn")) return false;
+  const auto is_switch = [&](const nounp1& np, const std::string& p) {
+    return p == prep && plain_phrase(np, modifier, noun);
+  };
+  // The grammar reads "on" as an adverbial of the verb and "off" as its
+  // indirect object ("turn off the trace"): the phrase counts in either.
+  return conv::get_advmnp_p(s, is_switch) || conv::get_indirobjnp_p(s, is_switch);
 }
 
 bool is_exact_order(const sent& s, std::string_view verb, std::string_view noun) {

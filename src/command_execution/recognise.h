@@ -16,9 +16,10 @@ bool has_verb(const grammar::sent& s, std::string_view verb);
 // follows the noun are not looked at.
 bool has_object_noun(const grammar::sent& s, std::string_view noun);
 // The switch "turn" `prep` [modifier] `noun`: some verb reads "turn", and
-// some noun phrase of a prepositional modifier stands under `prep` (byte
-// for byte), has nothing after its noun, reads `noun`, and has exactly the
-// one determiner word `modifier`, or none when `modifier` is nullopt.
+// some noun phrase of a prepositional modifier or of an indirect object
+// stands under `prep` (byte for byte), has nothing after its noun, reads
+// `noun`, and has exactly the one determiner word `modifier`, or none when
+// `modifier` is nullopt.
 bool has_switch(const grammar::sent& s, std::string_view prep, std::optional<std::string_view> modifier,
                 std::string_view noun);
 // The exact two-word order `verb` `noun`: no subject, an order, one verb
