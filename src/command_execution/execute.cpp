@@ -41,6 +41,16 @@ void switch_on(SessionState& s) {
   s.add(F{});
 }
 
+// "Turn on N." turns the switch F on, "Turn off N." turns it off (no
+// determiner word before the noun); "OK.", or nothing for another order.
+template <class F>
+Reply flag_switch(const sent& s, SessionState& ss, std::string_view prep, std::string_view noun) {
+  if (!has_switch(s, prep, std::nullopt, noun)) return std::nullopt;
+  if (prep == "on") switch_on<F>(ss);
+  else ss.remove_all<F>();
+  return std::string(kOk);
+}
+
 // The answer window shows the whole answer file (an empty one is made when
 // there is none), when answers go to the answer file; nothing otherwise,
 // nor without the answer window.
@@ -111,14 +121,8 @@ std::string CommandExecution::execute(dialogue::Dialogue& d, const sent& s) {
         return ok();
       },
       // The conscience.
-      [&]() -> Reply {
-        if (!has_switch(s, "on", std::nullopt, "conscience")) return std::nullopt;
-        return switch_on<conscience_flag>(ss), ok();
-      },
-      [&]() -> Reply {
-        if (!has_switch(s, "off", std::nullopt, "conscience")) return std::nullopt;
-        return ss.remove_all<conscience_flag>(), ok();
-      },
+      [&] { return flag_switch<conscience_flag>(s, ss, "on", "conscience"); },
+      [&] { return flag_switch<conscience_flag>(s, ss, "off", "conscience"); },
       // Add and overwrite answers. The mode changes also when there is no
       // answer window to show the file in.
       [&]() -> Reply {
@@ -141,14 +145,8 @@ std::string CommandExecution::execute(dialogue::Dialogue& d, const sent& s) {
         return ss.remove_all<remem_forec_flag>(), ok();
       },
       // The trace.
-      [&]() -> Reply {
-        if (!has_switch(s, "on", std::nullopt, "trace")) return std::nullopt;
-        return switch_on<trace_flag>(ss), ok();
-      },
-      [&]() -> Reply {
-        if (!has_switch(s, "off", std::nullopt, "trace")) return std::nullopt;
-        return ss.remove_all<trace_flag>(), ok();
-      },
+      [&] { return flag_switch<trace_flag>(s, ss, "on", "trace"); },
+      [&] { return flag_switch<trace_flag>(s, ss, "off", "trace"); },
       // Combine items for a budget.
       [&]() -> Reply {
         if (!has_verb(s, "combine")) return std::nullopt;
@@ -163,22 +161,10 @@ std::string CommandExecution::execute(dialogue::Dialogue& d, const sent& s) {
         return reply;
       },
       // Sound and object view.
-      [&]() -> Reply {
-        if (!has_switch(s, "on", std::nullopt, "sound")) return std::nullopt;
-        return switch_on<beep_flag>(ss), ok();
-      },
-      [&]() -> Reply {
-        if (!has_switch(s, "off", std::nullopt, "sound")) return std::nullopt;
-        return ss.remove_all<beep_flag>(), ok();
-      },
-      [&]() -> Reply {
-        if (!has_switch(s, "on", std::nullopt, "object")) return std::nullopt;
-        return switch_on<object_flag>(ss), ok();
-      },
-      [&]() -> Reply {
-        if (!has_switch(s, "off", std::nullopt, "object")) return std::nullopt;
-        return ss.remove_all<object_flag>(), ok();
-      },
+      [&] { return flag_switch<beep_flag>(s, ss, "on", "sound"); },
+      [&] { return flag_switch<beep_flag>(s, ss, "off", "sound"); },
+      [&] { return flag_switch<object_flag>(s, ss, "on", "object"); },
+      [&] { return flag_switch<object_flag>(s, ss, "off", "object"); },
       // Erase the knowledge base.
       [&]() -> Reply {
         if (!is_exact_order(s, "erase", "knowledge")) return std::nullopt;

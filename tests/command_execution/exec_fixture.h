@@ -11,6 +11,7 @@
 #include "grammar/dictionary_words.h"
 #include "grammar/parse.h"
 #include "platform_layer/core/output.h"
+#include "reaction/reaction_fixture.h"
 #include "support/dialogue_harness.h"
 #include "term_conversion/conversion.h"
 
@@ -38,14 +39,6 @@ inline void add_goals(DialogueSession& s, const std::vector<std::string>& senten
     ASSERT_TRUE(goal) << text;
     s.program().kb.insert_kb1(1, "goals", *goal);
   }
-}
-
-// The error boxes shown so far.
-inline std::vector<std::string> error_boxes(DialogueSession& s) {
-  std::vector<std::string> out;
-  for (const gui::Question& q : s.dialogs.asked())
-    if (q.kind == gui::QuestionKind::Error) out.push_back(q.text);
-  return out;
 }
 
 }  // namespace velmor::testing

@@ -10,7 +10,7 @@ namespace {
 
 using testing::add_goals;
 using testing::DialogueSession;
-using testing::error_boxes;
+using testing::errors;
 
 constexpr std::string_view kEnd = "\nSet cursor in front of the sentence.";
 constexpr std::string_view kStart = "\nStarting virtual machine 1.0.";
@@ -82,7 +82,7 @@ TEST(GoalMachine, AnErrorStopsTheMachineAfterItsPass) {
   guard.start(1);
   s.run("Turn on virtual machine.");
   EXPECT_EQ(s.run_messages(), std::string(kStart) + "\nPause." + std::string(kStopped) + std::string(kEnd));
-  ASSERT_EQ(error_boxes(s).size(), 1u);
+  ASSERT_EQ(errors(s).size(), 1u);
 }
 
 // Break stops a machine whose goals never stop it.
