@@ -91,6 +91,8 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
   execution_ = std::make_unique<exec::CommandExecution>(exec::ExecEnv{
       state, *dialogue_, kb, reaction_->engine(), reaction_->writer(), answering_->qa(), forms_, *reaction_});
   reaction_->set_execution(execution_.get());
+  forecasts_ = std::make_unique<exec::Forecasts>(*execution_);
+  reaction_->set_forecasting(forecasts_.get());
   dialogue_->set_reaction(reaction_.get());
 }
 

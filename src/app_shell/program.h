@@ -20,6 +20,7 @@
 #include "builtins/builtins.h"
 #include "builtins/engine_link.h"
 #include "command_execution/command_execution.h"
+#include "command_execution/forecasts.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
 #include "grammar/semantics.h"
@@ -177,6 +178,8 @@ class Program {
   // The execution of orders, calls and compounds, as the reaction asks for
   // it; made after question answering and gone before it.
   std::unique_ptr<exec::CommandExecution> execution_;
+  // The "forecast:" commands, over the execution.
+  std::unique_ptr<exec::Forecasts> forecasts_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

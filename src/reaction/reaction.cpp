@@ -10,6 +10,7 @@ SentenceReaction::~SentenceReaction() = default;
 
 void SentenceReaction::set_questions(QuestionAnswering* q) { r_->questions = q; }
 void SentenceReaction::set_execution(OrderExecution* e) { r_->execution = e; }
+void SentenceReaction::set_forecasting(Forecasting* f) { r_->forecasting = f; }
 
 void SentenceReaction::react(dialogue::Dialogue&, int offset, std::string_view text, const grammar::sent& s) {
   r_->react(offset, text, s);

@@ -104,11 +104,11 @@ TEST(Dispatch, RulesAndStatementsFollowTheirBlocks) {
 }
 
 // Declared variables: assigned numbers and texts are written in place of
-// the variable; an expression waits for the inference engine.
+// the variable; an expression is evaluated by the inference engine.
 TEST(Dispatch, AssignmentsToDeclaredVariables) {
   DialogueSession s;
-  s.run("variables: \"real\" \"@x\". @X := 5. write: dogs have @X legs. @X := @X + 1. Bob is old.");
-  EXPECT_EQ(s.run_messages(), "\n dogs have 5 legs.\n Invalid expression.");
+  s.run("variables: \"real\" \"@x\". @X := 5. write: dogs have @X legs. @X := @X + 1. write: dogs have @X legs.");
+  EXPECT_EQ(s.run_messages(), "\n dogs have 5 legs.\n dogs have 6 legs.\nSet cursor in front of the sentence.");
 }
 
 // With the conscience on, statements are stored without becoming
