@@ -39,6 +39,10 @@ TEST(Orders, StopPauseAndContinue) {
     s.run(both);
     EXPECT_EQ(s.run_messages(), "\nStop.") << both;
   }
+  // Inside a running chain the chain ends, and the text goes on.
+  s.run("block: \"compile to\" \"prog\". Stop. write: John is old. end block: \"compile\". "
+        "run: \"prog\". write: Ann is old.");
+  EXPECT_EQ(s.run_messages(), "\nStop.\n ANN is old." + std::string(kEnd));
   s.run("Pause. Pause.");
   EXPECT_EQ(s.run_messages(), lines({"Pause.", "Pause."}) + std::string(kEnd));
   EXPECT_EQ(count<dialogue::pause_flag>(s), 2u);
