@@ -63,6 +63,7 @@ class Program::Answering final : public reaction::QuestionAnswering, public qa::
   }
   void know_about(dialogue::Dialogue&, const grammar::nounp1& np) override { qa_.know_about(np); }
   void tell_sent3(const std::string& text) override { reaction_.tell_sent3(text); }
+  qa::QuestionAnswering& qa() { return qa_; }
 
  private:
   reaction::SentenceReaction& reaction_;
@@ -87,6 +88,11 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_, *engine_builtins_});
   answering_ = std::make_unique<Answering>(*reaction_);
   reaction_->set_questions(answering_.get());
+  execution_ = std::make_unique<exec::CommandExecution>(exec::ExecEnv{
+      state, *dialogue_, kb, reaction_->engine(), reaction_->writer(), answering_->qa(), forms_, *reaction_});
+  reaction_->set_execution(execution_.get());
+  forecasts_ = std::make_unique<exec::Forecasts>(*execution_);
+  reaction_->set_forecasting(forecasts_.get());
   dialogue_->set_reaction(reaction_.get());
 }
 

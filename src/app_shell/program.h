@@ -19,6 +19,8 @@
 
 #include "builtins/builtins.h"
 #include "builtins/engine_link.h"
+#include "command_execution/command_execution.h"
+#include "command_execution/forecasts.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
 #include "grammar/semantics.h"
@@ -108,6 +110,8 @@ class Program {
   builtins::EngineBuiltins& engine_builtins() { return *engine_builtins_; }
   // The sentence reaction (made with the dialogue).
   reaction::SentenceReaction& reaction() { return *reaction_; }
+  // The execution of orders (made with the reaction).
+  exec::CommandExecution& execution() { return *execution_; }
 
  private:
   class MessageSink;
@@ -171,6 +175,11 @@ class Program {
   // reaction asks for it.
   class Answering;
   std::unique_ptr<Answering> answering_;
+  // The execution of orders, calls and compounds, as the reaction asks for
+  // it; made after question answering and gone before it.
+  std::unique_ptr<exec::CommandExecution> execution_;
+  // The "forecast:" commands, over the execution.
+  std::unique_ptr<exec::Forecasts> forecasts_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

@@ -149,14 +149,19 @@ int Dialogue::yes_no(int mode, int preselected) {
 bool Dialogue::yes_no_comb(const std::vector<std::string>& combination, double rest) {
   const int i = questions().listSelect("Choose", {"Yes", "No", "Save"}, 0);
   if (i == 2) {
-    if (run_->ansfil) {
-      core::OutputScope to_file(output(), *run_->ansfil);
-      write_comb(combination);
-      write_line("        Rest: " + core::format_real(rest));
-      output().write("\n******************");
+    // The saved copy is appended to "answer.txt" through a handle of its
+    // own, whatever the current output is (the answer file, the screen or
+    // the peer), and the current output stays as it was.
+    const auto file = make_wf_name("answer.txt");
+    if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
+    std::string text;
+    for (const auto& line : combination) text += "\n" + line;
+    text += "\n        Rest: " + core::format_real(rest) + "\n******************";
+    try {
+      core::FileSink(*file, core::FileSink::Mode::kAppend).write(text);
+    } catch (const std::exception& e) {
+      throw core::RuntimeError(core::kFileErrorCode, e.what());
     }
-    // The search's later output goes to the message window.
-    if (run_->ansfil && run_->before_ansfil != nullptr) output().set_current(*run_->before_ansfil);
     return false;
   }
   // Closing the list stops the search, as "No" does.

@@ -151,7 +151,10 @@ class Dialogue {
   // ---- Small services ----
   // The Yes/No choice (Mode 0) or the Yes/No/Help choice; 1 Yes, 2 No.
   int yes_no(int mode, int preselected);
-  // The Yes/No/Save choice after a combination: true for "No" (stop).
+  // The Yes/No/Save choice after a combination: true for "No" or a closed
+  // list (stop). "Save" appends the combination, its rest and the line of
+  // asterisks to "answer.txt" through a handle of its own and leaves the
+  // current output as it was.
   bool yes_no_comb(const std::vector<std::string>& combination, double rest);
   void write_comb(const std::vector<std::string>& combination);
   void bee_beep();

@@ -171,6 +171,13 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
     } else if (w == "run" && first != nullptr) {
       traced([&] { return run_chain(*first), ok; });
       return;
+    } else if (w == "forecast" && forecasting != nullptr) {
+      // The reply is written on a new line, also when it is empty.
+      std::optional<std::string> reply;
+      if (traced([&] { return (reply = forecasting->sel_forec_args(d_, c->tokens)) ? ok : Outcome(); })) {
+        write_line(*reply);
+        return;
+      }
     } else if (w == "contents") {
       const bool done = traced([&]() -> Outcome {
         if (first == nullptr) return std::nullopt;
@@ -209,6 +216,10 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
       done = traced([&] { return exe_solve(arg, level) ? ok : Outcome(); });
     } else if (w == "end problem") {
       done = traced([&] { return exe_end_probl(arg) ? ok : Outcome(); });
+    } else if (w == "forecast" && forecasting != nullptr) {
+      std::string reply;
+      done = traced([&] { return reply = forecasting->forecast(d_), ok; });
+      write_line(reply);
     } else if (w == "use chapter") {
       done = traced([&] { return run_chapt(arg) ? ok : Outcome(); });
     } else if (w == "remember") {

@@ -10,6 +10,7 @@ SentenceReaction::~SentenceReaction() = default;
 
 void SentenceReaction::set_questions(QuestionAnswering* q) { r_->questions = q; }
 void SentenceReaction::set_execution(OrderExecution* e) { r_->execution = e; }
+void SentenceReaction::set_forecasting(Forecasting* f) { r_->forecasting = f; }
 
 void SentenceReaction::react(dialogue::Dialogue&, int offset, std::string_view text, const grammar::sent& s) {
   r_->react(offset, text, s);
@@ -27,6 +28,7 @@ kb::Engine& SentenceReaction::engine() { return r_->engine_; }
 english::EnglishWriter& SentenceReaction::writer() { return r_->writer_; }
 bool SentenceReaction::tell_sent3(const std::string& text) { return r_->tell_sent3(text); }
 bool SentenceReaction::exe_behav(const grammar::toklist& tokens) { return r_->exe_behav(tokens); }
-
+void SentenceReaction::put_stop() { r_->put_stop(); }
+std::string SentenceReaction::trace_comm(const grammar::sent& s) { return r_->trace_comm(s); }
 
 }  // namespace velmor::reaction

@@ -15,10 +15,11 @@
 // which the program fills. Without one, a question gets the reply of a
 // question that could not be answered (" No." for a yes/no question, else
 // " I don't know.") and an order the reply of an action that cannot be
-// executed.
+// executed; without the forecasts, a "forecast:" command has no reaction.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,18 @@ class OrderExecution {
   virtual ~OrderExecution() = default;
   // execute: carries out `order`; the reply to show ("" for none).
   virtual std::string execute(dialogue::Dialogue& d, const grammar::sent& order) = 0;
+};
+
+// The forecast commands as the dispatcher uses them.
+class Forecasting {
+ public:
+  virtual ~Forecasting() = default;
+  // forecast: one forecast step ("forecast:" with nothing after it); its
+  // reply, which the dispatcher writes on a new line.
+  virtual std::string forecast(dialogue::Dialogue& d) = 0;
+  // sel_forec_args: the modelling loop switched by the tokens after
+  // "forecast:"; its reply, or nothing when the tokens are not a switch.
+  virtual std::optional<std::string> sel_forec_args(dialogue::Dialogue& d, const grammar::toklist& tokens) = 0;
 };
 
 // What the reaction takes from the program; every reference must outlive it.
@@ -98,6 +111,7 @@ class SentenceReaction final : public dialogue::Reaction {
   // The two interfaces the program fills; nullptr: none. Not owned.
   void set_questions(QuestionAnswering* q);
   void set_execution(OrderExecution* e);
+  void set_forecasting(Forecasting* f);
 
   void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& s) override;
   // The user's ehandler rules are proved by the inference engine: until it
@@ -129,7 +143,11 @@ class SentenceReaction final : public dialogue::Reaction {
   // chain to run; "on", "conversation" and a chain to tell; "off", any
   // token and a name to stop); false when no form applies.
   bool exe_behav(const grammar::toklist& tokens);
-
+  // put_stop: stop_flag while a chain is run or told, else edit_flag.
+  void put_stop();
+  // trace_comm: with tracing on, "Try: " and the sentence's text, then the
+  // wait for Continue or Break; the text written ("" with tracing off).
+  std::string trace_comm(const grammar::sent& s);
 
  private:
   std::unique_ptr<Reactor> r_;

@@ -97,6 +97,7 @@ class Reactor {
 
   QuestionAnswering* questions = nullptr;
   OrderExecution* execution = nullptr;
+  Forecasting* forecasting = nullptr;
 
   // ---- Output ----
   void write_line(std::string_view text) { d_.write_line(text); }
@@ -120,8 +121,14 @@ class Reactor {
   // anything, the same variable the same thing), deleted; their number.
   int forget_facts(const sterm& fact);
   int forget_rules(const sterm& head, const sterm& body);
-  // assignment to a declared variable.
-  void sel_assign(const std::string& name, const sterm& value);
+  // The assignment to the innermost declared variable `name`: the value
+  // of `expr` for the variable's kind; an undeclared name or an expression
+  // without such a value writes its message and stops the run.
+  void sel_assign(const std::string& name, const sterm& expr);
+  // The new value of a variable whose value is `current`: a number for a
+  // number, a text for a text; nullopt for a socket and for an expression
+  // without a value of that kind. Errors of the evaluation propagate.
+  std::optional<sterm> sel_assign1(const sterm& current, const sterm& expr);
   void put_proc_vars(const std::string& block, const std::string& type, const toklist& names);
   std::string rule_chain();
 

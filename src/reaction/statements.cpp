@@ -131,7 +131,9 @@ void Reactor::put_proc_vars(const std::string& block, const std::string& type, c
   }
 }
 
-void Reactor::sel_assign(const std::string& name, const sterm& value) {
+void Reactor::sel_assign(const std::string& name, const sterm& expr) {
+  // Declarations keep their names upper-cased; the name as typed is
+  // compared the same way, so that "@x" and "@X" are one variable.
   const std::string upper = state::lower_upper_r(name);
   auto declared = find_proc_var(s_, upper);
   if (!declared) {
@@ -139,20 +141,35 @@ void Reactor::sel_assign(const std::string& name, const sterm& value) {
     put_stop();
     return;
   }
-  // A number, a text or another declared variable; an expression is
-  // evaluated by the inference engine, which is not part of the program yet.
-  std::optional<sterm> v;
-  if (const auto* i = value.get_if<sterm::i>()) v = sterm::r{static_cast<double>(i->value)};
-  if (value.is<sterm::r>() || value.is<sterm::s>()) v = value;
-  if (const auto* var = value.get_if<sterm::v>()) {
-    if (auto other = find_proc_var(s_, state::lower_upper_r(var->name))) v = other->second;
-  }
-  if (!v) {
+  auto value = sel_assign1(declared->second, expr);
+  if (!value) {
     write_line(" Invalid expression.");
     put_stop();
     return;
   }
-  set_proc_var(s_, declared->first, upper, *v);
+  set_proc_var(s_, declared->first, upper, *value);
+}
+
+std::optional<sterm> Reactor::sel_assign1(const sterm& current, const sterm& expr) {
+  const bool number = current.is<sterm::r>();
+  if (!number && !current.is<sterm::s>()) return std::nullopt;  // a socket takes no value
+  // The expression's declared variables read their values (the innermost
+  // open block first) as it is made an engine term; the heap is given back
+  // whatever the evaluation does, errors included.
+  const kb::Heap::Mark mark = heap_.mark();
+  struct Release {
+    kb::Heap& heap;
+    kb::Heap::Mark mark;
+    ~Release() { heap.release(mark); }
+  } release{heap_, mark};
+  const auto t = engine_.to_engine(expr, heap_.fresh());
+  if (!t) return std::nullopt;
+  if (number) {
+    if (auto x = engine_.eval_value(*t)) return sterm::r{*x};
+    return std::nullopt;
+  }
+  if (auto text = engine_.eval_str(*t)) return sterm::s{*text};
+  return std::nullopt;
 }
 
 // ---- Statements ------------------------------------------------------------------

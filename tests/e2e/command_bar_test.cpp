@@ -269,7 +269,7 @@ TEST(SmallServices, YesNoWithHelpAsksAgainAndSaveWritesTheCombination) {
   r.step = [&](dialogue::Dialogue& dd, std::size_t, const std::string&) {
     dd.open_ansstream();
     stops.push_back(dd.yes_no_comb({"apples", "pears"}, 2.5));  // Save
-    dd.output().write("\nNext combination?");                     // now to the message window
+    dd.output().write("\nNext combination?");                     // still to the answer file
     stops.push_back(dd.yes_no_comb({"plums"}, 1.0));            // Yes: go on
     stops.push_back(dd.yes_no_comb({"figs"}, 1.0));             // closed: stop
     dd.close_ansstream();
@@ -280,8 +280,10 @@ TEST(SmallServices, YesNoWithHelpAsksAgainAndSaveWritesTheCombination) {
   s.dialogs.answerList(-1);
   s.run("Tom is a man.");
   EXPECT_EQ(stops, (std::vector<bool>{false, false, true}));
-  EXPECT_EQ(s.answer_file(), "\napples\npears\n        Rest: 2.5\n******************");
-  EXPECT_TRUE(has(s.run_messages(), "Next combination?")) << s.run_messages();
+  // The saved copy is appended through its own handle; the answer stream
+  // stays the current output and goes on after it.
+  EXPECT_EQ(s.answer_file(), "\napples\npears\n        Rest: 2.5\n******************\nNext combination?");
+  EXPECT_FALSE(has(s.run_messages(), "Next combination?")) << s.run_messages();
 }
 
 TEST(CommandBar, SimplifiedStartRunsTheScriptWithDialogue) {

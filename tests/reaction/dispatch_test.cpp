@@ -40,6 +40,7 @@ TEST(Dispatch, EachFormOfSentenceTakesItsAlternative) {
   };
   for (const Case& c : cases) {
     DialogueSession s;
+    s.program().reaction().set_execution(nullptr);
     s.dialogs.answerAsk(1);  // semantics statements: not saved at the end
     s.run(std::string(c.sentence) + " Bob is old.");
     const std::string after = c.goes_on ? "\nAccepted.\nSet cursor in front of the sentence." : "";
@@ -103,11 +104,11 @@ TEST(Dispatch, RulesAndStatementsFollowTheirBlocks) {
 }
 
 // Declared variables: assigned numbers and texts are written in place of
-// the variable; an expression waits for the inference engine.
+// the variable; an expression is evaluated by the inference engine.
 TEST(Dispatch, AssignmentsToDeclaredVariables) {
   DialogueSession s;
-  s.run("variables: \"real\" \"@x\". @X := 5. write: dogs have @X legs. @X := @X + 1. Bob is old.");
-  EXPECT_EQ(s.run_messages(), "\n dogs have 5 legs.\n Invalid expression.");
+  s.run("variables: \"real\" \"@x\". @X := 5. write: dogs have @X legs. @X := @X + 1. write: dogs have @X legs.");
+  EXPECT_EQ(s.run_messages(), "\n dogs have 5 legs.\n dogs have 6 legs.\nSet cursor in front of the sentence.");
 }
 
 // With the conscience on, statements are stored without becoming

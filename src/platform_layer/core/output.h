@@ -41,7 +41,9 @@ class CallbackSink : public OutputSink {
 
 // Writes to a file. The file is open from construction to destruction; every
 // write is flushed at once, so that the file holds it when write() returns
-// and a failure (a full disk) is reported by that write.
+// and a failure (a full disk) is reported by that write. Every write goes to
+// the end of the file as it stands then, so two sinks over one file never
+// write over each other's text.
 class FileSink : public OutputSink {
  public:
   enum class Mode { kTruncate, kAppend };

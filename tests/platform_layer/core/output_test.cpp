@@ -80,5 +80,20 @@ TEST(FileSink, AppendsOrTruncatesAndReportsFailure) {
   }
 }
 
+// A second sink appending to a file that a truncating sink holds open: each
+// write lands at the end, so neither overwrites the other's text.
+TEST(FileSink, TwoSinksOverOneFileKeepEachOthersText) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("velmor-sink2-" + std::to_string(::getpid()) + ".txt");
+  {
+    FileSink first(path, FileSink::Mode::kTruncate);
+    first.write("a");
+    FileSink(path).write("b");
+    first.write("c");
+  }
+  EXPECT_EQ(read_text_file(path), "abc");
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace velmor::core

@@ -1,0 +1,299 @@
+// Orders typed into the Command bar and carried out by command execution:
+// each built-in command with its exact reply and its "already" reply, the
+// shapes each one is recognised by, the user's own actions and the reply
+// when nothing can execute an order.
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "command_execution/command_execution.h"
+#include "support/dialogue_harness.h"
+#include "term_conversion/conversion.h"
+
+namespace velmor {
+namespace {
+
+using testing::DialogueSession;
+
+constexpr std::string_view kEnd = "\nSet cursor in front of the sentence.";
+constexpr std::string_view kCannot = "\nNow I can't execute this action.";
+
+std::string lines(std::initializer_list<std::string_view> replies) {
+  std::string out;
+  for (std::string_view r : replies) out += "\n" + std::string(r);
+  return out;
+}
+
+template <class F>
+std::size_t count(DialogueSession& s) {
+  return s.dialogue().session.count<F>();
+}
+
+// Stop ends the text at once; the first order of the table that a sentence
+// holds is the one carried out.
+TEST(Orders, StopPauseAndContinue) {
+  DialogueSession s;
+  s.run("Stop. John is tall.");
+  EXPECT_EQ(s.run_messages(), "\nStop.");
+  EXPECT_EQ(count<dialogue::edit_flag>(s), 1u);
+  for (const char* both : {"Pause and stop. John is tall.", "Stop and pause. John is tall."}) {
+    s.run(both);
+    EXPECT_EQ(s.run_messages(), "\nStop.") << both;
+  }
+  // Inside a running chain the chain ends, and the text goes on.
+  s.run("block: \"compile to\" \"prog\". Stop. write: John is old. end block: \"compile\". "
+        "run: \"prog\". write: Ann is old.");
+  EXPECT_EQ(s.run_messages(), "\nStop.\n ANN is old." + std::string(kEnd));
+  s.run("Pause. Pause.");
+  EXPECT_EQ(s.run_messages(), lines({"Pause.", "Pause."}) + std::string(kEnd));
+  EXPECT_EQ(count<dialogue::pause_flag>(s), 2u);
+  s.run("Pause. Continue.");
+  EXPECT_EQ(s.run_messages(), lines({"Pause.", "Continue."}) + std::string(kEnd));
+  EXPECT_EQ(count<dialogue::pause_flag>(s), 0u);
+}
+
+// Short and full answers: one mode is left by turning on the other, and
+// turning on the mode that is on says so.
+TEST(Orders, ShortAndFullAnswers) {
+  DialogueSession s;
+  s.run("Turn on full answers. Turn on short answers. Turn on short answers.");
+  EXPECT_EQ(s.run_messages(),
+            lines({"I already turned on full answers.", "OK.", "I already turned on short answers."}) +
+                std::string(kEnd));
+  s.run("John likes Mary. Whom does John like?");
+  EXPECT_EQ(s.answer_file(), " MARY\n");
+  s.run("Turn on full answers. Turn on full answers. Whom does John like?");
+  EXPECT_EQ(s.run_messages(), lines({"OK.", "I already turned on full answers."}) + std::string(kEnd));
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n");
+}
+
+// The answer switch needs "turn", "on", exactly one determiner word and the
+// noun; an article does not count, and the noun is read by its base form.
+// There is no order to turn answers off.
+TEST(Orders, TheAnswerSwitchIsRecognisedByItsShape) {
+  const struct {
+    const char* order;
+    bool taken;
+  } cases[] = {
+      {"Turn on the short answers.", true}, {"Turn on short answer.", true},
+      {"Turn on answers.", false}, {"Turn off short answers.", false},
+  };
+  for (const auto& c : cases) {
+    DialogueSession s;
+    s.run(c.order);
+    EXPECT_EQ(s.run_messages(), std::string(c.taken ? "\nOK." : kCannot) + std::string(kEnd)) << c.order;
+    EXPECT_EQ(s.dialogue().session.contains<dialogue::flag>(), c.taken) << c.order;
+  }
+}
+
+// The switches without a modifier: each order leaves exactly one flag or
+// none, however often it is given; a determiner word before the noun is
+// not the switch.
+TEST(Orders, SwitchesLeaveOneFlagOrNone) {
+  DialogueSession s;
+  s.run("Turn on conscience. Turn on conscience. Turn on trace. Turn off trace. Turn on sound. Turn on sound. "
+        "Turn on object. Turn on object. remember forecast. remember the forecasts.");
+  EXPECT_EQ(s.run_messages(), lines({"OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK."}) +
+                                  std::string(kEnd));
+  EXPECT_EQ(count<dialogue::conscience_flag>(s), 1u);
+  EXPECT_EQ(count<dialogue::trace_flag>(s), 0u);
+  EXPECT_EQ(count<dialogue::beep_flag>(s), 1u);
+  EXPECT_EQ(count<dialogue::object_flag>(s), 1u);
+  EXPECT_EQ(count<dialogue::remem_forec_flag>(s), 1u);
+  s.run("Turn off conscience. Turn off sound. forget forecast. Turn off object.");
+  EXPECT_EQ(count<dialogue::conscience_flag>(s), 0u);
+  EXPECT_EQ(count<dialogue::beep_flag>(s), 0u);
+  EXPECT_EQ(count<dialogue::remem_forec_flag>(s), 0u);
+  EXPECT_EQ(count<dialogue::object_flag>(s), 0u);
+  for (const char* order : {"Turn on full trace.", "Turn on good conscience."}) {
+    s.run(order);
+    EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd)) << order;
+  }
+}
+
+// A sentence with two switches turns on the one the table meets first:
+// the trace before the sound, the sound before the object view.
+TEST(Orders, TwoSwitchesInOneSentence) {
+  const struct {
+    const char* order;
+    bool trace, sound;
+  } cases[] = {
+      {"Turn on trace and sound.", true, false},
+      {"Turn on sound and trace.", true, false},
+      {"Turn on object and sound.", false, true},
+  };
+  for (const auto& c : cases) {
+    DialogueSession s;
+    s.run(c.order);
+    EXPECT_EQ(s.run_messages(), "\nOK." + std::string(kEnd)) << c.order;
+    EXPECT_EQ(s.dialogue().session.contains<dialogue::trace_flag>(), c.trace) << c.order;
+    EXPECT_EQ(s.dialogue().session.contains<dialogue::beep_flag>(), c.sound) << c.order;
+    EXPECT_FALSE(s.dialogue().session.contains<dialogue::object_flag>()) << c.order;
+  }
+}
+
+// "Add answer." keeps the answers of later questions and shows the whole
+// answer file; "Overwrite answer." makes the next answer replace it. Both
+// are exact two-word orders. (Orders whose verb could be a name before a
+// verb are typed in lower case: "Add answers." reads as a statement about
+// someone called Add.)
+TEST(Orders, AddAndOverwriteAnswers) {
+  DialogueSession s;
+  s.run("John likes Mary. Bob likes Ann. Whom does John like?");
+  s.run("add answer. add answers. Whom does Bob like?");
+  EXPECT_EQ(s.run_messages(), lines({"OK.", "OK."}) + std::string(kEnd));
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n BOB likes ANN.\n");
+  EXPECT_EQ(s.answers(), s.answer_file());
+  s.run("overwrite answer. Whom does John like?");
+  EXPECT_EQ(count<dialogue::add_flag>(s), 0u);
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n");
+  for (const char* order : {"add full answer.", "add answer and note.", "John adds answer."}) {
+    s.run(order);
+    EXPECT_EQ(count<dialogue::add_flag>(s), 0u) << order;
+  }
+  // With no answer file yet, "add the answer." makes an empty one and
+  // shows it.
+  DialogueSession fresh;
+  fresh.run("add the answer.");
+  EXPECT_EQ(fresh.run_messages(), "\nOK." + std::string(kEnd));
+  EXPECT_TRUE(fresh.answer_file_exists());
+  EXPECT_EQ(fresh.answers(), "");
+}
+
+// "Forget rules." asks, then deletes the rules of the chain and counts
+// them; facts stay, and "Cancel" deletes nothing.
+TEST(Orders, ForgetRules) {
+  DialogueSession s;
+  s.run("John is happy if John is rich. Ann is happy if Ann is rich. John is rich.");
+  s.dialogs.answerAsk(1);
+  s.run("forget rules.");
+  EXPECT_EQ(s.run_messages(), "\n0 rules deleted." + std::string(kEnd));
+  const gui::Question& q = s.dialogs.last();
+  EXPECT_EQ(q.title, "Warning");
+  EXPECT_EQ(q.text, "Erase all rules from chain \"general\"?");
+  EXPECT_EQ(q.buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  s.run("Is John happy?");
+  EXPECT_EQ(s.run_messages(), "\n Yes." + std::string(kEnd));
+  s.dialogs.answerAsk(0);
+  s.run("forget rules. Is John happy? Is John rich?");
+  EXPECT_EQ(s.run_messages(), lines({"2 rules deleted.", " No.", " Yes."}) + std::string(kEnd));
+  // A chain that does not exist is asked about all the same.
+  s.dialogs.answerAsk(0);
+  s.run("forget rules from \"nothing\".");
+  EXPECT_EQ(s.dialogs.last().text, "Erase all rules from chain \"nothing\"?");
+  EXPECT_EQ(s.run_messages(), "\n0 rules deleted." + std::string(kEnd));
+}
+
+// The rules of the chain named after "from" go, those of other chains
+// stay; the names of the knowledge base's own chains are no way to reach
+// them, and retrieval works as before.
+TEST(Orders, ForgetRulesFromOneChain) {
+  DialogueSession s;
+  kb::KnowledgeBase& kb = s.program().kb;
+  s.run("John is happy if John is rich. Ann is kind if Ann is rich. John is rich. Ann is rich.");
+  std::vector<kb::Clause> rules;
+  kb.clause("general", [&](const kb::Clause& c) { return c.body != grammar::sterm{grammar::sterm::a{"true"}} && (rules.push_back(c), false); });
+  ASSERT_EQ(rules.size(), 2u);
+  kb.insert_kb(1, "farm", rules[0].head, rules[0].body);
+  for (const char* chain : {"farm", "chains", "duplicate_numbers"}) {
+    s.dialogs.answerAsk(0);
+    s.run(std::string("forget rules from \"") + chain + "\".");
+    EXPECT_EQ(s.run_messages(), std::string(chain == std::string("farm") ? "\n1 rules deleted." : "\n0 rules deleted.") +
+                                    std::string(kEnd)) << chain;
+  }
+  EXPECT_TRUE(kb.chain_empty("farm"));
+  s.run("Is John happy? Is Ann kind?");
+  EXPECT_EQ(s.run_messages(), lines({" Yes.", " Yes."}) + std::string(kEnd));
+}
+
+// "Erase knowledge." asks about the open knowledge base; either way the
+// text is read no further. After "OK" the knowledge base is empty and
+// stores and answers at once; after "Cancel" it is as it was.
+TEST(Orders, EraseKnowledge) {
+  DialogueSession s;
+  s.run("John is tall.");
+  s.dialogs.answerAsk(1);
+  s.run("Erase knowledge. Ann is kind.");
+  EXPECT_EQ(s.run_messages(), "\nKnowledge base was not erased.");
+  const gui::Question& q = s.dialogs.last();
+  EXPECT_EQ(q.title, "Warning");
+  EXPECT_EQ(q.text, "Erase " + s.program().kb.file() + "?");
+  EXPECT_TRUE(q.text.ends_with("inf.kbo?")) << q.text;
+  EXPECT_EQ(q.buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  s.run("Is John tall? Is Ann kind?");
+  EXPECT_EQ(s.run_messages(), lines({" Yes.", " No."}) + std::string(kEnd));
+  s.dialogs.answerAsk(0);
+  s.run("Erase knowledge. Ann is kind.");
+  EXPECT_EQ(s.run_messages(), "\nKnowledge base was erased.");
+  s.run("Is John tall? Bob is old. Is Bob old?");
+  EXPECT_EQ(s.run_messages(), lines({" No.", "Accepted.", " Yes."}) + std::string(kEnd));
+  s.run("Erase old knowledge.");
+  EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd));
+}
+
+// A running program reads the knowledge base: an erase inside it is
+// refused without a question, and the knowledge stays.
+TEST(Orders, EraseIsRefusedWhileAProgramRuns) {
+  DialogueSession s;
+  s.run("John is tall. block: \"compile to\" \"prog\". Erase knowledge. end block: \"compile\".");
+  const std::size_t asked = s.dialogs.asked().size();
+  s.run("run: \"prog\".");
+  EXPECT_EQ(s.run_messages(), "\n" + std::string(exec::kKbInUse));
+  EXPECT_EQ(s.dialogs.asked().size(), asked);
+  s.run("Is John tall?");
+  EXPECT_EQ(s.run_messages(), "\n Yes." + std::string(kEnd));
+}
+
+// An order that no built-in command takes is the user's own action: proved
+// once against the stored rules, whose bodies do the work; nothing is
+// written for it. Without a proof it cannot be executed.
+TEST(Orders, TheUsersOwnActions) {
+  DialogueSession s;
+  s.run("Go home.");
+  EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd));
+  s.run("Open the door if #note(\"a\", \"first\"); John is rich. Open the door if #note(\"a\", \"second\").");
+  EXPECT_EQ(s.run_messages(), lines({"Rule accepted.", "Rule accepted."}) + std::string(kEnd));
+  s.run("Open the door.");
+  EXPECT_EQ(s.run_messages(), std::string(kEnd));
+  std::vector<std::string> notes;
+  for (const gui::Question& q : s.dialogs.asked())
+    if (q.kind == gui::QuestionKind::Note) notes.push_back(q.text);
+  // The first rule's note stays shown though its body failed after it.
+  EXPECT_EQ(notes, (std::vector<std::string>{" \"first\"", " \"second\""}));
+  // A lone call is run as a built-in; a compound whose second order has no
+  // proof cannot be executed.
+  s.run("#wait(0). Open the door; go home.");
+  EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd));
+}
+
+// Calculate folds the numbers of the goal after it into one answer line,
+// in the answer file and window; with the trace on, the order is shown and
+// waits for Continue before the answer is written.
+TEST(Orders, Calculate) {
+  DialogueSession s;
+  s.run("John bought 5 books. John bought 3 books. Calculate #amount(@X); John bought @X books.");
+  EXPECT_EQ(s.run_messages(), lines({"Accepted.", "Accepted.", "OK."}) + std::string(kEnd));
+  EXPECT_EQ(s.answer_file(), " JOHN bought 8 books.\n");
+  EXPECT_EQ(s.answers(), s.answer_file());
+  s.run("Calculate #sum(@X); John bought @X books.");
+  EXPECT_EQ(s.run_messages(), "\nUnknown function: sum." + std::string(kEnd));
+  // Not a one-variable call: not the calculate command.
+  s.run("Calculate #amount(3); John bought @X books.");
+  EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd));
+
+  QTimer press;  // Continue, whenever the trace waits
+  std::string answers_at_first_wait;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (answers_at_first_wait.empty()) answers_at_first_wait = s.answer_file_exists() ? "[" + s.answer_file() + "]" : "[]";
+    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
+  });
+  press.start(1);
+  s.run("Turn on trace. Calculate #max(@X); John bought @X books.");
+  EXPECT_TRUE(s.run_messages().starts_with("\nOK.\nTry: ")) << s.run_messages();
+  EXPECT_TRUE(s.run_messages().ends_with("\nOK." + std::string(kEnd))) << s.run_messages();
+  EXPECT_EQ(answers_at_first_wait, "[ JOHN bought 8 books.\n]");
+  EXPECT_EQ(s.answer_file(), " JOHN bought 5 books.\n");
+}
+
+}  // namespace
+}  // namespace velmor
