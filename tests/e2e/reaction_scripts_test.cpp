@@ -1,8 +1,7 @@
 // Whole dialogue scripts through GO of the real program: what the
 // sentence reaction stores, records, runs and writes, with the exact
 // messages. Questions are answered by the program's question answering;
-// orders are executed by a part of the program that comes later, so until
-// then an order gets the reply of one that cannot be executed.
+// orders by the program's command execution.
 // Written sentences are as the English writers write them (names in
 // capitals, articles left out).
 #include <QTimer>
@@ -30,7 +29,8 @@ std::vector<std::string> clauses(DialogueSession& s, std::string_view chain) {
 
 // S1 and S3 typed into the real program: statements stored, a yes/no
 // question answered in the message window, a wh-question in "answer.txt"
-// and the answer window, one empty line for a question without answer.
+// and the answer window, one empty line for a question without answer,
+// and short answers.
 TEST(ReactionScripts, TypedQuestionsAreAnswered) {
   DialogueSession s;
   s.run("John is tall. Is John tall? Is Mary tall?");
@@ -40,6 +40,10 @@ TEST(ReactionScripts, TypedQuestionsAreAnswered) {
   EXPECT_EQ(s.answers(), s.answer_file());
   s.run("Whom does Bob like?");
   EXPECT_EQ(s.answer_file(), "\n");
+  // Short answers: the asked part alone, without a full stop.
+  s.run("Turn on short answers. Turn on short answers. Whom does John like?");
+  EXPECT_EQ(s.run_messages(), "\nOK.\nI already turned on short answers.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(s.answer_file(), " MARY\n ANN\n");
 }
 
 // S1: a statement is stored in "general" as a fact of mood "n".
@@ -56,7 +60,8 @@ TEST(ReactionScripts, StatementsAreStoredInGeneral) {
 }
 
 // S2: semantics statements add one fact each and nothing to the knowledge
-// base; a determiner makes an ordinary statement of it.
+// base; a determiner makes an ordinary statement of it, and so does the
+// conscience.
 TEST(ReactionScripts, SemanticsStatements) {
   DialogueSession s;
   s.dialogs.answerAsk(1);  // the changed semantics are not saved at the end
@@ -70,6 +75,12 @@ TEST(ReactionScripts, SemanticsStatements) {
   EXPECT_EQ(dog_animal, 1u);
   EXPECT_TRUE(sem.contains<grammar::eq0>([](const grammar::eq0& f) { return f.first == "car" && f.second == "automobile"; }));
   EXPECT_EQ(clauses(s, "general").size(), 1u);  // only "Big dogs are animals!"
+  // With the conscience on, a semantics statement is stored as a fact.
+  const std::size_t facts = sem.count<grammar::is0>();
+  s.run("Turn on conscience. A dog is an animal!");
+  EXPECT_EQ(s.run_messages(), "\nOK.\nGot it.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(clauses(s, "general").size(), 2u);
+  EXPECT_EQ(sem.count<grammar::is0>(), facts);
 }
 
 // S6: rules, remember and forget, with the counts of what was deleted.
