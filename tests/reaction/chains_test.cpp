@@ -179,5 +179,36 @@ TEST(ChainRunner, BreakInTheTraceBarEndsTheWait) {
   EXPECT_EQ(run_state(s), kNoRunState);
 }
 
+// The behaviour command: "on" runs a chain, "on" "conversation" tells one,
+// "off" stops what runs; each ends the dialogue run after it. A form that
+// does not apply gets no reaction.
+TEST(Behaviours, TheirFormsAndWhatEachDoes) {
+  struct Case {
+    const char* command;
+    const char* messages;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"behavior: \"on\" \"greet\" \"ignored\".", "\n cats are one.", ""},
+      {"behavior: \"on\" \"conversation\" \"story\".", "", " dogs are nice."},
+      {"behavior: \"off\" \"now\" \"greet\".", "", ""},
+      // Inside a running chain "off" stops it, and the run around it.
+      {"run: \"stopper\".", "\n cats are one.", ""},
+      {"behavior: \"on\" \"nothing\".", "\n No reaction for this sentence.", ""},
+      {"behavior: \"off\" \"greet\".", "\n No reaction for this sentence.", ""},
+      {"behavior: \"on\".", "\n No reaction for this sentence.", ""},
+  };
+  for (const Case& c : cases) {
+    DialogueSession s;
+    s.run(compile("greet", "write: cats are one.") +
+          compile("stopper", "write: cats are one. behavior: \"off\" \"x\" \"stopper\". write: cats are never.") +
+          "start block: \"chapter\"; \"story\"; cats are nice. dogs are nice. end block: \"chapter\"; \"story\".");
+    s.run(std::string(c.command) + " write: cats are never.");
+    EXPECT_EQ(s.run_messages(), c.messages) << c.command;
+    EXPECT_EQ(s.answers(), c.answers) << c.command;
+    EXPECT_EQ(run_state(s), kNoRunState) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace velmor
