@@ -282,7 +282,8 @@ TEST(ReactionScripts, TheDemoTextRunsToItsEnd) {
   s.run(*demo);
   EXPECT_EQ(s.run_messages(),
             "\nAccepted.\nAccepted.\nAccepted.\nSemantics accepted.\nRule accepted.\n Yes."
-            "\n visitors are welcome.\n dogs are friendly.\nOK.\nDeleted 1.\nSet cursor in front of the sentence.");
+            "\n visitors are welcome.\n dogs are friendly.\n JOHN has 1 apples.\n JOHN has 2 apples.\n JOHN has 3 apples."
+            "\nOK.\nDeleted 1.\nSet cursor in front of the sentence.");
   EXPECT_EQ(s.answer_file(), "\n     animals are alive.\n       pets live with people.");
 }
 
