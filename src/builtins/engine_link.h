@@ -25,9 +25,17 @@ class EngineBuiltins : public kb::Builtins {
   // flag holds.
   std::unique_ptr<kb::BuiltinSolutions> solutions(kb::Engine& e, std::string_view name, kb::terml args) override;
   bool is_user_defined(std::string_view name) override { return builtins::Builtins::userdef_fun(name); }
+  // The command goals ("comm", "comm1", "comm2") go to the commands that
+  // the rest of the program carries out; none fails every command.
+  bool command(kb::Engine& e, int kind, std::string_view name, kb::terml args) override {
+    return commands_ != nullptr && commands_->command(e, kind, name, args);
+  }
+  // Not owned; nullptr: none.
+  void set_commands(kb::Builtins* commands) { commands_ = commands; }
 
  private:
   builtins::Builtins& b_;
+  kb::Builtins* commands_ = nullptr;
 };
 
 }  // namespace velmor::builtins

@@ -16,7 +16,9 @@ void SentenceReaction::react(dialogue::Dialogue&, int offset, std::string_view t
   r_->react(offset, text, s);
 }
 
-bool SentenceReaction::ehandler(dialogue::Dialogue&, std::string_view, const facts::Term&) { return false; }
+bool SentenceReaction::ehandler(dialogue::Dialogue&, std::string_view kind, const facts::Term& arg) {
+  return r_->ehandler(kind, arg);
+}
 void SentenceReaction::text_ended(dialogue::Dialogue&) { r_->text_ended(); }
 void SentenceReaction::clear_modes(dialogue::Dialogue&) { r_->clear_modes(); }
 
@@ -25,6 +27,7 @@ void SentenceReaction::tell_o(const std::string& name) { r_->tell_o(name); }
 void SentenceReaction::gen_contents(int indent, const std::string& chain) { r_->gen_contents(indent, chain); }
 void SentenceReaction::cond_write(const std::string& text) { r_->cond_write(text); }
 kb::Engine& SentenceReaction::engine() { return r_->engine_; }
+kb::Builtins& SentenceReaction::command_goals() { return r_->goals_; }
 english::EnglishWriter& SentenceReaction::writer() { return r_->writer_; }
 bool SentenceReaction::tell_sent3(const std::string& text) { return r_->tell_sent3(text); }
 bool SentenceReaction::exe_behav(const grammar::toklist& tokens) { return r_->exe_behav(tokens); }

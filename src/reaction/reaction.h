@@ -114,8 +114,9 @@ class SentenceReaction final : public dialogue::Reaction {
   void set_forecasting(Forecasting* f);
 
   void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& s) override;
-  // The user's ehandler rules are proved by the inference engine: until it
-  // is part of the program, no rule handles an event.
+  // The goal ehandler(s(kind), arg) proved once against the user's rules
+  // with a fresh environment, the first solution only; its output goes to
+  // the current output. False when no rule proves it.
   bool ehandler(dialogue::Dialogue& d, std::string_view kind, const facts::Term& arg) override;
   void text_ended(dialogue::Dialogue& d) override;
   void clear_modes(dialogue::Dialogue& d) override;
@@ -135,6 +136,11 @@ class SentenceReaction final : public dialogue::Reaction {
   // The inference engine over the session, with which conditions are
   // proved; question answering proves its questions with it too.
   kb::Engine& engine();
+  // The command verbs standing as goals that the inference engine proves
+  // (remember, forget, write, run, behavior, contents and ":="), with the
+  // same work and messages as the typed commands; every other command
+  // fails. For the engine's built-ins to hand the command goals to.
+  kb::Builtins& command_goals();
   // The English writers over the session's declared variables.
   english::EnglishWriter& writer();
   // tell_sent3: passes `text` to the chain being told; false when none is.
