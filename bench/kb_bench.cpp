@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -159,8 +160,9 @@ void BM_store_batched_plain(benchmark::State& st) { store_plain(st, true); }
 constexpr int kBig = 100000;
 
 void BM_candidates_ours(benchmark::State& st) {
-  static Kb* k = [] {
-    auto* made = new Kb("big");
+  // Made once, and removed with its file when the program ends.
+  static const std::unique_ptr<Kb> k = [] {
+    auto made = std::make_unique<Kb>("big");
     made->kb.db().atomically([&] {
       for (int i = 0; i < kBig; ++i)
         made->kb.insert_kb(1, "general", *conv::sent_list(statement(i)), kTrue);

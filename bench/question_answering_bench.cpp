@@ -1,13 +1,14 @@
 // Question answering over a knowledge base of generated facts, beside the
 // same queries in SWI-Prolog over the same facts (timed inside swipl, so
 // that its start-up does not count), with the ratio:
-//   - "Whom does John like?" with 10,000 answers, each written to the answer
-//     file (the time to the last line; the growth of the resident memory is
-//     printed, which stays flat as one solution is held at a time);
+//   - "Whom does John like?" with 1,000, 10,000 and 100,000 answers, each
+//     written to the answer file (the time to the last line; the growth of
+//     the peak resident memory over the answers is printed, which stays flat
+//     as one solution is held at a time);
 //   - "How many books did John buy?" over 10,000 facts (their sum);
 //   - "What do you know about John?" over 1,000, 10,000 and 100,000 facts, a
-//     tenth of them about John (the time per fact is printed: it stays the
-//     same as the knowledge base grows).
+//     tenth of them about John (the constant, microseconds per fact, is
+//     printed for each size: it stays the same as the knowledge base grows).
 // Build in Release; never fails.
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -51,12 +52,22 @@ std::string books(const std::string& det) { return "d(" + nps("n(" + det + ",w(\
 
 grammar::sent sent_of(const std::string& text) { return *grammar::from_facts<grammar::sent>(facts::read_term(text)); }
 
+// The peak resident memory of the process in KiB (VmHWM), and its reset to
+// the memory resident now, so that the peak of one stretch can be read.
+long peak_rss_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
 long rss_kb() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The program headless in a fresh folder, with an engine and the answerer.
 struct Bench {
@@ -101,24 +112,38 @@ struct Bench {
   std::unique_ptr<qa::QuestionAnswering> qa;
 };
 
+// Times each iteration of f; gives the mean seconds of one.
 template <class F>
-void timed(benchmark::State& state, F&& f) {
+double timed(benchmark::State& state, F&& f) {
+  double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     f();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(t);
+    total += t;
   }
+  return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
 }
 
-void BM_wh_10k_answers_velmor(benchmark::State& state) {
+// The constant of a walk over n facts: microseconds per fact.
+void per_fact(benchmark::State& state, double seconds, int n) {
+  state.counters["us_per_fact"] = seconds / n * 1e6;
+}
+
+// The peak memory over the answers is printed beside the memory resident
+// before them: it stays the same however many answers stream out.
+void BM_wh_answers_velmor(benchmark::State& state) {
   Bench b;
-  for (int i = 0; i < 10000; ++i) b.store(sentence(name_np("JOHN"), kLikes, "d(" + nps(name_np("P" + std::to_string(i))) + ")", "s(\"n\")"));
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) b.store(sentence(name_np("JOHN"), kLikes, "d(" + nps(name_np("P" + std::to_string(i))) + ")", "s(\"n\")"));
   const grammar::sent q = sent_of(sentence(name_np("JOHN"), kLikes, "f(\"Whom\")", "q(\"do\")"));
   const long before = rss_kb();
+  reset_peak_rss();
   timed(state, [&] { b.qa->query_kb(b.program->dialogue(), q); });
-  state.counters["rss_growth_kb"] = static_cast<double>(rss_kb() - before);
+  state.counters["peak_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
 }
-BENCHMARK(BM_wh_10k_answers_velmor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_wh_answers_velmor)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_amount_10k_velmor(benchmark::State& state) {
   Bench b;
@@ -137,12 +162,12 @@ void BM_know_about_velmor(benchmark::State& state) {
                      "d(" + nps(name_np("Q" + std::to_string(i))) + ")", "s(\"n\")"));
   const grammar::nounp1 john = *grammar::from_facts<grammar::nounp1>(facts::read_term(name_np("JOHN")));
   core::OutputRouter& out = b.program->state.output;
-  timed(state, [&] {
+  const double seconds = timed(state, [&] {
     core::StringSink sink;
     core::OutputScope to(out, sink);
     b.qa->know_about(john);
   });
-  state.counters["time_per_fact"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  per_fact(state, seconds, n);
 }
 BENCHMARK(BM_know_about_velmor)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -158,23 +183,28 @@ double swipl_seconds(const std::string& setup, const std::string& goal) {
   return seconds;
 }
 
-void peer(benchmark::State& state, const std::string& setup, const std::string& goal) {
+// Gives the mean seconds of one iteration.
+double peer(benchmark::State& state, const std::string& setup, const std::string& goal) {
+  double total = 0;
   for (auto _ : state) {
     const double s = swipl_seconds(setup, goal);
     if (s < 0) {
       state.SkipWithError("swipl is not installed or failed (Debian package swi-prolog-nox)");
-      return;
+      return 0;
     }
     state.SetIterationTime(s);
+    total += s;
   }
+  return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
 }
 
 // Each answer written as its English line to a file, as ours are.
-void BM_wh_10k_answers_swipl(benchmark::State& state) {
-  peer(state, "forall(between(0, 9999, I), (atom_concat(p, I, P), assertz(likes(john, P))))",
+void BM_wh_answers_swipl(benchmark::State& state) {
+  const std::string last = std::to_string(state.range(0) - 1);
+  peer(state, "forall(between(0, " + last + ", I), (atom_concat(p, I, P), assertz(likes(john, P))))",
        "open('/dev/null', write, S), forall(likes(john, X), format(S, ' John likes ~w.~n', [X])), close(S)");
 }
-BENCHMARK(BM_wh_10k_answers_swipl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_wh_answers_swipl)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_amount_10k_swipl(benchmark::State& state) {
   peer(state, "forall(between(0, 9999, I), (N is I mod 7 + 1, assertz(bought(john, N, books))))",
@@ -185,11 +215,12 @@ BENCHMARK(BM_amount_10k_swipl)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // Every fact walked, each one that names john in either place written.
 void BM_know_about_swipl(benchmark::State& state) {
   const std::string n = std::to_string(state.range(0) - 1);
-  peer(state,
+  const double seconds = peer(state,
        "forall(between(0, " + n + ", I), ((I mod 10 =:= 0 -> A = john ; atom_concat(p, I, A)), "
        "atom_concat(q, I, B), assertz(likes(A, B))))",
        "open('/dev/null', write, S), forall((likes(A, B), (A == john ; B == john)), "
        "format(S, ' ~w likes ~w.~n', [A, B])), close(S)");
+  per_fact(state, seconds, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_know_about_swipl)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

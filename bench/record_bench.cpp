@@ -1,7 +1,7 @@
 // Benchmark of the record store over 100,000 generated bibliographic
 // records beside the same searches as plain SQLite queries over an
 // equivalent table: adding them, marking the 1 % that a template finds,
-// the engine's walk of all the records that every such search makes,
+// the engine's walk of the stored records that every such search makes,
 // browsing to a match 50,000 records away, and positioning in a field
 // dictionary of 1,000,000 keys. Prints store / plain time at the end.
 #include <benchmark/benchmark.h>
@@ -190,17 +190,18 @@ void mark_plain(benchmark::State& state, Shared& sh) {
   }
 }
 
-// The engine's part of every search: reading each stored record of chain
-// "general" as a term, with no test; beside reading every row of the peer.
+// The engine's part of every search: handing out the stored bytes of each
+// record of chain "general", with no test; beside reading every row of the
+// peer.
 void walk_store(benchmark::State& state, Shared& sh) {
   velmor::extdb::Database& db = sh.s.store->bib();
   for (auto _ : state) {
-    std::size_t n = 0;
-    db.chain_terms("general", [&](Ref, const velmor::facts::Term&) {
-      ++n;
+    std::size_t bytes = 0;
+    db.chain_encoded("general", [&](Ref, std::string_view b) {
+      bytes += b.size();
       return false;
     });
-    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(bytes);
   }
 }
 

@@ -251,6 +251,17 @@ class Scanner {
     return emit(onetok::v{"@" + core::to_upper(name)}, ft.begin, name_tok->end);
   }
 
+  // Whether the text from `at` is "@Name )": one variable and the closing
+  // bracket.
+  bool lone_variable_call(std::size_t at) const {
+    auto at_sign = next_token(text_, at);
+    if (!at_sign || piece(*at_sign) != "@") return false;
+    auto name = next_token(text_, at_sign->end);
+    if (!name || !is_name(piece(*name))) return false;
+    auto close = next_token(text_, name->end);
+    return close && piece(*close) == ")";
+  }
+
   // "#name(...)" or "_name(...)": `ft` is the "#" or "_".
   std::optional<std::size_t> call(FrontToken ft, bool is_fun) {
     auto fail = [&]() -> std::optional<std::size_t> {
@@ -268,8 +279,9 @@ class Scanner {
     };
     if (piece(*after) != "(") return emit(make({}), ft.begin, name_tok->end);
     // #num(...) carries an arithmetic expression: its bracket is read as
-    // ordinary tokens.
-    if (name == "num") return emit(make({}), ft.begin, after->end);
+    // ordinary tokens. A lone variable in it is the call of the count fold
+    // ("Calculate #num(@X); ..."), read as any call is.
+    if (name == "num" && !lone_variable_call(after->end)) return emit(make({}), ft.begin, after->end);
     sterml args;
     std::size_t cursor = after->end;
     bool too_large = false;

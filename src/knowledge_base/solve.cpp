@@ -53,8 +53,22 @@ struct Frame {
   int depth = 0;
 };
 
+// The candidates of a goal: every candidate's reference, and the first
+// kDecodedCandidates of them decoded. A later candidate is read again from
+// the store when it is tried and kept only while frames point into it, so
+// that a goal with many candidates, tried once, holds few of them in memory
+// at once. Candidates that a later goal of the proof tries again (a
+// recursive rule) are kept once read, so that they are read twice at most.
+inline constexpr std::size_t kDecodedCandidates = 1024;
+
 struct Snapshot {
   std::vector<Clause> clauses;
+  std::vector<Ref> refs;  // the candidates past `clauses`
+  // Set when a second goal takes these candidates: the ones read from the
+  // store are kept here from then on (one clause each, by index in refs).
+  bool reused = false;
+  std::vector<std::shared_ptr<Snapshot>> read;
+  std::size_t size() const { return clauses.size() + refs.size(); }
 };
 
 struct Choice {
@@ -550,7 +564,7 @@ struct Proof::Machine {
     }
     std::shared_ptr<Snapshot> snap = candidates_of(*key);
     e.check_break();
-    if (snap->clauses.empty()) return false;
+    if (snap->size() == 0) return false;
     keep.push_back(snap);
     Frame tf;
     tf.name = h.text(name);
@@ -581,14 +595,32 @@ struct Proof::Machine {
       }
     }
     auto& slot = candidates[words];
+    if (slot) slot->reused = true;
     if (!slot) {
       slot = std::make_shared<Snapshot>();
       kb.ind_clause(key, [&](const Clause& c) {
-        slot->clauses.push_back(c);
+        if (slot->clauses.size() < kDecodedCandidates) slot->clauses.push_back(c);
+        else slot->refs.push_back(c.ref);
         return false;
       });
     }
     return slot;
+  }
+
+  // A candidate past the decoded ones, read from the store; nullptr when it
+  // was deleted during the proof or holds no clause.
+  std::shared_ptr<Snapshot> read_candidate(Ref ref) {
+    KnowledgeBase::Element el;
+    try {
+      el = e.knowledge_base().element(ref);
+    } catch (const core::RuntimeError& err) {
+      if (err.code() != kStaleRefCode) throw;
+      return nullptr;
+    }
+    if (!el.clause) return nullptr;
+    auto one = std::make_shared<Snapshot>();
+    one->clauses.push_back(std::move(*el.clause));
+    return one;
   }
 
   // Tries the candidates of the newest choice point from its position on.
@@ -597,14 +629,28 @@ struct Proof::Machine {
     const Frame tf = frames[c.frame];
     const std::shared_ptr<Snapshot> snap = c.snapshot;
     const std::string_view name = h.text_of(tf.name);
-    while (c.at < snap->clauses.size()) {
-      const Clause& cl = snap->clauses[c.at++];
+    while (c.at < snap->size()) {
+      const std::size_t at = c.at++;
       count_step();
+      std::shared_ptr<Snapshot> read;
+      if (at >= snap->clauses.size()) {
+        const std::size_t k = at - snap->clauses.size();
+        if (snap->reused) {
+          if (snap->read.size() < snap->refs.size()) snap->read.resize(snap->refs.size());
+          if (!snap->read[k]) snap->read[k] = read_candidate(snap->refs[k]);
+          read = snap->read[k];
+        } else {
+          read = read_candidate(snap->refs[k]);
+        }
+        if (!read) continue;
+      }
+      const Clause& cl = read ? read->clauses.front() : snap->clauses[at];
       const auto* head = cl.head.get_if<sterm::c>();
       if (!head || head->tag != name) continue;
       const term env = h.fresh();
       if (!e.unify_terml(tf.args, head->args, env)) continue;
-      if (c.at == snap->clauses.size()) choices.pop_back();  // the last candidate
+      if (read) keep.push_back(read);  // after the choice's height: undone with this try
+      if (c.at == snap->size()) choices.pop_back();  // the last candidate
       return inf_mode(cl, env, tf);
     }
     choices.pop_back();

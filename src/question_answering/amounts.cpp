@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grammar/passive.h"
+#include "platform_layer/facts/term.h"
 #include "question_answering/answering_impl.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/pickers.h"
@@ -15,6 +16,7 @@ using grammar::determ;
 using grammar::sent;
 using grammar::senttype;
 using grammar::sterm;
+using grammar::sterml;
 using grammar::words;
 using grammar::words1;
 using kb::binding_list;
@@ -70,6 +72,46 @@ sent count_sentence(double count) {
   return sent{sent::s{subject, grammar::predp{grammar::predp::n{}}, senttype{senttype::s{"n"}}}};
 }
 
+// The determiner d(ml(0, ll(_, v(Var), n))): the fold's variable as the
+// one word of a determiner.
+bool lone_variable_determiner(const sterm::c& c, const std::string& var) {
+  if (c.tag != "d" || c.args.size() != 1) return false;
+  const auto* ml = c.args[0].get_if<sterm::ml>();
+  const auto* link = ml != nullptr && ml->or_flag == 0 ? ml->chain->get_if<sterm::ll>() : nullptr;
+  const auto* v = link != nullptr ? link->item->get_if<sterm::v>() : nullptr;
+  return v != nullptr && v->name == var && link->rest->is<sterm::n>();
+}
+
+// `t` with every determiner whose one word is the variable `var` made the
+// variable itself, the formal determiner that stands for a whole
+// determiner, as the variable of a how-many question does. A lone word
+// variable would match only the first word of a stored determiner (of
+// "5 and 3" only 5), where the fold wants all its numbers. Noun phrases
+// sit in the arguments of c terms and in the links of lists; the links are
+// walked with a loop.
+sterm whole_determiners(const sterm& t, const std::string& var, int depth) {
+  if (depth > facts::kMaxTermDepth) return t;
+  if (const auto* c = t.get_if<sterm::c>()) {
+    if (lone_variable_determiner(*c, var)) return sterm::v{var};
+    sterml args;
+    args.reserve(c->args.size());
+    for (const sterm& a : c->args) args.push_back(whole_determiners(a, var, depth + 1));
+    return sterm::c{c->tag, std::move(args)};
+  }
+  if (const auto* ml = t.get_if<sterm::ml>()) return sterm::ml{ml->or_flag, whole_determiners(*ml->chain, var, depth + 1)};
+  if (!t.is<sterm::ll>()) return t;
+  std::vector<const sterm::ll*> links;
+  const sterm* at = &t;
+  while (const auto* ll = at->get_if<sterm::ll>()) {
+    links.push_back(ll);
+    at = &*ll->rest;
+  }
+  sterm out = *at;
+  for (auto it = links.rbegin(); it != links.rend(); ++it)
+    out = sterm::ll{(*it)->conj, whole_determiners(*(*it)->item, var, depth + 1), std::move(out)};
+  return out;
+}
+
 }  // namespace
 
 bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
@@ -117,7 +159,10 @@ bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view func
       return false;
     });
   };
-  proc_unif(goal, [&](const sent&, binding_list env) {
+  // A count reads no values: its goal is proved as it stands.
+  const auto stored = function != "num" ? conv::csent_list(goal) : std::nullopt;
+  const auto asked = stored ? conv::csent_list(whole_determiners(*stored, var, 0)) : std::nullopt;
+  proc_unif(asked ? *asked : goal, [&](const sent&, binding_list env) {
     check_num(env);
     return false;
   });

@@ -37,15 +37,24 @@ std::optional<sterm> stored_value(kb::Engine& e, term value) {
 std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& answer,
                                       binding_list env, bool short_form) {
   if (!short_form) return w.write_sent(answer);
+  // The short answer is the value of the asked part. The grammar names the
+  // question's own variables without "@" (Whom, Many, Advm, ...), the user's
+  // variables and the engine's begin with it: a question variable that
+  // gives a sentence part is preferred to a user's variable met before it,
+  // and the first entry that gives one is the answer otherwise.
   std::optional<std::string> text;
-  each_entry(e.heap(), env, [&](std::string_view, term value) {
-    auto g = stored_value(e, value);
-    if (!g) return false;
-    auto part = conv::term_list(*g);
-    if (!part) return false;
-    text = w.write_sentterm(*part);
-    return true;
-  });
+  const auto first_part = [&](bool asked_only) {
+    return each_entry(e.heap(), env, [&](std::string_view name, term value) {
+      if (asked_only && name.starts_with('@')) return false;
+      auto g = stored_value(e, value);
+      if (!g) return false;
+      auto part = conv::term_list(*g);
+      if (!part) return false;
+      text = w.write_sentterm(*part);
+      return true;
+    });
+  };
+  if (!first_part(true)) first_part(false);
   return text;
 }
 

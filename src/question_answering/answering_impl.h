@@ -39,9 +39,10 @@ bool each_entry(kb::Heap& h, kb::binding_list env, FunctionRef<bool(std::string_
 // ... (unify_term1 from engine to generic under an empty binding list).
 std::optional<grammar::sterm> stored_value(kb::Engine& e, kb::term value);
 
-// form_reply: the text of one answer, the whole sentence in full form or
-// the first binding that is a sentence part in short form; nullopt when
-// the short form finds none (or the writer writes nothing).
+// form_reply: the text of one answer, the whole sentence in full form or,
+// in short form, the first binding of a question variable that is a
+// sentence part (else the first binding of any variable that is one);
+// nullopt when the short form finds none (or the writer writes nothing).
 std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& answer,
                                       kb::binding_list env, bool short_form);
 

@@ -67,7 +67,9 @@ class QuestionAnswering {
   void know_about(const grammar::nounp1& np);
 
   // calc_amount: folds the numbers that the solutions of `goal` bind to the
-  // variable `var` with `function` (amount, min, max, num or mean) and
+  // variable `var` with `function` (amount, min, max, num or mean; where
+  // `var` is the one word of a determiner it takes the whole determiner, so
+  // that "5 and 3" gives 8) and
   // writes one line through `d`'s answer stream: the first clause of `goal`
   // restated with the result in the variable's place, " N ." for num, "\n"
   // alone when nothing was read. A function outside the five writes the

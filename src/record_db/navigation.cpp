@@ -4,6 +4,7 @@
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
 #include "platform_layer/core/text_case.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "record_db/record_db.h"
 #include "record_db/record_terms.h"
 #include "record_db/template_match.h"
@@ -72,69 +73,48 @@ CompiledTemplate RecordStore::compile(const Term& templ) const {
 
 bool RecordStore::templ_m(const Term& templ, const Term& rec) { return templ_m(compile(templ), rec); }
 
+bool RecordStore::templ_rm(const Term& templ, Ref ref) { return test(compile(templ), ref); }
+
 bool RecordStore::templ_m(const CompiledTemplate& templ, const Term& rec) {
+  return read_record_view(rec, view_) && templ_m(templ, view_);
+}
+
+bool RecordStore::templ_m(const CompiledTemplate& templ, std::string_view bytes) {
+  if (read_record_bytes(bytes, view_)) return templ_m(templ, view_);
+  // A record of another form is tested as its whole term.
+  return templ_m(templ, extdb::decode_term(bytes));
+}
+
+bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) {
   if (!templ.valid) return false;
-  // The record's properties are read where they stand in the term: layout
-  // 1 as pr terms, layout 2 as the shared names beside the values.
-  if (!rec.is(TermKind::Compound) || rec.args().size() != 3 || !rec.args()[0].is(TermKind::Str)) return false;
-  const TermList* props = nullptr;
-  const TermList* values = nullptr;
+  // Layout 2 keeps its field names and types in the shared list.
   const NameList* names = nullptr;
-  if (rec.name() == "r") {
-    const Term& o = rec.args()[1];
-    if (!o.is(TermKind::List) || o.items().size() != 1 || !o.items()[0].is(TermKind::List)) return false;
-    props = &o.items()[0].items();
-  } else if (rec.name() == "r2") {
-    const Term& part = rec.args()[1];
-    if (!part.is_compound("obrf", 2) || !part.args()[0].is(TermKind::Int) || !part.args()[1].is(TermKind::List))
-      return false;
+  if (rec.layout2) {
     try {
-      names = &names_ref(Ref(static_cast<std::uint32_t>(part.args()[0].as_int())));
+      names = &names_ref(Ref(rec.names_ref));
     } catch (const extdb::RefError&) {
       return false;
     }
-    values = &part.args()[1].items();
-    if (values->size() > names->size()) return false;
-  } else {
-    return false;
+    if (rec.props.size() > names->size()) return false;
   }
-  const std::size_t count = props ? props->size() : values->size();
-  // Property i of the record: name, value and type; false for a prr.
-  auto prop_at = [&](std::size_t i, const std::string*& name, const Term*& value, const std::string*& type) {
-    if (props) {
-      const Term& p = (*props)[i];
-      if (!p.is_compound("pr", 3) || !p.args()[0].is(TermKind::Str) || !p.args()[2].is(TermKind::Str)) return false;
-      name = &p.args()[0].text();
-      value = &p.args()[1];
-      type = &p.args()[2].text();
-    } else {
-      name = &(*names)[i].first;
-      value = &(*values)[i];
-      type = &(*names)[i].second;
-    }
-    return true;
-  };
-
   if (!templ.type.empty()) {
-    lower_into(scratch_, rec.args()[0].text());
+    lower_into(scratch_, rec.type);
     if (!compare_lowered(templ.type, scratch_)) return false;
   }
   for (const CompiledTemplate::Test& t : templ.tests) {
+    const std::string_view wanted_type = t.list ? "list" : "string";
+    const auto wanted_value = t.list ? RecordView::Prop::items : RecordView::Prop::text;
     bool ok = t.any;
-    for (std::size_t i = 0; !ok && i < count; ++i) {
-      const std::string* name;
-      const Term* value;
-      const std::string* type;
-      if (!prop_at(i, name, value, type) || *type != (t.list ? "list" : "string")) continue;
-      if (!equal_lowered(*name, t.name, scratch_)) continue;
-      if (!t.list) {
-        const std::string* text = text_of(*value);
-        if (!text) continue;
-        lower_into(scratch_, *text);
-        ok = compare1_lowered(t.interval, t.pattern, scratch_);
+    for (std::size_t i = 0; !ok && i < rec.props.size(); ++i) {
+      const RecordView::Prop& p = rec.props[i];
+      const std::string_view name = names ? std::string_view((*names)[i].first) : p.name;
+      const std::string_view type = names ? std::string_view((*names)[i].second) : p.type;
+      if (type != wanted_type || p.value != wanted_value || !equal_lowered(name, t.name, scratch_)) continue;
+      if (t.list) {
+        ok = compare_strlist_lowered(t.items, std::span(rec.items).subspan(p.first_item, p.count), scratch_);
       } else {
-        auto ritems = strings_of(*value);
-        ok = ritems && compare_strlist(t.items, *ritems);
+        lower_into(scratch_, p.str);
+        ok = compare1_lowered(t.interval, t.pattern, scratch_);
       }
     }
     if (!ok) return false;
@@ -147,9 +127,9 @@ void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched
   auto& m = env_.main;
   const CompiledTemplate templ = compile(templ_term);
   std::optional<Ref> last;
-  bib().chain_terms("general", [&](Ref r, const Term& t) {
+  bib().chain_encoded("general", [&](Ref r, std::string_view bytes) {
     last = r;
-    if (templ_m(templ, t)) {
+    if (templ_m(templ, bytes)) {
       m.replace(st::prev_search_ref{r.value()});
       matched(r);
     }
@@ -164,10 +144,11 @@ void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched
 
 bool RecordStore::test(const CompiledTemplate& templ, Ref ref) {
   try {
-    return templ_m(templ, bib().term(ref));
+    bib().term_encoded(ref, bytes_);
   } catch (const extdb::RefError&) {
     return false;
   }
+  return templ_m(templ, std::string_view(bytes_));
 }
 
 bool RecordStore::get_first_term() {

@@ -189,6 +189,12 @@ class RecordStore {
   // step accepts; nullopt when there is no current record. At the end of
   // the chain see end_flag.
   std::optional<Ref> templ_s(const Term& templ, std::string_view dir);
+  // The template test of a record term of either layout; a pass removes
+  // del_flag. templ_rm tests the record stored at `ref` as it lies in the
+  // file, building no term for a record of the usual form; false when `ref`
+  // designates no term. Both raise extdb::Error for a damaged stored term.
+  bool templ_m(const Term& templ, const Term& rec);
+  bool templ_rm(const Term& templ, Ref ref);
 
   // ---- Navigation and keys. ----
 
@@ -247,9 +253,12 @@ class RecordStore {
  private:
   // A stored record of either layout; nullopt for any other term.
   std::optional<DecodedRecord> decode(const Term& rec);
-  bool templ_m(const Term& templ, const Term& rec);
   CompiledTemplate compile(const Term& templ) const;
   bool templ_m(const CompiledTemplate& templ, const Term& rec);
+  // The test of a record's encoded bytes: read in place, else decoded.
+  bool templ_m(const CompiledTemplate& templ, std::string_view bytes);
+  // The one template test, of a record read into `rec`.
+  bool templ_m(const CompiledTemplate& templ, const RecordView& rec);
   bool check_next(const CompiledTemplate& templ, Ref ref, std::string_view dir);
   // The cached field-name list at `ref`; raises extdb::RefError.
   const NameList& names_ref(Ref ref);
@@ -273,7 +282,11 @@ class RecordStore {
   int opens_ = 0;
   std::map<std::uint32_t, NameList> tml_cache_;
   std::unique_ptr<core::FileSink> log_;
-  std::string scratch_;  // a record's text lower-cased, during a search
+  // Reused during a search: a record's text lower-cased, the record read,
+  // a stored record's bytes.
+  std::string scratch_;
+  RecordView view_;
+  std::string bytes_;
   bool log_all_duplicates_ = false;
 };
 

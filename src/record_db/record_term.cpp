@@ -6,6 +6,7 @@
 #include "program_state/record_names.h"
 #include "program_state/text_utils.h"
 #include "platform_layer/core/text_case.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "record_db/record_db.h"
 #include "record_db/record_terms.h"
 
@@ -113,6 +114,108 @@ std::optional<DecodedRecord> RecordStore::decode(const Term& rec) {
     return d;
   }
   return std::nullopt;
+}
+
+namespace {
+
+using extdb::TermReader;
+using Value = RecordView::Prop::Value;
+
+// A value s(Text) or sl([Text, ...]) into `p`; false for another form.
+bool read_value_bytes(TermReader& r, RecordView::Prop& p, RecordView& view) {
+  if (r.compound_of("s", 1)) {
+    p.value = Value::text;
+    return r.str(p.str);
+  }
+  std::size_t n = 0;
+  if (!r.compound_of("sl", 1) || !r.list(n)) return false;
+  p.value = Value::items;
+  p.first_item = view.items.size();
+  p.count = n;
+  for (std::string_view item; n > 0; --n) {
+    if (!r.str(item)) return false;
+    view.items.push_back(item);
+  }
+  return true;
+}
+
+void read_value_term(const Term& v, RecordView::Prop& p, RecordView& view) {
+  if (v.is_compound("s", 1) && v.args()[0].is(TermKind::Str)) {
+    p.value = Value::text;
+    p.str = v.args()[0].text();
+    return;
+  }
+  if (!v.is_compound("sl", 1) || !v.args()[0].is(TermKind::List)) return;
+  const TermList& items = v.args()[0].items();
+  for (const Term& t : items)
+    if (!t.is(TermKind::Str)) return;
+  p.value = Value::items;
+  p.first_item = view.items.size();
+  p.count = items.size();
+  for (const Term& t : items) view.items.push_back(t.text());
+}
+
+}  // namespace
+
+bool read_record_bytes(std::string_view bytes, RecordView& view) {
+  view.clear();
+  TermReader r(bytes);
+  std::string_view functor;
+  std::size_t arity = 0;
+  if (!r.compound(functor, arity) || arity != 3 || !r.str(view.type)) return false;
+  std::size_t n = 0;
+  if (functor == "r") {
+    std::size_t lists = 0;
+    if (!r.list(lists) || lists != 1 || !r.list(n)) return false;
+    for (; n > 0; --n) {
+      RecordView::Prop& p = view.props.emplace_back();
+      if (!r.compound_of("pr", 3) || !r.str(p.name) || !read_value_bytes(r, p, view) || !r.str(p.type))
+        return false;
+    }
+  } else if (functor == "r2") {
+    std::int64_t names = 0;
+    if (!r.compound_of("obrf", 2) || !r.integer(names) || !r.list(n)) return false;
+    view.layout2 = true;
+    view.names_ref = static_cast<std::uint32_t>(names);
+    for (; n > 0; --n) {
+      if (!read_value_bytes(r, view.props.emplace_back(), view)) return false;
+    }
+  } else {
+    return false;
+  }
+  std::string_view obj;
+  if (!r.str(obj)) return false;
+  r.finish();
+  return true;
+}
+
+bool read_record_view(const Term& rec, RecordView& view) {
+  view.clear();
+  if (!rec.is(TermKind::Compound) || rec.args().size() != 3 || !rec.args()[0].is(TermKind::Str)) return false;
+  view.type = rec.args()[0].text();
+  if (rec.name() == "r") {
+    const Term& o = rec.args()[1];
+    if (!o.is(TermKind::List) || o.items().size() != 1 || !o.items()[0].is(TermKind::List)) return false;
+    for (const Term& t : o.items()[0].items()) {
+      RecordView::Prop& p = view.props.emplace_back();
+      // A property of another form (prr) keeps no name or type.
+      if (!t.is_compound("pr", 3) || !t.args()[0].is(TermKind::Str) || !t.args()[2].is(TermKind::Str)) continue;
+      p.name = t.args()[0].text();
+      p.type = t.args()[2].text();
+      read_value_term(t.args()[1], p, view);
+    }
+    return true;
+  }
+  if (rec.name() == "r2") {
+    const Term& part = rec.args()[1];
+    if (!part.is_compound("obrf", 2) || !part.args()[0].is(TermKind::Int) || !part.args()[1].is(TermKind::List))
+      return false;
+    view.layout2 = true;
+    view.names_ref = static_cast<std::uint32_t>(part.args()[0].as_int());
+    for (const Term& v : part.args()[1].items()) read_value_term(v, view.props.emplace_back(), view);
+    return true;
+  }
+  return false;
 }
 
 void RecordStore::read_value(Ref ref) {

@@ -1,8 +1,10 @@
 // Property terms of stored records and templates (private to the store).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform_layer/facts/term.h"
@@ -39,6 +41,46 @@ struct CompiledTemplate {
   std::string type;
   std::vector<Test> tests;
 };
+
+// A stored record as the template test reads it, in either layout: views
+// of its texts, read in place from its encoded bytes or from its term. The
+// views point into what was read and live as long as it does; the vectors
+// keep their storage from one record to the next.
+struct RecordView {
+  // One property. A value of another form than s(Text) or sl([Text, ...]),
+  // and a property that is no pr term (its name and type then empty),
+  // matches nothing.
+  struct Prop {
+    enum Value { text, items, other };
+    std::string_view name, type;  // layout 2: filled from the names list
+    Value value = other;
+    std::string_view str;                   // text
+    std::size_t first_item = 0, count = 0;  // items: in `items`
+  };
+  std::string_view type;
+  bool layout2 = false;
+  std::uint32_t names_ref = 0;  // layout 2: the field-name list's reference
+  std::vector<Prop> props;
+  std::vector<std::string_view> items;
+
+  void clear() {
+    props.clear();
+    items.clear();
+    layout2 = false;
+  }
+};
+
+// `view` := the stored record of encoded bytes (extdb's term encoding) in
+// the usual form of its layout: r(Type, [[pr(Name, Value, PropType), ...]],
+// Obj) or r2(Type, obrf(NamesRef, [Value, ...]), Obj) with texts for Type,
+// Obj, names and types and each Value s(Text) or sl([Text, ...]). False for
+// any other term, which the caller then decodes whole (read_record_view).
+// Raises extdb::Error where the bytes are damaged, as decoding does.
+bool read_record_bytes(std::string_view bytes, RecordView& view);
+
+// `view` := the record term `rec` of either layout, whatever its
+// properties hold; false when `rec` is no record of either layout.
+bool read_record_view(const facts::Term& rec, RecordView& view);
 
 inline facts::Term pr(std::string name, facts::Term value, std::string type) {
   return facts::Term::compound("pr", {facts::Term::str(std::move(name)), std::move(value),

@@ -42,10 +42,7 @@ bool check_wild(std::string_view pattern, std::string_view text) {
 void lower_into(std::string& out, std::string_view text) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (!ascii) {
-    out = core::to_lower(text);
-    return;
-  }
+  if (!ascii) return core::to_lower_into(text, out);
   out.assign(text);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -108,10 +105,21 @@ bool compare1_lowered(const std::optional<std::string>& interval_param, std::str
 }
 
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts) {
+  std::vector<std::string> lowered;
+  lowered.reserve(patterns.size());
+  for (const std::string& p : patterns) lowered.push_back(core::to_lower(p));
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  std::string scratch;
+  return compare_strlist_lowered(lowered, views, scratch);
+}
+
+bool compare_strlist_lowered(std::span<const std::string> patterns, std::span<const std::string_view> texts,
+                             std::string& scratch) {
   for (const std::string& p : patterns) {
     bool found = false;
-    for (const std::string& t : texts) {
-      if (compare_str(p, t)) {
+    for (std::string_view t : texts) {
+      lower_into(scratch, t);
+      if (compare_lowered(p, scratch)) {
         found = true;
         break;
       }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,9 @@ bool equal_lowered(std::string_view text, std::string_view lowered, std::string&
 
 // Every pattern matches some text by the string rule.
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& texts);
+// The same for patterns lower-cased already; `scratch` holds each text
+// lower-cased in turn.
+bool compare_strlist_lowered(std::span<const std::string> patterns, std::span<const std::string_view> texts,
+                             std::string& scratch);
 
 }  // namespace velmor::record_db

@@ -1,152 +1,139 @@
-// Questions typed into the Command bar and answered from the knowledge
-// base: full and short answers, the answer file, amounts, how, when and
-// where questions and what is known about a thing. Proper names are written
-// as the writers write them (capitals), and "the" is not kept by the
-// grammar, so the expected lines read " JOHN likes MARY.".
+// Questions typed into the Command bar of the real program and answered
+// from the knowledge base: full and short answers, the answer file, amounts,
+// how, when and where questions and what is known about a thing, and a
+// question answered while a chapter is told. Proper names are written as
+// the writers write them (capitals) and articles are not kept by the
+// grammar, so the expected lines read " JOHN runs in park.".
+//
+// The calculate order comes with the command execution; until then its
+// fold, and the answers to sentence terms that cannot be typed, are tested
+// on the answering session, whose small reaction folds "Calculate ...".
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "support/answering_session.h"
+#include "support/dialogue_harness.h"
+#include "support/recording_reaction.h"
 
 namespace velmor {
 namespace {
 
 using testing::AnsweringSession;
+using testing::DialogueSession;
 
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+// The answer mode as the orders "Turn on short answers." and "Turn on full
+// answers." leave it, and the adding of answers to the answer file.
+void short_answers(DialogueSession& s, bool on) {
+  s.dialogue().session.remove_all<dialogue::flag>();
+  if (on) s.dialogue().session.add(dialogue::flag{1, 1});
+}
+void add_answers(DialogueSession& s, bool on) {
+  s.dialogue().session.remove_all<dialogue::add_flag>();
+  if (on) s.dialogue().session.add(dialogue::add_flag{});
+}
+
+// The sentence term of one typed sentence, as the dialogue reads it.
+grammar::sent read_one(DialogueSession& s, const std::string& text) {
+  testing::RecordingReaction record;
+  s.dialogue().set_reaction(&record);
+  s.run(text);
+  s.dialogue().set_reaction(&s.program().reaction());
+  if (record.seen.size() != 1) throw std::logic_error("does not read as one sentence: " + text);
+  return *grammar::from_facts<grammar::sent>(facts::read_term(record.seen[0].term));
+}
+
+// ---- Through the program --------------------------------------------------------------
+
 TEST(Answering, WhQuestionInFullAndShortFormOneLinePerSolution) {
-  AnsweringSession s;
+  DialogueSession s;
   s.run("John likes Mary. John likes Ann. Whom does John like?");
   EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n JOHN likes ANN.\n") << s.run_messages();
   EXPECT_EQ(s.answers(), s.answer_file());  // the window shows every answer
-  s.short_answers(true);
+  short_answers(s, true);
   s.run("Whom does John like?");
   EXPECT_EQ(s.answer_file(), " MARY\n ANN\n");
   // No answer at all: one empty line, and it is not "I don't know".
   s.run("Whom does Bob like?");
   EXPECT_EQ(s.answer_file(), "\n");
-  EXPECT_FALSE(has(s.run_messages(), "know")) << s.run_messages();
+  EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
   EXPECT_FALSE(s.dialogue().session.contains<dialogue::answer_flag>());
+  // A solution found twice is written twice.
+  s.run("John likes Ann. Whom does John like?");
+  EXPECT_EQ(s.answer_file(), " MARY\n ANN\n ANN\n");
+}
+
+// The short answer is the asked part even where a variable of the user's
+// is met before the question's own in the proof.
+TEST(Answering, ShortAnswerIsTheAskedPart) {
+  DialogueSession s;
+  s.run("John likes Mary. Bob likes Ann.");
+  short_answers(s, true);
+  s.run("Whom does @P like?");
+  EXPECT_EQ(s.answer_file(), " MARY\n ANN\n") << s.run_messages();
+  s.run("Who likes @Q?");
+  EXPECT_EQ(s.answer_file(), " JOHN\n BOB\n");
+  short_answers(s, false);
+  s.run("Whom does @P like?");
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n BOB likes ANN.\n");
 }
 
 // Questions as people type them: "which" asks as "what" does, a subject
-// question, and a compound question proved clause after clause (its
-// answers are written as the placeholder of a compound sentence).
-TEST(Answering, WhichSubjectAndCompoundQuestions) {
-  AnsweringSession s;
-  s.run("John likes Mary. Bob likes a girl. John likes a dog.");
-  s.run("Which dog does John like?");
-  EXPECT_EQ(s.answer_file(), " JOHN likes dog.\n");
-  s.run("Who likes Mary?");
-  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n");
-  const std::string text = "b([" + grammar::to_text(s.parse("Whom does John like?")) + "," +
-                           grammar::to_text(s.parse("Who likes a girl?")) + "])";
-  const auto both = grammar::from_facts<grammar::sent>(facts::read_term(text));
-  ASSERT_TRUE(both) << text;
-  s.run("");  // a run, so that the answer file is the current question's
-  EXPECT_TRUE(s.qa.query_kb(s.dialogue(), *both));
-  EXPECT_EQ(s.answer_file(), " <Compound sentence>\n <Compound sentence>\n");
+// question, a capitalised first word, a statement with "?".
+TEST(Answering, QuestionsAsPeopleTypeThem) {
+  DialogueSession s;
+  s.run("John likes Mary. Bob likes a girl. John likes a dog. Mary likes books.");
+  const struct {
+    const char* question;
+    const char* file;
+  } cases[] = {
+      {"Which dog does John like?", " JOHN likes dog.\n"},
+      {"What dog does John like?", " JOHN likes dog.\n"},
+      {"Who likes Mary?", " JOHN likes MARY.\n"},
+      {"Which books does Mary like?", " MARY likes books.\n"},
+      {"Whom does Bob like?", " BOB likes girl.\n"},
+  };
+  for (const auto& c : cases) {
+    s.run(c.question);
+    EXPECT_EQ(s.answer_file(), c.file) << c.question << s.run_messages();
+  }
+  s.run("John likes Mary? John likes Ann? Does Bob like a girl?");
+  EXPECT_EQ(s.run_messages(), "\n Yes.\n No.\n Yes.\nSet cursor in front of the sentence.");
 }
 
 TEST(Answering, AnswerFileHoldsTheLastQuestionUnlessAnswersAreAdded) {
-  AnsweringSession s;
+  DialogueSession s;
   s.run("John likes Mary. Bob likes Ann. Whom does John like? Whom does Bob like?");
   EXPECT_EQ(s.answer_file(), " BOB likes ANN.\n");
-  s.add_answers(true);
+  add_answers(s, true);
   s.run("Whom does John like? Whom does Bob like?");
   EXPECT_EQ(s.answer_file(), " BOB likes ANN.\n JOHN likes MARY.\n BOB likes ANN.\n");
 }
 
 TEST(Answering, YesNoQuestionsAreProvedOnceAndWriteNoAnswer) {
-  AnsweringSession s;
+  DialogueSession s;
   s.run("John is tall. John is tall.");
   s.run("Is John tall? Is Mary tall?");
   EXPECT_EQ(s.run_messages(), "\n Yes.\n No.\nSet cursor in front of the sentence.");
   EXPECT_FALSE(s.answer_file_exists());
-  // Typed as people type: a statement with "?" asks whether it holds, and
-  // "which" asks as "what" does.
-  s.run("John likes Mary. John likes Mary? John likes Ann?");
-  EXPECT_TRUE(has(s.run_messages(), "\n Yes.\n No.")) << s.run_messages();
 }
 
-TEST(Answering, AmountsOverSeveralSolutions) {
-  AnsweringSession s;
+TEST(Answering, HowManyAddsTheNumbersOfEverySolution) {
+  DialogueSession s;
   s.run("John bought 5 books. John bought 3 books. How many books did John buy?");
   EXPECT_EQ(s.answer_file(), " JOHN bought 8 books.\n") << s.run_messages();
-  const struct {
-    const char* function;
-    const char* line;
-  } cases[] = {{"min", " JOHN bought 3 books.\n"}, {"max", " JOHN bought 5 books.\n"}, {"mean", " JOHN bought 4 books.\n"},
-               {"amount", " JOHN bought 8 books.\n"}};
-  for (const auto& c : cases) {
-    s.run(std::string("Calculate #") + c.function + "(@X); John bought @X books.");
-    EXPECT_EQ(s.run_messages(), std::string(c.line) + "\nOK.\nSet cursor in front of the sentence.") << c.function;
-  }
-  // An or-joined determiner gives no value; a goal without solutions one
-  // empty line.
-  s.run("John bought 5 or 6 books. Calculate #amount(@X); John bought @X books.");
-  EXPECT_TRUE(has(s.run_messages(), " JOHN bought 8 books.\n\nOK.")) << s.run_messages();
-  s.run("Calculate #max(@X); Mary bought @X books.");
-  EXPECT_EQ(s.run_messages(), "\n\nOK.\nSet cursor in front of the sentence.");
-  // A name outside the five is refused, not answered with the first value.
-  s.run("Calculate #sum(@X); John bought @X books.");
-  EXPECT_EQ(s.run_messages(), "\nUnknown function: sum.\nSet cursor in front of the sentence.");
-}
-
-// The value each solution gives: the numbers of its determiner added up,
-// one for a determiner without numbers, nothing for no determiner or an
-// or-joined one. Facts are stored as terms where the grammar reads no such
-// determiner.
-TEST(Answering, TheValueOfEachSolutionAndTheFolds) {
-  AnsweringSession s;
-  const std::string seven = grammar::to_text(s.parse("John bought 7 pens."));
-  const auto store = [&](const std::string& det) {
-    const std::string number = "ml(0,ll(\"\",i(7),n))";
-    std::string text = seven;
-    text.replace(text.find(number), number.size(), det);
-    const auto x = grammar::from_facts<grammar::sent>(facts::read_term(text));
-    ASSERT_TRUE(x) << text;
-    s.program().kb.insert_kb(1, "general", *conv::sent_list(*x), grammar::sterm::a{"true"});
-  };
-  // The folds over the question's determiner variable.
-  const auto fold = [&](const char* function, const std::string& question) {
-    const grammar::sent g = s.parse(question);
-    core::StringSink sink;
-    core::OutputScope to(s.dialogue().output(), sink);
-    s.qa.calc_amount(s.dialogue(), function, "Many", g);
-    return sink.text();
-  };
-  EXPECT_EQ(fold("num", "How many pens did Mary buy?"), "\n");  // no solution
-  s.run("John bought 7 pens.");
-  store("ml(0,ll(\"and\",i(5),ll(\"\",i(3),n)))");                 // one value, 8
-  store("ml(0,ll(\"\",w(\"some\",\"some\",n([]),1),n))");           // 1
-  store("ml(1,ll(\"or\",i(5),ll(\"\",i(6),n)))");                  // nothing
-  s.run("John bought pens.");                                          // nothing
-  const struct {
-    const char* function;
-    const char* line;
-  } cases[] = {{"amount", " JOHN bought 16 pens.\n"}, {"min", " JOHN bought 1 pens.\n"},
-               {"max", " JOHN bought 8 pens.\n"},     {"mean", " JOHN bought 5.333333333 pens.\n"},
-               {"num", " 5 .\n"}};
-  for (const auto& c : cases) EXPECT_EQ(fold(c.function, "How many pens did John buy?"), c.line) << c.function;
-}
-
-TEST(Answering, AmountQuestionWithoutItsVariableIsNotKnown) {
-  AnsweringSession s;
-  std::string text = grammar::to_text(s.parse("How many books did John buy?"));
-  const std::size_t at = text.find("f(\"Many\")");
-  ASSERT_NE(at, std::string::npos) << text;
-  text.replace(at, 9, "n");
-  const auto q = grammar::from_facts<grammar::sent>(facts::read_term(text));
-  ASSERT_TRUE(q);
-  s.dialogue().add_txt("old answer");
-  EXPECT_FALSE(s.qa.query_kb(s.dialogue(), *q));
-  EXPECT_EQ(s.answers(), "");
-  EXPECT_FALSE(s.answer_file_exists());
+  EXPECT_EQ(s.answers(), s.answer_file());
+  // An or-joined determiner gives nothing; a question without solutions
+  // one empty line.
+  s.run("John bought 5 or 6 books. How many books did John buy?");
+  EXPECT_EQ(s.answer_file(), " JOHN bought 8 books.\n");
+  s.run("How many books did Mary buy?");
+  EXPECT_EQ(s.answer_file(), "\n");
 }
 
 TEST(Answering, HowWhenAndWhereQuestionsKeepTheAdverbialsOfTheirKind) {
-  AnsweringSession s;
+  DialogueSession s;
   s.run("John runs in the park. John runs quickly. John runs at noon. John runs into the house.");
   const struct {
     const char* question;
@@ -167,37 +154,164 @@ TEST(Answering, HowWhenAndWhereQuestionsKeepTheAdverbialsOfTheirKind) {
   // The line is the whole answer, every adverbial of the solution kept.
   s.run("Ann sings loudly at noon. When does Ann sing?");
   EXPECT_EQ(s.answer_file(), " ANN sings loudly at noon.\n");
+  // Adverbials joined by "or" answer nothing.
+  s.run("Bob sleeps at noon or at night. When does Bob sleep?");
+  EXPECT_EQ(s.answer_file(), "\n");
 }
 
 TEST(Answering, WhatIsKnownAboutANounPhrase) {
-  AnsweringSession s;
-  s.run("John likes Mary. Mary likes John. Bob is tall. John is happy if John is rich. John likes John.");
+  DialogueSession s;
+  s.run("John likes Mary. Mary likes John. Bob is tall. John is happy if John is rich. John likes John. "
+        "Mary likes John.");
   // A stored question is no fact; a fact of a problem's chain is one.
   kb::KnowledgeBase& kb = s.program().kb;
-  kb.insert_kb(1, "general", *conv::sent_list(s.parse("Does John like Ann?")), grammar::sterm::a{"true"});
-  kb.insert_kb(1, "pr_sp_p", *conv::sent_list(s.parse("John likes Bob.")), grammar::sterm::a{"true"});
+  kb.insert_kb(1, "general", *conv::sent_list(read_one(s, "Does John like Ann?")), grammar::sterm::a{"true"});
+  kb.insert_kb(1, "pr_sp_p", *conv::sent_list(read_one(s, "John likes Bob.")), grammar::sterm::a{"true"});
   s.run("What do you know about John?");
-  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n MARY likes JOHN.\n JOHN likes JOHN.\n JOHN likes BOB.\n")
+  EXPECT_EQ(s.answer_file(),
+            " JOHN likes MARY.\n MARY likes JOHN.\n JOHN likes JOHN.\n MARY likes JOHN.\n JOHN likes BOB.\n")
       << s.run_messages();
   EXPECT_EQ(s.answers(), s.answer_file());
   s.run("What do you know about Ann?");
   EXPECT_EQ(s.answer_file(), "");
+  EXPECT_EQ(s.answers(), "");
 }
 
-// A telling chain gets "\n" before a wh-question's answers; a yes/no
-// question tells nothing.
-TEST(Answering, AQuestionAskedWhileAChainIsToldPassesALineBreakToTheTelling) {
-  struct Recorder : qa::Telling {
-    void tell_sent3(const std::string& text) override { told += text; }
-    std::string told;
-  } telling;
-  AnsweringSession s;
-  s.qa.set_telling(&telling);
-  s.dialogue().session.add(dialogue::tell_flag{});
-  s.run("John likes Mary. Does John like Mary?");
-  EXPECT_EQ(telling.told, "");
+// A wh-question answered while a chapter is told (here by the program's
+// reaction from an event handled during the telling, as a timer's rules or
+// a peer's text would ask it) sets its answers off from the told text with
+// a line break; a yes/no question adds nothing to the told text.
+TEST(Answering, AQuestionAskedWhileAChapterIsToldIsSetOffFromTheTelling) {
+  DialogueSession s;
+  s.run("start block: \"chapter\"; \"intro\"; John is a boy.\nend block: \"chapter\"; \"intro\".\n"
+        "John likes Mary.");
+  const grammar::sent whom = read_one(s, "Whom does John like?");
+  const grammar::sent does = read_one(s, "Does John like Mary?");
+  add_answers(s, true);
   s.run("Whom does John like?");
-  EXPECT_EQ(telling.told, "\n");
+  ASSERT_EQ(s.answer_file(), " JOHN likes MARY.\n");
+  dialogue::Dialogue& d = s.dialogue();
+  bool asked = false;
+  QTimer during;
+  during.setInterval(0);
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (asked || !d.session.contains<dialogue::tell_flag>()) return;
+    asked = true;
+    s.program().reaction().react(d, 0, "", does);
+    s.program().reaction().react(d, 0, "", whom);
+  });
+  during.start();
+  s.run("use chapter: \"intro\".");
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n\n JOHN is boy.\n\n JOHN likes MARY.\n") << s.run_messages();
+  EXPECT_TRUE(has(s.run_messages(), "\n Yes.")) << s.run_messages();
+}
+
+// ---- Folds and sentence terms that cannot be typed yet ----------------------------------
+
+TEST(Answering, CalculateFoldsTheSolutionsOfItsGoal) {
+  AnsweringSession s;
+  s.run("John bought 5 books. John bought 3 books.");
+  const struct {
+    const char* function;
+    const char* line;
+  } cases[] = {{"min", " JOHN bought 3 books.\n"}, {"max", " JOHN bought 5 books.\n"},
+               {"mean", " JOHN bought 4 books.\n"}, {"amount", " JOHN bought 8 books.\n"},
+               {"num", " 2 .\n"}};
+  for (const auto& c : cases) {
+    s.run(std::string("Calculate #") + c.function + "(@X); John bought @X books.");
+    EXPECT_EQ(s.run_messages(), std::string(c.line) + "\nOK.\nSet cursor in front of the sentence.") << c.function;
+  }
+  // A goal without solutions: one empty line, the count included.
+  for (const char* function : {"max", "num"}) {
+    s.run(std::string("Calculate #") + function + "(@X); Mary bought @X books.");
+    EXPECT_EQ(s.run_messages(), "\n\nOK.\nSet cursor in front of the sentence.") << function;
+  }
+  // An or-joined determiner gives no value; one of several numbers gives
+  // their sum.
+  s.run("John bought 5 or 6 books. Calculate #amount(@X); John bought @X books.");
+  EXPECT_TRUE(has(s.run_messages(), " JOHN bought 8 books.\n\nOK.")) << s.run_messages();
+  s.run("John bought 5 and 3 books. Calculate #amount(@X); John bought @X books. "
+        "Calculate #max(@X); John bought @X books. Calculate #num(@X); John bought @X books.");
+  EXPECT_EQ(s.run_messages(),
+            "\nAccepted. JOHN bought 16 books.\n\nOK. JOHN bought 8 books.\n\nOK. 3 .\n\nOK."
+            "\nSet cursor in front of the sentence.");
+  // A name outside the five is refused, not answered with the first value.
+  s.run("Calculate #sum(@X); John bought @X books.");
+  EXPECT_EQ(s.run_messages(), "\nUnknown function: sum.\nSet cursor in front of the sentence.");
+}
+
+// The value each solution gives: the numbers of its determiner added up,
+// one for a determiner without numbers, nothing for no determiner or an
+// or-joined one. Facts are stored as terms, so that each determiner is
+// exactly the one named, whatever the grammar reads.
+TEST(Answering, TheValueOfEachSolutionAndTheFolds) {
+  AnsweringSession s;
+  const std::string seven = grammar::to_text(s.parse("John bought 7 pens."));
+  const auto store = [&](const std::string& det, const std::string& base) {
+    const std::string number = "ml(0,ll(\"\",i(7),n))";
+    std::string text = base;
+    text.replace(text.find(number), number.size(), det);
+    const auto x = grammar::from_facts<grammar::sent>(facts::read_term(text));
+    ASSERT_TRUE(x) << text;
+    s.program().kb.insert_kb(1, "general", *conv::sent_list(*x), grammar::sterm::a{"true"});
+  };
+  // The folds over the question's determiner variable.
+  const auto fold = [&](const char* function, const std::string& question) {
+    const grammar::sent g = s.parse(question);
+    core::StringSink sink;
+    core::OutputScope to(s.dialogue().output(), sink);
+    s.qa.calc_amount(s.dialogue(), function, "Many", g);
+    return sink.text();
+  };
+  EXPECT_EQ(fold("num", "How many pens did Mary buy?"), "\n");  // no solution
+  s.run("John bought 7 pens.");
+  store("ml(0,ll(\"and\",i(5),ll(\"\",i(3),n)))", seven);        // one value, 8
+  store("ml(0,ll(\"\",w(\"some\",\"some\",n([]),1),n))", seven);  // 1
+  store("ml(1,ll(\"or\",i(5),ll(\"\",i(6),n)))", seven);         // nothing
+  store("ml(0,ll(\"\",p([\"ANN\"]),n))", seven);                  // a lone name, 1
+  s.run("John bought pens.");                                 // nothing
+  const struct {
+    const char* function;
+    const char* line;
+  } cases[] = {{"amount", " JOHN bought 17 pens.\n"}, {"min", " JOHN bought 1 pens.\n"},
+               {"max", " JOHN bought 8 pens.\n"},     {"mean", " JOHN bought 4.25 pens.\n"},
+               {"num", " 6 .\n"}};
+  for (const auto& c : cases) EXPECT_EQ(fold(c.function, "How many pens did John buy?"), c.line) << c.function;
+  // An or-joined determiner alone: nothing read, one empty line.
+  store("ml(1,ll(\"or\",i(5),ll(\"\",i(6),n)))", grammar::to_text(s.parse("Bob bought 7 pens.")));
+  EXPECT_EQ(fold("amount", "How many pens did Bob buy?"), "\n");
+  // The mean of 1 and 2.
+  s.run("Ann bought 1 pens. Ann bought 2 pens.");
+  EXPECT_EQ(fold("mean", "How many pens did Ann buy?"), " ANN bought 1.5 pens.\n");
+}
+
+// A compound question is proved clause after clause; its answers are
+// written as the placeholder of a compound sentence.
+TEST(Answering, CompoundQuestionGivesOneLinePerSolution) {
+  AnsweringSession s;
+  s.run("John likes Mary. Bob likes a girl. John likes a dog.");
+  const std::string text = "b([" + grammar::to_text(s.parse("Whom does John like?")) + "," +
+                           grammar::to_text(s.parse("Who likes a girl?")) + "])";
+  const auto both = grammar::from_facts<grammar::sent>(facts::read_term(text));
+  ASSERT_TRUE(both) << text;
+  s.run("");  // a run, so that the answer file is the current question's
+  EXPECT_TRUE(s.qa.query_kb(s.dialogue(), *both));
+  EXPECT_EQ(s.answer_file(), " <Compound sentence>\n <Compound sentence>\n");
+}
+
+TEST(Answering, AmountQuestionWithoutItsVariableIsNotKnown) {
+  AnsweringSession s;
+  std::string text = grammar::to_text(s.parse("How many books did John buy?"));
+  const std::size_t at = text.find("f(\"Many\")");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 9, "n");
+  const auto q = grammar::from_facts<grammar::sent>(facts::read_term(text));
+  ASSERT_TRUE(q);
+  s.dialogue().add_txt("old answer");
+  EXPECT_FALSE(s.qa.query_kb(s.dialogue(), *q));
+  EXPECT_EQ(s.answers(), "");
+  EXPECT_FALSE(s.answer_file_exists());
 }
 
 // Break during the proof of a question ends the sentence with its error;

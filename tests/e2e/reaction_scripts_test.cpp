@@ -224,6 +224,14 @@ TEST(ReactionScripts, ProblemWithoutAGoal) {
   EXPECT_TRUE(clauses(s, "general").empty());
 }
 
+// S17: the forecast command with nothing after its colon writes a line
+// break and its reply (empty without rules to forecast with).
+TEST(ReactionScripts, EmptyForecast) {
+  DialogueSession s;
+  s.run("forecast:. John is tall.");
+  EXPECT_EQ(s.run_messages(), "\n\nAccepted.\nSet cursor in front of the sentence.");
+}
+
 // S14: an assignment to a variable no open block declares.
 TEST(ReactionScripts, AssignmentWithoutDeclaration) {
   DialogueSession s;

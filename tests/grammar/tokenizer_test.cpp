@@ -63,6 +63,8 @@ TEST(Tokenizer, CutsSentencesIntoTokens) {
       {"_goal(@X)", R"([pred("goal",[v("@X")])])"},
       {"_stop.", R"([pred("stop",[]),fullstop])"},
       {"#NUM(3 + 4)", R"([fun("num",[]),i(3),plus,i(4),rpar])"},
+      // The count fold of the calculate order: one variable is its argument.
+      {"#num(@X); #num(@X + 1)", R"([fun("num",[v("@X")]),semicolon,fun("num",[]),v("@X"),plus,i(1),rpar])"},
       {"#f(1 2) #f(1,,2)", R"([fun("f",[i(1),i(2)]),fun("f",[i(1),i(2)])])"},
       {"#f(@spX -7)", R"([fun("f",[v("@SPX"),i(-7)])])"},
       {"Big Ben is old", R"([p(["BEN","BIG"]),t("is"),t("old")])"},

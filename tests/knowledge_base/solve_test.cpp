@@ -124,6 +124,24 @@ TEST_F(SolveTest, ATrialSeesClausesStoredEarlierInTheSameProof) {
   }
 }
 
+// Far more candidates than a proof keeps decoded: every one is tried, in
+// order, a rule among the later ones with its body proved; a second goal
+// over the same candidates finds them all again.
+TEST_F(SolveTest, AGoalWithManyCandidatesGivesEachInOrder) {
+  for (int i = 0; i < 1500; ++i) clause(pred("m", "i(" + std::to_string(i) + ")"));
+  clause(pred("m", var("X")), body({pred("a", var("X"))}));
+  clause(pred("m", "i(-1)"));
+  for (bool on : {false, true}) {
+    indexing(on);
+    const Texts got = solve(pred("m", var("X")), {"X"}, 2000);
+    ASSERT_EQ(got.size(), 1503u) << "indexing " << on;
+    EXPECT_EQ(got[0], "i(0)");
+    EXPECT_EQ(got[1499], "i(1499)");
+    EXPECT_EQ((Texts{got[1500], got[1501], got[1502]}), (Texts{"i(1)", "i(2)", "i(-1)"}));
+    EXPECT_EQ(solve(body({pred("m", "i(1499)"), pred("m", var("X"))}), {"X"}, 2000), got);
+  }
+}
+
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   // count(N) :- N > 0, M = N - 1, count(M).   count(0).
   clause(pred("count", "i(0)"));

@@ -46,8 +46,8 @@ std::uint32_t upper_cp(std::uint32_t cp) {
 }
 
 template <class F>
-std::string map_case(std::string_view s, F f) {
-  std::string out;
+void map_case(std::string_view s, F f, std::string& out) {
+  out.clear();
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     std::size_t size = 1;
@@ -59,13 +59,21 @@ std::string map_case(std::string_view s, F f) {
     }
     i += size;
   }
-  return out;
 }
 
 }  // namespace
 
-std::string to_lower(std::string_view s) { return map_case(s, lower_cp); }
-std::string to_upper(std::string_view s) { return map_case(s, upper_cp); }
+std::string to_lower(std::string_view s) {
+  std::string out;
+  map_case(s, lower_cp, out);
+  return out;
+}
+void to_lower_into(std::string_view s, std::string& out) { map_case(s, lower_cp, out); }
+std::string to_upper(std::string_view s) {
+  std::string out;
+  map_case(s, upper_cp, out);
+  return out;
+}
 
 bool starts_upper(std::string_view s) {
   if (s.empty()) return false;

@@ -172,6 +172,13 @@ Term Database::term(Ref ref) {
   return decode_term(q.blob(0));
 }
 
+void Database::term_encoded(Ref ref, std::string& out) {
+  Stmt q(*conn_, Sql::term_get);
+  q.bind(1, ref_value(ref));
+  if (!q.step()) no_term(*conn_, ref);
+  out.assign(q.blob(0));
+}
+
 void Database::term_replace(Ref ref, const Term& term) {
   Connection& c = *conn_;
   const std::string data = encode_term(term);
@@ -242,11 +249,11 @@ class Walk {
   bool on() const { return on_; }
   Ref ref() const { return Ref(static_cast<std::uint32_t>(sqlite3_column_int64(s_, 0))); }
   std::int64_t pos() const { return sqlite3_column_int64(s_, 1); }
-  Term term() const {
+  // The encoded term, valid until the walk moves.
+  std::string_view bytes() const {
     const void* p = sqlite3_column_blob(s_, 2);
     const int n = sqlite3_column_bytes(s_, 2);
-    return decode_term(p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
-                         : std::string_view());
+    return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
   }
 
  private:
@@ -259,24 +266,28 @@ class Walk {
 }  // namespace
 
 bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const Term&)> k) {
+  return chain_encoded(chain, [&](Ref ref, std::string_view bytes) { return k(ref, decode_term(bytes)); });
+}
+
+bool Database::chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::string_view)> k) {
   Connection& c = *conn_;
   const auto id = c.chain_id(chain);
   if (!id) return false;
 
-  // One statement steps along the chain; the step to a term's successor is
-  // taken before the term is handed out. When k changes any chain, the walk
+  // One statement steps along the chain. When k changes any chain, the walk
   // seeks again from the position of the term it handed out last, so a term
   // deleted, replaced or inserted further on is seen as it stands.
   Walk w(c, *id);
   w.from(std::numeric_limits<std::int64_t>::min());
   while (w.on()) {
-    const Ref ref = w.ref();
     const std::int64_t pos = w.pos();
-    const Term term = w.term();
-    w.step();
     const std::uint64_t seen = c.chain_version;
-    if (k(ref, term)) return true;
-    if (seen != c.chain_version) w.from(pos);
+    if (k(w.ref(), w.bytes())) return true;
+    if (seen != c.chain_version) {
+      w.from(pos);
+    } else {
+      w.step();
+    }
   }
   return false;
 }

@@ -88,6 +88,10 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) > (?2, ?3) ORDER BY key, dup LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) < (?2, ?3) "
     "ORDER BY key DESC, dup DESC LIMIT 1",
+    // In a tree without duplicates every dup is 0: the key alone orders the
+    // entries, and a plain comparison seeks straight past the entry.
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND key > ?2 ORDER BY key LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND key < ?2 ORDER BY key DESC LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC LIMIT 1",
     "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos",

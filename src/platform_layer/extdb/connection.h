@@ -54,6 +54,8 @@ enum class Sql {
   key_seek_key,
   key_after,
   key_before,
+  key_after_unique,
+  key_before_unique,
   key_first,
   key_last,
   chain_walk,

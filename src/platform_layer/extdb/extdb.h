@@ -223,6 +223,11 @@ class Database {
   // The term stored under `ref`. Raises RefError when `ref` designates none.
   Term term(Ref ref);
 
+  // `out` := the encoded bytes of the term under `ref` (the encoding of
+  // term_codec.h, which its TermReader reads), reusing out's storage.
+  // Raises RefError when `ref` designates none.
+  void term_encoded(Ref ref, std::string& out);
+
   // Replaces the term under `ref`; the reference and its place stay.
   // Raises RefError when `ref` designates no term.
   void term_replace(Ref ref, const Term& term);
@@ -241,10 +246,17 @@ class Database {
 
   // Calls k with each term of `chain` and its reference in chain order,
   // until k returns true; returns true iff k did. A missing chain gives no
-  // call. The successor of a term is found before the term is handed out,
-  // so k may delete (or replace) the term it was given; terms that k
-  // inserts or deletes further on are seen as they stand when reached.
+  // call. The successor of a term is found after k returns, from the place
+  // of the term k was given, so k may delete (or replace) that term; terms
+  // that k inserts or deletes further on are seen as they stand when
+  // reached.
   bool chain_terms(std::string_view chain, FunctionRef<bool(Ref, const Term&)> k);
+
+  // As chain_terms, but k is given each term's encoded bytes (term_codec.h)
+  // instead of the term, so a walk that tests terms builds none. The bytes
+  // are valid until k returns or changes the chain's terms, whichever
+  // comes first.
+  bool chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::string_view)> k);
 
   // -- B+trees --------------------------------------------------------------
   // A tree keeps entries (key, reference). Keys longer than the tree's key

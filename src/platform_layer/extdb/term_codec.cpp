@@ -67,93 +67,57 @@ void encode(const Term& t, std::string& out, int depth) {
   }
 }
 
-class Decoder {
- public:
-  explicit Decoder(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-
-  Term whole() {
-    if (p_ == end_ || static_cast<unsigned char>(*p_) != kTermEncodingVersion) {
-      damaged("unknown encoding version");
+// Builds the term the reader reads, one level of recursion a level of
+// nesting.
+Term read(TermReader& r, int depth) {
+  if (depth > facts::kMaxTermDepth) TermReader::damaged("nesting too deep");
+  switch (r.kind()) {
+    case TermKind::Int: {
+      std::int64_t i = 0;
+      r.integer(i);
+      return Term::integer(i);
     }
-    ++p_;
-    Term t = term(0);
-    if (p_ != end_) damaged("bytes after the term");
-    return t;
-  }
-
- private:
-  [[noreturn]] static void damaged(const char* why) {
-    throw Error(std::string("stored term is damaged: ") + why);
-  }
-
-  unsigned char byte() {
-    if (p_ == end_) damaged("unexpected end");
-    return static_cast<unsigned char>(*p_++);
-  }
-
-  std::uint64_t varint() {
-    std::uint64_t v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      const unsigned char b = byte();
-      v |= std::uint64_t{b & 0x7Fu} << shift;
-      if ((b & 0x80) == 0) return v;
+    case TermKind::Real: {
+      double d = 0;
+      r.real(d);
+      return Term::real(d);
     }
-    damaged("overlong number");
-  }
-
-  // A count of items that each take at least one byte cannot exceed the
-  // bytes left; checking it keeps a damaged count from reserving gigabytes.
-  std::size_t count() {
-    const std::uint64_t n = varint();
-    if (n > static_cast<std::uint64_t>(end_ - p_)) damaged("count beyond the end");
-    return static_cast<std::size_t>(n);
-  }
-
-  std::string text() {
-    const std::size_t n = count();
-    std::string s(p_, n);
-    p_ += n;
-    return s;
-  }
-
-  Term term(int depth) {
-    if (depth > facts::kMaxTermDepth) damaged("nesting too deep");
-    switch (static_cast<TermKind>(byte())) {
-      case TermKind::Int: {
-        const std::uint64_t z = varint();
-        return Term::integer(static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1)));
-      }
-      case TermKind::Real: {
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits |= std::uint64_t{byte()} << (8 * k);
-        return Term::real(std::bit_cast<double>(bits));
-      }
-      case TermKind::Str:
-        return Term::str(text());
-      case TermKind::Sym:
-        return Term::sym(text());
-      case TermKind::Char:
-        return Term::chr(static_cast<char>(byte()));
-      case TermKind::List: {
-        TermList items;
-        items.reserve(count());
-        for (std::size_t n = items.capacity(); items.size() < n;) items.push_back(term(depth + 1));
-        return Term::list(std::move(items));
-      }
-      case TermKind::Compound: {
-        std::string name = text();
-        TermList args;
-        args.reserve(count());
-        for (std::size_t n = args.capacity(); args.size() < n;) args.push_back(term(depth + 1));
-        return Term::compound(std::move(name), std::move(args));
-      }
+    case TermKind::Str: {
+      std::string_view s;
+      r.str(s);
+      return Term::str(std::string(s));
     }
-    damaged("unknown kind");
+    case TermKind::Sym: {
+      std::string_view s;
+      r.sym(s);
+      return Term::sym(std::string(s));
+    }
+    case TermKind::Char: {
+      char c = 0;
+      r.chr(c);
+      return Term::chr(c);
+    }
+    case TermKind::List: {
+      std::size_t n = 0;
+      r.list(n);
+      TermList items;
+      items.reserve(n);
+      while (items.size() < n) items.push_back(read(r, depth + 1));
+      return Term::list(std::move(items));
+    }
+    case TermKind::Compound: {
+      std::string_view name;
+      std::size_t n = 0;
+      r.compound(name, n);
+      std::string fn(name);
+      TermList args;
+      args.reserve(n);
+      while (args.size() < n) args.push_back(read(r, depth + 1));
+      return Term::compound(std::move(fn), std::move(args));
+    }
   }
-
-  const char* p_;
-  const char* end_;
-};
+  TermReader::damaged("unknown kind");
+}
 
 }  // namespace
 
@@ -168,6 +132,119 @@ std::string encode_term(const Term& t) {
   return out;
 }
 
-Term decode_term(std::string_view bytes) { return Decoder(bytes).whole(); }
+Term decode_term(std::string_view bytes) {
+  TermReader r(bytes);
+  Term t = read(r, 0);
+  r.finish();
+  return t;
+}
+
+// -- The reader ---------------------------------------------------------------
+
+TermReader::TermReader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {
+  if (p_ == end_ || static_cast<unsigned char>(*p_) != kTermEncodingVersion) damaged("unknown encoding version");
+  ++p_;
+}
+
+void TermReader::finish() const {
+  if (p_ != end_) damaged("bytes after the term");
+}
+
+void TermReader::damaged(const char* why) { throw Error(std::string("stored term is damaged: ") + why); }
+
+TermKind TermReader::kind() const {
+  if (p_ == end_) damaged("unexpected end");
+  const auto k = static_cast<unsigned char>(*p_);
+  if (k > static_cast<unsigned char>(TermKind::Compound)) damaged("unknown kind");
+  return static_cast<TermKind>(k);
+}
+
+unsigned char TermReader::byte() {
+  if (p_ == end_) damaged("unexpected end");
+  return static_cast<unsigned char>(*p_++);
+}
+
+std::uint64_t TermReader::varint() {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    const unsigned char b = byte();
+    v |= std::uint64_t{b & 0x7Fu} << shift;
+    if ((b & 0x80) == 0) return v;
+  }
+  damaged("overlong number");
+}
+
+// A count of items that each take at least one byte cannot exceed the bytes
+// left; checking it keeps a damaged count from reserving gigabytes.
+std::size_t TermReader::count() {
+  const std::uint64_t n = varint();
+  if (n > static_cast<std::uint64_t>(end_ - p_)) damaged("count beyond the end");
+  return static_cast<std::size_t>(n);
+}
+
+std::string_view TermReader::text() {
+  const std::size_t n = count();
+  const std::string_view s(p_, n);
+  p_ += n;
+  return s;
+}
+
+bool TermReader::integer(std::int64_t& value) {
+  if (!next_is(TermKind::Int)) return false;
+  ++p_;
+  const std::uint64_t z = varint();
+  value = static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1));
+  return true;
+}
+
+bool TermReader::real(double& value) {
+  if (!next_is(TermKind::Real)) return false;
+  ++p_;
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 8; ++k) bits |= std::uint64_t{byte()} << (8 * k);
+  value = std::bit_cast<double>(bits);
+  return true;
+}
+
+bool TermReader::text_of(TermKind k, std::string_view& s) {
+  if (!next_is(k)) return false;
+  ++p_;
+  s = text();
+  return true;
+}
+
+bool TermReader::str(std::string_view& s) { return text_of(TermKind::Str, s); }
+bool TermReader::sym(std::string_view& s) { return text_of(TermKind::Sym, s); }
+
+bool TermReader::chr(char& c) {
+  if (!next_is(TermKind::Char)) return false;
+  ++p_;
+  c = static_cast<char>(byte());
+  return true;
+}
+
+bool TermReader::list(std::size_t& n) {
+  if (!next_is(TermKind::List)) return false;
+  ++p_;
+  n = count();
+  return true;
+}
+
+bool TermReader::compound(std::string_view& name, std::size_t& arity) {
+  if (!next_is(TermKind::Compound)) return false;
+  ++p_;
+  name = text();
+  arity = count();
+  return true;
+}
+
+bool TermReader::compound_of(std::string_view name, std::size_t arity) {
+  const char* at = p_;
+  std::string_view n;
+  std::size_t a = 0;
+  if (compound(n, a) && n == name && a == arity) return true;
+  p_ = at;
+  return false;
+}
 
 }  // namespace velmor::extdb

@@ -1,6 +1,11 @@
-// The engine's binary encoding of stored terms (private to the engine).
+// The engine's binary encoding of stored terms: writing it, decoding it into
+// a term, and reading it part by part without building the term (for a
+// caller that tests many stored terms and keeps few, as the record search
+// does). The decoder is built on the reader, so the format is described
+// once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +30,57 @@ std::string encode_term(const facts::Term& t);
 // term of a known version, or nests deeper than facts::kMaxTermDepth
 // (damaged data: nothing deeper is ever stored).
 facts::Term decode_term(std::string_view bytes);
+
+// Reads an encoded term in the order of its encoding, one part a call: a
+// compound's name and arity, then its arguments one by one; a list's count,
+// then its items. Nothing is allocated: texts are views into the bytes
+// given, valid while those bytes are. The reader keeps no nesting count;
+// the caller reads the shape it expects and counts the items it was told.
+//
+// Errors: Error (the decoder's "stored term is damaged: ...") when the bytes
+// do not open with the version byte, end inside a term, hold an unknown
+// kind, or a count larger than the bytes left.
+class TermReader {
+ public:
+  // Reads the version byte.
+  explicit TermReader(std::string_view bytes);
+
+  // The kind of the next term, which is not read. Raises Error at the end of
+  // the bytes or on an unknown kind.
+  facts::TermKind kind() const;
+
+  // Each reads the next term and returns true when it is of the kind named;
+  // otherwise reads nothing and returns false.
+  bool integer(std::int64_t& value);
+  bool real(double& value);
+  bool str(std::string_view& text);
+  bool sym(std::string_view& text);
+  bool chr(char& c);
+  // The items (`count` of them) follow.
+  bool list(std::size_t& count);
+  // The arguments (`arity` of them) follow.
+  bool compound(std::string_view& name, std::size_t& arity);
+  // True, having read the compound's name and arity, when the next term is
+  // the compound `name` with `arity` arguments.
+  bool compound_of(std::string_view name, std::size_t arity);
+
+  // True when every byte has been read.
+  bool at_end() const { return p_ == end_; }
+  // Raises Error unless every byte has been read: one term ends there.
+  void finish() const;
+
+  [[noreturn]] static void damaged(const char* why);
+
+ private:
+  bool next_is(facts::TermKind k) const { return kind() == k; }
+  unsigned char byte();
+  std::uint64_t varint();
+  std::size_t count();
+  std::string_view text();
+  bool text_of(facts::TermKind k, std::string_view& s);
+
+  const char* p_;
+  const char* end_;
+};
 
 }  // namespace velmor::extdb

@@ -63,7 +63,8 @@ bool place(Connection& conn, Stmt& q, Cursor& c, Cursor::Pos otherwise) {
   return false;
 }
 
-bool step_from(Connection& conn, const TreeInfo& t, Cursor& c, Sql which, Cursor::Pos at_end) {
+// One entry on from the cursor's: the next one (forward), else the one before.
+bool step_from(Connection& conn, const TreeInfo& t, Cursor& c, bool forward, Cursor::Pos at_end) {
   const KeyRef& at = CA::at(c);
   if (!t.duplicates && !CA::fresh(c, conn.keys_version)) {
     // Entries changed since the cursor looked: its key may now be held with
@@ -74,14 +75,19 @@ bool step_from(Connection& conn, const TreeInfo& t, Cursor& c, Sql which, Cursor
     q.bind(1, t.id).bind_blob(2, was.key);
     if (q.step() && q.blob(0) == was.key) {
       const Ref r(static_cast<std::uint32_t>(q.int64(1)));
-      if (which == Sql::key_after ? r > was.ref : r < was.ref) {
+      if (forward ? r > was.ref : r < was.ref) {
         CA::on(c, q, conn.keys_version);
         return true;
       }
     }
   }
-  Stmt q(conn, which);
-  q.bind(1, t.id).bind_blob(2, at.key).bind(3, dup_of(t, at.ref));
+  if (!t.duplicates) {
+    Stmt q(conn, forward ? Sql::key_after_unique : Sql::key_before_unique);
+    q.bind(1, t.id).bind_blob(2, at.key);
+    return place(conn, q, c, at_end);
+  }
+  Stmt q(conn, forward ? Sql::key_after : Sql::key_before);
+  q.bind(1, t.id).bind_blob(2, at.key).bind(3, ref_value(at.ref));
   return place(conn, q, c, at_end);
 }
 
@@ -90,15 +96,17 @@ bool seek(Connection& conn, const TreeInfo& t, Cursor& c, std::string_view key,
           std::optional<Ref> ref = std::nullopt) {
   bool on;
   {
-    Stmt q(conn, ref ? Sql::key_seek : Sql::key_seek_key);
+    // Without duplicates the key alone places the pair.
+    const bool pair = ref && t.duplicates;
+    Stmt q(conn, pair ? Sql::key_seek : Sql::key_seek_key);
     q.bind(1, t.id).bind_blob(2, key);
-    if (ref) q.bind(3, dup_of(t, *ref));
+    if (pair) q.bind(3, ref_value(*ref));
     on = place(conn, q, c, Cursor::Pos::past_last);
   }
   // Without duplicates the one entry of `key` may hold a smaller reference:
   // in (key, reference) order it then comes before the pair sought.
   if (on && ref && !t.duplicates && CA::at(c).key == key && CA::at(c).ref < *ref)
-    return step_from(conn, t, c, Sql::key_after, Cursor::Pos::past_last);
+    return step_from(conn, t, c, true, Cursor::Pos::past_last);
   return on;
 }
 
@@ -268,7 +276,7 @@ bool Database::key_next(Cursor& c) {
     case Cursor::Pos::before_first:
       return end_entry(*conn_, t, c, Sql::key_first);
     case Cursor::Pos::on_entry:
-      return step_from(*conn_, t, c, Sql::key_after, Cursor::Pos::past_last);
+      return step_from(*conn_, t, c, true, Cursor::Pos::past_last);
     case Cursor::Pos::past_last:
       break;
   }
@@ -281,7 +289,7 @@ bool Database::key_prev(Cursor& c) {
     case Cursor::Pos::before_first:
       return false;
     case Cursor::Pos::on_entry:
-      return step_from(*conn_, t, c, Sql::key_before, Cursor::Pos::before_first);
+      return step_from(*conn_, t, c, false, Cursor::Pos::before_first);
     case Cursor::Pos::past_last: {
       if (end_entry(*conn_, t, c, Sql::key_last)) return true;
       CA::before(c);

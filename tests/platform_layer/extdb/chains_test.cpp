@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform_layer/extdb/extdb.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "temp_dir.h"
 
 namespace velmor::extdb {
@@ -212,6 +213,23 @@ TEST_F(Chains, WalkAllowsDeletingTheHeldTermAndStops) {
   int taken = 0;
   EXPECT_TRUE(db.chain_terms("d", [&](Ref, const Term& t) { return ++taken, t.as_int() == 3; }));
   EXPECT_EQ(taken, 3);
+}
+
+TEST_F(Chains, EncodedWalkHandsOutWhatEachTermIsStoredAs) {
+  const Term terms[] = {num(-7), Term::str("a\"b\\c\n\xD0\x96"),
+                        Term::compound("r", {Term::str("t"), Term::list({}), Term::real(2.5)})};
+  for (const Term& t : terms) db.chain_append("c", t);
+  std::size_t i = 0;
+  std::string stored;
+  db.chain_encoded("c", [&](Ref r, std::string_view bytes) {
+    EXPECT_EQ(bytes, encode_term(terms[i]));
+    db.term_encoded(r, stored);
+    EXPECT_EQ(stored, bytes);
+    EXPECT_EQ(decode_term(bytes), db.term(r));
+    return ++i, false;
+  });
+  EXPECT_EQ(i, 3u);
+  EXPECT_THROW(db.term_encoded(Ref(999), stored), RefError);
 }
 
 TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {

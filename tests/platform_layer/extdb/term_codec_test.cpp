@@ -57,6 +57,60 @@ TEST(TermCodec, DamagedBytesAreRefused) {
   }
 }
 
+// The reader gives the parts of a term in the order of the encoding, as
+// views into the bytes, and refuses damaged bytes as decoding does.
+TEST(TermCodec, ReaderReadsThePartsInPlace) {
+  const std::string bytes = encode_term(Term::compound(
+      "r", {Term::str("t\xC3\xA9"), Term::list({Term::integer(-300), Term::real(0.5), Term::sym("s"),
+                                                 Term::chr('c')}),
+            Term::compound("n")}));
+  TermReader r(bytes);
+  std::string_view name, text;
+  std::size_t n = 0;
+  std::int64_t i = 0;
+  double d = 0;
+  char c = 0;
+  EXPECT_FALSE(r.compound_of("r", 2));  // the arity differs: nothing read
+  EXPECT_FALSE(r.list(n));
+  ASSERT_TRUE(r.compound(name, n));
+  EXPECT_EQ(name, "r");
+  EXPECT_EQ(n, 3u);
+  EXPECT_FALSE(r.sym(text));
+  ASSERT_TRUE(r.str(text));
+  EXPECT_EQ(text, "t\xC3\xA9");
+  EXPECT_TRUE(text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size());
+  ASSERT_TRUE(r.list(n));
+  EXPECT_EQ(n, 4u);
+  EXPECT_TRUE(r.integer(i));
+  EXPECT_EQ(i, -300);
+  EXPECT_TRUE(r.real(d));
+  EXPECT_EQ(d, 0.5);
+  EXPECT_TRUE(r.sym(text));
+  EXPECT_EQ(text, "s");
+  EXPECT_TRUE(r.chr(c));
+  EXPECT_EQ(c, 'c');
+  EXPECT_FALSE(r.at_end());
+  EXPECT_TRUE(r.compound_of("n", 0));
+  EXPECT_TRUE(r.at_end());
+  EXPECT_THROW(r.kind(), Error);
+
+  const std::string good = encode_term(Term::compound("f", {Term::str("hello"), Term::integer(300)}));
+  std::string wrong_version = good;
+  wrong_version[0] = 9;
+  EXPECT_THROW(TermReader{""}, Error);
+  EXPECT_THROW(TermReader{wrong_version}, Error);
+  const std::string cut_bytes = good.substr(0, good.size() - 4);  // inside "hello"
+  TermReader cut(cut_bytes);
+  ASSERT_TRUE(cut.compound(name, n));
+  EXPECT_THROW(cut.str(text), Error);
+  const std::string unknown_kind("\x01\x07", 2);
+  TermReader unknown(unknown_kind);
+  EXPECT_THROW(unknown.integer(i), Error);
+  const std::string huge_count("\x01\x05\xff\xff\xff\xff\x0f", 7);
+  TermReader huge(huge_count);
+  EXPECT_THROW(huge.list(n), Error);
+}
+
 TEST(TermCodec, NestingIsBounded) {
   auto nested = [](int levels) {
     Term deep = Term::integer(1);
