@@ -93,6 +93,8 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
   reaction_->set_execution(execution_.get());
   forecasts_ = std::make_unique<exec::Forecasts>(*execution_);
   reaction_->set_forecasting(forecasts_.get());
+  command_goals_ = std::make_unique<exec::CommandGoals>(*execution_);
+  reaction_->set_forecast_goals(command_goals_.get());
   engine_builtins_->set_commands(&reaction_->command_goals());
   dialogue_->set_reaction(reaction_.get());
 }

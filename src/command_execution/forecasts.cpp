@@ -74,15 +74,21 @@ void forec_err(dialogue::Dialogue& d, int code) {
                                         : std::string(kForecastError) + std::to_string(code));
 }
 
-// One step; true when its pass ended with Break.
-bool forecast_step(CommandExecution& x) {
+// How a step ended.
+enum class Step { made, broke, refused };
+
+Step forecast_step(CommandExecution& x) {
   ExecEnv& env = x.env();
   dialogue::Dialogue& d = env.dialogue;
   kb::KnowledgeBase& kb = env.kb;
+  if (d.session.contains<unify_tense_flag>()) {
+    d.write_line(kForecastInStep);
+    return Step::refused;
+  }
   const std::string present = kb.get_work_chain("present");
   if (present == kb.get_work_chain("future")) {
     d.write_line(kForecastInProblem);
-    return false;
+    return Step::refused;
   }
   bool broke = false;
   try {
@@ -99,7 +105,7 @@ bool forecast_step(CommandExecution& x) {
   kb.del_chain(1, present);
   kb.adj_ind_ins(2, kb.get_work_chain("future"));
   kb.swap_work_chains();
-  return broke;
+  return broke ? Step::broke : Step::made;
 }
 
 }  // namespace
@@ -109,6 +115,13 @@ std::string forecast(CommandExecution& x) {
   return std::string();
 }
 
+namespace {
+
+// The step of a "forecast:" goal: fails when the step is refused.
+bool forecast_goal(CommandExecution& x) { return forecast_step(x) != Step::refused; }
+
+}  // namespace
+
 std::optional<std::string> forecast(CommandExecution& x, const std::string& mode, double seconds) {
   dialogue::Dialogue& d = x.env().dialogue;
   dialogue::SessionState& s = d.session;
@@ -117,8 +130,8 @@ std::optional<std::string> forecast(CommandExecution& x, const std::string& mode
     return std::string();
   }
   if (mode != "on") return std::nullopt;
-  if (s.contains<modell_flag>()) {
-    d.write_line(kLoopRunning);
+  if (s.contains<modell_flag>() || s.contains<unify_tense_flag>()) {
+    d.write_line(s.contains<modell_flag>() ? kLoopRunning : kForecastInStep);
     return std::string();
   }
   // The wait is set before the loop starts, so that a wait out of range
@@ -127,7 +140,7 @@ std::optional<std::string> forecast(CommandExecution& x, const std::string& mode
   const FlagScope<modell_flag> loop(s);
   builtins::GuiPump pump(d.gui());
   for (;;) {
-    const bool broke = forecast_step(x);
+    const bool broke = forecast_step(x) == Step::broke;
     d.gui().processEvents();
     // Break ends the loop: break_flag stays set until the next GO, so every
     // later step would only say "Break." again.
@@ -151,6 +164,19 @@ std::optional<std::string> sel_forec_args(CommandExecution& x, const grammar::to
   const auto seconds = conv_val1(tokens[1]);
   if (!seconds) return std::nullopt;
   return forecast(x, first->text, *seconds);
+}
+
+bool CommandGoals::command(kb::Engine& e, int kind, std::string_view name, kb::terml args) {
+  if (kind == 0 && name == "forecast") return forecast_goal(x_);
+  // The arguments with the proof's bindings, as stored terms.
+  const HeapScope heap(e.heap());
+  const auto stored = e.to_stored(args, e.heap().fresh(), true);
+  if (!stored) return false;
+  if (kind == 1 && name == "forecast") {
+    const auto tokens = conv::tokl_terml(*stored);
+    return tokens && exec::sel_forec_args(x_, *tokens).has_value();
+  }
+  return false;
 }
 
 std::string Forecasts::forecast(dialogue::Dialogue&) { return exec::forecast(x_); }

@@ -10,6 +10,7 @@
 
 #include "grammar/sentence_term.h"
 #include "grammar/tokens.h"
+#include "knowledge_base/engine.h"
 #include "reaction/reaction.h"
 
 namespace velmor::exec {
@@ -23,6 +24,9 @@ inline constexpr std::string_view kForecastError = "Error code = ";  // followed
 // The loop keeps the handler that started it: a second one would nest
 // inside it and never let the first one end.
 inline constexpr std::string_view kLoopRunning = "The modelling loop is running already.";
+// A step's pass proves the bodies of every rule: a rule whose body makes a
+// step (or starts the loop) would make one inside the other without end.
+inline constexpr std::string_view kForecastInStep = "No forecast inside a forecast step.";
 // While a problem is open both work chains are the problem's own chain:
 // a step would delete it.
 inline constexpr std::string_view kForecastInProblem = "No forecast while a problem is being solved.";
@@ -35,13 +39,16 @@ inline constexpr std::string_view kForecastInProblem = "No forecast while a prob
 // appended to the future work chain while remem_forec_flag holds; any other
 // consequence is passed over. An error or Break in that pass ends the pass
 // with "Error code = N" or "Break."; then the present work chain is deleted
-// and the future one, indexed, becomes the present. The reply is "".
+// and the future one, indexed, becomes the present. The reply is "". A step
+// asked for while a step's pass runs, or while a problem is open, is
+// refused with its message.
 std::string forecast(CommandExecution& x);
 
 // forecast(Mode, Seconds): Mode "on" runs the timed loop (a step, the
 // pending events, a wait of `seconds`, again) until modell_flag is gone:
 // switched off by a nested dialogue, or at once after a Break. A second
-// "on" while a loop runs is refused with kLoopRunning. Mode "off" removes
+// "on" while a loop runs is refused with kLoopRunning, and so is "on" while
+// a step's pass runs (kForecastInStep). Mode "off" removes
 // modell_flag. The reply is ""; nullopt for any other Mode (compared byte
 // for byte; nothing changes). The wait is checked before the loop starts:
 // one above 42949672.95 seconds raises core::kOutOfRangeCode, a negative
@@ -68,6 +75,19 @@ std::optional<double> get_price(const grammar::sent& s);
 // dollars", a fact or a rule's head), the prices together within the
 // order's budget. The reply is "OK.".
 std::string find_comb(CommandExecution& x, const grammar::sent& order);
+
+// The command goals of rule bodies that command execution carries out:
+// "forecast:" (a step, its argument not looked at) and "forecast:" with
+// tokens (sel_forec_args). Every other command fails.
+class CommandGoals final : public kb::Builtins {
+ public:
+  // REQUIRES: `x` outlives this.
+  explicit CommandGoals(CommandExecution& x) : x_(x) {}
+  bool command(kb::Engine& e, int kind, std::string_view name, kb::terml args) override;
+
+ private:
+  CommandExecution& x_;
+};
 
 // The forecast commands as the reaction hands them over.
 class Forecasts final : public reaction::Forecasting {

@@ -66,7 +66,8 @@ class Builtins {
  public:
   virtual ~Builtins() = default;
   // The commands of the goal forms "comm" (kind 0: `args` holds only the
-  // first argument), "comm1" (1) and "comm2" (2): one solution or failure.
+  // first argument, or nothing for a command without one), "comm1" (1) and
+  // "comm2" (2): one solution or failure.
   virtual bool command(Engine&, int /*kind*/, std::string_view /*name*/, terml /*args*/) {
     return false;
   }

@@ -488,9 +488,14 @@ struct Proof::Machine {
         const std::string cname(detail::need_text(h, cmd->first, "a command's name"));
         term cargs = cmd->second;
         if (comm_kind == 0) {
+          // Only the first argument is passed on; a command without one
+          // ("forecast:" alone) is passed the empty list.
           const term first = h.fresh();
-          if (!h.unify(cargs, h.pair(first, h.fresh()))) return false;
-          cargs = h.list(std::vector<term>{first});
+          if (h.unify(cargs, h.pair(first, h.fresh()))) {
+            cargs = h.list(std::vector<term>{first});
+          } else if (!h.unify(cargs, h.nil())) {
+            return false;
+          }
         }
         if (!b.command(e, comm_kind, cname, cargs)) return false;
         set_out(out, sterm::c{name, {sterm::comm{"", {}}}});

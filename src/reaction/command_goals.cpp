@@ -53,6 +53,8 @@ void Reactor::comm_contents(const std::string& chapter) {
 // ---- The verbs as goals ---------------------------------------------------------------
 
 bool Reactor::command_goal(kb::Engine& e, int kind, std::string_view name, kb::terml args) {
+  // "forecast:" alone passes no argument.
+  if (name == "forecast" && kind != 2) return forecast_goals != nullptr && forecast_goals->command(e, kind, name, args);
   // The arguments with the bindings of the proof so far; an unbound part
   // gets an "@" name. Forget matches with the same names: each matches
   // anything, one name the same thing throughout.

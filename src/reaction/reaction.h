@@ -112,6 +112,9 @@ class SentenceReaction final : public dialogue::Reaction {
   void set_questions(QuestionAnswering* q);
   void set_execution(OrderExecution* e);
   void set_forecasting(Forecasting* f);
+  // The "forecast:" goals, alone and with tokens, that command_goals()
+  // hands over; nullptr: they fail. Not owned.
+  void set_forecast_goals(kb::Builtins* f);
 
   void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& s) override;
   // The goal ehandler(s(kind), arg) proved once against the user's rules
@@ -138,8 +141,9 @@ class SentenceReaction final : public dialogue::Reaction {
   kb::Engine& engine();
   // The command verbs standing as goals that the inference engine proves
   // (remember, forget, write, run, behavior, contents and ":="), with the
-  // same work and messages as the typed commands; every other command
-  // fails. For the engine's built-ins to hand the command goals to.
+  // same work and messages as the typed commands, and "forecast:" through
+  // set_forecast_goals; every other command fails. For the engine's
+  // built-ins to hand the command goals to.
   kb::Builtins& command_goals();
   // The English writers over the session's declared variables.
   english::EnglishWriter& writer();

@@ -109,6 +109,7 @@ class Reactor {
   QuestionAnswering* questions = nullptr;
   OrderExecution* execution = nullptr;
   Forecasting* forecasting = nullptr;
+  kb::Builtins* forecast_goals = nullptr;
 
   // ---- Output ----
   void write_line(std::string_view text) { d_.write_line(text); }

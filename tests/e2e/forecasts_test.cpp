@@ -144,6 +144,15 @@ TEST(ModellingLoop, RunsUntilSwitchedOffAndRefusesASecondLoop) {
   EXPECT_EQ(s.dialogue().session.first<dialogue::wait_t>()->hundredths, 0u);
 }
 
+// A rule whose body switches the loop off ends it in its first step (its
+// head is told in that step all the same).
+TEST(ModellingLoop, ARuleSwitchesItOff) {
+  DialogueSession s;
+  s.run("Dogs will bark if forecast: \"off\". forecast: \"on\" 0.");
+  EXPECT_EQ(count(s.run_messages(), " dogs bark."), 1u) << s.run_messages();
+  EXPECT_FALSE(s.dialogue().session.contains<dialogue::modell_flag>());
+}
+
 // Break ends the loop in the step it breaks (two proofs a step: the
 // second one sees it); "off" while no loop runs succeeds; a mode other than
 // "on" and "off" (case counts), a missing or an extra argument is not a
@@ -168,6 +177,22 @@ TEST(ModellingLoop, BreakEndsItAndOtherArgumentsAreNoSwitch) {
     EXPECT_EQ(s.run_messages(), "\n No reaction for this sentence.") << text;
   }
   EXPECT_EQ(h.hook.notes, 3);
+}
+
+// The forecast and the assignment as goals of a rule's body: the step is
+// made, the assignment counts, an undeclared name stops the run.
+TEST(Forecasts, AsGoalsOfRules) {
+  DialogueSession s;
+  s.run("John will eat apples if John is hungry. John is hungry. Look ahead if forecast:. "
+        "variables: \"real\" \"@N\". Count the dogs if @N := @N + 1.");
+  // The step's pass proves the body of every rule: the step that "Look
+  // ahead" asks for inside it is refused (that body fails), and the
+  // counting rule counts once there too.
+  s.run("Look ahead. Count the dogs. Count the dogs. write: dogs are @N.");
+  EXPECT_EQ(s.run_messages(),
+            "\n JOHN eats apples.\nNo forecast inside a forecast step.\n dogs are 3.\nSet cursor in front of the sentence.");
+  s.run("Count the cats if @Q := 1. Count the cats. John is tall.");
+  EXPECT_EQ(s.run_messages(), "\nRule accepted.\n Variable is not defined: @Q.");
 }
 
 // ---- Combinations with prices ---------------------------------------------------
