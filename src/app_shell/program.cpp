@@ -101,7 +101,8 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
   forecasts_ = std::make_unique<exec::Forecasts>(*execution_);
   reaction_->set_forecasting(forecasts_.get());
   command_goals_ = std::make_unique<exec::CommandGoals>(*execution_);
-  engine_builtins_->set_commands(command_goals_.get());
+  reaction_->set_forecast_goals(command_goals_.get());
+  engine_builtins_->set_commands(&reaction_->command_goals());
   dialogue_->set_reaction(reaction_.get());
 }
 

@@ -193,8 +193,8 @@ class Program {
   std::unique_ptr<exec::CommandExecution> execution_;
   // The "forecast:" commands, over the execution.
   std::unique_ptr<exec::Forecasts> forecasts_;
-  // The command goals of rule bodies that the execution carries out, as the
-  // engine's built-ins hand them over.
+  // The forecast goals of rule bodies that the execution carries out, as the
+  // reaction's command goals hand them over.
   std::unique_ptr<exec::CommandGoals> command_goals_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;

@@ -18,18 +18,7 @@ class AnswerStreamClose {
   dialogue::Dialogue& d_;
 };
 
-// Releases every engine term made in its scope on every exit (what the
-// proofs committed stays); the proofs of the scope must end before it.
-class HeapScope {
- public:
-  explicit HeapScope(kb::Heap& h) : h_(h), mark_(h.mark()) {}
-  ~HeapScope() { h_.release(mark_); }
-  HeapScope(const HeapScope&) = delete;
-  HeapScope& operator=(const HeapScope&) = delete;
-
- private:
-  kb::Heap& h_;
-  kb::Heap::Mark mark_;
-};
+// The heap scope of the engine, under the name this folder uses.
+using HeapScope = kb::HeapScope;
 
 }  // namespace velmor::exec

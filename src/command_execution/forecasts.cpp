@@ -176,12 +176,6 @@ bool CommandGoals::command(kb::Engine& e, int kind, std::string_view name, kb::t
     const auto tokens = conv::tokl_terml(*stored);
     return tokens && exec::sel_forec_args(x_, *tokens).has_value();
   }
-  if (kind == 2 && name == ":=") {
-    const auto* var = stored->size() >= 2 ? stored->front().get_if<sterm::s>() : nullptr;
-    if (var == nullptr) return false;
-    x_.env().reaction.sel_assign(var->text, (*stored)[1]);
-    return true;
-  }
   return false;
 }
 

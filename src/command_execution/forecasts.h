@@ -77,10 +77,8 @@ std::optional<double> get_price(const grammar::sent& s);
 std::string find_comb(CommandExecution& x, const grammar::sent& order);
 
 // The command goals of rule bodies that command execution carries out:
-// "forecast:" (a step, its argument not looked at), "forecast:" with tokens
-// (sel_forec_args) and the assignment ":=" (its first argument the
-// variable's name as a text, the second the expression). Every other
-// command fails.
+// "forecast:" (a step, its argument not looked at) and "forecast:" with
+// tokens (sel_forec_args). Every other command fails.
 class CommandGoals final : public kb::Builtins {
  public:
   // REQUIRES: `x` outlives this.

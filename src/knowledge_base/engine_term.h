@@ -202,6 +202,20 @@ class Heap {
   std::vector<std::function<void()>> actions_;
 };
 
+// Releases every engine term made in its scope on every exit (what the
+// proofs committed stays); the proofs of the scope must end before it.
+class HeapScope {
+ public:
+  explicit HeapScope(Heap& h) : h_(h), mark_(h.mark()) {}
+  ~HeapScope() { h_.release(mark_); }
+  HeapScope(const HeapScope&) = delete;
+  HeapScope& operator=(const HeapScope&) = delete;
+
+ private:
+  Heap& h_;
+  Heap::Mark mark_;
+};
+
 // ---- Binding lists ------------------------------------------------------------
 
 // The name lookup: the value cell of the first e entry of `env` named `name`

@@ -181,9 +181,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
     } else if (w == "contents") {
       const bool done = traced([&]() -> Outcome {
         if (first == nullptr) return std::nullopt;
-        d_.open_ansstream();
-        gen_contents(4, *first);
-        d_.close_ansstream();
+        comm_contents(*first);
         return std::string("OK.");
       });
       if (done) return;
@@ -205,12 +203,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
     } else if (w == "end block") {
       done = traced([&] { return exe_end_block(arg) ? ok : Outcome(); });
     } else if (w == "write") {
-      done = traced([&]() -> Outcome {
-        auto english = writer_.write_sent(arg);
-        if (!english) return std::nullopt;
-        cond_write(*english);
-        return ok;
-      });
+      done = traced([&] { return comm_write(arg) ? ok : Outcome(); });
     } else if (w == "solve problem") {
       const std::string level = get_bkgr_id();
       done = traced([&] { return exe_solve(arg, level) ? ok : Outcome(); });
@@ -226,8 +219,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
       done = traced([&]() -> Outcome {
         auto term = conv::sent_list(arg);
         if (!term) return std::nullopt;
-        env_.kb.insert_kb(1, "general", *term, sterm::a{"true"});
-        return std::string(kAccepted);
+        return comm_remember(*term);
       });
     } else if (w == "forget sentence") {
       done = traced([&]() -> Outcome {
@@ -242,7 +234,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
       done = traced([&]() -> Outcome {
         auto term = conv::sent_list(arg);
         if (!term) return std::nullopt;
-        return "Deleted " + std::to_string(forget_facts(*term)) + ".";
+        return comm_forget(*term);
       });
     }
     if (done) return;

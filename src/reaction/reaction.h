@@ -112,10 +112,14 @@ class SentenceReaction final : public dialogue::Reaction {
   void set_questions(QuestionAnswering* q);
   void set_execution(OrderExecution* e);
   void set_forecasting(Forecasting* f);
+  // The "forecast:" goals, alone and with tokens, that command_goals()
+  // hands over; nullptr: they fail. Not owned.
+  void set_forecast_goals(kb::Builtins* f);
 
   void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& s) override;
-  // The user's ehandler rules are proved by the inference engine: until it
-  // is part of the program, no rule handles an event.
+  // The goal ehandler(s(kind), arg) proved once against the user's rules
+  // with a fresh environment, the first solution only; its output goes to
+  // the current output. False when no rule proves it.
   bool ehandler(dialogue::Dialogue& d, std::string_view kind, const facts::Term& arg) override;
   void text_ended(dialogue::Dialogue& d) override;
   void clear_modes(dialogue::Dialogue& d) override;
@@ -135,6 +139,12 @@ class SentenceReaction final : public dialogue::Reaction {
   // The inference engine over the session, with which conditions are
   // proved; question answering proves its questions with it too.
   kb::Engine& engine();
+  // The command verbs standing as goals that the inference engine proves
+  // (remember, forget, write, run, behavior, contents and ":="), with the
+  // same work and messages as the typed commands, and "forecast:" through
+  // set_forecast_goals; every other command fails. For the engine's
+  // built-ins to hand the command goals to.
+  kb::Builtins& command_goals();
   // The English writers over the session's declared variables.
   english::EnglishWriter& writer();
   // tell_sent3: passes `text` to the chain being told; false when none is.
@@ -143,10 +153,6 @@ class SentenceReaction final : public dialogue::Reaction {
   // chain to run; "on", "conversation" and a chain to tell; "off", any
   // token and a name to stop); false when no form applies.
   bool exe_behav(const grammar::toklist& tokens);
-  // sel_assign: the value of `expr` to the innermost declared variable
-  // `name`, or the message of an undeclared name or an invalid expression
-  // and a stop.
-  void sel_assign(const std::string& name, const grammar::sterm& expr);
   // put_stop: stop_flag while a chain is run or told, else edit_flag.
   void put_stop();
   // trace_comm: with tracing on, "Try: " and the sentence's text, then the

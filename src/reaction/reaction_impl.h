@@ -60,6 +60,17 @@ class SessionHost final : public kb::EngineHost {
   int polls_ = 0;
 };
 
+// The command verbs standing as goals, as the inference engine's built-ins
+// hand them over.
+class CommandGoals final : public kb::Builtins {
+ public:
+  explicit CommandGoals(class Reactor& r) : r_(r) {}
+  bool command(kb::Engine& e, int kind, std::string_view name, kb::terml args) override;
+
+ private:
+  class Reactor& r_;
+};
+
 // ---- Shapes of sentences -------------------------------------------------------
 
 // The text of a quoted-word clause: a simple clause whose subject is one
@@ -98,6 +109,7 @@ class Reactor {
   QuestionAnswering* questions = nullptr;
   OrderExecution* execution = nullptr;
   Forecasting* forecasting = nullptr;
+  kb::Builtins* forecast_goals = nullptr;
 
   // ---- Output ----
   void write_line(std::string_view text) { d_.write_line(text); }
@@ -180,6 +192,21 @@ class Reactor {
   // The execution's reply to an order, call or compound.
   std::string execute(const sent& s);
 
+  // ---- The command verbs, typed or as goals, and the event rules (command_goals.cpp) ----
+  // remember: `fact` appended to chain "general" as a fact; the message.
+  std::string comm_remember(const sterm& fact);
+  // forget: the facts that match `fact` deleted; "Deleted N.".
+  std::string comm_forget(const sterm& fact);
+  // write: the English text of `s` where write_to sends it; false when it
+  // has none.
+  bool comm_write(const sent& s);
+  // contents: the table of contents of `chapter` through the answer stream.
+  void comm_contents(const std::string& chapter);
+  // A command goal of the inference engine (kb::Builtins::command).
+  bool command_goal(kb::Engine& e, int kind, std::string_view name, kb::terml args);
+  // The user's rules for ehandler(s(kind), arg), proved once.
+  bool ehandler(std::string_view kind, const facts::Term& arg);
+
   // ---- Chains (chains.cpp) ----
   void run_chain(const std::string& name);
   void tell_o(const std::string& name);
@@ -199,6 +226,7 @@ class Reactor {
   ProcVarValues values_;
   english::EnglishWriter writer_;
   SessionHost host_{*this};
+  CommandGoals goals_{*this};
   kb::Heap heap_;
   kb::Engine engine_;
   // The chains being run or told, innermost last; their number is the
