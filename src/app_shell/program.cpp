@@ -171,7 +171,7 @@ bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
       // A running dialogue is stopped first; the program is closed again
       // once it has stopped, never in the middle of a sentence.
       if (dialogue_->running()) {
-        dialogue_->session.add(dialogue::break_flag{});
+        dialogue_->request_break();
         state.questions().note("velmor", "The running dialogue is being stopped. Close the program again when it has stopped.");
         return true;
       }
