@@ -4,6 +4,7 @@
 
 #include "grammar/sentence_grammar.h"
 #include "grammar/word_tests.h"
+#include <algorithm>
 #include <exception>
 
 #include "platform_layer/core/runtime_error.h"
@@ -168,6 +169,34 @@ bool has_no_predicate(const std::optional<sent>& x) {
   return s && s->predicate->is<predp::n>();
 }
 
+// The first verb phrase of a statement's predicate.
+const verbp1::vp* first_verb_phrase(const std::optional<sent>& x) {
+  const auto* s = x ? x->get_if<sent::s>() : nullptr;
+  const auto* p = s ? s->predicate->get_if<predp::p>() : nullptr;
+  const auto* vps = p ? p->vps->get_if<verbp::vp>() : nullptr;
+  if (vps == nullptr || vps->chain.links.empty()) return nullptr;
+  return vps->chain.links.front().elem->get_if<verbp1::vp>();
+}
+
+// A statement about the name whose verb does not agree with one person: the
+// bare form ("ADD answer."), which a name before it never takes.
+bool verb_disagrees_with_name(const std::optional<sent>& x) {
+  const verbp1::vp* vp = first_verb_phrase(x);
+  const auto* verb = vp ? vp->verb->get_if<words1::w>() : nullptr;
+  return verb != nullptr && verb->form == 1 && verb->surface == verb->base;
+}
+
+// A first word that the dictionary knows only as a verb ("forget", "add")
+// before a statement whose verb carries a phrase with a preposition
+// ("FORGET rules from sports."): the order reads the same words.
+bool verb_only_before_phrase(const std::vector<lexicon::Reading>& found, const std::optional<sent>& by_name) {
+  const bool only_verb = !found.empty() && std::all_of(found.begin(), found.end(), [](const lexicon::Reading& r) {
+                           return r.part.kind == lexicon::PartKind::v;
+                         });
+  const verbp1::vp* vp = only_verb ? first_verb_phrase(by_name) : nullptr;
+  return vp != nullptr && (!vp->indirect->is<indirobj::n>() || !vp->modifiers->is<adv_m::n>());
+}
+
 }  // namespace
 
 SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
@@ -217,7 +246,10 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
   Candidate by_name = candidate(std::move(as_typed));
   Candidate by_word = candidate(std::move(as_word));
   const bool word_first =
-      closed_or_inflected(lower, found) || (is_order(by_word.x) && has_no_predicate(by_name.x));
+      closed_or_inflected(lower, found) ||
+      (is_order(by_word.x) &&
+       (has_no_predicate(by_name.x) || verb_disagrees_with_name(by_name.x) ||
+        verb_only_before_phrase(found, by_name.x)));
   Candidate& preferred = word_first ? by_word : by_name;
   Candidate& other = word_first ? by_name : by_word;
   Candidate& chosen = preferred.x || !other.x ? preferred : other;

@@ -91,7 +91,7 @@ TEST(Orders, TheAnswerSwitchIsRecognisedByItsShape) {
 TEST(Orders, SwitchesLeaveOneFlagOrNone) {
   DialogueSession s;
   s.run("Turn on conscience. Turn on conscience. Turn on trace. Turn off trace. Turn on sound. Turn on sound. "
-        "Turn on object. Turn on object. remember forecast. remember the forecasts.");
+        "Turn on object. Turn on object. Remember forecast. remember the forecasts.");
   EXPECT_EQ(s.run_messages(), lines({"OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK.", "OK."}) +
                                   std::string(kEnd));
   EXPECT_EQ(count<dialogue::conscience_flag>(s), 1u);
@@ -99,7 +99,7 @@ TEST(Orders, SwitchesLeaveOneFlagOrNone) {
   EXPECT_EQ(count<dialogue::beep_flag>(s), 1u);
   EXPECT_EQ(count<dialogue::object_flag>(s), 1u);
   EXPECT_EQ(count<dialogue::remem_forec_flag>(s), 1u);
-  s.run("Turn off conscience. Turn off sound. forget forecast. Turn off object.");
+  s.run("Turn off conscience. Turn off sound. Forget forecast. Turn off object.");
   EXPECT_EQ(count<dialogue::conscience_flag>(s), 0u);
   EXPECT_EQ(count<dialogue::beep_flag>(s), 0u);
   EXPECT_EQ(count<dialogue::remem_forec_flag>(s), 0u);
@@ -139,11 +139,11 @@ TEST(Orders, TwoSwitchesInOneSentence) {
 TEST(Orders, AddAndOverwriteAnswers) {
   DialogueSession s;
   s.run("John likes Mary. Bob likes Ann. Whom does John like?");
-  s.run("add answer. add answers. Whom does Bob like?");
+  s.run("Add answer. add answers. Whom does Bob like?");
   EXPECT_EQ(s.run_messages(), lines({"OK.", "OK."}) + std::string(kEnd));
   EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n BOB likes ANN.\n");
   EXPECT_EQ(s.answers(), s.answer_file());
-  s.run("overwrite answer. Whom does John like?");
+  s.run("Overwrite answer. Whom does John like?");
   EXPECT_EQ(count<dialogue::add_flag>(s), 0u);
   EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n");
   for (const char* order : {"add full answer.", "add answer and note.", "John adds answer."}) {
@@ -178,7 +178,7 @@ TEST(Orders, ForgetRules) {
   EXPECT_EQ(s.run_messages(), lines({"2 rules deleted.", " No.", " Yes."}) + std::string(kEnd));
   // A chain that does not exist is asked about all the same.
   s.dialogs.answerAsk(0);
-  s.run("forget rules from \"nothing\".");
+  s.run("Forget rules from \"nothing\".");
   EXPECT_EQ(s.dialogs.last().text, "Erase all rules from chain \"nothing\"?");
   EXPECT_EQ(s.run_messages(), "\n0 rules deleted." + std::string(kEnd));
 }
@@ -196,7 +196,7 @@ TEST(Orders, ForgetRulesFromOneChain) {
   kb.insert_kb(1, "farm", rules[0].head, rules[0].body);
   for (const char* chain : {"farm", "chains", "duplicate_numbers"}) {
     s.dialogs.answerAsk(0);
-    s.run(std::string("forget rules from \"") + chain + "\".");
+    s.run(std::string("Forget rules from \"") + chain + "\".");
     EXPECT_EQ(s.run_messages(), std::string(chain == std::string("farm") ? "\n1 rules deleted." : "\n0 rules deleted.") +
                                     std::string(kEnd)) << chain;
   }

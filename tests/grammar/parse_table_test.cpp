@@ -150,6 +150,33 @@ TEST_F(ReadingsTable, StarterDictionaryReadsEnglishAsTyped) {
   EXPECT_EQ(starter_->unknown, std::vector<std::string>{});
 }
 
+// A capitalised first word that is both a word and a name: the orders of
+// the program typed as people type them read as orders, and statements
+// about a name that is also a word stay statements.
+TEST_F(ReadingsTable, StarterDictionaryCapitalisedOrdersAndNames) {
+  if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
+  SentenceBench bench(*starter_);
+  const struct {
+    const char* sentence;
+    S type;
+  } cases[] = {
+      {"Add answer.", kOrder},
+      {"Overwrite answer.", kOrder},
+      {"Remember forecast.", kOrder},
+      {"Forget forecast.", kOrder},
+      {"Forget rules from sports.", kOrder},
+      {"Bill likes Mary.", kStatement},
+      {"Mark reads books.", kStatement},
+      {"Bob runs.", kStatement},
+      {"Will is tall.", kStatement},
+      {"Sue likes Mary.", kStatement},
+  };
+  for (const auto& c : cases) {
+    const S text = bench.parse(c.sentence).text;
+    EXPECT_TRUE(text.ends_with("," + c.type + ")")) << c.sentence << "\n  " << text;
+  }
+}
+
 // "which" asks as "what" does, and a question finds its statement: the
 // question's subject and predicate are the statement's.
 TEST_F(ReadingsTable, StarterDictionaryQuestionsMatchTheirStatements) {
