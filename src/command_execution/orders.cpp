@@ -30,18 +30,13 @@ CommandExecution::Reply CommandExecution::calculate(dialogue::Dialogue& d, const
   const auto fun = conv::get_calc_fun(first);
   if (!fun) return std::nullopt;
   const sent rest{sent::b{grammar::clalist(b->clauses.begin() + 1, b->clauses.end())}};
-  // The result is an answer: into the answer file and window. A function
-  // that is no fold says so on the current output and is no answer.
+  // The order opens no answer stream: the result line goes to the current
+  // output and the answer window, and the answer file is left as it was.
+  // A function that is no fold says so and is no answer.
   const bool fold = std::find(std::begin(qa::kAmountFunctions), std::end(qa::kAmountFunctions), fun->first) !=
                     std::end(qa::kAmountFunctions);
-  if (!fold) {
-    env_.questions.calc_amount(d, fun->first, fun->second, rest);
-    return std::string();
-  }
-  d.open_ansstream();
-  const AnswerStreamClose close(d);
   env_.questions.calc_amount(d, fun->first, fun->second, rest);
-  return std::string(kOk);
+  return fold ? std::string(kOk) : std::string();
 }
 
 CommandExecution::Reply CommandExecution::erase_knowledge(dialogue::Dialogue& d) {

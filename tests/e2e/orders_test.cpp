@@ -265,15 +265,16 @@ TEST(Orders, TheUsersOwnActions) {
   EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd));
 }
 
-// Calculate folds the numbers of the goal after it into one answer line,
-// in the answer file and window; with the trace on, the order is shown and
-// waits for Continue before the answer is written.
+// Calculate folds the numbers of the goal after it into one result line,
+// in the message and answer windows; it opens no answer stream, so no
+// answer file is written. With the trace on, the order is shown and waits
+// for Continue before the result is written.
 TEST(Orders, Calculate) {
   DialogueSession s;
   s.run("John bought 5 books. John bought 3 books. Calculate #amount(@X); John bought @X books.");
-  EXPECT_EQ(s.run_messages(), lines({"Accepted.", "Accepted.", "OK."}) + std::string(kEnd));
-  EXPECT_EQ(s.answer_file(), " JOHN bought 8 books.\n");
-  EXPECT_EQ(s.answers(), s.answer_file());
+  EXPECT_EQ(s.run_messages(), "\nAccepted.\nAccepted. JOHN bought 8 books.\n\nOK." + std::string(kEnd));
+  EXPECT_EQ(s.answers(), " JOHN bought 8 books.\n");
+  EXPECT_FALSE(s.answer_file_exists());
   s.run("Calculate #sum(@X); John bought @X books.");
   EXPECT_EQ(s.run_messages(), "\nUnknown function: sum." + std::string(kEnd));
   // Not a one-variable call: not the calculate command.
@@ -282,17 +283,20 @@ TEST(Orders, Calculate) {
 
   QTimer press;  // Continue, whenever the trace waits
   std::string answers_at_first_wait;
+  bool waited = false;
   QObject::connect(&press, &QTimer::timeout, [&] {
     if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
-    if (answers_at_first_wait.empty()) answers_at_first_wait = s.answer_file_exists() ? "[" + s.answer_file() + "]" : "[]";
+    if (!waited) answers_at_first_wait = s.answers(), waited = true;
     if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
   });
   press.start(1);
   s.run("Turn on trace. Calculate #max(@X); John bought @X books.");
   EXPECT_TRUE(s.run_messages().starts_with("\nOK.\nTry: ")) << s.run_messages();
-  EXPECT_TRUE(s.run_messages().ends_with("\nOK." + std::string(kEnd))) << s.run_messages();
-  EXPECT_EQ(answers_at_first_wait, "[ JOHN bought 8 books.\n]");
-  EXPECT_EQ(s.answer_file(), " JOHN bought 5 books.\n");
+  EXPECT_TRUE(s.run_messages().ends_with(" JOHN bought 5 books.\n\nOK." + std::string(kEnd))) << s.run_messages();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(answers_at_first_wait.find("5 books"), std::string::npos) << answers_at_first_wait;
+  EXPECT_EQ(s.answers(), " JOHN bought 5 books.\n");
+  EXPECT_FALSE(s.answer_file_exists());
 }
 
 }  // namespace

@@ -83,6 +83,34 @@ TEST(ReactionScripts, SemanticsStatements) {
   EXPECT_EQ(sem.count<grammar::is0>(), facts);
 }
 
+// S4: a how-many question answers into "answer.txt"; the calculate order
+// opens no answer stream, so its result line goes to the message window
+// and the answer window and "answer.txt" keeps the question's answer.
+TEST(ReactionScripts, AmountsAndCalculate) {
+  DialogueSession s;
+  s.run("John bought 5 books. John bought 3 books. How many books did John buy?");
+  const std::string question_answer = " JOHN bought 8 books.\n";
+  EXPECT_EQ(s.answer_file(), question_answer);
+  const struct {
+    const char* order;
+    const char* line;
+  } cases[] = {
+      {"Calculate #min(@X); John bought @X books.", " JOHN bought 3 books.\n"},
+      {"Calculate #max(@X); John bought @X books.", " JOHN bought 5 books.\n"},
+      {"Calculate #mean(@X); John bought @X books.", " JOHN bought 4 books.\n"},
+      {"Calculate #num(@X); John bought @X books.", " 2 .\n"},
+      {"Calculate #num(@X); Mary bought @X books.", "\n"},
+      {"John bought 5 or 6 books. Calculate #amount(@X); John bought @X books.", " JOHN bought 8 books.\n"},
+  };
+  for (const auto& c : cases) {
+    s.run(c.order);
+    EXPECT_TRUE(s.run_messages().ends_with(std::string(c.line) + "\nOK.\nSet cursor in front of the sentence."))
+        << c.order << "\n  " << s.run_messages();
+    EXPECT_EQ(s.answers(), c.line) << c.order;
+    EXPECT_EQ(s.answer_file(), question_answer) << c.order;
+  }
+}
+
 // S6: rules, remember and forget, with the counts of what was deleted.
 TEST(ReactionScripts, RulesRememberAndForget) {
   DialogueSession s;
