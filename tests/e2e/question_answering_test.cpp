@@ -47,6 +47,32 @@ grammar::sent read_one(DialogueSession& s, const std::string& text) {
 
 // ---- Through the program --------------------------------------------------------------
 
+// A statement about a common noun answers its yes/no question as one about
+// a name does, whether the noun came with "the", "a" or none, typed first
+// or after another word; another noun or adjective stays unproved.
+TEST(Answering, YesNoQuestionsAboutCommonNouns) {
+  const struct {
+    const char* statement;
+    const char* question;
+    const char* answer;
+  } cases[] = {
+      {"John is tall.", "Is John tall?", " Yes."},
+      {"The hall is clean.", "Is the hall clean?", " Yes."},
+      {"The hall is clean.", "Is the room clean?", " No."},
+      {"The hall is clean.", "Is the hall old?", " No."},
+      {"A dog runs.", "Does a dog run?", " Yes."},
+      {"The books are old.", "Are the books old?", " Yes."},
+      {"John reads the book.", "Does John read the book?", " Yes."},
+      {"The dog sees a cat.", "Does the dog see a cat?", " Yes."},
+  };
+  for (const auto& c : cases) {
+    DialogueSession s;
+    s.run(std::string(c.statement) + " " + c.question);
+    EXPECT_EQ(s.run_messages(), "\nAccepted.\n" + std::string(c.answer) + "\nSet cursor in front of the sentence.")
+        << c.statement << " " << c.question;
+  }
+}
+
 TEST(Answering, WhQuestionInFullAndShortFormOneLinePerSolution) {
   DialogueSession s;
   s.run("John likes Mary. John likes Ann. Whom does John like?");
