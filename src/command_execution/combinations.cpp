@@ -70,18 +70,18 @@ class Search {
     // the knowledge base.
     std::vector<kb::Clause> offers;
     {
-      const HeapScope undo(heap_);
+      const kb::HeapScope undo(heap_);
       const kb::binding_list env = heap_.fresh();
       const auto term = engine_.to_engine(*pattern, env);
       if (!term) return false;
       env_.kb.clause([&](const kb::Clause& c) {
-        const HeapScope attempt(heap_);
+        const kb::HeapScope attempt(heap_);
         if (engine_.unify_term(*term, c.head, env)) offers.push_back(c);
         return false;
       });
     }
     for (const kb::Clause& c : offers) {
-      const HeapScope undo(heap_);
+      const kb::HeapScope undo(heap_);
       const kb::binding_list env = heap_.fresh();
       const auto term = engine_.to_engine(*pattern, env);
       if (!term || !engine_.unify_term(*term, c.head, env)) continue;
@@ -104,7 +104,7 @@ class Search {
  private:
   // The price of the offer that the pattern `term` now stands for.
   std::optional<Money> offer_price(kb::term term, kb::binding_list env) {
-    const HeapScope undo(heap_);
+    const kb::HeapScope undo(heap_);
     const auto stored = engine_.to_stored(term, env);
     const auto offer = stored ? conv::sent_list(*stored) : std::nullopt;
     const auto price = offer ? get_price(*offer) : std::nullopt;
@@ -151,7 +151,7 @@ std::string find_comb(CommandExecution& x, const sent& order) {
   const auto dollars = get_price(order);
   const auto budget = dollars ? to_money(*dollars) : std::nullopt;
   if (!budget) return reply;
-  const HeapScope heap(x.env().engine.heap());
+  const kb::HeapScope heap(x.env().engine.heap());
   Search search(x);
   // The items of each verb phrase's plain direct object in turn, each with
   // the whole budget, until the user ends the search.

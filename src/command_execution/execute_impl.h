@@ -18,7 +18,4 @@ class AnswerStreamClose {
   dialogue::Dialogue& d_;
 };
 
-// The heap scope of the engine, under the name this folder uses.
-using HeapScope = kb::HeapScope;
-
 }  // namespace velmor::exec

@@ -93,7 +93,7 @@ Step forecast_step(CommandExecution& x) {
   bool broke = false;
   try {
     const FlagScope<unify_tense_flag> tense(d.session);
-    const HeapScope heap(env.engine.heap());
+    const kb::HeapScope heap(env.engine.heap());
     kb::Engine::Forward forward(env.engine);
     while (auto c = forward.next()) {
       if (auto s = conv::sent_list(*c)) forecast2(x, *s);
@@ -169,7 +169,7 @@ std::optional<std::string> sel_forec_args(CommandExecution& x, const grammar::to
 bool CommandGoals::command(kb::Engine& e, int kind, std::string_view name, kb::terml args) {
   if (kind == 0 && name == "forecast") return forecast_goal(x_);
   // The arguments with the proof's bindings, as stored terms.
-  const HeapScope heap(e.heap());
+  const kb::HeapScope heap(e.heap());
   const auto stored = e.to_stored(args, e.heap().fresh(), true);
   if (!stored) return false;
   if (kind == 1 && name == "forecast") {

@@ -36,7 +36,7 @@ void CommandExecution::run_goal(dialogue::Dialogue& d, const grammar::sent& goal
   env_.questions.proc_unif(conditions, [&](const grammar::sent&, kb::binding_list env) {
     std::optional<grammar::sent> order;
     {
-      const HeapScope scope(engine.heap());
+      const kb::HeapScope scope(engine.heap());
       const auto t = engine.to_engine(*head, env);
       const auto filled = t ? engine.to_stored(*t, env) : std::nullopt;
       order = filled ? conv::sent_list(*filled) : std::nullopt;
@@ -62,7 +62,7 @@ void CommandExecution::run_vm(dialogue::Dialogue& d) {
     for (auto ref = kb.chain_first(kGoalsChain); ref; ref = kb.chain_next(*ref)) goals.push_back(*ref);
     for (const kb::Ref ref : goals) {
       try {
-        const HeapScope scope(env_.engine.heap());
+        const kb::HeapScope scope(env_.engine.heap());
         const kb::KnowledgeBase::Element e = kb.element(ref);
         if (e.step) run_goal(d, *e.step);
       } catch (const std::exception& ex) {

@@ -13,7 +13,7 @@ CommandExecution::Reply CommandExecution::user_action(const grammar::sent& s) {
   env_.kb.mark_ind_stack(2);
   bool proved = false;
   {
-    const HeapScope scope(engine.heap());
+    const kb::HeapScope scope(engine.heap());
     // A fresh binding list for every order; the first proof commits, and
     // a cut at the top of the goal commits only this proof's choices.
     kb::Proof proof(engine, *goal);

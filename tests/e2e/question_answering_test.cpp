@@ -5,9 +5,10 @@
 // the writers write them (capitals) and articles are not kept by the
 // grammar, so the expected lines read " JOHN runs in park.".
 //
-// The calculate order comes with the command execution; until then its
-// fold, and the answers to sentence terms that cannot be typed, are tested
-// on the answering session, whose small reaction folds "Calculate ...".
+// The calculate order typed through GO is tested with the acceptance
+// scripts; here its fold, and the answers to sentence terms that cannot be
+// typed, are tested on the answering session, whose small reaction folds
+// "Calculate ...".
 #include <QTimer>
 #include <gtest/gtest.h>
 
