@@ -156,7 +156,7 @@ void BM_store_batched_plain(benchmark::State& st) { store_plain(st, true); }
 // The candidates of "n7 sees <object>" in a 100,000-clause knowledge base,
 // where every clause has the verb: the verb's keys in key order, each
 // confirmed in refs by its subject and its object, and the clauses that pass
-// read.
+// read. Both sides on a file (WAL, synchronous=NORMAL).
 constexpr int kBig = 100000;
 
 void BM_candidates_ours(benchmark::State& st) {
@@ -177,9 +177,25 @@ void BM_candidates_ours(benchmark::State& st) {
   }
 }
 
+// The plain peer on a file, as ours, removed with it when the program ends.
+struct PlainFile {
+  fs::path file = temp_file("bigplain");
+  std::unique_ptr<PlainSqlite> db;
+  PlainFile() {
+    remove_db(file);
+    db = std::make_unique<PlainSqlite>(file, kSchema);
+  }
+  ~PlainFile() {
+    while (sqlite3_stmt* q = sqlite3_next_stmt(db->db, nullptr)) sqlite3_finalize(q);
+    db.reset();
+    remove_db(file);
+  }
+};
+
 void BM_candidates_plain(benchmark::State& st) {
+  static const std::unique_ptr<PlainFile> owner = std::make_unique<PlainFile>();
   static PlainSqlite* p = [] {
-    auto* made = new PlainSqlite({}, kSchema);
+    PlainSqlite* made = owner->db.get();
     made->exec("BEGIN");
     sqlite3_stmt* add = made->prepare("INSERT INTO term(ref, chain, body) VALUES(?, 1, ?)");
     sqlite3_stmt* key = made->prepare("INSERT INTO k VALUES(?, ?, ?)");

@@ -77,19 +77,16 @@ bool same_file(const std::string& a, const std::string& b) {
 // ---- Word search ---------------------------------------------------------
 
 WordSearch::WordSearch(extdb::Database& db, extdb::TreeHandle tree, std::string_view word)
-    : db_(db), cursor_(db.new_cursor(tree)), field_(word_field(word)) {}
+    : field_(word_field(word)), walk_(db.key_walk(tree, field_ + "0000000000")) {}
 
-std::optional<extdb::KeyRef> WordSearch::next() {
-  // The cursor remembers the entry it stands on and re-seeks from it, so a
-  // step lands on the smallest entry after it in the tree as it stands.
-  if (!started_) {
-    started_ = true;
-    db_.key_search(cursor_, field_ + "0000000000");
-  } else if (!db_.key_next(cursor_)) {
-    return std::nullopt;
+const extdb::KeyRef* WordSearch::next() {
+  if (ended_) return nullptr;
+  const extdb::KeyRef* at = walk_.next();
+  // The word's entries end where the walk reaches another word's field.
+  if (!at || at->key.compare(0, field_.size(), field_) != 0) {
+    ended_ = true;
+    return nullptr;
   }
-  auto at = db_.key_current(cursor_);
-  if (!at || at->key.compare(0, 15, field_) != 0) return std::nullopt;
   return at;
 }
 
@@ -522,7 +519,7 @@ std::vector<std::string> KnowledgeBase::widen(const std::vector<std::string>& wo
 bool KnowledgeBase::search_word(Tree t, const std::string& word, FunctionRef<bool(Ref)> k) {
   WordSearch s(db(), tree(t), word);
   const int level = get_ind_stack_level();
-  for (auto at = s.next(); at; at = s.next()) {
+  for (const extdb::KeyRef* at = s.next(); at; at = s.next()) {
     if (k(at->ref)) return true;
     restore_ind_stack_level(level);  // resumed: back to the level it began at
   }
@@ -533,9 +530,9 @@ bool KnowledgeBase::subject_candidates(const std::vector<std::string>& subjects,
                                        FunctionRef<bool(Ref)> k) {
   extdb::Database& d = db();
   const auto every_key = [&] {
-    extdb::Cursor c = d.new_cursor(tree(subjs));
-    for (bool on = d.key_first(c); on; on = d.key_next(c))
-      if (auto at = d.key_current(c); at && k(at->ref)) return true;
+    extdb::KeyWalk walk = d.key_walk(tree(subjs), "");
+    for (const extdb::KeyRef* at = walk.next(); at; at = walk.next())
+      if (k(at->ref)) return true;
     return false;
   };
   if (subjects.empty()) return every_key();

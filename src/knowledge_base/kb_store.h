@@ -101,18 +101,19 @@ struct Clause {
 // last (the first call: the smallest entry of the word), in the tree as it
 // stands at that call: entries inserted behind the search are not seen,
 // entries inserted ahead of it are, and a deleted entry is passed over.
-// The search owns its cursor; it touches no other search's position.
+// The search owns its walk (extdb::KeyWalk); it touches no other search's
+// position.
 // REQUIRES: the tree stays open while the search is used.
 class WordSearch {
  public:
   WordSearch(extdb::Database& db, extdb::TreeHandle tree, std::string_view word);
-  std::optional<extdb::KeyRef> next();
+  // The next entry, valid until the next call; nullptr past the word's last.
+  const extdb::KeyRef* next();
 
  private:
-  extdb::Database& db_;
-  extdb::Cursor cursor_;
   std::string field_;
-  bool started_ = false;
+  extdb::KeyWalk walk_;
+  bool ended_ = false;
 };
 
 // ---- Work chains ---------------------------------------------------------

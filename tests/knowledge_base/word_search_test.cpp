@@ -64,7 +64,7 @@ TEST(WordSearch, MatchesTheSortedSetModelUnderRandomChanges) {
         if (expected[i].done) continue;
         const auto want = model_next(model, expected[i]);
         const auto got = searches[i]->next();
-        ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round << " step " << step;
+        ASSERT_EQ(got != nullptr, want.has_value()) << "round " << round << " step " << step;
         if (!want) {
           expected[i].done = true;
           continue;

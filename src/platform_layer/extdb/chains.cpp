@@ -234,8 +234,8 @@ namespace {
 // given back to the connection when the walk ends.
 class Walk {
  public:
-  Walk(Connection& c, std::int64_t chain) : c_(c), chain_(chain), s_(c.take_walk()) {}
-  ~Walk() { c_.give_back_walk(s_); }
+  Walk(Connection& c, std::int64_t chain) : c_(c), chain_(chain), s_(c.take_own(Sql::chain_walk)) {}
+  ~Walk() { c_.give_back_own(Sql::chain_walk, s_); }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 

@@ -95,6 +95,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = 
     "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup LIMIT 1",
     "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC LIMIT 1",
     "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup",
 };
 
 // How long a connection waits for a lock another connection holds before it
@@ -232,7 +233,7 @@ Connection::~Connection() {
   // the connection in any case; a change it could not checkpoint stays
   // committed in the log and is read back when the file is next opened.
   stmts_.fill(nullptr);
-  walks_free_.clear();
+  for (auto& free : own_free_) free.clear();
   while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
   sqlite3_close_v2(db_);
 }
@@ -272,23 +273,24 @@ void Connection::fail(int rc, std::string_view doing) {
   throw Error("database error (" + msg + ") in: " + std::string(doing));
 }
 
-sqlite3_stmt* Connection::take_walk() {
-  if (walks_free_.empty()) {
+sqlite3_stmt* Connection::take_own(Sql which) {
+  std::vector<sqlite3_stmt*>& free = own_free_[static_cast<std::size_t>(which)];
+  if (free.empty()) {
     sqlite3_stmt* s = nullptr;
-    const char* sql = kSql[static_cast<std::size_t>(Sql::chain_walk)];
+    const char* sql = kSql[static_cast<std::size_t>(which)];
     if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr); rc != SQLITE_OK)
       fail(rc, sql);
     return s;
   }
-  sqlite3_stmt* s = walks_free_.back();
-  walks_free_.pop_back();
+  sqlite3_stmt* s = free.back();
+  free.pop_back();
   return s;
 }
 
-void Connection::give_back_walk(sqlite3_stmt* s) noexcept {
+void Connection::give_back_own(Sql which, sqlite3_stmt* s) noexcept {
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
-  walks_free_.push_back(s);
+  own_free_[static_cast<std::size_t>(which)].push_back(s);
 }
 
 sqlite3_stmt* Connection::statement(Sql which) {

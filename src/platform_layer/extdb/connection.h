@@ -59,6 +59,7 @@ enum class Sql {
   key_first,
   key_last,
   chain_walk,
+  key_walk,
   count_  // number of statements
 };
 
@@ -144,10 +145,11 @@ class Connection {
 
   void exec(const char* sql);
   sqlite3_stmt* statement(Sql which);
-  // A statement of a chain walk (Sql::chain_walk) for one walk's own use,
-  // so that walks may nest; given back when the walk ends.
-  sqlite3_stmt* take_walk();
-  void give_back_walk(sqlite3_stmt* s) noexcept;
+  // A statement of a walk (Sql::chain_walk, Sql::key_walk)
+  // for one walk's own use, so that walks may nest and stay open across the
+  // other statements; given back, reset, when the walk ends.
+  sqlite3_stmt* take_own(Sql which);
+  void give_back_own(Sql which, sqlite3_stmt* s) noexcept;
   [[noreturn]] void fail(int rc, std::string_view doing);
 
   // -- State cached over the database; all changes go through this
@@ -228,7 +230,7 @@ class Connection {
   std::map<std::string, std::int64_t, std::less<>> chain_ids_;
   std::map<std::string, TreeInfo, std::less<>> trees_;
   std::map<std::int64_t, std::int64_t> last_pos_;
-  std::vector<sqlite3_stmt*> walks_free_;
+  std::array<std::vector<sqlite3_stmt*>, static_cast<std::size_t>(Sql::count_)> own_free_;
   std::uint64_t next_ref_ = 1;
   std::uint32_t page_size_ = 0;
 };

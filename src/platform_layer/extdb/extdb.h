@@ -32,6 +32,8 @@
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/facts/term.h"
 
+struct sqlite3_stmt;
+
 namespace velmor::extdb {
 
 using facts::Term;
@@ -178,6 +180,45 @@ enum class Place { in_memory, in_ems, in_file };
 
 class Connection;  // private: one SQLite connection with its statements
 
+// A forward walk over the entries of one tree in cursor order, made by
+// Database::key_walk. The first next() yields the smallest entry whose key
+// is at or after the walk's start; each next() after it yields the smallest
+// entry after the one it yielded last, in the tree as it stands at that
+// call: entries inserted behind the walk are not seen, entries inserted
+// ahead of it are, a deleted entry is passed over. Past the last entry the
+// walk has ended and yields nothing more.
+//
+// The walk keeps one statement of its own, so that while no entry of the
+// database changes a step is one step of that statement, and while it
+// stands on an entry the reads between its steps share its SQLite read
+// transaction; after any change (an insert, a delete, a rollback) it seeks
+// again from the entry it yielded last.
+// REQUIRES: the database stays open while the walk lives.
+class KeyWalk {
+ public:
+  KeyWalk(KeyWalk&& other) noexcept;
+  KeyWalk(const KeyWalk&) = delete;
+  KeyWalk& operator=(const KeyWalk&) = delete;
+  KeyWalk& operator=(KeyWalk&&) = delete;
+  ~KeyWalk();
+
+  // The next entry, valid until the next call; nullptr when the walk ended.
+  const KeyRef* next();
+
+ private:
+  friend class Database;
+  KeyWalk(Connection& conn, std::int64_t tree_id, bool duplicates, std::string_view from);
+
+  Connection* conn_;
+  sqlite3_stmt* s_;
+  std::int64_t tree_id_;
+  bool duplicates_;
+  bool started_ = false;
+  bool ended_ = false;
+  std::uint64_t seen_ = 0;  // the keys' version at the last step
+  KeyRef at_;               // the start, then the entry yielded last
+};
+
 // One open database. Obtained from a Registry; valid until the Registry
 // closes its selector. Not copyable.
 class Database {
@@ -318,6 +359,11 @@ class Database {
   // A new cursor of `tree`, before its first entry. Raises Error when the
   // tree is not open. A cursor of a tree that is later closed raises Error.
   Cursor new_cursor(TreeHandle tree);
+
+  // A walk over the entries of `tree` from the first whose key is at or
+  // after `from` (cut to the tree's key length); see KeyWalk. Raises Error
+  // when the tree is not open.
+  KeyWalk key_walk(TreeHandle tree, std::string_view from);
 
   // Cursor operations. Each has two forms: on the tree's own cursor, or on a
   // cursor made by new_cursor.

@@ -1,5 +1,6 @@
 // B+trees of the engine: entries (key, reference) in unsigned byte order,
 // with cursors that re-seek from the entry they stand on.
+#include <utility>
 #include <vector>
 
 #include "platform_layer/extdb/connection.h"
@@ -309,6 +310,65 @@ std::optional<KeyRef> Database::key_current(Cursor& c) {
     if (!seek(*conn_, t, c, at.key, at.ref)) return std::nullopt;
   }
   return CA::at(c);
+}
+
+KeyWalk Database::key_walk(TreeHandle tree, std::string_view from) {
+  const TreeInfo& t = open_tree_of(tree).info;
+  return KeyWalk(*conn_, t.id, t.duplicates, cut(from, t.key_length));
+}
+
+KeyWalk::KeyWalk(Connection& conn, std::int64_t tree_id, bool duplicates, std::string_view from)
+    : conn_(&conn), s_(conn.take_own(Sql::key_walk)), tree_id_(tree_id), duplicates_(duplicates) {
+  at_.key.assign(from);
+}
+
+KeyWalk::KeyWalk(KeyWalk&& other) noexcept
+    : conn_(other.conn_),
+      s_(std::exchange(other.s_, nullptr)),
+      tree_id_(other.tree_id_),
+      duplicates_(other.duplicates_),
+      started_(other.started_),
+      ended_(other.ended_),
+      seen_(other.seen_),
+      at_(std::move(other.at_)) {}
+
+KeyWalk::~KeyWalk() {
+  if (s_) conn_->give_back_own(Sql::key_walk, s_);
+}
+
+const KeyRef* KeyWalk::next() {
+  if (ended_) return nullptr;
+  // After a change the walk seeks again to the entries of the key it
+  // yielded last and passes over those up to that entry in (key, reference)
+  // order: in a tree without duplicates the key may now be held with
+  // another reference, which comes after the old entry when it is greater.
+  const bool reseek = started_ && seen_ != conn_->keys_version;
+  if (!started_ || reseek) {
+    sqlite3_reset(s_);
+    int rc = sqlite3_bind_int64(s_, 1, tree_id_);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_bind_blob(s_, 2, at_.key.data(), static_cast<int>(at_.key.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s_, 3, reseek && duplicates_ ? ref_value(at_.ref) : 0);
+    if (rc != SQLITE_OK) conn_->fail(rc, "binding");
+    started_ = true;
+  }
+  for (;;) {
+    const int rc = sqlite3_step(s_);
+    if (rc == SQLITE_DONE) {
+      ended_ = true;
+      sqlite3_reset(s_);
+      return nullptr;
+    }
+    if (rc != SQLITE_ROW) conn_->fail(rc, "walking a B+tree");
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(s_, 0));
+    const std::string_view k(key ? key : "", key ? static_cast<std::size_t>(sqlite3_column_bytes(s_, 0)) : 0);
+    const Ref ref(static_cast<std::uint32_t>(sqlite3_column_int64(s_, 1)));
+    if (reseek && k == at_.key && ref <= at_.ref) continue;
+    at_.key.assign(k);
+    at_.ref = ref;
+    seen_ = conn_->keys_version;
+    return &at_;
+  }
 }
 
 std::optional<Ref> Database::key_search(TreeHandle tree, std::string_view key) {
