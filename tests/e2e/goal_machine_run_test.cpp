@@ -28,11 +28,15 @@ TEST(GoalMachineRun, BreakEndsTheMachineAndTheRun) {
   EXPECT_TRUE(m.starts_with("\nAccepted.\nStarting virtual machine 1.0.\nNow I can't execute this action.")) << m;
   EXPECT_TRUE(m.ends_with("\nVirtual machine 1.0 is stopped.")) << m;  // Mary is kind. did not run
   EXPECT_FALSE(s.program().execution().vm_running());
+  // One Break, told once.
+  int breaks = 0;
   for (const gui::Question& q : s.dialogs.asked()) {
     if (q.kind == gui::QuestionKind::Error) {
       EXPECT_EQ(q.text, " Break.");
+      ++breaks;
     }
   }
+  EXPECT_EQ(breaks, 1);
 }
 
 }  // namespace
