@@ -3,6 +3,7 @@
 // a chain and for the same command standing as a goal that the inference
 // engine proves (a rule body, a condition, a question); and the proof of
 // the user's ehandler rules for a timer tick or a text from the peer.
+#include "knowledge_base/forget.h"
 #include "platform_layer/core/runtime_error.h"
 #include "reaction/reaction_impl.h"
 #include "term_conversion/conversion.h"
@@ -34,7 +35,7 @@ std::string Reactor::comm_remember(const sterm& fact) {
 }
 
 std::string Reactor::comm_forget(const sterm& fact) {
-  return "Deleted " + std::to_string(forget_facts(fact)) + ".";
+  return kb::deleted_text(kb::forget_facts(env_.kb, fact));
 }
 
 bool Reactor::comm_write(const sent& s) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "grammar/term_text.h"
+#include "knowledge_base/forget.h"
 #include "program_state/text_utils.h"
 #include "platform_layer/core/runtime_error.h"
 #include "reaction/reaction_impl.h"
@@ -228,7 +229,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
         auto head = conv::sent_list(grammar::cla_sent(rule->head));
         auto body = conv::body_list(rule->body);
         if (!head || !body) return std::nullopt;
-        return "Deleted " + std::to_string(forget_rules(*head, *body)) + ".";
+        return kb::deleted_text(kb::forget_rules(env_.kb, *head, *body));
       });
     } else if (w == "forget") {
       done = traced([&]() -> Outcome {

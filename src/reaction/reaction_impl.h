@@ -129,10 +129,6 @@ class Reactor {
   // after pass, until a pass brings nothing new.
   void insert_consc();
   bool select_sem(const sent& s);
-  // forget: the stored facts that equal `fact` (a variable of it matching
-  // anything, the same variable the same thing), deleted; their number.
-  int forget_facts(const sterm& fact);
-  int forget_rules(const sterm& head, const sterm& body);
   // The assignment to the innermost declared variable `name`: the value
   // of `expr` for the variable's kind; an undeclared name or an expression
   // without such a value writes its message and stops the run.
