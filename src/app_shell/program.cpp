@@ -89,7 +89,7 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       state, *dialogue_,
       [this](const grammar::sterm& t) { return reaction_->writer().to_str(t); },
       [this](const std::string& chain) { reaction_->tell_o(chain); }, &records,
-      peer_channel_.get(), &record_dialogs});
+      peer_channel_.get(), &record_dialogs, &graphics});
   engine_builtins_ = std::make_unique<builtins::EngineBuiltins>(*builtins_);
   reaction_ = std::make_unique<reaction::SentenceReaction>(
       reaction::ReactionEnv{state, *dialogue_, kb, semantics, forms_, *engine_builtins_});

@@ -19,6 +19,7 @@
 
 #include "grammar/forms.h"
 #include "grammar/semantics.h"
+#include "graphics/graphics.h"
 #include "knowledge_base/kb_store.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/facts/term.h"
@@ -105,12 +106,15 @@ class Program {
   record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
                                   state.databases, [this]() -> gui::Questions& { return state.questions(); },
                                   state.output, [] { gui::beep(); }}};
+  // The graphics window with the charts and the drawing of the draw built-in.
+  graphics::Graphics graphics{{state, &records}};
   // Reports and exports of its records, and the record dialogs over it.
   record_db::ReportWriter report_writer{
       {records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}};
-  record_db::RecordDialogs record_dialogs{{records, state.template_store, report_writer, state.main_facts,
-                                           state.db_config, state.databases, state.screen_settings,
-                                           [this] { remember_templates(); }, &state.chart_state}};
+  record_db::RecordDialogs record_dialogs{
+      {records, state.template_store, report_writer, state.main_facts, state.db_config, state.databases,
+       state.screen_settings, [this] { remember_templates(); }, &state.chart_state,
+       [this](gui::MainWindow& win) { return graphics.win_graph_Create(win).id(); }}};
 
   // The dialogue driver (made with the program, before start()).
   dialogue::Dialogue& dialogue() { return *dialogue_; }

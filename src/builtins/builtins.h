@@ -39,6 +39,9 @@ class RecordDialogs;
 namespace velmor::kb {
 class Engine;
 }
+namespace velmor::graphics {
+class Graphics;
+}
 
 namespace velmor::builtins {
 
@@ -68,6 +71,9 @@ struct BuiltinsEnv {
   // The record dialogs whose windows show("data") makes anew; nullptr: it
   // fails.
   record_db::RecordDialogs* record_dialogs = nullptr;
+  // The graphics window and the drawing of the draw built-in; nullptr: draw
+  // fails.
+  graphics::Graphics* graphics = nullptr;
 };
 
 class Builtins {

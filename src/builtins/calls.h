@@ -46,6 +46,8 @@ VELMOR_BUILTIN(show);
 VELMOR_BUILTIN(mark);
 VELMOR_BUILTIN(unmark);
 VELMOR_BUILTIN(change_type);
+// The drawing (draw_calls.cpp).
+VELMOR_BUILTIN(draw);
 // User files and the answer file (file_calls.cpp).
 VELMOR_BUILTIN(open_file);
 VELMOR_BUILTIN(close_file);

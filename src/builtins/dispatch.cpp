@@ -27,7 +27,7 @@ constexpr std::array kCalls{
     VELMOR_ENTRY(atan),        VELMOR_ENTRY(round),       VELMOR_ENTRY(trunc),      VELMOR_ENTRY(open_db),
     VELMOR_ENTRY(close_db),    VELMOR_ENTRY(ask),         VELMOR_ENTRY(property),   VELMOR_ENTRY(bin),
     VELMOR_ENTRY(browse),      VELMOR_ENTRY(show),        VELMOR_ENTRY(mark),       VELMOR_ENTRY(unmark),
-    VELMOR_ENTRY(change_type),
+    VELMOR_ENTRY(change_type), VELMOR_ENTRY(draw),
     VELMOR_ENTRY(open_file),   VELMOR_ENTRY(close_file),  VELMOR_ENTRY(write_file), VELMOR_ENTRY(write_answer),
     VELMOR_ENTRY(write_to),    VELMOR_ENTRY(stop),        VELMOR_ENTRY(tell),       VELMOR_ENTRY(time),
     VELMOR_ENTRY(date),        VELMOR_ENTRY(repeat_on),   VELMOR_ENTRY(repeat_off), VELMOR_ENTRY(beep),

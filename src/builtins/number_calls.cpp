@@ -1,13 +1,12 @@
 // The mathematical built-ins and the conversions between texts and
 // numbers or colours.
-#include <array>
 #include <utility>
 
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
-#include "builtins/colours.h"
 #include "builtins/numeric.h"
 #include "dialogue_loop/peer_channel.h"
+#include "graphics/colours.h"
 #include "platform_layer/core/numbers.h"
 
 namespace velmor::builtins {
@@ -22,20 +21,6 @@ Result unary(kb::Heap& h, kb::terml args, double (*f)(double)) {
   if (!x) return std::nullopt;
   return h.real_term(f(*x));
 }
-
-constexpr std::array<std::pair<std::string_view, std::uint32_t>, 11> kColours{{
-    {"red", 0x0000FF},
-    {"green", 0x00FF00},
-    {"blue", 0xFF0000},
-    {"cyan", 0xFFFF00},
-    {"magenta", 0xFF00FF},
-    {"yellow", 0x00FFFF},
-    {"black", 0},
-    {"dark_grey", 0x404040},
-    {"grey", 0x808080},
-    {"light_grey", 0xC0C0C0},
-    {"white", 0xFFFFFF},
-}};
 
 // The steps of str_int over a text element and an integer element.
 bool str_int_steps(kb::Heap& h, kb::term text, kb::term n) {
@@ -52,18 +37,6 @@ bool str_int_steps(kb::Heap& h, kb::term text, kb::term n) {
 }
 
 }  // namespace
-
-std::optional<std::uint32_t> colour_value(std::string_view name) {
-  for (const auto& [n, v] : kColours)
-    if (n == name) return v;
-  return std::nullopt;
-}
-
-std::optional<std::string_view> colour_name(std::uint32_t value) {
-  for (const auto& [n, v] : kColours)
-    if (v == value) return n;
-  return std::nullopt;
-}
 
 VELMOR_BUILTIN(exp) { return unary(h, args, math_exp); }
 VELMOR_BUILTIN(ln) { return unary(h, args, math_ln); }
@@ -139,14 +112,14 @@ VELMOR_BUILTIN(str_color) {
   const kb::term name = (*a)[0], colour = (*a)[1];
   const kb::term value = value_cell(h, colour);
   if (value_bound(h, name)) {
-    const auto c = colour_value(need_text(h, name));
+    const auto c = graphics::colour_value(need_text(h, name));
     if (c && h.unify(value, h.integer(*c))) return h.int_term(1);
     // A name outside the table, or a value that is not the name's: black.
     if (!h.unify(value, h.integer(0))) return std::nullopt;
     return h.int_term(0);
   }
   if (h.is_unbound(value)) return std::nullopt;
-  const auto n = colour_name(static_cast<std::uint32_t>(h.int_of(value)));
+  const auto n = graphics::colour_name(static_cast<std::uint32_t>(h.int_of(value)));
   if (!n) return std::nullopt;
   bind_text(h, name, *n);
   return h.int_term(1);

@@ -50,10 +50,7 @@ class RecordDialogs::Companions final : public RecordWindows {
   void show_description(const std::string& text) override {
     if (gui::Window* ed = d_.description()) ed->editor()->setText(text);
   }
-  void show_object(std::string_view) override {
-    d_.read_chart();
-    if (gui::Window* obj = d_.object_window()) obj->editor()->setText(d_.env_.store.current.get_obj());
-  }
+  void show_object(std::string_view kind) override { d_.show_object(kind); }
 
  private:
   RecordDialogs& d_;
@@ -148,7 +145,13 @@ void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& area
 }
 
 void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
-  // Every object type shows its object's text, chart data included.
+  object_area_ = area;
+  if (env_.open_graphics && env_.store.get_objtype() == "graphics") {
+    read_chart();
+    object_ = env_.open_graphics(win);
+    return;
+  }
+  // Every other object type shows its object's text.
   gui::ChildSpec layout;
   layout.title = "Text";
   layout.content = gui::ChildContent::Editor;
@@ -158,6 +161,18 @@ void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   object_ = w.id();
   read_chart();
   w.editor()->setText(env_.store.current.get_obj());
+}
+
+void RecordDialogs::show_object(std::string_view kind) {
+  gui::Window* obj = object_window();
+  const bool chart = env_.open_graphics && kind == "graphics";
+  if (obj != nullptr && !chart && obj->editor() != nullptr) {
+    obj->editor()->setText(env_.store.current.get_obj());
+    return;
+  }
+  if (obj == nullptr || win_ == nullptr || win_->destroyed()) return;
+  close_object();
+  open_object(*win_, object_area_);
 }
 
 void RecordDialogs::read_chart() {

@@ -59,6 +59,10 @@ class RecordDialogs {
     // The chart points, read from a graphics record's object when its
     // object window is made; nullptr: not read.
     st::ChartState* chart = nullptr;
+    // Makes the graphics window, the object window of a graphics record
+    // (placed and recorded by the graphics), in the main window; empty: a
+    // graphics record's object shows as text, as other objects do.
+    std::function<gui::WindowId(gui::MainWindow&)> open_graphics = {};
   };
 
   explicit RecordDialogs(Env env);
@@ -100,7 +104,13 @@ class RecordDialogs {
   // band of `dlg`; the ones open are replaced.
   void open_companions(gui::MainWindow& win, gui::Window& dlg, bool with_object);
   void open_description(gui::MainWindow& win, const gui::Rect& area);
+  // The object window for the current record's object kind: the graphics
+  // window for "graphics" (when it can be made), else the object editor at
+  // `area`.
   void open_object(gui::MainWindow& win, const gui::Rect& area);
+  // The object window of the record's object kind in place of the one
+  // open, at the object editor's last place.
+  void show_object(std::string_view kind);
   // The object window is made for the current record: a graphics record's
   // object is read as its chart points.
   void read_chart();
@@ -137,6 +147,8 @@ class RecordDialogs {
   gui::Gui* gui_ = nullptr;
   gui::MainWindow* win_ = nullptr;
   gui::WindowId template_ = 0, browse_ = 0, add_ = 0, description_ = 0, object_ = 0;
+  // Where the object editor was placed last.
+  gui::Rect object_area_;
   // The companion windows as the record screen sees them.
   class Companions;
   std::unique_ptr<Companions> companions_;

@@ -166,7 +166,12 @@ TEST_F(RecordCalls, ShowDataMakesTheRecordsWindowsAnewAndBinReadsTheChartShown) 
   ASSERT_NE(dialogs.description(), nullptr);
   EXPECT_NE(dialogs.description()->id(), description);
   EXPECT_NE(dialogs.description()->editor()->text().find("#note: typed"), std::string::npos);
-  EXPECT_EQ(dialogs.object_window()->editor()->text(), "10\n20\n14\n");
+  // A graphics record's object window is the graphics window with its
+  // chart, and the drawing window of the draw built-in.
+  ASSERT_NE(dialogs.object_window(), nullptr);
+  EXPECT_EQ(dialogs.object_window()->title(), "Graphics");
+  EXPECT_EQ(session.program().state.main_facts.first<state::obj_flag>()->win, dialogs.object_window()->id());
+  EXPECT_EQ(records().current.obj, "10\n20\n14\n");
   EXPECT_EQ(records().current.prevtype, "");
   EXPECT_EQ(call("show", list({free(kb::Form::s)})), "error 1040");
 
