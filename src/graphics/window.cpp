@@ -133,14 +133,16 @@ bool Graphics::create_graphics_obj() {
 namespace {
 
 // The parent of the description editor when the rolling chart may act:
-// the editor is open and the record's object is chart data or none yet
-// (numbers are never appended to a text or picture object).
+// the editor is open and the object is chart data: that of a graphics
+// record, none yet (or an empty one), or the object of no record (no
+// type). Numbers are never appended to a record's text or picture object.
 gui::Window* rolling_parent(state::ProgramState& st, record_db::RecordStore* records) {
   if (records == nullptr) return nullptr;
   const auto txt = st.main_facts.first<state::txt_flag>();
   gui::Window* editor = txt ? st.gui().find(txt->win) : nullptr;
   if (editor == nullptr || editor->parent() == nullptr) return nullptr;
-  if (records->current.obj && records->get_objtype() != "graphics") return nullptr;
+  const auto& obj = records->current.obj;
+  if (obj && !obj->empty() && records->current.type && records->get_objtype() != "graphics") return nullptr;
   return editor->parent();
 }
 
