@@ -179,6 +179,10 @@ TEST_F(RecordCalls, ShowDataMakesTheRecordsWindowsAnewAndBinReadsTheChartShown) 
   dialogs.browse_dialog()->control(record_db::kDownButton)->click();
   EXPECT_EQ(records().current.get_type(), "book");
   EXPECT_EQ(call("bin", list({i(3)})), "r(14)");
+  // Its object window is the object editor with its text again.
+  ASSERT_NE(dialogs.object_window(), nullptr);
+  ASSERT_NE(dialogs.object_window()->editor(), nullptr);
+  EXPECT_EQ(dialogs.object_window()->editor()->text(), "5\n6\n");
   session.quit();
 }
 

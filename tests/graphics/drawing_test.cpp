@@ -130,6 +130,28 @@ TEST_F(Drawing, CallsNoFormTakesFailQuietlyAndTakeNoNumber) {
   EXPECT_TRUE(objects().empty());
 }
 
+TEST_F(Drawing, AnUnboundElementTakesTheFormsKindOrEndsTheSentence) {
+  // Alone, a variable becomes the keyword "clear": the rolling chart's
+  // window opens in place of the object window.
+  s.program().state.main_facts.remove_all<state::obj_flag>();
+  s.run("#draw(@K).");
+  EXPECT_EQ(s.run_messages(), std::string(kEnd));
+  const auto obj_window = s.program().state.main_facts.first<state::obj_flag>();
+  ASSERT_TRUE(obj_window);
+  EXPECT_EQ(s.gui().find(obj_window->win)->title(), "Graphics");
+  attach();
+  // A value the form must read stops the sentence with the error of a free
+  // value (1040).
+  for (const std::string call : {"@K, 1.5, 2", "\"dot\", @X, 2", "\"set_dot\", @C, 2"}) {
+    const std::size_t asked = s.dialogs.asked().size();
+    s.run("#draw(" + call + ").");
+    ASSERT_EQ(s.dialogs.asked().size(), asked + 1) << call;
+    EXPECT_EQ(s.dialogs.asked().back().kind, gui::QuestionKind::Error) << call;
+    EXPECT_EQ(s.dialogs.asked().back().text, "Free variable in a built-in function.") << call;
+  }
+  EXPECT_TRUE(objects().empty());
+}
+
 TEST_F(Drawing, TheScaleIsSetByModeAndKeptWhenASettingIsRefused) {
   s.run("#draw(\"set_scale\", 2, 0, 0, 100, 100).");
   EXPECT_EQ(s.run_messages(), std::string(kEnd));  // mode 2 writes nothing
