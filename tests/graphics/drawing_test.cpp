@@ -362,6 +362,8 @@ TEST_F(Drawing, TheValueChartOfARecordsNumbers) {
       {"1\r\n2\r\n", "1.9", 2},     // a carriage return ends a line as well
       {"0\n-3\n", "", 0},           // nothing above 0
       {" 7 \n7x\n8\n", "7", 1},     // the data ends at a line that is no number
+      {"3\ninf\n4\n", "3", 1},       // nor are inf, nan and reals out of range numbers
+      {"3\n1e999\n4\n", "3", 1},
       {"5\n-1e300\n", "5", 2},      // a point far outside stays a device point
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -71,7 +72,12 @@ class CanvasWidget final : public QWidget, public ImageCanvas {
     grow(std::max(1, width()), std::max(1, height()));
   }
 
-  Size size() const override { return {width(), height()}; }
+  // The size the window's layout gives the widget, also right after the
+  // window was placed and before events were let through.
+  Size size() const override {
+    if (QWidget* parent = parentWidget(); parent != nullptr && parent->layout() != nullptr) parent->layout()->activate();
+    return {width(), height()};
+  }
 
   void clear(Colour colour) override {
     image_.fill(qcolour(colour));
