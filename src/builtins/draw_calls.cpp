@@ -70,14 +70,13 @@ class DrawKb {
  public:
   explicit DrawKb(kb::Engine& e) : e_(e) {}
 
-  // The first solution of `goal`, as proved; nullopt when none.
-  std::vector<sterm> solutions(const sterm& goal, bool first_only) {
+  // The solutions of `goal` as proved, in order.
+  std::vector<sterm> solutions(const sterm& goal) {
     std::vector<sterm> out;
     const kb::HeapScope scope(e_.heap());
     kb::Proof proof(e_, goal, e_.heap().fresh());
     while (proof.next()) {
       out.push_back(proof.out());
-      if (first_only) break;
     }
     return out;
   }
@@ -97,7 +96,7 @@ class DrawKb {
   // or 1 remembered when there is none.
   std::optional<int> inc_obj_count(const std::string& kind) {
     std::optional<std::int32_t> last;
-    for (const sterm& s : solutions(pred_fact("object_num", {sterm::s{kind}, sterm::v{"@Num#"}}), false)) {
+    for (const sterm& s : solutions(pred_fact("object_num", {sterm::s{kind}, sterm::v{"@Num#"}}))) {
       last = counter_value(s);
       if (last) break;
     }
@@ -116,9 +115,9 @@ class DrawKb {
       return false;
     });
     for (const sterm& h : heads) command("forget", h);
-    for (const char* name : {"object_num", "polyline"})
-      for (const sterm& s : solutions(pred_fact(name, {sterm::v{"@A#"}, sterm::v{"@B#"}}), false))
-        command("forget", s);
+    for (const sterm& pattern : {pred_fact("object_num", {sterm::v{"@Type#"}, sterm::v{"@Num#"}}),
+                                 pred_fact("polyline", {sterm::v{"@Name#"}, sterm::v{"@Num#"}})})
+      for (const sterm& s : solutions(pattern)) command("forget", s);
   }
 
  private:
