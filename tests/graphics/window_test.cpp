@@ -111,8 +111,13 @@ TEST_F(Window, TheRollingChartKeepsTheLastValuesInANewWindow) {
   for (gui::Window* c : s.program().main_window()->children()) charts += c->title() == "Graphics";
   EXPECT_EQ(charts, 1);  // each value's window replaced the one before
   // N = 0 keeps every value and counts nothing.
+  s.run("#draw(\"v\", 6.0, 0). #draw(\"v\", 1000000000.0, 0).");
+  EXPECT_EQ(rec.obj, "3\n4\n5.5\n6\n1.0E+09\n");
+  EXPECT_EQ(state::chart_value(s.program().state.chart_state, 5), 1e9);
+  // A last line without its line feed is joined by the next value.
+  rec.obj = "5";
   s.run("#draw(\"v\", 6.0, 0).");
-  EXPECT_EQ(rec.obj, "3\n4\n5.5\n6\n");
+  EXPECT_EQ(rec.obj, "56\n");
 
   // A record whose object is its text gets no numbers appended, and its
   // window stays; the call succeeds all the same.
