@@ -12,6 +12,7 @@
 #include "builtins/calls.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/session_state.h"
+#include "graphics/collision.h"
 #include "graphics/colours.h"
 #include "graphics/graphics.h"
 #include "knowledge_base/engine.h"
@@ -89,7 +90,7 @@ class DrawKb {
     const kb::term list = e_.heap().list(std::vector<kb::term>{*t});
     return e_.builtins().command(e_, 0, verb, list);
   }
-  void store(const sterm& head) { e_.knowledge_base().insert_kb(1, "draw_objects", head, sterm::a{"true"}); }
+  void store(const sterm& head) { e_.knowledge_base().insert_kb(1, graphics::kDrawObjects, head, sterm::a{"true"}); }
 
   // inc_obj_count: the next number of `kind`: the first counter
   // object_num(Kind, N) with an integer N forgotten and N + 1 remembered,
@@ -110,7 +111,7 @@ class DrawKb {
   // polyline name forgotten, one forget (and its line) each.
   void clear_obj() {
     std::vector<sterm> heads;
-    e_.knowledge_base().clause("draw_objects", [&](const kb::Clause& c) {
+    e_.knowledge_base().clause(graphics::kDrawObjects, [&](const kb::Clause& c) {
       heads.push_back(c.head);
       return false;
     });
