@@ -5,7 +5,9 @@
 // fact of chain "draw_objects" and then draw it; the settings forms set
 // the drawing's state. A form whose work fails after it matched leaves
 // what it did and fails the call.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builtins/call_args.h"
@@ -415,11 +417,65 @@ Result text(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
   return text_form(b, h, args, g, "text", 4);
 }
 
-// The forms in the order they are tried. The motion, change, delete and
-// test forms are not among them yet: their calls fail as an unknown form's.
-constexpr Form kForms[] = {rolling_chart, clear,   clear_obj, set_scale, set_dot, set_string, set_text,
-                           redraw_on,     redraw_off, set_font, dot,      line,    polyline,   end_polyline,
-                           rectangle,     ellipse, polygon,   string,    text};
+// The step of a test: exactly two numbers from `from` on; nullopt for any
+// other rest, with which a test finds nothing.
+std::optional<std::pair<double, double>> step(const kb::Heap& h, const std::vector<kb::term>& a, std::size_t from) {
+  if (a.size() != from + 2) return std::nullopt;
+  const auto dx = number(h, a[from]);
+  const auto dy = dx ? number(h, a[from + 1]) : std::nullopt;
+  if (!dy) return std::nullopt;
+  return std::pair{*dx, *dy};
+}
+
+// chk_restrict: Kind, Num and the step; succeeds when the moved object
+// meets nothing, and also when there is nothing to test (a rest of another
+// shape); fails after recording the collision it found.
+Result chk_restrict(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics&) {
+  const auto a = after_keyword(h, args, "chk_restrict");
+  if (!a || engine(b) == nullptr) return std::nullopt;
+  if (a->size() < 2) return done(h);
+  const kb::term kind_term = h.deref((*a)[0]);
+  std::optional<std::string> kind;
+  if (!h.is_unbound(kind_term)) {
+    if (!h.is_form(kind_term, kb::Form::s)) return done(h);
+    kind = need_text(h, kind_term);
+  }
+  const auto num = int_element(h, (*a)[1]);
+  if (!num) return done(h);
+  const auto d = step(h, *a, 2);
+  if (!d) return done(h);
+  if (!graphics::chk_restrict(engine(b)->knowledge_base(), b.env.state.output,
+                              kind ? std::optional<std::string_view>(*kind) : std::nullopt,
+                              static_cast<std::int32_t>(*num), d->first, d->second))
+    return std::nullopt;
+  return done(h);
+}
+
+// chk_link: "linear", "line", N1, "line", N2 and the step; fails when the
+// step brings the first point of line N2 into the box of line N1, succeeds
+// otherwise and for a rest of any other shape.
+Result chk_link(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics&) {
+  const auto a = after_keyword(h, args, "chk_link");
+  if (!a || engine(b) == nullptr) return std::nullopt;
+  const auto word = [&](std::size_t i, std::string_view w) {
+    return i < a->size() && h.unify((*a)[i], h.str(w));
+  };
+  if (a->size() != 7 || !word(0, "linear") || !word(1, "line") || !word(3, "line")) return done(h);
+  const auto n1 = int_element(h, (*a)[2]);
+  const auto n2 = n1 ? int_element(h, (*a)[4]) : std::nullopt;
+  const auto d = n2 ? step(h, *a, 5) : std::nullopt;
+  if (!d) return done(h);
+  if (!graphics::chk_link(engine(b)->knowledge_base(), static_cast<std::int32_t>(*n1),
+                          static_cast<std::int32_t>(*n2), d->first, d->second))
+    return std::nullopt;
+  return done(h);
+}
+
+// The forms in the order they are tried. The motion, change and delete
+// forms are not among them yet: their calls fail as an unknown form's.
+constexpr Form kForms[] = {rolling_chart, clear,      clear_obj, set_scale, set_dot, set_string,   set_text,
+                           redraw_on,     redraw_off, set_font,  dot,       line,    polyline,     end_polyline,
+                           rectangle,     ellipse,    polygon,   string,    text,    chk_restrict, chk_link};
 
 }  // namespace
 

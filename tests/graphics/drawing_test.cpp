@@ -330,6 +330,48 @@ TEST_F(Drawing, PolylinesArePointsJoinedUnderTheirName) {
   EXPECT_EQ(ops[0].op, Op::ellipse);
 }
 
+// The restriction and link tests typed as draw calls: a test that finds
+// nothing, or has nothing to test, succeeds; one that finds a collision or
+// a link fails, the collision recorded for the rules.
+TEST_F(Drawing, TheRestrictionAndLinkTestsAnswerBySuccessOrFailure) {
+  s.run("#draw(\"rectangle\", \"red\", 0, 0, 10, 10). #draw(\"rectangle\", \"red\", 20, 0, 30, 10). "
+        "#draw(\"line\", 0, 0, 10, 10). #draw(\"line\", 5, 5, 40, 40).");
+  const std::string drawn_vars = "draw_vars";
+  struct Case {
+    const char* call;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"\"chk_restrict\", \"rectangle\", 1, 5, 0", true},
+      {"\"chk_restrict\", \"rectangle\", 1, 10, 0", true},  // touching is apart
+      {"\"chk_restrict\", \"dot\", 1, 0, 0", true},          // nothing to test
+      {"\"chk_restrict\", \"line\", 99, 0, 0", true},
+      {"\"chk_restrict\", \"rectangle\", 1", true},
+      {"\"chk_restrict\", \"rectangle\", 1, 1, 2, 3", true},
+      {"\"chk_link\", \"linear\", \"line\", 1, \"line\", 2, 20, 0", true},
+      {"\"chk_link\", \"linear\", \"line\", 1, \"line\", 2", true},
+      {"\"chk_link\", \"straight\", \"line\", 1, \"line\", 2, 0, 0", true},
+      {"\"chk_link\", \"linear\", \"line\", 1, \"line\", 2, 0, 0", false},
+      {"\"chk_link\", \"linear\", \"line\", 1, \"line\", 2, 1, 2.5", false},
+  };
+  for (const Case& c : cases) {
+    s.run("#draw(" + std::string(c.call) + ").");
+    EXPECT_EQ(s.run_messages(), (c.succeeds ? "" : std::string(kCannot)) + std::string(kEnd)) << c.call;
+  }
+  EXPECT_TRUE(chain(drawn_vars).empty());
+  // Moved by 15, rectangle 1 would meet rectangle 2: the test fails and the
+  // meeting is recorded, the tested object first.
+  s.run("#draw(\"chk_restrict\", \"rectangle\", 1, 15, 0).");
+  EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd));
+  EXPECT_EQ(chain(drawn_vars), std::vector<std::string>{
+                                   "c(\"pred\",[pred(\"collision\",[s(\"rectangle\"),i(1),s(\"rectangle\"),i(2)])])"});
+  // An unbound number is an error of the sentence.
+  const std::size_t asked = s.dialogs.asked().size();
+  s.run("#draw(\"chk_restrict\", \"rectangle\", @N, 15, 0).");
+  ASSERT_EQ(s.dialogs.asked().size(), asked + 1);
+  EXPECT_EQ(s.dialogs.asked().back().text, "Free variable in a built-in function.");
+}
+
 TEST_F(Drawing, TheValueChartOfARecordsNumbers) {
   state::put_graph(s.program().state.chart_state, "10\n20\n14\n");
   g().draw_graph(canvas);
