@@ -53,8 +53,8 @@ bool Graphics::dr_set_scale(int mode, double x0, double y0, double x1, double y1
   double kx = w / dx, ky = h / dy;
   if (mode == 1) {
     kx = ky = w < h ? w / dx : h / dy;
-    write_line("(X0,Y0,X1,Y1) -> (" + core::format_real(x0) + ", " + core::format_real(y0) + ", " +
-               core::format_real(x0 + w / kx) + ", " + core::format_real(y0 + h / ky) + ")");
+    write_line("(X0,Y0,X1,Y1) -> (" + core::format_real_fixed(x0) + ", " + core::format_real_fixed(y0) + ", " +
+               core::format_real_fixed(x0 + w / kx) + ", " + core::format_real_fixed(y0 + h / ky) + ")");
   }
   drawing.replace(dr_scale{x0, y0, size.height, kx, ky});
   return true;

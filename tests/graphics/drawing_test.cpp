@@ -70,7 +70,7 @@ TEST_F(Drawing, DotsAreNumberedPerKindStoredAndDrawnAtTheDefaultScale) {
   auto ops = drawn("#draw(\"dot\", 10, 20).");
   // The first number of a kind is remembered; the first drawing makes the
   // default scale, mode 1 over (0, 0)-(100, 100), and writes its line.
-  EXPECT_EQ(s.run_messages(), lines({"Accepted.", "(X0,Y0,X1,Y1) -> (0, 0, 133.3333333, 100)"}));
+  EXPECT_EQ(s.run_messages(), lines({"Accepted.", "(X0,Y0,X1,Y1) -> (0, 0, 133.3333333333, 100)"}));
   EXPECT_EQ(objects(), std::vector<std::string>{obj("s(\"dot\"),i(1),r(0),col(0),r(10),r(20)")});
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].op, Op::ellipse);
@@ -163,7 +163,7 @@ TEST_F(Drawing, TheScaleIsSetByModeAndKeptWhenASettingIsRefused) {
 
   canvas.resize({300, 400});  // narrower than high: the width's factor for both axes
   s.run("#draw(\"set_scale\", 1, 0, 100, 100, 0).");
-  EXPECT_EQ(s.run_messages(), lines({"(X0,Y0,X1,Y1) -> (0, 100, 100, 233.3333333)"}));
+  EXPECT_EQ(s.run_messages(), lines({"(X0,Y0,X1,Y1) -> (0, 100, 100, 233.3333333333)"}));
   sc = g().drawing.first<graphics::dr_scale>();
   EXPECT_EQ(sc->kx, 3.0);
   EXPECT_EQ(sc->ky, 3.0);

@@ -75,6 +75,17 @@ std::string format_real(double d) {
   return out;
 }
 
+std::string format_real_fixed(double d) {
+  if (!std::isfinite(d)) return format_real(d);
+  char buf[400];  // the largest double has 309 digits before the point
+  const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
+  std::string out(buf, static_cast<std::size_t>(res.ptr - buf));
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  if (out == "-0") out = "0";
+  return out;
+}
+
 std::optional<std::int64_t> parse_int(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::int64_t value = 0;

@@ -21,6 +21,15 @@ namespace velmor::core {
 // finite are written "nan", "inf" and "-inf". Independent of the locale.
 std::string format_real(double d);
 
+// Writes `d` in fixed-point notation rounded to ten digits after the point,
+// trailing zeros of the fraction dropped and the point dropped when no
+// fraction is left; never an exponent (the drawing's scale line):
+//   133.33333333333 -> "133.3333333333", 100.0 -> "100", -0.25 -> "-0.25",
+//   1e20 -> "100000000000000000000", 1e-11 -> "0".
+// -0.0 and values that round to 0 are written "0"; values that are not
+// finite as format_real writes them. Independent of the locale.
+std::string format_real_fixed(double d);
+
 // Reads a whole text as a decimal integer: an optional "-" and digits,
 // nothing else (no blanks, no "+"). std::nullopt when the text is not such a
 // number or does not fit in 64 bits.

@@ -111,6 +111,20 @@ TEST(FormatReal, IgnoresTheLocale) {
   EXPECT_EQ(parsed, 2.5);
 }
 
+TEST(FormatRealFixed, RoundsToTenDecimalsWithoutAnExponent) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {400.0 / 3.0, "133.3333333333"}, {100.0, "100"},       {0.0, "0"},
+      {-0.0, "0"},                     {-0.25, "-0.25"},     {2.0 / 3.0, "0.6666666667"},
+      {1e20, "100000000000000000000"}, {1e-11, "0"},         {-1e-11, "0"},
+      {0.5e-9, "0.0000000005"},        {1234567.0, "1234567"}, {1.0E+09, "1000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_real_fixed(c.value), c.text) << c.value;
+  EXPECT_EQ(format_real_fixed(std::numeric_limits<double>::infinity()), "inf");
+}
+
 TEST(ParseInt, TakesOnlyAWholeDecimalInteger) {
   EXPECT_EQ(parse_int("12"), 12);
   EXPECT_EQ(parse_int("-7"), -7);
