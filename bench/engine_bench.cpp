@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/facts/term_text.h"
 #include "ratio_reporter.h"
 #include "term_conversion/conversion.h"

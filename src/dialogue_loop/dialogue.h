@@ -22,16 +22,18 @@
 #include "grammar/semantics.h"
 #include "grammar/sentence_readings.h"
 #include "knowledge_base/trace_wait.h"
-#include "lexicon/dictionary.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/facts/term.h"
 #include "platform_layer/gui/gui.h"
 
-// Only referred to here; sentence_term.h, costly to compile, is included
-// where a sentence is taken apart.
+// Only referred to here; sentence_term.h and the dictionary, costly to
+// compile, are included where a sentence is taken apart or a word looked up.
 namespace velmor::grammar {
 struct sent;
 }  // namespace velmor::grammar
+namespace velmor::lexicon {
+class Dictionary;
+}  // namespace velmor::lexicon
 
 namespace velmor::dialogue {
 

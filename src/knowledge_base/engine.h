@@ -28,15 +28,23 @@
 #include <vector>
 
 #include "grammar/semantics.h"
-#include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "knowledge_base/engine_term.h"
-#include "knowledge_base/kb_store.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/core/runtime_error.h"
 
+// Only referred to here; the sentence terms and the knowledge base
+// (kb_store.h) are costly to compile and are included where they are used.
+namespace velmor::grammar {
+struct sent;
+}  // namespace velmor::grammar
+
 namespace velmor::kb {
 
+class KnowledgeBase;
+struct Clause;
+
+using grammar::sterm;
 using grammar::sterml;
 
 // The runtime error code of division of a non-zero number by zero.

@@ -10,6 +10,7 @@
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/kb_store.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::kb {

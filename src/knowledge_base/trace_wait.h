@@ -5,10 +5,11 @@
 // resume(); every running wait then tests its condition again.
 #pragma once
 
-#include <QEventLoop>
-
-#include <algorithm>
 #include <vector>
+
+// Only pointed to here: Qt's headers are costly to compile and stay in
+// trace_wait.cpp.
+class QEventLoop;
 
 namespace velmor::kb {
 
@@ -20,20 +21,16 @@ class TraceWait {
   // first, and the outer one then tests its own condition.
   template <class Holds>
   void wait_while(Holds holds) {
-    while (holds()) {
-      QEventLoop loop;
-      loops_.push_back(&loop);
-      loop.exec();
-      loops_.erase(std::find(loops_.begin(), loops_.end(), &loop));
-    }
+    while (holds()) wait_once();
   }
   // Wakes every running wait.
-  void resume() {
-    for (QEventLoop* loop : loops_) loop->quit();
-  }
+  void resume();
   bool waiting() const { return !loops_.empty(); }
 
  private:
+  // One local event loop, until resume() ends it.
+  void wait_once();
+
   std::vector<QEventLoop*> loops_;
 };
 

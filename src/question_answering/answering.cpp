@@ -2,6 +2,7 @@
 // the full and short answers of wh-questions.
 #include "grammar/question_vars.h"
 #include "question_answering/answering_impl.h"
+#include "knowledge_base/kb_store.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/pickers.h"
 

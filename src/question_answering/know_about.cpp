@@ -1,6 +1,7 @@
 // What is known about a noun phrase: every stored fact one of whose simple
 // noun phrases matches it, written as English in storage order.
 #include "question_answering/answering_impl.h"
+#include "knowledge_base/kb_store.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/pickers.h"
 

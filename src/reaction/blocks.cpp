@@ -3,6 +3,7 @@
 // chapter or a compiled chain.
 #include <functional>
 
+#include "grammar/parse.h"
 #include "platform_layer/gui/main_window.h"
 #include "program_state/text_utils.h"
 #include "reaction/reaction_impl.h"

@@ -3,6 +3,7 @@
 // the first alternative that accepts the sentence ends the reaction.
 #include <functional>
 
+#include "grammar/parse.h"
 #include "grammar/term_text.h"
 #include "knowledge_base/forget.h"
 #include "program_state/text_utils.h"

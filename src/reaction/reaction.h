@@ -24,13 +24,25 @@
 #include <string_view>
 
 #include "dialogue_loop/dialogue.h"
-#include "english_writer/english_writer.h"
-#include "grammar/parse.h"
 #include "grammar/semantics.h"
-#include "grammar/sentence_term.h"
-#include "knowledge_base/engine.h"
-#include "knowledge_base/kb_store.h"
+#include "grammar/tokens.h"
 #include "program_state/program_state.h"
+
+// Only referred to here: the sentence terms, the engine, the knowledge base
+// and the writers are costly to compile and are included where they are used.
+namespace velmor::grammar {
+struct sent;
+struct nounp1;
+class FormSource;
+}  // namespace velmor::grammar
+namespace velmor::kb {
+class Builtins;
+class Engine;
+class KnowledgeBase;
+}  // namespace velmor::kb
+namespace velmor::english {
+class EnglishWriter;
+}  // namespace velmor::english
 
 namespace velmor::reaction {
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "english_writer/english_writer.h"
+#include "grammar/sentence_term.h"
 #include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
 #include "reaction/reaction.h"
 
 namespace velmor::reaction {

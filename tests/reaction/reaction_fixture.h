@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grammar/sentence_term.h"
 #include "reaction/reaction.h"
 #include "support/dialogue_harness.h"
 
