@@ -7,6 +7,7 @@
 #include "command_execution/forecasts.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
+#include "english_writer/english_writer.h"
 #include "question_answering/question_answering.h"
 #include "reaction/reaction.h"
 #include "record_db/field_dictionary.h"

@@ -20,13 +20,25 @@
 #include <string_view>
 
 #include "dialogue_loop/dialogue.h"
-#include "english_writer/english_writer.h"
-#include "grammar/sentence_term.h"
-#include "knowledge_base/engine.h"
-#include "knowledge_base/kb_store.h"
 #include "program_state/program_state.h"
-#include "question_answering/question_answering.h"
 #include "reaction/reaction.h"
+
+// Only referred to here; their headers are costly to compile and are
+// included where they are used.
+namespace velmor::grammar {
+struct sent;
+class FormSource;
+}  // namespace velmor::grammar
+namespace velmor::kb {
+class Engine;
+class KnowledgeBase;
+}  // namespace velmor::kb
+namespace velmor::english {
+class EnglishWriter;
+}  // namespace velmor::english
+namespace velmor::qa {
+class QuestionAnswering;
+}  // namespace velmor::qa
 
 namespace velmor::exec {
 

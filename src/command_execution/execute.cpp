@@ -9,6 +9,7 @@
 #include "command_execution/forecasts.h"
 #include "command_execution/recognise.h"
 #include "grammar/parse.h"
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/core/runtime_error.h"
 #include "term_conversion/pickers.h"
 

@@ -7,6 +7,8 @@
 #include "builtins/waits.h"
 #include "command_execution/command_execution.h"
 #include "command_execution/execute_impl.h"
+#include "english_writer/english_writer.h"
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/core/runtime_error.h"
 #include "question_answering/question_answering.h"
 #include "term_conversion/conversion.h"

@@ -5,7 +5,10 @@
 #include "command_execution/command_execution.h"
 #include "command_execution/execute_impl.h"
 #include "grammar/parse.h"
+#include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/core/runtime_error.h"
+#include "question_answering/question_answering.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::exec {

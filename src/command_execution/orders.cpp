@@ -7,7 +7,9 @@
 #include "command_execution/execute_impl.h"
 #include "command_execution/recognise.h"
 #include "grammar/parse.h"
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/core/runtime_error.h"
+#include "question_answering/question_answering.h"
 #include "term_conversion/pickers.h"
 
 namespace velmor::exec {

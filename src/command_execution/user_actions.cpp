@@ -2,6 +2,8 @@
 // as a goal against the knowledge base; its rules' bodies do the work.
 #include "command_execution/command_execution.h"
 #include "command_execution/execute_impl.h"
+#include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::exec {

@@ -1,6 +1,9 @@
 // Verb agreement: the verb of a derived statement put into the form that
 // its subject calls for.
 #include "question_answering/question_answering.h"
+
+#include "grammar/forms.h"
+#include "grammar/sentence_term.h"
 #include "term_conversion/pickers.h"
 
 namespace velmor::qa {

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "dialogue_loop/dialogue.h"
+#include "english_writer/english_writer.h"
+#include "grammar/sentence_term.h"
+#include "knowledge_base/engine.h"
 #include "question_answering/question_answering.h"
 
 namespace velmor::qa {

@@ -19,12 +19,26 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue_loop/dialogue.h"
-#include "english_writer/english_writer.h"
-#include "grammar/parse.h"
-#include "grammar/sentence_term.h"
-#include "knowledge_base/engine.h"
+#include "knowledge_base/engine_term.h"
 #include "platform_layer/core/function_ref.h"
+
+// Only referred to here; their headers are costly to compile and are
+// included where they are used.
+namespace velmor::grammar {
+struct sent;
+struct nounp1;
+struct words1;
+class FormSource;
+}  // namespace velmor::grammar
+namespace velmor::dialogue {
+class Dialogue;
+}  // namespace velmor::dialogue
+namespace velmor::kb {
+class Engine;
+}  // namespace velmor::kb
+namespace velmor::english {
+class EnglishWriter;
+}  // namespace velmor::english
 
 namespace velmor::qa {
 
