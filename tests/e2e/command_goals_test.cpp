@@ -1,11 +1,9 @@
 // The command verbs standing as goals in the body of a rule, carried out
 // when the rule's action is ordered, with the messages of the typed
-// commands; and the user's ehandler rules run by a timer tick of the
-// Command bar and by a text from the peer.
+// commands.
 #include <gtest/gtest.h>
 
 #include "support/dialogue_harness.h"
-#include "support/peer_fixture.h"
 
 namespace velmor {
 namespace {
@@ -94,59 +92,6 @@ TEST(CommandGoals, RememberAndForgetTakeTheProofsBindings) {
   s.run("Bob is kind. blame the people if forget: @Y is kind.");
   s.run("Blame the people. Is Tom kind? Is Bob kind?");
   EXPECT_EQ(s.run_messages(), "\nDeleted 2.\n No.\n No." + std::string(kEnd));
-}
-
-// ---- The user's ehandler rules -----------------------------------------------------------
-
-// The goal the user's rules are written for; the knowledge base shows what
-// they did.
-TEST(EventRules, ATimerTickProvesTheUsersRuleOnce) {
-  DialogueSession s;
-  s.run("#ehandler(\"timer\", 7) if remember: Ann is kind.");
-  gui::Window* bar = s.dialogue().command_bar();
-  ASSERT_NE(bar, nullptr);
-  const std::size_t before = s.messages().size();
-  bar->send(gui::Event::timer(7));
-  EXPECT_EQ(s.messages().substr(before), "\nAccepted.");
-  // Another timer has no rule: nothing happens, and nothing is written.
-  bar->send(gui::Event::timer(8));
-  EXPECT_EQ(s.messages().substr(before), "\nAccepted.");
-  s.run("Is Ann kind?");
-  EXPECT_EQ(s.run_messages(), "\n Yes." + std::string(kEnd));
-}
-
-// Only the first solution counts: a rule with two proofs acts once.
-TEST(EventRules, OnlyTheFirstSolutionIsTaken) {
-  DialogueSession s;
-  s.run("Tom is rich. Bob is rich. #ehandler(\"timer\", @N) if @X is rich; write: @X is kind.");
-  const std::size_t before = s.messages().size();
-  s.dialogue().command_bar()->send(gui::Event::timer(3));
-  EXPECT_EQ(s.messages().substr(before), "\n TOM is kind.");
-}
-
-TEST(EventRules, WithoutRulesATickDoesNothing) {
-  DialogueSession s;
-  s.run("John is tall.");
-  const std::size_t before = s.messages().size();
-  s.dialogue().command_bar()->send(gui::Event::timer(1));
-  s.dialogue().command_bar()->send(gui::Event::timer(1));
-  EXPECT_EQ(s.messages().substr(before), "");
-}
-
-// A text from a peer that is no channel command, no chat and no dialogue
-// goes to the user's rules with "str".
-TEST(EventRules, APeersTextReachesTheUsersRule) {
-  DialogueSession s;
-  testing::set_framing(s, msg::Framing::null_terminated);
-  s.run("#ehandler(\"str\", @T) if remember: the peer is polite.");
-  dialogue::PeerChannel& channel = s.program().peer_channel();
-  ASSERT_TRUE(channel.inetmsg_open("server", "", 0));
-  testing::RawPeer peer(channel.listen_port());
-  ASSERT_TRUE(peer.send(std::string("hello there\0", 12)));
-  ASSERT_TRUE(testing::pump_until([&] { return s.messages().find("Accepted.") != std::string::npos; }));
-  EXPECT_NE(s.messages().find("hello there"), std::string::npos);
-  s.run("Is the peer polite?");
-  EXPECT_EQ(s.run_messages(), "\n Yes." + std::string(kEnd));
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The answer stream into "answer.txt" and the answer window, the Trace bar
+// and the small services of the dialogue, as the user drives them.
+#include <gtest/gtest.h>
+
+#include "support/dialogue_harness.h"
+#include "support/recording_reaction.h"
+
+namespace velmor {
+namespace {
+
+using testing::DialogueSession;
+using testing::RecordingReaction;
+
+bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// An answering step as the reaction performs it: the answer file opened,
+// a line written, closed, and shown in the answer window.
+void answer(dialogue::Dialogue& d, const std::string& line) {
+  d.open_ansstream();
+  d.output().write(line);
+  d.close_ansstream();
+  d.show_answers();
+}
+
+TEST(AnswerStream, EachAnswerReplacesTheLastUnlessAnswersAreAdded) {
+  DialogueSession s;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) { answer(d, "Answer " + std::to_string(i) + ".\n"); };
+  s.dialogue().set_reaction(&r);
+  s.run("Tom is a man. Ann is a woman.");
+  EXPECT_EQ(s.answer_file(), "Answer 1.\n");
+  EXPECT_EQ(s.answers(), "Answer 1.\n");
+  // The answers went to the file, not the message window.
+  EXPECT_FALSE(has(s.run_messages(), "Answer")) << s.run_messages();
+
+  s.dialogue().session.add(dialogue::add_flag{});
+  s.run("Tom is a man. Ann is a woman. Tom is a man.");
+  EXPECT_EQ(s.answer_file(), "Answer 1.\nAnswer 2.\nAnswer 3.\nAnswer 4.\n");
+  EXPECT_EQ(s.answers(), s.answer_file());
+  // A window the user edited meanwhile is shown whole again.
+  s.dialogue().answer_window()->editor()->setText("typed");
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.answers(), s.answer_file());
+}
+
+TEST(AnswerStream, StreamTextIsTheAnswerFileAndEmptyOutsideALocalRun) {
+  DialogueSession s;
+  dialogue::Dialogue& d = s.dialogue();
+  EXPECT_EQ(d.stream_str(), std::string());  // no run: nothing collected
+  std::optional<std::string> during;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& dd, std::size_t, const std::string&) { during = dd.stream_str(); };
+  d.set_reaction(&r);
+  ASSERT_FALSE(s.answer_file_exists());
+  s.run("Tom is a man.");
+  EXPECT_EQ(during, std::string());
+  EXPECT_TRUE(s.answer_file_exists());  // made empty by stream_str
+  EXPECT_TRUE(d.chk_write_inet("#msg(\"Yes\")"));  // a local run sends nothing
+}
+
+TEST(AnswerStream, WriteStreamShowsTheLineInTheAnswerWindow) {
+  DialogueSession s;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) {
+    d.open_ansstream();
+    EXPECT_TRUE(d.write_stream("John likes Mary."));
+    d.close_ansstream();
+  };
+  s.dialogue().set_reaction(&r);
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.answers(), "John likes Mary.");
+  EXPECT_EQ(s.answer_file(), "John likes Mary.");
+}
+
+TEST(TraceBar, OpensOnceClosesAtTheRunsEndAndItsCloseBoxReleasesTheWait) {
+  DialogueSession s;
+  dialogue::Dialogue& d = s.dialogue();
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& dd, std::size_t i, const std::string&) {
+    ASSERT_TRUE(dd.dlg_continue_Create1());
+    ASSERT_TRUE(dd.dlg_continue_Create1());  // a second trace step finds it open
+    gui::Window* bar = dd.trace_bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->title(), "   Trace");
+    dd.session.add(dialogue::wait_click_flag{});
+    if (i == 0) {
+      bar->control(1)->click();  // Continue
+      EXPECT_FALSE(dd.session.contains<dialogue::wait_click_flag>());
+      EXPECT_NE(dd.trace_bar(), nullptr);
+    } else {
+      bar->close();  // the close box acts as Continue
+      EXPECT_FALSE(dd.session.contains<dialogue::wait_click_flag>());
+      EXPECT_EQ(dd.trace_bar(), nullptr);
+    }
+  };
+  d.set_reaction(&r);
+  s.run("Tom is a man. Ann is a woman.");
+  EXPECT_EQ(r.texts().size(), 2u);
+  EXPECT_EQ(d.trace_bar(), nullptr);
+  EXPECT_FALSE(d.session.contains<dialogue::dlg_continue_flag>());
+}
+
+TEST(TraceBar, BreakReleasesTheWaitSetsBreakAndCloses) {
+  DialogueSession s;
+  dialogue::Dialogue& d = s.dialogue();
+  ASSERT_TRUE(d.dlg_continue_Create1());
+  d.session.add(dialogue::wait_click_flag{});
+  d.trace_bar()->control(2)->click();
+  EXPECT_TRUE(d.session.contains<dialogue::break_flag>());
+  EXPECT_FALSE(d.session.contains<dialogue::wait_click_flag>());
+  EXPECT_EQ(d.trace_bar(), nullptr);
+}
+
+TEST(SmallServices, YesNoWithHelpAsksAgainAndSaveWritesTheCombination) {
+  DialogueSession s;
+  dialogue::Dialogue& d = s.dialogue();
+  s.dialogs.answerList(2);  // Help
+  s.dialogs.answerList(2);  // Help
+  s.dialogs.answerList(1);  // No
+  EXPECT_EQ(d.yes_no(1, 1), 2);
+  int notes = 0;
+  for (const auto& q : s.dialogs.asked()) notes += q.text == "  Help file is not available.";
+  EXPECT_EQ(notes, 2);
+
+  RecordingReaction r;
+  std::vector<bool> stops;
+  r.step = [&](dialogue::Dialogue& dd, std::size_t, const std::string&) {
+    dd.open_ansstream();
+    stops.push_back(dd.yes_no_comb({"apples", "pears"}, 2.5));  // Save
+    dd.output().write("\nNext combination?");                     // still to the answer file
+    stops.push_back(dd.yes_no_comb({"plums"}, 1.0));            // Yes: go on
+    stops.push_back(dd.yes_no_comb({"figs"}, 1.0));             // closed: stop
+    dd.close_ansstream();
+  };
+  d.set_reaction(&r);
+  s.dialogs.answerList(2);
+  s.dialogs.answerList(0);
+  s.dialogs.answerList(-1);
+  s.run("Tom is a man.");
+  EXPECT_EQ(stops, (std::vector<bool>{false, false, true}));
+  // The saved copy is appended through its own handle; the answer stream
+  // stays the current output and goes on after it.
+  EXPECT_EQ(s.answer_file(), "\napples\npears\n        Rest: 2.5\n******************\nNext combination?");
+  EXPECT_FALSE(has(s.run_messages(), "Next combination?")) << s.run_messages();
+}
+
+}  // namespace
+}  // namespace velmor
