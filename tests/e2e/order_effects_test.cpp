@@ -6,26 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "command_execution/command_execution.h"
+#include "e2e/order_replies.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor {
 namespace {
 
+using testing::count;
 using testing::DialogueSession;
-
-constexpr std::string_view kEnd = "\nSet cursor in front of the sentence.";
-constexpr std::string_view kCannot = "\nNow I can't execute this action.";
-
-std::string lines(std::initializer_list<std::string_view> replies) {
-  std::string out;
-  for (std::string_view r : replies) out += "\n" + std::string(r);
-  return out;
-}
-
-template <class F>
-std::size_t count(DialogueSession& s) {
-  return s.dialogue().session.count<F>();
-}
+using testing::kCannot;
+using testing::kEnd;
+using testing::lines;
 
 // "Add answer." keeps the answers of later questions and shows the whole
 // answer file; "Overwrite answer." makes the next answer replace it. Both

@@ -3,26 +3,17 @@
 // its "already" reply, and the shapes each one is recognised by.
 #include <gtest/gtest.h>
 
+#include "e2e/order_replies.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor {
 namespace {
 
+using testing::count;
 using testing::DialogueSession;
-
-constexpr std::string_view kEnd = "\nSet cursor in front of the sentence.";
-constexpr std::string_view kCannot = "\nNow I can't execute this action.";
-
-std::string lines(std::initializer_list<std::string_view> replies) {
-  std::string out;
-  for (std::string_view r : replies) out += "\n" + std::string(r);
-  return out;
-}
-
-template <class F>
-std::size_t count(DialogueSession& s) {
-  return s.dialogue().session.count<F>();
-}
+using testing::kCannot;
+using testing::kEnd;
+using testing::lines;
 
 // Stop ends the text at once; the first order of the table that a sentence
 // holds is the one carried out.

@@ -6,17 +6,12 @@
 namespace velmor {
 namespace {
 
+using testing::compile;
 using testing::DialogueSession;
 using testing::errors;
 using testing::FakeExecution;
 using testing::kNoRunState;
 using testing::run_state;
-
-// Compiles `body` into chain `name`.
-std::string compile(std::string_view name, std::string_view body) {
-  return "block: \"compile to\" \"" + std::string(name) + "\". " + std::string(body) + " end block: \"compile\". ";
-}
-
 
 // Telling: stored facts replace each other in the answer window; the first
 // is a heading with a line break before and after it.

@@ -42,6 +42,11 @@ class FakeExecution : public reaction::OrderExecution {
   }
 };
 
+// Compiles `body` into chain `name`.
+inline std::string compile(std::string_view name, std::string_view body) {
+  return "block: \"compile to\" \"" + std::string(name) + "\". " + std::string(body) + " end block: \"compile\". ";
+}
+
 // What `chain` holds: "c" for a clause, "s" for a recorded step.
 inline std::string chain_shape(DialogueSession& s, std::string_view chain) {
   std::string out;
