@@ -360,6 +360,10 @@ class Database {
   // tree is not open. A cursor of a tree that is later closed raises Error.
   Cursor new_cursor(TreeHandle tree);
 
+  // The last entry of `tree` whose key is less than `key` (cut to the
+  // tree's key length); nullopt when there is none. Moves no cursor.
+  std::optional<KeyRef> key_last_below(TreeHandle tree, std::string_view key);
+
   // A walk over the entries of `tree` from the first whose key is at or
   // after `from` (cut to the tree's key length); see KeyWalk. Raises Error
   // when the tree is not open.

@@ -312,6 +312,16 @@ std::optional<KeyRef> Database::key_current(Cursor& c) {
   return CA::at(c);
 }
 
+std::optional<KeyRef> Database::key_last_below(TreeHandle tree, std::string_view key) {
+  const TreeInfo& t = open_tree_of(tree).info;
+  // With duplicates, (key', dup) < (key, 0) holds exactly for key' < key.
+  Stmt q(*conn_, t.duplicates ? Sql::key_before : Sql::key_before_unique);
+  q.bind(1, t.id).bind_blob(2, cut(key, t.key_length));
+  if (t.duplicates) q.bind(3, 0);
+  if (!q.step()) return std::nullopt;
+  return KeyRef{std::string(q.blob(0)), Ref(static_cast<std::uint32_t>(q.int64(1)))};
+}
+
 KeyWalk Database::key_walk(TreeHandle tree, std::string_view from) {
   const TreeInfo& t = open_tree_of(tree).info;
   return KeyWalk(*conn_, t.id, t.duplicates, cut(from, t.key_length));

@@ -278,3 +278,27 @@ TEST_F(Trees, StatisticsDescribeTheTree) {
 
 }  // namespace
 }  // namespace velmor::extdb
+
+namespace velmor::extdb {
+namespace {
+
+TEST_F(Trees, KeyLastBelowIsTheLastEntryWithASmallerKey) {
+  for (const bool duplicates : {false, true}) {
+    const TreeHandle t = db.create_tree(duplicates ? "dups" : "unique", 4, 4, duplicates);
+    db.key_insert(t, "b", Ref(1));
+    db.key_insert(t, "d", Ref(2));
+    if (duplicates) db.key_insert(t, "d", Ref(5));
+    Cursor c = db.new_cursor(t);
+    db.key_first(c);
+    EXPECT_EQ(db.key_last_below(t, "a"), std::nullopt);
+    EXPECT_EQ(db.key_last_below(t, "b"), std::nullopt);
+    EXPECT_EQ(db.key_last_below(t, "c"), kr("b", 1));
+    EXPECT_EQ(db.key_last_below(t, "d"), kr("b", 1));
+    EXPECT_EQ(db.key_last_below(t, "e"), duplicates ? kr("d", 5) : kr("d", 2));
+    EXPECT_EQ(db.key_last_below(t, "dzzzzz"), duplicates ? kr("d", 5) : kr("d", 2));  // cut to "dzzz"
+    EXPECT_EQ(db.key_current(c), kr("b", 1)) << "no cursor moves";
+  }
+}
+
+}  // namespace
+}  // namespace velmor::extdb
