@@ -151,18 +151,21 @@ bool erase_obj(Graphics& g, std::string_view kind, const sterml& a) {
   return g.dr_ell(gui::kWhite, real(a, 3), real(a, 4), real(a, 5), real(a, 6));
 }
 
+// Whether an open polyline fact is polyline `num`'s.
+auto of_number(std::int32_t num) {
+  return [num](const polyline& p) { return p.num == num; };
+}
+
 // The polyline's erase: every stored point drawn again in white with
-// `radius`, from its first point on, joined in chain order. The open
-// current point goes first, so that no line is drawn from it to the first
-// point (that segment is no part of the polyline). Without a window
-// nothing is drawn.
+// `radius`, from its first point on, joined in chain order, as a polyline
+// that was not open (the caller has dropped its open current point, from
+// which a line to the first point would be drawn that is no part of it).
+// Without a window nothing is drawn.
 void erase_polyline(Graphics& g, const std::vector<Fact>& points, std::int32_t num, double radius) {
   PenGuard keep(g);
   keep.erasing(radius);
-  const auto of_num = [num](const polyline& p) { return p.num == num; };
-  g.open_polylines.remove_all<polyline>(of_num);
   for (const Fact& p : points) g.dr_polyline("", num, real(p.args, 4), real(p.args, 5));
-  g.open_polylines.remove_all<polyline>(of_num);
+  g.open_polylines.remove_all<polyline>(of_number(num));
 }
 
 bool delete_single(Graphics& g, kb::KnowledgeBase& kb, core::OutputRouter& out, const Kind& kind, std::int32_t num) {
@@ -175,10 +178,8 @@ bool delete_single(Graphics& g, kb::KnowledgeBase& kb, core::OutputRouter& out, 
 bool delete_polyline(Graphics& g, kb::KnowledgeBase& kb, core::OutputRouter& out, std::int32_t num) {
   std::vector<Fact> points = parts(kb, kPoint, num);
   const auto first = first_object(kb, kPoint, num);
-  if (first && attributes_are(first->args, kPoint.attributes))
-    erase_polyline(g, points, num, real(first->args, 2));
-  else
-    g.open_polylines.remove_all<polyline>([num](const polyline& p) { return p.num == num; });
+  g.open_polylines.remove_all<polyline>(of_number(num));
+  if (first && attributes_are(first->args, kPoint.attributes)) erase_polyline(g, points, num, real(first->args, 2));
   forget_each(kb, out, std::move(points));
   kb::forget_facts(kb, pred_head("object", {sterm::s{"end_polyline"}, sterm::i{num}}));
   // take_polyline_name: the first name fact of the number.
