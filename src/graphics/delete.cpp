@@ -12,6 +12,9 @@
 
 #include "graphics/collision.h"
 #include "graphics/draw_facts.h"
+#include "graphics/graphics.h"
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/core/output.h"
 
 namespace velmor::graphics {
 

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/graphics.h"
-#include "knowledge_base/kb_store.h"
-#include "platform_layer/core/output.h"
+namespace velmor::kb {
+class KnowledgeBase;
+}
+namespace velmor::core {
+class OutputRouter;
+}
 
 namespace velmor::graphics {
+
+class Graphics;
 
 // dr_delete1: removes drawing object `kind` `num` (kinds compared byte for
 // byte) and tells whether the whole deletion succeeded. Each forget is the
