@@ -5,6 +5,7 @@
 // fact of chain "draw_objects" and then draw it; the settings forms set
 // the drawing's state. A form whose work fails after it matched leaves
 // what it did and fails the call.
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "dialogue_loop/session_state.h"
 #include "graphics/collision.h"
 #include "graphics/colours.h"
+#include "graphics/delete.h"
 #include "graphics/graphics.h"
 #include "knowledge_base/engine.h"
 #include "record_db/record_db.h"
@@ -417,6 +419,28 @@ Result text(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
   return text_form(b, h, args, g, "text", 4);
 }
 
+// delete: Kind (a word) and Num (an integer), anything after them unread;
+// the object forgotten and erased. An element of another form fails, an
+// unbound one ends the sentence.
+Result delete_object(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
+  const auto a = after_keyword(h, args, "delete");
+  if (!a || a->size() < 2 || engine(b) == nullptr) return std::nullopt;
+  const kb::term kind_term = h.deref((*a)[0]);
+  const kb::term num_term = h.deref((*a)[1]);
+  const auto fits = [&](kb::term t, kb::Form f) { return h.is_unbound(t) || h.is_form(t, f); };
+  if (!fits(kind_term, kb::Form::s) || !fits(num_term, kb::Form::i)) return std::nullopt;
+  const auto kind = text_element(h, kind_term);
+  const auto num = int_element(h, num_term);
+  // A number beyond the numbering's range names no object.
+  if (!kind || !num || *num < std::numeric_limits<std::int32_t>::min() ||
+      *num > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  if (!graphics::dr_delete1(g, engine(b)->knowledge_base(), b.env.state.output, *kind,
+                            static_cast<std::int32_t>(*num)))
+    return std::nullopt;
+  return done(h);
+}
+
 // The step of a test: exactly two numbers from `from` on; nullopt for any
 // other rest, with which a test finds nothing.
 std::optional<std::pair<double, double>> step(const kb::Heap& h, const std::vector<kb::term>& a, std::size_t from) {
@@ -471,11 +495,12 @@ Result chk_link(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics&) {
   return done(h);
 }
 
-// The forms in the order they are tried. The motion, change and delete
-// forms are not among them yet: their calls fail as an unknown form's.
-constexpr Form kForms[] = {rolling_chart, clear,      clear_obj, set_scale, set_dot, set_string,   set_text,
-                           redraw_on,     redraw_off, set_font,  dot,       line,    polyline,     end_polyline,
-                           rectangle,     ellipse,    polygon,   string,    text,    chk_restrict, chk_link};
+// The forms in the order they are tried. The motion and change forms are
+// not among them yet: their calls fail as an unknown form's.
+constexpr Form kForms[] = {rolling_chart, clear,         clear_obj,    set_scale, set_dot, set_string,
+                           set_text,      redraw_on,     redraw_off,   set_font,  dot,     line,
+                           polyline,      end_polyline,  rectangle,    ellipse,   polygon, string,
+                           text,          delete_object, chk_restrict, chk_link};
 
 }  // namespace
 

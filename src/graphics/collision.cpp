@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "graphics/draw_facts.h"
 #include "graphics/intersect.h"
-#include "knowledge_base/forget.h"
 
 namespace velmor::graphics {
 
@@ -15,68 +15,6 @@ using grammar::sterm;
 using grammar::sterml;
 
 namespace {
-
-const sterm kTrue = sterm::a{"true"};
-
-sterm pred_head(std::string name, sterml args) {
-  return sterm::c{"pred", {sterm::pred{std::move(name), std::move(args)}}};
-}
-
-// The call of a fact's head c("pred", [pred(Name, Args)]); nullptr for any
-// other head or name.
-const sterm::pred* pred_call(const sterm& head, std::string_view name) {
-  const auto* c = head.get_if<sterm::c>();
-  if (c == nullptr || c->tag != "pred" || c->args.size() != 1) return nullptr;
-  const auto* p = c->args.front().get_if<sterm::pred>();
-  return p != nullptr && p->name == name ? p : nullptr;
-}
-
-bool is_true(const sterm& body) {
-  const auto* a = body.get_if<sterm::a>();
-  return a != nullptr && a->atom == "true";
-}
-
-// Whether `args` has exactly the kinds `kinds` spells, a letter an
-// argument: i integer, s string, r real, c colour.
-bool has_kinds(const sterml& args, std::string_view kinds) {
-  if (args.size() != kinds.size()) return false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const sterm& a = args[i];
-    const bool ok = kinds[i] == 'i'   ? a.is<sterm::i>()
-                    : kinds[i] == 's' ? a.is<sterm::s>()
-                    : kinds[i] == 'r' ? a.is<sterm::r>()
-                                      : a.is<sterm::col>();
-    if (!ok) return false;
-  }
-  return true;
-}
-
-struct Fact {
-  kb::Ref ref;
-  sterm head;
-  sterml args;
-};
-
-// The first fact of `chain` that calls `name` with arguments that `accept`
-// takes. The walk ends before the caller changes anything.
-template <class Accept>
-std::optional<Fact> first_fact(kb::KnowledgeBase& kb, std::string_view chain, std::string_view name,
-                               Accept accept) {
-  std::optional<Fact> found;
-  kb.clause(chain, [&](const kb::Clause& c) {
-    const sterm::pred* p = pred_call(c.head, name);
-    if (p == nullptr || !is_true(c.body) || !accept(p->args)) return false;
-    found = Fact{c.ref, c.head, p->args};
-    return true;
-  });
-  return found;
-}
-
-void forget(kb::KnowledgeBase& kb, core::OutputRouter& out, const sterm& fact) {
-  const int count = kb::forget_facts(kb, fact);
-  out.write("\n");
-  out.write(kb::deleted_text(count));
-}
 
 constexpr std::string_view kShiftKinds = "isirrr";
 constexpr std::string_view kCollisionKinds = "sisi";

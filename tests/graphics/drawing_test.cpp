@@ -13,6 +13,7 @@
 #include "grammar/sterm.h"
 #include "program_state/chart.h"
 #include "support/dialogue_harness.h"
+#include "support/drawing_fixture.h"
 
 namespace velmor {
 namespace {
@@ -22,43 +23,12 @@ using gui::RecordingCanvas;
 using Op = RecordingCanvas::Op;
 using testing::DialogueSession;
 
-// A window id no real window has: the canvas stands for the graphics
-// window under it.
-inline constexpr gui::WindowId kCanvasId = 1u << 30;
-
-class Drawing : public ::testing::Test {
- protected:
-  Drawing() { attach(); }
-  void attach() {
-    g().canvases().add(kCanvasId, canvas);
-    s.program().state.main_facts.replace(state::obj_flag{kCanvasId});
-  }
-  graphics::Graphics& g() { return s.program().graphics; }
-  // The facts of a chain as text, in chain order.
-  std::vector<std::string> chain(std::string_view name) {
-    std::vector<std::string> out;
-    s.program().kb.clause(name, [&](const kb::Clause& c) {
-      out.push_back(grammar::to_text(c.head));
-      return false;
-    });
-    return out;
-  }
-  std::vector<std::string> objects() { return chain("draw_objects"); }
-  // The entries drawn by the last run.
-  std::vector<RecordingCanvas::Entry> drawn(const std::string& text) {
-    canvas.entries.clear();
-    s.run(text);
-    return canvas.entries;
-  }
-
-  DialogueSession s;
-  RecordingCanvas canvas{{400, 300}};
-};
+using drawing_test::kCanvasId;
+using drawing_test::kCannot;
+using drawing_test::kEnd;
+using Drawing = drawing_test::DrawingFixture;
 
 std::string obj(const std::string& args) { return "c(\"pred\",[pred(\"object\",[" + args + "])])"; }
-
-inline constexpr std::string_view kEnd = "\nSet cursor in front of the sentence.";
-inline constexpr std::string_view kCannot = "\nNow I can't execute this action.";
 
 std::string lines(std::initializer_list<std::string_view> parts) {
   std::string out;

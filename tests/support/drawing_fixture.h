@@ -1,0 +1,53 @@
+// A dialogue session whose graphics window is a recording canvas of
+// 400 x 300 pixels, for the tests of the draw built-in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "grammar/sterm.h"
+#include "support/dialogue_harness.h"
+
+namespace velmor::drawing_test {
+
+// A window id no real window has: the canvas stands for the graphics
+// window under it.
+inline constexpr gui::WindowId kCanvasId = 1u << 30;
+
+inline constexpr std::string_view kEnd = "\nSet cursor in front of the sentence.";
+inline constexpr std::string_view kCannot = "\nNow I can't execute this action.";
+
+class DrawingFixture : public ::testing::Test {
+ protected:
+  DrawingFixture() { attach(); }
+  void attach() {
+    g().canvases().add(kCanvasId, canvas);
+    s.program().state.main_facts.replace(state::obj_flag{kCanvasId});
+  }
+  graphics::Graphics& g() { return s.program().graphics; }
+  // The facts of a chain as text, in chain order.
+  std::vector<std::string> chain(std::string_view name) {
+    std::vector<std::string> out;
+    s.program().kb.clause(name, [&](const kb::Clause& c) {
+      out.push_back(grammar::to_text(c.head));
+      return false;
+    });
+    return out;
+  }
+  std::vector<std::string> objects() { return chain("draw_objects"); }
+  // The entries drawn by the run of `text`.
+  std::vector<gui::RecordingCanvas::Entry> drawn(const std::string& text) {
+    canvas.entries.clear();
+    s.run(text);
+    return canvas.entries;
+  }
+
+  testing::DialogueSession s;
+  gui::RecordingCanvas canvas{{400, 300}};
+};
+
+}  // namespace velmor::drawing_test
