@@ -260,8 +260,8 @@ void BM_candidates_plain(benchmark::State& st) {
 
 BENCHMARK(BM_store_each_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_store_each_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_store_batched_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_store_batched_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_store_batched_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_store_batched_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_candidates_ours)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 BENCHMARK(BM_candidates_plain)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
