@@ -17,6 +17,7 @@
 #include "dialogue_loop/session_state.h"
 #include "graphics/collision.h"
 #include "graphics/colours.h"
+#include "graphics/draw_facts.h"
 #include "graphics/delete.h"
 #include "graphics/graphics.h"
 #include "knowledge_base/engine.h"
@@ -66,9 +67,18 @@ std::optional<std::int64_t> int_element(const kb::Heap& h, kb::term element) {
   return need_int(h, t);
 }
 
+// A drawing object's number: an integer element within the numbering's
+// range; nullopt for an element of another form and for a number beyond
+// the range, which names no object.
+std::optional<std::int32_t> object_number(const kb::Heap& h, kb::term element) {
+  const auto n = int_element(h, element);
+  if (!n || *n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*n);
+}
+
 // ---- The drawing in the knowledge base ----
 
-sterm pred_fact(std::string name, sterml args) { return sterm::c{"pred", {sterm::pred{std::move(name), std::move(args)}}}; }
 sterm col(std::uint32_t c) { return sterm::col{static_cast<std::int64_t>(c)}; }
 
 class DrawKb {
@@ -101,13 +111,13 @@ class DrawKb {
   // or 1 remembered when there is none.
   std::optional<int> inc_obj_count(const std::string& kind) {
     std::optional<std::int32_t> last;
-    for (const sterm& s : solutions(pred_fact("object_num", {sterm::s{kind}, sterm::v{"@Num#"}}))) {
+    for (const sterm& s : solutions(graphics::pred_head("object_num", {sterm::s{kind}, sterm::v{"@Num#"}}))) {
       last = counter_value(s);
       if (last) break;
     }
-    if (last && !command("forget", pred_fact("object_num", {sterm::s{kind}, sterm::i{*last}}))) return std::nullopt;
+    if (last && !command("forget", graphics::pred_head("object_num", {sterm::s{kind}, sterm::i{*last}}))) return std::nullopt;
     const std::int32_t next = last ? *last + 1 : 1;
-    if (!command("remember", pred_fact("object_num", {sterm::s{kind}, sterm::i{next}}))) return std::nullopt;
+    if (!command("remember", graphics::pred_head("object_num", {sterm::s{kind}, sterm::i{next}}))) return std::nullopt;
     return next;
   }
 
@@ -120,8 +130,8 @@ class DrawKb {
       return false;
     });
     for (const sterm& h : heads) command("forget", h);
-    for (const sterm& pattern : {pred_fact("object_num", {sterm::v{"@Type#"}, sterm::v{"@Num#"}}),
-                                 pred_fact("polyline", {sterm::v{"@Name#"}, sterm::v{"@Num#"}})})
+    for (const sterm& pattern : {graphics::pred_head("object_num", {sterm::v{"@Type#"}, sterm::v{"@Num#"}}),
+                                 graphics::pred_head("polyline", {sterm::v{"@Name#"}, sterm::v{"@Num#"}})})
       for (const sterm& s : solutions(pattern)) command("forget", s);
   }
 
@@ -143,7 +153,7 @@ class DrawKb {
 sterm object(const std::string& kind, int num, sterml attrs) {
   sterml args{sterm::s{kind}, sterm::i{num}};
   for (sterm& a : attrs) args.push_back(std::move(a));
-  return pred_fact("object", std::move(args));
+  return graphics::pred_head("object", std::move(args));
 }
 
 // ---- The forms ----
@@ -299,7 +309,7 @@ Result polyline(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g)
   std::optional<int> num = g.open_polyline(*name);
   if (!num) {
     num = draw_kb.inc_obj_count("polyline");
-    if (!num || !draw_kb.command("remember", pred_fact("polyline", {sterm::s{*name}, sterm::i{*num}})))
+    if (!num || !draw_kb.command("remember", graphics::pred_head("polyline", {sterm::s{*name}, sterm::i{*num}})))
       return std::nullopt;
   }
   const auto pen = g.get_dr_dot_p();
@@ -430,13 +440,8 @@ Result delete_object(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphic
   const auto fits = [&](kb::term t, kb::Form f) { return h.is_unbound(t) || h.is_form(t, f); };
   if (!fits(kind_term, kb::Form::s) || !fits(num_term, kb::Form::i)) return std::nullopt;
   const auto kind = text_element(h, kind_term);
-  const auto num = int_element(h, num_term);
-  // A number beyond the numbering's range names no object.
-  if (!kind || !num || *num < std::numeric_limits<std::int32_t>::min() ||
-      *num > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  if (!graphics::dr_delete1(g, engine(b)->knowledge_base(), b.env.state.output, *kind,
-                            static_cast<std::int32_t>(*num)))
+  const auto num = object_number(h, num_term);
+  if (!kind || !num || !graphics::dr_delete1(g, engine(b)->knowledge_base(), b.env.state.output, *kind, *num))
     return std::nullopt;
   return done(h);
 }
@@ -464,13 +469,13 @@ Result chk_restrict(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics
     if (!h.is_form(kind_term, kb::Form::s)) return done(h);
     kind = need_text(h, kind_term);
   }
-  const auto num = int_element(h, (*a)[1]);
+  const auto num = object_number(h, (*a)[1]);
   if (!num) return done(h);
   const auto d = step(h, *a, 2);
   if (!d) return done(h);
   if (!graphics::chk_restrict(engine(b)->knowledge_base(), b.env.state.output,
-                              kind ? std::optional<std::string_view>(*kind) : std::nullopt,
-                              static_cast<std::int32_t>(*num), d->first, d->second))
+                              kind ? std::optional<std::string_view>(*kind) : std::nullopt, *num, d->first,
+                              d->second))
     return std::nullopt;
   return done(h);
 }
@@ -485,12 +490,11 @@ Result chk_link(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics&) {
     return i < a->size() && h.unify((*a)[i], h.str(w));
   };
   if (a->size() != 7 || !word(0, "linear") || !word(1, "line") || !word(3, "line")) return done(h);
-  const auto n1 = int_element(h, (*a)[2]);
-  const auto n2 = n1 ? int_element(h, (*a)[4]) : std::nullopt;
+  const auto n1 = object_number(h, (*a)[2]);
+  const auto n2 = n1 ? object_number(h, (*a)[4]) : std::nullopt;
   const auto d = n2 ? step(h, *a, 5) : std::nullopt;
   if (!d) return done(h);
-  if (!graphics::chk_link(engine(b)->knowledge_base(), static_cast<std::int32_t>(*n1),
-                          static_cast<std::int32_t>(*n2), d->first, d->second))
+  if (!graphics::chk_link(engine(b)->knowledge_base(), *n1, *n2, d->first, d->second))
     return std::nullopt;
   return done(h);
 }

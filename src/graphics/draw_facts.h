@@ -1,7 +1,7 @@
 // The stored drawing facts as the graphics folder reads and forgets them:
 // predicate-call facts c("pred", [pred(Name, Args)]) with body a("true"),
 // looked up by walking one knowledge-base chain, and the knowledge-base
-// command forget with its line. Private to src/graphics.
+// command forget with its line. For src/graphics and the draw built-in.
 #pragma once
 
 #include <optional>
