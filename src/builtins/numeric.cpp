@@ -89,14 +89,6 @@ double pow_real(double base, double y) {
   return std::exp(y * std::log(base));
 }
 
-double calc_ang(double dx, double dy) {
-  if (std::fabs(dx) < 1e-100) dx = 0.0;
-  if (dx == 0.0) return dy >= 0 ? kPi5 / 2 : kPi5 * 1.5;
-  if (dy == 0.0) return dx >= 0 ? 0.0 : kPi5;
-  if (dx < 0) return std::atan(dy / dx) + kPi5;
-  return std::atan(dy / dx);
-}
-
 int to_natural_num(int n) { return n >= 1 ? n : 1; }
 
 double round_half_away(double x) { return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5); }

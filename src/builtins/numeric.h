@@ -7,11 +7,14 @@
 #include <optional>
 #include <string_view>
 
+#include "platform_layer/core/angles.h"
+
 namespace velmor::builtins {
 
-// The constant the direction angle uses for pi, and its half and one and a
-// half, as the drawings stored by users were made with them.
-inline constexpr double kPi5 = 3.14159;
+// The constant the direction angle uses for pi, and the direction angle
+// (shared with the drawing).
+using core::kPi5;
+using core::calc_ang;
 
 // exp, ln, log, sin, asin, cos, tan, atan of `x`. Throws RuntimeError
 // core::kFloatErrorCode where the result is not a real: ln and log of x <= 0,
@@ -39,11 +42,6 @@ double pow_int(double base, std::int64_t n);
 // base to a real power: 1.0 for y = 0.0 or base <= 0 (whatever y is),
 // else exp(y * ln(base)).
 double pow_real(double base, double y);
-
-// The direction of the vector (dx, dy) in radians with pi taken as
-// 3.14159, between -pi/2 and 3 pi/2: (0, 0) gives 1.570795, (-1, -1)
-// 3.9269881...
-double calc_ang(double dx, double dy);
 
 // The count of animation steps: n when n >= 1, else 1.
 int to_natural_num(int n);

@@ -134,9 +134,9 @@ void remember_dr_shift(kb::KnowledgeBase& kb, const DrawShift& s) {
   const sterm head = pred_head("draw_shift", {sterm::i{s.shift_type}, sterm::s{s.type}, sterm::i{s.num},
                                               sterm::r{s.x}, sterm::r{s.y}, sterm::r{s.dang}});
   const auto found = first_fact(kb, kDrawVars, "draw_shift", [](const sterml& args) { return args.size() == 6; });
-  // A record that is no longer a clause of its chain is not overwritten: a
+  // A record that is no longer that fact of its chain is not overwritten: a
   // new one is stored instead.
-  if (found && kb.replace_kb(found->ref, head, kTrue)) return;
+  if (found && replace_fact(kb, kDrawVars, *found, head)) return;
   kb.insert_kb(1, kDrawVars, head, kTrue);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "grammar/sterm.h"
+
 namespace velmor::kb {
 class KnowledgeBase;
 }
@@ -16,6 +18,21 @@ class OutputRouter;
 namespace velmor::graphics {
 
 class Graphics;
+struct PolygonOutline;
+
+// erase_obj: the object `kind` whose stored attributes (after Kind and
+// Num) are `attributes` drawn once more in white: a dot, line, rectangle or
+// ellipse with its own pen radius, outline and inside white; a string's or
+// a text's glyphs in white, a text laid out with its stored alignment.
+// Nothing under it is repainted. False for another kind (a polyline and a
+// polygon are erased by their own operations), for attributes of other
+// kinds, and when it cannot be drawn (no window). Whatever the result, the
+// pen, the text alignment and the window's text colours are those from
+// before the call.
+bool erase_obj(Graphics& g, std::string_view kind, const grammar::sterml& attributes);
+// The polygon `outline` drawn white, outline in its radius and inside;
+// false when it cannot be drawn. The pen is set back.
+bool erase_polygon(Graphics& g, const PolygonOutline& outline);
 
 // dr_delete1: removes drawing object `kind` `num` (kinds compared byte for
 // byte) and tells whether the whole deletion succeeded. Each forget is the

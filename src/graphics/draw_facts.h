@@ -1,7 +1,7 @@
 // The stored drawing facts as the graphics folder reads and forgets them:
 // predicate-call facts c("pred", [pred(Name, Args)]) with body a("true"),
-// looked up by walking one knowledge-base chain, and the knowledge-base
-// command forget with its line. For src/graphics and the draw built-in.
+// looked up by walking one knowledge-base chain and replaced in place
+// there, and the knowledge-base command forget with its line. For src/graphics and the draw built-in.
 #pragma once
 
 #include <optional>
@@ -78,6 +78,19 @@ std::optional<Fact> first_fact(kb::KnowledgeBase& kb, std::string_view chain, st
     return true;
   });
   return found;
+}
+
+// Replaces the fact `found`, read from `chain`, by c(`head`, a("true")) in
+// place: it keeps its reference and its place in the chain. Only while the
+// term at the reference is still that fact of that chain; false, with
+// nothing changed, when it is gone or another term.
+inline bool replace_fact(kb::KnowledgeBase& kb, std::string_view chain, const Fact& found,
+                         const grammar::sterm& head) {
+  const auto in = kb.ref_chain(found.ref);
+  if (!in || *in != chain) return false;
+  const auto stored = kb.element(found.ref).clause;
+  if (!stored || stored->head != found.head || !is_true(stored->body)) return false;
+  return kb.replace_kb(found.ref, head, kTrue);
 }
 
 // The command forget: every stored fact equal to `fact` deleted, and a new

@@ -1,6 +1,6 @@
-// The drawing's own facts: the scale, the pen and the text alignment of
-// drawing_state, and the open polylines' last points of open_polylines.
-// Neither store is saved; both are empty at start-up.
+// The drawing's own facts: the scale, the pen, the text alignment and the
+// polygon work facts of drawing_state, and the open polylines' last points
+// of open_polylines. Neither store is saved; both are empty at start-up.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,17 @@ VELMOR_FACT2(dr_dot_p, double, radius, std::uint32_t, color);
 // The alignment of texts drawn next in their boxes: 2 centre, 5 left, 8
 // right. At most one.
 VELMOR_FACT1(dr_txt_p, int, align);
-using DrawingState = facts::FactStore<dr_scale, dr_dot_p, dr_txt_p>;
+// One vertex of a polygon held so that the polygon is drawn or erased in
+// one call: the outline's pen radius, the outline and fill colours and the
+// vertex. polygon holds the vertices being gathered (or replaced, or
+// deleted), in the order added; polygon1 the new vertices of a polygon
+// change waiting to be paired with the stored ones.
+VELMOR_FACT5(polygon, double, radius, std::uint32_t, color, std::uint32_t, fill, double, x, double, y);
+VELMOR_FACT5(polygon1, double, radius, std::uint32_t, color, std::uint32_t, fill, double, x, double, y);
+// The number of the polygon whose vertices a full redraw is gathering. At
+// most one.
+VELMOR_FACT1(skip_polygon, int, num);
+using DrawingState = facts::FactStore<dr_scale, dr_dot_p, dr_txt_p, polygon, polygon1, skip_polygon>;
 
 // One open polyline: its name, number, the pen at its first point and its
 // last point. The fact is what keeps a polyline open.

@@ -60,3 +60,15 @@ struct Fields {
       return ::velmor::facts::Fields<&kind::f1, &kind::f2, &kind::f3, &kind::f4>{};         \
     }                                                                                       \
   }
+#define VELMOR_FACT5(kind, t1, f1, t2, f2, t3, f3, t4, f4, t5, f5)                          \
+  struct kind {                                                                             \
+    static constexpr std::string_view name = #kind;                                         \
+    t1 f1{};                                                                                \
+    t2 f2{};                                                                                \
+    t3 f3{};                                                                                \
+    t4 f4{};                                                                                \
+    t5 f5{};                                                                                \
+    static constexpr auto fields() {                                                        \
+      return ::velmor::facts::Fields<&kind::f1, &kind::f2, &kind::f3, &kind::f4, &kind::f5>{}; \
+    }                                                                                       \
+  }
