@@ -15,11 +15,13 @@
 #include "builtins/calls.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/session_state.h"
+#include "graphics/change.h"
 #include "graphics/collision.h"
 #include "graphics/colours.h"
 #include "graphics/draw_facts.h"
 #include "graphics/delete.h"
 #include "graphics/graphics.h"
+#include "graphics/redraw.h"
 #include "knowledge_base/engine.h"
 #include "record_db/record_db.h"
 
@@ -429,19 +431,55 @@ Result text(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
   return text_form(b, h, args, g, "text", 4);
 }
 
-// delete: Kind (a word) and Num (an integer), anything after them unread;
-// the object forgotten and erased. An element of another form fails, an
-// unbound one ends the sentence.
-Result delete_object(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
-  const auto a = after_keyword(h, args, "delete");
-  if (!a || a->size() < 2 || engine(b) == nullptr) return std::nullopt;
-  const kb::term kind_term = h.deref((*a)[0]);
-  const kb::term num_term = h.deref((*a)[1]);
+// The object that the elements after a motion, change or delete keyword
+// name: Kind (a word) and Num (an integer). nullopt when either element
+// has another form (both forms are looked at before either value is
+// read); an unbound element ends the sentence.
+std::optional<std::pair<std::string, std::int32_t>> object_name(kb::Heap& h, kb::term kind_element,
+                                                                kb::term num_element) {
+  const kb::term kind_term = h.deref(kind_element);
+  const kb::term num_term = h.deref(num_element);
   const auto fits = [&](kb::term t, kb::Form f) { return h.is_unbound(t) || h.is_form(t, f); };
   if (!fits(kind_term, kb::Form::s) || !fits(num_term, kb::Form::i)) return std::nullopt;
   const auto kind = text_element(h, kind_term);
   const auto num = object_number(h, num_term);
-  if (!kind || !num || !graphics::dr_delete1(g, engine(b)->knowledge_base(), b.env.state.output, *kind, *num))
+  if (!kind || !num) return std::nullopt;
+  return std::pair{*kind, *num};
+}
+
+// An argument of a change after Kind and Num, as it was given; an unbound
+// one ends the sentence.
+graphics::ChangeArg change_arg(const kb::Heap& h, kb::term element) {
+  const kb::term t = h.deref(element);
+  if (h.is_unbound(t)) free_value();
+  if (h.is_form(t, kb::Form::i)) return need_int(h, t);
+  if (h.is_form(t, kb::Form::r)) return *number(h, t);
+  if (h.is_form(t, kb::Form::s)) return need_text(h, t);
+  return std::monostate{};
+}
+
+// change: Kind, Num and the object's new attributes; the stored object
+// given them and drawn anew.
+Result change_object(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
+  const auto a = after_keyword(h, args, "change");
+  if (!a || a->size() < 2 || engine(b) == nullptr) return std::nullopt;
+  const auto object = object_name(h, (*a)[0], (*a)[1]);
+  if (!object) return std::nullopt;
+  std::vector<graphics::ChangeArg> rest;
+  for (std::size_t i = 2; i < a->size(); ++i) rest.push_back(change_arg(h, (*a)[i]));
+  const graphics::DrawingEnv env{g, engine(b)->knowledge_base(), b.env.state.output, b.env.dialogue.session};
+  if (!graphics::dr_change1(env, object->first, object->second, rest)) return std::nullopt;
+  return done(h);
+}
+
+// delete: Kind and Num, anything after them unread; the object forgotten
+// and erased.
+Result delete_object(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
+  const auto a = after_keyword(h, args, "delete");
+  if (!a || a->size() < 2 || engine(b) == nullptr) return std::nullopt;
+  const auto object = object_name(h, (*a)[0], (*a)[1]);
+  if (!object ||
+      !graphics::dr_delete1(g, engine(b)->knowledge_base(), b.env.state.output, object->first, object->second))
     return std::nullopt;
   return done(h);
 }
@@ -499,12 +537,12 @@ Result chk_link(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics&) {
   return done(h);
 }
 
-// The forms in the order they are tried. The motion and change forms are
-// not among them yet: their calls fail as an unknown form's.
-constexpr Form kForms[] = {rolling_chart, clear,         clear_obj,    set_scale, set_dot, set_string,
-                           set_text,      redraw_on,     redraw_off,   set_font,  dot,     line,
-                           polyline,      end_polyline,  rectangle,    ellipse,   polygon, string,
-                           text,          delete_object, chk_restrict, chk_link};
+// The forms in the order they are tried. The motion forms are not among
+// them yet: their calls fail as an unknown form's.
+constexpr Form kForms[] = {rolling_chart, clear,         clear_obj,     set_scale,    set_dot, set_string,
+                           set_text,      redraw_on,     redraw_off,    set_font,     dot,     line,
+                           polyline,      end_polyline,  rectangle,     ellipse,      polygon, string,
+                           text,          change_object, delete_object, chk_restrict, chk_link};
 
 }  // namespace
 
