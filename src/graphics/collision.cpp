@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "graphics/access.h"
 #include "graphics/draw_facts.h"
 #include "graphics/intersect.h"
 
@@ -60,20 +61,10 @@ std::optional<Shape> shape_of(const Kind& kind, std::int32_t num, const sterml& 
   return s;
 }
 
-// The first stored object `kind` `num` with as many attributes as the kind
-// has, whatever their kinds.
-std::optional<Fact> find_object(kb::KnowledgeBase& kb, const Kind& kind, std::int32_t num) {
-  const sterm name = sterm::s{std::string(kind.name)};
-  const sterm number = sterm::i{num};
-  return first_fact(kb, kDrawObjects, "object", [&](const sterml& args) {
-    return args.size() == kind.attributes.size() + 2 && args[0] == name && args[1] == number;
-  });
-}
-
 // The shape of stored line `num`; nullopt when there is none or its
 // attributes have other kinds.
 std::optional<Shape> stored_line(kb::KnowledgeBase& kb, std::int32_t num) {
-  const auto fact = find_object(kb, kLine, num);
+  const auto fact = dr_move2(kb, kLine.name, num, kLine.attributes);
   return fact ? shape_of(kLine, num, fact->args) : std::nullopt;
 }
 
@@ -182,19 +173,15 @@ void clear_collision(kb::KnowledgeBase& kb, core::OutputRouter& out) {
 
 bool chk_restrict(kb::KnowledgeBase& kb, core::OutputRouter& out, std::optional<std::string_view> kind,
                   std::int32_t num, double dx, double dy) {
-  const Kind* found = nullptr;
-  std::optional<Fact> fact;
+  std::optional<Shape> object;
   for (const Kind* k : kTested) {
     if (kind && *kind != k->name) continue;
-    fact = find_object(kb, *k, num);
-    if (fact) {
-      found = k;
+    if (const auto fact = dr_move2(kb, k->name, num, k->attributes)) {
+      object = shape_of(*k, num, fact->args);
       break;
     }
   }
-  if (!fact) return true;
-  // Stored with attributes of other kinds: nothing to test.
-  const auto object = shape_of(*found, num, fact->args);
+  // Not stored, or stored with attributes of other kinds: nothing to test.
   if (!object) return true;
   const Shape tested = moved(*object, dx, dy);
   std::optional<Meeting> met;

@@ -80,7 +80,7 @@ void clear_collision(kb::KnowledgeBase& kb, core::OutputRouter& out);
 // other pair meets. An ellipse moves by its centre, its radii stay. Nothing
 // is drawn and no object changes. nullopt `kind` (an unbound kind in the
 // call) takes the first of "line", "rectangle", "ellipse" of which object
-// `num` is stored.
+// `num` is stored with attributes of its kinds.
 bool chk_restrict(kb::KnowledgeBase& kb, core::OutputRouter& out, std::optional<std::string_view> kind,
                   std::int32_t num, double dx, double dy);
 

@@ -192,6 +192,14 @@ TEST_F(Scan, AnUnboundKindTakesTheFirstKindStoredUnderTheNumber) {
   EXPECT_TRUE(chk_restrict(kb, out, std::nullopt, 1, 0, 0));
 }
 
+TEST_F(Scan, AnUnboundKindPassesOverAnObjectStoredWithAttributesOfOtherKinds) {
+  object({s("line"), i(1), i(0), col(0), r(0), r(0), r(1), r(1)});
+  rectangle(1, 0, 0, 10, 10);
+  rectangle(2, 5, 0, 15, 10);
+  EXPECT_FALSE(chk_restrict(kb, out, std::nullopt, 1, 0, 0));
+  EXPECT_EQ(records(), (Texts{"collision(\"rectangle\",1,\"rectangle\",2)"}));
+}
+
 struct LinkCase {
   LineEnds first;  // line 1
   double x, y;     // where line 2 starts
