@@ -79,7 +79,7 @@ struct BuiltinsEnv {
 class Builtins {
  public:
   // `pump`: the clock and event passes of waits; nullptr for the GUI's.
-  explicit Builtins(BuiltinsEnv env, WaitPump* pump = nullptr);
+  explicit Builtins(BuiltinsEnv env, gui::WaitPump* pump = nullptr);
   ~Builtins();
   Builtins(const Builtins&) = delete;
   Builtins& operator=(const Builtins&) = delete;
@@ -119,11 +119,14 @@ class Builtins {
   // the arithmetic value of wait_t's argument and the text of a term;
   // nullptr for a call made outside a proof.
   kb::Engine* engine = nullptr;
-  WaitPump& pump() { return *pump_; }
+  // The pump of the waits and animation steps; use_pump puts another in
+  // its place (nullptr: the GUI's again). REQUIRES: it outlives its use.
+  gui::WaitPump& pump() { return *pump_; }
+  void use_pump(gui::WaitPump* pump);
 
  private:
-  std::unique_ptr<GuiPump> gui_pump_;
-  WaitPump* pump_;
+  std::unique_ptr<gui::GuiPump> gui_pump_;
+  gui::WaitPump* pump_;
 };
 
 }  // namespace velmor::builtins

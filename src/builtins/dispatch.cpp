@@ -41,11 +41,20 @@ constexpr std::array kCalls{
 
 }  // namespace
 
-Builtins::Builtins(BuiltinsEnv e, WaitPump* pump) : env(std::move(e)), pump_(pump) {
+Builtins::Builtins(BuiltinsEnv e, gui::WaitPump* pump) : env(std::move(e)), pump_(pump) {
   if (pump_ == nullptr) {
-    gui_pump_ = std::make_unique<GuiPump>(env.state.gui());
+    gui_pump_ = std::make_unique<gui::GuiPump>(env.state.gui());
     pump_ = gui_pump_.get();
   }
+}
+
+void Builtins::use_pump(gui::WaitPump* pump) {
+  if (pump != nullptr) {
+    pump_ = pump;
+    return;
+  }
+  if (!gui_pump_) gui_pump_ = std::make_unique<gui::GuiPump>(env.state.gui());
+  pump_ = gui_pump_.get();
 }
 
 Builtins::~Builtins() {

@@ -140,7 +140,7 @@ std::optional<std::string> forecast(CommandExecution& x, const std::string& mode
   // leaves no loop switched on.
   s.replace(dialogue::wait_t{builtins::seconds_to_hundredths(seconds)});
   const FlagScope<modell_flag> loop(s);
-  builtins::GuiPump pump(d.gui());
+  gui::GuiPump pump(d.gui());
   for (;;) {
     const bool broke = forecast_step(x) == Step::broke;
     d.gui().processEvents();

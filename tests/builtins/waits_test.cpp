@@ -7,28 +7,14 @@
 #include <vector>
 
 #include "builtins/waits.h"
+#include "support/fake_pump.h"
 
 namespace velmor::builtins {
 namespace {
 
 using namespace dialogue;
 
-// Each pass advances the clock by the time asked for (the sleep until the
-// deadline), or by `event_gap` when an event is due earlier; `on_pass` is
-// the event handled in that pass.
-class FakePump : public WaitPump {
- public:
-  std::int64_t now_ms() override { return now; }
-  void pass(std::int64_t max_ms) override {
-    asked.push_back(max_ms);
-    now += std::max<std::int64_t>(0, std::min(max_ms, event_gap));
-    if (on_pass) on_pass(static_cast<int>(asked.size()));
-  }
-  std::int64_t now = 5'000'000'000;  // far beyond 32 bits of milliseconds
-  std::int64_t event_gap = 1'000'000'000'000;
-  std::vector<std::int64_t> asked;
-  std::function<void(int)> on_pass;
-};
+using testing::FakePump;
 
 TEST(TimedWait, SleepsToTheDeadlineInOnePassWithoutBusyLooping) {
   SessionState s;
