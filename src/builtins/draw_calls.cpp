@@ -5,6 +5,7 @@
 // fact of chain "draw_objects" and then draw it; the settings forms set
 // the drawing's state. A form whose work fails after it matched leaves
 // what it did and fails the call.
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
+#include "builtins/numeric.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/session_state.h"
 #include "graphics/change.h"
@@ -21,6 +23,7 @@
 #include "graphics/draw_facts.h"
 #include "graphics/delete.h"
 #include "graphics/graphics.h"
+#include "graphics/motion.h"
 #include "graphics/redraw.h"
 #include "knowledge_base/engine.h"
 #include "record_db/record_db.h"
@@ -447,6 +450,49 @@ std::optional<std::pair<std::string, std::int32_t>> object_name(kb::Heap& h, kb:
   return std::pair{*kind, *num};
 }
 
+// The motion forms' arguments: Kind (a word), Num and Steps (integers),
+// then numbers. An element of another form fails the call, an unbound one
+// ends the sentence.
+struct MotionArgs {
+  std::string kind;
+  std::int32_t num;
+  int steps;
+  std::vector<double> numbers;
+};
+std::optional<MotionArgs> motion_args(kb::Heap& h, const std::vector<kb::term>& a) {
+  if (a.size() < 3) return std::nullopt;
+  const auto object = object_name(h, a[0], a[1]);
+  const auto steps = object ? int_element(h, a[2]) : std::nullopt;
+  if (!steps || *steps < std::numeric_limits<int>::min() || *steps > std::numeric_limits<int>::max())
+    return std::nullopt;
+  auto numbers = reals(h, a, 3);
+  if (!numbers) return std::nullopt;
+  return MotionArgs{object->first, object->second, to_natural_num(static_cast<int>(*steps)), std::move(*numbers)};
+}
+
+// move: Kind, Num, Steps, then Time, DX, DY; rotate: Kind, Num, Steps, then
+// Time, CX, CY, Angle (degrees). The object slides or turns in Steps steps
+// (below 1: one) over Time seconds; a kind that does not take the motion
+// fails the call, an object that is not stored lets it succeed at once.
+using Motion = bool (*)(const graphics::DrawingEnv&, gui::WaitPump&, std::string_view, std::int32_t, int,
+                        const std::vector<double>&);
+Result motion_form(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g, std::string_view keyword,
+                   Motion motion) {
+  const auto a = after_keyword(h, args, keyword);
+  const auto m = a && engine(b) != nullptr ? motion_args(h, *a) : std::nullopt;
+  if (!m) return std::nullopt;
+  const graphics::DrawingEnv env{g, engine(b)->knowledge_base(), b.env.state.output, b.env.dialogue.session};
+  if (!motion(env, b.pump(), m->kind, m->num, m->steps, m->numbers)) return std::nullopt;
+  return done(h);
+}
+
+Result move(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
+  return motion_form(b, h, args, g, "move", graphics::dr_move);
+}
+Result rotate(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics& g) {
+  return motion_form(b, h, args, g, "rotate", graphics::dr_rotate);
+}
+
 // An argument of a change after Kind and Num, as it was given; an unbound
 // one ends the sentence.
 graphics::ChangeArg change_arg(const kb::Heap& h, kb::term element) {
@@ -537,12 +583,12 @@ Result chk_link(Builtins& b, kb::Heap& h, kb::terml args, graphics::Graphics&) {
   return done(h);
 }
 
-// The forms in the order they are tried. The motion forms are not among
-// them yet: their calls fail as an unknown form's.
-constexpr Form kForms[] = {rolling_chart, clear,         clear_obj,     set_scale,    set_dot, set_string,
-                           set_text,      redraw_on,     redraw_off,    set_font,     dot,     line,
-                           polyline,      end_polyline,  rectangle,     ellipse,      polygon, string,
-                           text,          change_object, delete_object, chk_restrict, chk_link};
+// The forms in the order they are tried.
+constexpr Form kForms[] = {rolling_chart, clear,         clear_obj,    set_scale,     set_dot,       set_string,
+                           set_text,      redraw_on,     redraw_off,   set_font,      dot,           line,
+                           polyline,      end_polyline,  rectangle,    ellipse,       polygon,       string,
+                           text,          move,          rotate,       change_object, delete_object, chk_restrict,
+                           chk_link};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The drawing's own facts: the scale, the pen, the text alignment and the
-// polygon work facts of drawing_state, and the open polylines' last points
-// of open_polylines. Neither store is saved; both are empty at start-up.
+// polygon work facts and the animation step counter of drawing_state, and
+// the open polylines' last points of open_polylines. Neither store is
+// saved; both are empty at start-up.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,11 @@ VELMOR_FACT5(polygon1, double, radius, std::uint32_t, color, std::uint32_t, fill
 // The number of the polygon whose vertices a full redraw is gathering. At
 // most one.
 VELMOR_FACT1(skip_polygon, int, num);
-using DrawingState = facts::FactStore<dr_scale, dr_dot_p, dr_txt_p, polygon, polygon1, skip_polygon>;
+// The steps still to go of the running animation, the current one
+// included. One for every animation of the program: an animation started
+// inside another's wait takes it over. Only while an animation runs.
+VELMOR_FACT1(dr_move_n, int, n);
+using DrawingState = facts::FactStore<dr_scale, dr_dot_p, dr_txt_p, polygon, polygon1, skip_polygon, dr_move_n>;
 
 // One open polyline: its name, number, the pen at its first point and its
 // last point. The fact is what keeps a polyline open.

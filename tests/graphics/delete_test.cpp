@@ -43,13 +43,6 @@ class Delete : public drawing_test::DrawingFixture {
     const auto p = g().get_dr_dot_p();
     return {p.radius, p.color};
   }
-  // Stores object(Kind, Num, Attributes...) as the draw built-in does.
-  void store(const std::string& kind, int num, grammar::sterml attributes) {
-    grammar::sterml args{sterm::s{kind}, sterm::i{num}};
-    args.insert(args.end(), attributes.begin(), attributes.end());
-    s.program().kb.insert_kb(1, "draw_objects", sterm::c{"pred", {sterm::pred{"object", std::move(args)}}},
-                             sterm::a{"true"});
-  }
 };
 
 TEST_F(Delete, ADotIsForgottenErasedWithItsOwnRadiusAndItsNumberNotGivenAgain) {

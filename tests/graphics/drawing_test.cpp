@@ -84,7 +84,7 @@ TEST_F(Drawing, CallsNoFormTakesFailQuietlyAndTakeNoNumber) {
   for (const std::string call : {"\"Clear\"", "\"clear\", 1", "\"set_dot\", \"red\", 1, 2", "\"dot\", 1, 2, 3",
                                  "\"dot\", \"a\", 2", "\"dot \", 1, 2", "\"line\", 1, 2, 3",
                                  "\"set_scale\", 1.0, 0, 0, 10, 10", "\"set_dot\", \"Red\", 2", "\"set_text\", \"centre\"",
-                                 "\"move\", \"dot\", 1, 4, 2, 8, -4", "\"delete\", \"dot\", 1"}) {
+                                 "\"move\", \"text\", 1, 4, 2, 8, -4", "\"delete\", \"dot\", 1"}) {
     canvas.entries.clear();
     s.run("#draw(" + call + ").");
     EXPECT_EQ(s.run_messages(), std::string(kCannot) + std::string(kEnd)) << call;

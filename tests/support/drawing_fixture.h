@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -39,6 +40,13 @@ class DrawingFixture : public ::testing::Test {
     return out;
   }
   std::vector<std::string> objects() { return chain("draw_objects"); }
+  // Stores object(Kind, Num, Attributes...) as the draw built-in does.
+  void store(const std::string& kind, int num, grammar::sterml attributes, std::string_view in = "draw_objects") {
+    grammar::sterml args{grammar::sterm::s{kind}, grammar::sterm::i{num}};
+    args.insert(args.end(), attributes.begin(), attributes.end());
+    s.program().kb.insert_kb(1, in, grammar::sterm::c{"pred", {grammar::sterm::pred{"object", std::move(args)}}},
+                             grammar::sterm::a{"true"});
+  }
   // The entries drawn by the run of `text`.
   std::vector<gui::RecordingCanvas::Entry> drawn(const std::string& text) {
     canvas.entries.clear();
