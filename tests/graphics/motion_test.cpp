@@ -189,6 +189,14 @@ TEST_F(Motion, CallsAreCheckedAndAnObjectNotStoredMovesNothingWithoutWaiting) {
   ASSERT_EQ(s.dialogs.asked().size(), asked + 1);
   EXPECT_EQ(s.dialogs.asked().back().text, "Free variable in a built-in function.");
   EXPECT_EQ(objects(), before);
+  // A step time beyond 32 bits of hundredths ends the sentence at the first
+  // wait, the object already at its final place.
+  pump.asked.clear();
+  s.run("#draw(\"move\", \"dot\", 1, 1, 3e7, 5, 5).");
+  ASSERT_EQ(s.dialogs.asked().size(), asked + 2);
+  EXPECT_EQ(s.dialogs.asked().back().text, "The step time of the animation is out of range.");
+  EXPECT_TRUE(pump.asked.empty());
+  EXPECT_EQ(objects().front(), object("dot", 1, {r(0), col(0), r(15), r(25)}));
 }
 
 TEST_F(Motion, OnlyTheDrawingsOwnFactIsRewritten) {
