@@ -21,31 +21,15 @@ namespace velmor::builtins::testing {
 
 // The text of a term: i(N), r(X), s("T"), col(C), _ for an unbound cell or
 // value, ? for any other form.
-inline std::string show(const kb::Heap& h, kb::term t) {
-  t = h.deref(t);
-  if (h.is_unbound(t)) return "_";
-  const auto value = [&](const char* form) -> std::string {
-    const kb::term v = h.deref(h.field(t, 0));
-    if (h.is_unbound(v)) return std::string(form) + "(_)";
-    switch (h.kind(v)) {
-      case kb::CellKind::text: return std::string(form) + "(\"" + std::string(h.text_of(v)) + "\")";
-      case kb::CellKind::integer: return std::string(form) + "(" + std::to_string(h.int_of(v)) + ")";
-      case kb::CellKind::real: return std::string(form) + "(" + core::format_real(h.real_of(v)) + ")";
-      default: return "?";
-    }
-  };
-  if (h.kind(t) != kb::CellKind::form) return "?";
-  switch (h.form(t)) {
-    case kb::Form::i: return value("i");
-    case kb::Form::r: return value("r");
-    case kb::Form::s: return value("s");
-    case kb::Form::col: return value("col");
-    default: return "?";
-  }
-}
+std::string show(const kb::Heap& h, kb::term t);
 
 class BuiltinTest : public ::testing::Test {
  public:
+  // The session is made and ended in builtin_fixture.cpp, so that a test
+  // file does not compile the whole program's construction again.
+  BuiltinTest();
+  ~BuiltinTest() override;
+
   velmor::testing::DialogueSession session;
   kb::Heap h;
 
@@ -60,15 +44,9 @@ class BuiltinTest : public ::testing::Test {
   kb::term var() { return h.fresh(); }
   kb::terml list(std::initializer_list<kb::term> items) { return h.list(std::vector<kb::term>(items)); }
 
-  // The outcome of a call as text.
-  std::string call(std::string_view name, kb::terml args) {
-    try {
-      const auto r = b().call(h, name, args);
-      return r ? show(h, *r) : "fail";
-    } catch (const core::RuntimeError& e) {
-      return "error " + std::to_string(e.code());
-    }
-  }
+  // The outcome of a call as text: what show() gives for its result, "fail",
+  // or "error N" for a run-time error.
+  std::string call(std::string_view name, kb::terml args);
 };
 
 }  // namespace velmor::builtins::testing

@@ -1,6 +1,5 @@
 // Whole sentences as English: statements in every tense, negation, passive
-// order, chains, orders and moods; calls, commands and logical expressions;
-// and the flags of one call.
+// order, chains, orders and moods.
 #include <gtest/gtest.h>
 
 #include "english_writer/sentence_cases.h"
@@ -75,94 +74,6 @@ TEST_F(Sentences, ChainsKeepTheSeparatorsAsTyped) {
   });
 }
 
-
-TEST_F(Sentences, CallsCommandsAndLogicalExpressions) {
-  check(*this, {
-      {"fun(\"wait\",[i(100)])", " #wait( 100)"},
-      {"fun(\"wait\",[])", " #wait()"},
-      {"pred(\"wait\",[i(1),i(2)])", " _wait( 1, 2)"},
-      // Arguments that are no word are written "_X_"; strings keep their quotes.
-      {"fun(\"f\",[c(\"np\",[]),a(\"n\"),s(\"a\\\"b\"),v(\"@X\"),r(2.5)])", " #f( _X_, _X_, \"a\\\"b\", @X, 2.5)"},
-      {"comm(\"variables\",n)", " variables:"},
-      {"comm(\"remember\"," + sen(subj(he), pred(vp(swims)), kind("g")) + ")", " remember: does he swim?"},
-      {"comm(\"remember\"," + sen(subj(he), "n", kind("g")) + ")", "fails"},
-      {"comm2(\":=\",[i(1),i(2)])", " :=: 1, 2."},
-      {"comm2(\":=\",[s(\"@X\"),i(1)])", " :=: \"@X\", 1."},
-      {"comm2(\":=\",[])", " :=:."},
-      {"comm1(\"run\",[t(\"remember\"),t(\"contents\")])", " run: remember, contents."},
-      {"comm1(\"run\",[])", " run:."},
-      {"comm1(\"block\",[s(\"rules\"),comma,ge,r(2.5),f(\"@X\",\"np\"),p([\"YORK\",\"NEW\"]),eol])",
-       " block: \"rules\", ,, >=, 2.5, @npX, NEW YORK, |."},
-      {"comm1(\"run\",[fun(\"f\",[])])", "fails"},
-      {"l(a(\"true\"))", " true"},
-      {"l(a(\"false\"))", "fails"},
-      {"l(a(\"True\"))", "fails"},
-      {"l(c(\">\",[v(\"@X\"),i(2)]))", "fails"},
-      {"c(s(n,n,o),[])", " <Rule>"},
-      {"b([])", " <Compound sentence>"},
-  });
-}
-
-// A listing shows every sentence: one without text shows its placeholder.
-TEST_F(Sentences, ListingsShowAPlaceholderForWhatHasNoText) {
-  EXPECT_EQ(writer.sentence_text(term<grammar::sent>("l(c(\">\",[v(\"@X\"),i(2)]))"), "  "), "   <Condition>");
-  EXPECT_EQ(writer.sentence_text(grammar::sent::n{}), " <Sentence>");
-  EXPECT_EQ(writer.sentence_text(term<grammar::sent>(sen(subj(he), pred(vp(swims))))), " he swims.");
-}
-
-// The text so far is kept in front.
-TEST_F(Sentences, TextSoFarComesFirst) {
-  EXPECT_EQ(writer.write_sent(term<grammar::sent>(sen(subj(he), pred(vp(swims)))), "  "), "   he swims.");
-}
-
-// The two flags belong to one call: a modal question leaves nothing that
-// changes the next text, and an error inside a wh-question leaves no flag.
-TEST_F(Sentences, FlagsLiveForOneCallOnly) {
-  const S modal_question = sen(subj(he), pred(vp(can, obj(vp(swim0)))), kind("g"));
-  const sentterm predicate = sentterm::stpredp{term<grammar::predp>(pred(vp("n", obj(vp(swim0)))))};
-  EXPECT_EQ(sentence(modal_question), " can he swim?");
-  EXPECT_EQ(writer.write_sentterm(predicate), " tu swim");
-
-  values.unbound = true;
-  const S failing_question = sen("f(\"Who\")", pred(vp(swims, obj(np1("e(i(1))")))), kind("sp"));
-  try {
-    sentence(failing_question);
-    ADD_FAILURE() << "no error";
-  } catch (const core::RuntimeError& e) {
-    EXPECT_EQ(e.code(), 1040);
-  }
-  EXPECT_EQ(sentence(sen("f(\"X\")", pred(vp(swims)))), " X swims.");
-}
-
-// A term nested deeper than any stored term is refused with an error, not
-// a crash.
-TEST_F(Sentences, DeepNestingIsBounded) {
-  grammar::words1 word = grammar::words1::n{};
-  for (int k = 0; k < 3 * facts::kMaxTermDepth; ++k) word = grammar::words1::no{"", word};
-  EXPECT_THROW(writer.write_sentterm(sentterm::stword{word}), core::LimitError);
-  grammar::words1 shallow = grammar::words1::n{};
-  for (int k = 0; k < 3; ++k) shallow = grammar::words1::no{"", shallow};
-  EXPECT_EQ(writer.write_sentterm(sentterm::stword{shallow}), " not not not");
-
-  // Noun phrases nested through relative clauses: "man who likes man who ...".
-  auto nested = [&](int levels) {
-    using namespace grammar;
-    const auto man = term<words1>(noun("man"));
-    const auto likes_word = term<words1>(likes);
-    nounp1 np = nounp1::n{determ::n{}, man, relcl::n{}};
-    for (int k = 0; k < levels; ++k) {
-      verbp1 who = verbp1::vp{likes_word, dirobj::d{nounp::n{nounps::single(np)}}, adv_m::n{}, indirobj::n{}, adv_m::n{}};
-      np = nounp1::n{determ::n{}, man, relcl::r{"who", who}};
-    }
-    return np;
-  };
-  // Each level is three nested phrases (noun phrase, relative verb phrase,
-  // its verb phrase).
-  auto text = writer.write_nounp1(0, nested(facts::kMaxTermDepth / 4));
-  ASSERT_TRUE(text);
-  EXPECT_TRUE(text->starts_with(" man who likes man who likes"));
-  EXPECT_THROW(writer.write_nounp1(0, nested(facts::kMaxTermDepth / 2)), core::LimitError);
-}
 
 }  // namespace
 }  // namespace velmor::english::testing

@@ -110,8 +110,9 @@ inline S kind(const S& k) { return "q(" + q(k) + ")"; }
 // The writers over the bench's forms and values.
 class WriterTest : public ::testing::Test {
  public:
-  // write_sent's text, or "fails".
-  S sentence(const S& text) { return write_sent(term<grammar::sent>(text)); }
+  // write_sent's text, or "fails" (writer_fixture.cpp, so that a test file
+  // that writes only whole sentences does not compile the sentence reader).
+  S sentence(const S& text);
   S write_sent(const grammar::sent& s) { return writer.write_sent(s).value_or("fails"); }
 
   // What one writer `f` appends to `in`, in a context of its own, or

@@ -29,27 +29,13 @@ class BuiltDictionary : public WordSource, public FormSource {
  public:
   // Builds the sources (file paths) into a memory dictionary; `problems`
   // holds the builder's complaints.
-  explicit BuiltDictionary(const std::vector<std::filesystem::path>& sources) {
-    dic_.letters() = lexicon::LetterClasses::english();
-    std::vector<lexicon::NamedSource> named;
-    for (const auto& path : sources)
-      named.push_back({path.filename().string(), core::read_text_file(path).value_or("")});
-    problems = lexicon::build_dictionary(dic_, named).problems;
-  }
+  explicit BuiltDictionary(const std::vector<std::filesystem::path>& sources);
+  ~BuiltDictionary() override;
 
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
-    auto rs = dic_.readings(std::string(lower_word));
-    if (rs.size() == 1 && rs[0].part.kind == lexicon::PartKind::unknown) return {};
-    return rs;
-  }
-  bool add_word(std::string_view as_typed) override {
-    unknown.emplace_back(as_typed);
-    return false;
-  }
+  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override;
+  bool add_word(std::string_view as_typed) override;
   std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
-                                        int form_no) override {
-    return forms_.check_form(base, part, form_no);
-  }
+                                        int form_no) override;
 
   std::vector<std::string> problems;
   std::vector<std::string> unknown;  // words the tokenizer asked to add
@@ -96,29 +82,14 @@ struct Outcome {
 };
 
 // Tokenizer and parser over one dictionary, as the dialogue uses them for
-// each sentence (read_sentence).
+// each sentence (read_sentence); sentence_bench.cpp holds the bodies of
+// both benches, which the test programs that read sentences share.
 class SentenceBench {
  public:
-  explicit SentenceBench(BuiltDictionary& dict, SentListFn sent_list = {})
-      : dict_(dict), parser_(readings, semantics, dict, std::move(sent_list)) {}
+  explicit SentenceBench(BuiltDictionary& dict, SentListFn sent_list = {});
+  ~SentenceBench();
 
-  Outcome parse(std::string_view text) {
-    readings.clear_tw();
-    Outcome o;
-    core::StringSink sink;
-    core::OutputRouter out(sink);
-    SentenceRead read = read_sentence(0, text, dict_, readings, parser_, out);
-    if (!read.tokens.ok()) {
-      o.written = sink.text();
-      o.text = "tokens: " + o.written;
-      return o;
-    }
-    tokens = read.tokens.tokens;
-    o.written = sink.text();
-    o.text = read.parse.ok() ? to_text(read.parse.sentence) : "refused";
-    if (read.parse.ok()) o.sentence = read.parse.sentence;
-    return o;
-  }
+  Outcome parse(std::string_view text);
 
   SentenceReadings readings;
   Semantics semantics;

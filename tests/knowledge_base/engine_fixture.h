@@ -99,45 +99,18 @@ inline S lexp(const S& e) { return "c(\"l\",[" + e + "])"; }
 
 class EngineTest : public KbTest {
  protected:
-  EngineTest() : engine(heap, kb, semantics, out, host, builtins) {}
+  // Made and ended in engine_fixture.cpp, as KbTest is.
+  EngineTest();
+  ~EngineTest() override;
 
   Ref clause(const S& head, const S& body_text = "a(\"true\")", const S& chain = "general") {
     return kb.insert_kb(1, chain, generic(head), generic(body_text));
   }
   // Each solution of `goal` as the texts of the named variables' values,
   // joined by blanks; at most `limit` solutions.
-  Texts solve(const S& goal, const Texts& vars, std::size_t limit = 100) {
-    const auto m = heap.mark();
-    Texts out;
-    {
-      const binding_list env = heap.fresh();
-      const sterm g = generic(goal);
-      Proof p(engine, g, env);
-      while (out.size() < limit && p.next()) {
-        S line;
-        for (const S& v : vars) {
-          if (!line.empty()) line += " ";
-          line += engine.to_text(*emember_name(heap, env, "@" + v));
-        }
-        out.push_back(line);
-      }
-    }
-    // Done with the terms; side effects committed by the proof stay.
-    heap.release(m);
-    return out;
-  }
+  Texts solve(const S& goal, const Texts& vars, std::size_t limit = 100);
   // The Out of each solution.
-  Texts outs(const S& goal) {
-    const auto m = heap.mark();
-    Texts out;
-    {
-      const sterm g = generic(goal);
-      Proof p(engine, g, heap.fresh());
-      while (p.next()) out.push_back(grammar::to_text(p.out()));
-    }
-    heap.release(m);
-    return out;
-  }
+  Texts outs(const S& goal);
 
   Heap heap;
   TestHost host;

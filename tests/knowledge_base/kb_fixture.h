@@ -46,21 +46,17 @@ inline S statement(const Texts& subjects, const S& verb, const Texts& objects = 
 // "The cat sees the dog."
 inline const S kCatSeesDog = statement({w("cat")}, w("see", "sees"), {w("dog")});
 
-inline grammar::sent sentence(const S& text) {
-  auto x = grammar::from_facts<grammar::sent>(facts::read_term(text));
-  EXPECT_TRUE(x.has_value()) << text;
-  return x.value_or(grammar::sent{});
-}
-inline grammar::sterm head_of(const S& text) { return *conv::sent_list(sentence(text)); }
+// The sentence of a facts text, and its generic form (kb_fixture.cpp).
+grammar::sent sentence(const S& text);
+grammar::sterm head_of(const S& text);
 inline const grammar::sterm kTrue = grammar::sterm::a{"true"};
 
 class KbTest : public ::testing::Test {
  protected:
-  KbTest() : kb(databases, settings, semantics, out, kb_name) {
-    out.set_current(sink);
-    kb.open_kb(file(), extdb::Place::in_file);
-  }
-  ~KbTest() override { kb.close_kb(); }
+  // Opens "inf.kbo" in a fresh folder; made and ended in kb_fixture.cpp, so
+  // that a test file does not compile the store's construction again.
+  KbTest();
+  ~KbTest() override;
 
   S file() const { return dir.file("inf.kbo"); }
   void indexing(bool on) {

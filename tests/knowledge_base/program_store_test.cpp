@@ -1,7 +1,7 @@
 // The store as the program holds it: retrievals let window events through,
 // changes hold the user's break off, the nesting level of searches, and the
 // trees that chapters keep beside their chains.
-#include <QApplication>
+#include <QCoreApplication>
 
 #include "support/qt_application.h"
 #include <QMetaObject>

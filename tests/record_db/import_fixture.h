@@ -11,6 +11,10 @@
 
 namespace velmor::record_db::testing {
 
+// The import corpus: a folder a case (tests/record_db/import_corpus/).
+inline const std::filesystem::path kCorpus =
+    std::filesystem::path(VELMOR_SOURCE_DIR) / "tests/record_db/import_corpus";
+
 // A stored record as the tests compare it: its fields in order and its text.
 struct Imported {
   std::vector<Field> fields;
