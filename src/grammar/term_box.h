@@ -114,11 +114,14 @@ auto pass_alt(A&& a) {
 // Declares one alternative of a term domain: its functor as the facts-text
 // notation writes it, its fixed 1-based position in the domain (stored data:
 // the codec checks it against the declaration order), == over all fields,
-// and tie() over the fields in argument order.
+// and tie() over the fields in argument order (a template, so that its tuple
+// type is made only in the files that call it).
 #define VELMOR_TERM_ALT(Type, functor, position, ...)                          \
   static constexpr std::string_view kFunctor = functor;                       \
   static constexpr int kPosition = position;                                  \
+  template <int = 0>                                                          \
   auto tie() { return std::tie(__VA_ARGS__); }                                \
+  template <int = 0>                                                          \
   auto tie() const { return std::tie(__VA_ARGS__); }                          \
   friend bool operator==(const Type&, const Type&) = default;
 
