@@ -152,8 +152,9 @@ std::string make_if_flag(SessionFacts& s);
 
 }  // namespace velmor::dialogue
 
-// The store's members are compiled once, in session_facts.cpp, not in every
-// file that holds a session. (An explicit instantiation names the kinds in
+// The store's members are compiled once, in session_facts.cpp,
+// session_facts_read.cpp and session_facts_write.cpp, not in every file that
+// holds a session. (An explicit instantiation names the kinds in
 // full, and stands outside velmor::dialogue, hence the kind list above.)
 namespace velmor {
 extern template class facts::FactStore<VELMOR_SESSION_FACTS_KINDS>;

@@ -458,4 +458,33 @@ facts::Term to_facts(const clalist& x);
 // The sentence a stored form holds: from_facts<sent>.
 inline std::optional<sent> sent_from_facts(const facts::Term& t) { return from_facts<sent>(t); }
 
+// The boxes and chains of the phrase domains are compiled once, beside
+// each domain's members (the *_members.cpp files), and not again in every
+// file that makes or copies a sentence term.
+extern template class Box<sent>;
+extern template class Box<senttype>;
+extern template class Box<subjp>;
+extern template class Box<predp>;
+extern template class Box<nounp>;
+extern template class Box<nounp1>;
+extern template class Box<determ>;
+extern template class Box<words1>;
+extern template class Box<relcl>;
+extern template class Box<subcla>;
+extern template class Box<subcla1>;
+extern template class Box<verbp>;
+extern template class Box<verbp1>;
+extern template class Box<dirobj>;
+extern template class Box<indirobj>;
+extern template class Box<prepp1>;
+extern template class Box<adv_m>;
+extern template class Box<adv_m1>;
+extern template class Box<a_m>;
+extern template struct Chain<words1, false>;
+extern template struct Chain<nounp1, true>;
+extern template struct Chain<verbp1, false>;
+extern template struct Chain<prepp1, false>;
+extern template struct Chain<adv_m1, false>;
+extern template struct Chain<subcla1, true>;
+
 }  // namespace velmor::grammar

@@ -85,4 +85,7 @@ facts::Term to_facts(const sterml& ts);
 template <class T>
 std::optional<T> from_facts(const facts::Term& t);
 
+// Compiled once, in sterm_members.cpp.
+extern template class Box<sterm>;
+
 }  // namespace velmor::grammar

@@ -33,15 +33,31 @@ struct BoxTeardown {
 template <class T>
 class Box {
  public:
-  Box() : p_(std::make_shared<T>()) {}
+  // Every box is made by moving a T into it, so that a box compiles one
+  // shared pointer.
+  Box() : Box(T()) {}
+  Box(const T& v) : Box(T(v)) {}  // NOLINT: implicit, as below
+  Box(T&& v) : p_(std::make_shared<T>(std::move(v))) {}  // NOLINT
+  // From anything else a T is made of (an alternative of a domain): the T
+  // is made first, so that a file which boxes a term compiles no shared
+  // pointer of its own.
   template <class U>
-    requires(!std::is_same_v<std::remove_cvref_t<U>, Box> && std::is_constructible_v<T, U &&>)
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Box> &&
+             !std::is_same_v<std::remove_cvref_t<U>, T> && std::is_constructible_v<T, U &&>)
   Box(U&& u)  // NOLINT: implicit, so that terms are written as nested values
-      : p_(std::make_shared<T>(std::forward<U>(u))) {}
-  Box(const Box&) = default;
-  Box(Box&&) noexcept = default;
-  Box& operator=(const Box&) = default;
-  Box& operator=(Box&&) noexcept = default;
+      : Box(T(std::forward<U>(u))) {}
+  // Written out rather than defaulted, so that `extern template class Box<X>`
+  // keeps them out of the files that copy a box.
+  Box(const Box& o) : p_(o.p_) {}
+  Box(Box&& o) noexcept : p_(std::move(o.p_)) {}
+  Box& operator=(const Box& o) {
+    p_ = o.p_;
+    return *this;
+  }
+  Box& operator=(Box&& o) noexcept {
+    p_ = std::move(o.p_);
+    return *this;
+  }
   ~Box() {
     if (p_.use_count() == 1) BoxTeardown<T>::run(p_);
   }
@@ -72,25 +88,49 @@ struct is_alternative_of<A, std::variant<Alts...>>
 template <class T>
 struct is_box<Box<T>> : std::true_type {};
 
+// An alternative handed to its domain's constructor, to move from or to
+// copy. A domain's conversion from an alternative comes in these two forms
+// only, compiled with the domain's other members.
+template <class A>
+struct MovedAlt {
+  A& alt;
+};
+template <class A>
+struct CopiedAlt {
+  const A& alt;
+};
+template <class A>
+auto pass_alt(A&& a) {
+  using X = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<A, X>) {
+    return MovedAlt<X>{a};
+  } else {
+    return CopiedAlt<X>{a};
+  }
+}
+
 }  // namespace velmor::grammar
 
 // Declares one alternative of a term domain: its functor as the facts-text
 // notation writes it, its fixed 1-based position in the domain (stored data:
 // the codec checks it against the declaration order), == over all fields,
-// and tie() over the fields in argument order.
+// and tie() over the fields in argument order (a template, so that its tuple
+// type is made only in the files that call it).
 #define VELMOR_TERM_ALT(Type, functor, position, ...)                          \
   static constexpr std::string_view kFunctor = functor;                       \
   static constexpr int kPosition = position;                                  \
+  template <int = 0>                                                          \
   auto tie() { return std::tie(__VA_ARGS__); }                                \
+  template <int = 0>                                                          \
   auto tie() const { return std::tie(__VA_ARGS__); }                          \
   friend bool operator==(const Type&, const Type&) = default;
 
 // Declares the body of a term domain over its alternatives, in their fixed
 // order. A domain value converts implicitly from any of its alternatives.
-// The special members and == are only declared here: the variant's copy,
-// move, destruction and comparison are compiled once, where
-// VELMOR_TERM_DOMAIN_MEMBERS defines them, and not again in every file that
-// copies or compares a term.
+// The special members, == and the conversions from the alternatives are
+// only declared here: the variant's copy, move, destruction, comparison and
+// construction are compiled once, where VELMOR_TERM_DOMAIN_MEMBERS defines
+// them, and not again in every file that makes, copies or compares a term.
 #define VELMOR_TERM_DOMAIN(Type, ...)                                          \
   using Variant = std::variant<__VA_ARGS__>;                                  \
   Variant alt;                                                                \
@@ -104,7 +144,11 @@ struct is_box<Box<T>> : std::true_type {};
     requires(::velmor::grammar::is_alternative_of<std::remove_cvref_t<A>,     \
                                                   Variant>::value)            \
   Type(A&& a) /* NOLINT: implicit by design */                                \
-      : alt(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(a)) {} \
+      : Type(::velmor::grammar::pass_alt(std::forward<A>(a))) {}              \
+  template <class A>                                                          \
+  Type(::velmor::grammar::MovedAlt<A> a);                                     \
+  template <class A>                                                          \
+  Type(::velmor::grammar::CopiedAlt<A> a);                                    \
   template <class A>                                                          \
   bool is() const { return std::holds_alternative<A>(alt); }                    \
   template <class A>                                                          \
@@ -130,10 +174,69 @@ void replace_variant(V& v, V&& fresh) noexcept {
 
 }  // namespace velmor::grammar
 
+// Calls M(Type, A) for each A of the list (up to 32).
+#define VELMOR_TERM_EACH_1(M, T, a) M(T, a)
+#define VELMOR_TERM_EACH_2(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_1(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_3(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_2(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_4(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_3(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_5(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_4(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_6(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_5(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_7(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_6(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_8(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_7(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_9(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_8(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_10(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_9(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_11(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_10(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_12(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_11(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_13(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_12(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_14(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_13(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_15(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_14(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_16(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_15(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_17(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_16(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_18(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_17(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_19(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_18(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_20(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_19(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_21(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_20(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_22(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_21(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_23(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_22(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_24(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_23(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_25(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_24(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_26(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_25(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_27(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_26(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_28(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_27(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_29(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_28(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_30(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_29(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_31(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_30(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_32(M, T, a, ...) M(T, a) VELMOR_TERM_EACH_31(M, T, __VA_ARGS__)
+#define VELMOR_TERM_EACH_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, \
+                              _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, \
+                              _29, _30, _31, _32, NAME, ...)                                    \
+  NAME
+#define VELMOR_TERM_EACH(M, T, ...)                                                            \
+  VELMOR_TERM_EACH_PICK(__VA_ARGS__, VELMOR_TERM_EACH_32, VELMOR_TERM_EACH_31,                \
+                        VELMOR_TERM_EACH_30, VELMOR_TERM_EACH_29, VELMOR_TERM_EACH_28,        \
+                        VELMOR_TERM_EACH_27, VELMOR_TERM_EACH_26, VELMOR_TERM_EACH_25,        \
+                        VELMOR_TERM_EACH_24, VELMOR_TERM_EACH_23, VELMOR_TERM_EACH_22,        \
+                        VELMOR_TERM_EACH_21, VELMOR_TERM_EACH_20, VELMOR_TERM_EACH_19,        \
+                        VELMOR_TERM_EACH_18, VELMOR_TERM_EACH_17, VELMOR_TERM_EACH_16,        \
+                        VELMOR_TERM_EACH_15, VELMOR_TERM_EACH_14, VELMOR_TERM_EACH_13,        \
+                        VELMOR_TERM_EACH_12, VELMOR_TERM_EACH_11, VELMOR_TERM_EACH_10,        \
+                        VELMOR_TERM_EACH_9, VELMOR_TERM_EACH_8, VELMOR_TERM_EACH_7,           \
+                        VELMOR_TERM_EACH_6, VELMOR_TERM_EACH_5, VELMOR_TERM_EACH_4,           \
+                        VELMOR_TERM_EACH_3, VELMOR_TERM_EACH_2, VELMOR_TERM_EACH_1)           \
+  (M, T, __VA_ARGS__)
+
+#define VELMOR_TERM_COUNT_ONE(Type, A) +1
+
+// The conversions of Type from its alternative A, moved or copied.
+#define VELMOR_TERM_ALT_CONVERSIONS(Type, A)                                   \
+  template Type::Type(::velmor::grammar::MovedAlt<Type::A>);                  \
+  template Type::Type(::velmor::grammar::CopiedAlt<Type::A>);
+
 // Defines, at namespace scope in one source file, the members that
-// VELMOR_TERM_DOMAIN declares. Assignment makes the new value first (a copy,
-// or a move out of the source) and then replaces the old one.
-#define VELMOR_TERM_DOMAIN_MEMBERS(Type)                                       \
+// VELMOR_TERM_DOMAIN declares; the alternatives are listed again, in any
+// order (a missing one is a compile error). Assignment makes the new value
+// first (a copy, or a move out of the source) and then replaces the old one.
+#define VELMOR_TERM_DOMAIN_MEMBERS(Type, ...)                                  \
   Type::Type() = default;                                                     \
   Type::Type(const Type&) = default;                                          \
   Type::Type(Type&&) noexcept = default;                                      \
@@ -146,4 +249,13 @@ void replace_variant(V& v, V&& fresh) noexcept {
     if (this != &o) ::velmor::grammar::replace_variant(alt, Variant(std::move(o.alt))); \
     return *this;                                                             \
   }                                                                           \
-  bool operator==(const Type& a, const Type& b) { return a.alt == b.alt; }
+  bool operator==(const Type& a, const Type& b) { return a.alt == b.alt; }    \
+  template <class A>                                                          \
+  Type::Type(::velmor::grammar::MovedAlt<A> a)                                \
+      : alt(std::in_place_type<A>, std::move(a.alt)) {}                       \
+  template <class A>                                                          \
+  Type::Type(::velmor::grammar::CopiedAlt<A> a) : alt(std::in_place_type<A>, a.alt) {} \
+  static_assert(std::variant_size_v<Type::Variant> ==                         \
+                    0 VELMOR_TERM_EACH(VELMOR_TERM_COUNT_ONE, Type, __VA_ARGS__), \
+                "every alternative of " #Type " is listed");                  \
+  VELMOR_TERM_EACH(VELMOR_TERM_ALT_CONVERSIONS, Type, __VA_ARGS__)

@@ -1,5 +1,5 @@
-// The codec of the generic term and the tokens, and the limit error that
-// every domain's codec raises. The sentence domains have theirs in the
+// The codec of the generic term, and the limit error that every domain's
+// codec raises. The tokens and the sentence domains have theirs in the
 // term_codec_*.cpp files, a few domains a file, so that no one file
 // compiles the codec of every domain.
 #include "grammar/term_codec.h"
@@ -17,7 +17,5 @@ void too_deep() {
 
 VELMOR_TERM_CODEC_DOMAIN(sterm)
 VELMOR_TERM_FORMS(sterml)
-VELMOR_TERM_CODEC_DOMAIN(onetok)
-VELMOR_TERM_FORMS(toklist)
 
 }  // namespace velmor::grammar

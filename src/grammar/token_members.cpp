@@ -1,9 +1,13 @@
-// The copy, move, destruction and comparison of a token, compiled once here for
-// every file that copies or compares one.
+// The members of a token (copy, move, destruction, comparison, the
+// conversions from its alternatives), compiled once here for every file
+// that makes, copies or compares one.
 #include "grammar/tokens.h"
 
 namespace velmor::grammar {
 
-VELMOR_TERM_DOMAIN_MEMBERS(onetok)
+VELMOR_TERM_DOMAIN_MEMBERS(onetok, t, comma, semicolon, colon, fullstop, questionmark, exclmmark,
+                           lpar, rpar, plus, minus, mult, div, greater, ge, less, le, equal, no, nt,
+                           eol, i, r, s, p, v, f, fun, pred)
 
 }  // namespace velmor::grammar
+

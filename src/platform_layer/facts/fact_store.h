@@ -171,9 +171,11 @@ ConsultResult consult_file(const std::filesystem::path& path, FunctionRef<void(c
 // A store of many kinds is costly to compile: declare it beside its kind
 // list with `extern template class FactStore<...>` and instantiate it in one
 // source file (`template class FactStore<...>`), so that the files which only
-// hold or pass the store do not compile its members again. The constructor
-// and destructor are defined below the class so that the explicit
-// instantiation covers them too.
+// hold or pass the store do not compile its members again. A store of very
+// many kinds takes long to compile even once: instantiate its members then
+// a group a source file, with the VELMOR_FACT_STORE_* macros below. The
+// constructor and destructor are defined below the class so that the
+// explicit instantiation covers them too.
 template <FactKind... Kinds>
 class FactStore {
   template <class K>
@@ -326,11 +328,13 @@ void append_fact_line(const Term& t, std::string& out);
 void save_facts_file(const std::filesystem::path& path, const std::string& text);
 }  // namespace detail
 
+// Written with bodies, not defaulted: GCC 12 refuses to instantiate a member
+// defaulted out of line on its own (VELMOR_FACT_STORE_LIFETIME).
 template <FactKind... Kinds>
-FactStore<Kinds...>::FactStore() = default;
+FactStore<Kinds...>::FactStore() {}
 
 template <FactKind... Kinds>
-FactStore<Kinds...>::~FactStore() = default;
+FactStore<Kinds...>::~FactStore() {}
 
 template <FactKind... Kinds>
 std::string FactStore<Kinds...>::save_text() const {
@@ -348,3 +352,21 @@ void FactStore<Kinds...>::save(const std::filesystem::path& path) const {
 }
 
 }  // namespace velmor::facts
+
+// The members of the store Store (a FactStore type), instantiated in three
+// groups, each in a source file of its own, at namespace scope around
+// velmor::facts: making and clearing the store, reading facts into it, and
+// walking and writing it.
+#define VELMOR_FACT_STORE_LIFETIME(Store)                                      \
+  template Store::FactStore();                                                \
+  template Store::~FactStore();                                               \
+  template void Store::clear();
+#define VELMOR_FACT_STORE_READING(Store)                                       \
+  template void Store::add_term(const ::velmor::facts::Term&);                \
+  template ::velmor::facts::ConsultResult Store::consult(const std::filesystem::path&); \
+  template ::velmor::facts::ConsultResult Store::consult_text(std::string_view, std::string_view);
+#define VELMOR_FACT_STORE_WRITING(Store)                                       \
+  template bool Store::for_each_term(                                         \
+      ::velmor::FunctionRef<bool(const ::velmor::facts::Term&)>) const;       \
+  template std::string Store::save_text() const;                              \
+  template void Store::save(const std::filesystem::path&) const;
