@@ -4,12 +4,14 @@
 // with plain SQLite statements.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "knowledge_base/kb_store.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/facts/term_text.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
@@ -82,26 +84,29 @@ void store_ours(benchmark::State& st, bool batched) {
   }
 }
 
-// The same rows in plain SQLite: the term, three word keys, three dn
-// records, three refs keys, the chain key; the word's highest number read
-// before each word key, as the store does.
+// The same rows in plain SQLite: the clause and its dn records as the same
+// encoded terms, each in its chain's order (the chain-order index, as ours
+// keeps), three word keys, three refs keys, the chain key; the word's
+// highest number read before each word key. Each statement's term is made
+// and encoded inside the timed part, as the store does.
 const std::initializer_list<const char*> kSchema = {
-    "CREATE TABLE term(ref INTEGER PRIMARY KEY, chain INTEGER, body BLOB)",
+    "CREATE TABLE term(ref INTEGER PRIMARY KEY, chain INTEGER, pos INTEGER, body BLOB)",
+    "CREATE UNIQUE INDEX term_order ON term(chain, pos)",
     "CREATE TABLE k(tree INTEGER, key BLOB, ref INTEGER, PRIMARY KEY(tree, key, ref)) WITHOUT ROWID",
 };
 
 void store_plain(benchmark::State& st, bool batched) {
   const int n = static_cast<int>(st.range(0));
-  std::vector<std::string> bodies;
-  for (int i = 0; i < n; ++i)
-    bodies.push_back(facts::write_term(grammar::to_facts(statement(i))));
+  std::vector<grammar::sterm> heads;
+  for (int i = 0; i < n; ++i) heads.push_back(*conv::sent_list(statement(i)));
+  const facts::Term body = grammar::to_facts(kTrue);
   for (auto _ : st) {
     st.PauseTiming();
     const fs::path f = temp_file("plain");
     remove_db(f);
     {
       PlainSqlite p(f, kSchema);
-      sqlite3_stmt* add = p.prepare("INSERT INTO term(chain, body) VALUES(?, ?)");
+      sqlite3_stmt* add = p.prepare("INSERT INTO term(chain, pos, body) VALUES(?, ?, ?)");
       sqlite3_stmt* key = p.prepare("INSERT INTO k VALUES(?, ?, ?)");
       sqlite3_stmt* last = p.prepare("SELECT key FROM k WHERE tree=? AND key<? ORDER BY key DESC LIMIT 1");
       const auto put = [&](int tree, const std::string& k, sqlite3_int64 ref) {
@@ -111,9 +116,13 @@ void store_plain(benchmark::State& st, bool batched) {
         sqlite3_step(key);
         sqlite3_reset(key);
       };
+      // The last position of each chain, kept as ours keeps it.
+      sqlite3_int64 last_pos[3] = {0, 0, 0};
       const auto append = [&](int chain, const std::string& body) {
+        last_pos[chain] += 1 << 24;
         sqlite3_bind_int(add, 1, chain);
-        sqlite3_bind_blob(add, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(add, 2, last_pos[chain]);
+        sqlite3_bind_blob(add, 3, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
         sqlite3_step(add);
         sqlite3_reset(add);
         return sqlite3_last_insert_rowid(p.db);
@@ -122,18 +131,25 @@ void store_plain(benchmark::State& st, bool batched) {
       if (batched) p.exec("BEGIN");
       for (int i = 0; i < n; ++i) {
         if (!batched) p.exec("BEGIN");
-        const sqlite3_int64 ref = append(1, bodies[i]);
+        const sqlite3_int64 ref = append(
+            1, extdb::encode_term(facts::Term::compound("c", facts::terms(grammar::to_facts(heads[i]), body))));
         const std::string words[3] = {"see", "n" + std::to_string(i % 500), "n" + std::to_string((i * 7 + 3) % 500)};
         for (int t = 0; t < 3; ++t) {
           const std::string top = kb::word_key(words[t], 2147483647);
           sqlite3_bind_int(last, 1, t);
           sqlite3_bind_blob(last, 2, top.data(), static_cast<int>(top.size()), SQLITE_STATIC);
+          // The number of the word's last key; 0 when the key below is
+          // another word's.
           std::uint32_t num = 0;
-          if (sqlite3_step(last) == SQLITE_ROW) num = static_cast<std::uint32_t>(std::atoll(
-              reinterpret_cast<const char*>(sqlite3_column_blob(last, 0)) + 15));
+          if (sqlite3_step(last) == SQLITE_ROW && sqlite3_column_bytes(last, 0) == 25) {
+            const auto* k = static_cast<const char*>(sqlite3_column_blob(last, 0));
+            if (top.compare(0, 15, k, 15) == 0) std::from_chars(k + 15, k + 25, num);
+          }
           sqlite3_reset(last);
           put(t, kb::word_key(words[t], num + 1), ref);
-          const sqlite3_int64 dn = append(2, "dn");
+          const sqlite3_int64 dn = append(2, extdb::encode_term(facts::Term::compound(
+                                                    "dn", facts::terms(facts::Term::integer(num + 1),
+                                                                       facts::Term::integer(t)))));
           put(3, kb::refs_key(words[t], extdb::Ref(static_cast<std::uint32_t>(ref))), dn);
         }
         put(4, extdb::ref_to_text(extdb::Ref(static_cast<std::uint32_t>(ref))), 1);
@@ -197,7 +213,7 @@ void BM_candidates_plain(benchmark::State& st) {
   static PlainSqlite* p = [] {
     PlainSqlite* made = owner->db.get();
     made->exec("BEGIN");
-    sqlite3_stmt* add = made->prepare("INSERT INTO term(ref, chain, body) VALUES(?, 1, ?)");
+    sqlite3_stmt* add = made->prepare("INSERT INTO term(ref, chain, pos, body) VALUES(?1, 1, ?1, ?2)");
     sqlite3_stmt* key = made->prepare("INSERT INTO k VALUES(?, ?, ?)");
     for (int i = 0; i < kBig; ++i) {
       const std::string body = facts::write_term(grammar::to_facts(statement(i)));

@@ -1,5 +1,6 @@
 // Which words of a sentence index it, by role, and the key strings.
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 #include "grammar/term_text.h"
 #include "knowledge_base/kb_store.h"
@@ -16,18 +17,28 @@ using grammar::words1;
 
 std::string word_field(std::string_view word) {
   const std::string_view cut = word.substr(0, 15);
-  return std::string(15 - cut.size(), ' ') + std::string(cut);
+  std::string field(15 - cut.size(), ' ');
+  field.append(cut);
+  return field;
 }
 
 std::string word_key(std::string_view word, std::uint32_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%010u", number);
-  return word_field(word) + digits;
+  // The field, then the number right-aligned in ten zeros; built in one
+  // string, as every stored word of a statement takes several.
+  std::string key = word_field(word);
+  key.append(10, '0');
+  char digits[10];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  std::copy(digits, end, key.end() - (end - digits));
+  return key;
 }
 
 std::string refs_key(std::string_view word, Ref ref) {
   const std::string text = extdb::ref_to_text(ref);
-  return word_field(word) + std::string(text.size() < 10 ? 10 - text.size() : 0, ' ') + text;
+  std::string key = word_field(word);
+  key.append(text.size() < 10 ? 10 - text.size() : 0, ' ');
+  key.append(text);
+  return key;
 }
 
 namespace {

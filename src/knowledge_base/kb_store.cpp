@@ -262,21 +262,21 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
                                   Ref ref) {
   extdb::Database& d = db();
   for (const std::string& w : words) {
-    const std::string field = word_field(w);
     // The highest number of the word: its last entry below the key after
     // the largest it could have.
-    const auto last = d.key_last_below(tree(t), word_key(w, kMaxDuplicate + 1));
-    if (last && last->key == word_key(w, kMaxDuplicate)) {
+    const std::string top = word_key(w, kMaxDuplicate + 1);
+    const auto last = d.key_last_below(tree(t), top);
+    std::uint32_t n = 0;
+    if (last && last->key.size() == 25 && last->key.compare(0, 15, top, 0, 15) == 0)
+      std::from_chars(last->key.data() + 15, last->key.data() + 25, n);
+    if (n == kMaxDuplicate) {
       index_overflow = true;
       out_.write("\nIndexing error. Max number of duplicate keys (2147483647) is reached.");
       continue;
     }
-    std::uint32_t n = 0;
-    if (last && last->key.size() == 25 && last->key.compare(0, 15, field) == 0)
-      std::from_chars(last->key.data() + 15, last->key.data() + 25, n);
     d.key_insert(tree(t), word_key(w, n + 1), ref);
     const Ref dn = d.chain_append(
-        kDnChain, Term::compound("dn", {Term::integer(n + 1), Term::integer(static_cast<int>(role))}));
+        kDnChain, Term::compound("dn", facts::terms(Term::integer(n + 1), Term::integer(static_cast<int>(role)))));
     d.key_insert(tree(refs), refs_key(w, ref), dn);
   }
 }
