@@ -7,6 +7,7 @@
 //    each pass, as a proof does;
 // each beside the same loop in SWI-Prolog (timed inside swipl, so that its
 // start-up does not count). Prints the times and their ratios; never fails.
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "builtins/engine_link.h"
 #include "headless_program.h"
 #include "knowledge_base/engine_term.h"
+#include "platform_layer/gui/gui.h"
 #include "ratio_reporter.h"
 
 namespace {

@@ -6,10 +6,13 @@
 // whole). Timings are printed, never judged. In a build with
 // AddressSanitizer run it with ASAN_OPTIONS=quarantine_size_mb=0: the freed
 // memory the sanitizer holds back would otherwise show as growth.
+#include <QApplication>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "dialogue_loop/dialogue.h"
 #include "headless_program.h"
 
 namespace {

@@ -12,6 +12,8 @@
 //    passes, and the stack shows that the runs recurse no deeper).
 // Timings are printed, never judged. In a build with AddressSanitizer run
 // it with ASAN_OPTIONS=quarantine_size_mb=0.
+#include <QApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -10,6 +10,7 @@
 
 #include "app_shell/program.h"
 #include "platform_layer/gui/gui.h"
+#include "program_state/program_state.h"
 
 namespace {
 

@@ -5,7 +5,10 @@
 
 #include "app_shell/program.h"
 #include "dialogue_loop/dialogue.h"
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/gui/gui.h"
 #include "program_state/folders.h"
+#include "program_state/program_state.h"
 #include "program_state/window_rects.h"
 
 namespace velmor::shell {

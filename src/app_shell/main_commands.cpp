@@ -8,14 +8,19 @@
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
 #include "platform_layer/core/text_file.h"
+#include "platform_layer/gui/gui.h"
 #include "platform_layer/gui/progress.h"
-#include "record_db/reports.h"
 #include "lexicon/dic_menu.h"
 #include "program_state/folders.h"
 #include "program_state/import_input.h"
+#include "program_state/program_state.h"
 #include "program_state/record_names.h"
 #include "program_state/window_rects.h"
+#include "record_db/field_dictionary.h"
 #include "record_db/import.h"
+#include "record_db/record_db.h"
+#include "record_db/record_dialogs.h"
+#include "record_db/reports.h"
 
 namespace velmor::shell {
 
@@ -450,7 +455,10 @@ void Program::about() {
   state.questions().custom(req);
 }
 
-std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& request) {
+namespace {
+
+// The About dialog: the texts of `request` centred over OK and Help.
+std::optional<gui::Fields> run_about_dialog(gui::Gui& gui, const gui::CustomRequest& request) {
   gui::DialogSpec desc;
   desc.title = request.title;
   desc.rect = gui::fromDialogUnits(122, 26, 141, 97);
@@ -475,7 +483,7 @@ std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& r
   };
   desc.controls = {button(1, "OK", 24, 36, gui::kControlDefault), button(3, "Help", 80, 37, 0),
                    text(10064, 8), text(10065, 24), text(10066, 40), text(10067, 56)};
-  state.gui().runModal(desc, [](gui::Window& dlg, const gui::Event& e) {
+  gui.runModal(desc, [](gui::Window& dlg, const gui::Event& e) {
     if (e.kind == gui::EventKind::Control && e.id == 1) {
       dlg.destroy();
       return true;
@@ -483,6 +491,22 @@ std::optional<gui::Fields> Program::run_about_dialog(const gui::CustomRequest& r
     return false;  // "Help" does nothing
   });
   return request.fields;
+}
+
+}  // namespace
+
+void Program::register_dialogs() {
+  gui::Gui& gui = state.gui();
+  gui.qtQuestions().registerCustom("about", [&gui](QWidget*, const gui::CustomRequest& r) {
+    return run_about_dialog(gui, r);
+  });
+  gui.qtQuestions().registerCustom("dbmenu", [this](QWidget*, const gui::CustomRequest& r) {
+    return record_db::run_dbmenu_dialog(state.gui(), records, r);
+  });
+  for (const char* name : {"settimp", "settrep"})
+    gui.qtQuestions().registerCustom(name, [&gui](QWidget*, const gui::CustomRequest& r) {
+      return record_db::run_settings_dialog(gui, r);
+    });
 }
 
 }  // namespace velmor::shell

@@ -15,22 +15,41 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "grammar/forms.h"
+// The semantics store is an alias of a fact store, named through its header.
 #include "grammar/semantics.h"
-#include "graphics/graphics.h"
-#include "knowledge_base/kb_store.h"
-#include "lexicon/dictionary.h"
-#include "platform_layer/facts/term.h"
-#include "platform_layer/gui/gui.h"
-#include "program_state/program_state.h"
-#include "record_db/record_db.h"
-#include "record_db/record_dialogs.h"
-#include "record_db/reports.h"
 
-// The parts the program owns through pointers: a file that calls them
-// includes their headers.
+// The program only refers to the parts it owns: a file that uses one
+// includes its header.
+namespace velmor::facts {
+class Term;
+struct ConsultResult;
+}  // namespace velmor::facts
+namespace velmor::gui {
+class Gui;
+class Window;
+class MainWindow;
+struct Event;
+}  // namespace velmor::gui
+namespace velmor::state {
+class ProgramState;
+}  // namespace velmor::state
+namespace velmor::lexicon {
+class Dictionary;
+}  // namespace velmor::lexicon
+namespace velmor::kb {
+class KnowledgeBase;
+}  // namespace velmor::kb
+namespace velmor::record_db {
+class RecordStore;
+class ReportWriter;
+class RecordDialogs;
+enum class ReportKind;
+}  // namespace velmor::record_db
+namespace velmor::graphics {
+class Graphics;
+}  // namespace velmor::graphics
 namespace velmor::builtins {
 class Builtins;
 class EngineBuiltins;
@@ -60,6 +79,11 @@ struct ProgramOptions {
 };
 
 class Program {
+  // The subsystems the program owns, made in the order below and gone in
+  // the reverse order; the public references name them.
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+
  public:
   // REQUIRES: `gui` outlives the Program.
   Program(gui::Gui& gui, ProgramOptions options);
@@ -73,7 +97,7 @@ class Program {
   gui::MainWindow& start();
 
   // The main window; nullptr before start() and after it was destroyed.
-  gui::MainWindow* main_window() { return state.gui().mainWindow(); }
+  gui::MainWindow* main_window();
 
   // The main window's event handler: Create (start-up), Destroy (shutdown),
   // Size and the main-menu commands. True for a handled event.
@@ -98,23 +122,17 @@ class Program {
   static facts::Term default_edit_font();
 
   // The session's state, handed to the subsystems.
-  velmor::state::ProgramState state;
-  lexicon::Dictionary dictionary{state.databases, state.main_facts};
-  grammar::Semantics semantics;
-  kb::KnowledgeBase kb{state, semantics};
+  velmor::state::ProgramState& state;
+  lexicon::Dictionary& dictionary;
+  grammar::Semantics& semantics;
+  kb::KnowledgeBase& kb;
   // The record store over the session's stores.
-  record_db::RecordStore records{{state.main_facts, state.db_config, state.template_store, state.next_flags,
-                                  state.databases, [this]() -> gui::Questions& { return state.questions(); },
-                                  state.output, [] { gui::beep(); }}};
+  record_db::RecordStore& records;
   // The graphics window with the charts and the drawing of the draw built-in.
-  graphics::Graphics graphics{{state, &records}};
+  graphics::Graphics& graphics;
   // Reports and exports of its records, and the record dialogs over it.
-  record_db::ReportWriter report_writer{
-      {records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}};
-  record_db::RecordDialogs record_dialogs{
-      {records, state.template_store, report_writer, state.main_facts, state.db_config, state.databases,
-       state.screen_settings, [this] { remember_templates(); }, &state.chart_state,
-       [this](gui::MainWindow& win) { return graphics.win_graph_Create(win).id(); }}};
+  record_db::ReportWriter& report_writer;
+  record_db::RecordDialogs& record_dialogs;
 
   // The dialogue driver (made with the program, before start()).
   dialogue::Dialogue& dialogue() { return *dialogue_; }
@@ -132,12 +150,19 @@ class Program {
 
  private:
   class MessageSink;
+  // Shows in the message window what was written before it existed.
+  void show_pending_messages();
+  // Closes the peer channel at shutdown, out of the built-ins' reach.
+  void close_peer_channel();
   void startup(gui::MainWindow& win);
   void shutdown();
   void place_main_window(gui::MainWindow& win);
   void set_settings_check_marks(gui::MainWindow& win);
   void chk_simplstart();
   bool run_command(gui::MainWindow& win, int id);
+  // The custom dialogs of the shell's commands, registered with the GUI
+  // layer's questions.
+  void register_dialogs();
   void report_consult(const facts::ConsultResult& r);
   // For a settings file the program writes back: when `r` skipped lines,
   // copies `file` as it was to `file` + ".bad" (replacing an older copy)
@@ -156,7 +181,6 @@ class Program {
   void choose_thesaurus();
   void help_contents(gui::MainWindow& win);
   void about();
-  std::optional<gui::Fields> run_about_dialog(const gui::CustomRequest& request);
   void new_record_database(bool create);
   void record_menu_command(gui::MainWindow& win, int id);
   // Report > Import: the chosen files into the record database, with a
@@ -177,15 +201,12 @@ class Program {
   void save_kb();
 
   gui::MainWindow* main_ = nullptr;
-  gui::WindowId main_id_ = 0;
   std::unique_ptr<MessageSink> message_sink_;
   std::unique_ptr<dialogue::Dialogue> dialogue_;
   // Made after the dialogue and gone before it; closed at shutdown.
   std::unique_ptr<dialogue::PeerChannel> peer_channel_;
   std::unique_ptr<builtins::Builtins> builtins_;
   std::unique_ptr<builtins::EngineBuiltins> engine_builtins_;
-  // The forms of "be" and "do" for the reaction's English texts.
-  grammar::DictionaryForms forms_{dictionary};
   // The sentence reaction the dialogue hands each sentence to.
   std::unique_ptr<reaction::SentenceReaction> reaction_;
   // Question answering, over the reaction's engine and writers, as the

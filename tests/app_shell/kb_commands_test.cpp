@@ -9,6 +9,10 @@
 #include "program_state/folders.h"
 #include "platform_layer/facts/term_text.h"
 #include "term_conversion/conversion.h"
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/extdb/extdb.h"
+#include "platform_layer/gui/gui.h"
+#include "program_state/program_state.h"
 
 namespace velmor::shell::testing {
 namespace {

@@ -7,7 +7,9 @@
 
 #include "app_shell/command_ids.h"
 #include "app_shell/program_fixture.h"
+#include "platform_layer/gui/gui.h"
 #include "program_state/folders.h"
+#include "program_state/program_state.h"
 #include "program_state/record_names.h"
 #include "program_state/window_rects.h"
 

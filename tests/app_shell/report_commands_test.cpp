@@ -10,8 +10,11 @@
 
 #include "app_shell/command_ids.h"
 #include "app_shell/program_fixture.h"
+#include "platform_layer/gui/gui.h"
+#include "program_state/program_state.h"
 #include "program_state/window_rects.h"
 #include "record_db/field_dictionary.h"
+#include "record_db/record_db.h"
 #include "record_db/record_dialogs.h"
 #include "record_db/reports.h"
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app_shell/program_fixture.h"
+#include "platform_layer/gui/gui.h"
+#include "program_state/program_state.h"
 #include "program_state/window_rects.h"
 
 namespace velmor::shell {

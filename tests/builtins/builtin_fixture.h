@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "dialogue_loop/dialogue.h"
 #include "knowledge_base/engine_term.h"
 #include "platform_layer/core/numbers.h"
 #include "platform_layer/core/runtime_error.h"

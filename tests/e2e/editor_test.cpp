@@ -10,6 +10,7 @@
 #include "support/dialogue_harness.h"
 #include "program_state/window_rects.h"
 #include "support/recording_reaction.h"
+#include "knowledge_base/kb_store.h"
 
 namespace velmor {
 namespace {

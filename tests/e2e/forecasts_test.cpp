@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/gui/questions.h"
 #include "reaction/reaction_fixture.h"
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/extdb/extdb.h"
 #include "support/dialogue_harness.h"
 

@@ -7,6 +7,7 @@
 
 #include "command_execution/command_execution.h"
 #include "e2e/order_replies.h"
+#include "knowledge_base/kb_store.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor {

@@ -3,6 +3,7 @@
 // its "already" reply, and the shapes each one is recognised by.
 #include <gtest/gtest.h>
 
+#include "dialogue_loop/dialogue.h"
 #include "e2e/order_replies.h"
 #include "support/dialogue_harness.h"
 

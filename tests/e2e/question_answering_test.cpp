@@ -12,10 +12,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "grammar/sentence_term.h"
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/facts/term_text.h"
+#include "question_answering/question_answering.h"
 #include "reaction/reaction.h"
 #include "support/answering_session.h"
 #include "support/dialogue_harness.h"
 #include "support/recording_reaction.h"
+#include "term_conversion/conversion.h"
 
 namespace velmor {
 namespace {

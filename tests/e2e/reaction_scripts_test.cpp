@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "knowledge_base/kb_store.h"
 #include "platform_layer/core/text_file.h"
 #include "reaction/reaction_fixture.h"
 

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "graphics/graphics.h"
+#include "platform_layer/gui/gui.h"
 #include "program_state/chart.h"
+#include "program_state/program_state.h"
 #include "program_state/window_rects.h"
+#include "record_db/record_db.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor {

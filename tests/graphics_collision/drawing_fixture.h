@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,28 +27,7 @@ inline sterm r(double x) { return sterm::r{x}; }
 inline sterm col(std::int64_t c) { return sterm::col{c}; }
 
 // A call written back: draw_shift(1,"dot",1,2,-1,0).
-inline S show(const sterm& head) {
-  const auto* c = head.get_if<sterm::c>();
-  if (c == nullptr || c->args.size() != 1 || !c->args[0].is<sterm::pred>()) return grammar::to_text(head);
-  const auto& p = c->args[0].as<sterm::pred>();
-  S out = p.name + "(";
-  for (std::size_t k = 0; k < p.args.size(); ++k) {
-    const sterm& a = p.args[k];
-    if (k > 0) out += ",";
-    if (const auto* n = a.get_if<sterm::i>()) {
-      out += std::to_string(n->value);
-    } else if (const auto* t = a.get_if<sterm::s>()) {
-      out += "\"" + t->text + "\"";
-    } else if (const auto* x = a.get_if<sterm::r>()) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.10g", x->value);
-      out += buf;
-    } else {
-      out += grammar::to_text(a);
-    }
-  }
-  return out + ")";
-}
+S show(const sterm& head);
 
 class DrawingTest : public kb::testing::KbTest {
  public:
@@ -69,16 +47,8 @@ class DrawingTest : public kb::testing::KbTest {
   kb::Ref store(std::string_view chain, const sterm& head) { return kb.insert_kb(1, chain, head, kb::testing::kTrue); }
 
   // Every clause of `chain`, written back, in chain order.
-  Texts facts(std::string_view chain) {
-    Texts out;
-    kb.clause(chain, [&](const kb::Clause& c) { return out.push_back(show(c.head)), false; });
-    return out;
-  }
-  std::vector<kb::Ref> refs(std::string_view chain) {
-    std::vector<kb::Ref> out;
-    kb.clause(chain, [&](const kb::Clause& c) { return out.push_back(c.ref), false; });
-    return out;
-  }
+  Texts facts(std::string_view chain);
+  std::vector<kb::Ref> refs(std::string_view chain);
   Texts records() { return facts(kDrawVars); }
   // What was written to the current output since the last call.
   S written() {

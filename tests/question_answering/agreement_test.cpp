@@ -2,8 +2,12 @@
 // verb in the "will" form gets the verb its subject calls for.
 #include <gtest/gtest.h>
 
+#include "grammar/forms.h"
+#include "grammar/sentence_term.h"
+#include "platform_layer/facts/term_text.h"
 #include "question_answering/question_answering.h"
 #include "support/answering_session.h"
+#include "term_conversion/pickers.h"
 
 namespace velmor {
 namespace {

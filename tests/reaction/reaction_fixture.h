@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grammar/sentence_term.h"
+#include "knowledge_base/kb_store.h"
 #include "reaction/reaction.h"
 #include "support/dialogue_harness.h"
 

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "dialogue_loop/dialogue.h"
 #include "graphics/graphics.h"
-#include "grammar/sterm.h"
+#include "knowledge_base/kb_store.h"
+#include "platform_layer/gui/canvas.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor::drawing_test {
@@ -25,20 +27,10 @@ inline constexpr std::string_view kCannot = "\nNow I can't execute this action."
 class DrawingFixture : public ::testing::Test {
  protected:
   DrawingFixture() { attach(); }
-  void attach() {
-    g().canvases().add(kCanvasId, canvas);
-    s.program().state.main_facts.replace(state::obj_flag{kCanvasId});
-  }
+  void attach();
   graphics::Graphics& g() { return s.program().graphics; }
   // The facts of a chain as text, in chain order.
-  std::vector<std::string> chain(std::string_view name) {
-    std::vector<std::string> out;
-    s.program().kb.clause(name, [&](const kb::Clause& c) {
-      out.push_back(grammar::to_text(c.head));
-      return false;
-    });
-    return out;
-  }
+  std::vector<std::string> chain(std::string_view name);
   std::vector<std::string> objects() { return chain("draw_objects"); }
   // Stores object(Kind, Num, Attributes...) as the draw built-in does.
   void store(const std::string& kind, int num, grammar::sterml attributes, std::string_view in = "draw_objects") {
@@ -48,11 +40,7 @@ class DrawingFixture : public ::testing::Test {
                              grammar::sterm::a{"true"});
   }
   // The entries drawn by the run of `text`.
-  std::vector<gui::RecordingCanvas::Entry> drawn(const std::string& text) {
-    canvas.entries.clear();
-    s.run(text);
-    return canvas.entries;
-  }
+  std::vector<gui::RecordingCanvas::Entry> drawn(const std::string& text);
 
   testing::DialogueSession s;
   gui::RecordingCanvas canvas{{400, 300}};

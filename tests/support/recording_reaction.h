@@ -2,12 +2,13 @@
 // given and runs a test's step for it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue_loop/dialogue.h"
-#include "grammar/sentence_term.h"
 
 namespace velmor::testing {
 
@@ -24,20 +25,10 @@ class RecordingReaction : public dialogue::Reaction {
   // The "str" events: texts received from the peer.
   std::function<bool(dialogue::Dialogue&, const std::string& text)> received;
 
-  void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& sentence) override {
-    seen.push_back({offset, std::string(text), grammar::to_text(sentence)});
-    if (step) step(d, seen.size() - 1, std::string(text));
-  }
-  bool ehandler(dialogue::Dialogue& d, std::string_view kind, const facts::Term& arg) override {
-    if (kind == "str") return received ? received(d, arg.text()) : false;
-    return tick ? tick(d, static_cast<int>(arg.as_int())) : false;
-  }
+  void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& sentence) override;
+  bool ehandler(dialogue::Dialogue& d, std::string_view kind, const facts::Term& arg) override;
 
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& s : seen) out.push_back(s.text);
-    return out;
-  }
+  std::vector<std::string> texts() const;
   std::vector<Seen> seen;
 };
 

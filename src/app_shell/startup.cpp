@@ -1,0 +1,167 @@
+// Start-up and shutdown of the program instance, and the entry point's
+// work.
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <filesystem>
+
+#include "app_shell/command_ids.h"
+#include "app_shell/main_menu.h"
+#include "app_shell/program.h"
+#include "dialogue_loop/dialogue.h"
+#include "knowledge_base/kb_store.h"
+#include "lexicon/dictionary.h"
+#include "platform_layer/gui/gui.h"
+#include "program_state/folders.h"
+#include "program_state/program_state.h"
+#include "program_state/starter_files.h"
+#include "program_state/window_rects.h"
+
+namespace velmor::shell {
+
+namespace fs = std::filesystem;
+using namespace state;  // the session's fact kinds and their services
+
+// ---- Start-up ----
+
+void Program::startup(gui::MainWindow& win) {
+  // The folders come first: every settings file is named in the program
+  // folder, which is the folder the program starts in.
+  const std::string folder = folder_text(state.start_folder());
+  state.main_facts.replace(tmp_str1{""});
+  state.main_facts.replace(work_dir{folder});
+  state.main_facts.replace(exe_dir{folder});
+
+  state.screen_settings.remove_all<rect>();
+  read_screen_cfg();
+  state.provide_starter_file("import.cfg");
+  read_imp_cfg();
+  set_settings_check_marks(win);
+
+  const gui::WindowId toolbar = win.createToolbar(main_toolbar());
+  replace_rect(state.screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
+  const gui::WindowId help = win.createHelpLine();
+  replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
+
+  win.createMessageWindow("Messages", 100);
+  show_pending_messages();
+
+  place_main_window(win);
+  replace_rect(state.screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
+  replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
+
+  for (const char* name : {lexicon::kLettersFile, lexicon::kPartsFile, lexicon::kWordsFile})
+    state.provide_starter_file(name);
+  try {
+    dictionary.begin_dic(state.start_folder());
+  } catch (const std::exception& ex) {
+    report_error(std::string("The dictionary could not be opened: ") + ex.what());
+  }
+  load_conv_dic();
+  open_start_kb(state.program_file("inf.kbo").string());
+  state.provide_starter_file("sem.kbo");
+  const auto sem = semantics.consult(state.program_file("sem.kbo"));
+  if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
+  report_consult(sem);
+  dialogue_->semantics_saved();
+  chk_simplstart();
+}
+
+void Program::place_main_window(gui::MainWindow& win) {
+  // The screen is measured as the frame a maximised window would have: the
+  // screen's available area. (Maximising and reading the frame back depends
+  // on a window manager answering in time, which not every desktop does.)
+  gui::Rect o = win.outerRect();
+  if (const QScreen* screen = win.frame()->screen()) {
+    const QRect a = screen->availableGeometry();
+    o = gui::Rect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+  }
+  replace_rect(state.screen_settings, RectKind::Normal, "screen", win.id(), to_rct(o));
+  const gui::Rect c = win.clientFromOuter(o);
+  // Halves round away from zero, as std::lround does.
+  auto at = [](double f, int edge) { return static_cast<int>(std::lround(f * edge)); };
+  const gui::Rect n{at(0.02, c.right), at(0.05, c.bottom), at(0.98, c.right), at(0.75, c.bottom)};
+  win.setState(gui::WindowState::Restored);
+  win.move(win.clientFromOuter(n));
+  replace_rect(state.screen_settings, RectKind::Normal, "task", win.id(), to_rct(win.clientRect()));
+}
+
+void Program::set_settings_check_marks(gui::MainWindow& win) {
+  auto mark = [&](int id, bool on) {
+    if (on) win.checkMenu(id, true);
+  };
+  mark(kRememberWindows, state.screen_settings.contains<remember_win_flag>());
+  mark(kSimplifiedStart, state.screen_settings.contains<simpl_start>());
+  mark(kIndexing, state.screen_settings.contains<indexing_flag>());
+  mark(kEnableFileIo, state.screen_settings.contains<srv1_flag>());
+  mark(kInterrupts, state.screen_settings.contains<interr_flag>());
+  // The framing the peer channel uses: null-terminated before packed before
+  // unpacked, so that a file holding several switches shows one mark.
+  if (state.screen_settings.contains<send_nullterminated_flag>()) {
+    mark(kSendNullTerminated, true);
+  } else if (state.screen_settings.contains<send_packed_flag>()) {
+    mark(kSendPacked, true);
+  } else if (state.screen_settings.contains<send_unpacked_flag>()) {
+    mark(kSendUnpacked, true);
+  }
+}
+
+void Program::chk_simplstart() {
+  auto script = state.screen_settings.first<simpl_start>();
+  if (!script) return;
+  // A script named without a full path (a hand-written "screen.cfg") lies
+  // in the folder the program started in, never in the process's folder.
+  const fs::path folder = (state.start_folder() / fs::path(script->script)).lexically_normal().parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    report_error("The folder of the simplified-start script " + script->script + " does not exist.");
+    return;
+  }
+  open_start_kb(folder_text(folder) + "inf.kbo");
+  state.main_facts.replace(work_dir{folder_text(folder)});
+  write_line(" Use File\\Dialogue to start.");
+}
+
+// ---- Shutdown ----
+
+void Program::shutdown() {
+  close_peer_channel();
+  remember_templates();
+  for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(state.screen_settings, name);
+  try {
+    state.screen_settings.save(state.program_file("screen.cfg"));
+  } catch (const std::exception& ex) {
+    state.questions().error("Settings", std::string("The settings could not be saved: ") + ex.what());
+  }
+  try {
+    kb.close_kb();
+  } catch (const std::exception& ex) {
+    state.questions().error("Knowledge base", std::string("The knowledge base could not be written back: ") + ex.what());
+  }
+  try {
+    dictionary.end_dic();
+  } catch (const std::exception& ex) {
+    state.questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
+  }
+  // Semantics accepted in this session are offered for saving, not lost.
+  dialogue_->offer_semantics_save(state.program_file("sem.kbo").string());
+  semantics.clear();
+}
+
+// ---- Entry point ----
+
+int run_program(int argc, char** argv, const char* built_in_data_dir) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("velmor");
+  gui::Gui gui;
+  ProgramOptions options;
+  options.data_dir = find_data_dir(QCoreApplication::applicationDirPath().toStdString(),
+                                   built_in_data_dir != nullptr ? built_in_data_dir : "");
+  Program program(gui, options);
+  program.start();
+  return QApplication::exec();
+}
+
+
+}  // namespace velmor::shell
