@@ -22,14 +22,10 @@ class FakeQuestions : public reaction::QuestionAnswering {
   bool answer = true;
   std::vector<std::string> asked;
   std::vector<std::string> about;
-  bool query_kb(dialogue::Dialogue&, const grammar::sent& q) override {
-    asked.push_back(grammar::to_text(q));
-    return answer;
-  }
-  void know_about(dialogue::Dialogue& d, const grammar::nounp1& np) override {
-    about.push_back(grammar::to_text(np));
-    d.write_stream(" known.\n");
-  }
+  // Defined in reaction_fixture.cpp, so that the stand-ins' tables and the
+  // sentence-term writer are compiled once.
+  bool query_kb(dialogue::Dialogue&, const grammar::sent& q) override;
+  void know_about(dialogue::Dialogue& d, const grammar::nounp1& np) override;
 };
 
 // Executes each order by the test's step; the reply is the step's.
@@ -37,10 +33,7 @@ class FakeExecution : public reaction::OrderExecution {
  public:
   std::function<std::string(dialogue::Dialogue&, const grammar::sent&)> step;
   std::vector<std::string> executed;
-  std::string execute(dialogue::Dialogue& d, const grammar::sent& s) override {
-    executed.push_back(grammar::to_text(s));
-    return step ? step(d, s) : std::string("OK.");
-  }
+  std::string execute(dialogue::Dialogue& d, const grammar::sent& s) override;
 };
 
 // Compiles `body` into chain `name`.
