@@ -2,7 +2,7 @@
 // phrases) to and from the platform term model. Private to the grammar:
 // other code uses the to_text, to_facts and from_facts entry points that
 // sentence_term.h, sterm.h and tokens.h declare, instantiated once in
-// term_codec.cpp.
+// the term_codec*.cpp files.
 //
 // Every alternative is the compound of its functor and its fields in order;
 // chains are nested ml/ll compounds, strings strings, parts of speech the
