@@ -1,19 +1,12 @@
 // The Report and Settings menu commands on a record database: the settings
-// dialogs saving "<database>.cfg", a report written, shown and cancelled.
-#include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
-
+// dialogs saving "<database>.cfg", a report written, shown and cancelled,
+// the Template and Add dialogs. The real dialogs, offscreen, are in
+// report_dialogs_test.cpp.
 #include "app_shell/command_ids.h"
-#include "app_shell/program_fixture.h"
+#include "app_shell/report_fixture.h"
 #include "platform_layer/gui/gui.h"
 #include "program_state/program_state.h"
 #include "program_state/window_rects.h"
-#include "record_db/field_dictionary.h"
 #include "record_db/record_db.h"
 #include "record_db/record_dialogs.h"
 #include "record_db/reports.h"
@@ -22,25 +15,6 @@ namespace velmor::shell::testing {
 namespace {
 
 using namespace state;
-
-class ReportCommandsTest : public ProgramTest {
- protected:
-  Program& start_with_records() {
-    Program& p = start();
-    dialogs.answerSaveFile(db());
-    menu(kNewDatabase);
-    record_db::OpenDb open(p.records);
-    for (const char* title : {"First", "Second"}) {
-      p.records.current.clear();
-      p.records.current.type = "book";
-      p.records.current.values = {{"title", title}, {"note", "n"}};
-      EXPECT_TRUE(p.records.add_rec());
-    }
-    p.state.db_config.add(repfield{"title"});
-    return p;
-  }
-  std::string db() { return (folder / "books.dba").string(); }
-};
 
 TEST_F(ReportCommandsTest, SettingsDialogsSaveTheDatabasesSettingsFile) {
   Program& p = start_with_records();
@@ -104,32 +78,6 @@ TEST_F(ReportCommandsTest, SearchOpensTheTemplateDialogAndItsMatchesInBrowse) {
   quit();  // closing the program closes the dialogs and the database
 }
 
-// The real settings dialog, offscreen: the controls show the fields, and
-// "Check doubles" greys the two options under it, which keep their marks.
-TEST_F(ReportCommandsTest, SettImpDialogShowsAndReturnsItsFields) {
-  Program& p = start();
-  gui::Fields f = record_db::settimp_fields(p.state.db_config);
-  f["10031"] = "1";
-  f["10034"] = "%";
-  std::optional<gui::Fields> answer;
-  bool greyed = true;
-  QTimer::singleShot(0, [&] {
-    QWidget* dlg = QApplication::activeModalWidget();
-    ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->findChild<QLineEdit*>("c10034")->text(), "%");
-    auto* log = dlg->findChild<QCheckBox*>("c10031");
-    EXPECT_TRUE(log->isChecked());
-    dlg->findChild<QCheckBox*>("c10030")->click();  // on
-    dlg->findChild<QCheckBox*>("c10030")->click();  // off again
-    greyed = !log->isEnabled() && log->isChecked();
-    dlg->findChild<QPushButton*>("c1")->click();
-  });
-  answer = record_db::run_settings_dialog(p.state.gui(), {"settimp", "SettImp", f});
-  EXPECT_TRUE(greyed);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(*answer, f);
-}
-
 // Browse > Add record: the Add dialog in the band of the screen, its type
 // from the type dictionary, its record stored by OK.
 TEST_F(ReportCommandsTest, AddRecordStoresTheRecordTypedIn) {
@@ -162,47 +110,6 @@ TEST_F(ReportCommandsTest, AddRecordStoresTheRecordTypedIn) {
   });
   EXPECT_EQ(records, 3u);
   dialogs.expectDone();
-}
-
-// The real field dictionary, offscreen: a line step down shows the second
-// key in the edit line, a released thumb the key under it, and OK gives the
-// edit line back.
-TEST_F(ReportCommandsTest, DictionaryDialogShowsTheKeysAndMovesByLineAndByThumb) {
-  Program& p = start_with_records();
-  p.state.db_config.add(has_dic{"title"});
-  record_db::OpenDb open(p.records);
-  p.records.gen_dics();
-  std::vector<std::string> shown;
-  std::string edit, dragged_edit, released_edit;
-  QTimer::singleShot(0, [&] {
-    QWidget* dlg = QApplication::activeModalWidget();
-    ASSERT_NE(dlg, nullptr);
-    auto* list = dlg->findChild<QListWidget*>("c10045");
-    for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
-    auto* bar = dlg->findChild<QScrollBar*>("c10044");
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
-    EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(bar->value(), 500);
-    // A drag moves the list where the thumb is released.
-    bar->setSliderDown(true);
-    bar->setSliderPosition(0);
-    dragged_edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
-    bar->setSliderDown(false);
-    released_edit = dlg->findChild<QLineEdit*>("c10043")->text().toStdString();
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    dlg->findChild<QPushButton*>("c1")->click();
-  });
-  auto answer = record_db::run_dbmenu_dialog(p.state.gui(), p.records, {"dbmenu", "Dictionary", {{"field", "title"}}});
-  ASSERT_EQ(shown.size(), 9u);
-  EXPECT_EQ(shown[0], "First");
-  EXPECT_EQ(shown[1], "Second");
-  EXPECT_EQ(shown[2], "");
-  EXPECT_EQ(edit, "Second");
-  EXPECT_EQ(dragged_edit, "Second");
-  EXPECT_EQ(released_edit, "First");
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->at("10043"), "Second");
 }
 
 }  // namespace
