@@ -59,6 +59,17 @@ TEST(Questions, YesNoQuestionsOfEveryAuxiliary) {
   EXPECT_FALSE(s.answer_file_exists());  // yes/no answers write no answer line
 }
 
+// "I" is a capitalised pronoun: in a question it is no name, and no word of
+// a name with the capitalised auxiliary before it ("Do I").
+TEST(Questions, TheCapitalIIsThePronounWhereverItStands) {
+  DialogueSession s;
+  s.run("I like Mary. I am tall. I know that Tom is ill. "
+        "Do I like Mary? Am I tall? Do I know that Tom is ill? Does Bob like Mary?");
+  EXPECT_EQ(s.run_messages(), "\nAccepted.\nAccepted.\nAccepted.\n Yes.\n Yes.\n Yes.\n No." + std::string(kEnd));
+  s.run("Whom do I like?");
+  EXPECT_EQ(s.answer_file(), " i like MARY.\n");
+}
+
 // A passive statement is stored with its agent as the subject and written
 // back in the passive, the "by" phrase first.
 TEST(Questions, PassiveStatementsAnswerActiveAndPassiveQuestions) {
