@@ -32,10 +32,21 @@ indirobj one_prep(const std::string& prep, nounp np) {
 
 }  // namespace
 
+bool SentenceGrammar::aux_do_question(TokSpan predicate) {
+  if (!word_test(is_do, predicate, 0)) return false;
+  return first_of<sent::s>([&](ClauseCont k) { return s_gen_q(0, predicate, k); }).has_value();
+}
+
 // ---- Subject and predicate questions ------------------------------------------------------
 
 bool SentenceGrammar::q_subject(TokSpan toks, SentCont k) {
   if (!word_test(is_who_what, toks, 0)) return false;
+  if (aux_do_question(toks.subspan(1))) return false;
+  // "What dog barks?" asks which dog: a noun after "what" that reads as
+  // the asked subject of a predicate is not taken as a verb ("dog") with
+  // an object ("barks").
+  auto det = first_of<sent>([&](SentCont k1) { return q_subject_det(toks, k1); });
+  if (det && !det->value.get_if<sent::s>()->predicate->is<predp::n>()) return false;
   const subjp asked = subjp::f{cap(*word_of(toks[0]))};
   return phrases_.s_predp(toks.subspan(1), [&](TokSpan r, const predp& p) {
     if (!tom(r)) return false;
@@ -47,7 +58,7 @@ bool SentenceGrammar::q_subject(TokSpan toks, SentCont k) {
 bool SentenceGrammar::q_subject_det(TokSpan toks, SentCont k) {
   if (toks.size() < 2 || !asks_det(toks, 0)) return false;
   auto noun = is_noun(readings_, toks[1]);
-  if (!noun) return false;
+  if (!noun || aux_do_question(toks.subspan(2))) return false;
   const subjp asked = subjp::s{asked_det_noun(*noun)};
   return phrases_.s_predp(toks.subspan(2), [&](TokSpan r, const predp& p) {
     if (!tom(r)) return false;
@@ -69,6 +80,7 @@ bool SentenceGrammar::amount_phrase(TokSpan toks, AmountCont k) {
 
 bool SentenceGrammar::q_subject_amount(TokSpan toks, SentCont k) {
   return amount_phrase(toks, [&](TokSpan r1, const nounp1::n& np) {
+    if (aux_do_question(r1)) return false;
     const subjp asked = subjp::s{one_nounp(np)};
     return phrases_.s_predp(r1, [&](TokSpan r2, const predp& p) {
       if (!tom(r2)) return false;

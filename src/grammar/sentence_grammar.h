@@ -164,6 +164,9 @@ class SentenceGrammar final : public ClauseReader, public StatementReader {
   using AmountCont = FunctionRef<bool(TokSpan rest, const nounp1::n& phrase)>;
   bool amount_phrase(TokSpan toks, AmountCont k);
   bool predicate_question(TokSpan after_aux, const std::string& name, SentCont k);
+  // Whether the predicate of a subject question begins with a form of "do"
+  // that reads as the auxiliary of a do-question ("does John love?").
+  bool aux_do_question(TokSpan predicate);
   bool modifier_question(TokSpan toks, const char* word, const char* type, const char* kind,
                          SentCont k);
 

@@ -196,6 +196,9 @@ class Scanner {
     if (tok == "\"") return string_token(ft);
     if (tok == "_") return call(ft, false);
     if (is_name(tok) && core::starts_upper(tok)) {
+      // "I" is written in capitals wherever it stands: the pronoun, and no
+      // word of a name.
+      if (tok == "I") return word(ft);
       if (first_ == FirstWord::as_typed || !result_.tokens.empty()) return proper_name(ft);
       if (core::to_lower(tok) == "not") return emit(onetok::no{}, ft.begin, ft.end);
       return word(ft);
@@ -226,7 +229,7 @@ class Scanner {
     std::size_t end = ft.end;
     while (auto next = next_token(text_, end)) {
       std::string_view w = piece(*next);
-      if (!is_name(w) || !core::starts_upper(w)) break;
+      if (!is_name(w) || !core::starts_upper(w) || w == "I") break;
       names.push_back(core::to_upper(w));
       end = next->end;
     }
