@@ -90,6 +90,10 @@ bool dr_put_polygon1(DrawingState& d, double radius, std::uint32_t color, std::u
   return i == coords.size();
 }
 
+void add_vertex(DrawingState& d, const sterml& v) {
+  d.add(polygon{real_at(v, 0), colour_at(v, 1), colour_at(v, 2), real_at(v, 3), real_at(v, 4)});
+}
+
 std::optional<polygon1> dr_get_polygon1(DrawingState& d) {
   auto first = d.first<polygon1>();
   if (first) d.remove_first<polygon1>();

@@ -60,6 +60,9 @@ std::optional<std::string> take_polyline_name(kb::KnowledgeBase& kb, std::int32_
 // pairs before the odd one.
 bool dr_put_polygon1(DrawingState& d, double radius, std::uint32_t color, std::uint32_t fill,
                      const std::vector<double>& coords);
+// The polygon fact of a stored vertex's attributes (Radius, Color,
+// FillColor, X, Y, as has_kinds "rccrr"), added to the gathered polygon.
+void add_vertex(DrawingState& d, const grammar::sterml& vertex);
 // dr_get_polygon1: the first polygon1 fact, removed; nullopt when there is
 // none.
 std::optional<polygon1> dr_get_polygon1(DrawingState& d);

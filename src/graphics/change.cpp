@@ -89,10 +89,7 @@ bool dr_change2(const DrawingEnv& env, std::int32_t num, double radius, std::uin
     if (!next) break;
     const sterml replaced{sterm::r{radius}, col(color), col(fill), sterm::r{next->x}, sterm::r{next->y}};
     if (!replace_fact(env.kb, kDrawObjects, vertex, object_head("polygon", num, replaced))) continue;
-    const sterml old = attributes_of(vertex);
-    g.drawing.add(polygon{old[0].as<sterm::r>().value, static_cast<std::uint32_t>(old[1].as<sterm::col>().value),
-                          static_cast<std::uint32_t>(old[2].as<sterm::col>().value), old[3].as<sterm::r>().value,
-                          old[4].as<sterm::r>().value});
+    add_vertex(g.drawing, attributes_of(vertex));
   }
   PenGuard pen(g);
   const PolygonOutline old = dr_restore_polygon(g.drawing);

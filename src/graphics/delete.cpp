@@ -26,11 +26,6 @@ using grammar::sterml;
 
 namespace {
 
-double real(const sterml& args, std::size_t i) { return args[i].as<sterm::r>().value; }
-std::uint32_t colour(const sterml& args, std::size_t i) {
-  return static_cast<std::uint32_t>(args[i].as<sterm::col>().value);
-}
-
 // The kinds stored as one fact an object.
 constexpr std::string_view kSingle[] = {"dot", "line", "rectangle", "ellipse", "string", "text"};
 
@@ -63,7 +58,7 @@ bool delete_polyline(Graphics& g, kb::KnowledgeBase& kb, core::OutputRouter& out
   g.open_polylines.remove_all<polyline>([&](const polyline& p) { return p.num == num; });
   if (first) {
     PenGuard keep(g);
-    keep.erasing(real(first->args, 2));
+    keep.erasing(real_at(first->args, 2));
     dr_polyline1(g, kb, kShiftMove, num, 0.0, 0.0, 0.0, 0);
   }
   forget_each(kb, out, std::move(points));
@@ -78,8 +73,7 @@ bool delete_polygon(Graphics& g, kb::KnowledgeBase& kb, core::OutputRouter& out,
   const std::vector<Fact> vertices = forget_each(kb, out, object_parts(kb, "polygon", num));
   if (vertices.empty()) return false;
   g.drawing.remove_all<polygon>();
-  for (const Fact& v : vertices)
-    g.drawing.add(polygon{real(v.args, 2), colour(v.args, 3), colour(v.args, 4), real(v.args, 5), real(v.args, 6)});
+  for (const Fact& v : vertices) add_vertex(g.drawing, attributes_of(v));
   return erase_polygon(g, dr_restore_polygon(g.drawing));
 }
 
@@ -95,16 +89,16 @@ bool erase_obj(Graphics& g, std::string_view kind, const sterml& a) {
     const TextGuard keep(g, *canvas);
     canvas->setForeColor(gui::kWhite);
     const std::string& text = a[0].as<sterm::s>().text;
-    if (kind == "string") return g.dr_string(text, real(a, 3), real(a, 4));
+    if (kind == "string") return g.dr_string(text, real_at(a, 3), real_at(a, 4));
     g.drawing.replace(dr_txt_p{a[1].as<sterm::i>().value});
-    return g.dr_text(text, real(a, 4), real(a, 5), real(a, 6), real(a, 7));
+    return g.dr_text(text, real_at(a, 4), real_at(a, 5), real_at(a, 6), real_at(a, 7));
   }
   PenGuard keep(g);
-  keep.erasing(real(a, 0));
-  if (kind == "dot") return g.dr_dot(real(a, 2), real(a, 3));
-  if (kind == "line") return g.dr_line(real(a, 2), real(a, 3), real(a, 4), real(a, 5));
-  if (kind == "rectangle") return g.dr_rect(gui::kWhite, real(a, 3), real(a, 4), real(a, 5), real(a, 6));
-  return g.dr_ell(gui::kWhite, real(a, 3), real(a, 4), real(a, 5), real(a, 6));
+  keep.erasing(real_at(a, 0));
+  if (kind == "dot") return g.dr_dot(real_at(a, 2), real_at(a, 3));
+  if (kind == "line") return g.dr_line(real_at(a, 2), real_at(a, 3), real_at(a, 4), real_at(a, 5));
+  if (kind == "rectangle") return g.dr_rect(gui::kWhite, real_at(a, 3), real_at(a, 4), real_at(a, 5), real_at(a, 6));
+  return g.dr_ell(gui::kWhite, real_at(a, 3), real_at(a, 4), real_at(a, 5), real_at(a, 6));
 }
 
 bool erase_polygon(Graphics& g, const PolygonOutline& outline) {

@@ -4,6 +4,7 @@
 // there, and the knowledge-base command forget with its line. For src/graphics and the draw built-in.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ inline bool has_kinds(const grammar::sterml& args, std::string_view kinds) {
     if (!ok) return false;
   }
   return true;
+}
+
+// Argument `i` of `args` read as the kind has_kinds checked: a real, a
+// colour.
+inline double real_at(const grammar::sterml& args, std::size_t i) {
+  return args[i].as<grammar::sterm::r>().value;
+}
+inline std::uint32_t colour_at(const grammar::sterml& args, std::size_t i) {
+  return static_cast<std::uint32_t>(args[i].as<grammar::sterm::col>().value);
 }
 
 struct Fact {

@@ -46,7 +46,7 @@ const Movable* movable(std::string_view kind) {
   return nullptr;
 }
 
-double real(const sterml& a, int i) { return a[static_cast<std::size_t>(i)].as<sterm::r>().value; }
+double real(const sterml& a, int i) { return real_at(a, static_cast<std::size_t>(i)); }
 void set_real(sterml& a, int i, double v) { a[static_cast<std::size_t>(i)] = sterm::r{v}; }
 
 // Every point of `m` moved by (ox, oy).

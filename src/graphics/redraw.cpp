@@ -24,9 +24,6 @@ using grammar::sterml;
 
 namespace {
 
-double real(const sterml& a, std::size_t i) { return a[i].as<sterm::r>().value; }
-std::uint32_t colour(const sterml& a, std::size_t i) { return static_cast<std::uint32_t>(a[i].as<sterm::col>().value); }
-
 bool is_pen_kind(std::string_view kind) {
   return kind == "dot" || kind == "line" || kind == "rectangle" || kind == "ellipse";
 }
@@ -34,10 +31,10 @@ bool is_pen_kind(std::string_view kind) {
 // The geometry of a dot, line, rectangle or ellipse with attributes of its
 // kinds, drawn with the current pen (an area filled with its own fill).
 bool draw_shape(Graphics& g, std::string_view kind, const sterml& a) {
-  if (kind == "dot") return g.dr_dot(real(a, 2), real(a, 3));
-  if (kind == "line") return g.dr_line(real(a, 2), real(a, 3), real(a, 4), real(a, 5));
-  if (kind == "rectangle") return g.dr_rect(colour(a, 2), real(a, 3), real(a, 4), real(a, 5), real(a, 6));
-  return g.dr_ell(colour(a, 2), real(a, 3), real(a, 4), real(a, 5), real(a, 6));
+  if (kind == "dot") return g.dr_dot(real_at(a, 2), real_at(a, 3));
+  if (kind == "line") return g.dr_line(real_at(a, 2), real_at(a, 3), real_at(a, 4), real_at(a, 5));
+  if (kind == "rectangle") return g.dr_rect(colour_at(a, 2), real_at(a, 3), real_at(a, 4), real_at(a, 5), real_at(a, 6));
+  return g.dr_ell(colour_at(a, 2), real_at(a, 3), real_at(a, 4), real_at(a, 5), real_at(a, 6));
 }
 
 // The polyline forms of redraw_obj1: the stored points erased with the
@@ -48,23 +45,23 @@ bool redraw_polyline(const DrawingEnv& env, int shift_type, std::int32_t num, co
   Graphics& g = env.g;
   if (shift_type == kShiftRotate) {
     if (!has_kinds(old_attrs, "rcrrri") || !has_kinds(new_attrs, "rcrrr")) return false;
-    const double cx = real(old_attrs, 2), cy = real(old_attrs, 3);
-    if (cx != real(new_attrs, 2) || cy != real(new_attrs, 3)) return false;
+    const double cx = real_at(old_attrs, 2), cy = real_at(old_attrs, 3);
+    if (cx != real_at(new_attrs, 2) || cy != real_at(new_attrs, 3)) return false;
     const std::int32_t step = old_attrs[5].as<sterm::i>().value;
     PenGuard keep(g, pen);
-    keep.erasing(real(old_attrs, 0));
-    dr_polyline1(g, env.kb, kShiftRotate, num, cx, cy, real(old_attrs, 4), step);
-    keep.set(real(new_attrs, 0), colour(new_attrs, 1));
+    keep.erasing(real_at(old_attrs, 0));
+    dr_polyline1(g, env.kb, kShiftRotate, num, cx, cy, real_at(old_attrs, 4), step);
+    keep.set(real_at(new_attrs, 0), colour_at(new_attrs, 1));
     // Step K + 1, of which only whether it is 0 counts.
-    dr_polyline1(g, env.kb, kShiftRotate, num, cx, cy, real(new_attrs, 4), step == -1 ? 0 : 1);
+    dr_polyline1(g, env.kb, kShiftRotate, num, cx, cy, real_at(new_attrs, 4), step == -1 ? 0 : 1);
     return true;
   }
   if (!has_kinds(old_attrs, "rcrr") || !has_kinds(new_attrs, "rcrr")) return false;
   PenGuard keep(g, pen);
-  keep.erasing(real(old_attrs, 0));
-  dr_polyline1(g, env.kb, shift_type, num, real(old_attrs, 2), real(old_attrs, 3), 0.0, 1);
-  keep.set(real(new_attrs, 0), colour(new_attrs, 1));
-  dr_polyline1(g, env.kb, shift_type, num, real(new_attrs, 2), real(new_attrs, 3), 0.0, 1);
+  keep.erasing(real_at(old_attrs, 0));
+  dr_polyline1(g, env.kb, shift_type, num, real_at(old_attrs, 2), real_at(old_attrs, 3), 0.0, 1);
+  keep.set(real_at(new_attrs, 0), colour_at(new_attrs, 1));
+  dr_polyline1(g, env.kb, shift_type, num, real_at(new_attrs, 2), real_at(new_attrs, 3), 0.0, 1);
   return true;
 }
 
@@ -77,9 +74,9 @@ bool redraw_string(Graphics& g, const sterml& old_attrs, const sterml& new_attrs
   if (canvas == nullptr) return false;
   TextGuard keep(g, *canvas);
   if (!erase_obj(g, "string", old_attrs)) return false;
-  canvas->setForeColor(colour(new_attrs, 1));
-  canvas->setBackColor(colour(new_attrs, 2));
-  if (!g.dr_string(new_attrs[0].as<sterm::s>().text, real(new_attrs, 3), real(new_attrs, 4))) return false;
+  canvas->setForeColor(colour_at(new_attrs, 1));
+  canvas->setBackColor(colour_at(new_attrs, 2));
+  if (!g.dr_string(new_attrs[0].as<sterm::s>().text, real_at(new_attrs, 3), real_at(new_attrs, 4))) return false;
   keep.keep_colours();
   return true;
 }
@@ -106,10 +103,6 @@ std::optional<sterml> vertex_of(const sterm& head, int polygon_num) {
   return a;
 }
 
-void add_vertex(Graphics& g, const sterml& a) {
-  g.drawing.add(polygon{real(a, 0), colour(a, 1), colour(a, 2), real(a, 3), real(a, 4)});
-}
-
 // clear_polyline_arglist: a polyline point's attributes under a move, as
 // a displacement of zero.
 sterml clear_polyline_arglist(int shift_type, std::string_view kind, const sterml& a) {
@@ -120,7 +113,7 @@ sterml clear_polyline_arglist(int shift_type, std::string_view kind, const sterm
 // The point of polyline `num` drawn in a full redraw: the pen set, the
 // point joined to the polyline's last one under its name.
 bool redraw_point(const DrawingEnv& env, std::int32_t num, const sterml& a, double x, double y) {
-  env.g.drawing.replace(dr_dot_p{real(a, 0), colour(a, 1)});
+  env.g.drawing.replace(dr_dot_p{real_at(a, 0), colour_at(a, 1)});
   const auto name = take_polyline_name(env.kb, num);
   return name && env.g.dr_polyline(*name, num, x, y);
 }
@@ -135,15 +128,15 @@ bool redraw_obj3(const DrawingEnv& env, bool moving, int shift_type, std::string
   Graphics& g = env.g;
   if (is_pen_kind(kind)) {
     if (!has_kinds(a, *object_attributes(kind))) return false;
-    g.drawing.replace(dr_dot_p{real(a, 0), colour(a, 1)});
+    g.drawing.replace(dr_dot_p{real_at(a, 0), colour_at(a, 1)});
     return draw_shape(g, kind, a);
   }
   if (kind == "polyline") {
     if (!has_kinds(stored, "rcrr")) return false;
-    const double x = real(stored, 2), y = real(stored, 3);
-    if (shift_type == kShiftMove && has_kinds(a, "rcrr")) return redraw_point(env, num, a, x + real(a, 2), y + real(a, 3));
+    const double x = real_at(stored, 2), y = real_at(stored, 3);
+    if (shift_type == kShiftMove && has_kinds(a, "rcrr")) return redraw_point(env, num, a, x + real_at(a, 2), y + real_at(a, 3));
     if (moving && shift_type == kShiftRotate && has_kinds(a, "rcrrr")) {
-      const LogicalPoint p = turned_point(x, y, real(a, 2), real(a, 3), real(a, 4));
+      const LogicalPoint p = turned_point(x, y, real_at(a, 2), real_at(a, 3), real_at(a, 4));
       return redraw_point(env, num, a, p.x, p.y);
     }
     if (a.size() >= 2 && a[0].is<sterm::r>() && a[1].is<sterm::col>()) return redraw_point(env, num, a, x, y);
@@ -159,7 +152,7 @@ bool redraw_obj3(const DrawingEnv& env, bool moving, int shift_type, std::string
   if (kind == "polygon") {
     if (!has_kinds(a, "rccrr")) return false;
     g.drawing.remove_all<polygon>();
-    add_vertex(g, a);
+    add_vertex(g.drawing, a);
     g.drawing.replace(skip_polygon{num});
     return true;
   }
@@ -170,11 +163,11 @@ bool redraw_obj3(const DrawingEnv& env, bool moving, int shift_type, std::string
     gui::Canvas* canvas = g.drawing_canvas();
     if (canvas == nullptr) return false;
     const std::size_t c = is_string ? 1 : 2;
-    canvas->setForeColor(colour(a, c));
-    canvas->setBackColor(colour(a, c + 1));
+    canvas->setForeColor(colour_at(a, c));
+    canvas->setBackColor(colour_at(a, c + 1));
     const std::string& text = a[0].as<sterm::s>().text;
-    if (is_string) return g.dr_string(text, real(a, 3), real(a, 4));
-    return g.dr_text(text, real(a, 4), real(a, 5), real(a, 6), real(a, 7));
+    if (is_string) return g.dr_string(text, real_at(a, 3), real_at(a, 4));
+    return g.dr_text(text, real_at(a, 4), real_at(a, 5), real_at(a, 6), real_at(a, 7));
   }
   return false;
 }
@@ -189,7 +182,7 @@ void redraw_obj2(const DrawingEnv& env, int shift_type, std::string_view kind, s
   Graphics& g = env.g;
   if (const auto gathering = g.drawing.first<skip_polygon>()) {
     if (const auto vertex = vertex_of(head, gathering->num)) {
-      add_vertex(g, *vertex);
+      add_vertex(g.drawing, *vertex);
       return;
     }
     draw_gathered(g);
@@ -254,7 +247,7 @@ bool redraw_obj1(const DrawingEnv& env, int shift_type, std::string_view kind, s
   if (!has_kinds(old_attrs, attributes) || !has_kinds(new_attrs, attributes)) return false;
   PenGuard keep(g, pen);
   if (!erase_obj(g, kind, old_attrs)) return false;
-  keep.set(real(new_attrs, 0), colour(new_attrs, 1));
+  keep.set(real_at(new_attrs, 0), colour_at(new_attrs, 1));
   return draw_shape(g, kind, new_attrs);
 }
 
@@ -263,7 +256,7 @@ void dr_polyline1(Graphics& g, kb::KnowledgeBase& kb, int mode, std::int32_t num
   if (mode == kShiftMove || mode == kShiftRotate) {
     for (const Fact& point : object_parts(kb, "polyline", num)) {
       const sterml at = attributes_of(point);
-      const double x = real(at, 2), y = real(at, 3);
+      const double x = real_at(at, 2), y = real_at(at, 3);
       const LogicalPoint p = mode == kShiftMove ? LogicalPoint{x + a, y + b}
                              : step == 0        ? LogicalPoint{x, y}
                                                 : turned_point(x, y, a, b, angle);
