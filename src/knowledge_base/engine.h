@@ -30,6 +30,7 @@
 #include "grammar/semantics.h"
 #include "grammar/sterm.h"
 #include "knowledge_base/engine_term.h"
+#include "knowledge_base/pattern.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/core/runtime_error.h"
 
@@ -43,6 +44,7 @@ namespace velmor::kb {
 
 class KnowledgeBase;
 struct Clause;
+struct Record;
 
 using grammar::sterm;
 using grammar::sterml;
@@ -52,7 +54,12 @@ using core::kDivisionByZeroCode;
 // The deepest nesting of rules in one proof (each goal proved by a stored
 // rule is one level below the goal whose body holds it), and of conditions
 // proved inside a unification; a deeper proof stops with core::LimitError.
-inline constexpr int kMaxRuleDepth = 1000000;
+// A rule that calls itself first ("Sue likes @X if @X likes Sue.") meets
+// the bound in a fraction of a second and well inside the memory limit.
+inline constexpr int kMaxRuleDepth = 100000;
+// The memory one proof may take (its heap, trail, frames and choice
+// points), unless the program sets another limit.
+inline constexpr std::size_t kProofMemoryLimit = std::size_t{256} << 20;
 inline constexpr int kMaxNestedProofs = 1000;
 
 class Engine;
@@ -118,6 +125,9 @@ class EngineHost {
   // The declared value of variable `name`: the open blocks newest first,
   // then "" (proc_var); nullopt when none declares it.
   virtual std::optional<sterm> declared_value(std::string_view /*name*/) { return std::nullopt; }
+  // False when no variable is declared at all, so that declared_value need
+  // not be asked for every variable met.
+  virtual bool has_declared_values() { return true; }
   // cur_chain: the chain that receives plan steps.
   virtual std::optional<std::string> current_chain() { return std::nullopt; }
   // write_sent: the English text of a sentence; nullopt when it has none.
@@ -154,6 +164,9 @@ class Engine {
   // Proof steps (candidate clauses tried and goals taken up) after which a
   // proof stops with core::LimitError; 0 (the default) sets no limit.
   std::uint64_t step_limit = 0;
+  // The bytes a proof may take before it stops with core::LimitError (the
+  // message of the depth bound); 0 sets no limit.
+  std::size_t memory_limit = kProofMemoryLimit;
 
   // ---- Conversions (unify_term1, unify_terml1) ------------------------------
 
@@ -176,6 +189,15 @@ class Engine {
   // rule body.
   bool unify_bodies(term body, const sterm& stored, binding_list env);
 
+  // The same on compiled terms (pattern.h), which the solver uses: `s` is a
+  // node in one use of its pattern. unify_args matches an engine list
+  // against the children of `s`; to_engine_args makes the engine list of
+  // them.
+  bool unify_term(term t, PRef s, binding_list env);
+  bool unify_args(terml ts, PRef s, binding_list env);
+  std::optional<term> to_engine(PRef s, binding_list env);
+  std::optional<terml> to_engine_args(PRef s, binding_list env);
+
   // The text of an engine term: the facts text of its stored form under a
   // fresh binding list (its unbound cells named "@1", "@2", ...); "?" when
   // it has none. Binds nothing.
@@ -194,6 +216,21 @@ class Engine {
   // assigns.
   bool eval_log(term expr);
 
+  // ---- Semantics ----------------------------------------------------------------
+
+  // grammar::is_a over the semantics: whether word `a` is a `b`.
+  bool is_a(std::string_view a, std::string_view b);
+  // The phrase facts eq(X, Y) and is(X, Y) whose sides are compounds,
+  // compiled; made again when the semantics change.
+  struct PhraseFacts {
+    Pattern patterns;
+    struct Fact {
+      std::uint32_t x, y;
+    };
+    std::vector<Fact> eq, is;
+  };
+  std::shared_ptr<const PhraseFacts> phrase_facts();
+
   // ---- Forward inference ------------------------------------------------------
 
   class Forward;
@@ -206,6 +243,8 @@ class Engine {
   EngineHost& host_;
   Builtins& builtins_;
   int nested_proofs_ = 0;
+  std::shared_ptr<const PhraseFacts> phrase_facts_;
+  std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
 
  public:
   // For the engine's own files.
@@ -216,6 +255,8 @@ class Engine {
   void check_break() {
     if (host_.break_requested()) throw core::RuntimeError::break_error();
   }
+  // check_break at each unification and conversion step.
+  void check_break_now_and_then() { check_break(); }
 };
 
 // The proof of one stored goal (unify_body1). The constructor prepares it;
@@ -234,6 +275,8 @@ class Proof {
   // The goal Tag(Args) with engine arguments, as the solver routes a goal of
   // that tag: the trace, the built-ins, the stored clauses.
   Proof(Engine& engine, std::string_view tag, terml args);
+  // A compiled goal in one use of its pattern, which must outlive the proof.
+  Proof(Engine& engine, PRef goal, binding_list env);
   ~Proof();
   Proof(const Proof&) = delete;
   Proof& operator=(const Proof&) = delete;
@@ -266,7 +309,7 @@ class Engine::Forward {
 
  private:
   Engine& engine_;
-  std::vector<Clause> rules_;
+  std::vector<std::shared_ptr<Record>> rules_;
   std::size_t at_ = 0;
   std::unique_ptr<Proof> body_;
   terml head_args_{};

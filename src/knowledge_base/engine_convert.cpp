@@ -13,46 +13,12 @@ namespace velmor::kb {
 using lexicon::Part;
 using lexicon::PartKind;
 
-namespace detail {
-
-std::optional<Labelled> labelled_phrase(const sterm& s, bool two_argument) {
-  const auto* c = s.get_if<sterm::c>();
-  if (!c || c->args.empty()) return std::nullopt;
-  const auto* name = c->args[0].get_if<sterm::s>();
-  if (!name) return std::nullopt;
-  if (two_argument) {
-    if (!spec_un1_1(c->tag) || c->args.size() != 2) return std::nullopt;
-    return Labelled{name->text, c->args[1]};
-  }
-  std::string_view rest;
-  if (!spec_un1(c->tag, &rest)) return std::nullopt;
-  return Labelled{name->text,
-                  sterm::c{std::string(rest), sterml(c->args.begin() + 1, c->args.end())}};
-}
-
-}  // namespace detail
 
 namespace {
 
 using detail::check_depth;
 using detail::need_int;
 using detail::need_text;
-
-Form part_form(PartKind k) {
-  switch (k) {
-    case PartKind::v: return Form::part_v;
-    case PartKind::n: return Form::part_n;
-    case PartKind::adj: return Form::part_adj;
-    case PartKind::art: return Form::part_art;
-    case PartKind::pro: return Form::part_pro;
-    case PartKind::adv: return Form::part_adv;
-    case PartKind::pre: return Form::part_pre;
-    case PartKind::c: return Form::part_c;
-    case PartKind::unknown: return Form::part_unknown;
-    case PartKind::pt: break;
-  }
-  return Form::part_unknown;
-}
 
 std::optional<PartKind> part_kind(Form f) {
   switch (f) {
@@ -76,7 +42,7 @@ class ToStored {
   ToStored(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
 
   std::optional<sterm> term_(term t, int depth) {
-    e_.check_break();
+    e_.check_break_now_and_then();
     check_depth(depth);
     const term d = h_.deref(t);
     switch (h_.kind(d)) {
@@ -250,125 +216,158 @@ class ToStored {
 
 // ---- Stored to engine -----------------------------------------------------------
 
+// A compiled stored term taken up as an engine term under a binding list.
 class ToEngine {
  public:
   ToEngine(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
 
-  std::optional<term> term_(const sterm& s, int depth) {
-    e_.check_break();
+  std::optional<term> term_(PRef s, int depth) {
+    e_.check_break_now_and_then();
     check_depth(depth);
-    if (const auto* v = s.get_if<sterm::v>()) {
-      if (v->name == "_") return h_.fresh();
-      if (auto value = e_.host().declared_value(v->name)) return term_(*value, depth + 1);
-      return emember_name(h_, env_, v->name);
-    }
-    if (const auto* c = s.get_if<sterm::c>()) {
-      // A labelled phrase: the phrase first, then its label's variable.
-      for (bool two : {true, false}) {
-        auto lab = detail::labelled_phrase(s, two);
-        if (!lab) continue;
-        detail::Attempt attempt(h_);
-        auto phrase = term_(lab->phrase, depth + 1);
-        if (!phrase) {
-          attempt.result(false);
-          continue;
+    const PNode& n = s.node();
+    switch (n.kind) {
+      case PKind::v: {
+        if (n.sub == 1) return h_.fresh();
+        if (e_.host().has_declared_values()) {
+          if (auto value = e_.host().declared_value(*n.v.s)) {
+            Pattern declared;
+            const std::uint32_t at = declared.add(*value);
+            return term_(PRef{&declared, at, h_.fresh_block(declared.slot_count())}, depth + 1);
+          }
         }
-        const term label = h_.fresh();
-        if (!emember1(h_, h_.make(Form::entry_e, {h_.text(lab->name), label}), env_)) {
-          attempt.result(false);
-          continue;
-        }
-        attempt.result(true);
-        return h_.make(Form::f, {label, *phrase});
+        return var_cell(h_, s, env_);
       }
-      auto args = list(c->args, depth + 1);
-      if (!args) return std::nullopt;
-      return h_.make(Form::c, {h_.text(c->tag), *args});
+      case PKind::c: {
+        // A labelled phrase: the phrase first, then its label's variable.
+        if (n.sub & kLabelled2)
+          if (auto f = labelled(s, s.child(1), depth)) return f;
+        if (n.sub & kLabelled)
+          if (auto f = labelled(s, s.child(s.count()), depth)) return f;
+        auto args = list(s, depth + 1);
+        if (!args) return std::nullopt;
+        return h_.make(Form::c, {text(s, n.v.s), *args});
+      }
+      case PKind::le: return wrap(Form::le, s, depth);
+      case PKind::e: return wrap(Form::e, s, depth);
+      case PKind::pred: return call(Form::pred, s, depth);
+      case PKind::fun: return call(Form::fun, s, depth);
+      case PKind::comm: return call(Form::comm, s, depth);
+      case PKind::w: {
+        auto part = part_of(s.child(2));
+        if (!part) return std::nullopt;
+        return h_.make(Form::w, {text(s, s.child(0).node().v.s), text(s, s.child(1).node().v.s), *part,
+                                 h_.integer(n.v.i)});
+      }
+      case PKind::i: return h_.int_term(n.v.i);
+      case PKind::r: return h_.real_term(n.v.r);
+      case PKind::a: return h_.make(Form::a, {text(s, n.v.s)});
+      case PKind::ch: return h_.make(Form::ch, {h_.character(static_cast<char>(n.v.i))});
+      case PKind::s: return h_.make(Form::s, {text(s, n.v.s)});
+      case PKind::p: return h_.make(Form::p, {texts(s)});
+      case PKind::ll: {
+        auto a = term_(s.child(0), depth + 1);
+        if (!a) return std::nullopt;
+        auto b = term_(s.child(1), depth + 1);
+        if (!b) return std::nullopt;
+        return h_.make(Form::ll, {text(s, n.v.s), *a, *b});
+      }
+      case PKind::ml: {
+        if (s.child(0).node().kind != PKind::ll) return std::nullopt;
+        auto chain = term_(s.child(0), depth + 1);
+        if (!chain) return std::nullopt;
+        return h_.make(Form::ml, {h_.integer(n.v.i), *chain});
+      }
+      case PKind::no: {
+        auto a = term_(s.child(0), depth + 1);
+        if (!a) return std::nullopt;
+        return h_.make(Form::no, {text(s, n.v.s), *a});
+      }
+      case PKind::n: return h_.make(Form::n, {});
+      case PKind::n1: return h_.make(Form::n1, {});
+      case PKind::col: return h_.make(Form::col, {h_.integer(n.v.i)});
+      default: return std::nullopt;  // l, sck
     }
-    if (const auto* x = s.get_if<sterm::le>()) return wrap(Form::le, *x->exp, depth);
-    if (const auto* x = s.get_if<sterm::e>()) return wrap(Form::e, *x->exp, depth);
-    if (const auto* x = s.get_if<sterm::pred>()) return call(Form::pred, x->name, x->args, depth);
-    if (const auto* x = s.get_if<sterm::fun>()) return call(Form::fun, x->name, x->args, depth);
-    if (const auto* x = s.get_if<sterm::comm>()) return call(Form::comm, x->name, x->args, depth);
-    if (const auto* x = s.get_if<sterm::w>()) {
-      auto part = part_of(x->part);
-      if (!part) return std::nullopt;
-      return h_.make(Form::w, {h_.text(x->surface), h_.text(x->base), *part, h_.integer(x->form_no)});
-    }
-    if (const auto* x = s.get_if<sterm::i>()) return h_.int_term(x->value);
-    if (const auto* x = s.get_if<sterm::r>()) return h_.real_term(x->value);
-    if (const auto* x = s.get_if<sterm::a>()) return h_.sym(x->atom);
-    if (const auto* x = s.get_if<sterm::ch>()) return h_.make(Form::ch, {h_.character(x->value)});
-    if (const auto* x = s.get_if<sterm::s>()) return h_.str(x->text);
-    if (const auto* x = s.get_if<sterm::p>()) return h_.make(Form::p, {strings(x->names)});
-    if (const auto* x = s.get_if<sterm::ll>()) {
-      auto a = term_(*x->item, depth + 1);
-      if (!a) return std::nullopt;
-      auto b = term_(*x->rest, depth + 1);
-      if (!b) return std::nullopt;
-      return h_.make(Form::ll, {h_.text(x->conj), *a, *b});
-    }
-    if (const auto* x = s.get_if<sterm::ml>()) {
-      if (!x->chain->is<sterm::ll>()) return std::nullopt;
-      auto chain = term_(*x->chain, depth + 1);
-      if (!chain) return std::nullopt;
-      return h_.make(Form::ml, {h_.integer(x->or_flag), *chain});
-    }
-    if (const auto* x = s.get_if<sterm::no>()) {
-      auto a = term_(*x->item, depth + 1);
-      if (!a) return std::nullopt;
-      return h_.make(Form::no, {h_.text(x->neg), *a});
-    }
-    if (s.is<sterm::n>()) return h_.make(Form::n, {});
-    if (s.is<sterm::n1>()) return h_.make(Form::n1, {});
-    if (const auto* x = s.get_if<sterm::col>()) return h_.make(Form::col, {h_.integer(x->value)});
-    return std::nullopt;  // l, sck
   }
 
-  std::optional<term> list(const sterml& ss, int depth) {
+  // The children of `s` as an engine list.
+  std::optional<term> list(PRef s, int depth) {
+    const std::uint32_t k = s.count();
+    if (k <= kSmall) {
+      term items[kSmall];
+      for (std::uint32_t j = 0; j < k; ++j) {
+        auto t = term_(s.child(j), depth);
+        if (!t) return std::nullopt;
+        items[j] = *t;
+      }
+      return h_.list(std::span<const term>(items, k));
+    }
     std::vector<term> items;
-    items.reserve(ss.size());
-    for (const sterm& s : ss) {
-      auto t = term_(s, depth);
+    items.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j) {
+      auto t = term_(s.child(j), depth);
       if (!t) return std::nullopt;
       items.push_back(*t);
     }
     return h_.list(items);
   }
 
-  term strings(const std::vector<std::string>& names) {
+ private:
+  static constexpr std::uint32_t kSmall = 8;
+
+  term text(PRef s, const std::string* v) { return s.p->interned() ? h_.symbol(v) : h_.text(*v); }
+
+  term texts(PRef s) {
     std::vector<term> items;
-    for (const auto& n : names) items.push_back(h_.text(n));
+    const std::uint32_t k = s.count();
+    for (std::uint32_t j = 0; j < k; ++j) items.push_back(text(s, s.child(j).node().v.s));
     return h_.list(items);
   }
 
-  std::optional<term> part_of(const Part& p) {
-    switch (p.kind) {
+  std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {
+    detail::Attempt attempt(h_);
+    auto phrase = term_(phrase_node, depth + 1);
+    if (!phrase) {
+      attempt.result(false);
+      return std::nullopt;
+    }
+    const term label = h_.fresh();
+    if (!emember1(h_, h_.make(Form::entry_e, {text(s, s.child(0).node().v.s), label}), env_)) {
+      attempt.result(false);
+      return std::nullopt;
+    }
+    attempt.result(true);
+    return h_.make(Form::f, {label, *phrase});
+  }
+
+  std::optional<term> part_of(PRef p) {
+    const auto kind = static_cast<PartKind>(p.node().sub);
+    const auto f = detail::part_form(kind);
+    if (!f) return std::nullopt;
+    switch (kind) {
       case PartKind::v:
       case PartKind::n:
       case PartKind::adj:
       case PartKind::adv: {
         std::vector<term> forms;
-        for (int a : p.anomalies) forms.push_back(h_.integer(a));
-        return h_.make(part_form(p.kind), {h_.list(forms)});
+        const std::uint32_t k = p.count();
+        for (std::uint32_t j = 0; j < k; ++j) forms.push_back(h_.integer(p.child(j).node().v.i));
+        return h_.make(*f, {h_.list(forms)});
       }
       case PartKind::art:
-      case PartKind::pro: return h_.make(part_form(p.kind), {h_.text(p.text)});
-      case PartKind::pt: return std::nullopt;
-      default: return h_.make(part_form(p.kind), {});
+      case PartKind::pro: return h_.make(*f, {text(p, p.node().v.s)});
+      default: return h_.make(*f, {});
     }
   }
 
- private:
-  std::optional<term> wrap(Form f, const sterm& x, int depth) {
-    auto a = term_(x, depth + 1);
+  std::optional<term> wrap(Form f, PRef s, int depth) {
+    auto a = term_(s.child(0), depth + 1);
     if (!a) return std::nullopt;
     return h_.make(f, {*a});
   }
-  std::optional<term> call(Form f, const std::string& name, const sterml& args, int depth) {
-    auto l = list(args, depth + 1);
+  std::optional<term> call(Form f, PRef s, int depth) {
+    auto l = list(s, depth + 1);
     if (!l) return std::nullopt;
-    return h_.make(f, {h_.text(name), *l});
+    return h_.make(f, {text(s, s.node().v.s), *l});
   }
 
   Engine& e_;
@@ -392,18 +391,30 @@ std::optional<sterml> Engine::to_stored(terml ts, binding_list env, bool) {
   return out;
 }
 
-std::optional<term> Engine::to_engine(const sterm& s, binding_list env) {
+std::optional<term> Engine::to_engine(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
   auto out = ToEngine(*this, env).term_(s, 0);
   attempt.result(out.has_value());
   return out;
 }
 
-std::optional<terml> Engine::to_engine(const sterml& ss, binding_list env) {
+std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
-  auto out = ToEngine(*this, env).list(ss, 0);
+  auto out = ToEngine(*this, env).list(s, 0);
   attempt.result(out.has_value());
   return out;
+}
+
+std::optional<term> Engine::to_engine(const sterm& s, binding_list env) {
+  Pattern p;
+  const std::uint32_t at = p.add(s);
+  return to_engine(PRef{&p, at, heap_.fresh_block(p.slot_count())}, env);
+}
+
+std::optional<terml> Engine::to_engine(const sterml& ss, binding_list env) {
+  Pattern p;
+  const std::uint32_t at = p.add(sterm::c{"", ss});
+  return to_engine_args(PRef{&p, at, heap_.fresh_block(p.slot_count())}, env);
 }
 
 std::string Engine::to_text(term t) {

@@ -8,6 +8,7 @@
 #include "knowledge_base/engine.h"
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/facts/term.h"
+#include "lexicon/part.h"
 
 namespace velmor::kb::detail {
 
@@ -53,6 +54,23 @@ inline bool spec_un(std::string_view tag) {
 }
 inline bool spec_un3(std::string_view tag) { return tag == "sc1" || tag == "sc11"; }
 
+// The engine form of a part-of-speech kind; nullopt for pt, which has none.
+inline std::optional<Form> part_form(lexicon::PartKind k) {
+  switch (k) {
+    case lexicon::PartKind::v: return Form::part_v;
+    case lexicon::PartKind::n: return Form::part_n;
+    case lexicon::PartKind::adj: return Form::part_adj;
+    case lexicon::PartKind::art: return Form::part_art;
+    case lexicon::PartKind::pro: return Form::part_pro;
+    case lexicon::PartKind::adv: return Form::part_adv;
+    case lexicon::PartKind::pre: return Form::part_pre;
+    case lexicon::PartKind::c: return Form::part_c;
+    case lexicon::PartKind::unknown: return Form::part_unknown;
+    case lexicon::PartKind::pt: break;
+  }
+  return std::nullopt;
+}
+
 // Undoes to the mark it took unless the attempt succeeded: the guard of
 // every alternative that may fail after binding (and of an error that
 // passes through it).
@@ -76,13 +94,5 @@ class Attempt {
   Heap::Mark m_;
   bool done_ = false;
 };
-
-// A labelled-phrase stored term: its label name and, for the two-argument
-// tags, the phrase; for the other "f" tags the phrase is c(Tag2, Rest).
-struct Labelled {
-  std::string name;
-  sterm phrase;
-};
-std::optional<Labelled> labelled_phrase(const sterm& s, bool two_argument);
 
 }  // namespace velmor::kb::detail

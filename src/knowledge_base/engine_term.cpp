@@ -32,7 +32,7 @@ std::string_view form_name(Form f) { return kNames[static_cast<int>(f)]; }
 Heap::Heap() {
   cells_.reserve(1 << 12);
   // Address 0 is never handed out, so that a default term is no live cell.
-  cells_.push_back(Cell{CellKind::nil, Form::v, 0, {0}});
+  cells_.push_back(Cell{CellKind::nil, 0, 0, {0}});
 }
 
 std::uint32_t Heap::alloc(std::uint32_t count) {
@@ -47,11 +47,25 @@ term Heap::fresh() {
   return {at};
 }
 
+term Heap::fresh_block(std::uint32_t count) {
+  const auto at = alloc(count);
+  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j].n = at + j;
+  return {at};
+}
+
 term Heap::text(std::string_view s) {
+  texts_.emplace_back(s);
   const auto at = alloc(1);
   cells_[at].kind = CellKind::text;
-  cells_[at].n = static_cast<std::uint32_t>(texts_.size());
-  texts_.emplace_back(s);
+  cells_[at].v.s = &texts_.back();
+  return {at};
+}
+
+term Heap::symbol(const std::string* s) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::text;
+  cells_[at].sub = 1;
+  cells_[at].v.s = s;
   return {at};
 }
 
@@ -109,7 +123,7 @@ term Heap::make(Form f, std::span<const term> fields) {
   const auto k = static_cast<std::uint32_t>(arity(f));
   const auto at = alloc(1 + k);
   cells_[at].kind = CellKind::form;
-  cells_[at].form = f;
+  cells_[at].sub = static_cast<std::uint8_t>(f);
   cells_[at].n = at + 1;
   for (std::uint32_t j = 0; j < k; ++j) {
     if (j < fields.size()) {
@@ -131,16 +145,9 @@ term Heap::list(std::span<const term> items, term tail) {
   return out;
 }
 
-
-std::string_view Heap::text_of(term t) const { return texts_[cells_[deref(t).at].n]; }
 std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }
 double Heap::real_of(term t) const { return cells_[deref(t).at].v.r; }
 char Heap::char_of(term t) const { return static_cast<char>(cells_[deref(t).at].v.i); }
-
-bool Heap::text_is(term t, std::string_view s) const {
-  const Cell& c = cells_[deref(t).at];
-  return c.kind == CellKind::text && texts_[c.n] == s;
-}
 
 Heap::ListView Heap::elements(term list) const {
   ListView out;
@@ -181,9 +188,11 @@ void Heap::bind(term var, term value) {
 
 bool Heap::unify(term a, term b) {
   const std::size_t trail_mark = trail_.size();
-  std::vector<std::pair<term, term>> todo;
+  std::vector<std::pair<term, term>>& todo = todo_;
+  todo.clear();
   todo.emplace_back(a, b);
   auto fail = [&] {
+    todo.clear();
     unwind(Mark{static_cast<std::uint32_t>(trail_mark), static_cast<std::uint32_t>(cells_.size()),
                 static_cast<std::uint32_t>(texts_.size())},
            false);
@@ -208,7 +217,7 @@ bool Heap::unify(term a, term b) {
     if (cx.kind != cy.kind) return fail();
     switch (cx.kind) {
       case CellKind::text:
-        if (texts_[cx.n] != texts_[cy.n]) return fail();
+        if (cx.v.s != cy.v.s && ((cx.sub && cy.sub) || *cx.v.s != *cy.v.s)) return fail();
         break;
       case CellKind::integer:
       case CellKind::character:
@@ -224,14 +233,15 @@ bool Heap::unify(term a, term b) {
         todo.emplace_back(term{cx.n}, term{cy.n});
         break;
       case CellKind::form: {
-        if (cx.form != cy.form) return fail();
-        const int k = arity(cx.form);
+        if (cx.sub != cy.sub) return fail();
+        const int k = arity(static_cast<Form>(cx.sub));
         for (int j = k - 1; j >= 0; --j)
           todo.emplace_back(term{cx.n + static_cast<std::uint32_t>(j)},
                             term{cy.n + static_cast<std::uint32_t>(j)});
         break;
       }
       case CellKind::unbound:
+      case CellKind::slot:
         break;
     }
   }
@@ -261,6 +271,24 @@ void Heap::unwind(const Mark& m, bool run_actions) {
 }
 
 void Heap::undo(const Mark& m) { unwind(m, true); }
+
+std::size_t Heap::bytes() const {
+  return cells_.capacity() * sizeof(Cell) + trail_.capacity() * sizeof(std::uint32_t) +
+         texts_.size() * sizeof(std::string);
+}
+
+void Heap::shrink() {
+  // A vector keeps its largest size; after a large proof has been undone,
+  // a heap that holds a small part of it gives the rest back.
+  constexpr std::size_t kKeep = std::size_t{1} << 16;
+  if (cells_.capacity() > 4 * std::max(cells_.size(), kKeep)) {
+    cells_.shrink_to_fit();
+    cells_.reserve(std::max(cells_.size(), std::size_t{1} << 12));
+  }
+  if (trail_.capacity() > 4 * std::max(trail_.size(), kKeep)) trail_.shrink_to_fit();
+  if (todo_.capacity() > kKeep) std::vector<std::pair<term, term>>().swap(todo_);
+  texts_.shrink_to_fit();
+}
 void Heap::release(const Mark& m) { unwind(m, false); }
 
 void Heap::on_undo(std::function<void()> action) {
@@ -270,20 +298,25 @@ void Heap::on_undo(std::function<void()> action) {
 
 // ---- Binding lists ------------------------------------------------------------
 
-std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name) {
+namespace {
+
+template <class Same, class Make>
+std::optional<term> name_lookup(Heap& h, binding_list env, Same same, Make make) {
   term cur = env;
   while (true) {
     const term d = h.deref(cur);
     switch (h.kind(d)) {
       case CellKind::unbound: {
-        const term entry = h.make(Form::entry_e, {h.text(name), h.fresh()});
+        const term entry = h.make(Form::entry_e, {make(), h.fresh()});
         h.bind(d, h.pair(entry, h.fresh()));
         return h.field(entry, 1);
       }
       case CellKind::pair: {
         const term entry = h.deref(h.head(d));
-        if (h.is_form(entry, Form::entry_e) && h.text_is(h.field(entry, 0), name))
-          return h.field(entry, 1);
+        if (h.is_form(entry, Form::entry_e)) {
+          const term n = h.deref(h.field(entry, 0));
+          if (h.kind(n) == CellKind::text && same(n)) return h.field(entry, 1);
+        }
         cur = h.tail(d);
         break;
       }
@@ -291,6 +324,18 @@ std::optional<term> emember_name(Heap& h, binding_list env, std::string_view nam
         return std::nullopt;
     }
   }
+}
+
+}  // namespace
+
+std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name) {
+  return name_lookup(
+      h, env, [&](term n) { return h.text_of(n) == name; }, [&] { return h.text(name); });
+}
+
+std::optional<term> emember_name(Heap& h, binding_list env, const std::string* name) {
+  return name_lookup(
+      h, env, [&](term n) { return h.text_equals(n, name); }, [&] { return h.symbol(name); });
 }
 
 bool emember1(Heap& h, term entry, binding_list env) {

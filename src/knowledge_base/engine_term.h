@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,7 +48,10 @@ int arity(Form f);
 // the parts of speech; "e", "fe" for entries).
 std::string_view form_name(Form f);
 
-enum class CellKind : std::uint8_t { unbound, text, integer, real, character, nil, pair, form };
+// `slot` is the engine's own: the cell of a compiled clause's variable slot,
+// holding the address of the variable's value cell once it is known
+// (pattern.h). No term ever reads as a slot.
+enum class CellKind : std::uint8_t { unbound, text, integer, real, character, nil, pair, form, slot };
 
 // A cell of a heap, by its address. Terms are cheap handles; the heap they
 // come from owns the cells.
@@ -69,7 +73,13 @@ class Heap {
   // ---- Making cells: each call makes new cells ------------------------------
 
   term fresh();  // an unbound cell
+  // `count` unbound cells in a row; the first one's address.
+  term fresh_block(std::uint32_t count);
+  // A text cell holding a copy of `s`, kept until an undo drops the cell.
   term text(std::string_view s);
+  // A text cell of the interned text `s` (pattern.h's Symbols): no copy is
+  // made. REQUIRES: `*s` outlives every cell made from it.
+  term symbol(const std::string* s);
   term integer(std::int64_t i);
   term real(double r);
   term character(char c);
@@ -105,10 +115,10 @@ class Heap {
   CellKind kind(term t) const { return cells_[deref(t).at].kind; }
   bool is_unbound(term t) const { return kind(t) == CellKind::unbound; }
   // REQUIRES: kind(t) is form.
-  Form form(term t) const { return cells_[deref(t).at].form; }
+  Form form(term t) const { return static_cast<Form>(cells_[deref(t).at].sub); }
   bool is_form(term t, Form f) const {
     const Cell& c = cells_[deref(t).at];
-    return c.kind == CellKind::form && c.form == f;
+    return c.kind == CellKind::form && c.sub == static_cast<std::uint8_t>(f);
   }
   // The k-th field cell (0-based) of a form cell, itself (not dereferenced).
   // REQUIRES: kind(t) is form and k < arity(form(t)).
@@ -118,13 +128,28 @@ class Heap {
   term tail(term t) const { return {cells_[deref(t).at].n + 1}; }
   // REQUIRES: the cell holds a value of that kind. A text's view stays
   // valid until an undo drops the cell.
-  std::string_view text_of(term t) const;
+  std::string_view text_of(term t) const { return *cells_[deref(t).at].v.s; }
+  // The interned text a text cell holds, or nullptr when its text is a
+  // copy of its own. REQUIRES: kind(t) is text.
+  const std::string* symbol_of(term t) const {
+    const Cell& c = cells_[deref(t).at];
+    return c.sub ? c.v.s : nullptr;
+  }
   std::int64_t int_of(term t) const;
   double real_of(term t) const;
   char char_of(term t) const;
   // Whether `t` holds the text `s` (false for an unbound cell or a cell of
   // another kind).
-  bool text_is(term t, std::string_view s) const;
+  bool text_is(term t, std::string_view s) const {
+    const Cell& c = cells_[deref(t).at];
+    return c.kind == CellKind::text && *c.v.s == s;
+  }
+  // Whether the text cell `t` holds the interned text `s`, or a copy of it.
+  // REQUIRES: kind(t) is text.
+  bool text_equals(term t, const std::string* s) const {
+    const Cell& c = cells_[deref(t).at];
+    return c.v.s == s || (!c.sub && *c.v.s == *s);
+  }
 
   // The elements of a list up to its end: `open` is set to the unbound end
   // cell of an open list; the end of a closed list is the empty list. Stops
@@ -143,6 +168,23 @@ class Heap {
   // (the newer cell is linked to the older), else `value`'s value. A cell
   // bound to itself stays unbound. REQUIRES: deref(var) is unbound.
   void bind(term var, term value);
+
+  // ---- Slots of compiled clauses (pattern.h) ------------------------------
+
+  // The value cell that slot cell `slot` names, or nullopt while none is
+  // recorded.
+  std::optional<term> slot_value(term slot) const {
+    const Cell& c = cells_[slot.at];
+    if (c.kind != CellKind::slot) return std::nullopt;
+    return term{c.n};
+  }
+  // Records `value` as the value cell of `slot`, on the trail like a
+  // binding. REQUIRES: no value recorded.
+  void set_slot(term slot, term value) {
+    cells_[slot.at].kind = CellKind::slot;
+    cells_[slot.at].n = value.at;
+    trail(slot.at);
+  }
   // Plain structural unification: two cells unify when one of them is
   // unbound, or both hold the same form (or kind) and their fields unify
   // pair by pair. Texts are equal byte for byte, numbers and characters by
@@ -156,6 +198,11 @@ class Heap {
   struct Mark {
     std::uint32_t trail = 0, cells = 0, texts = 0;
   };
+  // The memory the cells, texts and trail take now, in bytes.
+  std::size_t bytes() const;
+  // Gives back to the system the memory of cells dropped by undo, when the
+  // heap holds far less than it once did.
+  void shrink();
   Mark mark() const;
   // Unbinds every cell bound after `m`, runs the undo actions recorded after
   // it, newest first, and drops the cells made after it.
@@ -180,13 +227,15 @@ class Heap {
  private:
   struct Cell {
     CellKind kind = CellKind::unbound;
-    Form form = Form::v;
+    // form: the Form; text: 1 when the text is interned, 0 for a copy.
+    std::uint8_t sub = 0;
     // unbound: itself, or the cell it is linked to; form: the first field
-    // cell; pair: the head cell (the tail follows it); text: the text index.
+    // cell; pair: the head cell (the tail follows it); slot: the value cell.
     std::uint32_t n = 0;
     union {
       std::int64_t i;
       double r;
+      const std::string* s;
     } v{0};
   };
   std::uint32_t alloc(std::uint32_t count);
@@ -200,6 +249,9 @@ class Heap {
   // A trail entry is a cell address, or (with the top bit) an undo action.
   std::vector<std::uint32_t> trail_;
   std::vector<std::function<void()>> actions_;
+  // The work list of unify, kept between calls so that a call allocates
+  // nothing.
+  std::vector<std::pair<term, term>> todo_;
 };
 
 // Releases every engine term made in its scope on every exit (what the
@@ -224,6 +276,8 @@ class HeapScope {
 // unbound `env` thus becomes a one-entry open list). nullopt at the closed
 // end. fe entries are passed over.
 std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name);
+// The same for an interned name: the entry it adds holds the interned text.
+std::optional<term> emember_name(Heap& h, binding_list env, const std::string* name);
 // The whole-entry lookup (emember1): `entry` e(Name, Value) is unified with
 // the first entry of `env` that unifies with it; at the open end it is
 // added. False at the closed end.

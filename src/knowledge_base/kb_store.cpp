@@ -100,7 +100,8 @@ KnowledgeBase::KnowledgeBase(extdb::Registry& databases, const state::ScreenSett
       semantics_(semantics),
       out_(out),
       kb_name_(kb_name),
-      user_break_(own_break_) {}
+      user_break_(own_break_),
+      store_(semantics) {}
 
 KnowledgeBase::KnowledgeBase(state::ProgramState& state, const grammar::Semantics& semantics)
     : databases_(state.databases),
@@ -110,7 +111,8 @@ KnowledgeBase::KnowledgeBase(state::ProgramState& state, const grammar::Semantic
       kb_name_(state.kb_name),
       user_break_(state.user_break),
       gui_(&state.gui()),
-      commit_hook_(gui_->beforeEvents([this] { commit_changes(); })) {}
+      commit_hook_(gui_->beforeEvents([this] { commit_changes(); })),
+      store_(semantics) {}
 
 void KnowledgeBase::let_events_through() {
   if (gui_) gui_->processEvents();
@@ -122,11 +124,13 @@ void KnowledgeBase::commit_changes() {
     databases_.db(selector_).commit_group();
   } catch (const std::exception& e) {
     out_.write(std::string("\nThe latest changes of the knowledge base could not be written: ") + e.what());
+    // The file undid them: the memory takes the file again.
+    if (!store_.searching()) load_memory();
   }
 }
 
 void KnowledgeBase::refuse_while_searching() const {
-  if (searching_ > 0)
+  if (searching_ > 0 || store_.searching())
     throw core::RuntimeError(kKbInUseCode,
                              "The knowledge base cannot be closed while it is being searched.");
 }
@@ -191,6 +195,70 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
   if (gui_) d.set_grouping(true);
   for (int t = 0; t < kTrees; ++t) handles_[t] = d.open_tree(kTreeNames[t]);
   kb_name_ = state::KbName{selector_, file, place};
+  load_memory();
+}
+
+void KnowledgeBase::load_memory() {
+  store_.clear();
+  extdb::Database& d = db();
+  std::vector<std::string> names;
+  d.chain_names([&](const std::string& n) {
+    if (n.empty() || n.front() != kInternal) names.push_back(n);
+    return false;
+  });
+  for (const std::string& n : names) {
+    d.chain_terms(n, [&](Ref ref, const Term& t) {
+      RecordPtr r;
+      try {
+        r = store_.compile(t, n);
+      } catch (const core::LimitError&) {
+        r = std::make_shared<Record>(store_.symbols());
+      }
+      r->ref = ref;
+      store_.add(std::move(r), n);
+      return false;
+    });
+  }
+  // The word keys, in key order, and the words of each term's refs keys.
+  for (Tree t : {preds, subjs, objs}) {
+    extdb::KeyWalk walk = d.key_walk(tree(t), "");
+    for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
+      if (at->key.size() < 15) continue;
+      std::uint32_t number = 0;
+      std::from_chars(at->key.data() + 15, at->key.data() + at->key.size(), number);
+      store_.add_word_entry(t, std::string_view(at->key).substr(0, 15), number, store_.find(at->ref));
+    }
+  }
+  extdb::KeyWalk walk = d.key_walk(tree(refs), "");
+  for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
+    if (at->key.size() < 15) continue;
+    std::string_view text = std::string_view(at->key).substr(15);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    const auto ref = extdb::text_to_ref(text);
+    if (!ref) continue;
+    if (Record* r = store_.find(*ref)) store_.add_refs_word(*r, std::string_view(at->key).substr(0, 15));
+  }
+}
+
+void KnowledgeBase::change(FunctionRef<void()> work) {
+  extdb::Database& d = db();
+  const std::size_t first = pending_.size();
+  ++changing_;
+  try {
+    d.atomically(work);
+  } catch (...) {
+    --changing_;
+    pending_.resize(first);
+    if (changing_ == 0) pending_numbers_.clear();
+    throw;
+  }
+  if (--changing_ > 0) return;
+  // The file took the whole change: the memory follows it.
+  std::vector<std::function<void()>> done;
+  done.swap(pending_);
+  pending_numbers_.clear();
+  pending_gone_.clear();
+  for (auto& f : done) f();
 }
 
 void KnowledgeBase::open_kb(const std::string& file, Place place) {
@@ -224,6 +292,7 @@ void KnowledgeBase::close_kb() {
   if (memory) databases_.copy_to_file(selector_, file);
   databases_.close(selector_);
   if (memory && databases_.memory_exists(file)) databases_.drop_memory(file);
+  store_.clear();
 }
 
 void KnowledgeBase::save_kb_as(const std::string& file) {
@@ -262,22 +331,30 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
                                   Ref ref) {
   extdb::Database& d = db();
   for (const std::string& w : words) {
-    // The highest number of the word: its last entry below the key after
-    // the largest it could have.
-    const std::string top = word_key(w, kMaxDuplicate + 1);
-    const auto last = d.key_last_below(tree(t), top);
-    std::uint32_t n = 0;
-    if (last && last->key.size() == 25 && last->key.compare(0, 15, top, 0, 15) == 0)
-      std::from_chars(last->key.data() + 15, last->key.data() + 25, n);
+    // The highest number of the word, as the memory holds the tree, with
+    // the keys of this change.
+    const std::string field = word_field(w);
+    const auto taken = pending_numbers_.find({t, field});
+    const std::uint32_t n =
+        taken != pending_numbers_.end()
+            ? taken->second
+            : store_.highest_number(t, field, [&](Ref r) { return pending_gone_.count(r.value()) > 0; });
     if (n == kMaxDuplicate) {
       index_overflow = true;
       out_.write("\nIndexing error. Max number of duplicate keys (2147483647) is reached.");
       continue;
     }
     d.key_insert(tree(t), word_key(w, n + 1), ref);
+    pending_numbers_[{t, field}] = n + 1;
     const Ref dn = d.chain_append(
         kDnChain, Term::compound("dn", facts::terms(Term::integer(n + 1), Term::integer(static_cast<int>(role)))));
     d.key_insert(tree(refs), refs_key(w, ref), dn);
+    note([this, t, field, n, ref] {
+      if (Record* r = store_.find(ref)) {
+        store_.add_word_entry(t, field, n + 1, r);
+        store_.add_refs_word(*r, field);
+      }
+    });
   }
 }
 
@@ -289,6 +366,10 @@ void KnowledgeBase::add_word_keys(const sent& x, Ref ref) {
 
 void KnowledgeBase::remove_word_keys(const sent& x, Ref ref) {
   extdb::Database& d = db();
+  pending_gone_.insert(ref.value());
+  note([this, ref] {
+    if (Record* r = store_.find(ref)) store_.remove_word_entries(*r);
+  });
   const auto role_words = [&](Role role) {
     return role == Role::pred ? pred_words(x) : role == Role::subj ? subj_words(x) : obj_words(x);
   };
@@ -344,6 +425,7 @@ void KnowledgeBase::delete_term(Ref ref) {
   if (auto x = record_sentence(d.term(ref))) remove_word_keys(*x, ref);
   remove_chain_key(ref);
   d.term_delete(ref);
+  note([this, ref] { store_.erase(ref); });
 }
 
 bool KnowledgeBase::has_word_keys(const sent& x, Ref ref) {
@@ -364,9 +446,12 @@ Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
   const Term term = clause_term(head, body);
+  RecordPtr compiled = store_.compile_clause(head, body);
   Ref ref;
-  d.atomically([&] {
+  change([&] {
     ref = d.chain_append(chain, term);
+    compiled->ref = ref;
+    note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.
     if (auto x = conv::sent_list(head)) {
       if (index_mode == 1) add_word_keys(*x, ref);
@@ -382,9 +467,12 @@ Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
   const Term term = Term::compound("s", {grammar::to_facts(sentence)});
+  RecordPtr compiled = store_.compile_step(sentence);
   Ref ref;
-  d.atomically([&] {
+  change([&] {
     ref = d.chain_append(chain, term);
+    compiled->ref = ref;
+    note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     if (index_mode == 1) add_word_keys(sentence, ref);
     add_chain_key(ref, chain);
   });
@@ -396,7 +484,8 @@ bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
   bool done = false;
-  d.atomically([&] {
+  RecordPtr compiled = store_.compile_clause(head, body);
+  change([&] {
     std::optional<Term> old;
     try {
       old = d.term(ref);
@@ -410,6 +499,7 @@ bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
       remove_word_keys(*x, ref);
     }
     d.term_replace(ref, clause_term(head, body));
+    note([this, ref, compiled] { store_.replace(ref, compiled); });
     if (auto x = conv::sent_list(head); x && indexed) add_word_keys(*x, ref);
     done = true;
   });
@@ -420,7 +510,7 @@ void KnowledgeBase::adj_ind_ins(int mode, std::string_view chain) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
-  d.atomically([&] {
+  change([&] {
     d.chain_terms(chain, [&](Ref ref, const Term& t) {
       if (!t.is_compound("c", 2)) return false;
       const auto x = record_sentence(t);
@@ -438,11 +528,11 @@ void KnowledgeBase::adj_ind_ins(int mode, std::string_view chain) {
 bool KnowledgeBase::adj_ind_del(int mode, std::string_view chain) {
   ++generation_;
   check_chain_name(chain);
-  extdb::Database& d = db();
+  db();
   const Searching searching(searching_);
   let_events_through();
   bool named = true;
-  d.atomically([&] { remove_chain_keys(mode, chain, named); });
+  change([&] { remove_chain_keys(mode, chain, named); });
   return named;
 }
 
@@ -467,117 +557,34 @@ void KnowledgeBase::remove_chain_keys(int mode, std::string_view chain, bool& na
 
 // ---- Retrieval -------------------------------------------------------------
 
-std::optional<Clause> KnowledgeBase::read_clause(Ref ref) {
-  Term t;
-  try {
-    t = db().term(ref);
-  } catch (const extdb::RefError&) {
-    return std::nullopt;
-  }
-  if (!t.is_compound("c", 2)) return std::nullopt;
-  auto head = conv::from_stored_form(t.args()[0]);
-  auto body = conv::from_stored_form(t.args()[1]);
-  if (!head || !body) return std::nullopt;
-  return Clause{std::move(*head), std::move(*body), ref};
-}
+namespace {
 
-std::vector<std::string> KnowledgeBase::widen(const std::vector<std::string>& words) const {
-  // A stored word matches a goal's word through is-a (a stored noun A for
-  // the goal's B when A is a B), a proper name matches the stored names it
-  // is a part of, and a phrase stated to be or equal another matches that
-  // phrase's words: each goal word is widened to every stored word that may
-  // match it ("@" standing for any word).
-  const bool phrase_facts = semantics_.contains<grammar::is_>() || semantics_.contains<grammar::eq>();
-  std::set<std::string> vocabulary;
-  semantics_.for_each<grammar::is0>([&](const grammar::is0& f) {
-    vocabulary.insert(f.word);
-    vocabulary.insert(f.kind);
-    return false;
-  });
-  semantics_.for_each<grammar::eq0>([&](const grammar::eq0& f) {
-    vocabulary.insert(f.first);
-    vocabulary.insert(f.second);
-    return false;
-  });
-  std::vector<std::string> out;
-  for (const std::string& w : words) {
-    const bool proper = !w.empty() && w.front() >= 'A' && w.front() <= 'Z';
-    if (w == "@" || proper || phrase_facts) {
-      out.push_back("@");
-      continue;
-    }
-    out.push_back(w);
-    for (const std::string& a : vocabulary)
-      if (a != w && grammar::is_a(semantics_, a, w)) out.push_back(a);
-  }
-  return out;
-}
+Clause clause_of(const Record& r) { return Clause{r.pattern.to_sterm(r.head), r.pattern.to_sterm(r.body), r.ref}; }
 
-bool KnowledgeBase::search_word(Tree t, const std::string& word, FunctionRef<bool(Ref)> k) {
-  WordSearch s(db(), tree(t), word);
-  const int level = get_ind_stack_level();
-  for (const extdb::KeyRef* at = s.next(); at; at = s.next()) {
-    if (k(at->ref)) return true;
-    restore_ind_stack_level(level);  // resumed: back to the level it began at
-  }
-  return false;
-}
+}  // namespace
 
-bool KnowledgeBase::subject_candidates(const std::vector<std::string>& subjects,
-                                       FunctionRef<bool(Ref)> k) {
-  extdb::Database& d = db();
-  const auto every_key = [&] {
-    extdb::KeyWalk walk = d.key_walk(tree(subjs), "");
-    for (const extdb::KeyRef* at = walk.next(); at; at = walk.next())
-      if (k(at->ref)) return true;
-    return false;
-  };
-  if (subjects.empty()) return every_key();
-  for (const std::string& n : subjects) {
-    if (n == "@") {
-      if (every_key()) return true;
-    } else if (search_word(subjs, n, k) || search_word(subjs, "@", k)) {
-      return true;
-    }
+std::unique_ptr<CandidateSearch> KnowledgeBase::search(GoalKey key) {
+  db();
+  {
+    const Searching searching(searching_);
+    let_events_through();
   }
-  return false;
-}
-
-bool KnowledgeBase::confirm(const std::vector<std::string>& words, Ref ref) {
-  if (words.empty()) return true;
-  extdb::Database& d = db();
-  extdb::Cursor c = d.new_cursor(tree(refs));
-  for (const std::string& n : words) {
-    if (n == "@" || d.key_search(c, refs_key(n, ref)) || d.key_search(c, refs_key("@", ref)))
-      return true;
-  }
-  return false;
+  store_.set_excluded(get_work_chain("future"));
+  return std::make_unique<CandidateSearch>(store_, std::move(key), indexing());
 }
 
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
-  if (!settings_.contains<state::indexing_flag>()) return clause(k);
-  db();
   const Searching searching(searching_);
-  let_events_through();
-  const std::vector<std::string> subjects = widen(subj_words(goal));
-  const std::vector<std::string> objects = widen(obj_words(goal));
-  const auto candidate = [&](Ref ref, bool from_preds) {
-    if (from_preds && !confirm(subjects, ref)) return false;
-    if (!confirm(objects, ref)) return false;
-    const auto c = read_clause(ref);
-    return c && k(*c);
-  };
-  const std::vector<std::string> predicates = pred_words(goal);
-  if (predicates.empty())
-    return subject_candidates(subjects, [&](Ref r) { return candidate(r, false); });
-  for (const std::string& p : predicates) {
-    if (p == "@") {
-      if (subject_candidates(subjects, [&](Ref r) { return candidate(r, false); })) return true;
-      continue;
-    }
-    for (const std::string& w : widen({p}))
-      if (w != "@" && search_word(preds, w, [&](Ref r) { return candidate(r, true); })) return true;
-    if (search_word(preds, "@", [&](Ref r) { return candidate(r, true); })) return true;
+  GoalKey key;
+  key.preds = pred_words(goal);
+  key.subjs = subj_words(goal);
+  key.objs = obj_words(goal);
+  const auto s = search(std::move(key));
+  const int level = get_ind_stack_level();
+  while (const Record* r = s->next()) {
+    const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();
+    if (k(clause_of(*r))) return true;
+    restore_ind_stack_level(level);  // resumed: back to the level it began at
   }
   return false;
 }
@@ -586,14 +593,12 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
   db();
   const Searching searching(searching_);
   let_events_through();
-  const std::string future = get_work_chain("future");
-  std::vector<std::string> names;
-  db().chain_names([&](const std::string& n) {
-    if (!(n.size() > 0 && n.front() == kInternal) && n != future) names.push_back(n);
-    return false;
-  });
-  for (const std::string& n : names)
-    if (chain_clauses(n, k)) return true;
+  store_.set_excluded(get_work_chain("future"));
+  CandidateSearch s(store_, GoalKey{}, false);
+  while (const Record* r = s.next()) {
+    const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();
+    if (k(clause_of(*r))) return true;
+  }
   return false;
 }
 
@@ -605,11 +610,30 @@ bool KnowledgeBase::clause(std::string_view chain, FunctionRef<bool(const Clause
 }
 
 bool KnowledgeBase::chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
-  return db().chain_terms(chain, [&](Ref ref, const Term& t) {
-    if (!t.is_compound("c", 2)) return false;
-    auto head = conv::from_stored_form(t.args()[0]);
-    auto body = conv::from_stored_form(t.args()[1]);
-    return head && body && k(Clause{std::move(*head), std::move(*body), ref});
+  return store_.chain_records(chain, [&](const Record& r) {
+    return r.kind == Record::Kind::clause && k(clause_of(r));
+  });
+}
+
+bool KnowledgeBase::rules(FunctionRef<bool(const RecordPtr&)> k) {
+  db();
+  const Searching searching(searching_);
+  let_events_through();
+  store_.set_excluded(get_work_chain("future"));
+  CandidateSearch s(store_, GoalKey{}, false);
+  while (const Record* r = s.next()) {
+    if (r->fact) continue;
+    if (k(const_cast<Record*>(r)->shared_from_this())) return true;
+  }
+  return false;
+}
+
+bool KnowledgeBase::rules(std::string_view chain, FunctionRef<bool(const RecordPtr&)> k) {
+  db();
+  const Searching searching(searching_);
+  let_events_through();
+  return store_.chain_records(chain, [&](const Record& r) {
+    return r.kind == Record::Kind::clause && !r.fact && k(const_cast<Record&>(r).shared_from_this());
   });
 }
 
@@ -625,13 +649,13 @@ std::optional<std::string> KnowledgeBase::ref_chain(Ref ref) {
 
 int KnowledgeBase::del_kb(const sent& goal, FunctionRef<bool(const Clause&)> matches) {
   ++generation_;
-  extdb::Database& d = db();
+  db();
   const core::UserBreak::Off hold(user_break_);
   int count = 0;
   ind_clause(goal, [&](const Clause& c) {
     // A clause without a chain key (its head is no sentence) stays.
     if (!matches(c) || !ref_chain(c.ref)) return false;
-    d.atomically([&] { delete_term(c.ref); });
+    change([&] { delete_term(c.ref); });
     ++count;
     return false;
   });
@@ -644,11 +668,11 @@ std::string KnowledgeBase::del_rules(std::string_view chain, gui::Questions& que
   const int answer = questions.ask(
       "Warning", "Erase all rules from chain \"" + std::string(chain) + "\"?", {"OK", "Cancel"});
   if (answer == 0) {
-    extdb::Database& d = db();
+    db();
     const core::UserBreak::Off hold(user_break_);
     clause(chain, [&](const Clause& c) {
       if (c.body == true_body() || !conv::sent_list(c.head)) return false;
-      d.atomically([&] { delete_term(c.ref); });
+      change([&] { delete_term(c.ref); });
       ++count;
       return false;
     });
@@ -663,10 +687,11 @@ void KnowledgeBase::del_chain(int mode, std::string_view chain) {
   const Searching searching(searching_);
   let_events_through();
   const core::UserBreak::Off hold(user_break_);
-  d.atomically([&] {
+  change([&] {
     bool named = true;
     remove_chain_keys(mode, chain, named);
     d.delete_chain(chain);
+    note([this, chain = std::string(chain)] { store_.drop_chain(chain); });
   });
 }
 
@@ -739,7 +764,7 @@ void KnowledgeBase::bcktrck_chain(std::string_view chain, const ChainMark& mark)
   const core::UserBreak::Off hold(user_break_);
   // References only grow, so the terms appended after the mark are those
   // with a greater reference, also when the marked term is gone.
-  d.atomically([&] {
+  change([&] {
     for (auto last = d.chain_last(chain); last && (!mark.last || *last > *mark.last);
          last = d.chain_last(chain))
       delete_term(*last);
@@ -750,38 +775,47 @@ void KnowledgeBase::bcktrck_chain(std::string_view chain, const ChainMark& mark)
 
 std::optional<Ref> KnowledgeBase::chain_first(std::string_view chain) {
   if (!chain.empty() && chain.front() == kInternal) return std::nullopt;
-  return db().chain_first(chain);
+  db();
+  std::optional<Ref> first;
+  store_.chain_records(chain, [&](const Record& r) {
+    first = r.ref;
+    return true;
+  });
+  return first;
 }
 
+namespace {
+
+[[noreturn]] void stale(Ref ref) {
+  throw core::RuntimeError(kStaleRefCode, "The chain being run was changed: its element " +
+                                              extdb::ref_to_text(ref) + " is gone.");
+}
+
+}  // namespace
+
 std::optional<Ref> KnowledgeBase::chain_next(Ref ref) {
-  try {
-    return db().chain_next(ref);
-  } catch (const extdb::RefError&) {
-    throw core::RuntimeError(kStaleRefCode, "The chain being run was changed: its element " +
-                                                extdb::ref_to_text(ref) + " is gone.");
+  db();
+  const Record* r = store_.find(ref);
+  if (!r) stale(ref);
+  const PostingList& list = store_.chain_at(r->chain).records;
+  for (std::size_t j = r->chain_pos + 1; j < list.entries.size(); ++j) {
+    const Entry& e = list.entries[j];
+    if (e.live && e.rec && !e.rec->erased) return e.rec->ref;
   }
+  return std::nullopt;
 }
 
 KnowledgeBase::Element KnowledgeBase::element(Ref ref) {
-  Term t;
-  try {
-    t = db().term(ref);
-  } catch (const extdb::RefError&) {
-    throw core::RuntimeError(kStaleRefCode, "The chain being run was changed: its element " +
-                                                extdb::ref_to_text(ref) + " is gone.");
-  }
+  db();
+  const Record* r = store_.find(ref);
+  if (!r) stale(ref);
   Element e;
-  if (t.is_compound("c", 2)) {
-    auto head = conv::from_stored_form(t.args()[0]);
-    auto body = conv::from_stored_form(t.args()[1]);
-    if (head && body) e.clause = Clause{std::move(*head), std::move(*body), ref};
-  } else if (t.is_compound("s", 1)) {
-    if (auto x = grammar::from_facts<sent>(t.args()[0])) e.step = std::make_shared<const sent>(std::move(*x));
-  }
+  if (r->kind == Record::Kind::clause) e.clause = clause_of(*r);
+  if (r->kind == Record::Kind::step) e.step = r->step;
   return e;
 }
 
-bool KnowledgeBase::chain_empty(std::string_view chain) { return !db().chain_first(chain); }
+bool KnowledgeBase::chain_empty(std::string_view chain) { return !chain_first(chain); }
 
 std::optional<std::string> KnowledgeBase::chain_kind(std::string_view chain) {
   std::optional<std::string> kind;

@@ -29,6 +29,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +40,7 @@
 
 #include "grammar/semantics.h"
 #include "grammar/sterm.h"
+#include "knowledge_base/clause_store.h"
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/core/user_break.h"
@@ -218,6 +222,18 @@ class KnowledgeBase {
   // The chain of the stored term `ref`.
   std::optional<std::string> ref_chain(Ref ref);
 
+  // -- The compiled clauses (clause_store.h) ---------------------------------
+
+  // The candidates of a goal for the engine: as ind_clause gives them,
+  // narrowed by what the goal's arguments ask. Lets the pending window
+  // events through first, as ind_clause does.
+  std::unique_ptr<CandidateSearch> search(GoalKey key);
+  // Every rule (a clause whose body is not a("true")) of every chain but
+  // the future work chain, or of `chain`, in order.
+  bool rules(FunctionRef<bool(const RecordPtr&)> k);
+  bool rules(std::string_view chain, FunctionRef<bool(const RecordPtr&)> k);
+  ClauseStore& clauses() { return store_; }
+
   // The brackets of callers that stop a search early. Every search owns its
   // cursor and is ended by its owner, so there is nothing to cut.
   void mark_ind_stack(int /*level*/) {}
@@ -339,16 +355,17 @@ class KnowledgeBase {
   void add_word_keys(const sent& x, Ref ref);
   void add_role_keys(Tree t, Role role, const std::vector<std::string>& words, Ref ref);
   void remove_word_keys(const sent& x, Ref ref);
+  // Runs `work` as one transaction of the file; the changes it noted for
+  // the memory (note) are made there once the file took the transaction.
+  void change(FunctionRef<void()> work);
+  void note(std::function<void()> memory_change) { pending_.push_back(std::move(memory_change)); }
+  // Reads the open file into memory.
+  void load_memory();
   bool has_word_keys(const sent& x, Ref ref);
   void add_chain_key(Ref ref, std::string_view chain);
   bool remove_chain_key(Ref ref);
   std::optional<Ref> name_record(std::string_view chain);
   void delete_term(Ref ref);
-  std::optional<Clause> read_clause(Ref ref);
-  bool confirm(const std::vector<std::string>& words, Ref ref);
-  std::vector<std::string> widen(const std::vector<std::string>& words) const;
-  bool search_word(Tree t, const std::string& word, FunctionRef<bool(Ref)> k);
-  bool subject_candidates(const std::vector<std::string>& subjects, FunctionRef<bool(Ref)> k);
   void remove_chain_keys(int mode, std::string_view chain, bool& named);
   bool chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k);
   static void check_chain_name(std::string_view chain);
@@ -378,6 +395,13 @@ class KnowledgeBase {
   std::vector<std::pair<std::string, extdb::TreeHandle>> chapt_w_;
   // Retrievals running (nested ones counted too).
   int searching_ = 0;
+  // The knowledge base in memory, and the memory changes of the transaction
+  // being made; while one runs, the numbers its word keys took.
+  ClauseStore store_;
+  std::vector<std::function<void()>> pending_;
+  int changing_ = 0;
+  std::map<std::pair<int, std::string>, std::uint32_t> pending_numbers_;
+  std::set<std::uint32_t> pending_gone_;
 };
 
 }  // namespace velmor::kb

@@ -6,10 +6,11 @@
 // forms go through the trace step to the built-ins or to rule trial, which
 // tries the candidate clauses of the knowledge base in their order.
 #include <algorithm>
-#include <map>
 
+#include "knowledge_base/clause_store.h"
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/goal_words.h"
 #include "knowledge_base/kb_store.h"
 #include "term_conversion/conversion.h"
 
@@ -41,8 +42,12 @@ enum class ChoiceKind : std::uint8_t {
 
 struct Frame {
   FrameKind kind = FrameKind::done;
-  std::uint8_t flag = 0;        // trace_commit: 1 for a logical expression
-  const sterm* goal = nullptr;  // goal; rule_exit: the head's arguments' c term
+  std::uint8_t flag = 0;  // trace_commit: 1 for a logical expression
+  // goal: the goal's node; rule_exit: the clause's head. In one use of its
+  // pattern, whose slot cells are `slots`.
+  const Pattern* pattern = nullptr;
+  std::uint32_t node = 0;
+  term cells{};
   term env{};
   term name{};   // route: the tag (a text cell); trace: the entry's text
   term args{};   // route: the engine arguments
@@ -54,64 +59,14 @@ struct Frame {
   int depth = 0;
 };
 
-// The candidates of a goal: every candidate's reference, and the first
-// kDecodedCandidates of them decoded. A later candidate is read again from
-// the store when it is tried and kept only while frames point into it, so
-// that a goal with many candidates, tried once, holds few of them in memory
-// at once. Candidates that a later goal of the proof tries again (a
-// recursive rule) are kept once read, so that they are read twice at most.
-inline constexpr std::size_t kDecodedCandidates = 1024;
-
-struct Snapshot {
-  std::vector<Clause> clauses;
-  std::vector<Ref> refs;  // the candidates past `clauses`
-  // Set when a second goal takes these candidates: the ones read from the
-  // store are kept here from then on (one clause each, by index in refs).
-  bool reused = false;
-  std::vector<std::shared_ptr<Snapshot>> read;
-  std::size_t size() const { return clauses.size() + refs.size(); }
-};
-
 struct Choice {
   ChoiceKind kind;
   Heap::Mark mark;
   std::uint32_t frames = 0, keep = 0, outs = 0;
   std::uint32_t frame = 0;  // the frame to resume
-  std::shared_ptr<Snapshot> snapshot;
-  std::size_t at = 0;
+  std::unique_ptr<CandidateSearch> search;
   std::unique_ptr<BuiltinSolutions> solutions;
 };
-
-bool is_true(const sterm& s) {
-  const auto* a = s.get_if<sterm::a>();
-  return a && a->atom == "true";
-}
-
-// An action rule: a body of one clause whose verb is a word with base "do"
-// and whose direct object is one noun phrase, without determiner and
-// relative clause, whose noun is a word with base "it".
-bool is_action_rule(const sterm& body) {
-  auto clauses = conv::body_list(body);
-  if (!clauses || clauses->size() != 1) return false;
-  const auto* s = (*clauses)[0].get_if<grammar::cla::s>();
-  if (!s) return false;
-  const auto* p = s->predicate->get_if<grammar::predp::p>();
-  if (!p) return false;
-  const auto* vps = p->vps->get_if<grammar::verbp::vp>();
-  if (!vps || vps->chain.links.size() != 1 || vps->chain.end != grammar::ChainEnd::n) return false;
-  const auto* vp = vps->chain.links[0].elem->get_if<grammar::verbp1::vp>();
-  if (!vp) return false;
-  const auto* verb = vp->verb->get_if<grammar::words1::w>();
-  if (!verb || verb->base != "do") return false;
-  const auto* obj = vp->object->get_if<grammar::dirobj::d>();
-  if (!obj) return false;
-  const auto* nps = obj->np->get_if<grammar::nounp::n>();
-  if (!nps || nps->chain.links.size() != 1 || nps->chain.end != grammar::ChainEnd::n) return false;
-  const auto* np = nps->chain.links[0].elem->get_if<grammar::nounp1::n>();
-  if (!np || !np->det->is<grammar::determ::n>() || !np->rel->is<grammar::relcl::n>()) return false;
-  const auto* noun = np->noun->get_if<grammar::words1::w>();
-  return noun && noun->base == "it";
-}
 
 }  // namespace
 
@@ -124,19 +79,17 @@ struct Proof::Machine {
   Heap& h;
   std::vector<Frame> frames;
   std::vector<Choice> choices;
-  // Candidate snapshots that frames point into, and the Out values of
+  // The clauses whose patterns frames point into, and the Out values of
   // solved goals; both are cut back with the frames on backtracking.
-  std::vector<std::shared_ptr<Snapshot>> keep;
+  std::vector<RecordPtr> keep;
   std::vector<sterm> outs;
+  // The goal the proof was given, compiled.
+  std::unique_ptr<Pattern> goal_pattern;
   std::uint32_t cont = 0;
   term env{};
   term root_out{};
   bool started = false, finished = false;
   std::uint64_t steps = 0;
-  // The candidates of each index key met in this proof, while the knowledge
-  // base and the Indexing switch stay as they were when they were read.
-  std::map<std::string, std::shared_ptr<Snapshot>> candidates;
-  std::uint64_t candidates_generation = 0;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -147,7 +100,7 @@ struct Proof::Machine {
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
     Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
              static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, nullptr, 0, nullptr};
+             frame, nullptr, nullptr};
     choices.push_back(std::move(c));
     return choices.back();
   }
@@ -176,10 +129,26 @@ struct Proof::Machine {
 
   void count_step() {
     ++steps;
-    if ((steps & 255) == 0) e.host().poll();
+    if ((steps & 255) == 0) {
+      e.host().poll();
+      e.check_break();
+      check_memory();
+    }
     if (e.step_limit && steps > e.step_limit)
       throw core::LimitError("The proof took more than " + std::to_string(e.step_limit) +
                              " steps; it is stopped.");
+  }
+
+  std::size_t bytes() const {
+    return h.bytes() + frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) +
+           keep.capacity() * sizeof(RecordPtr);
+  }
+  void check_memory() {
+    if (e.memory_limit && bytes() > e.memory_limit) throw too_deep();
+  }
+  static core::LimitError too_deep() {
+    return core::LimitError("The rules call themselves too deeply: the proof went deeper than " +
+                            std::to_string(kMaxRuleDepth) + " rules, or took more memory than it may; it is stopped.");
   }
 
   bool run() {
@@ -259,14 +228,14 @@ struct Proof::Machine {
     switch (f.kind) {
       case FrameKind::done: return true;
       case FrameKind::goal: return goal(f);
-      case FrameKind::route: return trace_call(std::string(h.text_of(f.name)), f.args, f.out, f.next, f.depth);
+      case FrameKind::route: return trace_call(h.text_of(f.name), f.args, f.out, f.next, f.depth);
       case FrameKind::rule_exit: {
         if (f.out.at != 0) {
-          const auto& head = f.goal->as<sterm::c>();
-          auto inst = e.to_engine(head.args, f.env);
+          const PRef head{f.pattern, f.node, f.cells};
+          auto inst = e.to_engine_args(head, f.env);
           auto stored = inst ? e.to_stored(*inst, f.env, true) : std::nullopt;
           if (!stored) return false;
-          set_out(f.out, sterm::c{head.tag, std::move(*stored)});
+          set_out(f.out, sterm::c{*head.node().v.s, std::move(*stored)});
         }
         e.knowledge_base().set_curr_ref(Ref(f.aux));
         cont = f.next;
@@ -295,11 +264,12 @@ struct Proof::Machine {
     return false;
   }
 
-  std::uint32_t goal_frame(const sterm* g, term env, std::uint32_t cut, term out, std::uint32_t next,
-                           int depth) {
+  std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     Frame f;
     f.kind = FrameKind::goal;
-    f.goal = g;
+    f.pattern = g.p;
+    f.node = g.at;
+    f.cells = g.cells;
     f.env = env;
     f.cut = cut;
     f.out = out;
@@ -309,69 +279,72 @@ struct Proof::Machine {
   }
 
   bool goal(const Frame& f) {
-    const sterm& g = *f.goal;
-    if (const auto* c = g.get_if<sterm::c>()) {
-      const auto n = c->args.size();
-      if (c->tag == "," && n == 2) {
+    const PRef g{f.pattern, f.node, f.cells};
+    const PNode& n = g.node();
+    if (n.kind == PKind::c) {
+      const std::string_view tag = *n.v.s;
+      const std::uint32_t count = g.count();
+      if (tag == "," && count == 2) {
         term o1{}, o2{};
         if (f.out.at != 0) {
           o1 = h.fresh();
           o2 = h.fresh();
           h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
         }
-        const auto second = goal_frame(&c->args[1], f.env, f.cut, o2, f.next, f.depth);
-        cont = goal_frame(&c->args[0], f.env, f.cut, o1, second, f.depth);
+        const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+        cont = goal_frame(g.child(0), f.env, f.cut, o1, second, f.depth);
         return true;
       }
-      if (c->tag == "fun" && n == 1) {
-        if (const auto* fn = c->args[0].get_if<sterm::fun>(); fn && fn->name == "cut") {
+      if (tag == "fun" && count == 1) {
+        const PNode& fn = g.child(0).node();
+        if (fn.kind == PKind::fun && *fn.v.s == "cut") {
           cut_to(f.cut);
           set_out(f.out, sterm::c{"fun", {sterm::fun{"cut", {}}}});
           cont = f.next;
           return true;
         }
       }
-      if (c->tag == ";" && n == 2) {
-        const auto right = goal_frame(&c->args[1], f.env, f.cut, f.out, f.next, f.depth);
+      if (tag == ";" && count == 2) {
+        const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
         push_choice(ChoiceKind::disjunction, right);
-        cont = goal_frame(&c->args[0], f.env, f.cut, f.out, f.next, f.depth);
+        cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
         return true;
       }
-      if (c->tag == "not") {
+      if (tag == "not") {
         // A negation of anything but one goal is malformed: it fails.
-        if (n != 1) return false;
+        if (count != 1) return false;
         const auto self = push_frame(f);
         push_choice(ChoiceKind::negation, self);
         Frame nf;
         nf.kind = FrameKind::not_found;
         nf.cut = height();
         const auto found = push_frame(nf);
-        cont = goal_frame(&c->args[0], f.env, height(), term{}, found, f.depth);
+        cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
         return true;
       }
-      if (c->tag == "call" && n == 1) {
-        cont = goal_frame(&c->args[0], f.env, height(), f.out, f.next, f.depth);
+      if (tag == "call" && count == 1) {
+        cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
         return true;
       }
-      auto args = e.to_engine(c->args, f.env);
+      auto args = e.to_engine_args(g, f.env);
       if (!args) return false;
-      return trace_call(c->tag, *args, f.out, f.next, f.depth);
+      return trace_call(tag, *args, f.out, f.next, f.depth);
     }
-    if (const auto* a = g.get_if<sterm::a>()) {
-      if (a->atom == "true") {
+    if (n.kind == PKind::a) {
+      if (*n.v.s == "true") {
         set_out(f.out, sterm::a{"true"});
         cont = f.next;
         return true;
       }
-      set_out(f.out, sterm::a{a->atom});
-      return trace_call(a->atom, h.nil(), term{}, f.next, f.depth);
+      set_out(f.out, sterm::a{*n.v.s});
+      return trace_call(*n.v.s, h.nil(), term{}, f.next, f.depth);
     }
-    if (const auto* v = g.get_if<sterm::v>()) {
-      auto cell = emember_name(h, f.env, v->name);
+    if (n.kind == PKind::v) {
+      auto cell = n.sub == 1 ? emember_name(h, f.env, *n.v.s) : var_cell(h, g, f.env);
       if (!cell) return false;
       const term value = h.deref(*cell);
       if (!h.is_form(value, Form::c)) return false;
-      const std::string tag(detail::need_text(h, h.field(value, 0), "a goal's tag"));
+      const std::string_view tag = detail::need_text(h, h.field(value, 0), "a goal's tag");
       return trace_call(tag, h.field(value, 1), f.out, f.next, f.depth);
     }
     return false;
@@ -438,7 +411,7 @@ struct Proof::Machine {
            e.builtins().is_user_defined(h.text_of(fname));
   }
 
-  bool trace_call(const std::string& name, term args, term out, std::uint32_t next, int depth) {
+  bool trace_call(std::string_view name, term args, term out, std::uint32_t next, int depth) {
     if (e.host().interrupts()) e.host().let_events_through();
     if (!e.host().trace_on()) return call(name, args, out, next, depth);
     const term name_cell = h.text(name);
@@ -481,7 +454,7 @@ struct Proof::Machine {
     return std::pair{h.field(inner, 0), h.field(inner, 1)};
   }
 
-  bool call(const std::string& name, term args, term out, std::uint32_t next, int depth) {
+  bool call(std::string_view name, term args, term out, std::uint32_t next, int depth) {
     Builtins& b = e.builtins();
     const int comm_kind = name == "comm" ? 0 : name == "comm1" ? 1 : name == "comm2" ? 2 : -1;
     if (comm_kind >= 0) {
@@ -499,7 +472,7 @@ struct Proof::Machine {
           }
         }
         if (!b.command(e, comm_kind, cname, cargs)) return false;
-        set_out(out, sterm::c{name, {sterm::comm{"", {}}}});
+        set_out(out, sterm::c{std::string(name), {sterm::comm{"", {}}}});
         cont = next;
         return true;
       }
@@ -545,33 +518,38 @@ struct Proof::Machine {
 
   // ---- Rule trial -----------------------------------------------------------------
 
-  struct Trial {
-    std::string name;
-    term args, out;
-    std::uint32_t next, cut;
-    int depth;
-  };
-
-  bool rule_trial(const std::string& name, term args, term out, std::uint32_t next, int depth) {
-    if (depth >= kMaxRuleDepth)
-      throw core::LimitError("The proof went deeper than " + std::to_string(kMaxRuleDepth) +
-                             " rules; it is stopped.");
+  bool rule_trial(std::string_view name, term args, term out, std::uint32_t next, int depth) {
+    if (depth >= kMaxRuleDepth) throw too_deep();
     const std::uint32_t cut = height();
     reset_vargenerator(h);
-    std::optional<grammar::sent> key;
-    {
-      const auto m = h.mark();
-      auto stored = e.to_stored(args, h.fresh(), true);
-      if (stored) key = conv::sent_list(sterm::c{name, std::move(*stored)});
-      if (!key) {
+    KnowledgeBase& kb = e.knowledge_base();
+    GoalKey key;
+    switch (goal_words(h, name, args, key)) {
+      case GoalWords::not_a_sentence: return false;
+      case GoalWords::ok: break;
+      case GoalWords::unsure: {
+        // The goal's sentence, as its stored form reads back; nothing it
+        // binds stays.
+        const auto m = h.mark();
+        std::optional<grammar::sent> sentence;
+        try {
+          auto stored = e.to_stored(args, h.fresh(), true);
+          if (stored) sentence = conv::sent_list(sterm::c{std::string(name), std::move(*stored)});
+        } catch (...) {
+          h.undo(m);
+          throw;
+        }
         h.undo(m);
-        return false;
+        if (!sentence) return false;
+        key.preds = pred_words(*sentence);
+        key.subjs = subj_words(*sentence);
+        key.objs = obj_words(*sentence);
+        break;
       }
     }
-    std::shared_ptr<Snapshot> snap = candidates_of(*key);
+    goal_requirements(kb.clauses(), h, name, args, key);
+    auto search = kb.search(std::move(key));
     e.check_break();
-    if (snap->size() == 0) return false;
-    keep.push_back(snap);
     Frame tf;
     tf.name = h.text(name);
     tf.args = args;
@@ -580,100 +558,44 @@ struct Proof::Machine {
     tf.cut = cut;
     tf.depth = depth;
     Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
-    c.snapshot = snap;
+    c.search = std::move(search);
     return next_candidate();
-  }
-
-  // The candidate clauses of a goal's sentence: read once per proof for
-  // each set of index words (the words decide the candidates), again after
-  // any change to the knowledge base.
-  std::shared_ptr<Snapshot> candidates_of(const grammar::sent& key) {
-    KnowledgeBase& kb = e.knowledge_base();
-    if (kb.generation() != candidates_generation) {
-      candidates.clear();
-      candidates_generation = kb.generation();
-    }
-    std::string words = kb.indexing() ? "i" : "-";
-    if (kb.indexing()) {
-      for (const auto& list : {pred_words(key), subj_words(key), obj_words(key)}) {
-        words += '|';
-        for (const auto& w : list) (words += w) += '\x1f';
-      }
-    }
-    auto& slot = candidates[words];
-    if (slot) slot->reused = true;
-    if (!slot) {
-      slot = std::make_shared<Snapshot>();
-      kb.ind_clause(key, [&](const Clause& c) {
-        if (slot->clauses.size() < kDecodedCandidates) slot->clauses.push_back(c);
-        else slot->refs.push_back(c.ref);
-        return false;
-      });
-    }
-    return slot;
-  }
-
-  // A candidate past the decoded ones, read from the store; nullptr when it
-  // was deleted during the proof or holds no clause.
-  std::shared_ptr<Snapshot> read_candidate(Ref ref) {
-    KnowledgeBase::Element el;
-    try {
-      el = e.knowledge_base().element(ref);
-    } catch (const core::RuntimeError& err) {
-      if (err.code() != kStaleRefCode) throw;
-      return nullptr;
-    }
-    if (!el.clause) return nullptr;
-    auto one = std::make_shared<Snapshot>();
-    one->clauses.push_back(std::move(*el.clause));
-    return one;
   }
 
   // Tries the candidates of the newest choice point from its position on.
   bool next_candidate() {
     Choice& c = choices.back();
     const Frame tf = frames[c.frame];
-    const std::shared_ptr<Snapshot> snap = c.snapshot;
     const std::string_view name = h.text_of(tf.name);
-    while (c.at < snap->size()) {
-      const std::size_t at = c.at++;
+    while (const Record* r = c.search->next()) {
       count_step();
-      std::shared_ptr<Snapshot> read;
-      if (at >= snap->clauses.size()) {
-        const std::size_t k = at - snap->clauses.size();
-        if (snap->reused) {
-          if (snap->read.size() < snap->refs.size()) snap->read.resize(snap->refs.size());
-          if (!snap->read[k]) snap->read[k] = read_candidate(snap->refs[k]);
-          read = snap->read[k];
-        } else {
-          read = read_candidate(snap->refs[k]);
-        }
-        if (!read) continue;
-      }
-      const Clause& cl = read ? read->clauses.front() : snap->clauses[at];
-      const auto* head = cl.head.get_if<sterm::c>();
-      if (!head || head->tag != name) continue;
+      const PNode& head = r->pattern.node(r->head);
+      if (head.kind != PKind::c || *head.v.s != name) continue;
+      const auto m = h.mark();
+      const PRef hp{&r->pattern, r->head, h.fresh_block(r->pattern.slot_count())};
       const term env = h.fresh();
-      if (!e.unify_terml(tf.args, head->args, env)) continue;
-      if (read) keep.push_back(read);  // after the choice's height: undone with this try
-      if (c.at == snap->size()) choices.pop_back();  // the last candidate
-      return inf_mode(cl, env, tf);
+      if (!e.unify_args(tf.args, hp, env)) {
+        h.undo(m);
+        continue;
+      }
+      keep.push_back(const_cast<Record*>(r)->shared_from_this());  // undone with this try
+      return inf_mode(*r, hp, env, tf);
     }
     choices.pop_back();
     return false;
   }
 
-  bool inf_mode(const Clause& cl, term env, const Frame& tf) {
+  bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
     KnowledgeBase& kb = e.knowledge_base();
     EngineHost& host = e.host();
-    const auto& head = cl.head.as<sterm::c>();
     const bool find = host.find_solution();
     const bool run = !find && host.run_chain();
-    if ((find || run) && is_action_rule(cl.body)) {
-      set_out(tf.out, cl.head);
-      auto inst = e.to_engine(head.args, env);
+    const std::string tag = *head.node().v.s;
+    if ((find || run) && cl.action) {
+      set_out(tf.out, cl.pattern.to_sterm(cl.head));
+      auto inst = e.to_engine_args(head, env);
       auto stored = inst ? e.to_stored(*inst, env, true) : std::nullopt;
-      auto sentence = stored ? conv::sent_list(sterm::c{head.tag, std::move(*stored)}) : std::nullopt;
+      auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
       if (!sentence) return false;
       if (find) {
         // The plan step is undone when the proof backtracks past it.
@@ -693,17 +615,19 @@ struct Proof::Machine {
     }
     Frame rf;
     rf.kind = FrameKind::rule_exit;
-    rf.goal = &cl.head;
+    rf.pattern = head.p;
+    rf.node = head.at;
+    rf.cells = head.cells;
     rf.env = env;
     rf.out = tf.out;
     rf.aux = cl.ref.value();
     rf.next = tf.next;
     const auto exit = push_frame(rf);
-    if (is_true(cl.body)) {
+    if (cl.fact) {
       cont = exit;
       return true;
     }
-    cont = goal_frame(&cl.body, env, tf.cut, term{}, exit, tf.depth + 1);
+    cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, tf.cut, term{}, exit, tf.depth + 1);
     return true;
   }
 };
@@ -720,7 +644,7 @@ void enter(Engine& engine) {
   }
 }
 
-void start(Proof::Machine& m, const sterm* goal, term env) {
+void start(Proof::Machine& m, PRef goal, term env) {
   m.env = env;
   m.root_out = m.h.fresh();
   m.cont = m.goal_frame(goal, env, 0, m.root_out, 0, 0);
@@ -735,10 +659,15 @@ Engine::Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantic
 Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
     : m_(std::make_unique<Machine>(engine)) {
   enter(engine);
-  auto keep = std::make_shared<Snapshot>();
-  keep->clauses.push_back(Clause{goal, sterm::a{"true"}, Ref()});
-  m_->keep.push_back(keep);
-  start(*m_, &keep->clauses[0].head, env);
+  m_->goal_pattern = std::make_unique<Pattern>();
+  const std::uint32_t at = m_->goal_pattern->add(goal);
+  const Pattern& p = *m_->goal_pattern;
+  start(*m_, PRef{&p, at, engine.heap().fresh_block(p.slot_count())}, env);
+}
+
+Proof::Proof(Engine& engine, PRef goal, binding_list env) : m_(std::make_unique<Machine>(engine)) {
+  enter(engine);
+  start(*m_, goal, env);
 }
 
 Proof::Proof(Engine& engine, const sterm& goal) : Proof(engine, goal, engine.heap().fresh()) {}
@@ -786,15 +715,15 @@ sterm Proof::out() { return m_->read_out(m_->root_out); }
 // ---- Forward inference -----------------------------------------------------------
 
 Engine::Forward::Forward(Engine& engine) : engine_(engine) {
-  engine.knowledge_base().clause([&](const Clause& c) {
-    if (!is_true(c.body)) rules_.push_back(c);
+  engine.knowledge_base().rules([&](const RecordPtr& r) {
+    rules_.push_back(r);
     return false;
   });
 }
 
 Engine::Forward::Forward(Engine& engine, std::string chain) : engine_(engine) {
-  engine.knowledge_base().clause(std::string_view(chain), [&](const Clause& c) {
-    if (!is_true(c.body)) rules_.push_back(c);
+  engine.knowledge_base().rules(chain, [&](const RecordPtr& r) {
+    rules_.push_back(r);
     return false;
   });
 }
@@ -815,20 +744,21 @@ std::optional<sterm> Engine::Forward::next() {
       h.undo(mark_);
     }
     if (at_ >= rules_.size()) return std::nullopt;
-    const Clause& c = rules_[at_++];
-    const auto* head = c.head.get_if<sterm::c>();
-    if (!head) continue;
+    const Record& r = *rules_[at_++];
+    const PNode& head = r.pattern.node(r.head);
+    if (head.kind != PKind::c) continue;
     mark_ = h.mark();
     env_ = h.fresh();
-    auto args = engine_.to_engine(head->args, env_);
+    const PRef hp{&r.pattern, r.head, h.fresh_block(r.pattern.slot_count())};
+    auto args = engine_.to_engine_args(hp, env_);
     if (!args) {
       h.undo(mark_);
       continue;
     }
     head_args_ = *args;
-    tag_ = head->tag;
+    tag_ = *head.v.s;
     // Each rule's body is its own proof, so a cut in it ends that rule only.
-    body_ = std::make_unique<Proof>(engine_, c.body, env_);
+    body_ = std::make_unique<Proof>(engine_, PRef{&r.pattern, r.body, hp.cells}, env_);
   }
 }
 

@@ -1,10 +1,13 @@
-// Matching an engine term against a stored term under a binding list, with
-// the rules of the dialogue language: the anonymous variable, declared
-// variables, labelled phrases, word lists and noun-phrase semantics, tense-
-// aware verbs, absent parts, integers against reals, is-a between words,
-// negated parts, conditions and one-word determiners. The alternatives are
-// tried in their fixed order; each gives at most one answer, and one that
-// fails leaves nothing bound.
+// Matching an engine term against a compiled stored term under a binding
+// list, with the rules of the dialogue language: the anonymous variable,
+// declared variables, labelled phrases, word lists and noun-phrase
+// semantics, tense-aware verbs, absent parts, integers against reals, is-a
+// between words, negated parts, conditions and one-word determiners.
+//
+// The rules are tried in their fixed order, one named step each. A step
+// either decides (the match holds or fails, no later step is tried) or
+// does not apply, and the next one is tried; each gives at most one
+// answer, and one that fails leaves nothing bound.
 #include <cmath>
 
 #include "grammar/semantic_tests.h"
@@ -20,25 +23,51 @@ namespace {
 using detail::Attempt;
 using detail::check_depth;
 using detail::need_text;
-using detail::spec_un;
-using detail::spec_un3;
 using lexicon::PartKind;
+
+// What a step says: decided (true or false), or nullopt when it does not
+// apply and the next step is tried.
+using Outcome = std::optional<bool>;
 
 class Unifier {
  public:
   explicit Unifier(Engine& e) : e_(e), h_(e.heap()) {}
 
-  bool term_(term t, const sterm& s, binding_list env, int depth);
-  bool list(terml ts, const sterml& ss, binding_list env, int depth);
+  bool term_(term t, PRef s, binding_list env, int depth);
+  // The engine list `ts` against the children of `s`, in order.
+  bool list(terml ts, PRef s, binding_list env, int depth);
 
  private:
-  bool alternatives(term t, const sterm& s, binding_list env, int depth);
+  bool alternatives(term t, PRef s, binding_list env, int depth);
+
+  // The steps, in the order they are tried.
+  Outcome anonymous(PRef s);
+  Outcome word_list_phrase(term d, PRef s, binding_list env, int depth);
+  Outcome proper_names(term d, PRef s, binding_list env);
+  Outcome labelled_phrase(term d, PRef s, binding_list env, int depth, bool stop_at_f);
+  Outcome engine_labelled(term d, PRef s, binding_list env, int depth);
+  Outcome stored_variable(term d, PRef s, binding_list env, int depth);
+  Outcome condition(term d, PRef s, binding_list env, int depth);
+  Outcome expression_or_call(term d, PRef s, binding_list env, int depth);
+  Outcome word(term d, PRef s);
+  Outcome absent_part(term d);
+  Outcome value(term d, PRef s, binding_list env, int depth);
+  Outcome is_a_words(term d, PRef s);
+  Outcome chain_or_negation(term d, PRef s, binding_list env, int depth);
+  Outcome empty_part(term d, PRef s);
+  Outcome compound(term d, PRef s, binding_list env, int depth);
+  Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
+  Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
+
+  // One labelled phrase of `s` (the two-argument form or the other),
+  // against the engine term `d`.
+  Outcome labelled_form(term d, PRef s, PRef phrase, binding_list env, int depth);
+
   // The value rule: a value cell against a stored value (an unbound cell
   // takes it; a bound one must equal it, of the same kind).
-  bool text_cell(term cell, std::string_view v) { return h_.unify(cell, h_.text(v)); }
-  bool int_cell(term cell, std::int64_t v) { return h_.unify(cell, h_.integer(v)); }
-  bool real_cell(term cell, double v) { return h_.unify(cell, h_.real(v)); }
-  bool char_cell(term cell, char v) { return h_.unify(cell, h_.character(v)); }
+  bool text_cell(term cell, const Pattern& p, const std::string* v);
+  bool int_cell(term cell, std::int64_t v);
+  bool real_cell(term cell, double v);
   // The shape rule: an unbound engine term takes the form `f` with fresh
   // fields; true when the term has (now) that form.
   bool shape(term t, Form f) {
@@ -49,37 +78,48 @@ class Unifier {
     }
     return h_.is_form(d, f);
   }
-  bool part(term p, const lexicon::Part& sp);
-  bool ints(term list, const std::vector<int>& v);
-  bool strings(term list, const std::vector<std::string>& v);
+  bool part(term p, PRef sp);
+  bool numbers(term list, PRef s);
+  bool texts(term list, PRef s);
 
-  bool llists(term t, const sterm& s, binding_list env, int depth);
-  bool term_llist(term t, const sterm& s, binding_list env, int depth);
-  bool is1_a(const sterm::c& s, term t, binding_list env, int depth);
-  bool tense(term t, const sterm::w& s);
-  std::optional<std::string> refstr_un(term t);
-  bool is_a(std::string_view a, std::string_view b) {
-    e_.check_break();
-    return grammar::is_a(e_.semantics(), a, b);
+  // A stored word list as the word-list rules see it: whether it is a
+  // counted chain ml(Flag, Chain), its flag and its chain.
+  struct StoredList {
+    bool counted = false;
+    std::int64_t or_flag = 0;
+    PRef chain{};
+  };
+  static StoredList stored_list(PRef s) {
+    if (s.node().kind != PKind::ml) return {};
+    return {true, s.node().v.i, s.child(0)};
   }
+  bool llists(term t, const StoredList& s, binding_list env, int depth);
+  bool term_llist(term t, const StoredList& s, binding_list env, int depth);
+  bool is1_a(PRef s, term t, binding_list env, int depth);
+  bool tense(term t, PRef s);
+  std::optional<std::string> refstr_un(term t);
+  bool is_a(std::string_view a, std::string_view b) { return e_.is_a(a, b); }
 
   Engine& e_;
   Heap& h_;
 };
 
-std::optional<std::string> str_un(const sterm& s) {
-  if (const auto* x = s.get_if<sterm::s>()) return x->text;
-  if (const auto* x = s.get_if<sterm::w>()) {
-    if (x->part.kind == PartKind::n || x->part.kind == PartKind::pro) return x->base;
+// A stored term's text for the is-a test: s, a noun's or pronoun's base, a
+// proper name as written (the names in the order written, stored last
+// first, each with its first letter in upper case, joined by blanks).
+std::optional<std::string> str_un(PRef s) {
+  const PNode& n = s.node();
+  if (n.kind == PKind::s) return *n.v.s;
+  if (n.kind == PKind::w) {
+    const auto kind = static_cast<PartKind>(s.child(2).node().sub);
+    if (kind == PartKind::n || kind == PartKind::pro) return *s.child(1).node().v.s;
     return std::nullopt;
   }
-  if (const auto* x = s.get_if<sterm::p>()) {
-    // The names in the order written (stored last first), each with its
-    // first letter in upper case, joined by blanks.
+  if (n.kind == PKind::p) {
     std::string out;
-    for (auto it = x->names.rbegin(); it != x->names.rend(); ++it) {
+    for (std::uint32_t k = s.count(); k-- > 0;) {
       if (!out.empty()) out += ' ';
-      std::string name = *it;
+      std::string name = *s.child(k).node().v.s;
       if (!name.empty()) {
         std::size_t len = 1;
         const auto lead = static_cast<unsigned char>(name[0]);
@@ -94,29 +134,24 @@ std::optional<std::string> str_un(const sterm& s) {
   return std::nullopt;
 }
 
-bool unify_sls(const std::vector<std::string>& names, const std::vector<std::string>& snames) {
-  for (const auto& n : names)
-    if (std::find(snames.begin(), snames.end(), n) == snames.end()) return false;
-  return true;
-}
-
-bool Unifier::term_(term t, const sterm& s, binding_list env, int depth) {
+bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
   check_depth(depth);
   Attempt attempt(h_);
   return attempt.result(alternatives(t, s, env, depth));
 }
 
-bool Unifier::list(terml ts, const sterml& ss, binding_list env, int depth) {
+bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   Attempt attempt(h_);
   term cur = ts;
-  for (const sterm& s : ss) {
+  const std::uint32_t n = s.count();
+  for (std::uint32_t k = 0; k < n; ++k) {
     term d = h_.deref(cur);
     if (h_.is_unbound(d)) {
       h_.bind(d, h_.pair(h_.fresh(), h_.fresh()));
       d = h_.deref(d);
     }
     if (h_.kind(d) != CellKind::pair) return attempt.result(false);
-    if (!term_(h_.head(d), s, env, depth + 1)) return attempt.result(false);
+    if (!term_(h_.head(d), s.child(k), env, depth + 1)) return attempt.result(false);
     cur = h_.tail(d);
   }
   const term end = h_.deref(cur);
@@ -127,18 +162,46 @@ bool Unifier::list(terml ts, const sterml& ss, binding_list env, int depth) {
   return attempt.result(h_.kind(end) == CellKind::nil);
 }
 
-// An engine list of value cells against stored values: the same length
-// (an unbound tail is extended), each cell by the value rule.
-template <class V, class Rule>
-bool value_list(Heap& h, term list, const std::vector<V>& values, Rule cell_rule) {
+bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
+  const term d = h_.deref(cell);
+  switch (h_.kind(d)) {
+    case CellKind::unbound: h_.bind(d, p.interned() ? h_.symbol(v) : h_.text(*v)); return true;
+    case CellKind::text: return h_.text_equals(d, v);
+    default: return false;
+  }
+}
+
+bool Unifier::int_cell(term cell, std::int64_t v) {
+  const term d = h_.deref(cell);
+  switch (h_.kind(d)) {
+    case CellKind::unbound: h_.bind(d, h_.integer(v)); return true;
+    case CellKind::integer: return h_.int_of(d) == v;
+    default: return false;
+  }
+}
+
+bool Unifier::real_cell(term cell, double v) {
+  const term d = h_.deref(cell);
+  switch (h_.kind(d)) {
+    case CellKind::unbound: h_.bind(d, h_.real(v)); return true;
+    case CellKind::real: return h_.real_of(d) == v;
+    default: return false;
+  }
+}
+
+// An engine list of value cells against the value nodes of `s`: the same
+// length (an unbound tail is extended), each cell by the value rule.
+template <class Rule>
+bool value_list(Heap& h, term list, PRef s, Rule cell_rule) {
   term cur = list;
-  for (const V& x : values) {
+  const std::uint32_t n = s.count();
+  for (std::uint32_t k = 0; k < n; ++k) {
     term d = h.deref(cur);
     if (h.is_unbound(d)) {
       h.bind(d, h.pair(h.fresh(), h.fresh()));
       d = h.deref(d);
     }
-    if (h.kind(d) != CellKind::pair || !cell_rule(h.head(d), x)) return false;
+    if (h.kind(d) != CellKind::pair || !cell_rule(h.head(d), s.child(k).node())) return false;
     cur = h.tail(d);
   }
   const term end = h.deref(cur);
@@ -149,36 +212,25 @@ bool value_list(Heap& h, term list, const std::vector<V>& values, Rule cell_rule
   return h.kind(end) == CellKind::nil;
 }
 
-bool Unifier::ints(term list, const std::vector<int>& v) {
-  return value_list(h_, list, v, [&](term c, int x) { return int_cell(c, x); });
+bool Unifier::numbers(term list, PRef s) {
+  return value_list(h_, list, s, [&](term c, const PNode& x) { return int_cell(c, x.v.i); });
 }
 
-bool Unifier::strings(term list, const std::vector<std::string>& v) {
-  return value_list(h_, list, v, [&](term c, const std::string& x) { return text_cell(c, x); });
+bool Unifier::texts(term list, PRef s) {
+  return value_list(h_, list, s, [&](term c, const PNode& x) { return text_cell(c, *s.p, x.v.s); });
 }
 
-bool Unifier::part(term p, const lexicon::Part& sp) {
-  Form f;
-  switch (sp.kind) {
-    case PartKind::v: f = Form::part_v; break;
-    case PartKind::n: f = Form::part_n; break;
-    case PartKind::adj: f = Form::part_adj; break;
-    case PartKind::art: f = Form::part_art; break;
-    case PartKind::pro: f = Form::part_pro; break;
-    case PartKind::adv: f = Form::part_adv; break;
-    case PartKind::pre: f = Form::part_pre; break;
-    case PartKind::c: f = Form::part_c; break;
-    case PartKind::unknown: f = Form::part_unknown; break;
-    default: return false;  // pt has no engine kind
-  }
-  if (!shape(p, f)) return false;
-  switch (sp.kind) {
+bool Unifier::part(term p, PRef sp) {
+  const auto kind = static_cast<PartKind>(sp.node().sub);
+  const std::optional<Form> f = detail::part_form(kind);
+  if (!f || !shape(p, *f)) return false;  // pt has no engine kind
+  switch (kind) {
     case PartKind::v:
     case PartKind::n:
     case PartKind::adj:
-    case PartKind::adv: return ints(h_.field(p, 0), sp.anomalies);
+    case PartKind::adv: return numbers(h_.field(p, 0), sp);
     case PartKind::art:
-    case PartKind::pro: return text_cell(h_.field(p, 0), sp.text);
+    case PartKind::pro: return text_cell(h_.field(p, 0), *sp.p, sp.node().v.s);
     default: return true;
   }
 }
@@ -197,26 +249,29 @@ std::optional<std::string> Unifier::refstr_un(term t) {
   if (h_.is_form(d, Form::p)) {
     auto stored = e_.to_stored(d, h_.fresh());
     if (!stored) return std::nullopt;
-    return str_un(*stored);
+    Pattern mine;
+    return str_un(PRef{&mine, mine.add(*stored), {}});
   }
   return std::nullopt;
 }
 
-bool Unifier::tense(term t, const sterm::w& s) {
+bool Unifier::tense(term t, PRef s) {
   const term form_no = h_.field(t, 3);
   const term base = h_.field(t, 1);
+  const auto stored_form = s.node().v.i;
+  const std::string* stored_base = s.child(1).node().v.s;
   {
     Attempt a(h_);
-    if (a.result(int_cell(form_no, 10))) return s.form_no == 10 && text_cell(base, s.base);
+    if (a.result(int_cell(form_no, 10))) return stored_form == 10 && text_cell(base, *s.p, stored_base);
   }
-  if (s.form_no == 10) return false;
-  return text_cell(base, s.base);
+  if (stored_form == 10) return false;
+  return text_cell(base, *s.p, stored_base);
 }
 
 // Every element of an engine list joined by and-type links must occur in
 // the stored list before its first "or" link; at an "or" link the element,
 // or else the rest of the engine list, must.
-bool Unifier::llists(term t, const sterm& s, binding_list env, int depth) {
+bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
   check_depth(depth);
   term d = h_.deref(t);
   if (h_.is_unbound(d)) {
@@ -233,21 +288,18 @@ bool Unifier::llists(term t, const sterm& s, binding_list env, int depth) {
   }
   if (h_.is_form(chain, Form::n)) return true;
   if (h_.is_form(chain, Form::ll)) {
-    const std::string conj(need_text(h_, h_.field(chain, 0), "a conjunction"));
+    const std::string_view conj = need_text(h_, h_.field(chain, 0), "a conjunction");
     const term elem = h_.field(chain, 1);
     const term rest = h_.make(Form::ml, {flag, h_.field(chain, 2)});
     const bool and_type = grammar::is_and(conj);
-    // 2. An unbound element at the front takes the stored list's first
+    // An unbound element at the front takes the stored list's first
     // element; the rest is looked for without it.
-    if (and_type && h_.is_unbound(elem)) {
-      const auto* sml = s.get_if<sterm::ml>();
-      const auto* sll = sml ? sml->chain->get_if<sterm::ll>() : nullptr;
-      if (sml && sml->or_flag == 0 && sll) {
-        Attempt a(h_);
-        const sterm srest = sterm::ml{0, *sll->rest};
-        if (a.result(llists(rest, srest, env, depth + 1) && term_(elem, *sll->item, env, depth + 1)))
-          return true;
-      }
+    if (and_type && h_.is_unbound(elem) && s.counted && s.or_flag == 0 &&
+        s.chain.node().kind == PKind::ll) {
+      Attempt a(h_);
+      const StoredList srest{true, 0, s.chain.child(1)};
+      if (a.result(llists(rest, srest, env, depth + 1) && term_(elem, s.chain.child(0), env, depth + 1)))
+        return true;
     }
     if (and_type) return term_llist(elem, s, env, depth + 1) && llists(rest, s, env, depth + 1);
     if (conj == "or") {
@@ -265,18 +317,18 @@ bool Unifier::llists(term t, const sterm& s, binding_list env, int depth) {
 // The element occurs in the stored chain before its first "or" link; once
 // found, it is matched in turn with every later and-linked element wherever
 // it matches.
-bool Unifier::term_llist(term t, const sterm& s, binding_list env, int depth) {
-  const auto* ml = s.get_if<sterm::ml>();
-  if (!ml) return false;
-  const sterm* cur = &*ml->chain;
-  while (const auto* link = cur->get_if<sterm::ll>()) {
-    if (!grammar::is_and(link->conj)) return false;
-    cur = &*link->rest;
-    if (term_(t, *link->item, env, depth + 1)) {
-      while (const auto* next = cur->get_if<sterm::ll>()) {
-        if (!grammar::is_and(next->conj)) break;
-        term_(t, *next->item, env, depth + 1);
-        cur = &*next->rest;
+bool Unifier::term_llist(term t, const StoredList& s, binding_list env, int depth) {
+  if (!s.counted) return false;
+  PRef cur = s.chain;
+  while (cur.node().kind == PKind::ll) {
+    if (!grammar::is_and(*cur.node().v.s)) return false;
+    const PRef item = cur.child(0);
+    cur = cur.child(1);
+    if (term_(t, item, env, depth + 1)) {
+      while (cur.node().kind == PKind::ll) {
+        if (!grammar::is_and(*cur.node().v.s)) break;
+        term_(t, cur.child(0), env, depth + 1);
+        cur = cur.child(1);
       }
       return true;
     }
@@ -286,253 +338,345 @@ bool Unifier::term_llist(term t, const sterm& s, binding_list env, int depth) {
 
 // Noun phrases: argument by argument, else through one eq fact (either
 // way round) or one is fact.
-bool Unifier::is1_a(const sterm::c& s, term t, binding_list env, int depth) {
+bool Unifier::is1_a(PRef s, term t, binding_list env, int depth) {
   const term args = h_.field(t, 1);
-  if (list(args, s.args, env, depth + 1)) return true;
-  const auto& sem = e_.semantics();
-  auto through = [&](const sterm& x, const sterm& y) {
-    const auto* cx = x.get_if<sterm::c>();
-    const auto* cy = y.get_if<sterm::c>();
-    if (!cx || !cy) return false;
+  if (list(args, s, env, depth + 1)) return true;
+  // Held for the whole match: a condition proved inside it may change the
+  // semantics.
+  const std::shared_ptr<const Engine::PhraseFacts> held = e_.phrase_facts();
+  const Engine::PhraseFacts& facts = *held;
+  auto through = [&](const Engine::PhraseFacts::Fact& f, bool reversed) {
+    const Pattern& p = facts.patterns;
+    const PRef x{&p, reversed ? f.y : f.x, h_.fresh_block(p.slot_count())};
+    const PRef y{&p, reversed ? f.x : f.y, x.cells};
+    if (x.node().kind != PKind::c || y.node().kind != PKind::c) return false;
     Attempt a(h_);
-    if (!list(args, cy->args, env, depth + 1)) return a.result(false);
-    auto xargs = e_.to_engine(cx->args, env);
-    return a.result(xargs && list(*xargs, s.args, env, depth + 1));
+    if (!list(args, y, env, depth + 1)) return a.result(false);
+    auto xargs = e_.to_engine_args(x, env);
+    return a.result(xargs && list(*xargs, s, env, depth + 1));
   };
-  bool found = false;
-  sem.for_each<grammar::eq>([&](const grammar::eq& f) { return found = through(f.x, f.y); });
-  if (!found)
-    sem.for_each<grammar::eq>([&](const grammar::eq& f) { return found = through(f.y, f.x); });
-  if (!found)
-    sem.for_each<grammar::is_>([&](const grammar::is_& f) { return found = through(f.x, f.y); });
-  return found;
+  for (const auto& f : facts.eq)
+    if (through(f, false)) return true;
+  for (const auto& f : facts.eq)
+    if (through(f, true)) return true;
+  for (const auto& f : facts.is)
+    if (through(f, false)) return true;
+  return false;
 }
 
-bool Unifier::alternatives(term t, const sterm& s, binding_list env, int depth) {
-  e_.check_break();
-  if (const auto* v = s.get_if<sterm::v>(); v && v->name == "_") return true;  // 2
-  const term d = h_.deref(t);
-  const bool bound = !h_.is_unbound(d);
-  const auto* sc = s.get_if<sterm::c>();
+// ---- The steps ------------------------------------------------------------------
 
-  // 3, 4: word-list phrases and noun phrases.
-  if (bound && sc && h_.is_form(d, Form::c) && h_.text_is(h_.field(d, 0), sc->tag)) {
-    if (spec_un(sc->tag) && sc->args.size() == 1) {
-      const term l = h_.deref(h_.field(d, 1));
-      if (h_.kind(l) == CellKind::pair) {
-        Attempt a(h_);
-        const term tl = h_.deref(h_.tail(l));
-        if (h_.is_unbound(tl)) h_.bind(tl, h_.nil());
-        if (h_.kind(h_.deref(h_.tail(l))) == CellKind::nil &&
-            a.result(llists(h_.head(l), sc->args[0], env, depth + 1)))
-          return true;
-      }
-    }
-    if (sc->tag == "np") {
+Outcome Unifier::anonymous(PRef s) {
+  if (s.node().kind == PKind::v && s.node().sub == 1) return true;
+  return std::nullopt;
+}
+
+// A word-list phrase (np, vp, io, am, d of one argument) holds when the
+// engine list's words occur in the stored list; a noun phrase also through
+// the phrase facts.
+Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
+  const PNode& n = s.node();
+  if (n.kind != PKind::c || !h_.is_form(d, Form::c)) return std::nullopt;
+  const term tag = h_.deref(h_.field(d, 0));
+  if (h_.kind(tag) != CellKind::text || !h_.text_equals(tag, n.v.s)) return std::nullopt;
+  if (n.sub & kWordList) {
+    const term l = h_.deref(h_.field(d, 1));
+    if (h_.kind(l) == CellKind::pair) {
       Attempt a(h_);
-      if (a.result(is1_a(*sc, d, env, depth))) return true;
+      const term tl = h_.deref(h_.tail(l));
+      if (h_.is_unbound(tl)) h_.bind(tl, h_.nil());
+      if (h_.kind(h_.deref(h_.tail(l))) == CellKind::nil &&
+          a.result(llists(h_.head(l), stored_list(s.child(0)), env, depth + 1)))
+        return true;
     }
   }
-  // 5: proper names, every engine name among the stored ones.
-  if (bound && h_.is_form(d, Form::p)) {
-    if (const auto* sp = s.get_if<sterm::p>()) {
-      Attempt a(h_);
-      auto mine = e_.to_stored(d, env);
-      if (a.result(mine && unify_sls(mine->as<sterm::p>().names, sp->names))) return true;
-    }
-  }
-  // 6, 7 (engine unbound) and 9, 10 (engine bound): labelled phrases.
-  if (sc) {
-    for (bool two : {true, false}) {
-      auto lab = detail::labelled_phrase(s, two);
-      if (!lab) continue;
-      Attempt a(h_);
-      if (!bound) {
-        auto phrase = e_.to_engine(lab->phrase, env);
-        if (!phrase) {
-          a.result(false);
-          continue;
-        }
-        const term label = h_.fresh();
-        h_.bind(d, h_.make(Form::f, {label, *phrase}));
-        if (a.result(emember1(h_, h_.make(Form::entry_e, {h_.text(lab->name), label}), env)))
-          return true;
-        continue;
-      }
-      if (h_.is_form(d, Form::f)) break;  // 8 comes first for a bound f
-      auto mine = e_.to_stored(d, env);
-      auto phrase = mine ? e_.to_engine(lab->phrase, env) : std::nullopt;
-      if (!phrase || !term_(*phrase, *mine, env, depth + 1)) {
-        a.result(false);
-        continue;
-      }
-      // Committed: the label's entry takes the engine term.
-      return a.result(emember1(h_, h_.make(Form::entry_e, {h_.text(lab->name), d}), env));
-    }
-  }
-  // 8: a bound engine labelled phrase matches by its phrase and its label.
-  if (h_.is_form(d, Form::f)) {
+  if (n.sub & kNounPhrase) {
     Attempt a(h_);
-    if (a.result(term_(h_.field(d, 1), s, env, depth + 1) && term_(h_.field(d, 0), s, env, depth + 1)))
-      return true;
+    if (a.result(is1_a(s, d, env, depth))) return true;
   }
-  // Labelled phrases against a bound f were tried by 8; 9 and 10 follow.
-  if (sc && bound && h_.is_form(d, Form::f)) {
-    for (bool two : {true, false}) {
-      auto lab = detail::labelled_phrase(s, two);
-      if (!lab) continue;
-      Attempt a(h_);
-      auto mine = e_.to_stored(d, env);
-      auto phrase = mine ? e_.to_engine(lab->phrase, env) : std::nullopt;
-      if (!phrase || !term_(*phrase, *mine, env, depth + 1)) {
-        a.result(false);
-        continue;
-      }
-      return a.result(emember1(h_, h_.make(Form::entry_e, {h_.text(lab->name), d}), env));
+  return std::nullopt;
+}
+
+// Proper names: every engine name among the stored ones.
+Outcome Unifier::proper_names(term d, PRef s, binding_list env) {
+  if (s.node().kind != PKind::p || !h_.is_form(d, Form::p)) return std::nullopt;
+  Attempt a(h_);
+  auto mine = e_.to_stored(d, env);
+  if (!mine) {
+    a.result(false);
+    return std::nullopt;
+  }
+  const grammar::stringlist& names = mine->as<grammar::sterm::p>().names;
+  const std::uint32_t k = s.count();
+  for (const std::string& name : names) {
+    bool found = false;
+    for (std::uint32_t j = 0; j < k && !found; ++j) found = *s.child(j).node().v.s == name;
+    if (!found) {
+      a.result(false);
+      return std::nullopt;
     }
   }
-  // 11, 12: stored variables.
-  if (const auto* v = s.get_if<sterm::v>()) {
-    if (auto value = e_.host().declared_value(v->name)) return term_(d, *value, env, depth + 1);
-    auto cell = emember_name(h_, env, v->name);
-    return cell && h_.unify(*cell, d);
+  a.result(true);
+  return true;
+}
+
+Outcome Unifier::labelled_form(term d, PRef s, PRef phrase, binding_list env, int depth) {
+  const std::string* name = s.child(0).node().v.s;
+  const Pattern& p = *s.p;
+  const auto name_cell = [&] { return p.interned() ? h_.symbol(name) : h_.text(*name); };
+  Attempt a(h_);
+  if (h_.is_unbound(d)) {
+    // The engine term becomes f(Label, Phrase); the label's entry joins
+    // the binding list.
+    auto engine_phrase = e_.to_engine(phrase, env);
+    if (!engine_phrase) {
+      a.result(false);
+      return std::nullopt;
+    }
+    const term label = h_.fresh();
+    h_.bind(d, h_.make(Form::f, {label, *engine_phrase}));
+    if (a.result(emember1(h_, h_.make(Form::entry_e, {name_cell(), label}), env))) return true;
+    return std::nullopt;
   }
-  // 13, 14: conditions.
+  // A bound engine term matches the stored phrase the other way round: the
+  // phrase taken up under the binding list against the engine term written
+  // back; the label's entry then takes the engine term.
+  auto mine = e_.to_stored(d, env);
+  auto engine_phrase = mine ? e_.to_engine(phrase, env) : std::nullopt;
+  if (!engine_phrase) {
+    a.result(false);
+    return std::nullopt;
+  }
+  Pattern written;
+  const PRef w{&written, written.add(*mine), h_.fresh_block(0)};
+  if (!term_(*engine_phrase, PRef{&written, w.at, h_.fresh_block(written.slot_count())}, env, depth + 1)) {
+    a.result(false);
+    return std::nullopt;
+  }
+  // Committed.
+  return a.result(emember1(h_, h_.make(Form::entry_e, {name_cell(), d}), env));
+}
+
+// Labelled phrases against an unbound engine term, and against a bound one
+// that is no labelled phrase itself (a bound f is tried by engine_labelled
+// first, when `stop_at_f`).
+Outcome Unifier::labelled_phrase(term d, PRef s, binding_list env, int depth, bool stop_at_f) {
+  const PNode& n = s.node();
+  if (n.kind != PKind::c || !(n.sub & (kLabelled | kLabelled2))) return std::nullopt;
+  const bool bound = !h_.is_unbound(d);
+  if (stop_at_f && bound && h_.is_form(d, Form::f)) return std::nullopt;
+  if (n.sub & kLabelled2) {
+    if (auto r = labelled_form(d, s, s.child(1), env, depth)) return r;
+  }
+  if (n.sub & kLabelled) {
+    if (auto r = labelled_form(d, s, s.child(s.count()), env, depth)) return r;
+  }
+  return std::nullopt;
+}
+
+// A bound engine labelled phrase matches by its phrase and its label.
+Outcome Unifier::engine_labelled(term d, PRef s, binding_list env, int depth) {
+  if (!h_.is_form(d, Form::f)) return std::nullopt;
+  Attempt a(h_);
+  if (a.result(term_(h_.field(d, 1), s, env, depth + 1) && term_(h_.field(d, 0), s, env, depth + 1)))
+    return true;
+  return std::nullopt;
+}
+
+// A stored variable: its declared value, else its cell in the binding list.
+Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
+  if (s.node().kind != PKind::v) return std::nullopt;
+  if (e_.host().has_declared_values()) {
+    if (auto value = e_.host().declared_value(*s.node().v.s)) {
+      Pattern declared;
+      const std::uint32_t at = declared.add(*value);
+      return term_(d, PRef{&declared, at, h_.fresh_block(declared.slot_count())}, env, depth + 1);
+    }
+  }
+  auto cell = var_cell(h_, s, env);
+  return cell && h_.unify(*cell, d);
+}
+
+// Conditions: a bound engine condition is evaluated; an unbound engine term
+// takes a stored condition's shape.
+Outcome Unifier::condition(term d, PRef s, binding_list env, int depth) {
+  const bool bound = !h_.is_unbound(d);
   if (bound && h_.is_form(d, Form::le)) return e_.eval_log(h_.field(d, 0));
-  if (const auto* x = s.get_if<sterm::le>(); x && !bound) {
+  if (s.node().kind == PKind::le && !bound) {
     Attempt a(h_);
     h_.bind(d, h_.make_fresh(Form::le));
-    if (a.result(term_(h_.field(d, 0), *x->exp, env, depth + 1))) return true;
+    if (a.result(term_(h_.field(d, 0), s.child(0), env, depth + 1))) return true;
   }
-  // 15 to 18.
-  if (const auto* x = s.get_if<sterm::e>()) {
+  return std::nullopt;
+}
+
+Outcome Unifier::expression_or_call(term d, PRef s, binding_list env, int depth) {
+  const PNode& n = s.node();
+  if (n.kind == PKind::e) {
     Attempt a(h_);
-    if (shape(d, Form::e)) return a.result(term_(h_.field(d, 0), *x->exp, env, depth + 1));
+    if (shape(d, Form::e)) return a.result(term_(h_.field(d, 0), s.child(0), env, depth + 1));
     a.result(false);
+    return std::nullopt;
   }
+  Form f;
+  switch (n.kind) {
+    case PKind::pred: f = Form::pred; break;
+    case PKind::fun: f = Form::fun; break;
+    case PKind::comm: f = Form::comm; break;
+    default: return std::nullopt;
+  }
+  Attempt a(h_);
+  if (a.result(shape(d, f) && text_cell(h_.field(d, 0), *s.p, n.v.s) && list(h_.field(d, 1), s, env, depth + 1)))
+    return true;
+  return std::nullopt;
+}
+
+// Words: whole; by base and form number alone while verbs unify by tense;
+// by base and part.
+Outcome Unifier::word(term d, PRef s) {
+  const PNode& n = s.node();
+  if (n.kind != PKind::w) return std::nullopt;
+  const PRef surface = s.child(0), base = s.child(1), sp = s.child(2);
   {
-    const sterml* sargs = nullptr;
-    const std::string* sname = nullptr;
-    Form f = Form::v;
-    if (const auto* x = s.get_if<sterm::pred>()) sargs = &x->args, sname = &x->name, f = Form::pred;
-    if (const auto* x = s.get_if<sterm::fun>()) sargs = &x->args, sname = &x->name, f = Form::fun;
-    if (const auto* x = s.get_if<sterm::comm>()) sargs = &x->args, sname = &x->name, f = Form::comm;
-    if (sargs) {
-      Attempt a(h_);
-      if (a.result(shape(d, f) && text_cell(h_.field(d, 0), *sname) &&
-                   list(h_.field(d, 1), *sargs, env, depth + 1)))
-        return true;
-    }
-  }
-  // 19 to 21: words.
-  if (const auto* w = s.get_if<sterm::w>()) {
-    {
-      Attempt a(h_);
-      if (a.result(shape(d, Form::w) && int_cell(h_.field(d, 3), w->form_no) &&
-                   text_cell(h_.field(d, 1), w->base) && text_cell(h_.field(d, 0), w->surface) &&
-                   part(h_.field(d, 2), w->part)))
-        return true;
-    }
-    if (bound && h_.is_form(d, Form::w) && w->part.kind == PartKind::v && e_.host().unify_tense()) {
-      Attempt a(h_);
-      if (shape(h_.field(d, 2), Form::part_v)) return a.result(tense(d, *w));
-      a.result(false);
-    }
-    if (bound && h_.is_form(d, Form::w)) {
-      Attempt a(h_);
-      if (a.result(text_cell(h_.field(d, 1), w->base) && part(h_.field(d, 2), w->part))) return true;
-    }
-  }
-  // 22, 23: the absent-part markers match anything.
-  if (bound) {
-    for (const char* marker : {"n", "n1"}) {
-      Attempt a(h_);
-      if (a.result(h_.unify(d, h_.sym(marker)))) return true;
-    }
-  }
-  // 24 to 34: numbers and simple values.
-  if (const auto* x = s.get_if<sterm::i>()) {
-    {
-      Attempt a(h_);
-      if (a.result(shape(d, Form::i) && int_cell(h_.field(d, 0), x->value))) return true;
-    }
-    if (h_.is_form(d, Form::r)) {
-      const term v = h_.deref(h_.field(d, 0));
-      if (!h_.is_unbound(v)) return h_.kind(v) == CellKind::real && h_.real_of(v) == double(x->value);
-      h_.bind(v, h_.real(double(x->value)));
+    Attempt a(h_);
+    if (a.result(shape(d, Form::w) && int_cell(h_.field(d, 3), n.v.i) &&
+                 text_cell(h_.field(d, 1), *s.p, base.node().v.s) &&
+                 text_cell(h_.field(d, 0), *s.p, surface.node().v.s) && part(h_.field(d, 2), sp)))
       return true;
-    }
-    if (h_.is_form(d, Form::e)) return term_(h_.field(d, 0), s, env, depth + 1);
   }
-  if (const auto* x = s.get_if<sterm::r>()) {
-    {
-      Attempt a(h_);
-      if (a.result(shape(d, Form::r) && real_cell(h_.field(d, 0), x->value))) return true;
-    }
-    if (h_.is_form(d, Form::i)) {
-      if (!(x->value >= -2147483648.0 && x->value <= 2147483647.0)) return false;
-      return int_cell(h_.field(d, 0), static_cast<std::int64_t>(std::round(x->value)));
-    }
-    if (h_.is_form(d, Form::e)) return term_(h_.field(d, 0), s, env, depth + 1);
-  }
-  if (const auto* x = s.get_if<sterm::a>()) {
+  const bool bound_word = !h_.is_unbound(d) && h_.is_form(d, Form::w);
+  if (bound_word && static_cast<PartKind>(sp.node().sub) == PartKind::v && e_.host().unify_tense()) {
     Attempt a(h_);
-    if (a.result(shape(d, Form::a) && text_cell(h_.field(d, 0), x->atom))) return true;
-  }
-  if (const auto* x = s.get_if<sterm::ch>()) {
-    Attempt a(h_);
-    if (a.result(shape(d, Form::ch) && char_cell(h_.field(d, 0), x->value))) return true;
-  }
-  if (const auto* x = s.get_if<sterm::s>()) {
-    Attempt a(h_);
-    if (a.result(shape(d, Form::s) && text_cell(h_.field(d, 0), x->text))) return true;
-  }
-  if (const auto* x = s.get_if<sterm::p>()) {
-    Attempt a(h_);
-    if (a.result(shape(d, Form::p) && strings(h_.field(d, 0), x->names))) return true;
-  }
-  // 35, 36: is-a between nouns, and between any two word texts.
-  if (bound) {
-    const term now = h_.deref(t);
-    if (const auto* w = s.get_if<sterm::w>();
-        w && w->part.kind == PartKind::n && h_.is_form(now, Form::w)) {
-      Attempt a(h_);
-      if (shape(h_.field(now, 2), Form::part_n)) {
-        const std::string base(need_text(h_, h_.field(now, 1), "a word's base"));
-        if (a.result(is_a(w->base, base))) return true;
-      } else {
-        a.result(false);
-      }
-    }
-    if (auto st = str_un(s)) {
-      if (auto et = refstr_un(now); et && is_a(*st, *et)) return true;
-    }
-  }
-  // 37 to 40: chains and negation.
-  if (const auto* x = s.get_if<sterm::ll>()) {
-    Attempt a(h_);
-    if (shape(d, Form::ll) && text_cell(h_.field(d, 0), x->conj))
-      return a.result(term_(h_.field(d, 1), *x->item, env, depth + 1) &&
-                      term_(h_.field(d, 2), *x->rest, env, depth + 1));
+    if (shape(h_.field(d, 2), Form::part_v)) return a.result(tense(d, s));
     a.result(false);
   }
-  if (const auto* x = s.get_if<sterm::ml>()) {
-    if (const auto* sl = x->chain->get_if<sterm::ll>()) {
-      Attempt a(h_);
-      if (shape(d, Form::ml)) {
-        const term link = h_.field(d, 1);
-        if (shape(link, Form::ll) && text_cell(h_.field(link, 0), sl->conj) &&
-            int_cell(h_.field(d, 0), x->or_flag))
-          return a.result(term_(h_.field(link, 1), *sl->item, env, depth + 1) &&
-                          term_(h_.field(link, 2), *sl->rest, env, depth + 1));
+  if (bound_word) {
+    Attempt a(h_);
+    if (a.result(text_cell(h_.field(d, 1), *s.p, base.node().v.s) && part(h_.field(d, 2), sp))) return true;
+  }
+  return std::nullopt;
+}
+
+// The absent-part markers a("n") and a("n1") of the engine match anything.
+Outcome Unifier::absent_part(term d) {
+  if (h_.is_unbound(d) || !h_.is_form(d, Form::a)) return std::nullopt;
+  const term x = h_.deref(h_.field(d, 0));
+  if (h_.is_unbound(x)) {
+    h_.bind(x, h_.text("n"));
+    return true;
+  }
+  if (h_.text_is(x, "n") || h_.text_is(x, "n1")) return true;
+  return std::nullopt;
+}
+
+// Numbers of either kind and the simple values.
+Outcome Unifier::value(term d, PRef s, binding_list env, int depth) {
+  const PNode& n = s.node();
+  switch (n.kind) {
+    case PKind::i: {
+      {
+        Attempt a(h_);
+        if (a.result(shape(d, Form::i) && int_cell(h_.field(d, 0), n.v.i))) return true;
       }
+      if (h_.is_form(d, Form::r)) {
+        const term v = h_.deref(h_.field(d, 0));
+        if (!h_.is_unbound(v)) return h_.kind(v) == CellKind::real && h_.real_of(v) == double(n.v.i);
+        h_.bind(v, h_.real(double(n.v.i)));
+        return true;
+      }
+      if (h_.is_form(d, Form::e)) return term_(h_.field(d, 0), s, env, depth + 1);
+      return std::nullopt;
+    }
+    case PKind::r: {
+      {
+        Attempt a(h_);
+        if (a.result(shape(d, Form::r) && real_cell(h_.field(d, 0), n.v.r))) return true;
+      }
+      if (h_.is_form(d, Form::i)) {
+        if (!(n.v.r >= -2147483648.0 && n.v.r <= 2147483647.0)) return false;
+        return int_cell(h_.field(d, 0), static_cast<std::int64_t>(std::round(n.v.r)));
+      }
+      if (h_.is_form(d, Form::e)) return term_(h_.field(d, 0), s, env, depth + 1);
+      return std::nullopt;
+    }
+    case PKind::a: {
+      Attempt a(h_);
+      if (a.result(shape(d, Form::a) && text_cell(h_.field(d, 0), *s.p, n.v.s))) return true;
+      return std::nullopt;
+    }
+    case PKind::ch: {
+      Attempt a(h_);
+      if (a.result(shape(d, Form::ch) && [&] {
+            const term c = h_.deref(h_.field(d, 0));
+            if (h_.is_unbound(c)) {
+              h_.bind(c, h_.character(static_cast<char>(n.v.i)));
+              return true;
+            }
+            return h_.kind(c) == CellKind::character && static_cast<unsigned char>(h_.char_of(c)) == n.v.i;
+          }()))
+        return true;
+      return std::nullopt;
+    }
+    case PKind::s: {
+      Attempt a(h_);
+      if (a.result(shape(d, Form::s) && text_cell(h_.field(d, 0), *s.p, n.v.s))) return true;
+      return std::nullopt;
+    }
+    case PKind::p: {
+      Attempt a(h_);
+      if (a.result(shape(d, Form::p) && texts(h_.field(d, 0), s))) return true;
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+// Is-a between nouns, and between any two word texts.
+Outcome Unifier::is_a_words(term d, PRef s) {
+  if (h_.is_unbound(d)) return std::nullopt;
+  const PNode& n = s.node();
+  if (n.kind == PKind::w && static_cast<PartKind>(s.child(2).node().sub) == PartKind::n &&
+      h_.is_form(d, Form::w)) {
+    Attempt a(h_);
+    if (shape(h_.field(d, 2), Form::part_n)) {
+      const std::string_view base = need_text(h_, h_.field(d, 1), "a word's base");
+      if (a.result(is_a(*s.child(1).node().v.s, base))) return true;
+    } else {
       a.result(false);
     }
   }
-  if (const auto* x = s.get_if<sterm::no>()) {
+  if (auto st = str_un(s)) {
+    if (auto et = refstr_un(d); et && is_a(*st, *et)) return true;
+  }
+  return std::nullopt;
+}
+
+// Chains and negation.
+Outcome Unifier::chain_or_negation(term d, PRef s, binding_list env, int depth) {
+  const PNode& n = s.node();
+  if (n.kind == PKind::ll) {
     Attempt a(h_);
-    if (shape(d, Form::no) && text_cell(h_.field(d, 0), x->neg))
-      return a.result(term_(h_.field(d, 1), *x->item, env, depth + 1));
+    if (shape(d, Form::ll) && text_cell(h_.field(d, 0), *s.p, n.v.s))
+      return a.result(term_(h_.field(d, 1), s.child(0), env, depth + 1) &&
+                      term_(h_.field(d, 2), s.child(1), env, depth + 1));
+    a.result(false);
+  }
+  if (n.kind == PKind::ml && s.child(0).node().kind == PKind::ll) {
+    const PRef sl = s.child(0);
+    Attempt a(h_);
+    if (shape(d, Form::ml)) {
+      const term link = h_.field(d, 1);
+      if (shape(link, Form::ll) && text_cell(h_.field(link, 0), *s.p, sl.node().v.s) &&
+          int_cell(h_.field(d, 0), n.v.i))
+        return a.result(term_(h_.field(link, 1), sl.child(0), env, depth + 1) &&
+                        term_(h_.field(link, 2), sl.child(1), env, depth + 1));
+    }
+    a.result(false);
+  }
+  if (n.kind == PKind::no) {
+    Attempt a(h_);
+    if (shape(d, Form::no) && text_cell(h_.field(d, 0), *s.p, n.v.s))
+      return a.result(term_(h_.field(d, 1), s.child(0), env, depth + 1));
     a.result(false);
   }
   if (h_.is_form(d, Form::no) && !h_.is_unbound(h_.field(d, 1))) {
@@ -541,52 +685,139 @@ bool Unifier::alternatives(term t, const sterm& s, binding_list env, int depth) 
     a.result(false);
     return !matched;
   }
-  // 41 to 43.
-  if (s.is<sterm::n>()) return shape(d, Form::n);
-  if (s.is<sterm::n1>()) return shape(d, Form::n1);
-  if (const auto* x = s.get_if<sterm::col>()) {
-    Attempt a(h_);
-    if (a.result(shape(d, Form::col) && int_cell(h_.field(d, 0), x->value))) return true;
-  }
-  // 44, 45: compounds.
-  if (sc) {
-    if (!bound) {
-      auto args = e_.to_engine(sc->args, env);
-      if (!args) return false;
-      h_.bind(d, h_.make(Form::c, {h_.text(sc->tag), *args}));
-      return true;
-    }
-    if (h_.is_form(d, Form::c)) {
+  return std::nullopt;
+}
+
+Outcome Unifier::empty_part(term d, PRef s) {
+  switch (s.node().kind) {
+    case PKind::n: return shape(d, Form::n);
+    case PKind::n1: return shape(d, Form::n1);
+    case PKind::col: {
       Attempt a(h_);
-      if (text_cell(h_.field(d, 0), sc->tag)) return a.result(list(h_.field(d, 1), sc->args, env, depth + 1));
-      a.result(false);
+      if (a.result(shape(d, Form::col) && int_cell(h_.field(d, 0), s.node().v.i))) return true;
+      return std::nullopt;
     }
+    default: return std::nullopt;
   }
-  // 46: a one-word determiner matches whatever its word matches.
-  if (bound) {
+}
+
+// Compounds: an unbound engine term takes the stored compound; a bound one
+// matches tag and arguments.
+Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
+  const PNode& n = s.node();
+  if (n.kind != PKind::c) return std::nullopt;
+  if (h_.is_unbound(d)) {
+    auto args = e_.to_engine_args(s, env);
+    if (!args) return false;
+    h_.bind(d, h_.make(Form::c, {s.p->interned() ? h_.symbol(n.v.s) : h_.text(*n.v.s), *args}));
+    return true;
+  }
+  if (h_.is_form(d, Form::c)) {
     Attempt a(h_);
-    const term x = h_.fresh();
-    const term det = h_.compound(
-        "d", std::vector<term>{h_.make(Form::ml, {h_.integer(0), h_.make(Form::ll, {h_.text(""), x,
-                                                                                  h_.make(Form::n, {})})})});
-    if (a.result(h_.unify(d, det) && term_(x, s, env, depth + 1))) return true;
+    if (text_cell(h_.field(d, 0), *s.p, n.v.s)) return a.result(list(h_.field(d, 1), s, env, depth + 1));
+    a.result(false);
   }
-  // 47: the two subordinate-clause tags match each other.
-  if (bound && sc && h_.is_form(d, Form::c) && spec_un3(sc->tag)) {
-    const term tag = h_.deref(h_.field(d, 0));
-    if (h_.text_is(tag, "sc1") || h_.text_is(tag, "sc11")) return list(h_.field(d, 1), sc->args, env, depth + 1);
+  return std::nullopt;
+}
+
+// A one-word determiner c("d", [ml(0, ll("", W, n))]) matches whatever its
+// word matches.
+Outcome Unifier::one_word_determiner(term d, PRef s, binding_list env, int depth) {
+  if (h_.is_unbound(d) || !h_.is_form(d, Form::c)) return std::nullopt;
+  Attempt a(h_);
+  const term x = h_.fresh();
+  const term det = h_.compound(
+      "d", std::vector<term>{h_.make(Form::ml, {h_.integer(0), h_.make(Form::ll, {h_.text(""), x,
+                                                                                h_.make(Form::n, {})})})});
+  if (a.result(h_.unify(d, det) && term_(x, s, env, depth + 1))) return true;
+  return std::nullopt;
+}
+
+// The two subordinate-clause tags match each other.
+Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth) {
+  if (h_.is_unbound(d) || s.node().kind != PKind::c || !(s.node().sub & kSubClause) ||
+      !h_.is_form(d, Form::c))
+    return std::nullopt;
+  const term tag = h_.deref(h_.field(d, 0));
+  if (h_.text_is(tag, "sc1") || h_.text_is(tag, "sc11")) return list(h_.field(d, 1), s, env, depth + 1);
+  return std::nullopt;
+}
+
+bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
+  e_.check_break_now_and_then();
+  if (auto r = anonymous(s)) return *r;
+  const term d = h_.deref(t);
+  const bool bound = !h_.is_unbound(d);
+  if (bound) {
+    if (auto r = word_list_phrase(d, s, env, depth)) return *r;
+    if (auto r = proper_names(d, s, env)) return *r;
   }
+  if (auto r = labelled_phrase(d, s, env, depth, true)) return *r;
+  if (bound) {
+    if (auto r = engine_labelled(d, s, env, depth)) return *r;
+    if (h_.is_form(d, Form::f))
+      if (auto r = labelled_phrase(d, s, env, depth, false)) return *r;
+  }
+  if (auto r = stored_variable(d, s, env, depth)) return *r;
+  if (auto r = condition(d, s, env, depth)) return *r;
+  if (auto r = expression_or_call(d, s, env, depth)) return *r;
+  if (auto r = word(d, s)) return *r;
+  if (auto r = absent_part(d)) return *r;
+  if (auto r = value(d, s, env, depth)) return *r;
+  if (auto r = is_a_words(d, s)) return *r;
+  if (auto r = chain_or_negation(d, s, env, depth)) return *r;
+  if (auto r = empty_part(d, s)) return *r;
+  if (auto r = compound(d, s, env, depth)) return *r;
+  if (auto r = one_word_determiner(d, s, env, depth)) return *r;
+  if (auto r = subordinate_clause(d, s, env, depth)) return *r;
   return false;
 }
 
 }  // namespace
 
+bool Engine::is_a(std::string_view a, std::string_view b) {
+  check_break_now_and_then();
+  return grammar::is_a(semantics_, a, b);
+}
+
+std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {
+  const std::uint64_t version = semantics_.changes<grammar::eq>() + semantics_.changes<grammar::is_>();
+  if (phrase_facts_ && version == phrase_facts_version_) return phrase_facts_;
+  auto facts = std::make_shared<PhraseFacts>();
+  const auto add = [&](std::vector<PhraseFacts::Fact>& to, const sterm& x, const sterm& y) {
+    // Only facts whose two sides are compounds take part.
+    if (!x.is<sterm::c>() || !y.is<sterm::c>()) return;
+    const std::uint32_t px = facts->patterns.add(x);
+    const std::uint32_t py = facts->patterns.add(y);
+    to.push_back({px, py});
+  };
+  semantics_.for_each<grammar::eq>([&](const grammar::eq& f) {
+    add(facts->eq, f.x, f.y);
+    return false;
+  });
+  semantics_.for_each<grammar::is_>([&](const grammar::is_& f) {
+    add(facts->is, f.x, f.y);
+    return false;
+  });
+  phrase_facts_ = std::move(facts);
+  phrase_facts_version_ = version;
+  return phrase_facts_;
+}
+
+bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this).term_(t, s, env, 0); }
+
+bool Engine::unify_args(terml ts, PRef s, binding_list env) { return Unifier(*this).list(ts, s, env, 0); }
+
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {
-  return Unifier(*this).term_(t, s, env, 0);
+  Pattern p;
+  const std::uint32_t at = p.add(s);
+  return unify_term(t, PRef{&p, at, heap_.fresh_block(p.slot_count())}, env);
 }
 
 bool Engine::unify_terml(terml ts, const sterml& ss, binding_list env) {
-  return Unifier(*this).list(ts, ss, env, 0);
+  Pattern p;
+  const std::uint32_t at = p.add(sterm::c{"", ss});
+  return unify_args(ts, PRef{&p, at, heap_.fresh_block(p.slot_count())}, env);
 }
 
 bool Engine::unify_bodies(term body, const sterm& stored, binding_list env) {

@@ -113,6 +113,9 @@ TEST_F(IndexKeys, AWordWhoseLastNumberIsTakenGetsNoKeyButTheTermIsStored) {
   const extdb::TreeHandle subjs = d.open_tree("subjs");
   d.key_insert(subjs, word_key("cat", 2147483647), Ref(1));
   d.close_tree(subjs);
+  // The store reads the file it opens.
+  kb.close_kb();
+  kb.open_kb(file(), extdb::Place::in_file);
   const Ref r = fact(kCatSeesDog);
   EXPECT_TRUE(kb.index_overflow);
   EXPECT_EQ(sink.text(), "\nIndexing error. Max number of duplicate keys (2147483647) is reached.");

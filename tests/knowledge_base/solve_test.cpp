@@ -112,14 +112,21 @@ TEST_F(SolveTest, FactsSetTheCurrentReference) {
 }
 
 TEST_F(SolveTest, ATrialSeesClausesStoredEarlierInTheSameProof) {
+  // q(2) is stored while q(X) stands on q(1): the later trial q(Y) sees it,
+  // and so does q(X) when the proof comes back to it, q(2) lying ahead of
+  // its place.
   for (bool on : {false, true}) {
     indexing(on);
     const S q = "q" + std::to_string(on);
     clause(pred(q, "i(1)"));
-    builtins.on_command = [&](std::string_view) { clause(pred(q, "i(2)")); };
+    bool stored = false;
+    builtins.on_command = [&](std::string_view) {
+      if (!stored) clause(pred(q, "i(2)"));
+      stored = true;
+    };
     EXPECT_EQ(solve(body({pred(q, var("X")), "c(\"comm\",[comm(\"store\",[i(0)])])", pred(q, var("Y"))}),
                     {"X", "Y"}),
-              (Texts{"i(1) i(1)", "i(1) i(2)"}))
+              (Texts{"i(1) i(1)", "i(1) i(2)", "i(2) i(1)", "i(2) i(2)"}))
         << "indexing " << on;
   }
 }

@@ -31,6 +31,7 @@ FactListCore::~FactListCore() {
 
 void FactListCore::push(Node* n, bool front) {
   sweep();
+  ++changes_;
   n->stamp = next_stamp_++;
   n->removed = false;
   if (front) {
@@ -92,6 +93,7 @@ bool FactListCore::for_each(FunctionRef<bool(const Node&)> visit) const {
 // walk's position stays valid; it is erased by a later change.
 void FactListCore::erase(Node* n) {
   --live_;
+  ++changes_;
   if (walks_ == 0) {
     unlink_and_destroy(n);
   } else {

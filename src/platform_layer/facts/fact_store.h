@@ -63,6 +63,8 @@ class FactListCore {
   bool for_each(FunctionRef<bool(const Node&)> visit) const;
 
   std::size_t count() const { return live_; }
+  // A number that grows with every fact added or removed.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   void erase(Node* n);
@@ -74,6 +76,7 @@ class FactListCore {
   Destroy destroy_;
   std::uint64_t next_stamp_ = 0;
   std::size_t live_ = 0;
+  std::uint64_t changes_ = 0;
   mutable int walks_ = 0;
   bool has_removed_ = false;
 };
@@ -121,6 +124,9 @@ class FactList {
 
   std::size_t count() const { return core_.count(); }
   bool empty() const { return core_.count() == 0; }
+  // A number that grows with every fact added or removed, so that a reader
+  // may keep what it worked out from the facts while the number stays.
+  std::uint64_t changes() const { return core_.changes(); }
 
  private:
   using CoreNode = detail::FactListCore::Node;
@@ -257,6 +263,9 @@ class FactStore {
 
   template <class K>
   std::size_t count() const { return list<K>().count(); }
+  // The changes of the facts of kind K (FactList::changes).
+  template <class K>
+  std::uint64_t changes() const { return list<K>().changes(); }
 
   // Removes every fact of every kind.
   void clear() { (remove_all<Kinds>(), ...); }

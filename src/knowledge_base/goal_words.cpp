@@ -1,0 +1,329 @@
+// The index words of a goal, read off its engine arguments: the words its
+// sentence would be stored under (pred_words, subj_words and obj_words of
+// index_words.cpp), without writing the goal in stored form and reading it
+// back as a sentence. The shapes of sentences the parser makes are read
+// here; any other shape is left to the conversion (goal_words answers
+// "unsure"), so both ways give the same words.
+#include "grammar/term_text.h"
+#include "knowledge_base/engine_impl.h"
+#include "knowledge_base/goal_words.h"
+
+namespace velmor::kb {
+
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(const Heap& h) : h_(h) {}
+
+  bool unsure = false;
+
+  // A part as its stored form reads: a labelled phrase f(Label, Phrase) is
+  // written as its label's value, or as a variable while the label is
+  // unbound. Unbound: the part is a variable.
+  std::optional<term> view(term t) {
+    term d = h_.deref(t);
+    for (int guard = 0; h_.is_form(d, Form::f); ++guard) {
+      if (guard > 64) {
+        unsure = true;
+        return std::nullopt;
+      }
+      const term label = h_.deref(h_.field(d, 0));
+      if (h_.is_unbound(label)) return std::nullopt;
+      d = label;
+    }
+    if (h_.is_unbound(d)) return std::nullopt;
+    return d;
+  }
+
+  // The arguments of c(Tag, Args) when `d` is one with that tag and `n`
+  // arguments; with `labelled`, also the labelled form "f" + Tag whose
+  // first argument is its label.
+  std::optional<std::vector<term>> tagged(term d, std::string_view tag, std::size_t n, bool labelled = false) {
+    if (!h_.is_form(d, Form::c)) return std::nullopt;
+    const term t = h_.deref(h_.field(d, 0));
+    if (h_.kind(t) != CellKind::text) {
+      unsure = true;
+      return std::nullopt;
+    }
+    const std::string_view name = h_.text_of(t);
+    std::size_t skip = 0;
+    if (name == tag) {
+      skip = 0;
+    } else if (labelled && name.size() == tag.size() + 1 && name[0] == 'f' && name.substr(1) == tag) {
+      skip = 1;
+    } else {
+      return std::nullopt;
+    }
+    std::vector<term> items;
+    term cur = h_.deref(h_.field(d, 1));
+    while (h_.kind(cur) == CellKind::pair) {
+      items.push_back(h_.head(cur));
+      cur = h_.deref(h_.tail(cur));
+    }
+    if (h_.kind(cur) != CellKind::nil || items.size() != n + skip) {
+      unsure = true;
+      return std::nullopt;
+    }
+    if (skip) {
+      const term label = h_.deref(items.front());
+      if (!h_.is_form(label, Form::s)) {
+        unsure = true;
+        return std::nullopt;
+      }
+      items.erase(items.begin());
+    }
+    return items;
+  }
+
+  bool is_atom(term d, std::string_view a) {
+    if (!h_.is_form(d, Form::a)) return false;
+    const term x = h_.deref(h_.field(d, 0));
+    if (h_.kind(x) != CellKind::text) {
+      unsure = true;
+      return false;
+    }
+    return h_.text_is(x, a);
+  }
+
+  // Each element of a chain ml(Flag, ll(Conj, Element, Rest)) ending in n
+  // or n1.
+  template <class K>
+  void each_element(term chain, K k) {
+    const auto d = view(chain);
+    if (!d || !h_.is_form(*d, Form::ml)) {
+      unsure = true;
+      return;
+    }
+    term link = h_.deref(h_.field(*d, 1));
+    int guard = 0;
+    while (h_.is_form(link, Form::ll)) {
+      if (++guard > 100000) {
+        unsure = true;
+        return;
+      }
+      k(h_.field(link, 1));
+      link = h_.deref(h_.field(link, 2));
+    }
+    if (!h_.is_form(link, Form::n) && !h_.is_form(link, Form::n1)) unsure = true;
+  }
+
+  // The index word of a noun phrase's head word, if it gives one.
+  void head_word(term w, std::vector<std::string>& out) {
+    const auto d = view(w);
+    if (!d) {
+      out.push_back("@");
+      return;
+    }
+    if (h_.is_form(*d, Form::w)) {
+      const term base = h_.deref(h_.field(*d, 1));
+      if (h_.kind(base) != CellKind::text) {
+        unsure = true;
+        return;
+      }
+      out.emplace_back(h_.text_of(base));
+      return;
+    }
+    if (h_.is_form(*d, Form::s)) {
+      const term text = h_.deref(h_.field(*d, 0));
+      if (h_.kind(text) != CellKind::text) {
+        unsure = true;
+        return;
+      }
+      out.emplace_back(h_.text_of(text));
+      return;
+    }
+    if (h_.is_form(*d, Form::p)) {
+      grammar::stringlist names;
+      term cur = h_.deref(h_.field(*d, 0));
+      while (h_.kind(cur) == CellKind::pair) {
+        const term n = h_.deref(h_.head(cur));
+        if (h_.kind(n) != CellKind::text) {
+          unsure = true;
+          return;
+        }
+        names.emplace_back(h_.text_of(n));
+        cur = h_.deref(h_.tail(cur));
+      }
+      auto written = grammar::prop_str(names);
+      if (!written) {
+        unsure = true;
+        return;
+      }
+      out.push_back(std::move(*written));
+      return;
+    }
+    // n (no word), numbers, expressions and negated words give none; any
+    // other form is no word at all.
+    if (is_atom(*d, "n") || h_.is_form(*d, Form::i) || h_.is_form(*d, Form::r) || h_.is_form(*d, Form::e) ||
+        h_.is_form(*d, Form::no))
+      return;
+    unsure = true;
+  }
+
+  // The index word of one simple noun phrase.
+  void noun_word(term np, std::vector<std::string>& out) {
+    const auto d = view(np);
+    if (!d) {
+      out.push_back("@");  // a variable: a noun phrase of the formal word
+      return;
+    }
+    if (auto a = tagged(*d, "np1", 3, true)) return head_word((*a)[1], out);
+    if (unsure) return;
+    if (auto a = tagged(*d, "vp1", 5)) return head_word((*a)[0], out);  // a gerund
+    if (unsure) return;
+    if (tagged(*d, "cnp1", 1) || h_.is_form(*d, Form::no)) return;
+    unsure = true;
+  }
+
+  // Whether `d` is the labelled form fTag(Label, ...) of `tag`, of n
+  // arguments after the label.
+  bool labelled_form(term d, std::string_view tag, std::size_t n) {
+    if (!h_.is_form(d, Form::c) || !h_.text_is(h_.field(d, 0), "f" + std::string(tag))) return false;
+    return tagged(d, tag, n, true).has_value();
+  }
+
+  // The simple noun phrases of a noun phrase n(Chain); a formal noun
+  // phrase, or a labelled one, has none that index.
+  void nouns(term np, std::vector<std::string>& out) {
+    const auto d = view(np);
+    if (!d) return;
+    if (auto a = tagged(*d, "np", 1)) return each_element((*a)[0], [&](term e) { noun_word(e, out); });
+    if (unsure || labelled_form(*d, "np", 1)) return;
+    unsure = true;
+  }
+
+  // The one-verb phrases of the predicate, with `k`.
+  template <class K>
+  void verb_phrases(term pred, K k) {
+    const auto d = view(pred);
+    if (!d) return;
+    if (is_atom(*d, "n")) return;
+    if (unsure) return;
+    auto pp = tagged(*d, "pp", 1, true);
+    if (!pp) {
+      unsure = true;
+      return;
+    }
+    const auto vps = view((*pp)[0]);
+    if (!vps) return;  // a formal verb phrase holds no one-verb phrases
+    auto vp = tagged(*vps, "vp", 1);
+    if (!vp) {
+      // A labelled chain of verb phrases holds none that index.
+      if (!unsure && !labelled_form(*vps, "vp", 1)) unsure = true;
+      return;
+    }
+    each_element((*vp)[0], k);
+  }
+
+  // A one-verb phrase's arguments vp1(Verb, Object, ...), when it is a
+  // plain one (or labelled: fvp1 is the two-argument form).
+  std::optional<std::vector<term>> plain_vp(term vp) {
+    const auto d = view(vp);
+    if (!d) return std::nullopt;
+    if (auto a = tagged(*d, "vp1", 5)) return a;
+    if (unsure) return std::nullopt;
+    if (h_.is_form(*d, Form::c)) {
+      const term t = h_.deref(h_.field(*d, 0));
+      if (h_.text_is(t, "fvp1")) {
+        // fvp1(Label, Phrase): the phrase's verb and object.
+        std::vector<term> items;
+        for (term cur = h_.deref(h_.field(*d, 1)); h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur)))
+          items.push_back(h_.head(cur));
+        if (items.size() == 2) return plain_vp(items[1]);
+      }
+    }
+    if (h_.is_form(*d, Form::no)) return std::nullopt;
+    unsure = true;
+    return std::nullopt;
+  }
+
+ private:
+  const Heap& h_;
+};
+
+}  // namespace
+
+GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out) {
+  Reader r(h);
+  std::vector<term> items;
+  term cur = h.deref(args);
+  while (h.kind(cur) == CellKind::pair) {
+    items.push_back(h.head(cur));
+    cur = h.deref(h.tail(cur));
+  }
+  if (h.kind(cur) != CellKind::nil) return GoalWords::unsure;
+  if (tag == "pred" || tag == "fun") {
+    if (items.size() != 1) return GoalWords::not_a_sentence;
+    const term call = h.deref(items[0]);
+    if (!h.is_form(call, tag == "pred" ? Form::pred : Form::fun)) return GoalWords::unsure;
+    const term name = h.deref(h.field(call, 0));
+    if (h.kind(name) != CellKind::text) return GoalWords::unsure;
+    const std::string_view n = h.text_of(name);
+    if (tag == "pred") {
+      out.preds.push_back("_" + std::string(n));
+    } else if (n == "ehandler" || n == "mydraw") {
+      out.preds.push_back("#" + std::string(n));
+    }
+    return GoalWords::ok;
+  }
+  if (tag != "s") return tag == "l" || tag.starts_with("comm") ? GoalWords::unsure : GoalWords::not_a_sentence;
+  if (items.size() != 3) return GoalWords::unsure;
+  // The subject: s(n(Chain)) or fs(Label, n(Chain)); a variable subject
+  // gives "@", no subject nothing.
+  if (const auto subject = r.view(items[0])) {
+    if (auto sp = r.tagged(*subject, "sp", 1, true)) {
+      r.nouns((*sp)[0], out.subjs);
+    } else if (!r.unsure && !r.is_atom(*subject, "n")) {
+      r.unsure = true;
+    }
+  } else {
+    out.subjs.push_back("@");
+  }
+  // The predicate: a variable predicate gives "@" as its verb and object.
+  if (!r.view(items[1])) {
+    if (r.unsure) return GoalWords::unsure;
+    out.preds.push_back("@");
+    out.objs.push_back("@");
+  } else {
+    r.verb_phrases(items[1], [&](term vp) {
+      const auto d = r.view(vp);
+      if (!d) {
+        out.preds.push_back("@");
+        return;
+      }
+      auto plain = r.plain_vp(vp);
+      if (!plain) return;
+      // The verb: a word's base, "@" for a variable.
+      const auto verb = r.view((*plain)[0]);
+      if (!verb) {
+        out.preds.push_back("@");
+      } else if (h.is_form(*verb, Form::w)) {
+        const term base = h.deref(h.field(*verb, 1));
+        if (h.kind(base) != CellKind::text) {
+          r.unsure = true;
+          return;
+        }
+        out.preds.emplace_back(h.text_of(base));
+      } else if (!r.is_atom(*verb, "n")) {
+        // Other words (numbers, texts, names) stand for no predicate word.
+        if (!h.is_form(*verb, Form::s) && !h.is_form(*verb, Form::p) && !h.is_form(*verb, Form::i) &&
+            !h.is_form(*verb, Form::r) && !h.is_form(*verb, Form::e) && !h.is_form(*verb, Form::no))
+          r.unsure = true;
+      }
+      // The direct object: d(n(Chain)) or fd(Label, n(Chain)); "@" for a
+      // variable.
+      const auto object = r.view((*plain)[1]);
+      if (!object) {
+        out.objs.push_back("@");
+      } else if (auto d2 = r.tagged(*object, "do", 1, true)) {
+        r.nouns((*d2)[0], out.objs);
+      } else if (!r.unsure && !r.is_atom(*object, "n") && !r.is_atom(*object, "n1")) {
+        r.unsure = true;
+      }
+    });
+  }
+  return r.unsure ? GoalWords::unsure : GoalWords::ok;
+}
+
+}  // namespace velmor::kb

@@ -1,0 +1,313 @@
+// Compiling stored terms into patterns, and reading a pattern back as the
+// stored term it holds.
+#include "knowledge_base/pattern.h"
+
+#include "knowledge_base/engine_impl.h"
+
+namespace velmor::kb {
+
+using grammar::sterm;
+using grammar::sterml;
+using lexicon::Part;
+using lexicon::PartKind;
+
+// ---- Symbols ----------------------------------------------------------------
+
+Symbols::Symbols() { set_.reserve(1024); }
+
+const std::string* Symbols::intern(std::string_view s) {
+  auto it = set_.find(s);
+  if (it == set_.end()) it = set_.emplace(s).first;
+  return &*it;
+}
+
+const std::string* Symbols::find(std::string_view s) const {
+  auto it = set_.find(s);
+  return it == set_.end() ? nullptr : &*it;
+}
+
+std::size_t Symbols::bytes() const {
+  std::size_t out = set_.bucket_count() * sizeof(void*);
+  for (const std::string& s : set_) out += sizeof(std::string) + 2 * sizeof(void*) + (s.size() > 15 ? s.capacity() : 0);
+  return out;
+}
+
+// ---- Compiling ----------------------------------------------------------------
+
+namespace {
+
+std::uint8_t tag_classes(std::string_view tag, const sterml& args) {
+  std::uint8_t out = 0;
+  if (detail::spec_un(tag) && args.size() == 1) out |= kWordList;
+  if (tag == "np") out |= kNounPhrase;
+  if (detail::spec_un3(tag)) out |= kSubClause;
+  const bool named = !args.empty() && args[0].is<sterm::s>();
+  if (named && detail::spec_un1_1(tag) && args.size() == 2) out |= kLabelled2;
+  if (named && detail::spec_un1(tag)) out |= kLabelled;
+  return out;
+}
+
+}  // namespace
+
+const std::string* Pattern::text(std::string_view s) {
+  if (symbols_) return symbols_->intern(s);
+  own_.push_back(std::make_unique<std::string>(s));
+  return own_.back().get();
+}
+
+std::uint32_t Pattern::slot(const std::string* name) {
+  for (std::uint32_t k = 0; k < slots_.size(); ++k)
+    if (slots_[k] == name || *slots_[k] == *name) return k;
+  slots_.push_back(name);
+  return static_cast<std::uint32_t>(slots_.size() - 1);
+}
+
+std::uint32_t Pattern::reserve(std::uint32_t count) {
+  const auto at = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.resize(nodes_.size() + count);
+  return at;
+}
+
+// Gives node `at` a block of `count` children, placed after a count node
+// when the count does not fit the node.
+void Pattern::place_block(std::uint32_t at, std::size_t count) {
+  if (count >= kWide) {
+    const std::uint32_t block = reserve(static_cast<std::uint32_t>(count + 1));
+    nodes_[block].kind = PKind::number;
+    nodes_[block].v.i = static_cast<std::int64_t>(count);
+    nodes_[at].count = kWide;
+    nodes_[at].first = block + 1;
+    return;
+  }
+  const std::uint32_t block = reserve(static_cast<std::uint32_t>(count));
+  nodes_[at].count = static_cast<std::uint16_t>(count);
+  nodes_[at].first = block;
+}
+
+std::uint32_t Pattern::add(const sterm& t) {
+  const std::uint32_t at = reserve(1);
+  place(at, t, 0);
+  return at;
+}
+
+void Pattern::place_part(std::uint32_t at, const Part& p) {
+  nodes_[at].kind = PKind::part;
+  nodes_[at].sub = static_cast<std::uint8_t>(p.kind);
+  if (p.kind == PartKind::art || p.kind == PartKind::pro) nodes_[at].v.s = text(p.text);
+  place_block(at, p.anomalies.size());
+  for (std::size_t k = 0; k < p.anomalies.size(); ++k) {
+    PNode& f = nodes_[nodes_[at].first + k];
+    f.kind = PKind::number;
+    f.v.i = p.anomalies[k];
+  }
+}
+
+void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
+  detail::check_depth(depth);
+  const auto children = [&](const sterml& items) {
+    place_block(at, items.size());
+    const std::uint32_t block = nodes_[at].first;
+    for (std::size_t k = 0; k < items.size(); ++k)
+      place(block + static_cast<std::uint32_t>(k), items[k], depth + 1);
+  };
+  const auto one = [&](const sterm& item) {
+    place_block(at, 1);
+    place(nodes_[at].first, item, depth + 1);
+  };
+  const auto two = [&](const sterm& a, const sterm& b) {
+    place_block(at, 2);
+    const std::uint32_t block = nodes_[at].first;
+    place(block, a, depth + 1);
+    place(block + 1, b, depth + 1);
+  };
+  std::visit([&](const auto& x) {
+    using X = std::decay_t<decltype(x)>;
+    PNode& n = nodes_[at];
+    if constexpr (std::is_same_v<X, sterm::v>) {
+      n.kind = PKind::v;
+      n.v.s = text(x.name);
+      if (x.name == "_") {
+        n.sub = 1;
+      } else {
+        n.first = slot(n.v.s);
+      }
+    } else if constexpr (std::is_same_v<X, sterm::c>) {
+      n.kind = PKind::c;
+      n.v.s = text(x.tag);
+      n.sub = tag_classes(x.tag, x.args);
+      if (!(n.sub & kLabelled)) {
+        children(x.args);
+        return;
+      }
+      // A labelled phrase: its arguments, then the phrase c(Tag, the other
+      // arguments) in the node after them. The phrase shares the
+      // arguments' nodes, unless it is itself a labelled phrase: it then
+      // needs the node after its own arguments, and is compiled whole.
+      const std::string_view rest = std::string_view(x.tag).substr(1);
+      const sterml others(x.args.begin() + 1, x.args.end());
+      const std::uint8_t phrase_classes = tag_classes(rest, others);
+      const std::size_t k = x.args.size();
+      place_block(at, k + 1);
+      const std::uint32_t block = nodes_[at].first;
+      if (nodes_[at].count != kWide) {
+        nodes_[at].count = static_cast<std::uint16_t>(k);
+      } else {
+        nodes_[block - 1].v.i = static_cast<std::int64_t>(k);
+      }
+      for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), x.args[j], depth + 1);
+      const std::uint32_t phrase = block + static_cast<std::uint32_t>(k);
+      if ((phrase_classes & kLabelled) || k - 1 >= kWide) {
+        place(phrase, sterm::c{std::string(rest), others}, depth + 1);
+        return;
+      }
+      nodes_[phrase].kind = PKind::c;
+      nodes_[phrase].v.s = text(rest);
+      nodes_[phrase].sub = phrase_classes;
+      nodes_[phrase].first = block + 1;
+      nodes_[phrase].count = static_cast<std::uint16_t>(k - 1);
+    } else if constexpr (std::is_same_v<X, sterm::l>) {
+      n.kind = PKind::l;
+      two(*x.first, *x.second);
+    } else if constexpr (std::is_same_v<X, sterm::n>) {
+      n.kind = PKind::n;
+    } else if constexpr (std::is_same_v<X, sterm::n1>) {
+      n.kind = PKind::n1;
+    } else if constexpr (std::is_same_v<X, sterm::ml>) {
+      n.kind = PKind::ml;
+      n.v.i = x.or_flag;
+      one(*x.chain);
+    } else if constexpr (std::is_same_v<X, sterm::ll>) {
+      n.kind = PKind::ll;
+      n.v.s = text(x.conj);
+      two(*x.item, *x.rest);
+    } else if constexpr (std::is_same_v<X, sterm::a>) {
+      n.kind = PKind::a;
+      n.v.s = text(x.atom);
+    } else if constexpr (std::is_same_v<X, sterm::i>) {
+      n.kind = PKind::i;
+      n.v.i = x.value;
+    } else if constexpr (std::is_same_v<X, sterm::r>) {
+      n.kind = PKind::r;
+      n.v.r = x.value;
+    } else if constexpr (std::is_same_v<X, sterm::s>) {
+      n.kind = PKind::s;
+      n.v.s = text(x.text);
+    } else if constexpr (std::is_same_v<X, sterm::ch>) {
+      n.kind = PKind::ch;
+      n.v.i = static_cast<unsigned char>(x.value);
+    } else if constexpr (std::is_same_v<X, sterm::w>) {
+      n.kind = PKind::w;
+      n.v.i = x.form_no;
+      place_block(at, 3);
+      const std::uint32_t block = nodes_[at].first;
+      nodes_[block].kind = PKind::text;
+      nodes_[block].v.s = text(x.surface);
+      nodes_[block + 1].kind = PKind::text;
+      nodes_[block + 1].v.s = text(x.base);
+      place_part(block + 2, x.part);
+    } else if constexpr (std::is_same_v<X, sterm::e>) {
+      n.kind = PKind::e;
+      one(*x.exp);
+    } else if constexpr (std::is_same_v<X, sterm::le>) {
+      n.kind = PKind::le;
+      one(*x.exp);
+    } else if constexpr (std::is_same_v<X, sterm::p>) {
+      n.kind = PKind::p;
+      place_block(at, x.names.size());
+      const std::uint32_t block = nodes_[at].first;
+      for (std::size_t k = 0; k < x.names.size(); ++k) {
+        nodes_[block + k].kind = PKind::text;
+        nodes_[block + k].v.s = text(x.names[k]);
+      }
+    } else if constexpr (std::is_same_v<X, sterm::fun> || std::is_same_v<X, sterm::pred> ||
+                         std::is_same_v<X, sterm::comm>) {
+      n.kind = std::is_same_v<X, sterm::fun> ? PKind::fun : std::is_same_v<X, sterm::pred> ? PKind::pred : PKind::comm;
+      n.v.s = text(x.name);
+      children(x.args);
+    } else if constexpr (std::is_same_v<X, sterm::no>) {
+      n.kind = PKind::no;
+      n.v.s = text(x.neg);
+      one(*x.item);
+    } else if constexpr (std::is_same_v<X, sterm::sck>) {
+      n.kind = PKind::sck;
+      n.v.i = x.handle;
+    } else if constexpr (std::is_same_v<X, sterm::col>) {
+      n.kind = PKind::col;
+      n.v.i = x.value;
+    }
+  }, t.alt);
+}
+
+std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
+  const PNode& n = v.node();
+  const std::string* name = n.v.s;
+  if (v.cells.at == 0) return emember_name(h, env, *name);
+  const term slot{v.cells.at + n.first};
+  if (auto cell = h.slot_value(slot)) return *cell;
+  auto cell = v.p->interned() ? emember_name(h, env, name) : emember_name(h, env, *name);
+  if (cell) h.set_slot(slot, *cell);
+  return cell;
+}
+
+// ---- Reading back ----------------------------------------------------------------
+
+grammar::sterm Pattern::to_sterm(std::uint32_t at) const {
+  const PNode& n = nodes_[at];
+  const auto kid = [&](std::uint32_t k) { return to_sterm(n.first + k); };
+  const auto list = [&] {
+    sterml out;
+    const std::uint32_t k = count(n);
+    out.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j) out.push_back(to_sterm(n.first + j));
+    return out;
+  };
+  switch (n.kind) {
+    case PKind::v: return sterm::v{*n.v.s};
+    case PKind::c: return sterm::c{*n.v.s, list()};
+    case PKind::l: return sterm::l{kid(0), kid(1)};
+    case PKind::n: return sterm::n{};
+    case PKind::n1: return sterm::n1{};
+    case PKind::ml: return sterm::ml{static_cast<int>(n.v.i), kid(0)};
+    case PKind::ll: return sterm::ll{*n.v.s, kid(0), kid(1)};
+    case PKind::a: return sterm::a{*n.v.s};
+    case PKind::i: return sterm::i{static_cast<std::int32_t>(n.v.i)};
+    case PKind::r: return sterm::r{n.v.r};
+    case PKind::s: return sterm::s{*n.v.s};
+    case PKind::ch: return sterm::ch{static_cast<char>(n.v.i)};
+    case PKind::w: {
+      const PNode& part = nodes_[n.first + 2];
+      Part p;
+      p.kind = static_cast<PartKind>(part.sub);
+      if (p.kind == PartKind::art || p.kind == PartKind::pro) p.text = *part.v.s;
+      const std::uint32_t forms = count(part);
+      for (std::uint32_t j = 0; j < forms; ++j) p.anomalies.push_back(static_cast<int>(nodes_[part.first + j].v.i));
+      return sterm::w{*nodes_[n.first].v.s, *nodes_[n.first + 1].v.s, std::move(p), static_cast<int>(n.v.i)};
+    }
+    case PKind::e: return sterm::e{kid(0)};
+    case PKind::le: return sterm::le{kid(0)};
+    case PKind::p: {
+      grammar::stringlist names;
+      const std::uint32_t k = count(n);
+      for (std::uint32_t j = 0; j < k; ++j) names.push_back(*nodes_[n.first + j].v.s);
+      return sterm::p{std::move(names)};
+    }
+    case PKind::fun: return sterm::fun{*n.v.s, list()};
+    case PKind::pred: return sterm::pred{*n.v.s, list()};
+    case PKind::comm: return sterm::comm{*n.v.s, list()};
+    case PKind::no: return sterm::no{*n.v.s, kid(0)};
+    case PKind::sck: return sterm::sck{n.v.i};
+    case PKind::col: return sterm::col{n.v.i};
+    case PKind::text: return sterm::s{*n.v.s};
+    case PKind::number: return sterm::i{static_cast<std::int32_t>(n.v.i)};
+    case PKind::part: break;
+  }
+  return sterm::n{};
+}
+
+std::size_t Pattern::bytes() const {
+  std::size_t out = sizeof(Pattern) + nodes_.capacity() * sizeof(PNode) + slots_.capacity() * sizeof(void*);
+  for (const auto& t : own_) out += sizeof(std::string) + 16 + (t->size() > 15 ? t->capacity() : 0);
+  return out;
+}
+
+}  // namespace velmor::kb

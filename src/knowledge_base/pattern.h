@@ -1,0 +1,165 @@
+// Compiled stored terms: a stored term (grammar::sterm) laid out once as a
+// flat array of nodes, which the engine matches against engine terms and
+// copies onto the heap without converting anything. A pattern's texts are
+// interned (Symbols): equal texts of a knowledge base share one address,
+// so comparing two words is comparing two addresses, and an engine text
+// made from a pattern points at the pattern's text instead of copying it.
+//
+// Variables are numbered: each distinct "@" name of a compiled term has a
+// slot. A use of a pattern (one clause trial, one goal) takes a block of
+// slot cells on the heap; the first time a variable is met, its value cell
+// is looked up in (or added to) the binding list by name, as the unifier
+// and the conversions always did, and recorded in its slot cell, so that
+// every later occurrence finds it at once. The slot record is on the
+// trail, so backtracking forgets it together with the binding-list entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "grammar/sterm.h"
+#include "knowledge_base/engine_term.h"
+#include "lexicon/part.h"
+
+namespace velmor::kb {
+
+// One copy of each text, at an address that stays valid for the life of
+// the table.
+class Symbols {
+ public:
+  Symbols();
+  Symbols(const Symbols&) = delete;
+  Symbols& operator=(const Symbols&) = delete;
+
+  const std::string* intern(std::string_view s);
+  // The interned copy of `s`, or nullptr when there is none.
+  const std::string* find(std::string_view s) const;
+  std::size_t size() const { return set_.size(); }
+  std::size_t bytes() const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> set_;
+};
+
+// The node kinds: the 22 forms of the stored term in their order, then the
+// value nodes inside them.
+enum class PKind : std::uint8_t {
+  v, c, l, n, n1, ml, ll, a, i, r, s, ch, w, e, le, p, fun, pred, comm, no, sck, col,
+  text,    // a text value: a word's surface or base, a name, a conjunction
+  number,  // an integer value: a chain's flag, a part's form code
+  part,    // a part of speech (sub: its lexicon::PartKind)
+};
+
+// Classes of a compound's tag, worked out when it is compiled.
+enum PTag : std::uint8_t {
+  kWordList = 1,   // np, vp, io, am or d with one argument: a word-list phrase
+  kNounPhrase = 2, // np
+  kLabelled2 = 4,  // fnp1, fvp1 or fpr of two arguments, the first s(Name):
+                   // a labelled phrase whose phrase is the second argument
+  kLabelled = 8,   // "f" + Tag, the first argument s(Name): a labelled phrase
+                   // whose phrase is c(Tag, the other arguments), compiled
+                   // as the node after the arguments
+  kSubClause = 16, // sc1 or sc11
+};
+
+// One node. Children of a node lie side by side: child k is node first + k.
+//   v       s: the name; first: the slot; sub 1 for the anonymous "_"
+//   c       s: the tag; children: the arguments; sub: PTag bits
+//   a, s    s: the text          i, ch, col, sck: i       r: r
+//   ml      i: the or-flag; child: the chain
+//   ll, no  s: the conjunction or negation; children: element (and rest)
+//   e, le   child: the expression     l: two children
+//   w       i: the form number; children: surface, base (text), part
+//   p       children: the names (text), last word first
+//   fun, pred, comm   s: the name; children: the arguments
+//   part    sub: the PartKind; s: the text of art and pro; children: the
+//           form codes (number)
+struct PNode {
+  PKind kind = PKind::n;
+  std::uint8_t sub = 0;
+  // The number of children; kWide when it is too large for the field, the
+  // count then standing in the number node just before the children.
+  std::uint16_t count = 0;
+  std::uint32_t first = 0;
+  union {
+    const std::string* s;
+    std::int64_t i;
+    double r;
+  } v{nullptr};
+};
+static_assert(sizeof(PNode) == 16);
+inline constexpr std::uint16_t kWide = 0xFFFF;
+
+// A compiled term, or several (a clause's head and body) sharing one
+// numbering of their variables.
+class Pattern {
+ public:
+  // A pattern whose texts are interned in `symbols` (which must outlive
+  // it), or, without a table, kept by the pattern itself.
+  explicit Pattern(Symbols* symbols = nullptr) : symbols_(symbols) {}
+  Pattern(Pattern&&) = default;
+  Pattern& operator=(Pattern&&) = default;
+
+  // Compiles `t`; its root node. Raises core::LimitError for a term nested
+  // deeper than facts::kMaxTermDepth.
+  std::uint32_t add(const grammar::sterm& t);
+
+  const PNode& node(std::uint32_t at) const { return nodes_[at]; }
+  const PNode* nodes() const { return nodes_.data(); }
+  std::uint32_t count(const PNode& n) const {
+    return n.count != kWide ? n.count : static_cast<std::uint32_t>(nodes_[n.first - 1].v.i);
+  }
+  std::uint32_t child(const PNode& n, std::uint32_t k) const { return n.first + k; }
+
+  // The variables: slot k is named names()[k].
+  const std::vector<const std::string*>& slot_names() const { return slots_; }
+  std::uint32_t slot_count() const { return static_cast<std::uint32_t>(slots_.size()); }
+  // Whether the texts are interned (and outlive the pattern).
+  bool interned() const { return symbols_ != nullptr; }
+
+  // The stored term node `at` holds.
+  grammar::sterm to_sterm(std::uint32_t at) const;
+
+  std::size_t bytes() const;
+
+ private:
+  std::uint32_t reserve(std::uint32_t count);
+  void place(std::uint32_t at, const grammar::sterm& t, int depth);
+  void place_block(std::uint32_t at, std::size_t count);
+  const std::string* text(std::string_view s);
+  std::uint32_t slot(const std::string* name);
+  void place_part(std::uint32_t at, const lexicon::Part& p);
+
+  Symbols* symbols_;
+  std::vector<PNode> nodes_;
+  std::vector<const std::string*> slots_;
+  // The texts of a pattern without a table.
+  std::vector<std::unique_ptr<std::string>> own_;
+};
+
+// A node of a pattern in one use: the pattern, the node, and the block of
+// slot cells of that use (slot k is the cell cells.at + k).
+struct PRef {
+  const Pattern* p = nullptr;
+  std::uint32_t at = 0;
+  term cells{};
+
+  const PNode& node() const { return p->node(at); }
+  PRef child(std::uint32_t k) const { return {p, p->node(at).first + k, cells}; }
+  std::uint32_t count() const { return p->count(p->node(at)); }
+};
+
+// The value cell of the variable node `v` under `env`: recorded in its
+// slot once met; else looked up by name in `env`, or added there (nullopt
+// under a closed list), and recorded.
+std::optional<term> var_cell(Heap& h, PRef v, binding_list env);
+
+}  // namespace velmor::kb
