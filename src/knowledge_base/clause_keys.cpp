@@ -2,13 +2,13 @@
 // them: what a compiled head holds, and what a goal's engine arguments
 // require of a head that can match them.
 //
-// A key is an interned text whose first byte says what it stands for:
-//   t<text>  a word's base, a text, a proper name as written
-//   n<name>  one word of a proper name
-//   a<atom>  a symbol            #<n>  a number, rounded to an integer
-//   h<char>  a character         k<form>/<name>  a call of that name
-//   p<i>/<x> the key x of a predicate call's i-th argument: c<tag>/<arity>
-//            for a compound, a, #, h, k as above, * for a variable
+// A key is what a goal may ask of a head:
+//   text      a word's base, a text, a proper name as written
+//   name      one word of a proper name
+//   atom, number (rounded to an integer), character
+//   pred, fun, comm   a call of that name
+// and, for the i-th argument of a predicate call: any of those, compound
+// (a tag and an arity), or variable.
 //
 // The rules follow the unifier (unify.cpp), so that a clause left out
 // could not have matched: a leaf of the goal can only be matched by a
@@ -36,18 +36,21 @@ constexpr std::size_t kMaxArgumentKeys = 8;
 constexpr std::size_t kMaxLeafRequirements = 8;
 constexpr int kMaxGoalNodes = 256;
 
-std::string number_key(double x) {
-  return "#" + std::to_string(static_cast<long long>(std::llround(x)));
-}
-bool keyed_number(double x) { return std::isfinite(x) && std::fabs(x) < 9.0e18; }
+enum KeyKind : std::uint32_t {
+  kText = 1, kName, kAtom, kNumber, kChar, kPred, kFun, kComm, kCompound, kVariable, kOther,
+};
 
-std::string form_name_of(PKind k) {
-  switch (k) {
-    case PKind::fun: return "fun";
-    case PKind::pred: return "pred";
-    default: return "comm";
-  }
+// The code of a key of kind `kind` naming `payload`, at argument `pos`
+// (0: anywhere in the head), of arity `arity` (compounds).
+KeyTable::Code code(KeyKind kind, std::uint64_t payload, unsigned pos = 0, unsigned arity = 0) {
+  return KeyTable::Code{payload, kind | (pos & 0xFF) << 8 | std::min(arity, 0xFFFFu) << 16};
 }
+std::uint64_t address(const std::string* s) { return reinterpret_cast<std::uintptr_t>(s); }
+bool keyed_number(double x) { return std::isfinite(x) && std::fabs(x) < 9.0e18; }
+std::uint64_t number_payload(std::int64_t n) { return static_cast<std::uint64_t>(n); }
+std::uint64_t real_payload(double x) { return number_payload(static_cast<std::int64_t>(std::llround(x))); }
+
+KeyKind call_kind(PKind k) { return k == PKind::fun ? kFun : k == PKind::pred ? kPred : kComm; }
 
 // The written form of a proper name: its names in reading order (stored
 // last first), each with its first letter in upper case.
@@ -84,7 +87,7 @@ class HeadKeys {
       const PNode& call = p_.node(head.first);
       if (call.kind == PKind::pred || call.kind == PKind::fun) {
         const std::uint32_t n = std::min<std::uint32_t>(p_.count(call), kMaxArgumentKeys);
-        for (std::uint32_t i = 0; i < n; ++i) add("p" + std::to_string(i) + "/" + argument(call.first + i));
+        for (std::uint32_t i = 0; i < n; ++i) argument(call.first + i, i + 1);
       }
     }
     std::sort(r_.keys.begin(), r_.keys.end());
@@ -92,24 +95,47 @@ class HeadKeys {
   }
 
  private:
-  void add(const std::string& key) { r_.keys.push_back(store_.symbols().intern(key)); }
+  void add(const KeyTable::Code& c) { r_.keys.push_back(store_.keys().intern(c)); }
+  const std::string* intern(std::string_view s) { return store_.symbols().intern(s); }
 
-  std::string argument(std::uint32_t at) {
+  // The keys of argument `at` at position `pos`.
+  void argument(std::uint32_t at, unsigned pos) {
     const PNode& n = p_.node(at);
     switch (n.kind) {
       case PKind::c:
-        if (n.sub & (kLabelled | kLabelled2)) return "*";
-        if (n.sub & kSubClause) return "csc1/" + std::to_string(p_.count(n));
-        return "c" + *n.v.s + "/" + std::to_string(p_.count(n));
-      case PKind::a: return "a" + *n.v.s;
-      case PKind::i: return "#" + std::to_string(n.v.i);
-      case PKind::r: return keyed_number(n.v.r) ? number_key(n.v.r) : "*";
-      case PKind::ch: return "h" + std::string(1, static_cast<char>(n.v.i));
+        if (n.sub & (kLabelled | kLabelled2)) return add(code(kVariable, 0, pos));
+        return add(code(kCompound, address(n.sub & kSubClause ? intern("sc1") : n.v.s), pos, p_.count(n)));
+      case PKind::v: return add(code(kVariable, 0, pos));
+      default: leaf(at, pos); return;
+    }
+  }
+
+  // The keys of a leaf at position `pos` (0: anywhere); false when the node
+  // is no leaf.
+  bool leaf(std::uint32_t at, unsigned pos) {
+    const PNode& n = p_.node(at);
+    switch (n.kind) {
+      case PKind::w: add(code(kText, address(p_.node(n.first + 1).v.s), pos)); return true;
+      case PKind::s: add(code(kText, address(n.v.s), pos)); return true;
+      case PKind::p: {
+        std::vector<std::string_view> names;
+        for (std::uint32_t k = 0; k < p_.count(n); ++k) {
+          names.push_back(*p_.node(n.first + k).v.s);
+          add(code(kName, address(p_.node(n.first + k).v.s), pos));
+        }
+        add(code(kText, address(intern(written_name(names))), pos));
+        return true;
+      }
+      case PKind::a: add(code(kAtom, address(n.v.s), pos)); return true;
+      case PKind::i: add(code(kNumber, number_payload(n.v.i), pos)); return true;
+      case PKind::r:
+        if (keyed_number(n.v.r)) add(code(kNumber, real_payload(n.v.r), pos));
+        return true;
+      case PKind::ch: add(code(kChar, static_cast<std::uint64_t>(n.v.i), pos)); return true;
       case PKind::pred:
       case PKind::fun:
-      case PKind::comm: return "k" + form_name_of(n.kind) + "/" + *n.v.s;
-      case PKind::v: return "*";
-      default: return "-";  // matched only by a key a goal never asks
+      case PKind::comm: add(code(call_kind(n.kind), address(n.v.s), pos)); return pos != 0;
+      default: return pos != 0;  // at an argument: a key no goal asks
     }
   }
 
@@ -120,30 +146,12 @@ class HeadKeys {
       case PKind::c:
         if (n.sub & (kLabelled | kLabelled2)) r_.open = true;
         break;
-      case PKind::w: add("t" + *p_.node(n.first + 1).v.s); return;
-      case PKind::s: add("t" + *n.v.s); return;
-      case PKind::p: {
-        std::vector<std::string_view> names;
-        for (std::uint32_t k = 0; k < p_.count(n); ++k) {
-          names.push_back(*p_.node(n.first + k).v.s);
-          add("n" + *p_.node(n.first + k).v.s);
-        }
-        add("t" + written_name(names));
-        return;
-      }
-      case PKind::a: add("a" + *n.v.s); return;
-      case PKind::i: add("#" + std::to_string(n.v.i)); return;
-      case PKind::r:
-        if (keyed_number(n.v.r)) add(number_key(n.v.r));
-        return;
-      case PKind::ch: add("h" + std::string(1, static_cast<char>(n.v.i))); return;
-      case PKind::pred:
-      case PKind::fun:
-      case PKind::comm: add("k" + form_name_of(n.kind) + "/" + *n.v.s); break;
       case PKind::text:
       case PKind::number:
       case PKind::part: return;
-      default: break;
+      default:
+        if (leaf(at, 0)) return;
+        break;
     }
     const std::uint32_t k = p_.count(n);
     for (std::uint32_t j = 0; j < k; ++j) walk(n.first + j);
@@ -159,81 +167,58 @@ class HeadKeys {
 class GoalKeys {
  public:
   GoalKeys(ClauseStore& store, const Heap& h, GoalKey& out)
-      : store_(store), h_(h), out_(out), symbols_(store.symbols()),
+      : store_(store), h_(h), out_(out), symbols_(store.symbols()), keys_(store.keys()),
         widening_(store.semantics().contains<grammar::is0>() || store.semantics().contains<grammar::eq0>()),
         phrases_(store.semantics().contains<grammar::is_>() || store.semantics().contains<grammar::eq>()) {}
 
   void run(std::string_view tag, term args) {
     const term list = h_.deref(args);
-    if (!phrases_) walk(list, 0);
-    if (tag != "pred" && tag != "fun") return;
-    if (h_.kind(list) != CellKind::pair) return;
-    const term call = h_.deref(h_.head(list));
-    if (!h_.is_form(call, Form::pred) && !h_.is_form(call, Form::fun)) return;
-    std::size_t i = 0;
-    for (term cur = h_.deref(h_.field(call, 1)); h_.kind(cur) == CellKind::pair && i < kMaxArgumentKeys;
-         cur = h_.deref(h_.tail(cur)), ++i) {
-      auto key = argument(h_.deref(h_.head(cur)));
-      if (!key) continue;
-      const std::string prefix = "p" + std::to_string(i) + "/";
-      Requirement q;
-      q.whole_head = false;
-      if (Key k = symbols_.find(prefix + *key)) q.keys.push_back(k);
-      if (Key k = symbols_.find(prefix + "*")) q.keys.push_back(k);
-      out_.reqs.push_back(std::move(q));
+    if (tag == "pred" || tag == "fun") {
+      // A call's arguments ask position by position.
+      if (h_.kind(list) != CellKind::pair) return;
+      const term call = h_.deref(h_.head(list));
+      if (!h_.is_form(call, Form::pred) && !h_.is_form(call, Form::fun)) return;
+      unsigned i = 0;
+      for (term cur = h_.deref(h_.field(call, 1)); h_.kind(cur) == CellKind::pair && i < kMaxArgumentKeys;
+           cur = h_.deref(h_.tail(cur)), ++i)
+        argument(h_.deref(h_.head(cur)), i + 1);
+      return;
     }
+    if (!phrases_) walk(list, 0);
   }
 
  private:
-  std::optional<std::string> argument(term d) {
-    if (h_.kind(d) != CellKind::form) return std::nullopt;
-    switch (h_.form(d)) {
-      case Form::c: {
-        const term tag = h_.deref(h_.field(d, 0));
-        if (h_.kind(tag) != CellKind::text) return std::nullopt;
-        const std::string_view t = h_.text_of(tag);
-        // A one-word determiner matches what its word matches.
-        if (t == "d") return std::nullopt;
-        const auto items = count(h_.field(d, 1));
-        if (!items) return std::nullopt;
-        if (t == "sc1" || t == "sc11") return "csc1/" + std::to_string(*items);
-        return "c" + std::string(t) + "/" + std::to_string(*items);
-      }
-      case Form::a: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::text || h_.text_is(x, "n") || h_.text_is(x, "n1")) return std::nullopt;
-        return "a" + std::string(h_.text_of(x));
-      }
-      case Form::i: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::integer) return std::nullopt;
-        return "#" + std::to_string(h_.int_of(x));
-      }
-      case Form::r: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::real || !keyed_number(h_.real_of(x))) return std::nullopt;
-        return number_key(h_.real_of(x));
-      }
-      case Form::ch: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::character) return std::nullopt;
-        return "h" + std::string(1, h_.char_of(x));
-      }
-      case Form::pred:
-      case Form::fun:
-      case Form::comm: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::text) return std::nullopt;
-        const char* f = h_.form(d) == Form::pred ? "pred" : h_.form(d) == Form::fun ? "fun" : "comm";
-        return "k" + std::string(f) + "/" + std::string(h_.text_of(x));
-      }
-      default: return std::nullopt;
-    }
+  // The interned copy of a text cell's text, or nullptr when there is none
+  // (then no head holds it).
+  const std::string* symbol(term cell) {
+    if (const std::string* s = h_.symbol_of(cell)) return s;
+    return symbols_.find(h_.text_of(cell));
+  }
+
+  // A requirement of argument `pos` (or, at 0, of the whole head), whose
+  // acceptable keys the caller adds.
+  Requirement& require(unsigned pos) {
+    out_.reqs.push_back(Requirement{});
+    Requirement& q = out_.reqs.back();
+    q.whole_head = pos == 0;
+    if (pos != 0)
+      if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.push_back(*k);
+    return q;
+  }
+  void accept(Requirement& q, const KeyTable::Code& c) {
+    if (auto k = keys_.find(c)) q.keys.push_back(*k);
+  }
+  // A text that is-a may widen: every stored word that reaches it.
+  void accept_text(Requirement& q, std::string_view text, const std::string* sym, unsigned pos, bool widen) {
+    if (sym) accept(q, code(kText, address(sym), pos));
+    if (widen && widening_)
+      for (const std::string& a : store_.widened(text))
+        if (const std::string* w = symbols_.find(a)) accept(q, code(kText, address(w), pos));
   }
 
   // The number of items of a closed list; nullopt for an open one.
-  std::optional<std::size_t> count(term list) {
-    std::size_t n = 0;
+  std::optional<unsigned> count(term list) {
+    unsigned n = 0;
     term cur = h_.deref(list);
     while (h_.kind(cur) == CellKind::pair) {
       ++n;
@@ -243,21 +228,107 @@ class GoalKeys {
     return n;
   }
 
-  bool full() const { return leaves_ >= kMaxLeafRequirements || nodes_ >= kMaxGoalNodes; }
-
-  // A leaf that a matching head must hold (or a variable anywhere in it):
-  // one of `keys`, the first widened by the semantics.
-  void leaf(std::initializer_list<std::string> keys, std::string_view word, bool widen) {
-    Requirement q;
-    for (const std::string& k : keys)
-      if (Key found = symbols_.find(k)) q.keys.push_back(found);
-    if (widen && widening_) {
-      for (const std::string& a : store_.widened(word))
-        if (Key found = symbols_.find("t" + a)) q.keys.push_back(found);
+  // What argument `d` at `pos` asks of the head's argument there.
+  void argument(term d, unsigned pos) {
+    if (h_.kind(d) != CellKind::form) return;
+    if (h_.form(d) == Form::c) {
+      const term tag = h_.deref(h_.field(d, 0));
+      if (h_.kind(tag) != CellKind::text) return;
+      // A one-word determiner matches what its word matches.
+      if (h_.text_is(tag, "d")) return;
+      const auto items = count(h_.field(d, 1));
+      if (!items) return;
+      const bool sub = h_.text_is(tag, "sc1") || h_.text_is(tag, "sc11");
+      const std::string* t = sub ? symbols_.find("sc1") : symbol(tag);
+      Requirement& q = require(pos);
+      if (t) accept(q, code(kCompound, address(t), pos, *items));
+      return;
     }
-    out_.reqs.push_back(std::move(q));
-    ++leaves_;
+    leaf(d, pos);
   }
+
+  // What a leaf of the goal asks (at an argument, or anywhere in the head).
+  void leaf(term d, unsigned pos) {
+    switch (h_.form(d)) {
+      case Form::w: {
+        const term base = h_.deref(h_.field(d, 1));
+        if (h_.kind(base) != CellKind::text) return;
+        const term part = h_.deref(h_.field(d, 2));
+        const bool noun = h_.is_unbound(part) || h_.is_form(part, Form::part_n) || h_.is_form(part, Form::part_pro);
+        accept_text(require(pos), h_.text_of(base), symbol(base), pos, noun);
+        ++leaves_;
+        return;
+      }
+      case Form::s: {
+        const term text = h_.deref(h_.field(d, 0));
+        if (h_.kind(text) != CellKind::text) return;
+        accept_text(require(pos), h_.text_of(text), symbol(text), pos, true);
+        ++leaves_;
+        return;
+      }
+      case Form::p: {
+        std::vector<std::string_view> names;
+        const std::string* first = nullptr;
+        term cur = h_.deref(h_.field(d, 0));
+        for (; h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur))) {
+          const term n = h_.deref(h_.head(cur));
+          if (h_.kind(n) != CellKind::text) return;
+          if (names.empty()) first = symbol(n);
+          names.push_back(h_.text_of(n));
+        }
+        if (h_.kind(cur) != CellKind::nil || names.empty()) return;
+        const std::string written = written_name(names);
+        Requirement& q = require(pos);
+        if (first) accept(q, code(kName, address(first), pos));
+        accept_text(q, written, symbols_.find(written), pos, true);
+        ++leaves_;
+        return;
+      }
+      case Form::a: {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) != CellKind::text || h_.text_is(x, "n") || h_.text_is(x, "n1")) return;
+        Requirement& q = require(pos);
+        if (const std::string* a = symbol(x)) accept(q, code(kAtom, address(a), pos));
+        ++leaves_;
+        return;
+      }
+      case Form::i: {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) != CellKind::integer) return;
+        accept(require(pos), code(kNumber, number_payload(h_.int_of(x)), pos));
+        ++leaves_;
+        return;
+      }
+      case Form::r: {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) != CellKind::real || !keyed_number(h_.real_of(x))) return;
+        accept(require(pos), code(kNumber, real_payload(h_.real_of(x)), pos));
+        ++leaves_;
+        return;
+      }
+      case Form::ch: {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) != CellKind::character) return;
+        accept(require(pos), code(kChar, static_cast<unsigned char>(h_.char_of(x)), pos));
+        ++leaves_;
+        return;
+      }
+      case Form::pred:
+      case Form::fun:
+      case Form::comm: {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) != CellKind::text) return;
+        const KeyKind k = h_.form(d) == Form::pred ? kPred : h_.form(d) == Form::fun ? kFun : kComm;
+        Requirement& q = require(pos);
+        if (const std::string* n = symbol(x)) accept(q, code(k, address(n), pos));
+        ++leaves_;
+        return;
+      }
+      default: return;  // no, le, e, f, n, n1, col, sck: matched by other rules
+    }
+  }
+
+  bool full() const { return leaves_ >= kMaxLeafRequirements || nodes_ >= kMaxGoalNodes; }
 
   void walk_list(term list, int depth) {
     for (term cur = h_.deref(list); h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur)))
@@ -293,51 +364,13 @@ class GoalKeys {
         walk(h_.deref(h_.field(d, 1)), depth + 1);
         walk(h_.deref(h_.field(d, 2)), depth + 1);
         return;
-      case Form::w: {
-        const term base = h_.deref(h_.field(d, 1));
-        if (h_.kind(base) != CellKind::text) return;
-        const term part = h_.deref(h_.field(d, 2));
-        const bool noun = h_.is_unbound(part) || h_.is_form(part, Form::part_n) || h_.is_form(part, Form::part_pro);
-        leaf({"t" + std::string(h_.text_of(base))}, h_.text_of(base), noun);
-        return;
-      }
-      case Form::s: {
-        const term text = h_.deref(h_.field(d, 0));
-        if (h_.kind(text) != CellKind::text) return;
-        leaf({"t" + std::string(h_.text_of(text))}, h_.text_of(text), true);
-        return;
-      }
-      case Form::p: {
-        std::vector<std::string_view> names;
-        term cur = h_.deref(h_.field(d, 0));
-        for (; h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur))) {
-          const term n = h_.deref(h_.head(cur));
-          if (h_.kind(n) != CellKind::text) return;
-          names.push_back(h_.text_of(n));
-        }
-        if (h_.kind(cur) != CellKind::nil || names.empty()) return;
-        const std::string written = written_name(names);
-        leaf({"n" + std::string(names.front()), "t" + written}, written, true);
-        return;
-      }
-      case Form::a: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::text || h_.text_is(x, "n") || h_.text_is(x, "n1")) return;
-        leaf({"a" + std::string(h_.text_of(x))}, {}, false);
-        return;
-      }
-      case Form::i:
-      case Form::r:
-      case Form::ch:
-        if (auto k = argument(d)) leaf({*k}, {}, false);
-        return;
       case Form::pred:
       case Form::fun:
       case Form::comm:
-        if (auto k = argument(d)) leaf({*k}, {}, false);
+        leaf(d, 0);
         walk_list(h_.field(d, 1), depth);
         return;
-      default: return;  // no, le, e, n, n1, col, sck: matched by other rules
+      default: leaf(d, 0); return;
     }
   }
 
@@ -345,6 +378,7 @@ class GoalKeys {
   const Heap& h_;
   GoalKey& out_;
   Symbols& symbols_;
+  KeyTable& keys_;
   const bool widening_, phrases_;
   std::size_t leaves_ = 0;
   int nodes_ = 0;

@@ -56,7 +56,18 @@ bool droppable(const Entry& e) { return !e.live || (e.rec && e.rec->erased); }
 
 }  // namespace
 
-// ---- Lists and records ------------------------------------------------------------
+// ---- Keys, lists and records --------------------------------------------------------
+
+Key KeyTable::intern(const Code& c) {
+  auto [it, made] = ids_.try_emplace(c, static_cast<Key>(ids_.size()));
+  return it->second;
+}
+
+std::optional<Key> KeyTable::find(const Code& c) const {
+  auto it = ids_.find(c);
+  if (it == ids_.end()) return std::nullopt;
+  return it->second;
+}
 
 void PostingList::append(Record* rec, std::uint32_t number) {
   const auto pos = static_cast<std::uint32_t>(entries.size());
@@ -68,13 +79,28 @@ void PostingList::append(Record* rec, std::uint32_t number) {
 }
 
 bool Record::has_key(Key k) const { return std::binary_search(keys.begin(), keys.end(), k); }
-bool Record::has_word(Key w) const { return std::binary_search(words.begin(), words.end(), w); }
+bool Record::has_word(Field w) const { return std::binary_search(words.begin(), words.end(), w); }
 
 bool Requirement::holds(const Record& r) const {
   if (whole_head && r.open) return true;
-  for (Key k : keys)
-    if (r.has_key(k)) return true;
+  for (std::size_t j = 0; j < keys.size(); ++j)
+    if (r.has_key(keys[j])) return true;
   return false;
+}
+
+GoalKey words_key(std::vector<std::string> preds, std::vector<std::string> subjs, std::vector<std::string> objs) {
+  GoalKey key;
+  const auto add = [&](std::vector<std::string>& from, InlineVec<Word, 4>& to) {
+    for (std::string& w : from) to.push_back(Word{key.own(std::move(w)), 0, nullptr});
+  };
+  add(preds, key.preds);
+  add(subjs, key.subjs);
+  add(objs, key.objs);
+  return key;
+}
+
+ClauseStore::ClauseStore(const grammar::Semantics& semantics) : semantics_(semantics) {
+  at_field_ = symbols_.intern(word_field("@"));
 }
 
 void ClauseStore::clear() {
@@ -82,7 +108,10 @@ void ClauseStore::clear() {
   graveyard_.clear();
   chains_.clear();
   chain_ids_.clear();
-  for (auto& w : words_) w.clear();
+  for (auto& t : trees_) {
+    t.lists.clear();
+    t.ordered.clear();
+  }
   dead_entries_ = 0;
 }
 
@@ -104,7 +133,7 @@ RecordPtr ClauseStore::compile_step(const grammar::sent& step) {
   return r;
 }
 
-RecordPtr ClauseStore::compile(const facts::Term& t, std::string_view) {
+RecordPtr ClauseStore::compile(const facts::Term& t) {
   if (t.is_compound("c", 2)) {
     auto head = conv::from_stored_form(t.args()[0]);
     auto body = conv::from_stored_form(t.args()[1]);
@@ -183,15 +212,28 @@ void ClauseStore::replace(Ref ref, RecordPtr r) {
   sweep();
 }
 
-PostingList* ClauseStore::word_list(int tree, std::string_view field) {
-  auto& words = words_[tree];
-  auto it = words.find(field);
-  if (it == words.end()) it = words.emplace(std::string(field), PostingList{}).first;
+PostingList* ClauseStore::word_list(int tree, Field field) {
+  WordTree& t = trees_[tree];
+  auto [it, made] = t.lists.try_emplace(field);
+  if (made) t.ordered.emplace(std::string_view(*field), &it->second);
   return &it->second;
 }
 
+Field ClauseStore::field_of(const Word& w) {
+  if (w.symbol) {
+    const std::uint64_t code = reinterpret_cast<std::uintptr_t>(w.symbol) | std::uint64_t(static_cast<unsigned char>(w.prefix)) << 56;
+    auto it = fields_.find(code);
+    if (it != fields_.end()) return it->second;
+    std::string whole = w.prefix ? std::string(1, w.prefix) + std::string(w.text) : std::string(w.text);
+    return fields_.emplace(code, symbols_.intern(word_field(whole))).first->second;
+  }
+  if (w.any()) return at_field_;
+  std::string whole = w.prefix ? std::string(1, w.prefix) + std::string(w.text) : std::string(w.text);
+  return symbols_.intern(word_field(whole));
+}
+
 void ClauseStore::add_word_entry(int tree, std::string_view field, std::uint32_t number, Record* r) {
-  PostingList* list = word_list(tree, field);
+  PostingList* list = word_list(tree, symbols_.intern(field));
   if (r) r->in_lists.emplace_back(list, static_cast<std::uint32_t>(list->entries.size()));
   list->append(r, number);
 }
@@ -209,9 +251,11 @@ void ClauseStore::remove_word_entries(Record& r) {
 }
 
 std::uint32_t ClauseStore::highest_number(int tree, std::string_view field, FunctionRef<bool(Ref)> gone_ref) const {
-  const auto& words = words_[tree];
-  auto it = words.find(field);
-  if (it == words.end()) return 0;
+  const Field f = symbols_.find(field);
+  if (!f) return 0;
+  const auto& lists = trees_[tree].lists;
+  auto it = lists.find(f);
+  if (it == lists.end()) return 0;
   // Each key was given one more than the highest number of its time, so
   // the last key still held has the highest.
   const auto& entries = it->second.entries;
@@ -224,7 +268,7 @@ std::uint32_t ClauseStore::highest_number(int tree, std::string_view field, Func
 }
 
 void ClauseStore::add_refs_word(Record& r, std::string_view field) {
-  const Key k = intern_field(field);
+  const Field k = symbols_.intern(field);
   auto at = std::lower_bound(r.words.begin(), r.words.end(), k);
   if (at == r.words.end() || *at != k) r.words.insert(at, k);
 }
@@ -248,7 +292,7 @@ bool ClauseStore::chain_records(std::string_view name, FunctionRef<bool(const Re
   for (std::size_t j = 0; j < list.entries.size(); ++j) {
     const Entry& e = list.entries[j];
     if (gone(e)) continue;
-    const RecordPtr hold = records_.at(e.rec->ref.value());
+    const RecordPtr hold = e.rec->shared_from_this();
     if (k(*hold)) return true;
   }
   return false;
@@ -258,26 +302,26 @@ bool ClauseStore::chain_records(std::string_view name, FunctionRef<bool(const Re
 // while no search stands in a list.
 void ClauseStore::sweep() {
   if (searches_ > 0 || dead_entries_ < 256) return;
-  const auto compact_words = [](PostingList& l) {
-    if (l.dead == 0) return;
-    std::vector<Entry> kept;
-    kept.reserve(l.entries.size() - l.dead);
-    for (const Entry& e : l.entries) {
-      if (droppable(e)) continue;
-      if (e.rec)
-        for (auto& [list, pos] : e.rec->in_lists)
-          if (list == &l) pos = static_cast<std::uint32_t>(kept.size());
-      kept.push_back(e);
-    }
-    l.entries = std::move(kept);
-    l.dead = 0;
-    l.by_key.reset();
-  };
-  for (auto& words : words_) {
-    for (auto it = words.begin(); it != words.end();) {
-      compact_words(it->second);
-      if (it->second.entries.empty()) {
-        it = words.erase(it);
+  for (auto& tree : trees_) {
+    for (auto it = tree.lists.begin(); it != tree.lists.end();) {
+      PostingList& l = it->second;
+      if (l.dead > 0) {
+        std::vector<Entry> kept;
+        kept.reserve(l.entries.size() - l.dead);
+        for (const Entry& e : l.entries) {
+          if (droppable(e)) continue;
+          if (e.rec)
+            for (auto& [list, pos] : e.rec->in_lists)
+              if (list == &l) pos = static_cast<std::uint32_t>(kept.size());
+          kept.push_back(e);
+        }
+        l.entries = std::move(kept);
+        l.dead = 0;
+        l.by_key.reset();
+      }
+      if (l.entries.empty()) {
+        tree.ordered.erase(std::string_view(*it->first));
+        it = tree.lists.erase(it);
       } else {
         ++it;
       }
@@ -289,7 +333,7 @@ void ClauseStore::sweep() {
     std::vector<Entry> kept;
     kept.reserve(l.entries.size() - l.dead);
     for (const Entry& e : l.entries) {
-      if (gone(e)) continue;
+      if (droppable(e)) continue;
       e.rec->chain_pos = static_cast<std::uint32_t>(kept.size());
       kept.push_back(e);
     }
@@ -302,7 +346,7 @@ void ClauseStore::sweep() {
 }
 
 std::size_t ClauseStore::bytes() const {
-  std::size_t out = symbols_.bytes() + records_.bucket_count() * sizeof(void*);
+  std::size_t out = symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.size() * 48;
   const auto list_bytes = [](const PostingList& l) {
     std::size_t b = l.entries.capacity() * sizeof(Entry);
     if (l.by_key) {
@@ -312,121 +356,105 @@ std::size_t ClauseStore::bytes() const {
     return b;
   };
   for (const auto& [ref, r] : records_) {
-    out += 48 + sizeof(Record) + r->pattern.bytes() - sizeof(Pattern) + r->words.capacity() * sizeof(Key) +
+    out += 48 + sizeof(Record) + r->pattern.bytes() - sizeof(Pattern) + r->words.capacity() * sizeof(Field) +
            r->keys.capacity() * sizeof(Key) + r->in_lists.capacity() * sizeof(r->in_lists[0]);
     if (r->step) out += 1024;  // a decoded sentence, roughly
   }
-  for (const auto& words : words_)
-    for (const auto& [field, l] : words) out += 64 + field.capacity() + list_bytes(l);
+  for (const auto& tree : trees_)
+    for (const auto& [field, l] : tree.lists) out += 96 + list_bytes(l);
   for (const Chain& c : chains_) out += sizeof(Chain) + list_bytes(c.records);
   return out;
 }
 
 // ---- Candidate searches -------------------------------------------------------------
 
-namespace {
-
-// A goal's words as retrieval widens them: a stored word matches a goal's
-// word through is-a (a stored noun A for the goal's B when A is a B), a
-// proper name matches the stored names it is a part of, and a phrase
-// stated to be or equal another matches that phrase's words: each goal
-// word is widened to every stored word that may match it ("@" standing for
-// any word).
-std::vector<std::string> widen(const grammar::Semantics& semantics, const std::vector<std::string>& words) {
-  const bool phrase_facts = semantics.contains<grammar::is_>() || semantics.contains<grammar::eq>();
-  std::vector<std::string> vocabulary;
-  const auto vocab = [&] {
-    if (!vocabulary.empty()) return;
-    std::vector<std::string> all;
-    semantics.for_each<grammar::is0>([&](const grammar::is0& f) {
-      all.push_back(f.word);
-      all.push_back(f.kind);
-      return false;
-    });
-    semantics.for_each<grammar::eq0>([&](const grammar::eq0& f) {
-      all.push_back(f.first);
-      all.push_back(f.second);
-      return false;
-    });
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    vocabulary = std::move(all);
-  };
-  std::vector<std::string> out;
-  for (const std::string& w : words) {
-    const bool proper = !w.empty() && w.front() >= 'A' && w.front() <= 'Z';
-    if (w == "@" || proper || phrase_facts) {
-      out.push_back("@");
-      continue;
-    }
-    out.push_back(w);
-    if (!semantics.contains<grammar::is0>() && !semantics.contains<grammar::eq0>()) continue;
-    vocab();
-    for (const std::string& a : vocabulary)
-      if (a != w && grammar::is_a(semantics, a, w)) out.push_back(a);
-  }
-  return out;
+void CandidateSearch::add_list(int tree, Field field, bool from_preds) {
+  Segment s;
+  s.list = store_.word_list(tree, field);
+  s.from_preds = from_preds;
+  segments_.push_back(s);
 }
 
-}  // namespace
-
-CandidateSearch::CandidateSearch(ClauseStore& store, GoalKey key, bool indexing)
-    : store_(store), key_(std::move(key)), indexing_(indexing) {
-  ++store_.searches_;
-  if (!indexing_) {
-    Segment s;
-    s.kind = Segment::Kind::chains;
-    segments_.push_back(std::move(s));
-    return;
-  }
-  subjects_ = widen(store_.semantics(), key_.subjs);
-  objects_ = widen(store_.semantics(), key_.objs);
-  const auto fields = [&](const std::vector<std::string>& words, std::vector<Key>& out, bool& any) {
-    any = words.empty();
-    for (const std::string& w : words) {
-      if (w == "@") any = true;
-      if (Key k = store_.symbols_.find(word_field(w))) out.push_back(k);
-    }
-  };
-  fields(subjects_, subject_words_, any_subject_);
-  fields(objects_, object_words_, any_object_);
-  at_word_ = store_.symbols_.intern(word_field("@"));
-  const auto list = [&](int tree, const std::string& word, bool from_preds) {
-    Segment s;
-    s.list = store_.word_list(tree, word_field(word));
-    s.from_preds = from_preds;
-    segments_.push_back(std::move(s));
-  };
+void CandidateSearch::add_subject_candidates() {
   const auto every_subject = [&] {
     Segment s;
     s.kind = Segment::Kind::all_subjects;
-    segments_.push_back(std::move(s));
+    segments_.push_back(s);
   };
-  const auto subject_candidates = [&] {
-    if (subjects_.empty()) return every_subject();
-    for (const std::string& n : subjects_) {
-      if (n == "@") {
-        every_subject();
-      } else {
-        list(1, n, false);
-        list(1, "@", false);
-      }
+  if (subjects_empty_) return every_subject();
+  for (std::size_t j = 0; j < subject_words_.size(); ++j) {
+    const Field n = subject_words_[j];
+    if (n == at_word_) {
+      every_subject();
+    } else {
+      add_list(1, n, false);
+      add_list(1, at_word_, false);
     }
-  };
-  if (key_.preds.empty()) subject_candidates();
-  for (const std::string& p : key_.preds) {
-    if (p == "@") {
-      subject_candidates();
+  }
+}
+
+// The word fields of a goal's subject or object words as retrieval widens
+// them: a stored word matches a goal's word through is-a (a stored noun A
+// for the goal's B when A is a B), a proper name matches the stored names
+// it is a part of, and a phrase stated to be or equal another matches that
+// phrase's words: each goal word is widened to every stored word that may
+// match it ("@" standing for any word).
+void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, InlineVec<Field, 8>& out, bool& any) {
+  const grammar::Semantics& sem = store_.semantics();
+  const bool phrase_facts = sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
+  const bool word_facts = sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
+  any = words.empty();
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    const Word& w = words[j];
+    const bool proper = !w.text.empty() && w.text.front() >= 'A' && w.text.front() <= 'Z';
+    if (w.any() || proper || phrase_facts) {
+      any = true;
+      out.push_back(at_word_);
+      continue;
+    }
+    out.push_back(store_.field_of(w));
+    if (!word_facts) continue;
+    for (const std::string& a : store_.widened(w.text)) out.push_back(store_.symbols_.intern(word_field(a)));
+  }
+}
+
+void CandidateSearch::start(const GoalKey& key, bool indexing) {
+  stop();
+  running_ = true;
+  ++store_.searches_;
+  indexing_ = indexing;
+  reqs_ = key.reqs;
+  segments_.clear();
+  subject_words_.clear();
+  object_words_.clear();
+  at_ = 0;
+  at_word_ = store_.at_field_;
+  if (!indexing_) {
+    Segment s;
+    s.kind = Segment::Kind::chains;
+    segments_.push_back(s);
+    return;
+  }
+  subjects_empty_ = key.subjs.empty();
+  confirm_words(key.subjs, subject_words_, any_subject_);
+  confirm_words(key.objs, object_words_, any_object_);
+  if (key.preds.empty()) add_subject_candidates();
+  for (std::size_t j = 0; j < key.preds.size(); ++j) {
+    const Word& p = key.preds[j];
+    if (p.any()) {
+      add_subject_candidates();
       continue;
     }
     // A verb matches only a verb of its own base (is-a joins nouns), so a
     // predicate word is looked for under itself and under "@" only.
-    list(0, p, true);
-    list(0, "@", true);
+    add_list(0, store_.field_of(p), true);
+    add_list(0, at_word_, true);
   }
 }
 
-CandidateSearch::~CandidateSearch() {
+void CandidateSearch::stop() {
+  if (!running_) return;
+  running_ = false;
   --store_.searches_;
   store_.sweep();
 }
@@ -434,23 +462,23 @@ CandidateSearch::~CandidateSearch() {
 bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
   if (indexing_) {
-    const auto confirm = [&](bool any, const std::vector<Key>& words) {
+    const auto confirm = [&](bool any, const InlineVec<Field, 8>& words) {
       if (any || r.has_word(at_word_)) return true;
-      for (Key w : words)
-        if (r.has_word(w)) return true;
+      for (std::size_t j = 0; j < words.size(); ++j)
+        if (r.has_word(words[j])) return true;
       return false;
     };
     if (s.from_preds && !confirm(any_subject_, subject_words_)) return false;
     if (!confirm(any_object_, object_words_)) return false;
   }
-  for (const Requirement& q : key_.reqs)
-    if (!q.holds(r)) return false;
+  for (std::size_t j = 0; j < reqs_.size(); ++j)
+    if (!reqs_[j].holds(r)) return false;
   return true;
 }
 
 void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
-  if (key_.reqs.empty() || l.entries.size() < 32) return;
+  if (reqs_.empty() || l.entries.size() < 32) return;
   if (!l.by_key) {
     auto index = std::make_unique<PostingList::ByKey>();
     for (std::uint32_t pos = 0; pos < l.entries.size(); ++pos) {
@@ -463,10 +491,11 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
   const Requirement* best = nullptr;
   std::size_t best_count = l.entries.size() / 4;
-  for (const Requirement& q : key_.reqs) {
+  for (std::size_t j = 0; j < reqs_.size(); ++j) {
+    const Requirement& q = reqs_[j];
     std::size_t n = q.whole_head ? l.by_key->open.size() : 0;
-    for (Key k : q.keys)
-      if (auto it = l.by_key->positions.find(k); it != l.by_key->positions.end()) n += it->second.size();
+    for (std::size_t k = 0; k < q.keys.size(); ++k)
+      if (auto it = l.by_key->positions.find(q.keys[k]); it != l.by_key->positions.end()) n += it->second.size();
     if (n < best_count) {
       best = &q;
       best_count = n;
@@ -475,7 +504,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   if (!best) return;
   s.through.clear();
   // Every key gets its list now, so that records appended later are found.
-  for (Key k : best->keys) s.through.push_back({&l.by_key->positions[k], 0});
+  for (std::size_t k = 0; k < best->keys.size(); ++k) s.through.push_back({&l.by_key->positions[best->keys[k]], 0});
   if (best->whole_head) s.through.push_back({&l.by_key->open, 0});
 }
 
@@ -483,7 +512,8 @@ std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
   if (!s.indexed) choose_index(s, l);
   if (s.through.empty()) return s.at;
   std::uint32_t best = static_cast<std::uint32_t>(l.entries.size());
-  for (auto& [positions, cursor] : s.through) {
+  for (std::size_t j = 0; j < s.through.size(); ++j) {
+    auto& [positions, cursor] = s.through[j];
     while (cursor < positions->size() && (*positions)[cursor] < s.at) ++cursor;
     if (cursor < positions->size()) best = std::min(best, (*positions)[cursor]);
   }
@@ -519,35 +549,32 @@ const Record* CandidateSearch::next_in(Segment& s) {
   switch (s.kind) {
     case Segment::Kind::list: return next_entry(s, *s.list, true);
     case Segment::Kind::all_subjects: {
-      auto& words = store_.words_[1];
-      while (true) {
-        auto it = s.field_started ? words.find(s.field) : words.begin();
-        if (!s.field_started) {
-          if (it == words.end()) return nullptr;
-          s.field = it->first;
-          s.field_started = true;
-          s.at = 0;
-          s.started = false;
-          s.indexed = false;
-          s.through.clear();
-        }
-        if (it != words.end())
-          if (const Record* r = next_entry(s, it->second, true)) return r;
-        // On to the next word of the tree, as it stands now.
-        auto next = words.upper_bound(s.field);
-        if (next == words.end()) return nullptr;
-        s.field = next->first;
+      auto& ordered = store_.trees_[1].ordered;
+      const auto begin_at = [&](std::map<std::string_view, PostingList*>::iterator it) {
+        s.field = store_.symbols_.find(it->first);
+        s.list = it->second;
         s.at = 0;
         s.started = false;
         s.indexed = false;
         s.through.clear();
+      };
+      if (!s.field) {
+        if (ordered.empty()) return nullptr;
+        begin_at(ordered.begin());
+      }
+      while (true) {
+        if (const Record* r = next_entry(s, *s.list, true)) return r;
+        // On to the next word of the tree, as it stands now.
+        auto next = ordered.upper_bound(std::string_view(*s.field));
+        if (next == ordered.end()) return nullptr;
+        begin_at(next);
       }
     }
     case Segment::Kind::chains: {
       auto& chains = store_.chains_;
       while (s.chain < chains.size()) {
         ClauseStore::Chain& c = chains[s.chain];
-        if (!c.erased && c.name != store_.excluded())
+        if (!c.erased && c.name != store_.excluded_)
           if (const Record* r = next_entry(s, c.records, false)) return r;
         ++s.chain;
         s.at = 0;

@@ -43,6 +43,7 @@
 
 #include "grammar/semantics.h"
 #include "grammar/sterm.h"
+#include "knowledge_base/inline_vec.h"
 #include "knowledge_base/pattern.h"
 #include "platform_layer/extdb/extdb.h"
 
@@ -54,9 +55,36 @@ namespace velmor::kb {
 
 using extdb::Ref;
 
-// A key of a clause, by which a goal may rule it out: an interned text
-// whose first byte says what it stands for (see clause_keys.cpp).
-using Key = const std::string*;
+// A word field of the file's keys (the word cut to 15 bytes, right-aligned
+// in 15), interned: equal fields are one address.
+using Field = const std::string*;
+
+// A key of a clause, by which a goal may rule it out (clause_keys.cpp):
+// the number the store gave that key.
+using Key = std::uint32_t;
+
+// The store's keys by what they stand for: a kind, the interned text or the
+// number it names, and for a predicate call's argument its position.
+class KeyTable {
+ public:
+  struct Code {
+    std::uint64_t payload = 0;
+    std::uint32_t kind = 0;  // the kind, the position and the arity
+    friend bool operator==(const Code&, const Code&) = default;
+  };
+  Key intern(const Code& c);
+  std::optional<Key> find(const Code& c) const;
+  void clear() { ids_.clear(); }
+  std::size_t size() const { return ids_.size(); }
+
+ private:
+  struct Hash {
+    std::size_t operator()(const Code& c) const {
+      return std::hash<std::uint64_t>()(c.payload * 0x9E3779B97F4A7C15ull ^ c.kind);
+    }
+  };
+  std::unordered_map<Code, Key, Hash> ids_;
+};
 
 struct Record;
 
@@ -98,8 +126,8 @@ struct Record : std::enable_shared_from_this<Record> {
   std::uint32_t head = 0, body = 0;  // the roots of the clause in `pattern`
   Pattern pattern;
   std::shared_ptr<const grammar::sent> step;
-  // The word fields of its "refs" keys (any role), interned.
-  std::vector<Key> words;
+  // The word fields of its "refs" keys (any role), sorted.
+  std::vector<Field> words;
   // Its keys, sorted, and its entries in the word lists.
   std::vector<Key> keys;
   std::vector<std::pair<PostingList*, std::uint32_t>> in_lists;
@@ -107,41 +135,80 @@ struct Record : std::enable_shared_from_this<Record> {
 
   explicit Record(Symbols& s) : pattern(&s) {}
   bool has_key(Key k) const;
-  bool has_word(Key w) const;
+  bool has_word(Field w) const;
 };
 using RecordPtr = std::shared_ptr<Record>;
 
 // What a goal asks of a clause: one of `keys` (or, for a requirement of
 // the whole head, any variable in it).
 struct Requirement {
-  std::vector<Key> keys;
+  InlineVec<Key, 6> keys;
   bool whole_head = true;
   // Holds for `r` when r has one of the keys, or is open and the
   // requirement is of the whole head.
   bool holds(const Record& r) const;
 };
 
+// A word of a goal: its text with the mark of its kind ("_" for a
+// predicate call's name, "#" for a user function's), and its interned copy
+// when the engine holds one.
+struct Word {
+  std::string_view text;
+  char prefix = 0;
+  const std::string* symbol = nullptr;
+  bool any() const { return prefix == 0 && text == "@"; }
+};
+
 // A goal as retrieval sees it: its index words by role (those its sentence
 // would be stored under; "@" for a variable), and what its arguments ask of
-// a candidate's head.
+// a candidate's head. The words' texts must stay valid while a search is
+// made of the key.
 struct GoalKey {
-  std::vector<std::string> preds, subjs, objs;
-  std::vector<Requirement> reqs;
+  InlineVec<Word, 4> preds, subjs, objs;
+  InlineVec<Requirement, 10> reqs;
+
+  // Empties the key for another goal.
+  void clear() {
+    preds.clear();
+    subjs.clear();
+    objs.clear();
+    reqs.clear();
+    texts.clear();
+  }
+
+  // A text the key holds itself, for a word; it stays where it is.
+  std::string_view own(std::string text) {
+    texts.push_back(std::make_unique<std::string>(std::move(text)));
+    return *texts.back();
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::string>> texts;
 };
+// A key of words held by the key itself.
+GoalKey words_key(std::vector<std::string> preds, std::vector<std::string> subjs,
+                  std::vector<std::string> objs);
 
 class ClauseStore;
 
 // The candidates of one goal, one at a time, in retrieval order. Each
 // next() yields the next candidate after the last one, in the store as it
-// stands then; nullptr when there is none now (a later next() may still
-// find one stored since). Holds the store's searches open while it lives.
+// stands then; nullptr when there is none (the search has then ended).
+// Holds the store's searches open while it is in use.
 class CandidateSearch {
  public:
-  CandidateSearch(ClauseStore& store, GoalKey key, bool indexing);
-  ~CandidateSearch();
+  explicit CandidateSearch(ClauseStore& store) : store_(store) {}
+  CandidateSearch(ClauseStore& store, const GoalKey& key, bool indexing) : store_(store) {
+    start(key, indexing);
+  }
+  ~CandidateSearch() { stop(); }
   CandidateSearch(const CandidateSearch&) = delete;
   CandidateSearch& operator=(const CandidateSearch&) = delete;
 
+  // Begins the search for `key` (a search may be used for one goal after
+  // another, each stopped first).
+  void start(const GoalKey& key, bool indexing);
+  void stop();
   const Record* next();
 
  private:
@@ -154,8 +221,7 @@ class CandidateSearch {
     // The position reached in the list walked now; for the walk over every
     // subject key, the word walked now; for the chains, the chain.
     std::uint32_t at = 0;
-    std::string field;
-    bool field_started = false;
+    Field field = nullptr;
     std::uint32_t chain = 0;
     // The word key yielded last (word lists).
     bool started = false;
@@ -164,22 +230,26 @@ class CandidateSearch {
     // Narrowed through the list's index by one requirement: a cursor into
     // the positions of each of its keys (and of the open clauses).
     bool indexed = false;
-    std::vector<std::pair<std::vector<std::uint32_t>*, std::uint32_t>> through;
+    InlineVec<std::pair<std::vector<std::uint32_t>*, std::uint32_t>, 4> through;
   };
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   std::uint32_t next_position(Segment& s, PostingList& l);
   bool passes(const Segment& s, const Record& r) const;
   void choose_index(Segment& s, PostingList& l);
+  void add_list(int tree, Field field, bool from_preds);
+  void add_subject_candidates();
+  void confirm_words(const InlineVec<Word, 4>& words, InlineVec<Field, 8>& out, bool& any);
 
   ClauseStore& store_;
-  GoalKey key_;
-  bool indexing_;
-  std::vector<std::string> subjects_, objects_;  // widened
-  std::vector<Key> subject_words_, object_words_;
+  bool running_ = false;
+  bool indexing_ = false;
+  InlineVec<Requirement, 10> reqs_;
+  InlineVec<Field, 8> subject_words_, object_words_;
   bool any_subject_ = false, any_object_ = false;
-  Key at_word_ = nullptr;
-  std::vector<Segment> segments_;
+  bool subjects_empty_ = true;
+  Field at_word_ = nullptr;
+  InlineVec<Segment, 4> segments_;
   std::size_t at_ = 0;
 };
 
@@ -187,11 +257,12 @@ class CandidateSearch {
 // which alone changes it, after each change of the file.
 class ClauseStore {
  public:
-  ClauseStore(const grammar::Semantics& semantics) : semantics_(semantics) {}
+  explicit ClauseStore(const grammar::Semantics& semantics);
   ClauseStore(const ClauseStore&) = delete;
   ClauseStore& operator=(const ClauseStore&) = delete;
 
   Symbols& symbols() { return symbols_; }
+  KeyTable& keys() { return keys_; }
   const grammar::Semantics& semantics() const { return semantics_; }
 
   // Forgets everything (no file open).
@@ -200,9 +271,9 @@ class ClauseStore {
 
   // -- Records ---------------------------------------------------------------
 
-  // A record of `chain` for the stored term `t`, compiled; not yet in the
-  // store. Raises core::LimitError for a term too deep to compile.
-  RecordPtr compile(const facts::Term& t, std::string_view chain);
+  // A record of the stored term `t`, compiled; not yet in the store.
+  // Raises core::LimitError for a term too deep to compile.
+  RecordPtr compile(const facts::Term& t);
   RecordPtr compile_clause(const grammar::sterm& head, const grammar::sterm& body);
   RecordPtr compile_step(const grammar::sent& step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
@@ -229,6 +300,8 @@ class ClauseStore {
                                FunctionRef<bool(Ref)> gone = [](Ref) { return false; }) const;
   // Adds the word field of one of its refs keys to `r`.
   void add_refs_word(Record& r, std::string_view field);
+  // The interned word field of `w`.
+  Field field_of(const Word& w);
 
   // -- Chains ------------------------------------------------------------------
 
@@ -237,23 +310,18 @@ class ClauseStore {
     PostingList records;
     bool erased = false;
   };
-  // The chain named `name`, made when missing.
-  std::uint32_t chain(std::string_view name);
-  std::optional<std::uint32_t> find_chain(std::string_view name) const;
   Chain& chain_at(std::uint32_t at) { return chains_[at]; }
-  const std::vector<Chain>& chains() const { return chains_; }
   void drop_chain(std::string_view name);
   // The records of `chain` in order (skipping deleted ones), until k
   // returns true.
   bool chain_records(std::string_view chain, FunctionRef<bool(const Record&)> k) const;
+  // The chain left out of whole-base walks: the future work chain.
+  void set_excluded(std::string name) { excluded_ = std::move(name); }
+
   // The words that reach `word` by is-a (grammar::is_a(a, word)), among
   // the words of the semantics' is0 and eq0 facts; made again when those
   // change.
   const std::vector<std::string>& widened(std::string_view word);
-
-  // The chain left out of whole-base walks: the future work chain.
-  void set_excluded(std::string name) { excluded_ = std::move(name); }
-  const std::string& excluded() const { return excluded_; }
 
   // -- Memory ------------------------------------------------------------------
 
@@ -262,20 +330,28 @@ class ClauseStore {
 
  private:
   friend class CandidateSearch;
-  PostingList* word_list(int tree, std::string_view field);
+  struct WordTree {
+    std::unordered_map<Field, PostingList> lists;
+    // The lists in key order, for the walk over every key.
+    std::map<std::string_view, PostingList*> ordered;
+  };
+  std::uint32_t chain(std::string_view name);
+  std::optional<std::uint32_t> find_chain(std::string_view name) const;
+  PostingList* word_list(int tree, Field field);
   void sweep();
-  Key intern_field(std::string_view field) { return symbols_.intern(field); }
 
   const grammar::Semantics& semantics_;
   Symbols symbols_;
+  KeyTable keys_;
   std::unordered_map<std::uint32_t, RecordPtr> records_;
   // Deleted records that searches or proofs may still stand on.
   std::vector<RecordPtr> graveyard_;
   std::vector<Chain> chains_;
   std::unordered_map<std::string, std::uint32_t> chain_ids_;
-  // preds and subjs: word field -> its list; the map keeps them in key
-  // order for the walk over every subject key.
-  std::map<std::string, PostingList, std::less<>> words_[3];
+  WordTree trees_[3];
+  // The word field of an interned word, by its address and mark.
+  std::unordered_map<std::uint64_t, Field> fields_;
+  Field at_field_ = nullptr;
   std::string excluded_;
   std::unordered_map<std::string, std::vector<std::string>> widened_;
   std::vector<std::string> vocabulary_;

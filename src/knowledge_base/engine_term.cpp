@@ -6,6 +6,8 @@
 #include <charconv>
 #include <set>
 
+#include "platform_layer/core/runtime_error.h"
+
 namespace velmor::kb {
 
 namespace {
@@ -30,15 +32,15 @@ int arity(Form f) { return kArity[static_cast<int>(f)]; }
 std::string_view form_name(Form f) { return kNames[static_cast<int>(f)]; }
 
 Heap::Heap() {
-  cells_.reserve(1 << 12);
+  cells_.resize(1 << 12);
   // Address 0 is never handed out, so that a default term is no live cell.
-  cells_.push_back(Cell{CellKind::nil, 0, 0, {0}});
+  cells_[0] = Cell{CellKind::nil, 0, 0, {0}};
 }
 
-std::uint32_t Heap::alloc(std::uint32_t count) {
-  const auto at = static_cast<std::uint32_t>(cells_.size());
-  cells_.resize(cells_.size() + count);
-  return at;
+void Heap::grow(std::uint32_t count) {
+  const std::size_t need = std::size_t{top_} + count;
+  if (need > 0xFFFFFFF0u) throw core::LimitError("A proof made more engine terms than the engine can hold.");
+  cells_.resize(std::max(need, cells_.size() * 2));
 }
 
 term Heap::fresh() {
@@ -193,8 +195,7 @@ bool Heap::unify(term a, term b) {
   todo.emplace_back(a, b);
   auto fail = [&] {
     todo.clear();
-    unwind(Mark{static_cast<std::uint32_t>(trail_mark), static_cast<std::uint32_t>(cells_.size()),
-                static_cast<std::uint32_t>(texts_.size())},
+    unwind(Mark{static_cast<std::uint32_t>(trail_mark), top_, static_cast<std::uint32_t>(texts_.size())},
            false);
     return false;
   };
@@ -249,8 +250,7 @@ bool Heap::unify(term a, term b) {
 }
 
 Heap::Mark Heap::mark() const {
-  return Mark{static_cast<std::uint32_t>(trail_.size()), static_cast<std::uint32_t>(cells_.size()),
-              static_cast<std::uint32_t>(texts_.size())};
+  return Mark{static_cast<std::uint32_t>(trail_.size()), top_, static_cast<std::uint32_t>(texts_.size())};
 }
 
 void Heap::unwind(const Mark& m, bool run_actions) {
@@ -266,14 +266,14 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       cells_[e].n = e;
     }
   }
-  if (cells_.size() > m.cells) cells_.resize(m.cells);
+  if (top_ > m.cells) top_ = m.cells;
   if (texts_.size() > m.texts) texts_.resize(m.texts);
 }
 
 void Heap::undo(const Mark& m) { unwind(m, true); }
 
 std::size_t Heap::bytes() const {
-  return cells_.capacity() * sizeof(Cell) + trail_.capacity() * sizeof(std::uint32_t) +
+  return std::size_t{top_} * sizeof(Cell) + trail_.size() * sizeof(std::uint32_t) +
          texts_.size() * sizeof(std::string);
 }
 
@@ -281,9 +281,9 @@ void Heap::shrink() {
   // A vector keeps its largest size; after a large proof has been undone,
   // a heap that holds a small part of it gives the rest back.
   constexpr std::size_t kKeep = std::size_t{1} << 16;
-  if (cells_.capacity() > 4 * std::max(cells_.size(), kKeep)) {
+  if (cells_.size() > 4 * std::max<std::size_t>(top_, kKeep)) {
+    cells_.resize(std::max<std::size_t>(top_, kKeep));
     cells_.shrink_to_fit();
-    cells_.reserve(std::max(cells_.size(), std::size_t{1} << 12));
   }
   if (trail_.capacity() > 4 * std::max(trail_.size(), kKeep)) trail_.shrink_to_fit();
   if (todo_.capacity() > kKeep) std::vector<std::pair<term, term>>().swap(todo_);

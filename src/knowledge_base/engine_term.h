@@ -222,7 +222,7 @@ class Heap {
   // reset_vargenerator. Bindings and undo do not change it.
   std::optional<int> var_counter;
 
-  std::size_t cell_count() const { return cells_.size(); }
+  std::size_t cell_count() const { return top_; }
 
  private:
   struct Cell {
@@ -238,12 +238,23 @@ class Heap {
       const std::string* s;
     } v{0};
   };
-  std::uint32_t alloc(std::uint32_t count);
+  // `count` cells at the top, each unbound and not linked yet.
+  std::uint32_t alloc(std::uint32_t count) {
+    const std::uint32_t at = top_;
+    if (cells_.size() < std::size_t{at} + count) grow(count);
+    for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = Cell{};
+    top_ += count;
+    return at;
+  }
+  void grow(std::uint32_t count);
   void trail(std::uint32_t at);
   void unwind(const Mark& m, bool run_actions);
   void set_field(std::uint32_t at, term value);
 
+  // The cells in use are those below top_; the vector keeps the rest of
+  // its size for the cells made next.
   std::vector<Cell> cells_;
+  std::uint32_t top_ = 1;
   // A deque, so that a text's view stays valid while texts are added.
   std::deque<std::string> texts_;
   // A trail entry is a cell address, or (with the top bit) an undo action.

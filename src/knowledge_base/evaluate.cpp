@@ -29,13 +29,26 @@ std::optional<term> one_word(Heap& h, term t) {
   return h.field(ll, 1);
 }
 
-// The arguments of c(Tag, Args) when Tag is `tag` and Args has exactly `n`
-// elements.
-std::optional<std::vector<term>> operands(Heap& h, term d, std::string_view tag, std::size_t n) {
+// The arguments of c(Tag, Args) when Tag is `tag` and Args is a closed list
+// of exactly `n` (at most 2) elements.
+struct Operands {
+  term items[2];
+  const term& operator[](std::size_t k) const { return items[k]; }
+  const term* begin() const { return items; }
+  const term* end() const { return items + count; }
+  std::size_t count = 0;
+};
+std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::size_t n) {
   if (!h.is_form(d, Form::c) || !h.text_is(h.field(d, 0), tag)) return std::nullopt;
-  auto args = h.elements(h.field(d, 1));
-  if (args.open || !args.proper || args.items.size() != n) return std::nullopt;
-  return std::move(args.items);
+  Operands out;
+  term cur = h.deref(h.field(d, 1));
+  while (h.kind(cur) == CellKind::pair) {
+    if (out.count == n) return std::nullopt;
+    out.items[out.count++] = h.head(cur);
+    cur = h.deref(h.tail(cur));
+  }
+  if (h.kind(cur) != CellKind::nil || out.count != n) return std::nullopt;
+  return out;
 }
 
 double need_real(Heap& h, term cell) {

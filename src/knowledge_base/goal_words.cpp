@@ -14,7 +14,11 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(const Heap& h) : h_(h) {}
+  Reader(const Heap& h, GoalKey& key) : h_(h), key_(key) {}
+
+  // The word a text cell holds.
+  Word word(term cell) { return Word{h_.text_of(cell), 0, h_.symbol_of(cell)}; }
+  static Word at() { return Word{"@", 0, nullptr}; }
 
   bool unsure = false;
 
@@ -109,10 +113,10 @@ class Reader {
   }
 
   // The index word of a noun phrase's head word, if it gives one.
-  void head_word(term w, std::vector<std::string>& out) {
+  void head_word(term w, InlineVec<Word, 4>& out) {
     const auto d = view(w);
     if (!d) {
-      out.push_back("@");
+      out.push_back(at());
       return;
     }
     if (h_.is_form(*d, Form::w)) {
@@ -121,7 +125,7 @@ class Reader {
         unsure = true;
         return;
       }
-      out.emplace_back(h_.text_of(base));
+      out.push_back(word(base));
       return;
     }
     if (h_.is_form(*d, Form::s)) {
@@ -130,7 +134,7 @@ class Reader {
         unsure = true;
         return;
       }
-      out.emplace_back(h_.text_of(text));
+      out.push_back(word(text));
       return;
     }
     if (h_.is_form(*d, Form::p)) {
@@ -150,7 +154,7 @@ class Reader {
         unsure = true;
         return;
       }
-      out.push_back(std::move(*written));
+      out.push_back(Word{key_.own(std::move(*written)), 0, nullptr});
       return;
     }
     // n (no word), numbers, expressions and negated words give none; any
@@ -162,10 +166,10 @@ class Reader {
   }
 
   // The index word of one simple noun phrase.
-  void noun_word(term np, std::vector<std::string>& out) {
+  void noun_word(term np, InlineVec<Word, 4>& out) {
     const auto d = view(np);
     if (!d) {
-      out.push_back("@");  // a variable: a noun phrase of the formal word
+      out.push_back(at());  // a variable: a noun phrase of the formal word
       return;
     }
     if (auto a = tagged(*d, "np1", 3, true)) return head_word((*a)[1], out);
@@ -184,10 +188,13 @@ class Reader {
   }
 
   // The simple noun phrases of a noun phrase n(Chain); a formal noun
-  // phrase, or a labelled one, has none that index.
-  void nouns(term np, std::vector<std::string>& out) {
+  // phrase (a variable) stands for any, a labelled one has none that index.
+  void nouns(term np, InlineVec<Word, 4>& out) {
     const auto d = view(np);
-    if (!d) return;
+    if (!d) {
+      out.push_back(at());
+      return;
+    }
     if (auto a = tagged(*d, "np", 1)) return each_element((*a)[0], [&](term e) { noun_word(e, out); });
     if (unsure || labelled_form(*d, "np", 1)) return;
     unsure = true;
@@ -240,12 +247,13 @@ class Reader {
 
  private:
   const Heap& h_;
+  GoalKey& key_;
 };
 
 }  // namespace
 
 GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out) {
-  Reader r(h);
+  Reader r(h, out);
   std::vector<term> items;
   term cur = h.deref(args);
   while (h.kind(cur) == CellKind::pair) {
@@ -261,9 +269,9 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
     if (h.kind(name) != CellKind::text) return GoalWords::unsure;
     const std::string_view n = h.text_of(name);
     if (tag == "pred") {
-      out.preds.push_back("_" + std::string(n));
+      out.preds.push_back(Word{n, '_', h.symbol_of(name)});
     } else if (n == "ehandler" || n == "mydraw") {
-      out.preds.push_back("#" + std::string(n));
+      out.preds.push_back(Word{n, '#', h.symbol_of(name)});
     }
     return GoalWords::ok;
   }
@@ -278,18 +286,18 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
       r.unsure = true;
     }
   } else {
-    out.subjs.push_back("@");
+    out.subjs.push_back(Reader::at());
   }
   // The predicate: a variable predicate gives "@" as its verb and object.
   if (!r.view(items[1])) {
     if (r.unsure) return GoalWords::unsure;
-    out.preds.push_back("@");
-    out.objs.push_back("@");
+    out.preds.push_back(Reader::at());
+    out.objs.push_back(Reader::at());
   } else {
     r.verb_phrases(items[1], [&](term vp) {
       const auto d = r.view(vp);
       if (!d) {
-        out.preds.push_back("@");
+        out.preds.push_back(Reader::at());
         return;
       }
       auto plain = r.plain_vp(vp);
@@ -297,14 +305,14 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
       // The verb: a word's base, "@" for a variable.
       const auto verb = r.view((*plain)[0]);
       if (!verb) {
-        out.preds.push_back("@");
+        out.preds.push_back(Reader::at());
       } else if (h.is_form(*verb, Form::w)) {
         const term base = h.deref(h.field(*verb, 1));
         if (h.kind(base) != CellKind::text) {
           r.unsure = true;
           return;
         }
-        out.preds.emplace_back(h.text_of(base));
+        out.preds.push_back(r.word(base));
       } else if (!r.is_atom(*verb, "n")) {
         // Other words (numbers, texts, names) stand for no predicate word.
         if (!h.is_form(*verb, Form::s) && !h.is_form(*verb, Form::p) && !h.is_form(*verb, Form::i) &&
@@ -315,7 +323,7 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
       // variable.
       const auto object = r.view((*plain)[1]);
       if (!object) {
-        out.objs.push_back("@");
+        out.objs.push_back(Reader::at());
       } else if (auto d2 = r.tagged(*object, "do", 1, true)) {
         r.nouns((*d2)[0], out.objs);
       } else if (!r.unsure && !r.is_atom(*object, "n") && !r.is_atom(*object, "n1")) {

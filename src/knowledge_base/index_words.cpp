@@ -63,6 +63,9 @@ std::optional<std::string> noun_word(const nounp1& np) {
 
 const grammar::sent::s* statement(const sent& x) { return x.get_if<sent::s>(); }
 
+// Whether `np` is a formal noun phrase f(Name): it stands for any phrase.
+bool formal_np(const grammar::nounp& np) { return np.is<grammar::nounp::f>(); }
+
 bool open_predicate(const sent& x) {
   const auto* s = statement(x);
   return s && s->predicate->is<predp::f>();
@@ -94,7 +97,15 @@ std::vector<std::string> pred_words(const sent& x) {
 }
 
 std::vector<std::string> subj_words(const sent& x) {
-  if (const auto* s = statement(x); s && s->subject->is<subjp::f>()) return {"@"};
+  const auto* s = statement(x);
+  if (s && s->subject->is<subjp::f>()) return {"@"};
+  // A formal subject s(f(Name)) (typed "@spX") is an open slot as well.
+  if (s) {
+    const grammar::nounp* np = nullptr;
+    if (const auto* plain = s->subject->get_if<subjp::s>()) np = &*plain->np;
+    if (const auto* labelled = s->subject->get_if<subjp::fs>()) np = &*labelled->np;
+    if (np && formal_np(*np)) return {"@"};
+  }
   std::vector<std::string> out;
   conv::get_subjnounp(x, [&](const nounp1& np) {
     if (auto w = noun_word(np)) out.push_back(std::move(*w));
@@ -107,7 +118,11 @@ std::vector<std::string> obj_words(const sent& x) {
   if (open_predicate(x)) return {"@"};
   std::vector<std::string> out;
   conv::get_dirobj(x, [&](const dirobj& d) {
-    if (d.is<dirobj::f>()) {
+    // An open object, and the formal object d(f(Name)) (typed "@doX").
+    const grammar::nounp* np = nullptr;
+    if (const auto* plain = d.get_if<dirobj::d>()) np = &*plain->np;
+    if (const auto* labelled = d.get_if<dirobj::fd>()) np = &*labelled->np;
+    if (d.is<dirobj::f>() || (np && formal_np(*np))) {
       out.push_back("@");
       return false;
     }

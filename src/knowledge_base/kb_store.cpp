@@ -210,7 +210,7 @@ void KnowledgeBase::load_memory() {
     d.chain_terms(n, [&](Ref ref, const Term& t) {
       RecordPtr r;
       try {
-        r = store_.compile(t, n);
+        r = store_.compile(t);
       } catch (const core::LimitError&) {
         r = std::make_shared<Record>(store_.symbols());
       }
@@ -563,25 +563,24 @@ Clause clause_of(const Record& r) { return Clause{r.pattern.to_sterm(r.head), r.
 
 }  // namespace
 
-std::unique_ptr<CandidateSearch> KnowledgeBase::search(GoalKey key) {
+void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
   db();
   {
     const Searching searching(searching_);
     let_events_through();
   }
+  db();
   store_.set_excluded(get_work_chain("future"));
-  return std::make_unique<CandidateSearch>(store_, std::move(key), indexing());
+  s.start(key, indexing());
 }
 
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
   const Searching searching(searching_);
-  GoalKey key;
-  key.preds = pred_words(goal);
-  key.subjs = subj_words(goal);
-  key.objs = obj_words(goal);
-  const auto s = search(std::move(key));
+  const GoalKey key = words_key(pred_words(goal), subj_words(goal), obj_words(goal));
+  CandidateSearch s(store_);
+  start_search(s, key);
   const int level = get_ind_stack_level();
-  while (const Record* r = s->next()) {
+  while (const Record* r = s.next()) {
     const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();
     if (k(clause_of(*r))) return true;
     restore_ind_stack_level(level);  // resumed: back to the level it began at

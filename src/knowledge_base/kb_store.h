@@ -224,10 +224,10 @@ class KnowledgeBase {
 
   // -- The compiled clauses (clause_store.h) ---------------------------------
 
-  // The candidates of a goal for the engine: as ind_clause gives them,
-  // narrowed by what the goal's arguments ask. Lets the pending window
-  // events through first, as ind_clause does.
-  std::unique_ptr<CandidateSearch> search(GoalKey key);
+  // Starts `s` on the candidates of a goal for the engine: as ind_clause
+  // gives them, narrowed by what the goal's arguments ask. Lets the
+  // pending window events through first, as ind_clause does.
+  void start_search(CandidateSearch& s, const GoalKey& key);
   // Every rule (a clause whose body is not a("true")) of every chain but
   // the future work chain, or of `chain`, in order.
   bool rules(FunctionRef<bool(const RecordPtr&)> k);

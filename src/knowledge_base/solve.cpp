@@ -59,12 +59,22 @@ struct Frame {
   int depth = 0;
 };
 
+// Gives a candidate search back to its machine's spares when its choice
+// point goes, so that rule trials make no new searches.
+struct SearchReturn {
+  std::vector<std::unique_ptr<CandidateSearch>>* spares = nullptr;
+  void operator()(CandidateSearch* s) const {
+    s->stop();
+    spares->emplace_back(s);
+  }
+};
+
 struct Choice {
   ChoiceKind kind;
   Heap::Mark mark;
   std::uint32_t frames = 0, keep = 0, outs = 0;
   std::uint32_t frame = 0;  // the frame to resume
-  std::unique_ptr<CandidateSearch> search;
+  std::unique_ptr<CandidateSearch, SearchReturn> search;
   std::unique_ptr<BuiltinSolutions> solutions;
 };
 
@@ -77,6 +87,9 @@ struct Proof::Machine {
 
   Engine& e;
   Heap& h;
+  // Searches whose goals are done, to be used again (declared before the
+  // choice points, which give theirs back here as they go).
+  std::vector<std::unique_ptr<CandidateSearch>> spare_searches;
   std::vector<Frame> frames;
   std::vector<Choice> choices;
   // The clauses whose patterns frames point into, and the Out values of
@@ -85,6 +98,8 @@ struct Proof::Machine {
   std::vector<sterm> outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
+  // The key of the goal being tried, kept for the next goal's.
+  GoalKey goal_key;
   std::uint32_t cont = 0;
   term env{};
   term root_out{};
@@ -100,7 +115,7 @@ struct Proof::Machine {
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
     Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
              static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, nullptr, nullptr};
+             frame, {nullptr, SearchReturn{&spare_searches}}, nullptr};
     choices.push_back(std::move(c));
     return choices.back();
   }
@@ -228,7 +243,7 @@ struct Proof::Machine {
     switch (f.kind) {
       case FrameKind::done: return true;
       case FrameKind::goal: return goal(f);
-      case FrameKind::route: return trace_call(h.text_of(f.name), f.args, f.out, f.next, f.depth);
+      case FrameKind::route: return trace_call(f.name, f.args, f.out, f.next, f.depth);
       case FrameKind::rule_exit: {
         if (f.out.at != 0) {
           const PRef head{f.pattern, f.node, f.cells};
@@ -328,7 +343,7 @@ struct Proof::Machine {
       }
       auto args = e.to_engine_args(g, f.env);
       if (!args) return false;
-      return trace_call(tag, *args, f.out, f.next, f.depth);
+      return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth);
     }
     if (n.kind == PKind::a) {
       if (*n.v.s == "true") {
@@ -337,15 +352,15 @@ struct Proof::Machine {
         return true;
       }
       set_out(f.out, sterm::a{*n.v.s});
-      return trace_call(*n.v.s, h.nil(), term{}, f.next, f.depth);
+      return trace_call(text_cell(g.p, n.v.s), h.nil(), term{}, f.next, f.depth);
     }
     if (n.kind == PKind::v) {
       auto cell = n.sub == 1 ? emember_name(h, f.env, *n.v.s) : var_cell(h, g, f.env);
       if (!cell) return false;
       const term value = h.deref(*cell);
       if (!h.is_form(value, Form::c)) return false;
-      const std::string_view tag = detail::need_text(h, h.field(value, 0), "a goal's tag");
-      return trace_call(tag, h.field(value, 1), f.out, f.next, f.depth);
+      detail::need_text(h, h.field(value, 0), "a goal's tag");
+      return trace_call(h.deref(h.field(value, 0)), h.field(value, 1), f.out, f.next, f.depth);
     }
     return false;
   }
@@ -411,11 +426,15 @@ struct Proof::Machine {
            e.builtins().is_user_defined(h.text_of(fname));
   }
 
-  bool trace_call(std::string_view name, term args, term out, std::uint32_t next, int depth) {
+  // A text cell of a pattern's text: the interned text itself, or a copy.
+  term text_cell(const Pattern* p, const std::string* t) { return p->interned() ? h.symbol(t) : h.text(*t); }
+
+  // `name`: the goal's tag, a text cell.
+  bool trace_call(term name, term args, term out, std::uint32_t next, int depth) {
     if (e.host().interrupts()) e.host().let_events_through();
     if (!e.host().trace_on()) return call(name, args, out, next, depth);
-    const term name_cell = h.text(name);
-    if (nondet_traced(name, args)) {
+    const term name_cell = name;
+    if (nondet_traced(h.text_of(name), args)) {
       const term sample = show_goal("Sample: ", name_cell, args);
       Frame ef;
       ef.name = name_cell;
@@ -429,7 +448,7 @@ struct Proof::Machine {
       of.next = next;
       return call(name, args, out, push_frame(of), depth);
     }
-    const bool logical = name == "l";
+    const bool logical = h.text_is(name, "l");
     const term text = show_goal(logical ? "Sample: " : "Try: ", name_cell, args);
     const std::uint32_t below = height();
     Frame ff;
@@ -454,7 +473,8 @@ struct Proof::Machine {
     return std::pair{h.field(inner, 0), h.field(inner, 1)};
   }
 
-  bool call(std::string_view name, term args, term out, std::uint32_t next, int depth) {
+  bool call(term name_cell, term args, term out, std::uint32_t next, int depth) {
+    const std::string_view name = h.text_of(name_cell);
     Builtins& b = e.builtins();
     const int comm_kind = name == "comm" ? 0 : name == "comm1" ? 1 : name == "comm2" ? 2 : -1;
     if (comm_kind >= 0) {
@@ -513,17 +533,19 @@ struct Proof::Machine {
         return true;
       }
     }
-    return rule_trial(name, args, out, next, depth);
+    return rule_trial(name_cell, args, out, next, depth);
   }
 
   // ---- Rule trial -----------------------------------------------------------------
 
-  bool rule_trial(std::string_view name, term args, term out, std::uint32_t next, int depth) {
+  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth) {
+    const std::string_view name = h.text_of(name_cell);
     if (depth >= kMaxRuleDepth) throw too_deep();
     const std::uint32_t cut = height();
     reset_vargenerator(h);
     KnowledgeBase& kb = e.knowledge_base();
-    GoalKey key;
+    GoalKey& key = goal_key;
+    key.clear();
     switch (goal_words(h, name, args, key)) {
       case GoalWords::not_a_sentence: return false;
       case GoalWords::ok: break;
@@ -541,24 +563,29 @@ struct Proof::Machine {
         }
         h.undo(m);
         if (!sentence) return false;
-        key.preds = pred_words(*sentence);
-        key.subjs = subj_words(*sentence);
-        key.objs = obj_words(*sentence);
+        key = words_key(pred_words(*sentence), subj_words(*sentence), obj_words(*sentence));
         break;
       }
     }
     goal_requirements(kb.clauses(), h, name, args, key);
-    auto search = kb.search(std::move(key));
+    std::unique_ptr<CandidateSearch> search;
+    if (spare_searches.empty()) {
+      search = std::make_unique<CandidateSearch>(kb.clauses());
+    } else {
+      search = std::move(spare_searches.back());
+      spare_searches.pop_back();
+    }
+    kb.start_search(*search, key);
     e.check_break();
     Frame tf;
-    tf.name = h.text(name);
+    tf.name = name_cell;
     tf.args = args;
     tf.out = out;
     tf.next = next;
     tf.cut = cut;
     tf.depth = depth;
     Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
-    c.search = std::move(search);
+    c.search.reset(search.release());
     return next_candidate();
   }
 
@@ -566,11 +593,10 @@ struct Proof::Machine {
   bool next_candidate() {
     Choice& c = choices.back();
     const Frame tf = frames[c.frame];
-    const std::string_view name = h.text_of(tf.name);
     while (const Record* r = c.search->next()) {
       count_step();
       const PNode& head = r->pattern.node(r->head);
-      if (head.kind != PKind::c || *head.v.s != name) continue;
+      if (head.kind != PKind::c || !h.text_equals(tf.name, head.v.s)) continue;
       const auto m = h.mark();
       const PRef hp{&r->pattern, r->head, h.fresh_block(r->pattern.slot_count())};
       const term env = h.fresh();
