@@ -1,7 +1,14 @@
-// The solver against SWI-Prolog: random pure programs with cut, disjunction
-// and negation, stored as clauses of the knowledge base and written as the
-// equivalent Prolog clauses; the solution sequences of each program's query
-// must be equal, in order.
+// The solver against SWI-Prolog: random programs with cut, disjunction and
+// negation, which also store and delete facts while they are proved,
+// stored as clauses of the knowledge base and written as the equivalent
+// Prolog clauses; the solution sequences of each program's query must be
+// equal, in order. And a few thousand facts asked with their arguments
+// bound.
+//
+// The facts a program stores and deletes are those of its predicate d,
+// which its rules call only through once/1: no call of d is open when d
+// changes, so the update view of the knowledge base and SWI-Prolog's give
+// the same solutions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,6 +40,10 @@ class Generator {
   };
   std::vector<Clause3> program(const S& prefix) {
     std::vector<Clause3> out;
+    for (int k = pick(0, 2); k > 0; --k) {
+      const S x = std::to_string(pick(0, 2)), y = std::to_string(pick(0, 2));
+      out.push_back({pred(prefix + "d", "i(" + x + "),i(" + y + ")"), "a(\"true\")", prefix + "d(" + x + "," + y + ")."});
+    }
     for (int p = 0; p < kPredicates; ++p) {
       const int n = pick(1, 3);
       for (int k = 0; k < n; ++k) out.push_back(clause(prefix, p));
@@ -56,12 +67,29 @@ class Generator {
     const Both a = arg(), b = arg();
     return {pred(name, a.stored + "," + b.stored), name + "(" + a.prolog + "," + b.prolog + ")"};
   }
+  // once(d(A, B)), assertz(d(x, y)) or retract(d(x, y)).
+  Both facts_goal(const S& prefix) {
+    const S d = prefix + "d";
+    const int kind = pick(0, 2);
+    if (kind == 0) {
+      const Both a = arg(), b = arg();
+      return {"c(\"call\",[" + body({pred(d, a.stored + "," + b.stored), cut()}) + "])",
+              "once(" + d + "(" + a.prolog + "," + b.prolog + "))"};
+    }
+    const int x = pick(0, 2), y = pick(0, 2);
+    const S xs = std::to_string(x), ys = std::to_string(y);
+    const S op = kind == 1 ? "assert" : "retract";
+    return {"c(\"comm2\",[comm(\"" + op + "\",[s(\"" + d + "\"),i(" + xs + "),i(" + ys + ")])])",
+            // retract/1 would delete the next fact again on backtracking.
+            S(kind == 1 ? "assertz" : "once(retract") + "(" + d + "(" + xs + "," + ys + "))" + (kind == 1 ? "" : ")")};
+  }
   Both goal(const S& prefix, int below, int depth) {
-    const int kind = depth > 0 ? pick(0, 6) : pick(0, 9);
+    const int kind = depth > 0 ? pick(0, 7) : pick(0, 10);
+    if (kind == 7 || kind == 10) return facts_goal(prefix);
     if (kind <= 4) return call(prefix, below);
     if (kind == 5) return {cut(), "!"};
     if (kind == 6) return {"a(\"true\")", "true"};
-    if (kind == 7) {
+    if (kind == 8) {
       const Both g = goal(prefix, below, depth + 1);
       return {"c(\"not\",[" + g.stored + "])", "\\+ (" + g.prolog + ")"};
     }
@@ -114,6 +142,28 @@ class DifferentialTest : public EngineTest {
     kb.close_kb();
     kb.open_kb(dir.file("differential.kbo"), extdb::Place::in_memory);
     indexing(true);
+    // assert(Name, X, Y) stores the fact Name(X, Y) at the end; retract
+    // deletes the first such fact, and fails when there is none.
+    builtins.handler = [this](Engine& e, std::string_view name, terml args) {
+      Heap& h = e.heap();
+      const auto items = h.elements(args).items;
+      if (items.size() != 3) return false;
+      const std::string fact = pred(std::string(h.text_of(h.field(items[0], 0))),
+                                    e.to_text(items[1]) + "," + e.to_text(items[2]));
+      const sterm head = generic(fact);
+      if (name == "assert") {
+        kb.insert_kb(1, "general", head, kTrue);
+        return true;
+      }
+      if (name != "retract") return false;
+      std::optional<Ref> first;
+      kb.clause("general", [&](const Clause& c) {
+        if (c.head == head && c.body == kTrue) first = c.ref;
+        return first.has_value();
+      });
+      if (!first) return false;
+      return kb.del_kb(*conv::sent_list(head), [&](const Clause& c) { return c.ref == *first; }) == 1;
+    };
   }
   // Our solutions of prefix p3(X, Y), one line each: "X Y", "_" for a free
   // value, and a last line "end".
@@ -150,6 +200,7 @@ TEST_F(DifferentialTest, RandomProgramsGiveTheSolutionsOfSwiPrologInOrder) {
     const S prefix = "g" + std::to_string(i) + "_";
     prefixes.push_back(prefix);
     for (int p = 0; p < kPredicates; ++p) prolog << ":- dynamic " << prefix << "p" << p << "/2.\n";
+    prolog << ":- dynamic " << prefix << "d/2.\n";
     S text;
     for (const auto& c : gen.program(prefix)) {
       clause(c.head, c.body);
@@ -177,6 +228,67 @@ TEST_F(DifferentialTest, RandomProgramsGiveTheSolutionsOfSwiPrologInOrder) {
     }
     const S mine = ours(prefixes[i]);
     ASSERT_EQ(mine, expected) << "program " << i << " differs:\n" << programs[i];
+  }
+}
+
+TEST_F(DifferentialTest, FactsAskedWithTheirArgumentsBoundAsSwiPrologGivesThem) {
+  if (std::system("swipl --version > /dev/null 2>&1") != 0)
+    FAIL() << "swipl is not installed (scripts/install-deps installs swi-prolog-nox)";
+  // 3,000 facts big(A, B) with A in 0..59 and B in 0..99, and questions
+  // with one argument bound, both, and none.
+  std::mt19937 rng(7);
+  std::ostringstream prolog;
+  prolog << ":- dynamic big/2.\n";
+  for (int i = 0; i < 3000; ++i) {
+    const int a = static_cast<int>(rng() % 60), b = static_cast<int>(rng() % 100);
+    clause(pred("big", "i(" + std::to_string(a) + "),i(" + std::to_string(b) + ")"));
+    prolog << "big(" << a << "," << b << ").\n";
+  }
+  // Each argument: a variable's name, or a number.
+  struct Ask {
+    S x, y;
+  };
+  const std::vector<Ask> asks = {{"7", "Y"}, {"X", "42"}, {"7", "42"}, {"59", "Y"}, {"X", "100"}, {"X", "X"}};
+  const auto stored = [](const S& a) { return a[0] >= '0' && a[0] <= '9' ? "i(" + a + ")" : var(a); };
+  prolog << "out(V) :- ( integer(V) -> write(V) ; write('_') ).\n"
+         << "ask(G, X, Y) :- forall(G, (out(X), write(' '), out(Y), nl)), write(end), nl.\n"
+         << "main :- ";
+  for (std::size_t k = 0; k < asks.size(); ++k)
+    prolog << (k ? ", " : "") << "ask(big(" << asks[k].x << "," << asks[k].y << "), " << asks[k].x << ", "
+           << asks[k].y << ")";
+  prolog << ".\n";
+  const S file = dir.file("big.pl");
+  std::ofstream(file) << prolog.str();
+  const S theirs = run_swipl(file);
+  ASSERT_FALSE(theirs.empty()) << "swipl gave no output";
+  std::istringstream their_lines(theirs);
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.x + "," + a.y);
+    S expected, line;
+    while (std::getline(their_lines, line)) {
+      expected += line + "\n";
+      if (line == "end") break;
+    }
+    S mine;
+    const auto m = heap.mark();
+    {
+      const binding_list env = heap.fresh();
+      const sterm goal = generic(pred("big", stored(a.x) + "," + stored(a.y)));
+      Proof p(engine, goal, env);
+      while (p.next()) {
+        for (int k = 0; k < 2; ++k) {
+          const S& arg = k == 0 ? a.x : a.y;
+          S text = arg;
+          if (arg[0] < '0' || arg[0] > '9') {
+            const term value = heap.deref(*emember_name(heap, env, "@" + arg));
+            text = heap.is_form(value, Form::i) ? std::to_string(heap.int_of(heap.field(value, 0))) : S("_");
+          }
+          mine += text + (k == 0 ? " " : "\n");
+        }
+      }
+    }
+    heap.release(m);
+    EXPECT_EQ(mine + "end\n", expected);
   }
 }
 

@@ -58,6 +58,7 @@ class TestBuiltins : public Builtins {
     for (term a : e.heap().elements(args).items) text += " " + e.to_text(a);
     commands.push_back(text);
     if (on_command) on_command(name);
+    if (handler) return handler(e, name, args);
     return name == "write" || name == "store";
   }
   std::optional<term> function(Engine& e, std::string_view name, terml args) override {
@@ -79,6 +80,8 @@ class TestBuiltins : public Builtins {
 
   std::vector<std::string> commands, calls;
   std::function<void(std::string_view)> on_command;
+  // When set, decides every command (instead of "write" and "store").
+  std::function<bool(Engine&, std::string_view, terml)> handler;
   std::map<std::string, sterm> values;  // function name -> its value
   int repeats = 0;
 };
