@@ -170,6 +170,13 @@ bool is_order(const std::optional<sent>& x) {
   return s && s->type->is<senttype::o>();
 }
 
+// A statement of a subject alone ("Continue." or "Praise Ann." read as a
+// name).
+bool has_no_predicate(const std::optional<sent>& x) {
+  const auto* s = x ? x->get_if<sent::s>() : nullptr;
+  return s && s->predicate->is<predp::n>();
+}
+
 // Whether the name made from the first word holds the capitalised words
 // after it too ("United Kingdom", "Big Ben").
 bool name_of_several_words(const SentenceRead& by_name) {
@@ -180,21 +187,25 @@ bool name_of_several_words(const SentenceRead& by_name) {
 // Which reading of a capitalised first word is tried first.
 //  1. A closed-class word is the word ("Is John tall?", "The dog ...",
 //     "Does Anna Smith sing?").
-//  2. A run of two or more capitalised words is one proper name ("United
+//  2. A word that makes an order where the name makes a subject without a
+//     predicate is the word ("Continue.", "Praise Ann.").
+//  3. A run of two or more capitalised words is one proper name ("United
 //     Kingdom borders Ireland.", "Big Ben is old.").
-//  3. An inflected form is the word ("Dogs are animals!").
-//  4. A word that makes an order (its verb in the base form) is the word,
+//  4. An inflected form is the word ("Dogs are animals!").
+//  5. A word that makes an order (its verb in the base form) is the word,
 //     unless it is a name of the dictionary's names list ("Forget rules.",
 //     "Turn on trace." are orders; "Bob runs.", "Mark reads books." are
 //     statements about Bob and Mark).
-//  5. Otherwise the name.
+//  6. Otherwise the name.
 bool word_preferred(std::string_view lower, const std::vector<lexicon::Reading>& found,
-                    const SentenceRead& by_name, const std::optional<sent>& by_word,
-                    WordSource& dict) {
+                    const SentenceRead& by_name, const std::optional<sent>& name_reading,
+                    const std::optional<sent>& by_word, WordSource& dict) {
   if (closed_class(lower, found)) return true;
+  const bool order = is_order(by_word);
+  if (order && has_no_predicate(name_reading)) return true;
   if (name_of_several_words(by_name)) return false;
   if (inflected(found)) return true;
-  return is_order(by_word) && !dict.is_name(lower);
+  return order && !dict.is_name(lower);
 }
 
 }  // namespace
@@ -245,7 +256,7 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
   };
   Candidate by_name = candidate(std::move(as_typed));
   Candidate by_word = candidate(std::move(as_word));
-  const bool word_first = word_preferred(lower, found, by_name.read, by_word.x, dict);
+  const bool word_first = word_preferred(lower, found, by_name.read, by_name.x, by_word.x, dict);
   Candidate& preferred = word_first ? by_word : by_name;
   Candidate& other = word_first ? by_name : by_word;
   Candidate& chosen = preferred.x || !other.x ? preferred : other;

@@ -175,6 +175,8 @@ TEST_F(ReadingsTable, StarterDictionaryCapitalisedOrdersAndNames) {
       {"Erase knowledge.", kOrder},
       {"Turn on trace.", kOrder},
       {"Open the door.", kOrder},
+      {"Praise Ann.", kOrder},
+      {"Call John Smith.", kOrder},
       {"Bill likes Mary.", kStatement},
       {"Mark reads books.", kStatement},
       {"Bob runs.", kStatement},
