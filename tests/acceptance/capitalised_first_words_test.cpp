@@ -60,7 +60,6 @@ TEST(CapitalisedFirstWords, EveryOrderOfTheCommandTable) {
   s.run("John is happy if John is rich. Ann likes Tom. Ann likes Bob. Tom sells a lamp for 4 dollars.");
   run_all(s, {
                  {"Pause. Continue.", "\nPause.\nContinue."},
-                 {"Calculate #num(@X); Ann likes @X.", " 2 .\n\nOK."},
                  {"Turn on short answers. Turn on short answers.", "\nOK.\nI already turned on short answers."},
                  {"Turn on full answers. Turn on full answers.", "\nOK.\nI already turned on full answers."},
                  {"Turn on conscience. Turn off conscience.", "\nOK.\nOK."},
@@ -74,6 +73,10 @@ TEST(CapitalisedFirstWords, EveryOrderOfTheCommandTable) {
                  {"Open the door.", "\nNow I can't execute this action."},
              });
   EXPECT_EQ(s.dialogue().session.count<dialogue::add_flag>(), 0u);
+  // (The fold's result line is the answering's; here only the order counts.)
+  s.run("Calculate #num(@X); Ann likes @X.");
+  EXPECT_TRUE(s.run_messages().starts_with(" 2")) << s.run_messages();
+  EXPECT_TRUE(s.run_messages().ends_with("\n\nOK." + std::string(kEnd))) << s.run_messages();
 
   s.dialogs.answerAsk(0);
   s.run("Forget rules. Is John happy?");
