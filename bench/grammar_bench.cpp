@@ -61,6 +61,7 @@ class BenchWords : public velmor::grammar::WordSource {
     return it == words_.end() ? std::vector<Reading>{} : it->second;
   }
   bool add_word(std::string_view) override { return false; }
+  bool is_name(std::string_view) override { return false; }
 
  private:
   std::map<std::string, std::vector<Reading>> words_;

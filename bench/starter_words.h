@@ -24,6 +24,7 @@ class StarterWords : public grammar::WordSource, public grammar::FormSource {
     return rs;
   }
   bool add_word(std::string_view) override { return false; }
+  bool is_name(std::string_view w) override { return dic_.is_name(std::string(w)); }
   std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
                                         int form_no) override {
     return forms_.check_form(base, part, form_no);

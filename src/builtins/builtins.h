@@ -18,7 +18,6 @@
 
 #include "builtins/clock.h"
 #include "builtins/user_files.h"
-#include "builtins/waits.h"
 #include "grammar/sterm.h"
 #include "knowledge_base/engine_term.h"
 #include "platform_layer/core/function_ref.h"
@@ -41,6 +40,9 @@ class Engine;
 }
 namespace velmor::graphics {
 class Graphics;
+}
+namespace velmor::gui {
+class WaitPump;
 }
 
 namespace velmor::builtins {
@@ -78,8 +80,7 @@ struct BuiltinsEnv {
 
 class Builtins {
  public:
-  // `pump`: the clock and event passes of waits; nullptr for the GUI's.
-  explicit Builtins(BuiltinsEnv env, gui::WaitPump* pump = nullptr);
+  explicit Builtins(BuiltinsEnv env);
   ~Builtins();
   Builtins(const Builtins&) = delete;
   Builtins& operator=(const Builtins&) = delete;
@@ -119,14 +120,9 @@ class Builtins {
   // the arithmetic value of wait_t's argument and the text of a term;
   // nullptr for a call made outside a proof.
   kb::Engine* engine = nullptr;
-  // The pump of the waits and animation steps; use_pump puts another in
-  // its place (nullptr: the GUI's again). REQUIRES: it outlives its use.
-  gui::WaitPump& pump() { return *pump_; }
-  void use_pump(gui::WaitPump* pump);
-
- private:
-  std::unique_ptr<gui::GuiPump> gui_pump_;
-  gui::WaitPump* pump_;
+  // The pump of the waits and animation steps: the dialogue's
+  // (Dialogue::pump).
+  gui::WaitPump& pump();
 };
 
 }  // namespace velmor::builtins

@@ -41,21 +41,9 @@ constexpr std::array kCalls{
 
 }  // namespace
 
-Builtins::Builtins(BuiltinsEnv e, gui::WaitPump* pump) : env(std::move(e)), pump_(pump) {
-  if (pump_ == nullptr) {
-    gui_pump_ = std::make_unique<gui::GuiPump>(env.state.gui());
-    pump_ = gui_pump_.get();
-  }
-}
+Builtins::Builtins(BuiltinsEnv e) : env(std::move(e)) {}
 
-void Builtins::use_pump(gui::WaitPump* pump) {
-  if (pump != nullptr) {
-    pump_ = pump;
-    return;
-  }
-  if (!gui_pump_) gui_pump_ = std::make_unique<gui::GuiPump>(env.state.gui());
-  pump_ = gui_pump_.get();
-}
+gui::WaitPump& Builtins::pump() { return env.dialogue.pump(); }
 
 Builtins::~Builtins() {
   if (record_db_open && env.records != nullptr) env.records->close_db();

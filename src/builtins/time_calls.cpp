@@ -61,7 +61,7 @@ VELMOR_BUILTIN(beep) {
 }
 
 VELMOR_BUILTIN(wait) {
-  wait_tim(b.env.dialogue.session, b.pump());
+  b.env.dialogue.wait_tim();
   return h.str("");
 }
 

@@ -4,7 +4,6 @@
 #include "command_execution/forecasts.h"
 
 #include "builtins/numeric.h"
-#include "builtins/waits.h"
 #include "command_execution/command_execution.h"
 #include "command_execution/execute_impl.h"
 #include "english_writer/english_writer.h"
@@ -140,14 +139,13 @@ std::optional<std::string> forecast(CommandExecution& x, const std::string& mode
   // leaves no loop switched on.
   s.replace(dialogue::wait_t{builtins::seconds_to_hundredths(seconds)});
   const FlagScope<modell_flag> loop(s);
-  gui::GuiPump pump(d.gui());
   for (;;) {
     const bool broke = forecast_step(x) == Step::broke;
     d.gui().processEvents();
     // Break ends the loop: break_flag stays set until the next GO, so every
     // later step would only say "Break." again.
     if (broke || s.contains<break_flag>()) break;
-    builtins::wait_tim(s, pump);
+    d.wait_tim();
     if (!s.contains<modell_flag>() || s.contains<break_flag>()) break;
   }
   return std::string();

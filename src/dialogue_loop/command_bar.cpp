@@ -221,9 +221,17 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
         ~Wake() { d.wake_waits(); }
       } wake{d};
       try {
-        return d.reaction_->ehandler(d, "timer", facts::Term::integer(e.id));
+        const bool proved = d.reaction_->ehandler(d, "timer", facts::Term::integer(e.id));
+        tick_errors.erase(e.id);
+        return proved;
       } catch (const std::exception& ex) {
         d.write_line(std::string("Error in the timer rules: ") + ex.what());
+        if (++tick_errors[e.id] >= kMaxTimerErrors) {
+          tick_errors.erase(e.id);
+          win.stopTimer(e.id);
+          d.write_line("Timer " + std::to_string(e.id) + " is stopped: its rules failed " +
+                       std::to_string(kMaxTimerErrors) + " times in a row.");
+        }
         return true;
       }
     }

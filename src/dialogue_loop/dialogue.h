@@ -34,6 +34,10 @@ struct sent;
 namespace velmor::lexicon {
 class Dictionary;
 }  // namespace velmor::lexicon
+namespace velmor::gui {
+class GuiPump;
+class WaitPump;
+}  // namespace velmor::gui
 
 namespace velmor::dialogue {
 
@@ -87,6 +91,9 @@ inline constexpr std::string_view kPleaseWait = "Please wait...";
 // A sentence longer than this is refused with a message: the tokenizer and
 // the parser are not made for megabytes of text without an end mark.
 inline constexpr std::size_t kMaxSentenceBytes = 100000;
+// A timer whose ehandler rules fail with an error this many ticks in a row
+// is stopped, with one message saying so.
+inline constexpr int kMaxTimerErrors = 3;
 
 class Dialogue {
  public:
@@ -181,6 +188,15 @@ class Dialogue {
   // Every running wait tests its condition again: called by whatever may
   // end one (the Trace bar's buttons, the end of a nested run).
   void wake_waits() { waits_.resume(); }
+  // The one wait pump: the clock and event passes of every timed wait (the
+  // built-ins' wait, the modelling loop, the pauses of a told chain, the
+  // drawing's animation steps). The GUI's, unless use_pump put another in
+  // its place (nullptr: the GUI's again). REQUIRES: a pump given outlives
+  // its use.
+  gui::WaitPump& pump();
+  void use_pump(gui::WaitPump* pump) { pump_ = pump; }
+  // The timed wait of wait_t on the pump (dialogue_loop/timed_wait.h).
+  void wait_tim();
   // Break: break_flag, and every wait ends.
   void request_break();
 
@@ -231,6 +247,8 @@ class Dialogue {
   PeerLink* peer_ = nullptr;
   int runs_ = 0;
   kb::TraceWait waits_;
+  std::unique_ptr<gui::GuiPump> gui_pump_;
+  gui::WaitPump* pump_ = nullptr;
   std::unique_ptr<RunState> run_;
   std::unique_ptr<Windows> windows_;
   std::string saved_semantics_;

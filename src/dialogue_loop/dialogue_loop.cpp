@@ -5,6 +5,7 @@
 
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/driver_impl.h"
+#include "dialogue_loop/timed_wait.h"
 #include "dialogue_loop/windows_impl.h"
 #include "grammar/tokenizer.h"
 #include "platform_layer/core/runtime_error.h"
@@ -138,6 +139,14 @@ Dialogue::Dialogue(DialogueEnv env)
       windows_(std::make_unique<Windows>(*this)) {}
 
 Dialogue::~Dialogue() = default;
+
+gui::WaitPump& Dialogue::pump() {
+  if (pump_ != nullptr) return *pump_;
+  if (!gui_pump_) gui_pump_ = std::make_unique<gui::GuiPump>(gui());
+  return *gui_pump_;
+}
+
+void Dialogue::wait_tim() { dialogue::wait_tim(session, pump()); }
 
 void Dialogue::write_line(std::string_view text) {
   output().write("\n");

@@ -2,6 +2,7 @@
 // the editor windows, with their event handlers.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -64,6 +65,9 @@ struct Dialogue::Windows {
   // comes meanwhile (a wait lets ticks through) is dropped, so that a
   // handler slower than its timer does not nest without end.
   std::set<int> ticking;
+  // The errors in a row of each timer's rules; at kMaxTimerErrors the timer
+  // is stopped, so that faulty rules do not write their error forever.
+  std::map<int, int> tick_errors;
 
   // The editors.
   gui::Window& create_editor(gui::MainWindow& parent, EditorKind kind, const std::string& text,

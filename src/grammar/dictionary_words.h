@@ -30,6 +30,10 @@ class DictionaryWords final : public WordSource {
   // false when the user declined.
   bool add_word(std::string_view as_typed) override;
 
+  bool is_name(std::string_view lower_word) override {
+    return dic_.is_name(std::string(lower_word));
+  }
+
  private:
   lexicon::Dictionary& dic_;
   gui::Questions& questions_;

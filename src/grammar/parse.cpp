@@ -118,6 +118,7 @@ class QuietWords final : public WordSource {
     return dict_.lookup(lower_word);
   }
   bool add_word(std::string_view) override { return false; }
+  bool is_name(std::string_view lower_word) override { return dict_.is_name(lower_word); }
 
  private:
   WordSource& dict_;
@@ -134,8 +135,10 @@ bool is_question_adverb(std::string_view base) {
   return false;
 }
 
-// Whether a first word with these readings is rather the word than a name.
-bool closed_or_inflected(std::string_view lower, const std::vector<lexicon::Reading>& found) {
+// Whether a first word with these readings is a closed-class word: an
+// article, pronoun, preposition, conjunction, particle, auxiliary or modal
+// verb, question word, "there" or "not".
+bool closed_class(std::string_view lower, const std::vector<lexicon::Reading>& found) {
   using lexicon::PartKind;
   if (lower == "not") return true;
   for (const lexicon::Reading& r : found) {
@@ -153,9 +156,13 @@ bool closed_or_inflected(std::string_view lower, const std::vector<lexicon::Read
         break;
       default: break;
     }
-    if (r.form_no >= 2) return true;
   }
   return false;
+}
+
+// Whether one of the readings is an inflected form (a plural, a past, ...).
+bool inflected(const std::vector<lexicon::Reading>& found) {
+  return std::any_of(found.begin(), found.end(), [](const lexicon::Reading& r) { return r.form_no >= 2; });
 }
 
 bool is_order(const std::optional<sent>& x) {
@@ -163,38 +170,42 @@ bool is_order(const std::optional<sent>& x) {
   return s && s->type->is<senttype::o>();
 }
 
-// A statement of a subject alone ("Continue." read as a name).
+// A statement of a subject alone ("Continue." or "Praise Ann." read as a
+// name).
 bool has_no_predicate(const std::optional<sent>& x) {
   const auto* s = x ? x->get_if<sent::s>() : nullptr;
   return s && s->predicate->is<predp::n>();
 }
 
-// The first verb phrase of a statement's predicate.
-const verbp1::vp* first_verb_phrase(const std::optional<sent>& x) {
-  const auto* s = x ? x->get_if<sent::s>() : nullptr;
-  const auto* p = s ? s->predicate->get_if<predp::p>() : nullptr;
-  const auto* vps = p ? p->vps->get_if<verbp::vp>() : nullptr;
-  if (vps == nullptr || vps->chain.links.empty()) return nullptr;
-  return vps->chain.links.front().elem->get_if<verbp1::vp>();
+// Whether the name made from the first word holds the capitalised words
+// after it too ("United Kingdom", "Big Ben").
+bool name_of_several_words(const SentenceRead& by_name) {
+  const auto* p = by_name.tokens.tokens[0].get_if<onetok::p>();
+  return p != nullptr && p->names.size() >= 2;
 }
 
-// A statement about the name whose verb does not agree with one person: the
-// bare form ("ADD answer."), which a name before it never takes.
-bool verb_disagrees_with_name(const std::optional<sent>& x) {
-  const verbp1::vp* vp = first_verb_phrase(x);
-  const auto* verb = vp ? vp->verb->get_if<words1::w>() : nullptr;
-  return verb != nullptr && verb->form == 1 && verb->surface == verb->base;
-}
-
-// A first word that the dictionary knows only as a verb ("forget", "add")
-// before a statement whose verb carries a phrase with a preposition
-// ("FORGET rules from sports."): the order reads the same words.
-bool verb_only_before_phrase(const std::vector<lexicon::Reading>& found, const std::optional<sent>& by_name) {
-  const bool only_verb = !found.empty() && std::all_of(found.begin(), found.end(), [](const lexicon::Reading& r) {
-                           return r.part.kind == lexicon::PartKind::v;
-                         });
-  const verbp1::vp* vp = only_verb ? first_verb_phrase(by_name) : nullptr;
-  return vp != nullptr && (!vp->indirect->is<indirobj::n>() || !vp->modifiers->is<adv_m::n>());
+// Which reading of a capitalised first word is tried first.
+//  1. A closed-class word is the word ("Is John tall?", "The dog ...",
+//     "Does Anna Smith sing?").
+//  2. A word that makes an order where the name makes a subject without a
+//     predicate is the word ("Continue.", "Praise Ann.").
+//  3. A run of two or more capitalised words is one proper name ("United
+//     Kingdom borders Ireland.", "Big Ben is old.").
+//  4. An inflected form is the word ("Dogs are animals!").
+//  5. A word that makes an order (its verb in the base form) is the word,
+//     unless it is a name of the dictionary's names list ("Forget rules.",
+//     "Turn on trace." are orders; "Bob runs.", "Mark reads books." are
+//     statements about Bob and Mark).
+//  6. Otherwise the name.
+bool word_preferred(std::string_view lower, const std::vector<lexicon::Reading>& found,
+                    const SentenceRead& by_name, const std::optional<sent>& name_reading,
+                    const std::optional<sent>& by_word, WordSource& dict) {
+  if (closed_class(lower, found)) return true;
+  const bool order = is_order(by_word);
+  if (order && has_no_predicate(name_reading)) return true;
+  if (name_of_several_words(by_name)) return false;
+  if (inflected(found)) return true;
+  return order && !dict.is_name(lower);
 }
 
 }  // namespace
@@ -245,11 +256,7 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
   };
   Candidate by_name = candidate(std::move(as_typed));
   Candidate by_word = candidate(std::move(as_word));
-  const bool word_first =
-      closed_or_inflected(lower, found) ||
-      (is_order(by_word.x) &&
-       (has_no_predicate(by_name.x) || verb_disagrees_with_name(by_name.x) ||
-        verb_only_before_phrase(found, by_name.x)));
+  const bool word_first = word_preferred(lower, found, by_name.read, by_name.x, by_word.x, dict);
   Candidate& preferred = word_first ? by_word : by_name;
   Candidate& other = word_first ? by_name : by_word;
   Candidate& chosen = preferred.x || !other.x ? preferred : other;

@@ -93,10 +93,13 @@ struct SentenceRead {
 // capitalised words after it) and as that dictionary word (split off from
 // them). The word is preferred when it is a closed-class word (article,
 // pronoun, preposition, conjunction, particle, auxiliary or modal verb,
-// question word, "there", "not") or an inflected form, or when the sentence
-// is an order with the word and has no predicate with the name; otherwise
-// the name is preferred. The preferred reading is taken when it reads,
-// else the other one. The second tokenizing asks nothing and writes
+// question word, "there", "not"), or when the sentence is an order with
+// the word and has no predicate with the name; else the name when
+// capitalised words follow the first word (one name of several words);
+// else the word when it is an inflected form, or when the sentence is an
+// order with the word and the word is no name of the dictionary's names
+// list (`dict.is_name`); otherwise the name. The preferred reading is taken when it reads, else
+// the other one. The second tokenizing asks nothing and writes
 // nothing; the first word's readings are added to `readings`. Messages are
 // written as by tokl and SentenceParser::parse; a grammar limit reached by
 // a reading throws as parse does when no reading reads.

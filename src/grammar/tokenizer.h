@@ -26,6 +26,9 @@ class WordSource {
   // The add-word dialogue for `as_typed`. True when the user added the word
   // (the tokenizer then looks it up again), false when the user refused.
   virtual bool add_word(std::string_view as_typed) = 0;
+  // Whether `lower_word` is a proper name of the dictionary's names list
+  // (read_sentence asks it of a capitalised first word).
+  virtual bool is_name(std::string_view lower_word) = 0;
 };
 
 // ---- The next-token step ----------------------------------------------------

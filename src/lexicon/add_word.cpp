@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kAlreadyThere = " This word is already in the dictionary!";
 constexpr const char* kTooLong = " This word is too long for the dictionary!";
+constexpr const char* kAlreadyName = " This name is already in the dictionary!";
 
 class Conversation {
  public:
@@ -30,7 +31,8 @@ class Conversation {
     auto it = f->find("text");
     return it == f->end() ? "" : it->second;
   }
-  std::optional<Part> next_part(std::string& rest);
+  std::optional<Part> next_part(const std::string& word, std::string& rest);
+  void store_name(const std::string& word);
   std::optional<Part> check_doubling(const std::string& word, const Part& part);
   std::optional<Part> show_w_forms(const std::string& word, Part part);
   std::vector<std::pair<int, std::string>> ch_forms(const std::string& word, const Part& part);
@@ -94,8 +96,14 @@ Part modify_anom(Part part, int entry) {
   return part;
 }
 
-std::optional<Part> Conversation::next_part(std::string& rest) {
+// The code "name" puts the word in the names list on the way; the next
+// part of speech is then read.
+std::optional<Part> Conversation::next_part(const std::string& word, std::string& rest) {
   while (auto tok = cut_token(rest)) {
+    if (*tok == "name") {
+      store_name(word);
+      continue;
+    }
     std::optional<Part> p = restore_part1(*tok);
     if (!p) continue;
     if (p->kind == PartKind::pro) {
@@ -177,6 +185,14 @@ std::optional<Part> Conversation::show_w_forms(const std::string& word, Part par
   }
 }
 
+void Conversation::store_name(const std::string& word) {
+  if (word.size() > kMaxKeyBytes) {
+    line(kTooLong);
+    return;
+  }
+  if (!dic_.add_name(word)) line(kAlreadyName);
+}
+
 void Conversation::store(const std::string& word, const Part& part) {
   std::vector<SourceForm> records;
   dic_.rules().clear_an();
@@ -205,12 +221,13 @@ void Conversation::run(const std::string& typed) {
   line("               neg'ative),");
   out_.write("\n");
   line(" You can join several part names with spaces between them.");
+  line(" name - a personal name: a capitalised first word then reads as the name.");
   std::string codes = inpline("Add word",
                               " Input part of speech >>\n\nv-verb, n-noun, a-adjective, adv-adverb,\n"
                               "p-preposition, c-conjunction, pro-pronoun.\n\n"
                               "You can join several part names with spaces between them.",
                               "");
-  while (std::optional<Part> part = next_part(codes)) {
+  while (std::optional<Part> part = next_part(word, codes)) {
     std::optional<Part> doubled = check_doubling(word, *part);
     if (!doubled) continue;
     w_an_.clear();

@@ -1,6 +1,7 @@
 // The add-word dialogue: offers to add a word the dictionary lacks, takes
 // its base form and parts of speech, the doubling of its final consonant
-// and corrections of its forms, and stores it.
+// and corrections of its forms, and stores it. The code "name" among the
+// parts puts the word in the dictionary's names list.
 //
 // Questions go through gui::Questions. The three dialogs of the dialogue
 // driver are asked as custom dialogs:

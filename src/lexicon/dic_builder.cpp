@@ -48,15 +48,21 @@ BuildResult build_dictionary(Dictionary& dic, const std::vector<NamedSource>& so
   for (const NamedSource& src : sources) {
     for (const SourceEntry& e : parse_dic_source(src.text, src.name)) {
       ComputedEntry c = compute_entry(e, dic.letters(), src.name);
-      if (!seen.insert({c.base, part_text(c.part)}).second)
-        throw SourceError(src.name + ":" + std::to_string(e.line) + ": " + c.base + " " +
-                          part_text(c.part) + " is given twice");
+      const std::string part = c.name ? "name" : part_text(c.part);
+      if (!seen.insert({c.base, part}).second)
+        throw SourceError(src.name + ":" + std::to_string(e.line) + ": " + c.base + " " + part +
+                          " is given twice");
       computed.emplace_back(src.name, std::move(c));
     }
   }
   dic.create_in_memory();
   BuildResult result;
   for (const auto& [name, c] : computed) {
+    if (c.name) {
+      dic.add_name(c.base, false);
+      ++result.names;
+      continue;
+    }
     dic.add_word_in_order(c.base, c.part, c.records);
     ++result.entries;
     result.records += c.records.size();

@@ -26,6 +26,7 @@ struct BuildOptions {
 struct BuildResult {
   std::size_t entries = 0;
   std::size_t records = 0;
+  std::size_t names = 0;  // proper names put in the names list
   // Every failed check, one line each; empty when the dictionary is sound.
   std::vector<std::string> problems;
 };

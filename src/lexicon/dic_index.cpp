@@ -13,14 +13,11 @@ constexpr const char* kAnomsChain = "anoms";
 }  // namespace
 
 DicIndex DicIndex::open(extdb::Database& parts, extdb::Database& words,
-                        std::array<extdb::TreeHandle, 3> trees) {
+                        std::array<extdb::TreeHandle, 4> trees) {
   DicIndex index;
   index.words_ = &words;
-  for (std::size_t t = 0; t < trees.size(); ++t) {
-    index.trees_[t].handle = trees[t];
-    index.trees_[t].key_length = std::min<std::uint32_t>(
-        words.tree_stats(trees[t]).key_length, static_cast<std::uint32_t>(kMaxKeyBytes));
-  }
+  for (std::size_t t = 0; t < trees.size(); ++t)
+    if (trees[t].id != 0) index.attach(static_cast<Tree>(t), trees[t]);
   parts.chain_terms(kPartsChain, [&](extdb::Ref r, const facts::Term& term) {
     std::optional<Part> p = part_from_term(term);
     if (!p) throw extdb::FileError("the dictionary's parts file holds a term that is no part");
@@ -36,9 +33,17 @@ DicIndex DicIndex::open(extdb::Database& parts, extdb::Database& words,
   return index;
 }
 
+void DicIndex::attach(Tree t, extdb::TreeHandle handle) {
+  KeyTree& kt = trees_[t];
+  kt.handle = handle;
+  kt.key_length = std::min<std::uint32_t>(words_->tree_stats(handle).key_length,
+                                          static_cast<std::uint32_t>(kMaxKeyBytes));
+  kt.keys.clear();
+}
+
 const DicIndex::Refs& DicIndex::refs(Tree t, std::string_view key) {
   KeyTree& kt = trees_[t];
-  if (!words_ || key.size() > kt.key_length) return none_;
+  if (!words_ || kt.handle.id == 0 || key.size() > kt.key_length) return none_;
   if (auto it = kt.keys.find(key); it != kt.keys.end()) return it->second;
   // The first entry with the key, then those after it while the key holds.
   Refs refs;

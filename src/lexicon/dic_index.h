@@ -1,5 +1,5 @@
-// The open dictionary held in process for lookup: the entries of its three
-// trees by key, and the part terms and records they refer to, decoded.
+// The open dictionary held in process for lookup: the entries of its trees
+// by key, and the part terms and records they refer to, decoded.
 #pragma once
 
 #include <array>
@@ -28,21 +28,27 @@ namespace velmor::lexicon {
 // 40 ms for the starter dictionary: too slow for start-up.)
 class DicIndex {
  public:
-  enum Tree { ndic, andic1, andic2 };
+  // names: the proper names of the word file (key -> its record in chain
+  // "names"); a word file made before the names list has no such tree.
+  enum Tree { ndic, andic1, andic2, names };
   using Refs = std::vector<extdb::Ref>;
 
   // An index of nothing: every key has no references.
   DicIndex() = default;
 
   // The index of the open pair `parts` / `words` with the trees `trees`
-  // (ndic, andic1, andic2). Decodes the terms of chain "parts" of `parts`
+  // (ndic, andic1, andic2, names; a names handle with id 0 for a word file
+  // without that tree: every name key then has no references). Decodes the terms of chain "parts" of `parts`
   // and chain "anoms" of `words`. Throws extdb::FileError when one of them
   // does not decode (the pair is damaged), extdb::Error when the databases
   // cannot be read.
   // REQUIRES: both databases and the trees stay open while the index is
   // used; the dictionary replaces the index when it closes them.
   static DicIndex open(extdb::Database& parts, extdb::Database& words,
-                       std::array<extdb::TreeHandle, 3> trees);
+                       std::array<extdb::TreeHandle, 4> trees);
+
+  // Reads tree `t` from now on through `handle` (a tree made after opening).
+  void attach(Tree t, extdb::TreeHandle handle);
 
   // The references stored under `key` in tree `t`, in the engine's order
   // (references ascending). Empty for a key longer than the tree's key
@@ -77,7 +83,7 @@ class DicIndex {
   };
 
   extdb::Database* words_ = nullptr;
-  std::array<KeyTree, 3> trees_;
+  std::array<KeyTree, 4> trees_;
   Refs none_;
   std::unordered_map<std::uint32_t, Part> parts_;
   std::unordered_map<std::uint32_t, Anom> anoms_;

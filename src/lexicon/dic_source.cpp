@@ -79,6 +79,14 @@ bool parse_dic_source_line(std::string_view line, const std::string& name, int l
   e.line = line_no;
   check_key(fields[0], "word", name, line_no);
   e.base = std::string(fields[0]);
+  if (fields[1] == "name") {
+    if (fields.size() > 2)
+      fail(name, line_no, "'name' takes no forms, got '" + std::string(fields[2]) + "'");
+    e.name = true;
+    e.part = Part::simple(PartKind::unknown);
+    out = std::move(e);
+    return true;
+  }
   std::optional<Part> part = parse_part(fields[1]);
   if (!part) fail(name, line_no, "unknown part of speech '" + std::string(fields[1]) + "'");
   e.part = *part;
@@ -124,7 +132,7 @@ std::vector<SourceEntry> parse_dic_source(std::string_view text, const std::stri
 
 ComputedEntry compute_entry(const SourceEntry& entry, const LetterClasses& letters,
                             const std::string& name) {
-  ComputedEntry out{entry.base, entry.part, {}};
+  ComputedEntry out{entry.base, entry.part, {}, entry.name};
   const PartKind kind = entry.part.kind;
   if (kind != PartKind::v && kind != PartKind::n && kind != PartKind::adj &&
       kind != PartKind::adv)

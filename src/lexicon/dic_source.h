@@ -12,9 +12,12 @@
 //
 // BASE  the base word, stored as the key in full. It must be lower-case
 //       (no ASCII capital) and hold no blank; at most kMaxKeyBytes bytes.
-// PART  one of:  v  n  adj  adv  pre  c  pt  art(TEXT)  pro(TEXT)
+// PART  one of:  v  n  adj  adv  pre  c  pt  art(TEXT)  pro(TEXT)  name
 //       TEXT may be written bare or in double quotes: pro(rel) and
 //       pro("rel") are the same; pro() is the empty group. No blank inside.
+//       "name" is no part of speech: it puts BASE in the dictionary's list
+//       of proper names (a capitalised first word that is one reads as the
+//       name), and gives the word no reading.
 // REF   one of, in any order (only for v, n, adj, adv):
 //       K=FORM  the true form number K of the word is FORM (K from 2 to 5
 //               for verbs, 2 to 9 for "be", 2 for nouns, 2 and 3 for
@@ -35,6 +38,7 @@
 //   child	n	2=children
 //   stop	v	dbl
 //   good	adj	2=better 3=best
+//   bob	name
 //
 // MEANING. The builder never copies an anomaly list from the source: it
 // computes it against the program's own form rules, so the two cannot
@@ -85,7 +89,8 @@ struct SourceEntry {
   std::vector<SourceForm> forms;  // in source order
   std::vector<int> absent;        // the K of each "-K", in source order
   bool dbl = false;
-  int line = 0;  // 1-based line number in its source
+  bool name = false;  // a proper name of the names list; `part` is unknown
+  int line = 0;       // 1-based line number in its source
 };
 
 // A malformed source: the message names the source and the line.
@@ -110,6 +115,7 @@ struct ComputedEntry {
   std::string base;
   Part part;
   std::vector<SourceForm> records;
+  bool name = false;  // a proper name: stored in the names list, no reading
 };
 
 class LetterClasses;

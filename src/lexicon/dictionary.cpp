@@ -18,6 +18,10 @@ constexpr const char* kAnomsChain = "anoms";
 constexpr const char* kNdic = "ndic";
 constexpr const char* kAndic1 = "andic1";
 constexpr const char* kAndic2 = "andic2";
+// The proper names: records n(Name) in chain "names", each under its name in
+// tree "names". A word file made before the names list has neither.
+constexpr const char* kNamesChain = "names";
+constexpr const char* kNamesTree = "names";
 // Selectors under which a pair being loaded is opened and checked.
 constexpr const char* kLoadParts = "cdba_load";
 constexpr const char* kLoadWords = "tdba_load";
@@ -30,7 +34,7 @@ std::string folder_text(const std::filesystem::path& folder) {
 
 // The two files of a pair are told apart by what they hold: the parts file
 // chain "parts" and no tree, the word file the three trees and chain
-// "anoms". A file of the other kind (a copy of its partner), or one holding
+// "anoms" (and the names list, when it has one). A file of the other kind (a copy of its partner), or one holding
 // anything else, is refused at opening, before any lookup would read a
 // record as a part. `parts_name` and `words_name` name the files in the
 // message.
@@ -53,7 +57,8 @@ void check_pair_files(extdb::Database& parts, const std::string& parts_name,
     }
   }
   words.chain_names([&](const std::string& chain) {
-    if (chain != kAnomsChain) refuse(words_name, "the word file of a dictionary: it holds the chain \"" + chain + "\"");
+    if (chain != kAnomsChain && chain != kNamesChain)
+      refuse(words_name, "the word file of a dictionary: it holds the chain \"" + chain + "\"");
     return false;
   });
 }
@@ -99,7 +104,10 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
     ndic_ = words.open_tree(kNdic);
     andic1_ = words.open_tree(kAndic1);
     andic2_ = words.open_tree(kAndic2);
-    index = DicIndex::open(parts, words, {ndic_, andic1_, andic2_});
+    names_ = {};
+    if (words.tree_names([](const std::string& name) { return name == kNamesTree; }))
+      names_ = words.open_tree(kNamesTree);
+    index = DicIndex::open(parts, words, {ndic_, andic1_, andic2_, names_});
   } catch (...) {
     reg_.close(kWordsSelector);
     reg_.close(kPartsSelector);
@@ -109,6 +117,7 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
     state::put_bt_sel(*main_facts_, kWordsSelector, kNdic, ndic_);
     state::put_bt_sel(*main_facts_, kWordsSelector, kAndic1, andic1_);
     state::put_bt_sel(*main_facts_, kWordsSelector, kAndic2, andic2_);
+    if (names_.id != 0) state::put_bt_sel(*main_facts_, kWordsSelector, kNamesTree, names_);
   }
   open_ = true;
   changed_ = false;
@@ -305,6 +314,7 @@ void Dictionary::create_in_memory() {
   extdb::Database& words = reg_.create(kWordsSelector, Place::in_memory, dic);
   for (const char* tree : {kNdic, kAndic1, kAndic2})
     words.close_tree(words.create_tree(tree, kMaxKeyBytes, 4, true));
+  words.close_tree(words.create_tree(kNamesTree, kMaxKeyBytes, 4, false));
   reg_.close(kWordsSelector);
   open_pair(Place::in_memory, prt, dic, "", "");
   dic_dir_ = DicDir{"", Place::in_memory};
@@ -520,6 +530,30 @@ void Dictionary::add_word_in_order(const std::string& word, const Part& part,
     part_index_->push_back({text, *latest});
   }
   store(word, *latest, part, records);
+}
+
+bool Dictionary::is_name(const std::string& lower_word) {
+  return !refs_under(DicIndex::names, lower_word).empty();
+}
+
+bool Dictionary::add_name(const std::string& lower_word, bool flush) {
+  if (!open_) throw std::logic_error("no dictionary is open");
+  if (lower_word.empty() || lower_word.size() > kMaxKeyBytes)
+    throw std::invalid_argument("name too long for the dictionary");
+  if (is_name(lower_word)) return false;
+  extdb::Database& words = reg_.db(kWordsSelector);
+  if (names_.id == 0) {
+    // A word file made before the names list gets its tree with the first name.
+    names_ = words.create_tree(kNamesTree, kMaxKeyBytes, 4, false);
+    index_.attach(DicIndex::names, names_);
+    if (main_facts_) state::put_bt_sel(*main_facts_, kWordsSelector, kNamesTree, names_);
+  }
+  extdb::Ref r = words.chain_append(kNamesChain, facts::Term::compound("n", {facts::Term::str(lower_word)}));
+  words.key_insert(names_, lower_word, r);
+  changed_ = true;
+  index_.forget(DicIndex::names, lower_word);
+  if (flush) reg_.flush(kWordsSelector);
+  return true;
 }
 
 std::vector<std::string> round_trip_problems(Dictionary& dic) {

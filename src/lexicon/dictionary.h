@@ -7,7 +7,10 @@
 // "anoms" of records a(Base, Part, FormNo, Form) and the trees "ndic"
 // (base -> ref of its part in the parts file), "andic1" (base -> ref of
 // each of its records) and "andic2" (form -> ref of the same record), all
-// allowing duplicate keys.
+// allowing duplicate keys; and the list of proper names: chain "names" of
+// records n(Name) and tree "names" (name -> ref of its record, each name
+// once). A word file made before the names list has neither and reads as a
+// dictionary without names.
 #pragma once
 
 #include <filesystem>
@@ -174,6 +177,22 @@ class Dictionary : private IrregularForms {
   // Calls k(base, part) for every "ndic" entry, in tree order.
   bool each_entry(FunctionRef<bool(const std::string&, const Part&)> k);
 
+  // ---- Proper names ----
+  //
+  // The names list tells a capitalised first word that is a name ("Bob
+  // runs.") from the dictionary word of the same letters (the verb "bob").
+  // A name has no reading: lookup and the word trees do not see it.
+
+  // Whether `lower_word` (lower case) is in the names list.
+  bool is_name(const std::string& lower_word);
+
+  // Puts `lower_word` in the names list; false when it was there already.
+  // Makes the list in a word file that has none. Throws
+  // std::invalid_argument for an empty word or one longer than a key.
+  // REQUIRES: is_open(). The change is flushed, as add_word's is, unless
+  // `flush` is false (the dictionary builder's many names).
+  bool add_name(const std::string& lower_word, bool flush = true);
+
   // ---- Storing ----
 
   // Stores `word` with `part` and its irregular records (form number and
@@ -223,6 +242,7 @@ class Dictionary : private IrregularForms {
   std::string prt_name_, dic_name_;       // of the open pair
   std::string prt_source_, dic_source_;   // files a memory copy came from
   extdb::TreeHandle ndic_{}, andic1_{}, andic2_{};
+  extdb::TreeHandle names_{};  // id 0 while the word file has no names list
   // What lookup reads, made when a pair is opened, told of every entry
   // store() adds, emptied on closing.
   DicIndex index_;

@@ -160,8 +160,9 @@ bool Reactor::exe_end_block(const sent& arg) {
     pop_block(s_, "if " + level);
     return true;
   }
-  // Any other argument: done without effect.
-  return true;
+  // Any other argument (a misspelt keyword) is no end of a block: the
+  // sentence has no reaction and the run stops there.
+  return false;
 }
 
 bool Reactor::exe_block1(const toklist& toks) {

@@ -1,5 +1,7 @@
 // The chain runner and the chain teller, the chapter's table of contents
 // and the write command's output.
+#include <algorithm>
+
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/gui/text_editor.h"
 #include "program_state/switches.h"
@@ -26,7 +28,8 @@ bool answers_to_file(const SessionState& s) {
 template <class Flag>
 class RunScope {
  public:
-  RunScope(Reactor& r, const std::string& name) : r_(r), base_(r.s_.count<cpos>()) {
+  RunScope(Reactor& r, const std::string& name)
+      : r_(r), base_(r.s_.count<cpos>()), depth_(r.run_chains_.size()) {
     r.s_.add_front(cur_chain{name});
     r.s_.add_front(Flag{});
     r.s_.add(first_cpos{});
@@ -39,16 +42,20 @@ class RunScope {
     s.remove_first<Flag>();
     s.remove_all<first_cpos>();
     r_.run_chains_.pop_back();
+    if (r_.stop_runs_from_ == depth_) r_.stop_runs_from_.reset();
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 
   // The run's own cursor stands on the top of the stack.
   bool has_cursor() const { return r_.s_.count<cpos>() > base_; }
+  // A behaviour's "off" stopped this run or one that it runs in.
+  bool stopped() const { return r_.stop_runs_from_ && depth_ >= *r_.stop_runs_from_; }
 
  private:
   Reactor& r_;
   std::size_t base_;
+  std::size_t depth_;  // the run's place in run_chains_
 };
 
 // The next element of a run: the first after the start, the one a jump
@@ -138,7 +145,7 @@ void Reactor::run_chain(const std::string& name) {
   RunScope<run_chain_flag> scope(*this, name);
   for (;;) {
     if (s_.contains<break_flag>()) throw core::RuntimeError::break_error();
-    if (s_.contains<stop_flag>()) return;
+    if (s_.contains<stop_flag>() || scope.stopped()) return;
     bool first = false;
     auto at = next_element(*this, name, scope, first);
     if (!at) return;
@@ -166,8 +173,8 @@ void Reactor::run_chain(const std::string& name) {
 namespace {
 
 // Shows one told text: the answer file and the answer window hold it
-// (after what they held with add_flag). False unless answers go to the
-// answer file.
+// (after what they held with add_flag), and the telling pauses wait_t
+// before the next element. False unless answers go to the answer file.
 bool tell_sent5(Reactor& r, const std::string& text) {
   if (!answers_to_file(r.s_)) return false;
   r.d_.open_ansstream();
@@ -176,7 +183,20 @@ bool tell_sent5(Reactor& r, const std::string& text) {
   r.d_.clear_txt();
   r.d_.add_txt(text);
   r.d_.gui().processEvents();
+  r.d_.wait_tim();
   return true;
+}
+
+// After a step that shows a picture (#show("picture", File) with a file)
+// the telling pauses twice as long, so that the picture can be looked at.
+void wait_for_fun(Reactor& r, const sent& step) {
+  const auto* f = step.get_if<sent::fun>();
+  if (f == nullptr || f->name != "show" || f->args.size() < 2) return;
+  const auto* kind = f->args[0].get_if<sterm::s>();
+  const auto* file = f->args[1].get_if<sterm::s>();
+  if (kind == nullptr || kind->text != "picture" || file == nullptr || file->text.empty()) return;
+  r.d_.wait_tim();
+  r.d_.wait_tim();
 }
 
 // The heading of a told chain: its first element on a fresh line, with a
@@ -203,9 +223,9 @@ void Reactor::tell_o(const std::string& name) {
   RunScope<tell_flag> scope(*this, name);
   for (;;) {
     // "pause" holds the telling until "continue"; events keep coming.
-    d_.wait_while([&] { return s_.contains<pause_flag>(); });
+    d_.wait_while([&] { return s_.contains<pause_flag>() && !scope.stopped(); });
     if (s_.contains<break_flag>()) throw core::RuntimeError::break_error();
-    if (s_.contains<stop_flag>()) return;
+    if (s_.contains<stop_flag>() || scope.stopped()) return;
     bool first = false;
     auto at = next_element(*this, name, scope, first);
     if (!at) return;
@@ -214,6 +234,7 @@ void Reactor::tell_o(const std::string& name) {
       if (e.step && e.step->is<sent::fun>()) {
         write_reply(execute(*e.step));
         d_.gui().processEvents();
+        wait_for_fun(*this, *e.step);
         return;
       }
       if (e.step && (is_order(*e.step) || is_question(*e.step))) {
@@ -261,10 +282,19 @@ bool Reactor::exe_behav(const toklist& toks) {
     tell_o(*talk);
     return true;
   }
-  // "off", any token, and the name: the running behaviours stop (each run
-  // takes its own cursor and flags away as it ends).
+  // "off", any token, and the name: the newest run of that name stops, with
+  // the runs it started; the runs it runs in go on (each run takes its own
+  // cursor and flags away as it ends).
   if (*first == "off" && quoted(2) != nullptr) {
-    put_stop();
+    const std::string& stop = *quoted(2);
+    const auto named = std::find(run_chains_.rbegin(), run_chains_.rend(), stop);
+    if (named == run_chains_.rend()) {
+      write_line("No chain \"" + stop + "\" is running.");
+      return true;
+    }
+    const std::size_t depth = static_cast<std::size_t>(run_chains_.rend() - named) - 1;
+    if (!stop_runs_from_ || depth < *stop_runs_from_) stop_runs_from_ = depth;
+    d_.wake_waits();
     return true;
   }
   return false;

@@ -162,8 +162,8 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
       if (traced([&] { return exe_call(end, state::upper_lower_r(*first)) ? ok : Outcome(); })) return;
     } else if (w == "variables" && first != nullptr) {
       const toklist names(c->tokens.begin() + 1, c->tokens.end());
-      traced([&] { return put_proc_vars(dialogue::get_block_flag(s_), *first, names), ok; });
-      return;
+      if (traced([&] { return put_proc_vars(dialogue::get_block_flag(s_), *first, names) ? ok : Outcome(); }))
+        return;
     } else if (w == "behavior") {
       if (traced([&] { return exe_behav(c->tokens) ? (s_.add(edit_flag{}), ok) : Outcome(); })) return;
     } else if (w == "block") {

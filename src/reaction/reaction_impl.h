@@ -139,7 +139,9 @@ class Reactor {
   // number, a text for a text; nullopt for a socket and for an expression
   // without a value of that kind. Errors of the evaluation propagate.
   std::optional<sterm> sel_assign1(const sterm& current, const sterm& expr);
-  void put_proc_vars(const std::string& block, const std::string& type, const toklist& names);
+  // False for an unknown type or a name that is no quoted string (the
+  // names before it stay declared): the sentence then has no reaction.
+  bool put_proc_vars(const std::string& block, const std::string& type, const toklist& names);
   std::string rule_chain();
 
   // ---- Blocks, subroutines, compile mode, chapters (blocks.cpp) ----
@@ -230,6 +232,9 @@ class Reactor {
   // The chains being run or told, innermost last; their number is the
   // nesting depth.
   std::vector<std::string> run_chains_;
+  // Set by a behaviour's "off": the runs from this place of run_chains_ on
+  // end before their next element.
+  std::optional<std::size_t> stop_runs_from_;
   // The chain that compile mode records into.
   std::optional<std::string> compile_target_;
   // The chain that receives plan steps while a problem's solution is

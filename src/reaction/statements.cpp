@@ -112,7 +112,7 @@ std::optional<std::string> ProcVarValues::proc_var(const std::string& name) {
   return std::nullopt;
 }
 
-void Reactor::put_proc_vars(const std::string& block, const std::string& type, const toklist& names) {
+bool Reactor::put_proc_vars(const std::string& block, const std::string& type, const toklist& names) {
   sterm initial;
   if (type == "real") {
     initial = sterm::r{0.0};
@@ -121,13 +121,14 @@ void Reactor::put_proc_vars(const std::string& block, const std::string& type, c
   } else if (type == "socket") {
     initial = sterm::n{};
   } else {
-    return;
+    return false;
   }
   for (const onetok& t : names) {
     const std::string* name = quoted_token(t);
-    if (name == nullptr) return;  // the names before it stay declared
+    if (name == nullptr) return false;  // the names before it stay declared
     set_proc_var(s_, block, state::lower_upper_r(*name), initial);
   }
+  return true;
 }
 
 void Reactor::sel_assign(const std::string& name, const sterm& expr) {

@@ -38,6 +38,36 @@ TEST(EventRules, OnlyTheFirstSolutionIsTaken) {
   EXPECT_EQ(s.messages().substr(before), "\n TOM is kind.");
 }
 
+// Rules that fail with an error stop their timer after three errors in a
+// row, with one message saying so; a tick whose rules go through starts
+// the count again.
+TEST(EventRules, FaultyTimerRulesStopTheirTimer) {
+  DialogueSession s;
+  s.run("#timer_on(100000). John is bad. #ehandler(\"timer\", @N) if John is bad; #pw(2, @X).");
+  gui::Window* bar = s.dialogue().command_bar();
+  ASSERT_TRUE(bar->timerActive(1));
+  const std::size_t before = s.messages().size();
+  const auto tick = [&] { s.dialogue().command_bar()->send(gui::Event::timer(1)); };
+  tick();
+  tick();
+  s.run("forget: John is bad.");
+  tick();  // the rules fail without an error
+  s.run("John is bad.");
+  tick();
+  tick();
+  ASSERT_TRUE(bar->timerActive(1));
+  const std::string error = "\nError in the timer rules: ";
+  std::string m = s.messages().substr(before);
+  std::size_t errors = 0;
+  for (std::size_t at = m.find(error); at != std::string::npos; at = m.find(error, at + 1)) ++errors;
+  EXPECT_EQ(errors, 4u) << m;
+  EXPECT_EQ(m.find("is stopped"), std::string::npos) << m;
+  tick();
+  EXPECT_FALSE(bar->timerActive(1));
+  m = s.messages().substr(before);
+  EXPECT_TRUE(m.ends_with("\nTimer 1 is stopped: its rules failed 3 times in a row.")) << m;
+}
+
 TEST(EventRules, WithoutRulesATickDoesNothing) {
   DialogueSession s;
   s.run("John is tall.");

@@ -21,13 +21,11 @@ using testing::lines;
 
 // "Add answer." keeps the answers of later questions and shows the whole
 // answer file; "Overwrite answer." makes the next answer replace it. Both
-// are exact two-word orders. (Orders whose verb could be a name before a
-// verb are typed in lower case: "Add answers." reads as a statement about
-// someone called Add.)
+// are exact two-word orders.
 TEST(Orders, AddAndOverwriteAnswers) {
   DialogueSession s;
   s.run("John likes Mary. Bob likes Ann. Whom does John like?");
-  s.run("Add answer. add answers. Whom does Bob like?");
+  s.run("Add answer. Add answers. Whom does Bob like?");
   EXPECT_EQ(s.run_messages(), lines({"OK.", "OK."}) + std::string(kEnd));
   EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n BOB likes ANN.\n");
   EXPECT_EQ(s.answers(), s.answer_file());
@@ -53,7 +51,7 @@ TEST(Orders, ForgetRules) {
   DialogueSession s;
   s.run("John is happy if John is rich. Ann is happy if Ann is rich. John is rich.");
   s.dialogs.answerAsk(1);
-  s.run("forget rules.");
+  s.run("Forget rules.");
   EXPECT_EQ(s.run_messages(), "\n0 rules deleted." + std::string(kEnd));
   const gui::Question& q = s.dialogs.last();
   EXPECT_EQ(q.title, "Warning");
@@ -62,7 +60,7 @@ TEST(Orders, ForgetRules) {
   s.run("Is John happy?");
   EXPECT_EQ(s.run_messages(), "\n Yes." + std::string(kEnd));
   s.dialogs.answerAsk(0);
-  s.run("forget rules. Is John happy? Is John rich?");
+  s.run("Forget rules. Is John happy? Is John rich?");
   EXPECT_EQ(s.run_messages(), lines({"2 rules deleted.", " No.", " Yes."}) + std::string(kEnd));
   // A chain that does not exist is asked about all the same.
   s.dialogs.answerAsk(0);

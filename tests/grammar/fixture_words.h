@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@ class FixtureWords : public WordSource {
     return on_unknown ? on_unknown(std::string(as_typed), *this) : false;
   }
 
+  bool is_name(std::string_view lower_word) override { return names.contains(std::string(lower_word)); }
+
   std::map<std::string, std::vector<Reading>> words;
+  std::set<std::string> names;  // the proper names of the names list
   std::map<std::string, int> lookups;
   std::vector<std::string> asked;
   // The scripted dialogue: may add to `words`; returns whether it added.

@@ -114,6 +114,11 @@ std::vector<TypedCase> typed_sentences() {
        stated_as(subj(name("TURKEY")), pred(vp(w("borders", "border", "v([])", 5), obj(name("GREECE")))))},
       {"Bill pays Ann.", stated_as(subj(name("BILL")), pred(vp(w("pays", "pay", kIrregular, 5), obj(name("ANN")))))},
       {"Big Ben is old.", stated_as(subj("p([\"BEN\",\"BIG\"])"), pred(vp(is, obj(adj("old")))))},
+      // A run of capitalised words is one name, an inflected first word too.
+      {"United Kingdom borders Ireland.",
+       stated_as(subj("p([\"KINGDOM\",\"UNITED\"])"),
+                 pred(vp(w("borders", "border", "v([])", 5), obj(name("IRELAND")))))},
+      {"New York is big.", stated_as(subj("p([\"YORK\",\"NEW\"])"), pred(vp(is, obj(adj("big", "[512]")))))},
       // ... and the name where the preferred word does not read.
       {"Will is tall.", stated_as(subj(name("WILL")), is_tall)},
       {"May likes John.", stated_as(subj(name("MAY")), pred(vp(likes, obj(John))))},
@@ -161,20 +166,43 @@ TEST_F(ReadingsTable, StarterDictionaryCapitalisedOrdersAndNames) {
     S type;
   } cases[] = {
       {"Add answer.", kOrder},
+      {"Add answers.", kOrder},
       {"Overwrite answer.", kOrder},
       {"Remember forecast.", kOrder},
       {"Forget forecast.", kOrder},
+      {"Forget rules.", kOrder},
       {"Forget rules from sports.", kOrder},
+      {"Erase knowledge.", kOrder},
+      {"Turn on trace.", kOrder},
+      {"Open the door.", kOrder},
+      {"Praise Ann.", kOrder},
+      {"Call John Smith.", kOrder},
       {"Bill likes Mary.", kStatement},
       {"Mark reads books.", kStatement},
       {"Bob runs.", kStatement},
       {"Will is tall.", kStatement},
       {"Sue likes Mary.", kStatement},
+      {"Frank likes Ann.", kStatement},
   };
   for (const auto& c : cases) {
     const S text = bench.parse(c.sentence).text;
     EXPECT_TRUE(text.ends_with("," + c.type + ")")) << c.sentence << "\n  " << text;
   }
+}
+
+// The names list decides: a verb that is no name of it starts an order,
+// and the same word read as a name once the list has it (as the add-word
+// dialogue puts it there).
+TEST_F(ReadingsTable, TheNamesListTellsANameFromAnOrderVerb) {
+  if (!starter_) GTEST_SKIP() << "no starter dictionary sources";
+  SentenceBench bench(*starter_);
+  // (No other test of the suite starts a sentence with "Obey", which this
+  // test makes a name of the shared dictionary.)
+  EXPECT_TRUE(bench.parse("Obey runs.").text.ends_with("," + kOrder + ")"));
+  starter_->add_name("obey");
+  EXPECT_EQ(bench.parse("Obey runs.").text,
+            stated_as(subj(name("OBEY")), pred(vp(w("runs", "run", "v([258,260,512])", 5)))));
+  EXPECT_TRUE(bench.parse("obey runs.").text.ends_with("," + kOrder + ")"));
 }
 
 // "which" asks as "what" does, and a question finds its statement: the

@@ -34,6 +34,8 @@ class BuiltDictionary : public WordSource, public FormSource {
 
   std::vector<lexicon::Reading> lookup(std::string_view lower_word) override;
   bool add_word(std::string_view as_typed) override;
+  bool is_name(std::string_view lower_word) override { return dic_.is_name(std::string(lower_word)); }
+  void add_name(const std::string& lower_word) { dic_.add_name(lower_word); }
   std::optional<std::string> check_form(const std::string& base, const lexicon::Part& part,
                                         int form_no) override;
 
@@ -51,7 +53,7 @@ inline std::vector<std::filesystem::path> fixture_sources() {
 }
 inline std::vector<std::filesystem::path> starter_sources() {
   const auto dir = source_dir() / "data/dictionary";
-  return {dir / "closed.src", dir / "open.src"};
+  return {dir / "closed.src", dir / "open.src", dir / "names.src"};
 }
 
 // The fixture dictionary and the starter dictionary, built once for a test

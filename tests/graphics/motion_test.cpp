@@ -52,10 +52,10 @@ std::string shift(int type, const std::string& kind, int num, double x, double y
 class Motion : public drawing_test::DrawingFixture {
  protected:
   Motion() {
-    s.program().builtins().use_pump(&pump);
+    s.dialogue().use_pump(&pump);
     s.run("#draw(\"set_scale\", 2, 0, 0, 100, 100).");
   }
-  ~Motion() override { s.program().builtins().use_pump(nullptr); }
+  ~Motion() override { s.dialogue().use_pump(nullptr); }
   graphics::DrawingEnv env() { return {g(), s.program().kb, s.program().state.output, s.dialogue().session}; }
   // The attributes of stored object `kind` `num`.
   sterml stored(const std::string& kind, int num) {

@@ -50,7 +50,8 @@ const char* kHelp =
     "\n               conj'unctive,   def'ining,      indef'inite,"
     "\n               neg'ative),"
     "\n"
-    "\n You can join several part names with spaces between them.";
+    "\n You can join several part names with spaces between them."
+    "\n name - a personal name: a capitalised first word then reads as the name.";
 
 TEST_F(AddWordTest, DoublingVerbWithItsTranscript) {
   add();
@@ -135,6 +136,24 @@ TEST_F(AddWordTest, SeveralCodesAndSkippedTokens) {
   EXPECT_EQ(dic.stored_parts("mend"), (std::vector<Part>{Part::verb(), Part::noun()}));
   EXPECT_EQ(asked("check_forms").size(), 2u);
   for (const auto& x : q.asked()) EXPECT_NE(x.kind, QuestionKind::ListSelect);
+}
+
+// "name" among the codes puts the word in the names list, beside the parts
+// of speech given with it; a name given again says so.
+TEST_F(AddWordTest, TheNameCodePutsTheWordInTheNamesList) {
+  add();
+  line("zed");
+  line("name n");
+  yes();  // the noun's forms
+  EXPECT_TRUE(run("zed"));
+  EXPECT_TRUE(dic.is_name("zed"));
+  EXPECT_EQ(dic.stored_parts("zed"), std::vector<Part>{Part::noun()});
+  add();
+  line("Zed");
+  line("name");
+  EXPECT_TRUE(run("Zed"));
+  EXPECT_TRUE(sink.text().ends_with("\n This name is already in the dictionary!")) << sink.text();
+  EXPECT_EQ(dic.stored_parts("zed"), std::vector<Part>{Part::noun()});
 }
 
 TEST_F(AddWordTest, ClosedClassesShowNoFormsAndPronounsKeepTheirGroup) {

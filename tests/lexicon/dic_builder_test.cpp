@@ -47,6 +47,8 @@ TEST(DicSourceTest, MalformedLinesNameTheSourceAndLine) {
       {"in\tpre\t2=ins", "t.src:3: 'pre' takes no forms, got '2=ins'"},
       {"walk\tv\t2=", "t.src:3: empty form"},
       {"walk\tv\tdouble", "t.src:3: bad reference 'double' (K=FORM, -K or dbl)"},
+      {"bob\tname\t2=bobs", "t.src:3: 'name' takes no forms, got '2=bobs'"},
+      {"Bob\tname", "t.src:3: word 'Bob' has a capital letter (keys are lower-case)"},
       {std::string(kMaxKeyBytes + 1, 'a') + "\tn",
        "t.src:3: word '" + std::string(kMaxKeyBytes + 1, 'a') + "' is longer than 64 bytes"},
   };

@@ -258,7 +258,7 @@ TEST(DictionaryTrees, OpeningAPairRegistersItsTrees) {
   Dictionary dic{registry, facts};
   auto handles = [&] {
     std::vector<std::uint32_t> ids;
-    for (const char* name : {"ndic", "andic1", "andic2"}) {
+    for (const char* name : {"ndic", "andic1", "andic2", "names"}) {
       auto tree = state::get_bt_sel(facts, "tdba", name);
       EXPECT_TRUE(tree) << name;
       ids.push_back(tree ? tree->id : 0);
@@ -271,8 +271,67 @@ TEST(DictionaryTrees, OpeningAPairRegistersItsTrees) {
   EXPECT_NE(first[1], first[2]);
   dic.load(dir.path() / "fdic.dic", Place::in_memory, "");
   EXPECT_NE(handles(), first);
-  EXPECT_EQ(facts.count<state::bt_sel>(), 3u);
+  EXPECT_EQ(facts.count<state::bt_sel>(), 4u);
   EXPECT_FALSE(state::get_bt_sel(facts, "bib", "ndic"));
+  dic.end_dic();
+}
+
+// The names list: built from "name" lines beside the words, read apart from
+// them (a name has no reading, a word is no name), given once, kept in the
+// files, and made in a word file from before the list when the first name
+// is added.
+TEST(NamesList, BuiltBesideTheWordsAndKeptInTheFiles) {
+  TempDir dir;
+  const auto source = dir.path() / "names.src";
+  {
+    std::ofstream(source) << *core::read_text_file(testing::fixture_source()) << "\nwork\tname\nzoe\tname\n";
+  }
+  build_fixture(dir.path(), source);
+  extdb::Registry registry;
+  Dictionary dic{registry};
+  dic.begin_dic(dir.path());
+  EXPECT_TRUE(dic.is_name("work"));
+  EXPECT_TRUE(dic.is_name("zoe"));
+  EXPECT_FALSE(dic.is_name("walk"));
+  EXPECT_FALSE(dic.is_name("Zoe"));  // the list is looked up in lower case
+  EXPECT_EQ(dic.readings("work"), (std::vector<Reading>{{"work", Part::noun(), 1}, {"work", Part::verb(), 1}}));
+  EXPECT_EQ(dic.readings("zoe"), (std::vector<Reading>{{"zoe", unknown(), 0}}));
+  EXPECT_FALSE(dic.add_name("work"));
+  EXPECT_TRUE(dic.add_name("walk"));
+  dic.end_dic();  // the memory copy goes back to its files
+  dic.begin_dic(dir.path());
+  EXPECT_TRUE(dic.is_name("walk"));
+  EXPECT_EQ(dic.readings("walk"), (std::vector<Reading>{{"walk", Part::verb(), 1}}));
+  dic.end_dic();
+
+  // A name given twice is a fault of the source.
+  {
+    std::ofstream(source) << "zoe\tname\nzoe\tname\n";
+  }
+  EXPECT_THROW(build_dictionary_files({source}, testing::shipped_letters(), dir.path()), SourceError);
+}
+
+TEST(NamesList, AWordFileWithoutTheListOpensAndGetsIt) {
+  TempDir dir;
+  build_fixture(dir.path());
+  {
+    extdb::Registry registry;
+    extdb::Database& words = registry.open("old", Place::in_file, (dir.path() / kWordsFile).string());
+    ASSERT_TRUE(words.delete_tree("names"));
+    registry.close("old");
+  }
+  extdb::Registry registry;
+  Dictionary::check_pair(registry, dir.path() / kWordsFile);
+  Dictionary dic{registry};
+  dic.begin_dic(dir.path());
+  EXPECT_FALSE(dic.is_name("walk"));
+  EXPECT_EQ(dic.readings("walk").front().base, "walk");
+  EXPECT_TRUE(dic.add_name("walk"));
+  EXPECT_TRUE(dic.is_name("walk"));
+  dic.end_dic();
+  dic.begin_dic(dir.path());
+  EXPECT_TRUE(dic.is_name("walk"));
+  EXPECT_FALSE(dic.is_name("run"));
   dic.end_dic();
 }
 

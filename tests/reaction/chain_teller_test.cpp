@@ -1,7 +1,9 @@
 // Telling stored chains, and the behaviours that run or tell a chain.
+#include <QImage>
 #include <QTimer>
 
 #include "reaction/reaction_fixture.h"
+#include "support/fake_pump.h"
 
 namespace velmor {
 namespace {
@@ -10,6 +12,7 @@ using testing::compile;
 using testing::DialogueSession;
 using testing::errors;
 using testing::FakeExecution;
+using testing::FakePump;
 using testing::kNoRunState;
 using testing::run_state;
 
@@ -70,7 +73,7 @@ TEST(Behaviours, TheirFormsAndWhatEachDoes) {
   const Case cases[] = {
       {"behavior: \"on\" \"greet\" \"ignored\".", "\n cats are one.", ""},
       {"behavior: \"on\" \"conversation\" \"story\".", "", " dogs are nice."},
-      {"behavior: \"off\" \"now\" \"greet\".", "", ""},
+      {"behavior: \"off\" \"now\" \"greet\".", "\nNo chain \"greet\" is running.", ""},
       // Inside a running chain "off" stops it, and the run around it.
       {"run: \"stopper\".", "\n cats are one.", ""},
       {"behavior: \"on\" \"nothing\".", "\n No reaction for this sentence.", ""},
@@ -86,6 +89,69 @@ TEST(Behaviours, TheirFormsAndWhatEachDoes) {
     EXPECT_EQ(s.run_messages(), c.messages) << c.command;
     EXPECT_EQ(s.answers(), c.answers) << c.command;
     EXPECT_EQ(run_state(s), kNoRunState) << c.command;
+  }
+}
+
+// "off" stops the named behaviour with the runs it started; the run it
+// runs in goes on, and a name that runs nowhere is told and stops nothing.
+TEST(Behaviours, OffStopsOnlyTheNamedChain) {
+  struct Case {
+    const char* chain;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {"outer", "\n cats are one.\n dogs are two."},   // inner stops itself
+      {"outer2", "\n cats are one."},                  // inner stops the outer run
+      {"lone", "\nNo chain \"ghost\" is running.\n cats are one."},
+  };
+  for (const Case& c : cases) {
+    DialogueSession s;
+    s.run(compile("inner", "write: cats are one. behavior: \"off\" \"x\" \"inner\". write: cats are never.") +
+          compile("outer", "run: \"inner\". write: dogs are two.") +
+          compile("inner2", "write: cats are one. behavior: \"off\" \"x\" \"outer2\". write: cats are never.") +
+          compile("outer2", "run: \"inner2\". write: dogs are never.") +
+          compile("lone", "behavior: \"off\" \"x\" \"ghost\". write: cats are one."));
+    s.run("run: \"" + std::string(c.chain) + "\". write: cats are never.");
+    EXPECT_EQ(s.run_messages(), c.messages) << c.chain;
+    EXPECT_EQ(run_state(s), kNoRunState) << c.chain;
+  }
+}
+
+// A told chain pauses wait_t after each told text and twice after a
+// picture, on the program's wait pump, however the telling is started;
+// Break ends the pause and the telling.
+TEST(ChainTeller, ToldTextsPauseAndAPictureTwice) {
+  for (const char* start : {"use chapter: \"c\".", "#tell(\"c\").", "behavior: \"on\" \"conversation\" \"c\"."}) {
+    DialogueSession s;
+    QImage pic(4, 4, QImage::Format_RGB32);
+    pic.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(pic.save(QString::fromStdString((s.folder / "pic.png").string())));
+    FakePump pump;
+    std::vector<std::string> shown;  // the answer window at each pass of a pause
+    pump.on_pass = [&](int) { shown.push_back(s.answers()); };
+    s.dialogue().use_pump(&pump);
+    s.run("#wait_t(2). start block: \"chapter\"; \"c\"; cats are nice. #show(\"picture\", \"pic.png\"). "
+          "dogs are nice. end block: \"chapter\"; \"c\".");
+    ASSERT_TRUE(pump.asked.empty());
+    s.run(start);
+    EXPECT_EQ(pump.asked, (std::vector<std::int64_t>{2000, 2000, 2000, 2000})) << start;
+    EXPECT_EQ(shown.size(), 4u) << start;
+    if (shown.size() == 4u) {
+      EXPECT_TRUE(shown[0].ends_with(" cats are nice.\n")) << start << ": " << shown[0];
+      EXPECT_EQ(shown[1], shown[0]) << start;
+      EXPECT_EQ(shown[2], shown[0]) << start;
+      EXPECT_TRUE(shown[3].ends_with(" dogs are nice.")) << start << ": " << shown[3];
+    }
+
+    // Break in the first pause: nothing more is told.
+    pump.asked.clear();
+    pump.on_pass = [&](int) { s.dialogue().request_break(); };
+    s.run(start);
+    EXPECT_EQ(pump.asked.size(), 1u) << start;
+    EXPECT_EQ(errors(s).back(), " Break.") << start;
+    EXPECT_TRUE(s.answers().ends_with(" cats are nice.\n")) << start;
+    EXPECT_EQ(run_state(s), kNoRunState) << start;
+    s.dialogue().use_pump(nullptr);
   }
 }
 

@@ -34,9 +34,14 @@ TEST(Dispatch, EachFormOfSentenceTakesItsAlternative) {
       {"start block: \"chapter\"; \"a\".", "\n No reaction for this sentence.", false},
       {"start block: \"Chapter\"; \"a\"; John is tall.", "\n No reaction for this sentence.", false},
       {"start block: \"chapter\"; \"a\"; John is tall; Ann is tall.", "\n No reaction for this sentence.", false},
-      {"end block: \"anything\".", "", true},
+      {"end block: \"if\".", "", true},
       {"variables: \"real\" \"x\".", "", true},
-      {"variables: \"complex\" \"x\".", "", true},
+      // A misspelt keyword or type is no command: the run stops there.
+      {"end block: \"anything\".", "\n No reaction for this sentence.", false},
+      {"end block: \"cycel\"; \"@i\".", "\n No reaction for this sentence.", false},
+      {"variables: \"complex\" \"x\".", "\n No reaction for this sentence.", false},
+      {"variables: \"reals\" \"x\".", "\n No reaction for this sentence.", false},
+      {"variables: \"real\" \"x\" 3.", "\n No reaction for this sentence.", false},
   };
   for (const Case& c : cases) {
     DialogueSession s;

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
       std::cerr << "mkdic: " << r.problems.size() << " problem(s); nothing written\n";
       return 1;
     }
-    std::cout << "mkdic: " << r.entries << " entries, " << r.records << " irregular records -> "
+    std::cout << "mkdic: " << r.entries << " entries, " << r.records << " irregular records, "
+              << r.names << " names -> "
               << (out_dir / lexicon::kWordsFile).string() << "\n";
     return 0;
   } catch (const std::exception& e) {

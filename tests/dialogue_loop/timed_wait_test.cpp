@@ -6,13 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "builtins/waits.h"
+#include "dialogue_loop/timed_wait.h"
 #include "support/fake_pump.h"
 
-namespace velmor::builtins {
+namespace velmor::dialogue {
 namespace {
-
-using namespace dialogue;
 
 using testing::FakePump;
 
@@ -76,4 +74,4 @@ TEST(TimedWait, AWaitInsideAnEventOfAnotherEndsFirstAndTakesBothFlags) {
 }
 
 }  // namespace
-}  // namespace velmor::builtins
+}  // namespace velmor::dialogue

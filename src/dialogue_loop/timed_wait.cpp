@@ -1,9 +1,7 @@
-// The waits of the built-ins.
-#include "builtins/waits.h"
+// The timed wait of wait_t.
+#include "dialogue_loop/timed_wait.h"
 
-namespace velmor::builtins {
-
-using namespace dialogue;
+namespace velmor::dialogue {
 
 void wait_tim(SessionFacts& session, gui::WaitPump& pump) {
   const auto length = session.first<wait_t>();
@@ -16,4 +14,4 @@ void wait_tim(SessionFacts& session, gui::WaitPump& pump) {
   session.remove_all<wait_flag1>();
 }
 
-}  // namespace velmor::builtins
+}  // namespace velmor::dialogue
