@@ -120,9 +120,14 @@ class Dialogue {
   void inet_dialogue(const std::string& text);
   // True while a run (of either kind) is active.
   bool running() const { return runs_ > 0; }
-  // The error trap of a sentence: beep, edit_flag, the error box (the
-  // message window during a peer run), the answer file closed.
+  // The error trap of a sentence: beep, edit_flag, the answer file closed,
+  // and the error shown (show_error).
   void proc_err(int code, const std::string& message);
+  // Shows an error of a run: Break (core::kBreakCode) as " Break." in the
+  // message window, once a run however many traps it passes; any other
+  // error in the error box, or in the message window and to the peer
+  // during a peer run.
+  void show_error(int code, const std::string& message);
   // Writes a new line and `text` to the current output.
   void write_line(std::string_view text);
 

@@ -107,7 +107,8 @@ TEST(CommandBar, ClosingTheProgramDuringARunStopsTheRunAndKeepsTheProgram) {
   EXPECT_FALSE(closed);
   ASSERT_NE(s.program().main_window(), nullptr);
   EXPECT_EQ(r.texts().size(), 1u);
-  EXPECT_EQ(s.dialogs.last().text, " Break.");
+  for (const gui::Question& q : s.dialogs.asked()) EXPECT_NE(q.kind, gui::QuestionKind::Error) << q.text;
+  EXPECT_TRUE(s.run_messages().ends_with("\n Break.")) << s.run_messages();
   EXPECT_EQ(s.caret(), 14u);  // the sentence the run stopped before
 }
 
@@ -122,9 +123,10 @@ TEST(CommandBar, BreakStopsALongRunAndTheNextGoStartsClean) {
   for (int i = 0; i < 200; ++i) text += "Tom is a man. ";
   s.run(text);
   EXPECT_LT(r.texts().size(), 200u);
-  ASSERT_FALSE(s.dialogs.asked().empty());
-  EXPECT_EQ(s.dialogs.last().kind, gui::QuestionKind::Error);
-  EXPECT_EQ(s.dialogs.last().text, " Break.");
+  // Break is the user's own act: the message window tells it, and no box
+  // asks to be closed.
+  EXPECT_TRUE(s.dialogs.asked().empty());
+  EXPECT_EQ(s.run_messages(), "\n Break.");
   // The caret stands at the sentence the run stopped before.
   EXPECT_EQ(s.caret(), 14 * r.texts().size());
 
