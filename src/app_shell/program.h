@@ -193,8 +193,11 @@ class Program {
   void show_report(gui::MainWindow& win, const std::filesystem::path& file);
   void not_available(std::string_view what);
   // The knowledge base of start-up and of a simplified start; a damaged
-  // file is moved aside (after asking) and a fresh one started.
+  // file is moved aside (after asking) and a fresh one started. The open
+  // knowledge base's own file leaves it as it is.
   void open_start_kb(const std::string& file);
+  // Whether `file` names the open knowledge base's file.
+  bool is_open_kb(const std::string& file) const;
   bool kb_busy(const char* title);
   void erase_kb();
   void load_kb();
