@@ -69,6 +69,12 @@ class Forecasts;
 
 namespace velmor::shell {
 
+// What the message window keeps of the program's output, the newest part:
+// enough to scroll back through a long run (at least as much as the answer
+// window shows of one), bounded in bytes so that a run writing without end
+// does not fill the memory.
+inline constexpr std::size_t kMessageBytes = 4u << 20;
+
 struct ProgramOptions {
   // The folder the program starts in: its program folder and its first work
   // folder. Empty: the process's current folder.

@@ -44,7 +44,7 @@ void Program::startup(gui::MainWindow& win) {
   const gui::WindowId help = win.createHelpLine();
   replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
 
-  win.createMessageWindow("Messages", 100);
+  win.createMessageWindow("Messages", kMessageBytes);
   show_pending_messages();
 
   place_main_window(win);

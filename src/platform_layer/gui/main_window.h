@@ -135,9 +135,9 @@ class MainWindow : public Window {
   Rect helpLineRect() const;
   WindowId helpLineId() const;
 
-  // The message window (title, line limit), an MDI child laid along the
+  // The message window (title, byte limit), an MDI child laid along the
   // bottom of the MDI area. A second call gives the first one back.
-  MessageWindow& createMessageWindow(std::string_view title, int line_limit);
+  MessageWindow& createMessageWindow(std::string_view title, std::size_t byte_limit);
   MessageWindow* messageWindow();
   // Lays the message window out again along the bottom of the MDI area.
   void resizeMessageWindow();
@@ -170,7 +170,8 @@ class MainWindow : public Window {
 };
 
 // The read-only message window: text appended at the end, at most
-// lineLimit() lines kept (the oldest go first). As an output sink it is
+// byteLimit() bytes of it kept (the oldest lines go first). As an output
+// sink it is
 // where the program's current output goes after start-up. A message window
 // whose window was destroyed takes text and drops it.
 class MessageWindow : public core::OutputSink {
@@ -180,8 +181,9 @@ class MessageWindow : public core::OutputSink {
   ~MessageWindow() override;
 
   // Appends text as it stands; "\n" starts a new line. After the call at
-  // most lineLimit() lines remain, the newest ones; a last line without
-  // its "\n" counts as a line. The text reaches the window the next time
+  // most byteLimit() bytes of UTF-8 remain: the oldest whole lines are
+  // dropped until the rest fits, and a last line longer than the limit
+  // keeps its end. The text reaches the window the next time
   // events are let through (or text() or lineCount() is asked), in one
   // piece with what was appended before it, so that a run writing many
   // lines lays the window out once and not once a line.
@@ -190,7 +192,7 @@ class MessageWindow : public core::OutputSink {
   void clear();
   std::string text() const;   // the text kept, as it was appended
   int lineCount() const;
-  int lineLimit() const;
+  std::size_t byteLimit() const;
   Window& window();  // REQUIRES: the window was not destroyed
 
  private:
