@@ -185,7 +185,6 @@ class Program {
   void new_or_open_database(gui::MainWindow& win, bool create);
   void save_database_as(gui::MainWindow& win);
   void choose_thesaurus();
-  void help_contents(gui::MainWindow& win);
   void about();
   void new_record_database(bool create);
   void record_menu_command(gui::MainWindow& win, int id);

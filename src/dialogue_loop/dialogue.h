@@ -84,6 +84,10 @@ inline constexpr std::string_view kSetCursor = "Set cursor in front of the sente
 inline constexpr std::string_view kBreakMessage = " Break.";
 inline constexpr std::string_view kNotConnected = "Not connected.";
 inline constexpr std::string_view kPleaseWait = "Please wait...";
+// The keys of GO, wherever the focus is in the main window (Ctrl+Enter is
+// the keypad's), and its tip.
+inline constexpr std::string_view kGoKeys[] = {"Ctrl+Return", "Ctrl+Enter", "F9"};
+inline constexpr std::string_view kGoTip = "Run the command window's text from the caret (Ctrl+Return, F9)";
 // A sentence longer than this is refused with a message: the tokenizer and
 // the parser are not made for megabytes of text without an end mark.
 inline constexpr std::size_t kMaxSentenceBytes = 100000;

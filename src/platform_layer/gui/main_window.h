@@ -21,15 +21,17 @@ struct MenuItem {
   int id = 0;                    // Item: the command id its Menu event carries
   std::string text;
   std::string shortcut;          // Item: shown only
+  std::string help;              // Item: shown in the help line while the item is highlighted
   bool checked = false;          // Item: starts with a check mark
   bool enabled = true;
   std::vector<MenuItem> items;   // Submenu
 
-  static MenuItem item(int id, std::string text, std::string shortcut = {}) {
+  static MenuItem item(int id, std::string text, std::string shortcut = {}, std::string help = {}) {
     MenuItem m;
     m.id = id;
     m.text = std::move(text);
     m.shortcut = std::move(shortcut);
+    m.help = std::move(help);
     return m;
   }
   static MenuItem submenu(std::string text, std::vector<MenuItem> items) {
@@ -152,9 +154,10 @@ class MainWindow : public Window {
   // after the controls exist.
   Window& createDialog(const DialogSpec& desc, Handler handler);
 
-  // Shows an HTML file in the help window (one MDI child, reused). Returns
-  // false, showing nothing, when the file does not exist.
-  bool showHelp(const std::filesystem::path& html_file);
+  // Shows an HTML file in the help window (one MDI child, reused), at the
+  // element named `section` when one is given. Returns false, showing
+  // nothing, when the file does not exist.
+  bool showHelp(const std::filesystem::path& html_file, std::string_view section = {});
 
   // Every live child window, in creation order.
   std::vector<Window*> children() const;
