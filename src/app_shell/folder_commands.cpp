@@ -26,7 +26,7 @@ void show_directories(const lexicon::Dictionary& dic, core::OutputRouter& out,
 }
 
 bool change_work_directory(gui::Questions& q, std::string& work_dir) {
-  std::string file = q.openFileName({"Choose any file", "*.*", {{"*.*", "*.*"}}, work_dir});
+  std::string file = q.openFileName({std::string(kChangeWorkDirTitle), "*.*", {{"*.*", "*.*"}}, work_dir});
   if (file.empty()) return false;
   work_dir = std::filesystem::path(file).parent_path().string();
   if (!work_dir.empty() && work_dir.back() != '/') work_dir += '/';

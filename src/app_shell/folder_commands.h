@@ -21,9 +21,11 @@ std::string place_dir(const std::string& folder, extdb::Place place);
 void show_directories(const lexicon::Dictionary& dic, core::OutputRouter& out,
                       const std::string& work_dir, const std::string& kb_file, extdb::Place kb_place);
 
-// Change work directory: asks for any file, starting in `work_dir`; its
-// folder (with a trailing "/") becomes `work_dir`. Cancel changes nothing.
-// Returns true when the folder was changed.
+// Change work directory: asks for any file, starting in `work_dir`, in a
+// dialog titled kChangeWorkDirTitle; its folder (with a trailing "/")
+// becomes `work_dir`. Cancel changes nothing. Returns true when the folder
+// was changed.
+inline constexpr std::string_view kChangeWorkDirTitle = "Change work directory: choose a file in the new folder";
 bool change_work_directory(gui::Questions& q, std::string& work_dir);
 
 }  // namespace velmor::shell

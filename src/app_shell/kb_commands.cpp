@@ -26,8 +26,9 @@ fs::path aside_name(const fs::path& file) {
 }
 
 // The file dialogs of Load and Save knowledge base.
-gui::FileRequest kbo_request(const std::string& folder) {
+gui::FileRequest kbo_request(const char* title, const std::string& folder) {
   gui::FileRequest req;
+  req.title = title;
   req.initial_name = "*.kbo";
   req.filters = {{"kbo", "*.kbo"}};
   req.folder = folder;
@@ -36,7 +37,18 @@ gui::FileRequest kbo_request(const std::string& folder) {
 
 }  // namespace
 
+bool Program::is_open_kb(const std::string& file) const {
+  if (!kb.is_open()) return false;
+  std::error_code ec;
+  if (fs::equivalent(file, kb.file(), ec)) return true;
+  // A memory copy's file need not exist yet.
+  return fs::absolute(file, ec).lexically_normal() == fs::absolute(kb.file(), ec).lexically_normal();
+}
+
 void Program::open_start_kb(const std::string& file) {
+  // The knowledge base open already (the simplified-start script lies in
+  // the program folder) stays as it is.
+  if (is_open_kb(file)) return;
   try {
     kb.open_kb(file, extdb::Place::in_file);
   } catch (const extdb::InUseError&) {
@@ -92,18 +104,24 @@ void Program::erase_kb() {
 
 void Program::load_kb() {
   if (kb_busy("Load knowledge base")) return;
-  const std::string file = state.questions().openFileName(kbo_request(state.work_folder()));
+  const std::string file = state.questions().openFileName(kbo_request("Source file name", state.work_folder()));
   if (file.empty()) {
     state.questions().note("Note", " Can't open the source file.");
     return;
   }
-  int place = state.questions().listSelect("Work place", {"File", "Memory"}, 0);
-  if (place < 0) place = 0;
+  const int place = state.questions().listSelect("Work place", {"File", "Memory"}, 0);
+  if (place < 0) return;  // the list closed without a choice: nothing changes
+  const extdb::Place where = place == 1 ? extdb::Place::in_memory : extdb::Place::in_file;
+  if (is_open_kb(file) && kb.place() == where) {
+    // Loading the open knowledge base again leaves it as it is.
+    state.main_facts.replace(state::work_dir{state::folder_text(fs::path(file).parent_path())});
+    return;
+  }
   if (main_) state::set_wait_cursor(state.main_facts, *main_);
   try {
     // The new file is opened first; the old knowledge base stays open when
     // that fails.
-    kb.load_kb(file, place == 1 ? extdb::Place::in_memory : extdb::Place::in_file);
+    kb.load_kb(file, where);
     state.main_facts.replace(state::work_dir{state::folder_text(fs::path(file).parent_path())});
   } catch (const std::exception& ex) {
     state.questions().note("Note", std::string(" Can't open the source file.\n") + ex.what());
@@ -112,7 +130,7 @@ void Program::load_kb() {
 }
 
 void Program::save_kb() {
-  const std::string file = state.questions().saveFileName(kbo_request(state.work_folder()));
+  const std::string file = state.questions().saveFileName(kbo_request("Target directory and file", state.work_folder()));
   if (file.empty()) return;
   if (main_) state::set_wait_cursor(state.main_facts, *main_);
   try {

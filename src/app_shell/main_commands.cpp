@@ -27,6 +27,9 @@ namespace velmor::shell {
 namespace fs = std::filesystem;
 using namespace state;  // the session's fact kinds and their services
 
+// File > Disconnect with no session open and no port listening.
+constexpr std::string_view kNoConnection = "There is no connection to close.";
+
 bool Program::run_command(gui::MainWindow& win, int id) {
   switch (id) {
     // File
@@ -82,13 +85,16 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       return true;
     // Help
     case kHelpContents:
-      help_contents(win);
+      state.show_help();
       return true;
     case kAbout:
       about();
       return true;
     case kHelpLocal:
-      return false;  // no clause: nothing happens
+      // The help about what is in use: the dialogue while its Command bar
+      // is open, else the page's contents.
+      state.show_help(dialogue().command_bar() != nullptr ? "dialogue" : "");
+      return true;
     // Commands of subsystems that are not part of the program yet.
     case kDialogue:
     case kNotebook:
@@ -105,7 +111,11 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       if (peer_channel_) peer_channel_->dlg_connect_Create();
       return true;
     case kDisconnect:
-      if (peer_channel_) peer_channel_->inetmsg_close();
+      if (!peer_channel_) return true;
+      if (!peer_channel_->sessions().contains<dialogue::sock>() && peer_channel_->listen_port() == 0)
+        write_line(kNoConnection);
+      else
+        peer_channel_->inetmsg_close();
       return true;
     case kChangeWorkDir: {
       std::string folder = state.work_folder();
@@ -437,12 +447,6 @@ void Program::save_database_as(gui::MainWindow& win) {
 }
 
 // ---- Help ----
-
-void Program::help_contents(gui::MainWindow& win) {
-  state.provide_starter_file("help/index.html");
-  if (!win.showHelp(state.program_file("help/index.html")))
-    state.questions().note("Help", "The help file " + state.program_file("help/index.html").string() + " is not available.");
-}
 
 void Program::about() {
   gui::CustomRequest req;

@@ -69,6 +69,12 @@ class Forecasts;
 
 namespace velmor::shell {
 
+// What the message window keeps of the program's output, the newest part:
+// enough to scroll back through a long run (at least as much as the answer
+// window shows of one), bounded in bytes so that a run writing without end
+// does not fill the memory.
+inline constexpr std::size_t kMessageBytes = 4u << 20;
+
 struct ProgramOptions {
   // The folder the program starts in: its program folder and its first work
   // folder. Empty: the process's current folder.
@@ -179,7 +185,6 @@ class Program {
   void new_or_open_database(gui::MainWindow& win, bool create);
   void save_database_as(gui::MainWindow& win);
   void choose_thesaurus();
-  void help_contents(gui::MainWindow& win);
   void about();
   void new_record_database(bool create);
   void record_menu_command(gui::MainWindow& win, int id);
@@ -193,8 +198,11 @@ class Program {
   void show_report(gui::MainWindow& win, const std::filesystem::path& file);
   void not_available(std::string_view what);
   // The knowledge base of start-up and of a simplified start; a damaged
-  // file is moved aside (after asking) and a fresh one started.
+  // file is moved aside (after asking) and a fresh one started. The open
+  // knowledge base's own file leaves it as it is.
   void open_start_kb(const std::string& file);
+  // Whether `file` names the open knowledge base's file.
+  bool is_open_kb(const std::string& file) const;
   bool kb_busy(const char* title);
   void erase_kb();
   void load_kb();

@@ -44,7 +44,7 @@ void Program::startup(gui::MainWindow& win) {
   const gui::WindowId help = win.createHelpLine();
   replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
 
-  win.createMessageWindow("Messages", 100);
+  win.createMessageWindow("Messages", kMessageBytes);
   show_pending_messages();
 
   place_main_window(win);
@@ -61,6 +61,7 @@ void Program::startup(gui::MainWindow& win) {
   load_conv_dic();
   open_start_kb(state.program_file("inf.kbo").string());
   state.provide_starter_file("sem.kbo");
+  state.provide_starter_file("help/index.html");
   const auto sem = semantics.consult(state.program_file("sem.kbo"));
   if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
   report_consult(sem);

@@ -69,10 +69,13 @@ void forecast2(CommandExecution& x, const sent& s) {
   d.write_line(env.writer.write_sent(agreed).value_or(std::string()));
 }
 
-// forec_err: the message of an error that ended the pass.
+// forec_err: the message of an error that ended the pass. A Break is told
+// as the dialogue tells it, once a run.
 void forec_err(dialogue::Dialogue& d, int code) {
-  d.write_line(code == core::kBreakCode ? std::string(kForecastBreak)
-                                        : std::string(kForecastError) + std::to_string(code));
+  if (code == core::kBreakCode)
+    d.show_error(code, "");
+  else
+    d.write_line(std::string(kForecastError) + std::to_string(code));
 }
 
 // How a step ended.

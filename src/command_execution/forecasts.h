@@ -19,7 +19,6 @@ class CommandExecution;
 
 // Messages of the forecasts, each written on a new line of the current
 // output.
-inline constexpr std::string_view kForecastBreak = "Break.";
 inline constexpr std::string_view kForecastError = "Error code = ";  // followed by the code
 // The loop keeps the handler that started it: a second one would nest
 // inside it and never let the first one end.

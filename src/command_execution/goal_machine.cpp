@@ -77,8 +77,7 @@ void CommandExecution::run_vm(dialogue::Dialogue& d) {
         // started in too, and the dialogue tells it once when it goes on.
         if (re != nullptr && re->is_break() && d.session.contains<dialogue::break_flag>()) continue;
         d.bee_beep();
-        d.questions().error("Error", re != nullptr && re->is_break() ? std::string(dialogue::kBreakMessage)
-                                                                      : std::string(ex.what()));
+        d.show_error(re != nullptr ? re->code() : -1, ex.what());
       }
     }
     // Once a pass, so that a stop can arrive even without goals.

@@ -109,7 +109,10 @@ void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
   layout.title = "Command";
   const gui::Rect size = gui::fromDialogUnits(1, 150, 124, 17);
   layout.rect = gui::Rect{0, 0, size.width(), size.height()};
-  layout.controls = {button(kGo, "GO", 2, 2, 27, 13, gui::kControlDefault), button(kExitBar, "Exit", 33, 2, 27, 13),
+  gui::ControlSpec go = button(kGo, "GO", 2, 2, 27, 13, gui::kControlDefault);
+  go.tip = std::string(kGoTip);
+  for (std::string_view key : kGoKeys) go.keys.emplace_back(key);
+  layout.controls = {go, button(kExitBar, "Exit", 33, 2, 27, 13),
                    button(kBreakBar, "Break", 64, 2, 27, 13), button(kHelpBar, "Help", 95, 2, 27, 13)};
   windows_->close_after_run = false;
   gui::Window& bar =
@@ -189,10 +192,7 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
       }
       if (e.id == kExitBar) return exit_pressed();
       if (e.id == kHelpBar) {
-        gui::MainWindow* main = d.gui().mainWindow();
-        const auto folder = d.main_facts().first<state::exe_dir>();
-        const std::string file = (folder ? folder->folder : std::string()) + "help/index.html";
-        if (main == nullptr || !main->showHelp(file)) d.questions().note("Help", "The help file " + file + " is not available.");
+        d.env_.state.show_help("dialogue");
         return true;
       }
       if (e.id == kBreakBar) {
@@ -356,8 +356,15 @@ bool Dialogue::Windows::continue_eh(gui::Window& win, const gui::Event& e) {
       d.wake_waits();
       return true;
     case gui::EventKind::Create: {
-      if (gui::MainWindow* main = d.gui().mainWindow())
-        win.move(win.clientFromOuter(calc_commdlg_rect(main->mdiRect(), message_rect(*main), win.outerRect(), std::nullopt)));
+      if (gui::MainWindow* main = d.gui().mainWindow()) {
+        gui::Rect place = calc_commdlg_rect(main->mdiRect(), message_rect(*main), win.outerRect(), std::nullopt);
+        // Above the Command bar, which it would cover at the same spot.
+        if (gui::Window* bar = d.command_bar()) {
+          const int dy = bar->outerRect().top - main->mdiRect().height() / 100 - place.bottom;
+          place = {place.left, place.top + dy, place.right, place.bottom + dy};
+        }
+        win.move(win.clientFromOuter(place));
+      }
       d.session.replace(dlg_continue_flag{win.id()});
       return true;
     }

@@ -88,6 +88,10 @@ inline constexpr std::string_view kSetCursor = "Set cursor in front of the sente
 inline constexpr std::string_view kBreakMessage = " Break.";
 inline constexpr std::string_view kNotConnected = "Not connected.";
 inline constexpr std::string_view kPleaseWait = "Please wait...";
+// The keys of GO, wherever the focus is in the main window (Ctrl+Enter is
+// the keypad's), and its tip.
+inline constexpr std::string_view kGoKeys[] = {"Ctrl+Return", "Ctrl+Enter", "F9"};
+inline constexpr std::string_view kGoTip = "Run the command window's text from the caret (Ctrl+Return, F9)";
 // A sentence longer than this is refused with a message: the tokenizer and
 // the parser are not made for megabytes of text without an end mark.
 inline constexpr std::size_t kMaxSentenceBytes = 100000;
@@ -127,9 +131,14 @@ class Dialogue {
   void inet_dialogue(const std::string& text);
   // True while a run (of either kind) is active.
   bool running() const { return runs_ > 0; }
-  // The error trap of a sentence: beep, edit_flag, the error box (the
-  // message window during a peer run), the answer file closed.
+  // The error trap of a sentence: beep, edit_flag, the answer file closed,
+  // and the error shown (show_error).
   void proc_err(int code, const std::string& message);
+  // Shows an error of a run: Break (core::kBreakCode) as " Break." in the
+  // message window, once a run however many traps it passes; any other
+  // error in the error box, or in the message window and to the peer
+  // during a peer run.
+  void show_error(int code, const std::string& message);
   // Writes a new line and `text` to the current output.
   void write_line(std::string_view text);
 

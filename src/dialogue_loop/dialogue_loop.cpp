@@ -170,6 +170,7 @@ void Dialogue::dialogue() {
   session.replace(noexit_flag{});
   remove_run_flags(session);
   session.remove_all<break_flag>();
+  run_->break_told = false;
   session.add_front(stream_type{kAnsfile});
   // The knowledge base's saved-cursor level 101 is set here once the
   // knowledge base is part of the program.
@@ -197,11 +198,14 @@ void Dialogue::inet_dialogue(const std::string& text) {
   session.remove_all<break_flag>();
   session.replace(pos{0});
   session.add_front(stream_type{kInet});
+  const bool outer_break_told = run_->break_told;
+  run_->break_told = false;
   try {
     run_loop(true);
   } catch (...) {
     session.add(edit_flag{});
   }
+  run_->break_told = outer_break_told;
   end_of_text();
   session.remove_all<pos>();
   rmv_continue_dlog();
@@ -388,14 +392,26 @@ void Dialogue::chk_talk_to(const std::string& name) {
 void Dialogue::proc_err(int code, const std::string& message) {
   gui::beep();
   session.add(edit_flag{});
-  const std::string text = code == core::kBreakCode ? std::string(kBreakMessage) : message;
   close_ansstream();
+  show_error(code, message);
+}
+
+void Dialogue::show_error(int code, const std::string& message) {
+  if (code == core::kBreakCode) {
+    // Break is the user's own act, not a fault: the run's stop is told in
+    // the message window, once however many nested runs it ends.
+    if (run_->break_told) return;
+    run_->break_told = true;
+    write_line(kBreakMessage);
+    if (run_->peer) chk_write_inet("#msg(\"" + std::string(kBreakMessage) + "\")");
+    return;
+  }
   if (run_->peer) {
     // A peer's text opens no box on this side.
-    write_line(text);
-    chk_write_inet("#msg(\"" + text + "\")");
+    write_line(message);
+    chk_write_inet("#msg(\"" + message + "\")");
   } else {
-    questions().error("Error", text);
+    questions().error("Error", message);
   }
 }
 

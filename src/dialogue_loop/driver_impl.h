@@ -43,6 +43,8 @@ struct Dialogue::RunState {
   grammar::SentenceParser parser;
   // The kind of the innermost run: true for a peer run.
   bool peer = false;
+  // Whether this run has told its Break already.
+  bool break_told = false;
   // Sentences since pending events were last let through.
   int since_events = 0;
   // The answer file while it is the current output, and the device it

@@ -19,24 +19,35 @@ namespace {
 using gui::MenuItem;
 
 std::vector<MenuItem> editor_menu(bool exit_enabled) {
-  auto item = [](int id, const char* text, const char* key = "") { return MenuItem::item(id, text, key); };
-  MenuItem close = item(kEdClose, "&Close");
+  // Each entry with the text the help line shows while it is highlighted.
+  auto item = [](int id, const char* text, const char* help, const char* key = "") {
+    return MenuItem::item(id, text, key, help);
+  };
+  MenuItem close = item(kEdClose, "&Close", "Close the window");
   close.enabled = false;
-  MenuItem exit = item(kEdExit, "E&xit");
+  MenuItem exit = item(kEdExit, "E&xit", "Close this editor, offering to save its text");
   exit.enabled = exit_enabled;
   return {
-      MenuItem::submenu("&File", {item(kEdNew, "&New"), item(kEdOpen, "&Open", "F3"),
-                                  item(kEdOpenAs, "O&pen As", "Alt F3"), close, item(kEdSave, "&Save", "F2"),
-                                  item(kEdSaveAs, "Save &As", "Alt F2"), MenuItem::separator(), exit}),
-      MenuItem::submenu("&Edit", {item(kEdUndo, "&Undo"), item(kEdRedo, "&Redo"), MenuItem::separator(),
-                                  item(kEdCut, "&Cut", "Shift Del"), item(kEdCopy, "&Copy", "Ctrl Ins"),
-                                  item(kEdPaste, "&Paste", "Shift Ins"), item(kEdDelete, "&Delete", "Alt Del"),
-                                  MenuItem::separator(), item(kEdSearch, "&Search", "Ctrl F3"),
-                                  item(kEdSearchAgain, "Search &again", "Shift F3"),
-                                  item(kEdReplace, "R&eplace", "F4"), MenuItem::separator(),
-                                  item(kEdGoToLine, "Go to &line"), item(kEdGoToPosition, "Go to &position")}),
-      MenuItem::submenu("&Options", {item(kEdFont, "&Font"), item(kEdOptions, "&Options")}),
-      item(kEdHelp, "&Help"),
+      MenuItem::submenu("&File", {item(kEdNew, "&New", "Empty the window for a new text"),
+                                  item(kEdOpen, "&Open", "Read a file into the window", "F3"),
+                                  item(kEdOpenAs, "O&pen As", "Read a text, log or document file into the window", "Alt F3"),
+                                  close, item(kEdSave, "&Save", "Write the text to its file", "F2"),
+                                  item(kEdSaveAs, "Save &As", "Write the text to another file", "Alt F2"),
+                                  MenuItem::separator(), exit}),
+      MenuItem::submenu("&Edit", {item(kEdUndo, "&Undo", "Undo the last change"),
+                                  item(kEdRedo, "&Redo", "Do the undone change again"), MenuItem::separator(),
+                                  item(kEdCut, "&Cut", "Move the selection to the clipboard", "Shift Del"),
+                                  item(kEdCopy, "&Copy", "Copy the selection to the clipboard", "Ctrl Ins"),
+                                  item(kEdPaste, "&Paste", "Insert the clipboard's text", "Shift Ins"),
+                                  item(kEdDelete, "&Delete", "Delete the selection", "Alt Del"),
+                                  MenuItem::separator(), item(kEdSearch, "&Search", "Find a text", "Ctrl F3"),
+                                  item(kEdSearchAgain, "Search &again", "Find the same text again", "Shift F3"),
+                                  item(kEdReplace, "R&eplace", "Replace a text everywhere", "F4"),
+                                  MenuItem::separator(), item(kEdGoToLine, "Go to &line", "Move the caret to a line"),
+                                  item(kEdGoToPosition, "Go to &position", "Move the caret to a character")}),
+      MenuItem::submenu("&Options", {item(kEdFont, "&Font", "Choose the editors' font"),
+                                     item(kEdOptions, "&Options", "The editor has no options of its own yet")}),
+      item(kEdHelp, "&Help", "Show the help about the dialogue and its windows"),
   };
 }
 
@@ -87,7 +98,6 @@ gui::Window& Dialogue::Windows::create_editor(gui::MainWindow& parent, EditorKin
   layout.title = title_of(kind);
   layout.content = gui::ChildContent::Editor;
   layout.menu = editor_menu(kind == EditorKind::Separate);
-  layout.closable = false;
   gui::Window& w = parent.createChild(layout, [this](gui::Window& win, const gui::Event& e) { return editor_eh(win, e); });
   w.move(w.clientFromOuter(rect));
   gui::TextEditor& ed = *w.editor();
@@ -219,6 +229,22 @@ bool Dialogue::Windows::editor_eh(gui::Window& win, const gui::Event& e) {
     return remember_at_close(win);
   }
   if (e.kind == gui::EventKind::Size) return true;
+  if (e.kind == gui::EventKind::Close) {
+    // The close box of the command or the answer window closes the dialogue
+    // as the Command bar's Exit does (which refuses during a run); that of
+    // the separate editor is its Exit; any other window just closes.
+    const bool dialogue_window = mf.contains<state::comm_flag>([&](const state::comm_flag& f) { return f.win == win.id(); }) ||
+                                 mf.contains<state::txt_flag>([&](const state::txt_flag& f) { return f.win == win.id(); });
+    if (dialogue_window && d.command_bar() != nullptr) {
+      d.press_exit();
+      return true;
+    }
+    if (win.title() == "Editor") {
+      if (offer_save(win)) win.destroy();
+      return true;
+    }
+    return false;
+  }
   if (e.kind != gui::EventKind::Menu) return false;
   gui::TextEditor& ed = *win.editor();
   const bool command = mf.contains<state::edwin_type>(
@@ -227,6 +253,9 @@ bool Dialogue::Windows::editor_eh(gui::Window& win, const gui::Event& e) {
   switch (e.id) {
     case kEdOptions:
     case kEdClose:
+      return true;
+    case kEdHelp:
+      d.env_.state.show_help("dialogue");
       return true;
     case kEdFont: {
       auto f = d.questions().custom({"font", "Font", {{"family", ed.fontFamily()}, {"size", std::to_string(ed.fontPointSize())}}});
@@ -278,7 +307,7 @@ bool Dialogue::Windows::editor_eh(gui::Window& win, const gui::Event& e) {
     case kEdOpenAs: {
       if (!offer_save(win)) return true;
       gui::FileRequest req;
-      req.title = "New text";
+      req.title = e.id == kEdOpen ? "Open" : "Open As";
       req.initial_name = mask;
       const std::vector<std::string> types =
           e.id == kEdOpen ? std::vector<std::string>{"*.txt", "*.doc", "*.log", "*.cfg", "*.thr", "*.scp", "*.*"}

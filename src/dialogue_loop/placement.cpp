@@ -52,7 +52,13 @@ gui::Rect calc_obj_rect(const gui::Rect& client, bool maximised, const Remembere
 gui::Rect calc_comm_rect(const gui::Rect& client, const gui::Rect& msg, const Remembered& maximised_memory) {
   if (maximised_memory) return *maximised_memory;
   const double w = client.width(), h = client.height();
-  return {at(client.left + w / 2.6), at(client.bottom - h / 2.34), msg.right, msg.bottom};
+  const int top = at(client.bottom - h / 2.34);
+  // It ends where the Command bar ends, above the message window, so that
+  // the messages stay in view; a message window moved up under it leaves it
+  // the rest of the height.
+  int bottom = at(client.top + msg.top - h / 100);
+  if (bottom - top < h / 10) bottom = at(client.bottom - h / 100);
+  return {at(client.left + w / 2.6), top, msg.right, bottom};
 }
 
 gui::Rect calc_full_rect(const gui::Rect& client) {

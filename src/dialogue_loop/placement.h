@@ -15,7 +15,7 @@ namespace velmor::dialogue {
 // A remembered rectangle, when remembering is on and one exists.
 using Remembered = std::optional<gui::Rect>;
 
-// The Command bar (and the Trace bar): `bar` keeps its size, its left edge
+// The Command bar: `bar` keeps its size, its left edge
 // a hundredth of the client width in, its bottom a hundredth of the client
 // height above the message window `msg`. `remembered` is the commrect of a
 // maximised parent (rule 1).
@@ -30,8 +30,9 @@ gui::Rect calc_edit_rect(const gui::Rect& client, bool maximised, const Remember
 gui::Rect calc_obj_rect(const gui::Rect& client, bool maximised, const Remembered& maximised_memory,
                         const Remembered& normal_memory);
 // The command window: from 1/2.6 of the width to the message window's right
-// edge, from 1/2.34 of the height above the bottom to the message window's
-// bottom.
+// edge, from 1/2.34 of the height above the bottom down to the bottom of the
+// Command bar (a hundredth of the height above the message window), so that
+// it covers no other window of the dialogue.
 gui::Rect calc_comm_rect(const gui::Rect& client, const gui::Rect& msg, const Remembered& maximised_memory);
 // The separate editor and a description window outside record mode.
 gui::Rect calc_full_rect(const gui::Rect& client);

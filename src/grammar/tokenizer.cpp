@@ -267,15 +267,20 @@ class Scanner {
 
   // "#name(...)" or "_name(...)": `ft` is the "#" or "_".
   std::optional<std::size_t> call(FrontToken ft, bool is_fun) {
-    auto fail = [&]() -> std::optional<std::size_t> {
-      scan_error(is_fun ? kFunctionSyntax : kPredicateSyntax, ft.begin);
+    const std::string_view kind = is_fun ? kFunctionSyntax : kPredicateSyntax;
+    const std::string mark = is_fun ? "#" : "_";
+    std::string name;
+    // The message names the call and what was wrong in it.
+    auto fail = [&](const std::string& what) -> std::optional<std::size_t> {
+      scan_error(std::string(kind) + (name.empty() ? std::string(":") : " " + mark + name + ":") + " " + what + ".",
+                 ft.begin);
       return std::nullopt;
     };
     auto name_tok = next_token(text_, ft.end);
-    if (!name_tok) return fail();
-    std::string name = core::to_lower(piece(*name_tok));
+    if (!name_tok) return fail("a name must follow \"" + mark + "\"");
+    name = core::to_lower(piece(*name_tok));
     auto after = next_token(text_, name_tok->end);
-    if (!after) return fail();
+    if (!after) return fail("the sentence ends after its name");
     auto make = [&](sterml args) -> onetok {
       if (is_fun) return onetok::fun{name, std::move(args)};
       return onetok::pred{name, std::move(args)};
@@ -290,21 +295,23 @@ class Scanner {
     bool too_large = false;
     while (true) {
       auto item = next_token(text_, cursor);
-      if (!item) return fail();
+      if (!item) return fail("\")\" is missing after its arguments");
       std::string_view t = piece(*item);
       cursor = item->end;
       if (t == ")") break;
       if (t == ",") continue;
       if (t == "@") {
         auto name_of_var = next_token(text_, cursor);
-        if (!name_of_var || !is_name(piece(*name_of_var))) return fail();
+        if (!name_of_var || !is_name(piece(*name_of_var))) return fail("\"@\" must be followed by a variable's name");
         args.push_back(sterm::v{"@" + core::to_upper(piece(*name_of_var))});
         cursor = name_of_var->end;
       } else if (t == "\"") {
         auto s = scan_str('"', text_.substr(cursor));
         if (!s) {
+          // The string's own message says what was wrong; the caret goes
+          // to the call.
           scan_error(kQuotesNotClosed, ft.begin);
-          return fail();
+          return std::nullopt;
         }
         args.push_back(sterm::s{std::move(s->str)});
         cursor += s->close + 1;
@@ -312,20 +319,21 @@ class Scanner {
         args.push_back(as_sterm(*n));
       } else if (too_large) {
         scan_error(std::string(kNumberTooLarge) + echo(t), ft.begin);
-        return fail();
+        return std::nullopt;
       } else if (t == "-") {
         auto num = next_token(text_, cursor);
         std::optional<onetok> n2;
         if (num) n2 = number_token(piece(*num), true, too_large);
         if (too_large) {
           scan_error(std::string(kNumberTooLarge) + echo(piece(*num)), ft.begin);
-          return fail();
+          return std::nullopt;
         }
-        if (!n2) return fail();
+        if (!n2) return fail("\"-\" must be followed by a number");
         args.push_back(as_sterm(*n2));
         cursor = num->end;
       } else {
-        return fail();
+        return fail("\"" + echo(t) + "\" cannot stand among its arguments, which are numbers, strings and variables "
+                    "separated by commas");
       }
     }
     return emit(make(std::move(args)), ft.begin, cursor);

@@ -74,8 +74,10 @@ std::optional<std::size_t> search_ch(char c, std::string_view text, std::size_t 
 
 // Scan-error messages, written on a new line of the current output.
 inline constexpr std::string_view kQuotesNotClosed = "   Quotation marks not closed.";
-inline constexpr std::string_view kFunctionSyntax = "Syntax error in function: #fun(...)";
-inline constexpr std::string_view kPredicateSyntax = "Syntax error in predicate: _pred(...)";
+// A faulty call: the kind, then what was wrong in it, as in
+// "Syntax error in function #to_str: \"+\" cannot stand among its arguments, ...".
+inline constexpr std::string_view kFunctionSyntax = "Syntax error in function";
+inline constexpr std::string_view kPredicateSyntax = "Syntax error in predicate";
 inline constexpr std::string_view kVariableSyntax = "Syntax error in variable: @name";
 inline constexpr std::string_view kStrayCharacter = "   Unknown character: ";
 // A number above the largest real; the message shows the number's first

@@ -107,13 +107,15 @@ std::optional<Part> Conversation::next_part(const std::string& word, std::string
     std::optional<Part> p = restore_part1(*tok);
     if (!p) continue;
     if (p->kind == PartKind::pro) {
-      auto group = q_.getString("",
-                                "Group - ?\n\npers'onal, pos'sessive, refl'exive,\n"
-                                "demo'nstrative, int'errogative, rel'ative,\n"
-                                "conj'unctive, def'ining, indef'inite,\nneg'ative.\n\n",
-                                "");
+      std::string prompt = "The group of the pronoun? Type its short name:\n";
+      const auto& groups = pronoun_groups();
+      for (std::size_t i = 0; i < groups.size(); ++i)
+        prompt += (i % 3 == 0 ? "\n" : ", ") + groups[i].first + " - " + groups[i].second;
+      auto group = q_.getString("", prompt + ".\n\n", "");
       if (!group) continue;  // cancelled: the code is skipped
-      p->text = *group;
+      // A group typed with its full name is stored under its short one, as
+      // the grammar looks it up.
+      p->text = pronoun_group(*group);
     }
     return p;
   }
@@ -149,14 +151,10 @@ std::vector<std::pair<int, std::string>> Conversation::ch_forms(const std::strin
 std::optional<Part> Conversation::show_w_forms(const std::string& word, Part part) {
   if (!inflects(part.kind)) return part;
   for (;;) {
-    const std::string head = word + "   " + part_text(part);
-    std::string lines = head;
-    line(word + "  " + part_text(part));
-    for (const auto& [no, form] : ch_forms(word, part)) {
-      std::string name = restore_chars(part, no, word).value_or("");
-      line(std::to_string(no) + "  " + form + "  " + name);
-      lines += "\n" + std::to_string(no) + "  " + form + "  " + name;
-    }
+    const auto forms = ch_forms(word, part);
+    for (const std::string& l : form_lines(word, part, forms)) line(l);
+    std::string lines;
+    for (const std::string& l : form_lines(word, part, forms, "   ")) lines += (lines.empty() ? "" : "\n") + l;
     line("                                Are all forms correct ?");
     auto yes = q_.custom({"check_forms", "Check forms",
                           {{"word", word}, {"part", part_text(part)}, {"lines", lines}}});
@@ -215,10 +213,10 @@ void Conversation::run(const std::string& typed) {
   if (word.empty()) return;
   line(" v   - verb,   n - noun,        a - adjective,");
   line(" adv - adverb, p - preposition, c - conjunction,");
-  line(" pro - pronoun(pers'onal,      pos'sessive,    refl'exive,");
-  line("               demo'nstrative, int'errogative, rel'ative,");
-  line("               conj'unctive,   def'ining,      indef'inite,");
-  line("               neg'ative),");
+  line(" pro - pronoun (a group follows: pers - personal, pos - possessive,");
+  line("                refl - reflexive, demo - demonstrative, int - interrogative,");
+  line("                rel - relative, conj - conjunctive, def - defining,");
+  line("                indef - indefinite, neg - negative),");
   out_.write("\n");
   line(" You can join several part names with spaces between them.");
   line(" name - a personal name: a capitalised first word then reads as the name.");

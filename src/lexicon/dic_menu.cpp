@@ -26,7 +26,8 @@ std::string folder_of(const std::string& file) {
 void show_forms(Dictionary& dic, gui::Questions& q, core::OutputRouter& out) {
   for (;;) {
     std::optional<std::string> word = q.getString("", "Input word or empty string to exit: ", "");
-    if (!word) continue;
+    // Cancel and Escape end the command, as the empty answer does.
+    if (!word) return;
     // Every distinct (base, part) among the readings, in lookup order.
     std::vector<Reading> distinct;
     dic.ddic(*word, [&](const Reading& r) {
@@ -37,21 +38,19 @@ void show_forms(Dictionary& dic, gui::Questions& q, core::OutputRouter& out) {
       return false;
     });
     for (const Reading& r : distinct) {
-      out.write("\n\n" + r.base + "  " + part_text(r.part));
-      for (const auto& [no, form] : dic.rules().all_forms(r.base, r.part))
-        out.write("\n" + std::to_string(no) + "  " + form + "  " +
-                  restore_chars(r.part, no, r.base).value_or(""));
+      out.write("\n");
+      for (const std::string& line : form_lines(r.base, r.part, dic.rules().all_forms(r.base, r.part)))
+        out.write("\n" + line);
     }
     if (word->empty()) return;
   }
 }
 
 bool load_dictionary(Dictionary& dic, gui::Questions& q) {
+  // A cancelled dialog changes nothing and says nothing: the dictionary in
+  // use stays open until another one has been opened.
   std::string file = q.openFileName(dic_request(""));
-  if (file.empty()) {
-    q.note("", kCantLoad);
-    return false;
-  }
+  if (file.empty()) return false;
   try {
     Dictionary::check_pair(dic.registry(), file);
   } catch (const std::exception&) {
@@ -63,14 +62,10 @@ bool load_dictionary(Dictionary& dic, gui::Questions& q) {
   Place place = Place::in_memory;
   if (choice == 0) {
     std::string temp = q.openFileName(dic_request("Temporary file", dic.get_dic_dir().folder));
-    if (temp.empty()) {
-      q.note("", kCantLoad);
-      return false;
-    }
+    if (temp.empty()) return false;
     folder = folder_of(temp);
     place = Place::in_file;
   } else if (choice != 1) {
-    q.note("", kCantLoad);
     return false;
   }
   try {

@@ -12,19 +12,19 @@
 namespace velmor::lexicon {
 
 // Show word forms: asks "Input word or empty string to exit: " again and
-// again (Cancel asks again); for each answer writes, for every distinct
-// (base, part) among its readings, two new lines, the base, two blanks and
-// the part, then a line "N  FORM  NAME" for each form. The empty answer is
-// listed too and ends the command.
+// again; for each answer writes, for every distinct (base, part) among its
+// readings, an empty line and the lines of form_lines (the base and its part
+// of speech, then "N  FORM  NAME" for each form). The empty answer is listed
+// too and ends the command; Cancel ends it at once.
 void show_forms(Dictionary& dic, gui::Questions& q, core::OutputRouter& out);
 
 // Load dictionary: asks for a "*.dic" file, opens and checks it with its
 // parts file, asks the work place ("File" or "Memory"; for File also a
 // temporary file, whose folder receives the working copies) and switches
-// the working dictionary to it. When the command cannot finish it shows
-// the note " Can't load dictionary! Restart program, please." and the old
-// dictionary stays open as it was. Returns true when the dictionary was
-// replaced.
+// the working dictionary to it. A cancelled dialog ends the command without
+// a word; when a chosen file cannot be loaded it shows the note " Can't load
+// dictionary! Restart program, please."; either way the old dictionary stays
+// open as it was. Returns true when the dictionary was replaced.
 bool load_dictionary(Dictionary& dic, gui::Questions& q);
 
 // Save dictionary: asks for a target "*.dic" and copies the working pair

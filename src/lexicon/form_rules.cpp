@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "lexicon/part_term.h"
 #include "lexicon/text_lines.h"
 
 namespace velmor::lexicon {
@@ -334,6 +335,46 @@ std::optional<std::string> restore_chars(const Part& part, int form_no, const st
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> form_name(const Part& part, int form_no, const std::string& base) {
+  std::optional<std::string> term = restore_chars(part, form_no, base);
+  if (!term) return std::nullopt;
+  static constexpr struct {
+    const char* term;
+    const char* words;
+  } kNames[] = {{"infinitive", "infinitive"},
+                {"past_indefinite", "past"},
+                {"participle_1", "present participle"},
+                {"participle_2", "past participle"},
+                {"person_3", "third person singular"},
+                {"person_1", "first person singular"},
+                {"present_plural", "present plural"},
+                {"past_singular", "past singular"},
+                {"past_plural", "past plural"},
+                {"singular", "singular"},
+                {"plural", "plural"},
+                {"initial", "positive"},
+                {"comparative", "comparative"},
+                {"superlative", "superlative"}};
+  const std::size_t open = term->find('(');
+  if (open == std::string::npos) return std::string();  // "n": the form has no name
+  const std::string name = term->substr(open + 1, term->size() - open - 2);
+  for (const auto& n : kNames)
+    if (name == n.term) return std::string(n.words);
+  return name;
+}
+
+std::vector<std::string> form_lines(const std::string& word, const Part& part,
+                                    const std::vector<std::pair<int, std::string>>& forms, std::string_view gap) {
+  std::vector<std::string> lines{word + std::string(gap) + part_name(part)};
+  for (const auto& [no, form] : forms) {
+    std::string line = std::to_string(no) + "  " + form;
+    const std::string name = form_name(part, no, word).value_or("");
+    if (!name.empty()) line += "  " + name;
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 bool eq_parts(const Part& a, const Part& b) {

@@ -146,6 +146,16 @@ std::optional<std::string> be_form(int form_no);
 // outside the table (verb forms 6 to 9 of any word but "be", unknown with
 // form 1, numbers out of range).
 std::optional<std::string> restore_chars(const Part& part, int form_no, const std::string& base);
+// The same name in words a user reads: "infinitive", "past", "present
+// participle", "plural", "comparative", ...; "" where restore_chars gives
+// "n" (no name); nothing where restore_chars gives nothing.
+std::optional<std::string> form_name(const Part& part, int form_no, const std::string& base);
+// The forms of `word` as the user reads them, one line each: first the word
+// and its part of speech ("stop" + `gap` + "verb, last consonant doubled"),
+// then "2  stopped  past" for every numbered form.
+std::vector<std::string> form_lines(const std::string& word, const Part& part,
+                                    const std::vector<std::pair<int, std::string>>& forms,
+                                    std::string_view gap = "  ");
 
 // One candidate of reverse morphology: a base, a kind (n, v, adj, adv) and
 // a form number.

@@ -1,8 +1,10 @@
 // Conversions of parts and irregular-form records to stored terms and text.
 #include "lexicon/part_term.h"
 
+#include <algorithm>
 #include <array>
 
+#include "platform_layer/core/text_case.h"
 #include "platform_layer/facts/term_text.h"
 
 namespace velmor::lexicon {
@@ -74,5 +76,78 @@ std::optional<Anom> anom_from_term(const Term& t) {
 }
 
 std::string part_text(const Part& part) { return facts::write_term(part_to_term(part)); }
+
+const std::vector<std::pair<std::string, std::string>>& pronoun_groups() {
+  static const std::vector<std::pair<std::string, std::string>> kGroups = {
+      {"pers", "personal"},       {"pos", "possessive"},     {"refl", "reflexive"},
+      {"demo", "demonstrative"},  {"int", "interrogative"},  {"rel", "relative"},
+      {"conj", "conjunctive"},    {"def", "defining"},       {"indef", "indefinite"},
+      {"neg", "negative"}};
+  return kGroups;
+}
+
+std::string pronoun_group(std::string_view typed) {
+  const std::size_t first = typed.find_first_not_of(" \t");
+  const std::size_t last = typed.find_last_not_of(" \t");
+  const std::string lower =
+      first == std::string_view::npos ? std::string() : core::to_lower(typed.substr(first, last - first + 1));
+  for (const auto& [code, name] : pronoun_groups())
+    if (lower == code || lower == name) return code;
+  return std::string(typed);
+}
+
+namespace {
+
+// "2", "2 and 4", "2, 3 and 4".
+std::string number_list(const std::vector<int>& numbers) {
+  std::string out;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += i + 1 == numbers.size() ? " and " : ", ";
+    out += std::to_string(numbers[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string part_name(const Part& part) {
+  switch (part.kind) {
+    case PartKind::v:
+    case PartKind::n:
+    case PartKind::adj:
+    case PartKind::adv: {
+      std::string out = part.kind == PartKind::v     ? "verb"
+                        : part.kind == PartKind::n   ? "noun"
+                        : part.kind == PartKind::adj ? "adjective"
+                                                     : "adverb";
+      std::vector<int> irregular, missing;
+      bool doubled = false;
+      for (int entry : part.anomalies) {
+        if (entry == 512) doubled = true;
+        else if (entry / 256 == 1) irregular.push_back(entry % 256);
+        else if (entry / 256 == 0) missing.push_back(entry);
+      }
+      std::sort(irregular.begin(), irregular.end());
+      std::sort(missing.begin(), missing.end());
+      if (doubled) out += ", last consonant doubled";
+      if (!irregular.empty()) out += (irregular.size() == 1 ? ", irregular form " : ", irregular forms ") + number_list(irregular);
+      if (!missing.empty()) out += (missing.size() == 1 ? ", without form " : ", without forms ") + number_list(missing);
+      return out;
+    }
+    case PartKind::art:
+      if (part.text == "def") return "article (definite)";
+      if (part.text == "indef") return "article (indefinite)";
+      return part.text.empty() ? "article" : "article (" + part.text + ")";
+    case PartKind::pro:
+      for (const auto& [code, name] : pronoun_groups())
+        if (part.text == code) return "pronoun (" + name + ")";
+      return part.text.empty() ? "pronoun" : "pronoun (" + part.text + ")";
+    case PartKind::pre: return "preposition";
+    case PartKind::c: return "conjunction";
+    case PartKind::pt: return "particle";
+    case PartKind::unknown: return "not in the dictionary";
+  }
+  return part_text(part);
+}
 
 }  // namespace velmor::lexicon

@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lexicon/part.h"
 #include "platform_layer/facts/term.h"
@@ -30,5 +33,15 @@ std::optional<Anom> anom_from_term(const facts::Term& term);
 // The facts text of the part's term: v([258,260,512]), n([]), pro("rel"),
 // pre, unknown.
 std::string part_text(const Part& part);
+// The part of speech in words a user reads: "noun", "verb, last consonant
+// doubled, irregular forms 2 and 4", "pronoun (personal)", "article
+// (definite)", "not in the dictionary".
+std::string part_name(const Part& part);
+// The short name of a pronoun group ("pers") for its short or full name
+// ("pers" or "personal", any case); the text itself for any other.
+std::string pronoun_group(std::string_view typed);
+// The pronoun groups with their short names, as the add-word dialogue
+// offers them: "pers - personal", ...
+const std::vector<std::pair<std::string, std::string>>& pronoun_groups();
 
 }  // namespace velmor::lexicon

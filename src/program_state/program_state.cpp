@@ -1,6 +1,8 @@
 // The state of one program session.
 #include "program_state/program_state.h"
 
+#include "platform_layer/gui/gui.h"
+#include "platform_layer/gui/main_window.h"
 #include "program_state/folders.h"
 #include "program_state/starter_files.h"
 
@@ -24,6 +26,14 @@ fs::path ProgramState::program_file(std::string_view name) const {
 
 bool ProgramState::provide_starter_file(std::string_view name) const {
   return state::provide_starter_file(program_file("").parent_path(), data_dir_, name);
+}
+
+void ProgramState::show_help(std::string_view section) {
+  constexpr std::string_view kHelpPage = "help/index.html";
+  provide_starter_file(kHelpPage);
+  gui::MainWindow* main = gui_.mainWindow();
+  if (main == nullptr || !main->showHelp(program_file(kHelpPage), section))
+    questions().note("Help", "The help file " + program_file(kHelpPage).string() + " is not available.");
 }
 
 }  // namespace velmor::state

@@ -62,6 +62,12 @@ class ProgramState {
   // missing there; true when the file exists afterwards.
   bool provide_starter_file(std::string_view name) const;
 
+  // The program's help page, "help/index.html" of the program folder (copied
+  // from the shipped data when it is missing), in the main window's help
+  // window, at `section` (an id of the page) when one is given; a note
+  // saying so when it is not available.
+  void show_help(std::string_view section = {});
+
   // ---- The session's stores. ----
   MainFacts main_facts;
   ScreenSettings screen_settings;

@@ -22,7 +22,8 @@ TEST(FolderCommands, ChangeWorkDirectory) {
   q.answerOpenFile("/home/u/texts/a.txt");
   EXPECT_TRUE(change_work_directory(q, work));
   EXPECT_EQ(work, "/home/u/texts/");
-  EXPECT_EQ(q.asked()[0].title, "Choose any file");
+  // The dialog's title names the command, not another action.
+  EXPECT_EQ(q.asked()[0].title, "Change work directory: choose a file in the new folder");
   EXPECT_EQ(q.asked()[0].file.folder, "/old/");
   EXPECT_EQ(q.asked()[0].file.initial_name, "*.*");
   ASSERT_EQ(q.asked()[0].file.filters.size(), 1u);

@@ -90,9 +90,11 @@ TEST_F(KbCommands, LoadOpensTheNewFileFirstAndSaveRefusesItsOwnFile) {
   EXPECT_EQ(program().kb.file(), kb_file());
   EXPECT_EQ(clauses(), 1);
   EXPECT_EQ(dialogs.asked().back().text.rfind(" Can't open the source file.", 0), 0u);
+  EXPECT_EQ(dialogs.asked().at(dialogs.asked().size() - 3).file.title, "Source file name");
 
   dialogs.answerSaveFile(kb_file());
   menu(10109);
+  EXPECT_EQ(dialogs.asked().at(dialogs.asked().size() - 2).file.title, "Target directory and file");
   EXPECT_EQ(dialogs.asked().back().kind, gui::QuestionKind::Error);
   const std::string copy = (other_dir / "copy.kbo").string();
   dialogs.answerSaveFile(copy);
@@ -105,6 +107,48 @@ TEST_F(KbCommands, LoadOpensTheNewFileFirstAndSaveRefusesItsOwnFile) {
   EXPECT_EQ(program().kb.place(), extdb::Place::in_memory);
   EXPECT_EQ(program().state.work_folder(), state::folder_text(other_dir));
   EXPECT_EQ(clauses(), 1);
+}
+
+// Closing the "Work place" list cancels the load: the open knowledge base
+// and the work folder stay, and nothing is said.
+TEST_F(KbCommands, ClosingTheWorkPlaceListCancelsTheLoad) {
+  start();
+  store();
+  const fs::path other_dir = folder.path() / "other";
+  fs::create_directories(other_dir);
+  const std::string other = (other_dir / "other.kbo").string();
+  const std::size_t asked = dialogs.asked().size();
+  dialogs.answerOpenFile(other);
+  dialogs.answerList(-1);
+  menu(10108);
+  EXPECT_EQ(program().kb.file(), kb_file());
+  EXPECT_EQ(clauses(), 1);
+  EXPECT_EQ(program().state.work_folder(), state::folder_text(folder.path()));
+  EXPECT_EQ(dialogs.asked().size(), asked + 2);  // the file and the list, no note
+  EXPECT_FALSE(fs::exists(other));
+}
+
+// The open knowledge base's own file: loading it again and a simplified
+// start whose script lies beside it leave it open, without a message.
+TEST_F(KbCommands, OpeningTheOpenKnowledgeBaseAgainIsNoError) {
+  folder.write("start.scp", "Tom is a man.");
+  start();
+  store();
+  program().state.screen_settings.replace(state::simpl_start{(folder.path() / "start.scp").string()});
+  quit();
+  start();
+  EXPECT_EQ(program().kb.file(), kb_file());
+  EXPECT_EQ(clauses(), 1);
+  for (const gui::Question& q : dialogs.asked()) ADD_FAILURE() << q.title << ": " << q.text;
+  EXPECT_EQ(messages().find("could not be opened"), std::string::npos) << messages();
+  EXPECT_NE(messages().find("Use File\\Dialogue to start."), std::string::npos) << messages();
+
+  dialogs.answerOpenFile(kb_file());
+  dialogs.answerList(0);
+  menu(10108);
+  EXPECT_EQ(program().kb.file(), kb_file());
+  EXPECT_EQ(clauses(), 1);
+  EXPECT_EQ(dialogs.asked().back().kind, gui::QuestionKind::ListSelect);  // no note after it
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // The main menu's commands, dispatched by id with scripted dialogs.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
+
 #include "app_shell/command_ids.h"
 #include "app_shell/main_menu.h"
 #include "app_shell/program_fixture.h"
@@ -139,7 +145,6 @@ TEST_F(ProgramTest, KeysAndToolbarSendTheMenuCommands) {
 
 TEST_F(ProgramTest, HelpShowsTheProgramsOwnHelpPage) {
   start();
-  EXPECT_FALSE(win().send(gui::Event::menu(kHelpLocal)));  // F1: nothing
   menu(kHelpContents);
   EXPECT_TRUE(folder.exists("help/index.html"));
   EXPECT_TRUE(dialogs.asked().empty());  // no "not available" note
@@ -147,6 +152,73 @@ TEST_F(ProgramTest, HelpShowsTheProgramsOwnHelpPage) {
   for (gui::Window* w : win().children()) help_window |= w->title().find("help") != std::string::npos ||
                                                         w->title().find("Help") != std::string::npos;
   EXPECT_TRUE(help_window);
+}
+
+// Help > Local (F1) does not leave the user with nothing: it shows the
+// help page too.
+TEST_F(ProgramTest, HelpLocalShowsTheHelpPage) {
+  start();
+  EXPECT_TRUE(win().send(gui::Event::menu(kHelpLocal)));
+  EXPECT_TRUE(dialogs.asked().empty());
+  bool help_window = false;
+  for (gui::Window* w : win().children()) help_window |= w->title() == "Help";
+  EXPECT_TRUE(help_window);
+}
+
+// Every entry of the main menu has a help text, and the help line shows it
+// while the entry is highlighted, as it does for the toolbar's buttons.
+TEST_F(ProgramTest, TheHelpLineShowsTheHighlightedMenuEntrysHelp) {
+  std::vector<std::string> without;
+  int entries = 0;
+  std::function<void(const std::vector<gui::MenuItem>&)> walk = [&](const std::vector<gui::MenuItem>& items) {
+    for (const auto& m : items) {
+      if (m.kind == gui::MenuItem::Kind::Submenu) walk(m.items);
+      if (m.kind != gui::MenuItem::Kind::Item) continue;
+      ++entries;
+      if (m.help.empty()) without.push_back(m.text);
+    }
+  };
+  walk(main_menu());
+  EXPECT_TRUE(without.empty()) << without.front();
+
+  start();
+  auto* qmain = qobject_cast<QMainWindow*>(win().frame());
+  ASSERT_NE(qmain, nullptr);
+  // Each menu opened as the user opens it, from the menu bar and through its
+  // parent menus, and each entry highlighted in turn.
+  int shown = 0;
+  std::function<void(QMenu*)> highlight = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isEnabled()) continue;
+      if (QMenu* sub = a->menu()) {
+        menu->setActiveAction(a);
+        highlight(sub);
+        sub->hide();
+        continue;
+      }
+      win().setHelpText("");
+      menu->setActiveAction(a);
+      EXPECT_FALSE(a->statusTip().isEmpty()) << a->text().toStdString();
+      EXPECT_EQ(win().helpText(), a->statusTip().toStdString()) << a->text().toStdString();
+      ++shown;
+    }
+  };
+  QMenuBar* bar = qmain->menuBar();
+  for (QAction* top : bar->actions()) {
+    if (top->menu() == nullptr) continue;
+    bar->setActiveAction(top);
+    highlight(top->menu());
+    top->menu()->hide();
+  }
+  EXPECT_EQ(shown, entries);
+}
+
+// File > Disconnect with nothing to close says so.
+TEST_F(ProgramTest, DisconnectWithoutAConnectionSaysThereIsNone) {
+  start();
+  const std::size_t before = messages().size();
+  menu(kDisconnect);
+  EXPECT_EQ(messages().substr(before), "\nThere is no connection to close.");
 }
 
 TEST_F(ProgramTest, AboutShowsTheVersion) {

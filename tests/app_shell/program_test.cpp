@@ -27,7 +27,7 @@ TEST_F(ProgramTest, FirstStartPlacesTheWindowAndSetsNoSwitch) {
   EXPECT_EQ(win().title(), "WinPexa demo");
   for (int id : kSwitchItems) EXPECT_FALSE(win().menuChecked(id)) << id;
   ASSERT_NE(win().messageWindow(), nullptr);
-  EXPECT_EQ(win().messageWindow()->lineLimit(), 100);
+  EXPECT_EQ(win().messageWindow()->byteLimit(), kMessageBytes);
 
   // The main window covers 2%..98% of the width, 5%..75% of the height of
   // the maximised client area.

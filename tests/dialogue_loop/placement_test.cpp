@@ -45,10 +45,40 @@ TEST(Placement, EditorsByRule) {
 }
 
 TEST(Placement, CommandWindowAndFullWidth) {
-  // left 1000 / 2.6 = 384.6, top 600 - 600 / 2.34 = 343.6.
-  EXPECT_EQ(calc_comm_rect(kClient, kMessages, std::nullopt), (Rect{385, 344, 1000, 600}));
+  // left 1000 / 2.6 = 384.6, top 600 - 600 / 2.34 = 343.6; it ends with the
+  // Command bar, 6 above the message window, and covers none of it.
+  EXPECT_EQ(calc_comm_rect(kClient, kMessages, std::nullopt), (Rect{385, 344, 1000, 444}));
+  // A message window moved up under it: the command window keeps its height.
+  EXPECT_EQ(calc_comm_rect(kClient, Rect{0, 300, 1000, 400}, std::nullopt), (Rect{385, 344, 1000, 594}));
   EXPECT_EQ(calc_comm_rect(kClient, kMessages, Rect{1, 1, 2, 2}), (Rect{1, 1, 2, 2}));
   EXPECT_EQ(calc_full_rect(kClient), (Rect{13, 1, 988, 599}));  // 12.5 rounds away from zero
+}
+
+// The dialogue's windows at their first opening in the maximised main
+// window of a 1280 x 1024 and a 1920 x 1080 screen (the MDI area below the
+// menu and toolbar, above the help line; the message window its bottom
+// quarter; the Command bar at its own size), and of a small one: none
+// covers another.
+TEST(Placement, NoWindowCoversAnotherAtTheFirstOpening) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  for (const Rect client : {Rect{0, 0, 1280, 940}, Rect{0, 0, 1920, 996}, Rect{0, 0, 800, 520}}) {
+    const Rect msg{0, client.bottom - client.height() / 4, client.right, client.bottom};
+    const Rect bar = calc_commdlg_rect(client, msg, Rect{0, 0, 240, 60}, std::nullopt);
+    const std::vector<std::pair<const char*, Rect>> windows = {
+        {"messages", msg},
+        {"bar", bar},
+        {"object", calc_obj_rect(client, true, std::nullopt, std::nullopt)},
+        {"answers", calc_edit_rect(client, true, std::nullopt, std::nullopt)},
+        {"command", calc_comm_rect(client, msg, std::nullopt)}};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      EXPECT_FALSE(windows[i].second.empty()) << windows[i].first << " in " << client.right;
+      for (std::size_t j = i + 1; j < windows.size(); ++j)
+        EXPECT_FALSE(overlap(windows[i].second, windows[j].second))
+            << windows[i].first << " and " << windows[j].first << " in " << client.right;
+    }
+  }
 }
 
 TEST(FieldName, UnderTheCaretOfADescriptionLine) {

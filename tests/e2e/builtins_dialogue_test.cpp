@@ -93,12 +93,10 @@ TEST(BuiltinsTyped, BreakEndsALongWaitAndTheRun) {
   // A wait of more than a day.
   s.run(if_calls("#wait_t(100000); #wait()", "John is tall.") + " Ann is tall.");
   EXPECT_TRUE(pressed);
-  // The run ends with the error box of Break, before the body and the next
-  // sentence.
-  ASSERT_EQ(s.dialogs.asked().size(), 1u);
-  EXPECT_EQ(s.dialogs.asked()[0].kind, gui::QuestionKind::Error);
-  EXPECT_EQ(s.dialogs.asked()[0].text, " Break.");
-  EXPECT_EQ(s.run_messages(), "");
+  // The run ends with Break, told in the message window, before the body
+  // and the next sentence.
+  EXPECT_TRUE(s.dialogs.asked().empty());
+  EXPECT_EQ(s.run_messages(), "\n Break.");
   EXPECT_FALSE(s.dialogue().session.contains<dialogue::wait_flag1>());
 }
 

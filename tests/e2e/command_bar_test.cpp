@@ -2,10 +2,18 @@
 // Break, Exit and timer ticks.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBrowser>
+
 #include "app_shell/command_ids.h"
 #include "support/dialogue_harness.h"
 #include "platform_layer/core/runtime_error.h"
 #include "support/recording_reaction.h"
+#include "dialogue_loop/dialogue.h"
+#include "platform_layer/gui/gui.h"
+#include "platform_layer/gui/text_editor.h"
 
 namespace velmor {
 namespace {
@@ -107,7 +115,8 @@ TEST(CommandBar, ClosingTheProgramDuringARunStopsTheRunAndKeepsTheProgram) {
   EXPECT_FALSE(closed);
   ASSERT_NE(s.program().main_window(), nullptr);
   EXPECT_EQ(r.texts().size(), 1u);
-  EXPECT_EQ(s.dialogs.last().text, " Break.");
+  for (const gui::Question& q : s.dialogs.asked()) EXPECT_NE(q.kind, gui::QuestionKind::Error) << q.text;
+  EXPECT_TRUE(s.run_messages().ends_with("\n Break.")) << s.run_messages();
   EXPECT_EQ(s.caret(), 14u);  // the sentence the run stopped before
 }
 
@@ -122,9 +131,10 @@ TEST(CommandBar, BreakStopsALongRunAndTheNextGoStartsClean) {
   for (int i = 0; i < 200; ++i) text += "Tom is a man. ";
   s.run(text);
   EXPECT_LT(r.texts().size(), 200u);
-  ASSERT_FALSE(s.dialogs.asked().empty());
-  EXPECT_EQ(s.dialogs.last().kind, gui::QuestionKind::Error);
-  EXPECT_EQ(s.dialogs.last().text, " Break.");
+  // Break is the user's own act: the message window tells it, and no box
+  // asks to be closed.
+  EXPECT_TRUE(s.dialogs.asked().empty());
+  EXPECT_EQ(s.run_messages(), "\n Break.");
   // The caret stands at the sentence the run stopped before.
   EXPECT_EQ(s.caret(), 14 * r.texts().size());
 
@@ -163,6 +173,112 @@ TEST(CommandBar, SimplifiedStartRunsTheScriptWithDialogue) {
   EXPECT_EQ(s.command_editor().text(), "Tom is a man. Tom is a blorf.");
   EXPECT_TRUE(has(s.messages(), "Unknown word: blorf")) << s.messages();
   EXPECT_EQ(s.caret(), 14u);
+}
+
+// Each run tells its own Break.
+TEST(CommandBar, EachRunTellsItsOwnBreak) {
+  DialogueSession s;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) { d.request_break(); };
+  s.dialogue().set_reaction(&r);
+  for (int run = 0; run < 2; ++run) {
+    s.run("Tom is a man. Ann is a woman.");
+    EXPECT_EQ(s.run_messages(), "\n Break.") << run;
+  }
+}
+
+TEST(CommandBar, HelpIsThereInAFreshWorkFolder) {
+  DialogueSession s;
+  EXPECT_TRUE(s.folder.exists("help/index.html"));  // provided at start-up
+  gui::MainWindow& main = *s.program().main_window();
+  auto help_window = [&]() -> gui::Window* {
+    for (gui::Window* w : main.children())
+      if (w->title() == "Help") return w;
+    return nullptr;
+  };
+  s.dialogue().command_bar()->control(3)->click();
+  ASSERT_NE(help_window(), nullptr);
+  auto* browser = help_window()->client()->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->source().fragment(), "dialogue");
+  // Help > Local (F1) shows the same place while the dialogue is open.
+  browser->setSource(QUrl());
+  s.menu(shell::kHelpLocal);
+  EXPECT_EQ(browser->source().fragment(), "dialogue");
+  EXPECT_TRUE(s.dialogs.asked().empty());
+}
+
+TEST(CommandBar, GoHasKeysNamedInItsTipAndInTheHelp) {
+  DialogueSession s;
+  gui::Control* go = s.dialogue().command_bar()->control(1);
+  ASSERT_NE(go, nullptr);
+  const std::string tip = go->widget()->toolTip().toStdString();
+  EXPECT_TRUE(has(tip, "Ctrl+Return") && has(tip, "F9")) << tip;
+  const std::string help = s.folder.read("help/index.html");
+  EXPECT_TRUE(has(help, "Ctrl+Return") && has(help, "F9"));
+
+  QWidget* frame = s.program().main_window()->frame();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  gui::TextEditor& ed = s.command_editor();
+  // Typed into the command window, the keys run its text: no line break is
+  // added to it.
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::ControlModifier}, std::pair{Qt::Key_F9, Qt::NoModifier}}) {
+    ed.setText("Tom is a man.");
+    ed.setCaret(0);
+    s.command_editor().setFocus();
+    const std::size_t before = s.messages().size();
+    QTest::keyClick(ed.widget(), key, Qt::KeyboardModifiers(modifiers));
+    while (s.dialogue().running()) s.gui().processEvents();
+    EXPECT_EQ(s.messages().substr(before), "\nAccepted.\nSet cursor in front of the sentence.") << key;
+    EXPECT_EQ(ed.text(), "Tom is a man.") << key;
+  }
+}
+
+namespace {
+bool overlap(const gui::Rect& a, const gui::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+}  // namespace
+
+// At the first start the Command bar's windows and the message window
+// cover none of one another, the Trace bar leaves the Command bar free, and
+// every editor window has its close box.
+TEST(CommandBar, ItsWindowsCoverNoneOfEachOtherAndKeepTheirCloseBoxes) {
+  DialogueSession s;
+  dialogue::Dialogue& d = s.dialogue();
+  gui::MainWindow& main = *s.program().main_window();
+  auto obj = s.program().state.main_facts.first<state::obj_flag>();
+  ASSERT_TRUE(obj);
+  gui::Window* object = s.gui().find(obj->win);
+  const std::vector<std::pair<const char*, gui::Rect>> windows = {
+      {"bar", d.command_bar()->outerRect()},
+      {"object", object->outerRect()},
+      {"answers", d.answer_window()->outerRect()},
+      {"command", d.command_window()->outerRect()},
+      {"messages", main.messageWindow()->window().outerRect()}};
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_FALSE(windows[i].second.empty()) << windows[i].first;
+    for (std::size_t j = i + 1; j < windows.size(); ++j)
+      EXPECT_FALSE(overlap(windows[i].second, windows[j].second)) << windows[i].first << " and " << windows[j].first;
+  }
+  ASSERT_TRUE(d.dlg_continue_Create1());
+  EXPECT_FALSE(overlap(d.trace_bar()->outerRect(), d.command_bar()->outerRect()));
+  d.rmv_continue_dlog();
+
+  for (gui::Window* w : {object, d.answer_window(), d.command_window()}) {
+    const Qt::WindowFlags flags = w->frame()->windowFlags();
+    EXPECT_TRUE(!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint)) << w->title();
+  }
+  // The object window's close box closes it alone; the command window's
+  // closes the dialogue, as Exit does.
+  EXPECT_TRUE(object->close());
+  EXPECT_FALSE(s.program().state.main_facts.contains<state::obj_flag>());
+  ASSERT_NE(d.command_bar(), nullptr);
+  d.command_window()->close();
+  EXPECT_EQ(d.command_bar(), nullptr);
+  EXPECT_EQ(d.command_window(), nullptr);
+  EXPECT_EQ(d.answer_window(), nullptr);
 }
 
 }  // namespace

@@ -131,6 +131,26 @@ TEST(DialogueRun, ScanErrorsPutTheCaretAtTheFault) {
   s.run("Tom is a man. Tom likes #f(x).");
   EXPECT_TRUE(has(s.run_messages(), "Syntax error in function")) << s.run_messages();
   EXPECT_EQ(s.caret(), 24u);  // the "#"
+  // The message names the call and what in it could not be read.
+  s.run("Write: #to_str(2 + 3 * 4).");
+  EXPECT_EQ(s.run_messages(),
+            "\nSyntax error in function #to_str: \"+\" cannot stand among its arguments, which are numbers, "
+            "strings and variables separated by commas.");
+  EXPECT_EQ(s.caret(), 7u);
+}
+
+// A long run can be scrolled back through: the message window keeps every
+// line of it, not the last hundred.
+TEST(DialogueRun, TheMessageWindowKeepsALongRun) {
+  DialogueSession s;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "Tom is a man. ";
+  s.run(text);
+  const std::string all = s.messages();
+  std::size_t accepted = 0;
+  for (std::size_t at = all.find("\nAccepted."); at != std::string::npos; at = all.find("\nAccepted.", at + 1))
+    ++accepted;
+  EXPECT_EQ(accepted, 300u);
 }
 
 TEST(DialogueRun, UnknownWordRefusedStopsAtItsSentence) {

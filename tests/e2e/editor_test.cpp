@@ -70,7 +70,7 @@ TEST_F(EditorTest, NewAndOpenOfferToSaveChangesAndNewIsUntitled) {
   s.dialogs.answerOpenFile(path("a.txt"));
   command(kOpen);
   EXPECT_EQ(ed().text(), "text of a");
-  EXPECT_EQ(s.dialogs.last().file.title, "New text");
+  EXPECT_EQ(s.dialogs.last().file.title, "Open");
   EXPECT_EQ(s.dialogs.last().file.initial_name, "*.txt");
 
   // Changed: New asks; Cancel keeps everything.

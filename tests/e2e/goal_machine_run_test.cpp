@@ -26,17 +26,13 @@ TEST(GoalMachineRun, BreakEndsTheMachineAndTheRun) {
   EXPECT_GE(ticks, 20);
   const std::string& m = s.run_messages();
   EXPECT_TRUE(m.starts_with("\nAccepted.\nStarting virtual machine 1.0.\nNow I can't execute this action.")) << m;
-  EXPECT_TRUE(m.ends_with("\nVirtual machine 1.0 is stopped.")) << m;  // Mary is kind. did not run
+  EXPECT_TRUE(m.ends_with("\nVirtual machine 1.0 is stopped.\n Break.")) << m;  // Mary is kind. did not run
   EXPECT_FALSE(s.program().execution().vm_running());
-  // One Break, told once.
-  int breaks = 0;
-  for (const gui::Question& q : s.dialogs.asked()) {
-    if (q.kind == gui::QuestionKind::Error) {
-      EXPECT_EQ(q.text, " Break.");
-      ++breaks;
-    }
-  }
-  EXPECT_EQ(breaks, 1);
+  // One Break, told once, in the message window.
+  EXPECT_TRUE(s.dialogs.asked().empty());
+  std::size_t breaks = 0;
+  for (std::size_t at = m.find("\n Break."); at != std::string::npos; at = m.find("\n Break.", at + 1)) ++breaks;
+  EXPECT_EQ(breaks, 1u) << m;
 }
 
 }  // namespace

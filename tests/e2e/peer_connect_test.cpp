@@ -111,10 +111,10 @@ TEST(ReceivedText, ChannelCommandsAreExactAndEveryOtherTextGoesToTheRules) {
   EXPECT_FALSE(side.channel().proc_inet_str(none, "hi"));
 }
 
-TEST(ConnectDialog, DisconnectWithNothingOpenWritesOnlyClosed) {
+TEST(ConnectDialog, DisconnectWithNothingOpenSaysThereIsNoConnection) {
   Side side(msg::Framing::unpacked);
   side.s.menu(10101);
-  EXPECT_EQ(side.out.take(), "\nClosed.");
+  EXPECT_EQ(side.out.take(), "\nThere is no connection to close.");
 }
 
 }  // namespace

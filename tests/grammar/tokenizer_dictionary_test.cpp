@@ -81,9 +81,9 @@ TEST_F(TokenizerDictionaryTest, AnUnknownWordIsAddedAndReadAgain) {
   // list of part names and the forms of the new word.
   const std::string message = "\n>> Unknown word: zOrg";
   const std::string forms =
-      "\nzorg  n([])"
-      "\n1  zorg  n_chars(singular)"
-      "\n2  zorgs  n_chars(plural)"
+      "\nzorg  noun"
+      "\n1  zorg  singular"
+      "\n2  zorgs  plural"
       "\n                                Are all forms correct ?";
   const std::string& text = sink.text();
   ASSERT_GT(text.size(), message.size() + forms.size());

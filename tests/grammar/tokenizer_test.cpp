@@ -129,15 +129,22 @@ TEST(Tokenizer, ScanErrorsStopAtTheFaultyConstruct) {
   const ErrorCase cases[] = {
       {0, R"(x "abc)", 2, "\n   Quotation marks not closed.", 1},
       {3, R"(x "abc\")", 5, "\n   Quotation marks not closed.", 1},
-      {0, "a #f(x)", 2, "\nSyntax error in function: #fun(...)", 1},
-      {0, "#f", 0, "\nSyntax error in function: #fun(...)", 0},
-      {0, "#f(1, 2", 0, "\nSyntax error in function: #fun(...)", 0},
-      {0, "_p(- x)", 0, "\nSyntax error in predicate: _pred(...)", 0},
-      {0, "x _", 2, "\nSyntax error in predicate: _pred(...)", 1},
-      // A bad string argument reports itself, then the call; the caret goes
-      // to the call.
-      {0, R"(x _p("abc)", 2,
-       "\n   Quotation marks not closed.\nSyntax error in predicate: _pred(...)", 1},
+      // A faulty call is named with what was wrong in it.
+      {0, "a #f(x)", 2,
+       "\nSyntax error in function #f: \"x\" cannot stand among its arguments, which are numbers, strings and "
+       "variables separated by commas.",
+       1},
+      {0, "x: #To_str(2 + 3 * 4).", 3,
+       "\nSyntax error in function #to_str: \"+\" cannot stand among its arguments, which are numbers, strings "
+       "and variables separated by commas.",
+       2},
+      {0, "#f", 0, "\nSyntax error in function #f: the sentence ends after its name.", 0},
+      {0, "#f(1, 2", 0, "\nSyntax error in function #f: \")\" is missing after its arguments.", 0},
+      {0, "#f(@ 1)", 0, "\nSyntax error in function #f: \"@\" must be followed by a variable's name.", 0},
+      {0, "_p(- x)", 0, "\nSyntax error in predicate _p: \"-\" must be followed by a number.", 0},
+      {0, "x _", 2, "\nSyntax error in predicate: a name must follow \"_\".", 1},
+      // A bad string argument reports itself; the caret goes to the call.
+      {0, R"(x _p("abc)", 2, "\n   Quotation marks not closed.", 1},
       // Mended: a stray character is a scan error, not an unknown word.
       {0, "x $ y", 2, "\n   Unknown character: $", 1},
       {0, "don't", 3, "\n   Unknown character: '", 1},
@@ -170,9 +177,8 @@ TEST(Tokenizer, NumbersTooLargeForARealAreReportedAsSuch) {
       {"x 1e999.", 2, "\n   Number too large: 1e999"},
       {"123" + std::string(300, '4') + ".5e10", 0,
        "\n   Number too large: 123" + std::string(37, '4') + "..."},
-      {"#f(1, " + big + ")", 0,
-       "\n   Number too large: " + shown + "\nSyntax error in function: #fun(...)"},
-      {"_p(-1e999)", 0, "\n   Number too large: 1e999\nSyntax error in predicate: _pred(...)"},
+      {"#f(1, " + big + ")", 0, "\n   Number too large: " + shown},
+      {"_p(-1e999)", 0, "\n   Number too large: 1e999"},
   };
   for (const auto& c : cases) {
     Scan r = scan(c.text);

@@ -45,10 +45,10 @@ class AddWordTest : public testing::FixtureTest {
 const char* kHelp =
     "\n v   - verb,   n - noun,        a - adjective,"
     "\n adv - adverb, p - preposition, c - conjunction,"
-    "\n pro - pronoun(pers'onal,      pos'sessive,    refl'exive,"
-    "\n               demo'nstrative, int'errogative, rel'ative,"
-    "\n               conj'unctive,   def'ining,      indef'inite,"
-    "\n               neg'ative),"
+    "\n pro - pronoun (a group follows: pers - personal, pos - possessive,"
+    "\n                refl - reflexive, demo - demonstrative, int - interrogative,"
+    "\n                rel - relative, conj - conjunctive, def - defining,"
+    "\n                indef - indefinite, neg - negative),"
     "\n"
     "\n You can join several part names with spaces between them."
     "\n name - a personal name: a capitalised first word then reads as the name.";
@@ -62,12 +62,12 @@ TEST_F(AddWordTest, DoublingVerbWithItsTranscript) {
   EXPECT_TRUE(run("grab"));
   EXPECT_EQ(sink.text(), std::string(kHelp) +
                              "\n\n\n\n                  Must I double end letter?"
-                             "\ngrab  v([512])"
-                             "\n1  grab  v_chars(infinitive)"
-                             "\n2  grabbed  v_chars(past_indefinite)"
-                             "\n3  grabbing  v_chars(participle_1)"
-                             "\n4  grabbed  v_chars(participle_2)"
-                             "\n5  grabs  v_chars(person_3)"
+                             "\ngrab  verb, last consonant doubled"
+                             "\n1  grab  infinitive"
+                             "\n2  grabbed  past"
+                             "\n3  grabbing  present participle"
+                             "\n4  grabbed  past participle"
+                             "\n5  grabs  third person singular"
                              "\n                                Are all forms correct ?");
   const auto& all = q.asked();
   ASSERT_EQ(all.size(), 5u);
@@ -86,9 +86,9 @@ TEST_F(AddWordTest, DoublingVerbWithItsTranscript) {
   EXPECT_EQ(all[3].items, (std::vector<std::string>{"Yes", "No", "Help"}));
   EXPECT_EQ(all[3].preselected, 1);
   EXPECT_EQ(all[4].custom.fields.at("lines"),
-            "grab   v([512])\n1  grab  v_chars(infinitive)\n2  grabbed  v_chars(past_indefinite)\n"
-            "3  grabbing  v_chars(participle_1)\n4  grabbed  v_chars(participle_2)\n"
-            "5  grabs  v_chars(person_3)");
+            "grab   verb, last consonant doubled\n1  grab  infinitive\n2  grabbed  past\n"
+            "3  grabbing  present participle\n4  grabbed  past participle\n"
+            "5  grabs  third person singular");
   EXPECT_EQ(dic.readings("grabbing"), (std::vector<Reading>{{"grab", Part::verb({512}), 3}}));
 }
 
@@ -100,7 +100,7 @@ TEST_F(AddWordTest, NoDoublingAndHelpAsksAgain) {
   q.answerList(1);  // No
   yes();
   EXPECT_TRUE(run("grab"));
-  EXPECT_NE(sink.text().find("\n2  grabed  v_chars(past_indefinite)"), std::string::npos);
+  EXPECT_NE(sink.text().find("\ngrab  verb\n1  grab  infinitive\n2  grabed  past\n"), std::string::npos);
   EXPECT_EQ(dic.stored_parts("grab"), std::vector<Part>{Part::verb()});
   bool noted = false;
   for (const auto& x : q.asked()) noted |= x.kind == QuestionKind::Note && x.text == "  Help file is not available.";
@@ -159,25 +159,28 @@ TEST_F(AddWordTest, TheNameCodePutsTheWordInTheNamesList) {
 TEST_F(AddWordTest, ClosedClassesShowNoFormsAndPronounsKeepTheirGroup) {
   add();
   line("zif");
-  line("p c pt pro pro");
+  line("p c pt pro pro pro");
   q.answerString("demo");
   q.answerString(std::nullopt);  // the second group cancelled: that code skipped
+  q.answerString(" Personal ");  // a full name is stored under its short name
   EXPECT_TRUE(run("zif"));
   // One entry each; the engine keeps duplicate keys in the order of the
   // shared part terms, so only the set is fixed.
   std::vector<std::string> parts;
   for (const Part& p : dic.stored_parts("zif")) parts.push_back(part_text(p));
   std::sort(parts.begin(), parts.end());
-  EXPECT_EQ(parts, (std::vector<std::string>{"c", "pre", "pro(\"demo\")", "pt"}));
+  EXPECT_EQ(parts, (std::vector<std::string>{"c", "pre", "pro(\"demo\")", "pro(\"pers\")", "pt"}));
   EXPECT_TRUE(asked("check_forms").empty());
   const gui::Question& group = q.asked().at(3);
   EXPECT_EQ(group.kind, QuestionKind::GetString);
   EXPECT_EQ(group.title, "");
   EXPECT_EQ(group.initial, "");
   EXPECT_EQ(group.text,
-            "Group - ?\n\npers'onal, pos'sessive, refl'exive,\n"
-            "demo'nstrative, int'errogative, rel'ative,\n"
-            "conj'unctive, def'ining, indef'inite,\nneg'ative.\n\n");
+            "The group of the pronoun? Type its short name:\n"
+            "\npers - personal, pos - possessive, refl - reflexive"
+            "\ndemo - demonstrative, int - interrogative, rel - relative"
+            "\nconj - conjunctive, def - defining, indef - indefinite"
+            "\nneg - negative.\n\n");
 }
 
 TEST_F(AddWordTest, CorrectionsBuildTheListNewestFirst) {
@@ -202,10 +205,9 @@ TEST_F(AddWordTest, CorrectionsBuildTheListNewestFirst) {
   auto checks = asked("check_forms");
   ASSERT_EQ(checks.size(), 3u);
   EXPECT_EQ(checks[1].fields.at("part"), "v([258])");
-  EXPECT_NE(checks[2].fields.at("lines").find("\n2  frobbt  v_chars(past_indefinite)\n"),
-            std::string::npos);
-  EXPECT_NE(checks[2].fields.at("lines").find("\n4  frobbn  v_chars(participle_2)\n"),
-            std::string::npos);
+  EXPECT_EQ(checks[2].fields.at("lines").find("frob   verb, irregular forms 2 and 4\n"), 0u);
+  EXPECT_NE(checks[2].fields.at("lines").find("\n2  frobbt  past\n"), std::string::npos);
+  EXPECT_NE(checks[2].fields.at("lines").find("\n4  frobbn  past participle\n"), std::string::npos);
   auto lines = asked("myinpline");
   EXPECT_EQ(lines[2].title, "Correct form");
   EXPECT_EQ(lines[2].fields.at("prompt"), " Input the number of wrong form >>  ");
@@ -227,7 +229,7 @@ TEST_F(AddWordTest, AnEmptyCorrectionMarksTheFormAbsent) {
   line("2");  // the absent form's number ends the work on this code
   EXPECT_TRUE(run("blick"));
   EXPECT_EQ(dic.stored_parts("blick"), std::vector<Part>{});
-  EXPECT_EQ(asked("check_forms")[1].fields.at("lines"), "blick   n([2])\n1  blick  n_chars(singular)");
+  EXPECT_EQ(asked("check_forms")[1].fields.at("lines"), "blick   noun, without form 2\n1  blick  singular");
 }
 
 TEST_F(AddWordTest, AWordAlreadyStoredWithThePartIsRefused) {

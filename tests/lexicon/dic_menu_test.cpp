@@ -31,11 +31,6 @@ class DicMenuTest : public testing::FixtureTest {
     std::filesystem::rename(other.path() / "fdic.prt", other.path() / "words.prt");
     return (other.path() / "words.dic").string();
   }
-  bool noted(const std::string& text) {
-    for (const auto& x : q.asked())
-      if (x.kind == gui::QuestionKind::Note && x.text == text) return true;
-    return false;
-  }
   bool fixture_works() { return dic.readings("walked").front().base == "walk"; }
   // A file dialog over "*.dic" with the one filter ("dic", "*.dic").
   void expect_dic_request(const gui::Question& x, const std::string& title,
@@ -54,29 +49,40 @@ class DicMenuTest : public testing::FixtureTest {
   core::OutputRouter out;
 };
 
-TEST_F(DicMenuTest, ShowWordFormsListsEachBaseAndPartOnce) {
-  q.answerString(std::nullopt);  // Cancel asks again
+TEST_F(DicMenuTest, ShowWordFormsListsEachBaseAndPartOnceInWordsAUserReads) {
   q.answerString("works");
   q.answerString("");
   show_forms(dic, q, out);
   EXPECT_EQ(sink.text(),
-            "\n\nwork  n([])"
-            "\n1  work  n_chars(singular)"
-            "\n2  works  n_chars(plural)"
-            "\n\nwork  v([])"
-            "\n1  work  v_chars(infinitive)"
-            "\n2  worked  v_chars(past_indefinite)"
-            "\n3  working  v_chars(participle_1)"
-            "\n4  worked  v_chars(participle_2)"
-            "\n5  works  v_chars(person_3)"
-            "\n\n  unknown");
+            "\n\nwork  noun"
+            "\n1  work  singular"
+            "\n2  works  plural"
+            "\n\nwork  verb"
+            "\n1  work  infinitive"
+            "\n2  worked  past"
+            "\n3  working  present participle"
+            "\n4  worked  past participle"
+            "\n5  works  third person singular"
+            "\n\n  not in the dictionary");
   EXPECT_EQ(q.asked().at(0).text, "Input word or empty string to exit: ");
   sink.clear();
   q.answerString("walked");  // past and participle 2: one (base, part)
   q.answerString("");
   show_forms(dic, q, out);
-  EXPECT_EQ(sink.text().find("\n\nwalk  v([])"), 0u);
+  EXPECT_EQ(sink.text().find("\n\nwalk  verb"), 0u);
   EXPECT_EQ(sink.text().find("\n\nwalk", 1), std::string::npos);
+}
+
+// Cancel (and Escape, which cancels) closes the box at once, after the
+// words shown before it.
+TEST_F(DicMenuTest, ShowWordFormsEndsOnCancel) {
+  q.answerString("works");
+  q.answerString(std::nullopt);
+  show_forms(dic, q, out);
+  EXPECT_EQ(q.pending(), 0u);
+  EXPECT_EQ(q.asked().size(), 2u);
+  EXPECT_EQ(sink.text().find("\n\nwork  noun"), 0u);
+  EXPECT_EQ(sink.text().find("not in the dictionary"), std::string::npos);
 }
 
 TEST_F(DicMenuTest, AFailedLoadKeepsTheOldDictionary) {
@@ -86,30 +92,35 @@ TEST_F(DicMenuTest, AFailedLoadKeepsTheOldDictionary) {
   struct Case {
     const char* what;
     std::function<void()> script;
+    bool said;  // a cancelled dialog says nothing
   };
   const std::vector<Case> cases = {
-      {"file dialog cancelled", [&] { q.answerOpenFile(""); }},
-      {"no such pair", [&] { q.answerOpenFile((other.path() / "none.dic").string()); }},
-      {"not a dictionary", [&] { q.answerOpenFile((other.path() / "bad.dic").string()); }},
+      {"file dialog cancelled", [&] { q.answerOpenFile(""); }, false},
+      {"no such pair", [&] { q.answerOpenFile((other.path() / "none.dic").string()); }, true},
+      {"not a dictionary", [&] { q.answerOpenFile((other.path() / "bad.dic").string()); }, true},
       {"work place list closed", [&] {
          q.answerOpenFile(words);
          q.answerList(-1);
-       }},
+       }, false},
       {"temporary file cancelled", [&] {
          q.answerOpenFile(words);
          q.answerList(0);
          q.answerOpenFile("");
-       }},
+       }, false},
       {"temporary folder not writable", [&] {
          q.answerOpenFile(words);
          q.answerList(0);
          q.answerOpenFile("/proc/none/x.dic");
-       }},
+       }, true},
   };
   for (const Case& c : cases) {
+    const std::size_t before = q.asked().size();
     c.script();
     EXPECT_FALSE(load_dictionary(dic, q)) << c.what;
-    EXPECT_TRUE(noted(kCantLoad)) << c.what;
+    bool said = false;
+    for (std::size_t i = before; i < q.asked().size(); ++i)
+      said |= q.asked()[i].kind == gui::QuestionKind::Note && q.asked()[i].text == kCantLoad;
+    EXPECT_EQ(said, c.said) << c.what;
     EXPECT_EQ(q.pending(), 0u) << c.what;
     EXPECT_TRUE(dic.is_open()) << c.what;
     EXPECT_TRUE(fixture_works()) << c.what;

@@ -52,7 +52,8 @@ TEST(ChainTeller, APauseWaitsUntilItEndsOrBreak) {
     s.run("start block: \"chapter\"; \"c\"; cats are nice. dogs are nice. end block: \"chapter\"; \"c\". "
           "use chapter: \"c\". Bob is old.");
     EXPECT_GE(fires, 5);
-    EXPECT_EQ(errors(s), breaks ? std::vector<std::string>{" Break."} : std::vector<std::string>{}) << breaks;
+    EXPECT_TRUE(errors(s).empty()) << breaks;
+    EXPECT_EQ(testing::breaks(s), breaks ? 1u : 0u) << breaks;
     EXPECT_EQ(s.answers(), breaks ? "\n cats are nice.\n" : " dogs are nice.") << breaks;
     EXPECT_EQ(testing::chain_shape(s, "general"), breaks ? "" : "c") << breaks;
     EXPECT_EQ(run_state(s), kNoRunState);

@@ -11,6 +11,7 @@ namespace {
 
 using testing::compile;
 using testing::DialogueSession;
+using testing::breaks;
 using testing::errors;
 using testing::FakeExecution;
 using testing::kNoRunState;
@@ -37,7 +38,7 @@ TEST(ChainRunner, NoReactionStopsEveryLevel) {
   EXPECT_EQ(run_state(s), kNoRunState);
 }
 
-// Break during a two-level run: each level reports it once, no sentence of
+// Break during a two-level run: it is told once, no sentence of
 // either chain runs after it, and nothing of the runs is left behind, so
 // that the next run works.
 TEST(ChainRunner, BreakInANestedRunLeavesNothingBehind) {
@@ -50,7 +51,8 @@ TEST(ChainRunner, BreakInANestedRunLeavesNothingBehind) {
   s.program().reaction().set_execution(&e);
   s.run(compile("inner", "Go home. write: cats are never.") + compile("outer", "run: \"inner\". write: cats are never.") +
         "run: \"outer\".");
-  EXPECT_EQ(errors(s), (std::vector<std::string>{" Break.", " Break."}));
+  EXPECT_TRUE(errors(s).empty());
+  EXPECT_EQ(breaks(s), 1u);
   EXPECT_EQ(s.run_messages().find("never"), std::string::npos) << s.run_messages();
   EXPECT_EQ(run_state(s), kNoRunState);
   e.step = nullptr;
@@ -125,7 +127,8 @@ TEST(ChainRunner, BreakInTheTraceBarEndsTheWait) {
   press.start(0);
   s.dialogue().session.add(dialogue::trace_flag{});
   s.run(compile("c", "write: cats are one. write: cats are never.") + "run: \"c\". Bob is old.");
-  EXPECT_EQ(errors(s), (std::vector<std::string>{" Break."}));
+  EXPECT_TRUE(errors(s).empty());
+  EXPECT_EQ(breaks(s), 1u);
   EXPECT_EQ(s.run_messages().find("never"), std::string::npos) << s.run_messages();
   EXPECT_EQ(s.run_messages().find("Accepted"), std::string::npos) << s.run_messages();
   EXPECT_EQ(run_state(s), kNoRunState);

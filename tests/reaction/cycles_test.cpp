@@ -8,6 +8,7 @@ namespace {
 
 using testing::chain_shape;
 using testing::DialogueSession;
+using testing::breaks;
 using testing::errors;
 using testing::FakeExecution;
 
@@ -72,7 +73,8 @@ TEST(Cycles, BreakEndsAnEndlessCycle) {
   s.program().reaction().set_execution(&e);
   s.run("start block: \"cycle\"; \"@i\"; \"1\"; \"1\". go home. end block: \"cycle\"; \"@I\". write: cats are never.");
   EXPECT_EQ(e.executed.size(), 50u);
-  EXPECT_EQ(errors(s), (std::vector<std::string>{" Break."}));
+  EXPECT_TRUE(errors(s).empty());
+  EXPECT_EQ(breaks(s), 1u);
   EXPECT_EQ(s.run_messages().find("never"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 using testing::chain_shape;
 using testing::DialogueSession;
+using testing::breaks;
 using testing::errors;
 
 // Every fact a problem leaves in the session, as a count.
@@ -103,7 +104,8 @@ TEST(Problems, BreakInThePlanLeavesNoProblemBehind) {
            " is rich if I do it. end problem: \"p\".";
   };
   s.run(problem("John") + " Bob is old.");
-  EXPECT_EQ(errors(s), (std::vector<std::string>{" Break."}));
+  EXPECT_TRUE(errors(s).empty());
+  EXPECT_EQ(breaks(s), 1u);
   EXPECT_EQ(s.run_messages().find("Bob"), std::string::npos);
   EXPECT_EQ(problem_facts(s), 0u);
   EXPECT_EQ(chain_shape(s, "pr_sp_p"), "");

@@ -68,4 +68,12 @@ inline std::vector<std::string> errors(DialogueSession& s) {
   return out;
 }
 
+// How many times the last run told " Break." in the message window.
+inline std::size_t breaks(DialogueSession& s) {
+  const std::string& m = s.run_messages();
+  std::size_t n = 0;
+  for (std::size_t at = m.find("\n Break."); at != std::string::npos; at = m.find("\n Break.", at + 1)) ++n;
+  return n;
+}
+
 }  // namespace velmor::testing

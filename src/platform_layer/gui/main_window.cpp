@@ -52,6 +52,7 @@ void addMenuItems(QMenu* menu, const std::vector<MenuItem>& items, MenuTable& ta
         if (!item.shortcut.empty()) text += QLatin1Char('\t') + qs(item.shortcut);
         QAction* a = menu->addAction(text);
         a->setEnabled(item.enabled);
+        if (!item.help.empty()) a->setStatusTip(qs(item.help));
         a->setCheckable(item.checked);
         a->setChecked(item.checked);
         const int id = item.id;
@@ -387,7 +388,7 @@ Window& MainWindow::createDialog(const DialogSpec& desc, Handler handler) {
   return w;
 }
 
-bool MainWindow::showHelp(const std::filesystem::path& html_file) {
+bool MainWindow::showHelp(const std::filesystem::path& html_file, std::string_view section) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(html_file, ec)) return false;
   MainData& m = *impl().main;
@@ -403,7 +404,9 @@ bool MainWindow::showHelp(const std::filesystem::path& html_file) {
     w->send(Event::create());
   }
   auto* browser = w->client()->findChild<QTextBrowser*>();
-  browser->setSource(QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(html_file).string())));
+  QUrl page = QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(html_file).string()));
+  if (!section.empty()) page.setFragment(qs(section));
+  browser->setSource(page);
   w->setFocus();
   return true;
 }

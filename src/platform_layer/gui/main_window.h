@@ -21,15 +21,17 @@ struct MenuItem {
   int id = 0;                    // Item: the command id its Menu event carries
   std::string text;
   std::string shortcut;          // Item: shown only
+  std::string help;              // Item: shown in the help line while the item is highlighted
   bool checked = false;          // Item: starts with a check mark
   bool enabled = true;
   std::vector<MenuItem> items;   // Submenu
 
-  static MenuItem item(int id, std::string text, std::string shortcut = {}) {
+  static MenuItem item(int id, std::string text, std::string shortcut = {}, std::string help = {}) {
     MenuItem m;
     m.id = id;
     m.text = std::move(text);
     m.shortcut = std::move(shortcut);
+    m.help = std::move(help);
     return m;
   }
   static MenuItem submenu(std::string text, std::vector<MenuItem> items) {
@@ -135,9 +137,9 @@ class MainWindow : public Window {
   Rect helpLineRect() const;
   WindowId helpLineId() const;
 
-  // The message window (title, line limit), an MDI child laid along the
+  // The message window (title, byte limit), an MDI child laid along the
   // bottom of the MDI area. A second call gives the first one back.
-  MessageWindow& createMessageWindow(std::string_view title, int line_limit);
+  MessageWindow& createMessageWindow(std::string_view title, std::size_t byte_limit);
   MessageWindow* messageWindow();
   // Lays the message window out again along the bottom of the MDI area.
   void resizeMessageWindow();
@@ -152,9 +154,10 @@ class MainWindow : public Window {
   // after the controls exist.
   Window& createDialog(const DialogSpec& desc, Handler handler);
 
-  // Shows an HTML file in the help window (one MDI child, reused). Returns
-  // false, showing nothing, when the file does not exist.
-  bool showHelp(const std::filesystem::path& html_file);
+  // Shows an HTML file in the help window (one MDI child, reused), at the
+  // element named `section` when one is given. Returns false, showing
+  // nothing, when the file does not exist.
+  bool showHelp(const std::filesystem::path& html_file, std::string_view section = {});
 
   // Every live child window, in creation order.
   std::vector<Window*> children() const;
@@ -170,7 +173,8 @@ class MainWindow : public Window {
 };
 
 // The read-only message window: text appended at the end, at most
-// lineLimit() lines kept (the oldest go first). As an output sink it is
+// byteLimit() bytes of it kept (the oldest lines go first). As an output
+// sink it is
 // where the program's current output goes after start-up. A message window
 // whose window was destroyed takes text and drops it.
 class MessageWindow : public core::OutputSink {
@@ -180,8 +184,9 @@ class MessageWindow : public core::OutputSink {
   ~MessageWindow() override;
 
   // Appends text as it stands; "\n" starts a new line. After the call at
-  // most lineLimit() lines remain, the newest ones; a last line without
-  // its "\n" counts as a line. The text reaches the window the next time
+  // most byteLimit() bytes of UTF-8 remain: the oldest whole lines are
+  // dropped until the rest fits, and a last line longer than the limit
+  // keeps its end. The text reaches the window the next time
   // events are let through (or text() or lineCount() is asked), in one
   // piece with what was appended before it, so that a run writing many
   // lines lays the window out once and not once a line.
@@ -190,7 +195,7 @@ class MessageWindow : public core::OutputSink {
   void clear();
   std::string text() const;   // the text kept, as it was appended
   int lineCount() const;
-  int lineLimit() const;
+  std::size_t byteLimit() const;
   Window& window();  // REQUIRES: the window was not destroyed
 
  private:

@@ -1,4 +1,4 @@
-// The message window: read-only program output with a line limit.
+// The message window: read-only program output bounded in bytes.
 #include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -15,7 +15,9 @@ namespace velmor::gui {
 struct MessageWindow::Impl {
   Gui* gui = nullptr;
   WindowId win = 0;
-  int limit = 1;
+  std::size_t limit = 1;
+  // UTF-8 bytes of the text in the window (line ends counted as one).
+  std::size_t held = 0;
   // Appended text not yet in the window, and whether a flush is posted.
   std::string pending;
   bool flush_posted = false;
@@ -51,16 +53,38 @@ void MessageWindow::Impl::flush() {
   // What the text reports must be durable before it is seen.
   gui->impl_->runBeforeEvents();
   const QString add = qs(pending);
+  held += pending.size();
   pending.clear();
   QTextDocument* doc = p->document();
   QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
   end.insertText(add);
-  const int excess = linesOf(doc) - limit;
-  if (excess > 0) {
+  if (held > limit) {
+    // The oldest whole lines go first; a last line longer than the limit
+    // keeps its end.
+    const std::size_t excess = held - limit;
+    std::size_t removed = 0;
+    QTextBlock b = doc->begin();
+    int cut_at = 0;
+    while (removed < excess && b.next().isValid()) {
+      removed += static_cast<std::size_t>(b.text().toUtf8().size()) + 1;
+      b = b.next();
+      cut_at = b.position();
+    }
+    if (removed < excess) {
+      const QString line = b.text();
+      qsizetype i = 0;
+      while (i < line.size() && removed < excess) {
+        const qsizetype n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+        removed += static_cast<std::size_t>(line.mid(i, n).toUtf8().size());
+        i += n;
+      }
+      cut_at = b.position() + static_cast<int>(i);
+    }
     QTextCursor cut(doc);
-    cut.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cut.setPosition(cut_at, QTextCursor::KeepAnchor);
     cut.removeSelectedText();
+    held -= removed;
   }
   p->verticalScrollBar()->setValue(p->verticalScrollBar()->maximum());
 }
@@ -91,6 +115,7 @@ void MessageWindow::append(std::string_view text) {
 
 void MessageWindow::clear() {
   impl_->pending.clear();
+  impl_->held = 0;
   if (QPlainTextEdit* p = impl_->text()) p->clear();
 }
 
@@ -106,11 +131,11 @@ int MessageWindow::lineCount() const {
   return p ? linesOf(p->document()) : 0;
 }
 
-int MessageWindow::lineLimit() const { return impl_->limit; }
+std::size_t MessageWindow::byteLimit() const { return impl_->limit; }
 
 Window& MessageWindow::window() { return *impl_->gui->find(impl_->win); }
 
-MessageWindow& MainWindow::createMessageWindow(std::string_view title, int line_limit) {
+MessageWindow& MainWindow::createMessageWindow(std::string_view title, std::size_t byte_limit) {
   MainData& m = *impl().main;
   if (m.messages && gui().find(m.messages->impl_->win)) return *m.messages;
   ChildSpec cs;
@@ -126,7 +151,7 @@ MessageWindow& MainWindow::createMessageWindow(std::string_view title, int line_
   auto d = std::make_unique<MessageWindow::Impl>();
   d->gui = &gui();
   d->win = w.id();
-  d->limit = std::max(1, line_limit);
+  d->limit = std::max<std::size_t>(1, byte_limit);
   m.messages.reset(new MessageWindow(std::move(d)));
   w.send(Event::create());
   resizeMessageWindow();

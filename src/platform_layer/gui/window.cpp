@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -216,10 +220,34 @@ WindowState Window::state() const {
 void Window::setState(WindowState state) {
   QWidget* f = impl_->frame;
   if (!f) return;
+  MainData* main = impl_->kind == WindowKind::Main ? impl_->main.get() : nullptr;
   switch (state) {
-    case WindowState::Maximized: f->showMaximized(); break;
+    case WindowState::Maximized:
+      if (main != nullptr && !f->isMaximized()) {
+        // The window takes the screen's free area at once, so that what is
+        // placed in it next is placed in its maximised size, whether or not
+        // a window manager maximises it, and however late it answers. The
+        // frame the window manager draws stays inside the screen.
+        main->normal_geometry = f->geometry();
+        if (const QScreen* screen = f->screen()) {
+          const QRect frame = f->frameGeometry(), client = f->geometry();
+          f->setGeometry(screen->availableGeometry().adjusted(client.left() - frame.left(), client.top() - frame.top(),
+                                                              client.right() - frame.right(),
+                                                              client.bottom() - frame.bottom()));
+        }
+      }
+      f->showMaximized();
+      if (main != nullptr && f->layout() != nullptr) f->layout()->activate();
+      break;
     case WindowState::Minimized: f->showMinimized(); break;
-    case WindowState::Restored: f->showNormal(); break;
+    case WindowState::Restored:
+      f->showNormal();
+      if (main != nullptr && main->normal_geometry) {
+        f->setGeometry(*main->normal_geometry);
+        main->normal_geometry.reset();
+      }
+      if (main != nullptr && f->layout() != nullptr) f->layout()->activate();
+      break;
   }
 }
 
@@ -489,6 +517,17 @@ Control& Window::addControl(const ControlSpec& desc) {
         b->setAutoDefault(true);
       }
       QObject::connect(b, &QPushButton::clicked, ctx, [notify] { notify(Notify::Activated); });
+      for (const std::string& k : desc.keys) {
+        // On the top-level window: a key of a widget inside an MDI child
+        // would work only while that child has the focus. It goes with the
+        // button.
+        auto* key = new QShortcut(QKeySequence(qs(k)), parent->window());
+        key->setContext(Qt::WindowShortcut);
+        QObject::connect(b, &QObject::destroyed, key, &QObject::deleteLater);
+        QObject::connect(key, &QShortcut::activated, ctx, [button = QPointer<QPushButton>(b)] {
+          if (button && button->isEnabled() && button->isVisible()) button->click();
+        });
+      }
       w = b;
       break;
     }
@@ -542,6 +581,7 @@ Control& Window::addControl(const ControlSpec& desc) {
   }
   if (!desc.rect.empty()) w->setGeometry(toQRect(desc.rect));
   if (desc.flags & kControlDisabled) w->setEnabled(false);
+  if (!desc.tip.empty()) w->setToolTip(qs(desc.tip));
   w->setObjectName(QStringLiteral("c%1").arg(id));
   w->show();
   auto ci = std::make_unique<Control::Impl>();

@@ -64,6 +64,11 @@ struct ControlSpec {
   std::vector<std::string> items;  // list box, combo box
   int value = 0;                   // scroll bar position
   int minimum = 0, maximum = 100;  // scroll bar range
+  std::string tip;                 // shown while the pointer rests on the control
+  // Push button: keys in Qt's portable text form ("Ctrl+Return", "F9") that
+  // press it, as a click does, wherever the focus is in the main window
+  // (the command editor included); a disabled button ignores them.
+  std::vector<std::string> keys;
 };
 
 // A dialog to create: title, size of its client area in pixels, controls.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,9 @@ struct MainData {
   WindowId help_line_id = 0;
   std::unique_ptr<MessageWindow> messages;
   WindowId help_window = 0;
+  // The client geometry before the program maximised the window, given back
+  // when it restores it.
+  std::optional<QRect> normal_geometry;
 };
 
 struct Window::Impl {

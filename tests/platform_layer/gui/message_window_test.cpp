@@ -1,4 +1,4 @@
-// The message window: its line limit, and its use as the current output.
+// The message window: its byte limit, and its use as the current output.
 #include <QEventLoop>
 #include <QTimer>
 
@@ -12,7 +12,7 @@ namespace {
 
 using testing::GuiTest;
 
-TEST_F(GuiTest, MessageWindowKeepsTheNewestLinesUpToItsLimit) {
+TEST_F(GuiTest, MessageWindowKeepsTheNewestLinesUpToItsByteLimit) {
   struct Case {
     const char* name;
     std::vector<std::string> appends;
@@ -21,23 +21,32 @@ TEST_F(GuiTest, MessageWindowKeepsTheNewestLinesUpToItsLimit) {
   };
   const Case cases[] = {
       {"under the limit", {"a\n", "b\n"}, "a\nb\n", 2},
-      {"exactly the limit", {"a\nb\nc\n"}, "a\nb\nc\n", 3},
-      {"one over drops the oldest", {"a\nb\nc\n", "d\n"}, "b\nc\nd\n", 3},
-      {"a partial line counts", {"a\nb\nc\nd"}, "b\nc\nd", 3},
+      {"exactly the limit", {"abcde\nfghij\n"}, "abcde\nfghij\n", 2},
+      {"one byte over drops the oldest line", {"abcde\nfghij\n", "k"}, "fghij\nk", 2},
+      {"several lines at once", {"1\n2\n3\n4\n5\n6\n7\n8\n9\n"}, "4\n5\n6\n7\n8\n9\n", 6},
       {"pieces join into one line", {"Use ", "File", "\n"}, "Use File\n", 1},
-      {"one big append", {"1\n2\n3\n4\n5\n6\n7\n"}, "5\n6\n7\n", 3},
-      {"UTF-8 text", {"Ошибка\n", "x\n", "y\n", "z"}, "x\ny\nz", 3},
+      // Seven characters, thirteen bytes: bytes count.
+      {"UTF-8 counted in bytes", {"Ошибка\n", "x\n"}, "x\n", 1},
+      {"a line longer than the limit keeps its end", {"0123456789abcdef"}, "456789abcdef", 1},
+      {"and is cut between characters", {"жжжжжжжж"}, "жжжжжж", 1},
   };
   MainWindow& m = makeMain();
-  MessageWindow& msg = m.createMessageWindow("Messages", 3);
+  MessageWindow& msg = m.createMessageWindow("Messages", 12);
   EXPECT_EQ(&m.createMessageWindow("Other", 9), &msg);
-  EXPECT_EQ(msg.lineLimit(), 3);
+  EXPECT_EQ(msg.byteLimit(), 12u);
   for (const Case& c : cases) {
     msg.clear();
     for (const std::string& a : c.appends) msg.append(a);
     EXPECT_EQ(msg.text(), c.kept) << c.name;
     EXPECT_EQ(msg.lineCount(), c.lines) << c.name;
   }
+  // What was cut is not counted again: appending after a cut keeps the
+  // limit exactly.
+  msg.clear();
+  msg.append("abcde\nfghij\n");
+  msg.append("kl\n");
+  msg.append("mnopq\n");
+  EXPECT_EQ(msg.text(), "kl\nmnopq\n");
 }
 
 TEST_F(GuiTest, MessageWindowIsAnOutputSinkAndRefusesToClose) {
