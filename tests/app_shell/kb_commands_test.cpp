@@ -140,7 +140,7 @@ TEST_F(KbCommands, OpeningTheOpenKnowledgeBaseAgainIsNoError) {
   EXPECT_EQ(program().kb.file(), kb_file());
   EXPECT_EQ(clauses(), 1);
   for (const gui::Question& q : dialogs.asked()) ADD_FAILURE() << q.title << ": " << q.text;
-  EXPECT_EQ(messages().find("could not be opened"), std::string::npos) << messages();
+  EXPECT_EQ(messages().find("The knowledge base"), std::string::npos) << messages();
   EXPECT_NE(messages().find("Use File\\Dialogue to start."), std::string::npos) << messages();
 
   dialogs.answerOpenFile(kb_file());

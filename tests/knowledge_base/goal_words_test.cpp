@@ -86,7 +86,9 @@ TEST_F(GoalWordsTest, EveryReadingOfTheGrammarAgreesWithItsStoredForm) {
       return false;
     });
     auto [fast2, slow2] = both(goal->tag, *args);
-    if (fast2) EXPECT_EQ(*fast2, *slow2) << show(*fast2) << " against " << show(*slow2);
+    if (fast2) {
+      EXPECT_EQ(*fast2, *slow2) << show(*fast2) << " against " << show(*slow2);
+    }
     heap.undo(m);
   }
   // The engine term is read without conversion for nearly every reading.

@@ -149,7 +149,8 @@ TEST(ChainTeller, ToldTextsPauseAndAPictureTwice) {
     pump.on_pass = [&](int) { s.dialogue().request_break(); };
     s.run(start);
     EXPECT_EQ(pump.asked.size(), 1u) << start;
-    EXPECT_EQ(errors(s).back(), " Break.") << start;
+    EXPECT_TRUE(errors(s).empty()) << start;
+    EXPECT_EQ(breaks(s), 1u) << start;
     EXPECT_TRUE(s.answers().ends_with(" cats are nice.\n")) << start;
     EXPECT_EQ(run_state(s), kNoRunState) << start;
     s.dialogue().use_pump(nullptr);
