@@ -35,9 +35,10 @@ std::optional<sterm> stored_value(kb::Engine& e, term value) {
   return e.to_stored(value, e.heap().fresh());
 }
 
-std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& answer,
-                                      binding_list env, bool short_form) {
+std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question,
+                                      const sent& answer, binding_list env, bool short_form) {
   if (!short_form) return w.write_sent(answer);
+  if (auto which = which_answer(e, w, question, answer, env)) return which;
   // The short answer is the value of the asked part. The grammar names the
   // question's own variables without "@" (Whom, Many, Advm, ...), the user's
   // variables and the engine's begin with it: a question variable that
@@ -111,7 +112,7 @@ void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question) {
   d.session.remove_all<answer_flag>();
   const bool short_form = short_answers(d.session);
   proc_unif(question, [&](const sent& answer, binding_list env) {
-    if (auto text = form_reply(engine_, writer_, answer, env, short_form)) write_answer(d, *text);
+    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, *text);
     return false;
   });
   write_empty_unless_answered(d);
@@ -153,7 +154,7 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
       auto var = grammar::take_det_var1(q->kind, question);
       if (!var) return false;
       AnswerStream stream(d);
-      calc_amount(d, "amount", *var, question);
+      amount_answer(d, q->kind, *var, question);
       stream.done();
       return true;
     }

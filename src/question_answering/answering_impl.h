@@ -43,12 +43,27 @@ bool each_entry(kb::Heap& h, kb::binding_list env, FunctionRef<bool(std::string_
 // ... (unify_term1 from engine to generic under an empty binding list).
 std::optional<grammar::sterm> stored_value(kb::Engine& e, kb::term value);
 
-// form_reply: the text of one answer, the whole sentence in full form or,
-// in short form, the first binding of a question variable that is a
-// sentence part (else the first binding of any variable that is one);
-// nullopt when the short form finds none (or the writer writes nothing).
-std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& answer,
-                                      kb::binding_list env, bool short_form);
+// Each noun phrase of the statement `answer` that the which or amount
+// question `question` of `kind` asks about: the phrases of its asked part
+// (for an indirect object also of its modifiers) that match the question's
+// phrase with the determiner variable, in order; k returns true to stop.
+bool each_asked_phrase(kb::Engine& e, const grammar::sent& question, const std::string& kind,
+                       const grammar::sent& answer, FunctionRef<bool(const grammar::nounp1&)> k);
+
+// The short answer of a which-question whose determiner variable has no
+// determiner words of its own in the solution `env` (the matching phrase
+// was "Tom", "a dog"): the answer's phrases that the question asks about.
+// nullopt for other questions and solutions.
+std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
+                                        const grammar::sent& answer, kb::binding_list env);
+
+// form_reply: the text of one answer of `question`, the whole sentence in
+// full form or, in short form, the which-answer, else the first binding of
+// a question variable that is a sentence part (else the first binding of
+// any variable that is one); nullopt when the short form finds none (or the
+// writer writes nothing).
+std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
+                                      const grammar::sent& answer, kb::binding_list env, bool short_form);
 
 // One answer line to the answer stream; answer_flag is added after the
 // first. And the closing empty line of a question without any answer.

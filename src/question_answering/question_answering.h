@@ -104,6 +104,17 @@ class QuestionAnswering {
   struct Answering;
   void form_ans(dialogue::Dialogue& d, const grammar::sent& question);
   void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::string& type);
+  // The amount question of `kind` ("sa", "doa", "ioa") whose asked noun
+  // phrase has the determiner variable `var`: the sum of what the asked
+  // noun phrases of every answer contribute, written as calc_amount writes
+  // "amount".
+  void amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
+                     const grammar::sent& question);
+  // The line of a fold: the count sentence for "num", else the first clause
+  // of `goal` restated with `result` in the place of `var`; "\n" alone
+  // without a result.
+  void write_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
+                    const grammar::sent& goal, std::optional<double> result);
 
   kb::Engine& engine_;
   english::EnglishWriter& writer_;
