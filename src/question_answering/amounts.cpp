@@ -152,10 +152,18 @@ std::optional<double> nounp_amount(kb::Engine& engine, const grammar::nounp1& np
   }
   // No number: a name or a singular noun (its article is not kept) is one
   // thing; how many a plain plural names is not said.
-  const auto* w = n->noun->get_if<words1::w>();
-  if (w != nullptr && w->part.kind == lexicon::PartKind::n && w->form == 2) return std::nullopt;
+  if (plural_noun(*n->noun)) return std::nullopt;
   return 1.0;
 }
+
+}  // namespace
+
+bool plural_noun(const words1& noun) {
+  const auto* w = noun.get_if<words1::w>();
+  return w != nullptr && w->part.kind == lexicon::PartKind::n && w->form == 2;
+}
+
+namespace {
 
 }  // namespace
 

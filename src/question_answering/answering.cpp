@@ -70,6 +70,9 @@ void write_empty_unless_answered(dialogue::Dialogue& d) {
 }
 
 bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
+  if (const auto* x = s.get_if<sent::s>()) {
+    if (auto parts = question_goal(*x, engine_.semantics())) return prove_parts(*parts, k);
+  }
   std::optional<sterm> goal;
   const bool compound = s.is<sent::b>();
   if (const auto* b = s.get_if<sent::b>()) {
@@ -140,6 +143,15 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
     const bool proved = proc_unif(question, [](const sent&, binding_list) { return true; });
     engine_.knowledge_base().cut_ind_stack(2);
     return proved;
+  }
+  // A question whose asked part stands only in negated parts (and is no
+  // subject, which the stored facts give) has no answer to look for.
+  if (const auto* x = question.get_if<sent::s>(); x != nullptr && q != nullptr) {
+    auto parts = question_goal(*x, engine_.semantics());
+    if (parts && parts->positives == 0 && !asks_subject(q->kind)) {
+      d.clear_txt();
+      return false;
+    }
   }
   if (telling_ != nullptr && d.session.contains<dialogue::tell_flag>()) telling_->tell_sent3("\n");
   if (q != nullptr) {

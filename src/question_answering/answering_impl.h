@@ -65,6 +65,38 @@ std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w
 std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
                                       const grammar::sent& answer, kb::binding_list env, bool short_form);
 
+// A simple question taken apart into the statements proved together
+// (question_goals.cpp).
+struct QuestionGoal {
+  std::string kind;
+  // The question as the statement it asks about.
+  grammar::sent statement;
+  grammar::sterm goal;
+  // The parts of the question that must hold, and those that must not.
+  int positives = 0;
+  int negatives = 0;
+  // An answer restates the question with the solution's values (its parts
+  // were proved apart); else it is the stored statement that its first
+  // part matched.
+  bool restate = false;
+};
+
+// The goal of the simple question `question` taken apart: its lists of
+// things that must each hold, its negated parts, its relative clauses and
+// its asked indirect objects; nullopt when the question is proved as the
+// one statement it asks about (or is no question).
+std::optional<QuestionGoal> question_goal(const grammar::sent::s& question, const grammar::Semantics& sem);
+
+// Whether a question of `kind` asks for its subject ("Who ...?", "Which
+// dog ...?", "How many dogs ...?").
+bool asks_subject(std::string_view kind);
+
+// A clause whose body is "true": a stored fact, not a rule.
+bool is_fact(const grammar::sterm& body);
+
+// A noun in its plural form ("boys"): how many it names is not said.
+bool plural_noun(const grammar::words1& noun);
+
 // One answer line to the answer stream; answer_flag is added after the
 // first. And the closing empty line of a question without any answer.
 void write_answer(dialogue::Dialogue& d, const std::string& text);

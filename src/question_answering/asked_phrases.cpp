@@ -21,7 +21,9 @@ bool each_asked_phrase(kb::Engine& e, const sent& question, const std::string& k
   grammar::each_asked_nounp1(kind, question, [&](const nounp1& np) {
     const auto* n = np.get_if<nounp1::n>();
     if (n == nullptr || !var || grammar::take_det_var2(*n->det) != var) return false;
-    asked = conv::nounp1_list(np);
+    // Its relative clause was proved as a condition: the phrase matches
+    // without it.
+    asked = conv::nounp1_list(nounp1::n{n->det, n->noun, grammar::relcl::n{}});
     return asked.has_value();
   });
   if (!asked) return false;

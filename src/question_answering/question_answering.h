@@ -42,6 +42,8 @@ class EnglishWriter;
 
 namespace velmor::qa {
 
+struct QuestionGoal;
+
 // The chain teller as question answering uses it: while a chain is told
 // (tell_flag), a wh-question first passes "\n" to the telling.
 class Telling {
@@ -70,8 +72,9 @@ class QuestionAnswering {
   // and nothing is written: true when it holds. Any other question writes
   // its answers through the answer stream of `d` (opened and closed here)
   // and gives true, except an amount question whose asked noun phrase has
-  // no determiner variable: the answer window is cleared and it gives
-  // false (the caller says that it does not know).
+  // no determiner variable, and a question whose asked part (other than
+  // its subject) stands only under "not": the answer window is cleared and
+  // it gives false (the caller says that it does not know).
   bool query_kb(dialogue::Dialogue& d, const grammar::sent& question);
 
   // know_about: writes to the current output, one line each, every stored
@@ -96,6 +99,9 @@ class QuestionAnswering {
   // or of a compound b(..) (its clauses in order), as the sentence with the
   // found values, and the question's binding list; k returns true to stop.
   // False when k accepted none (no solution, or another sentence form).
+  // A simple question with an "and" list, a negated part, a relative clause
+  // or an asked indirect object is taken apart into the statements that
+  // must hold together (answering_impl.h, question_goal).
   bool proc_unif(const grammar::sent& s, FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k);
 
   kb::Engine& engine() { return engine_; }
@@ -103,6 +109,12 @@ class QuestionAnswering {
  private:
   struct Answering;
   void form_ans(dialogue::Dialogue& d, const grammar::sent& question);
+  // proc_unif of a question taken apart: each solution of its goal, as the
+  // question restated or the statement its first part matched; a subject
+  // question whose every part is negated over the subjects of the stored
+  // facts.
+  bool prove_parts(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
+  bool over_known_subjects(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
   void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::string& type);
   // The amount question of `kind` ("sa", "doa", "ioa") whose asked noun
   // phrase has the determiner variable `var`: the sum of what the asked
