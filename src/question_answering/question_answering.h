@@ -4,10 +4,11 @@
 // " No."); wh-questions give one line per solution, in full (the matching
 // statement) or in short form (the asked part alone, while flag(1, 1)
 // holds); how, when and where questions keep the solutions whose adverbials
-// are of the asked kind; amount questions and the calculate order fold the
-// numbers the solutions give. What is known about a noun phrase lists every
-// stored fact that mentions it. Verb agreement puts a derived statement's
-// verb back into the form its subject calls for.
+// are of the asked kind; amount questions add up what the asked phrases of
+// the answers count (a name as one, "5 and 3 books" as 8) and the calculate
+// order folds the numbers the solutions give. What is known about a noun
+// phrase lists every stored fact that mentions it. Verb agreement puts a
+// derived statement's verb back into the form its subject calls for.
 //
 // Every answer line ends in "\n"; a question without any answer writes the
 // one line "\n". The answers of a question are written in the order in
