@@ -6,6 +6,7 @@
 #include "grammar/word_tests.h"
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/core/text_case.h"
@@ -342,7 +343,7 @@ bool SentenceGrammar::s_cla(TokSpan rest1, const sent& first, SentCont k) {
   if (!rest1.empty() && is_word(rest1[0], "if")) {
     auto head = cla_sent(first);
     if (!head) return false;
-    return s_clalist(rest1.subspan(1), [&](TokSpan rest, const clalist& clauses) {
+    return s_rule_body(rest1.subspan(1), [&](TokSpan rest, const clalist& clauses) {
       return tom(rest) && k(rest, sent::c{*head, clauses});
     });
   }
@@ -367,6 +368,39 @@ bool SentenceGrammar::s_clalist(TokSpan toks, ClaListCont k) {
     clauses.insert(clauses.end(), more.begin(), more.end());
     return k(rest, clauses);
   });
+}
+
+bool SentenceGrammar::s_rule_body(TokSpan toks, ClaListCont k) {
+  if (s_clalist(toks, k)) return true;
+  // People join the clauses of a condition with "and" as often as with
+  // ";". An "and" is read as ";" only when the condition does not read as
+  // typed, and as few of them as make it read, so that a list of phrases
+  // ("@X likes Tom and Bob") stays a list; among as many, the later "and"s
+  // first, since a list ends its clause ("@X likes Tom and Bob and @X is
+  // rich" joins "@X likes Tom and Bob" and "@X is rich"). The first few
+  // "and"s are tried.
+  constexpr std::size_t kMaxTried = 6;
+  std::vector<std::size_t> ands;
+  for (std::size_t i = 0; i < toks.size() && ands.size() < kMaxTried; ++i)
+    if (is_word(toks[i], "and")) ands.push_back(i);
+  const std::size_t n = ands.size();
+  for (std::size_t count = 1; count <= n; ++count) {
+    // Each choice of `count` of the "and"s, in order.
+    std::vector<bool> chosen(n, false);
+    std::fill(chosen.end() - static_cast<std::ptrdiff_t>(count), chosen.end(), true);
+    do {
+      toklist joined(toks.begin(), toks.end());
+      for (std::size_t j = 0; j < n; ++j)
+        if (chosen[j]) joined[ands[j]] = onetok::semicolon{};
+      const TokSpan within(joined);
+      // The rest is handed on as the same place of the tokens as typed.
+      const bool read = s_clalist(within, [&](TokSpan rest, const clalist& clauses) {
+        return k(toks.subspan(static_cast<std::size_t>(rest.data() - within.data())), clauses);
+      });
+      if (read) return true;
+    } while (std::next_permutation(chosen.begin(), chosen.end()));
+  }
+  return false;
 }
 
 std::pair<clalist, TokSpan> SentenceGrammar::s_clalist1(TokSpan toks) {

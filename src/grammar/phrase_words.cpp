@@ -8,15 +8,6 @@
 
 namespace velmor::grammar {
 
-namespace {
-
-// means(word, kind) is a fact of the semantics store.
-bool has_meaning(const Semantics& sem, std::string_view word, std::string_view kind) {
-  return sem.contains<means>([&](const means& f) { return f.word == word && f.kind == kind; });
-}
-
-}  // namespace
-
 // ---- Word tests on tokens ---------------------------------------------------------------
 
 std::optional<Word> PhraseGrammar::word_test(WordTest test, const onetok& tok) const {
@@ -37,11 +28,7 @@ PhraseGrammar::Family PhraseGrammar::object_family(const words1& verb) const {
 
 std::optional<symbol> PhraseGrammar::select_am_type(const std::string& prep,
                                                     const std::string& noun) const {
-  if (has_meaning(semantics_, prep, "time")) return "t";
-  if (is_time(semantics_, noun)) return "t";
-  if (has_meaning(semantics_, prep, "place")) return "p";
-  if (has_meaning(semantics_, prep, "direction")) return "p";
-  return std::nullopt;
+  return prep_phrase_type(semantics_, prep, noun);
 }
 
 symbol PhraseGrammar::select_adv_type(const std::string& word) const {

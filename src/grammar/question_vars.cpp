@@ -139,22 +139,22 @@ std::optional<std::string> take_det_var2(const determ& d) {
   return std::nullopt;
 }
 
+bool each_asked_nounp1(const symbol& kind, const sent& x, FunctionRef<bool(const nounp1&)> visit) {
+  const bool passive = chk_p_v(x);
+  if (kind == "sa" || kind == "sd") return passive ? each_object_np(x, visit) : each_subject_np(x, visit);
+  if (kind == "doa" || kind == "dod") return passive ? each_subject_np(x, visit) : each_object_np(x, visit);
+  if (kind == "ioa" || kind == "iod") return each_indirect_np(x, visit);
+  return false;
+}
+
 std::optional<std::string> take_det_var1(const symbol& kind, const sent& x) {
   std::optional<std::string> found;
-  auto visit = [&](const nounp1& np) {
+  each_asked_nounp1(kind, x, [&](const nounp1& np) {
     const auto* n = np.get_if<nounp1::n>();
     if (!n) return false;
     found = take_det_var2(*n->det);
     return found.has_value();
-  };
-  const bool passive = chk_p_v(x);
-  if (kind == "sa") {
-    passive ? each_object_np(x, visit) : each_subject_np(x, visit);
-  } else if (kind == "doa") {
-    passive ? each_subject_np(x, visit) : each_object_np(x, visit);
-  } else if (kind == "ioa") {
-    each_indirect_np(x, visit);
-  }
+  });
   return found;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "grammar/sentence_term.h"
+#include "platform_layer/core/function_ref.h"
 
 namespace velmor::grammar {
 
@@ -39,9 +40,14 @@ std::optional<std::string> take_det_var2(const determ& d);
 
 // The variable of an amount question (kinds "sa", "doa", "ioa"): the name
 // of the first formal determiner among the noun phrases n(Det, Noun, Rel)
-// of the part the kind asks about: "sa" the subject (the direct object when
-// the verb is passive, chk_p_v), "doa" the direct object (the subject when
-// passive), "ioa" the indirect objects. Only that part is searched.
+// of the part the kind asks about. Only that part is searched.
 std::optional<std::string> take_det_var1(const symbol& kind, const sent& x);
+
+// Each simple noun phrase of the part of `x` that an amount or which
+// question of `kind` asks about, in order, until `visit` returns true: "sa"
+// and "sd" the subject (the direct object when the verb is passive,
+// chk_p_v), "doa" and "dod" the direct object (the subject when passive),
+// "ioa" and "iod" the indirect objects.
+bool each_asked_nounp1(const symbol& kind, const sent& x, FunctionRef<bool(const nounp1&)> visit);
 
 }  // namespace velmor::grammar

@@ -20,9 +20,10 @@ bool asks_det(TokSpan toks, std::size_t i) {
   return i < toks.size() && (is_word(toks[i], "what") || is_word(toks[i], "which"));
 }
 
-// n(one(n(f("Determ"), Noun, n))): the noun whose determiner is asked.
-nounp asked_det_noun(const words1& noun) {
-  return one_nounp(nounp1::n{determ::f{"Determ"}, noun, relcl::n{}});
+// n(one(n(f("Determ"), Noun, Rel))): the noun whose determiner is asked,
+// with what follows it ("which books that Ann reads").
+nounp asked_det_noun(const words1& noun, const relcl& rel) {
+  return one_nounp(nounp1::n{determ::f{"Determ"}, noun, rel});
 }
 
 // One prepositional phrase as indirect objects: i(one(p(Prep, Np))).
@@ -58,12 +59,15 @@ bool SentenceGrammar::q_subject(TokSpan toks, SentCont k) {
 bool SentenceGrammar::q_subject_det(TokSpan toks, SentCont k) {
   if (toks.size() < 2 || !asks_det(toks, 0)) return false;
   auto noun = is_noun(readings_, toks[1]);
-  if (!noun || aux_do_question(toks.subspan(2))) return false;
-  const subjp asked = subjp::s{asked_det_noun(*noun)};
-  return phrases_.s_predp(toks.subspan(2), [&](TokSpan r, const predp& p) {
-    if (!tom(r)) return false;
-    auto active = chk_pred_form_parse(0, asked, p);
-    return active && k(r, ask(active->first, active->second, "sd"));
+  if (!noun) return false;
+  return phrases_.s_relcl(toks.subspan(2), [&](TokSpan r1, const relcl& rel) {
+    if (aux_do_question(r1)) return false;
+    const subjp asked = subjp::s{asked_det_noun(*noun, rel)};
+    return phrases_.s_predp(r1, [&](TokSpan r, const predp& p) {
+      if (!tom(r)) return false;
+      auto active = chk_pred_form_parse(0, asked, p);
+      return active && k(r, ask(active->first, active->second, "sd"));
+    });
   });
 }
 
@@ -142,13 +146,15 @@ bool SentenceGrammar::q_object_det(TokSpan toks, SentCont k) {
   if (toks.size() < 2 || !asks_det(toks, 0)) return false;
   auto noun = is_noun(readings_, toks[1]);
   if (!noun) return false;
-  return gen_q_one_vp(toks.subspan(2), [&](TokSpan r, const subjp& s, const verbp1::vp& vp) {
-    if (!vp.object->is<dirobj::n>()) return false;
-    auto rest = s_q_do(r, *vp.verb);
-    if (!rest) return false;
-    verbp1::vp asked = vp;
-    asked.object = dirobj::d{asked_det_noun(*noun)};
-    return k(*rest, ask(s, one_vp_predicate(std::move(asked)), "dod"));
+  return phrases_.s_relcl(toks.subspan(2), [&](TokSpan r1, const relcl& rel) {
+    return gen_q_one_vp(r1, [&](TokSpan r, const subjp& s, const verbp1::vp& vp) {
+      if (!vp.object->is<dirobj::n>()) return false;
+      auto rest = s_q_do(r, *vp.verb);
+      if (!rest) return false;
+      verbp1::vp asked = vp;
+      asked.object = dirobj::d{asked_det_noun(*noun, rel)};
+      return k(*rest, ask(s, one_vp_predicate(std::move(asked)), "dod"));
+    });
   });
 }
 
@@ -198,11 +204,13 @@ bool SentenceGrammar::q_indirect_det(TokSpan toks, SentCont k) {
   auto noun = is_noun(readings_, toks[2]);
   if (!noun) return false;
   const std::string& prep = *word_of(toks[0]);
-  return gen_q_one_vp(toks.subspan(3), [&](TokSpan r, const subjp& s, const verbp1::vp& vp) {
-    if (!vp.indirect->is<indirobj::n>() || !tom(r)) return false;
-    verbp1::vp asked = vp;
-    asked.indirect = one_prep(prep, asked_det_noun(*noun));
-    return k(r, ask(s, one_vp_predicate(std::move(asked)), "iod"));
+  return phrases_.s_relcl(toks.subspan(3), [&](TokSpan r1, const relcl& rel) {
+    return gen_q_one_vp(r1, [&](TokSpan r, const subjp& s, const verbp1::vp& vp) {
+      if (!vp.indirect->is<indirobj::n>() || !tom(r)) return false;
+      verbp1::vp asked = vp;
+      asked.indirect = one_prep(prep, asked_det_noun(*noun, rel));
+      return k(r, ask(s, one_vp_predicate(std::move(asked)), "iod"));
+    });
   });
 }
 

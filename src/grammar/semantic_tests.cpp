@@ -57,4 +57,16 @@ bool is_time(const Semantics& sem, std::string_view word) {
   return sem.contains<is0>([&](const is0& f) { return f.word == word && f.kind == "time"; });
 }
 
+bool has_meaning(const Semantics& sem, std::string_view word, std::string_view kind) {
+  return sem.contains<means>([&](const means& f) { return f.word == word && f.kind == kind; });
+}
+
+std::optional<std::string> prep_phrase_type(const Semantics& sem, std::string_view prep, std::string_view noun) {
+  if (has_meaning(sem, prep, "time")) return "t";
+  if (is_time(sem, noun)) return "t";
+  if (has_meaning(sem, prep, "place")) return "p";
+  if (has_meaning(sem, prep, "direction")) return "p";
+  return std::nullopt;
+}
+
 }  // namespace velmor::grammar

@@ -29,4 +29,13 @@ bool is_a(const Semantics& sem, std::string_view a, std::string_view b);
 // The word is "time", or is0(word, "time") is a fact.
 bool is_time(const Semantics& sem, std::string_view word);
 
+// means(word, kind) is a fact.
+bool has_meaning(const Semantics& sem, std::string_view word, std::string_view kind);
+
+// The adverbial type of a prepositional phrase whose first noun is `noun`:
+// "t" when the preposition means time or the noun is a time word, "p" when
+// the preposition means a place or a direction; nullopt otherwise (the
+// phrase is an indirect object).
+std::optional<std::string> prep_phrase_type(const Semantics& sem, std::string_view prep, std::string_view noun);
+
 }  // namespace velmor::grammar

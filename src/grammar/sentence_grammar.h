@@ -70,6 +70,9 @@ class SentenceGrammar final : public ClauseReader, public StatementReader {
   bool s_cla(TokSpan rest1, const sent& first, SentCont k);
   // One clause, then the further clauses each introduced by ";".
   bool s_clalist(TokSpan toks, ClaListCont k);
+  // The condition of a rule: s_clalist, and where that gives nothing,
+  // s_clalist with "and" read as ";" between whole clauses.
+  bool s_rule_body(TokSpan toks, ClaListCont k);
   // The further clauses, each ";" and the first reading of a clause; never
   // fails. Gives the clauses and the tokens from the first ";" that no
   // clause follows (or from the end of the list).

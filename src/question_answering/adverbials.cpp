@@ -55,7 +55,7 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
       return a != nullptr && has_am_type(type, a->chain);
     });
     if (!of_type) return false;
-    if (auto text = form_reply(engine_, writer_, answer, env, short_form)) write_answer(d, *text);
+    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, *text);
     return false;
   });
   write_empty_unless_answered(d);

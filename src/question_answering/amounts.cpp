@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grammar/passive.h"
+#include "grammar/question_vars.h"
 #include "platform_layer/facts/term.h"
 #include "question_answering/answering_impl.h"
 #include "term_conversion/conversion.h"
@@ -50,12 +51,10 @@ struct AmountState {
     if (function == "mean") num_a += 1.0;
   }
 
-  // put_mean: the sum replaced by the mean.
-  void put_mean() {
-    if (amount.empty()) return;
-    const double sum = amount.front();
-    amount.erase(amount.begin());
-    amount.push_back(sum / num_a);
+  // The folded value: for "mean" the sum divided by how many values went
+  // in (put_mean). At least one value was folded in.
+  double result(std::string_view function) const {
+    return function == "mean" ? amount.front() / num_a : amount.front();
   }
 };
 
@@ -112,6 +111,60 @@ sterm whole_determiners(const sterm& t, const std::string& var, int depth) {
   return out;
 }
 
+// The sum of a determiner's number words, their expressions evaluated
+// under `env`, and whether it has any; nullopt for words joined by "or" (no
+// value) or an expression without a value.
+std::optional<std::pair<double, bool>> determiner_sum(kb::Engine& engine, const determ::d& det, binding_list env) {
+  if (det.attrs.or_flag != 0) return std::nullopt;
+  double x = 0;
+  bool numbers = false;
+  for (const auto& link : det.attrs.links) {
+    const words1& word = *link.elem;
+    if (!grammar::is_num(word)) continue;
+    numbers = true;
+    if (const auto* e = word.get_if<words1::e>()) {
+      auto t = engine.to_engine(e->exp, env);
+      auto v = t ? engine.eval_value(*t) : std::nullopt;
+      if (!v) return std::nullopt;
+      x += *v;
+    } else {
+      x += *grammar::is_num(word);
+    }
+  }
+  return std::pair{x, numbers};
+}
+
+// The number an asked noun phrase of an answer contributes: the sum of its
+// determiner's numbers; one for a phrase without numbers whose noun is
+// singular or a name; nothing for a plural without numbers, a determiner
+// joined by "or" or a determiner variable.
+std::optional<double> nounp_amount(kb::Engine& engine, const grammar::nounp1& np) {
+  const grammar::nounp1* at = &np;
+  if (const auto* fn = at->get_if<grammar::nounp1::fn>()) at = &*fn->phrase;
+  const auto* n = at->get_if<grammar::nounp1::n>();
+  if (n == nullptr) return std::nullopt;
+  if (const auto* dd = n->det->get_if<determ::d>()) {
+    auto x = determiner_sum(engine, *dd, engine.heap().fresh());
+    if (!x) return std::nullopt;
+    if (x->second) return x->first;
+  } else if (!n->det->is<determ::n>()) {
+    return std::nullopt;  // a determiner variable says no number
+  }
+  // No number: a name or a singular noun (its article is not kept) is one
+  // thing; how many a plain plural names is not said.
+  if (plural_noun(*n->noun)) return std::nullopt;
+  return 1.0;
+}
+
+}  // namespace
+
+bool plural_noun(const words1& noun) {
+  const auto* w = noun.get_if<words1::w>();
+  return w != nullptr && w->part.kind == lexicon::PartKind::n && w->form == 2;
+}
+
+namespace {
+
 }  // namespace
 
 bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
@@ -137,25 +190,9 @@ bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view func
       auto g = stored_value(engine_, value);
       auto det = g ? conv::determ_list(*g) : std::nullopt;
       const auto* dd = det ? det->get_if<determ::d>() : nullptr;
-      // A determiner whose words are joined by "or" gives no value.
-      if (dd == nullptr || dd->attrs.or_flag != 0) return false;
-      double x = 0;
-      bool numbers = false;
-      for (const auto& link : dd->attrs.links) {
-        const words1& word = *link.elem;
-        if (!grammar::is_num(word)) continue;
-        numbers = true;
-        if (const auto* e = word.get_if<words1::e>()) {
-          auto t = engine_.to_engine(e->exp, env);
-          auto v = t ? engine_.eval_value(*t) : std::nullopt;
-          if (!v) return false;
-          x += *v;
-        } else {
-          x += *grammar::is_num(word);
-        }
-      }
+      if (dd == nullptr) return false;
       // A determiner without number words (a, the, some) counts as one.
-      state.add(function, numbers ? x : 1.0);
+      if (auto x = determiner_sum(engine_, *dd, env)) state.add(function, x->second ? x->first : 1.0);
       return false;
     });
   };
@@ -166,23 +203,44 @@ bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view func
     check_num(env);
     return false;
   });
+  write_amount(d, function, var, goal, state.amount.empty() ? std::nullopt : std::optional(state.result(function)));
+  return true;
+}
 
-  if (function == "mean") state.put_mean();
-  if (function == "num" && !state.amount.empty()) {
-    if (auto text = writer_.write_sent(count_sentence(state.amount.front()))) {
+void QuestionAnswering::amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
+                                      const sent& question) {
+  AmountState state;
+  // Every asked noun phrase of each answer counts, so that a stored list
+  // ("Ann likes Tom and Bob.") counts each of its phrases.
+  proc_unif(question, [&](const sent& answer, binding_list) {
+    each_asked_phrase(engine_, question, kind, answer, [&](const grammar::nounp1& np) {
+      if (auto x = nounp_amount(engine_, np)) state.add("amount", *x);
+      return false;
+    });
+    return false;
+  });
+  write_amount(d, "amount", var, question,
+               state.amount.empty() ? std::nullopt : std::optional(state.result("amount")));
+}
+
+void QuestionAnswering::write_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
+                                     const sent& goal, std::optional<double> result) {
+  Heap& h = engine_.heap();
+  if (function == "num" && result) {
+    if (auto text = writer_.write_sent(count_sentence(*result))) {
       d.write_stream(*text + "\n");
-      return true;
+      return;
     }
   }
   auto first = conv::first_sent(goal);
   const auto* fs = first ? first->get_if<sent::s>() : nullptr;
-  if (fs != nullptr && !state.amount.empty()) {
+  if (fs != nullptr && result) {
     const sent statement{sent::s{fs->subject, fs->predicate, senttype{senttype::s{"n"}}}};
     const Heap::Mark m = h.mark();
     std::optional<std::string> text;
     if (auto g = conv::sent_list(statement)) {
       const binding_list env = h.fresh();
-      kb::emember1(h, h.make(kb::Form::entry_e, {h.text(var), h.real_term(state.amount.front())}), env);
+      kb::emember1(h, h.make(kb::Form::entry_e, {h.text(var), h.real_term(*result)}), env);
       auto t = engine_.to_engine(*g, env);
       auto back = t ? stored_value(engine_, *t) : std::nullopt;
       auto restated = back ? conv::sent_list(*back) : std::nullopt;
@@ -191,11 +249,10 @@ bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view func
     h.release(m);
     if (text) {
       d.write_stream(*text + "\n");
-      return true;
+      return;
     }
   }
   d.write_stream("\n");
-  return true;
 }
 
 }  // namespace velmor::qa

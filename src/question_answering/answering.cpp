@@ -35,9 +35,10 @@ std::optional<sterm> stored_value(kb::Engine& e, term value) {
   return e.to_stored(value, e.heap().fresh());
 }
 
-std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& answer,
-                                      binding_list env, bool short_form) {
+std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question,
+                                      const sent& answer, binding_list env, bool short_form) {
   if (!short_form) return w.write_sent(answer);
+  if (auto which = which_answer(e, w, question, answer, env)) return which;
   // The short answer is the value of the asked part. The grammar names the
   // question's own variables without "@" (Whom, Many, Advm, ...), the user's
   // variables and the engine's begin with it: a question variable that
@@ -69,6 +70,9 @@ void write_empty_unless_answered(dialogue::Dialogue& d) {
 }
 
 bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
+  if (const auto* x = s.get_if<sent::s>()) {
+    if (auto parts = question_goal(*x, engine_.semantics())) return prove_parts(*parts, k);
+  }
   std::optional<sterm> goal;
   const bool compound = s.is<sent::b>();
   if (const auto* b = s.get_if<sent::b>()) {
@@ -111,7 +115,7 @@ void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question) {
   d.session.remove_all<answer_flag>();
   const bool short_form = short_answers(d.session);
   proc_unif(question, [&](const sent& answer, binding_list env) {
-    if (auto text = form_reply(engine_, writer_, answer, env, short_form)) write_answer(d, *text);
+    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, *text);
     return false;
   });
   write_empty_unless_answered(d);
@@ -140,6 +144,15 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
     engine_.knowledge_base().cut_ind_stack(2);
     return proved;
   }
+  // A question whose asked part stands only in negated parts (and is no
+  // subject, which the stored facts give) has no answer to look for.
+  if (const auto* x = question.get_if<sent::s>(); x != nullptr && q != nullptr) {
+    auto parts = question_goal(*x, engine_.semantics());
+    if (parts && parts->positives == 0 && !asks_subject(q->kind)) {
+      d.clear_txt();
+      return false;
+    }
+  }
   if (telling_ != nullptr && d.session.contains<dialogue::tell_flag>()) telling_->tell_sent3("\n");
   if (q != nullptr) {
     if (auto am = amtype_str(q->kind)) {
@@ -153,7 +166,7 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
       auto var = grammar::take_det_var1(q->kind, question);
       if (!var) return false;
       AnswerStream stream(d);
-      calc_amount(d, "amount", *var, question);
+      amount_answer(d, q->kind, *var, question);
       stream.done();
       return true;
     }

@@ -43,12 +43,59 @@ bool each_entry(kb::Heap& h, kb::binding_list env, FunctionRef<bool(std::string_
 // ... (unify_term1 from engine to generic under an empty binding list).
 std::optional<grammar::sterm> stored_value(kb::Engine& e, kb::term value);
 
-// form_reply: the text of one answer, the whole sentence in full form or,
-// in short form, the first binding of a question variable that is a
-// sentence part (else the first binding of any variable that is one);
-// nullopt when the short form finds none (or the writer writes nothing).
-std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& answer,
-                                      kb::binding_list env, bool short_form);
+// Each noun phrase of the statement `answer` that the which or amount
+// question `question` of `kind` asks about: the phrases of its asked part
+// (for an indirect object also of its modifiers) that match the question's
+// phrase with the determiner variable, in order; k returns true to stop.
+bool each_asked_phrase(kb::Engine& e, const grammar::sent& question, const std::string& kind,
+                       const grammar::sent& answer, FunctionRef<bool(const grammar::nounp1&)> k);
+
+// The short answer of a which-question whose determiner variable has no
+// determiner words of its own in the solution `env` (the matching phrase
+// was "Tom", "a dog"): the answer's phrases that the question asks about.
+// nullopt for other questions and solutions.
+std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
+                                        const grammar::sent& answer, kb::binding_list env);
+
+// form_reply: the text of one answer of `question`, the whole sentence in
+// full form or, in short form, the which-answer, else the first binding of
+// a question variable that is a sentence part (else the first binding of
+// any variable that is one); nullopt when the short form finds none (or the
+// writer writes nothing).
+std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
+                                      const grammar::sent& answer, kb::binding_list env, bool short_form);
+
+// A simple question taken apart into the statements proved together
+// (question_goals.cpp).
+struct QuestionGoal {
+  std::string kind;
+  // The question as the statement it asks about.
+  grammar::sent statement;
+  grammar::sterm goal;
+  // The parts of the question that must hold, and those that must not.
+  int positives = 0;
+  int negatives = 0;
+  // An answer restates the question with the solution's values (its parts
+  // were proved apart); else it is the stored statement that its first
+  // part matched.
+  bool restate = false;
+};
+
+// The goal of the simple question `question` taken apart: its lists of
+// things that must each hold, its negated parts, its relative clauses and
+// its asked indirect objects; nullopt when the question is proved as the
+// one statement it asks about (or is no question).
+std::optional<QuestionGoal> question_goal(const grammar::sent::s& question, const grammar::Semantics& sem);
+
+// Whether a question of `kind` asks for its subject ("Who ...?", "Which
+// dog ...?", "How many dogs ...?").
+bool asks_subject(std::string_view kind);
+
+// A clause whose body is "true": a stored fact, not a rule.
+bool is_fact(const grammar::sterm& body);
+
+// A noun in its plural form ("boys"): how many it names is not said.
+bool plural_noun(const grammar::words1& noun);
 
 // One answer line to the answer stream; answer_flag is added after the
 // first. And the closing empty line of a question without any answer.

@@ -12,12 +12,12 @@ using grammar::senttype;
 using grammar::sterm;
 using kb::Heap;
 
-namespace {
-
 bool is_fact(const sterm& body) {
   const auto* a = body.get_if<sterm::a>();
   return a != nullptr && a->atom == "true";
 }
+
+namespace {
 
 // check_nounp: whether a simple noun phrase of `s` unifies with the engine
 // term `asked` under `env`; a phrase that does not leaves nothing bound.

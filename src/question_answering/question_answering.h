@@ -4,10 +4,11 @@
 // " No."); wh-questions give one line per solution, in full (the matching
 // statement) or in short form (the asked part alone, while flag(1, 1)
 // holds); how, when and where questions keep the solutions whose adverbials
-// are of the asked kind; amount questions and the calculate order fold the
-// numbers the solutions give. What is known about a noun phrase lists every
-// stored fact that mentions it. Verb agreement puts a derived statement's
-// verb back into the form its subject calls for.
+// are of the asked kind; amount questions add up what the asked phrases of
+// the answers count (a name as one, "5 and 3 books" as 8) and the calculate
+// order folds the numbers the solutions give. What is known about a noun
+// phrase lists every stored fact that mentions it. Verb agreement puts a
+// derived statement's verb back into the form its subject calls for.
 //
 // Every answer line ends in "\n"; a question without any answer writes the
 // one line "\n". The answers of a question are written in the order in
@@ -42,6 +43,8 @@ class EnglishWriter;
 
 namespace velmor::qa {
 
+struct QuestionGoal;
+
 // The chain teller as question answering uses it: while a chain is told
 // (tell_flag), a wh-question first passes "\n" to the telling.
 class Telling {
@@ -70,8 +73,9 @@ class QuestionAnswering {
   // and nothing is written: true when it holds. Any other question writes
   // its answers through the answer stream of `d` (opened and closed here)
   // and gives true, except an amount question whose asked noun phrase has
-  // no determiner variable: the answer window is cleared and it gives
-  // false (the caller says that it does not know).
+  // no determiner variable, and a question whose asked part (other than
+  // its subject) stands only under "not": the answer window is cleared and
+  // it gives false (the caller says that it does not know).
   bool query_kb(dialogue::Dialogue& d, const grammar::sent& question);
 
   // know_about: writes to the current output, one line each, every stored
@@ -96,6 +100,9 @@ class QuestionAnswering {
   // or of a compound b(..) (its clauses in order), as the sentence with the
   // found values, and the question's binding list; k returns true to stop.
   // False when k accepted none (no solution, or another sentence form).
+  // A simple question with an "and" list, a negated part, a relative clause
+  // or an asked indirect object is taken apart into the statements that
+  // must hold together (answering_impl.h, question_goal).
   bool proc_unif(const grammar::sent& s, FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k);
 
   kb::Engine& engine() { return engine_; }
@@ -103,7 +110,24 @@ class QuestionAnswering {
  private:
   struct Answering;
   void form_ans(dialogue::Dialogue& d, const grammar::sent& question);
+  // proc_unif of a question taken apart: each solution of its goal, as the
+  // question restated or the statement its first part matched; a subject
+  // question whose every part is negated over the subjects of the stored
+  // facts.
+  bool prove_parts(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
+  bool over_known_subjects(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
   void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::string& type);
+  // The amount question of `kind` ("sa", "doa", "ioa") whose asked noun
+  // phrase has the determiner variable `var`: the sum of what the asked
+  // noun phrases of every answer contribute, written as calc_amount writes
+  // "amount".
+  void amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
+                     const grammar::sent& question);
+  // The line of a fold: the count sentence for "num", else the first clause
+  // of `goal` restated with `result` in the place of `var`; "\n" alone
+  // without a result.
+  void write_amount(dialogue::Dialogue& d, std::string_view function, const std::string& var,
+                    const grammar::sent& goal, std::optional<double> result);
 
   kb::Engine& engine_;
   english::EnglishWriter& writer_;

@@ -130,6 +130,26 @@ TEST(Answering, AmountQuestionWithoutItsVariableIsNotKnown) {
   EXPECT_FALSE(s.answer_file_exists());
 }
 
+// A question whose asked object stands only under "not" ("Whom does John
+// not like?", which the grammar does not read yet) has no answer to look
+// for: it is not known, the window is cleared and nothing is written.
+TEST(Answering, QuestionAskingOnlyUnderNegationIsNotKnown) {
+  AnsweringSession s;
+  s.run("John likes Mary.");
+  std::string text = grammar::to_text(s.parse("Whom does John like?"));
+  const std::size_t vp = text.find("ll(\"\",vp(");
+  const std::size_t end = text.find(",n,n,n),n)", vp);
+  ASSERT_TRUE(vp != std::string::npos && end != std::string::npos) << text;
+  text.insert(end + 7, ")");
+  text.insert(vp + 6, "no(\"does\",");
+  const auto q = grammar::from_facts<grammar::sent>(facts::read_term(text));
+  ASSERT_TRUE(q) << text;
+  s.dialogue().add_txt("old answer");
+  EXPECT_FALSE(s.qa.query_kb(s.dialogue(), *q));
+  EXPECT_EQ(s.answers(), "");
+  EXPECT_FALSE(s.answer_file_exists());
+}
+
 // Break during the proof of a question ends the sentence with its error;
 // the answers' device is given back, so later output reaches the window.
 TEST(Answering, BreakInsideAnAnswerLeavesTheOutputOnTheMessageWindow) {
