@@ -9,9 +9,11 @@
 // by reference in DialogueEnv.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +151,13 @@ class Dialogue {
   bool clear_txt();
   // work folder + name; nullopt when no work folder is set.
   std::optional<std::string> make_wf_name(std::string_view name) const;
+  // The answer file "answer.txt" of the work folder, a link there followed
+  // while it stays in the folder (state::resolve_in_folder); nullopt when
+  // no work folder is set. A name that leads out of the work folder, a link
+  // whose target does not exist yet included, throws core::RuntimeError
+  // kFileErrorCode: nothing is written there, nor truncated. Open it with
+  // core::FileSink::Links::refuse.
+  std::optional<std::filesystem::path> answer_file() const;
 
   // ---- Small services ----
   // The Yes/No choice (Mode 0) or the Yes/No/Help choice; 1 Yes, 2 No.

@@ -43,17 +43,23 @@ TEST(BuiltinsTyped, TheUserFileIsWrittenInTheWorkFolderOnly) {
   EXPECT_TRUE(has(s.run_messages(), "\nOpen file " + s.folder.path().string() + "/out.txt\nAccepted."))
       << s.run_messages();
 
-  // Names that leave the work folder are refused, and the body is skipped.
+  // Names that leave the work folder are refused, and the body is skipped;
+  // so is a link out of it whose target does not exist yet ("link").
   shell::testing::TempFolder elsewhere;
   fs::create_directory_symlink(elsewhere.path(), s.folder / "away");
+  fs::create_symlink(elsewhere.path() / "new.txt", s.folder / "link");
   const std::string beside = s.folder.path().filename().string() + "-beside.txt";
   for (const std::string& name : {"../" + beside, "sub/../../" + beside, (elsewhere.path() / "x.txt").string(),
-                                 std::string("away/x.txt")}) {
+                                 std::string("away/x.txt"), std::string("link")}) {
     s.run(if_calls("#open_file(\"" + name + "\"); #write_file(\"x\")", "Bob is tall."));
     EXPECT_EQ(s.run_messages(), "\nCan't open file.\nSet cursor in front of the sentence.") << name;
   }
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   EXPECT_FALSE(fs::exists(s.folder.path().parent_path() / beside));
+  // A link that stays inside is followed to its target, made when missing.
+  fs::create_symlink(s.folder / "real.txt", s.folder / "mine.txt");
+  s.run(if_calls("#open_file(\"mine.txt\"); #write_file(\"y\"); #close_file()", "Bob is tall."));
+  EXPECT_EQ(s.folder.read("real.txt"), "y");
 }
 
 TEST(BuiltinsTyped, WriteAnswerFillsTheAnswerFileAndWindow) {
