@@ -139,6 +139,18 @@ Dialogue::Dialogue(DialogueEnv env)
 
 Dialogue::~Dialogue() = default;
 
+void Dialogue::refuse_from_peer() const {
+  if (peer_limits_) throw core::RuntimeError(core::kNotFromPeerCode, std::string(kNotFromPeer));
+}
+
+void Dialogue::timer_started(int id) {
+  if (peer_limits_) {
+    peer_timers_.insert(id);
+  } else {
+    peer_timers_.erase(id);
+  }
+}
+
 void Dialogue::write_line(std::string_view text) {
   output().write("\n");
   output().write(text);
@@ -183,6 +195,7 @@ void Dialogue::dialogue() {
 void Dialogue::inet_dialogue(const std::string& text) {
   NestedRunScope keep(*this);
   ActiveRun active(runs_, run_->peer, true);
+  PeerLimits limits(*this, true);
   main_facts().replace(state::tmp_str2{text});
   remove_run_flags(session);
   session.remove_all<break_flag>();

@@ -312,6 +312,8 @@ void PeerChannel::run_ehandler(const std::string& text) {
   if (r == nullptr) return;
   // A Break pressed while nothing ran is not this proof's.
   d_.session.remove_all<break_flag>();
+  // The rules run because of the peer's text: with the peer's limits.
+  Dialogue::PeerLimits limits(d_, true);
   try {
     r->ehandler(d_, "str", Term::str(text));
   } catch (const std::exception& e) {

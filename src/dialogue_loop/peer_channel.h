@@ -10,8 +10,10 @@
 // run its texts as dialogue here is honoured only when the user allows it;
 // a received talk-to directive changes how received texts are shown, and
 // where the local user's own sentences go only when the user agrees; the
-// answers of a peer's run go
-// back to the session its text came from.
+// answers of a peer's run go back to the session its text came from; what
+// a peer's text starts, the user's ehandler rules for it included, carries
+// the peer's limits (Dialogue::peer_limits); a received text is shown cut
+// to a readable length (shown_text) and handled whole.
 #pragma once
 
 #include <cstdint>

@@ -144,9 +144,17 @@ TEST(BuiltinsTyped, APeersTextKeepsItsDatabaseInTheWorkFolderAndGotoInItsOwnText
   s.run("Is Bob tall? Is Ann tall?");
   EXPECT_EQ(s.run_messages(), "\n No.\n Yes.\nSet cursor in front of the sentence.");
 
-  // Typed here, the same name opens the database there.
+  // Typed here, the same name opens the database there; the work folder,
+  // which keeps the user files, goes with it only when the user agrees.
+  s.dialogs.answerAsk(1);  // No
   s.run(if_calls("#open_db(\"" + outside + "\"); #close_db()", ""));
   EXPECT_TRUE(fs::exists(outside));
+  ASSERT_EQ(s.dialogs.pending(), 0u);
+  EXPECT_TRUE(has(s.dialogs.asked().back().text, "lies outside the work folder")) << s.dialogs.asked().back().text;
+  EXPECT_EQ(state::get_work_dir(s.program().state.main_facts), work);
+  s.dialogs.answerAsk(0);  // Yes
+  s.run(if_calls("#open_db(\"" + outside + "\")", ""));
+  EXPECT_EQ(state::get_work_dir(s.program().state.main_facts), state::folder_text(elsewhere.path()));
 }
 
 TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {
