@@ -8,6 +8,7 @@
 #include "dialogue_loop/windows_impl.h"
 #include "grammar/tokenizer.h"
 #include "platform_layer/core/runtime_error.h"
+#include "platform_layer/core/text_file.h"
 
 namespace velmor::dialogue {
 
@@ -335,8 +336,12 @@ bool Dialogue::run3(const std::string& sentence, bool peer) {
   readings.clear_tw();
   session.replace(err_pos{p + 1 + static_cast<int>(k)});
   if (sentence.size() > kMaxSentenceBytes) {
-    write_line("The sentence is too long (" + std::to_string(sentence.size()) +
-               " characters); end it with \".\", \"?\" or \"!\".");
+    // Without an end mark the rest of the text was taken for one sentence.
+    const std::size_t last = text.find_last_not_of(" \t\n");
+    const bool ended = last != std::string_view::npos && (text[last] == '.' || text[last] == '?' || text[last] == '!');
+    write_line("The sentence is too long (" + std::to_string(core::utf8_length(text)) + " characters)" +
+               (ended ? ": a sentence may have at most " + std::to_string(kMaxSentenceBytes) + " bytes."
+                      : std::string("; end it with \".\", \"?\" or \"!\".")));
     return false;
   }
   bee_beep();
