@@ -45,6 +45,21 @@ bool Program::is_open_kb(const std::string& file) const {
   return fs::absolute(file, ec).lexically_normal() == fs::absolute(kb.file(), ec).lexically_normal();
 }
 
+std::optional<fs::path> Program::move_aside(const fs::path& file) {
+  std::error_code ec;
+  const fs::path aside = aside_name(file);
+  fs::rename(file, aside, ec);
+  for (const char* side : {"-wal", "-shm"}) {
+    const fs::path companion = file.string() + side;
+    if (!ec && fs::exists(companion)) fs::rename(companion, aside.string() + side, ec);
+  }
+  if (ec) {
+    report_error("The file " + file.string() + " could not be moved aside: " + ec.message());
+    return std::nullopt;
+  }
+  return aside;
+}
+
 void Program::open_start_kb(const std::string& file) {
   // The knowledge base open already (the simplified-start script lies in
   // the program folder) stays as it is.
@@ -61,16 +76,9 @@ void Program::open_start_kb(const std::string& file) {
             "\nMove it aside and start a fresh knowledge base?",
         {"&OK", "&Cancel"});
     if (answer != 0) return;
-    std::error_code ec;
-    const fs::path aside = aside_name(file);
-    fs::rename(file, aside, ec);
-    for (const char* side : {"-wal", "-shm"})
-      if (fs::exists(file + side)) fs::rename(file + side, aside.string() + side, ec);
-    if (ec) {
-      report_error("The knowledge base " + file + " could not be moved aside: " + ec.message());
-      return;
-    }
-    write_line(" The damaged knowledge base was moved to " + aside.string() + ".");
+    const auto aside = move_aside(file);
+    if (!aside) return;
+    write_line(" The damaged knowledge base was moved to " + aside->string() + ".");
     try {
       kb.open_kb(file, extdb::Place::in_file);
     } catch (const std::exception& again) {

@@ -203,6 +203,13 @@ class Program {
   void open_start_kb(const std::string& file);
   // Whether `file` names the open knowledge base's file.
   bool is_open_kb(const std::string& file) const;
+  // The dictionary of start-up; a damaged pair is moved aside (after
+  // asking) and the starter dictionary copied in its place.
+  void open_start_dic();
+  // Moves the database file `file`, with its "-wal" and "-shm" files, to a
+  // free name beside it ("<file>.damaged", "<file>.damaged2", ...): the
+  // name, or nullopt after saying why it could not.
+  std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file);
   bool kb_busy(const char* title);
   void erase_kb();
   void load_kb();

@@ -11,6 +11,7 @@
 #include "app_shell/program.h"
 #include "dialogue_loop/dialogue.h"
 #include "knowledge_base/kb_store.h"
+#include "platform_layer/extdb/extdb.h"
 #include "lexicon/dictionary.h"
 #include "platform_layer/gui/gui.h"
 #include "program_state/folders.h"
@@ -51,22 +52,60 @@ void Program::startup(gui::MainWindow& win) {
   replace_rect(state.screen_settings, RectKind::Normal, "toolbar", toolbar, to_rct(win.toolbarRect()));
   replace_rect(state.screen_settings, RectKind::Normal, "help", help, to_rct(win.helpLineRect()));
 
-  for (const char* name : {lexicon::kLettersFile, lexicon::kPartsFile, lexicon::kWordsFile})
-    state.provide_starter_file(name);
-  try {
-    dictionary.begin_dic(state.start_folder());
-  } catch (const std::exception& ex) {
-    report_error(std::string("The dictionary could not be opened: ") + ex.what());
-  }
+  open_start_dic();
   load_conv_dic();
   open_start_kb(state.program_file("inf.kbo").string());
   state.provide_starter_file("sem.kbo");
   state.provide_starter_file("help/index.html");
-  const auto sem = semantics.consult(state.program_file("sem.kbo"));
-  if (sem.missing) report_error("The semantics file " + state.program_file("sem.kbo").string() + " is missing.");
+  const fs::path sem_file = state.program_file("sem.kbo");
+  const auto sem = semantics.consult(sem_file);
+  if (sem.missing) report_error("The semantics file " + sem_file.string() + " is missing.");
   report_consult(sem);
+  // The semantics may be written back at the end.
+  keep_unreadable(sem_file, sem);
   dialogue_->semantics_saved();
   chk_simplstart();
+}
+
+void Program::open_start_dic() {
+  for (const char* name : {lexicon::kLettersFile, lexicon::kPartsFile, lexicon::kWordsFile})
+    state.provide_starter_file(name);
+  const auto refused = [&](const std::exception& ex) {
+    report_error(std::string("The dictionary could not be opened: ") + ex.what());
+  };
+  try {
+    dictionary.begin_dic(state.start_folder());
+    return;
+  } catch (const extdb::InUseError& ex) {
+    return refused(ex);
+  } catch (const extdb::FileError& ex) {
+    const fs::path pair[] = {state.program_file(lexicon::kPartsFile), state.program_file(lexicon::kWordsFile)};
+    std::error_code ec;
+    // Only a pair that is there but does not open is replaced: a missing
+    // file had no starter copy to take its place.
+    if (!fs::exists(pair[0], ec) || !fs::exists(pair[1], ec) ||
+        state.questions().ask("Dictionary",
+                              std::string("The dictionary cannot be opened: ") + ex.what() + "\nMove " +
+                                  pair[0].string() + " and " + pair[1].string() +
+                                  " aside and copy the starter dictionary in their place?",
+                              {"&OK", "&Cancel"}) != 0)
+      return refused(ex);
+  } catch (const std::exception& ex) {
+    return refused(ex);
+  }
+  std::string moved;
+  for (const char* name : {lexicon::kPartsFile, lexicon::kWordsFile}) {
+    const auto aside = move_aside(state.program_file(name));
+    if (!aside) return;
+    moved += (moved.empty() ? "" : " and ") + aside->string();
+    state.provide_starter_file(name);
+  }
+  write_line(" The damaged dictionary was moved to " + moved + ".");
+  try {
+    dictionary.begin_dic(state.start_folder());
+  } catch (const std::exception& ex) {
+    refused(ex);
+  }
 }
 
 void Program::place_main_window(gui::MainWindow& win) {

@@ -63,12 +63,12 @@ VELMOR_BUILTIN(write_answer) {
     // or close it under the step.
     open->write(text);
   } else {
-    const auto file = d.make_wf_name("answer.txt");
+    const auto file = d.answer_file();
     if (!file) return std::nullopt;
     const auto mode = d.session.contains<dialogue::add_flag>() ? core::FileSink::Mode::kAppend
                                                                : core::FileSink::Mode::kTruncate;
     try {
-      core::FileSink(*file, mode).write(text);
+      core::FileSink(*file, mode, core::FileSink::Links::refuse).write(text);
     } catch (const core::FileError& e) {
       throw core::RuntimeError(core::kFileErrorCode, e.what());
     }

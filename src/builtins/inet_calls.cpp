@@ -1,4 +1,6 @@
-// The network built-ins over the program's peer channel.
+// The network built-ins over the program's peer channel. Work that a peer's
+// text started may send to the peer, but not open, close or switch the
+// channel.
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
 #include "dialogue_loop/dialogue.h"
@@ -9,6 +11,7 @@ namespace velmor::builtins {
 VELMOR_BUILTIN(open_inet) {
   const auto a = match(h, args, {Want::s, Want::s, Want::i});
   if (!a || b.env.peer == nullptr) return std::nullopt;
+  b.env.dialogue.refuse_from_peer();
   const std::string mode = need_text(h, (*a)[0]), host = need_text(h, (*a)[1]);
   const std::int64_t port = need_int(h, (*a)[2]);
   const bool client = mode == "client";
@@ -24,13 +27,15 @@ VELMOR_BUILTIN(open_inet) {
   }
   // One channel at a time: what is open is closed first, not left behind.
   if (peer.sessions().contains<dialogue::sock>() || peer.listen_port() != 0) peer.inetmsg_close();
-  // A server listens on the loopback address; the host is a client's.
+  // A server listens on the address of the settings, else the loopback
+  // address; the host is a client's.
   if (!peer.inetmsg_open(mode, client ? host : std::string(), static_cast<int>(port))) return std::nullopt;
   return h.str("");
 }
 
 VELMOR_BUILTIN(close_inet) {
   if (!match(h, args, {}) || b.env.peer == nullptr) return std::nullopt;
+  b.env.dialogue.refuse_from_peer();
   b.env.peer->inetmsg_close();
   return h.str("");
 }
@@ -44,6 +49,7 @@ VELMOR_BUILTIN(write_inet) {
 VELMOR_BUILTIN(inet_protocol) {
   const auto a = match(h, args, {Want::s});
   if (!a || b.env.peer == nullptr) return std::nullopt;
+  b.env.dialogue.refuse_from_peer();
   const std::string protocol = need_text(h, (*a)[0]);
   if (!b.env.peer->write("#inet_protocol(\"" + protocol + "\")")) return std::nullopt;
   b.env.dialogue.session.replace(dialogue::inet_protocol{protocol});

@@ -30,18 +30,33 @@ bool open_record_db(Builtins& b, const std::string& file) {
   record_db::RecordStore& records = *b.env.records;
   state::MainFacts& m = b.env.state.main_facts;
   if (!file.empty()) {
-    // A relative name is a file of the work folder; the work folder moves
-    // to the database's folder. A peer's text names a database inside the
-    // work folder only, so that it cannot move the folder, and the user
-    // file with it, to any other place.
+    // A relative name is a file of the work folder. The work folder keeps
+    // the user files and "answer.txt" in, so it follows the database only
+    // where that cannot widen it: into a folder inside it, or, after the
+    // user agreed, to a folder elsewhere. Work that a peer's text started
+    // names a database inside the work folder and never moves the folder.
+    const std::string work = state::get_work_dir(m);
     fs::path full(file);
-    if (peer_run(b)) {
-      auto inside = state::resolve_in_folder(state::get_work_dir(m), file);
+    if (b.env.dialogue.peer_limits()) {
+      auto inside = state::resolve_in_folder(work, file);
       if (!inside) return false;
       full = std::move(*inside);
+    } else {
+      if (full.is_relative()) full = fs::path(work) / full;
+      full = full.lexically_normal();
+      const fs::path folder = full.parent_path();
+      bool move = false;
+      if (state::lies_in(work, folder)) {
+        move = !state::lies_in(folder, work);
+      } else {
+        move = b.env.dialogue.questions().ask("Database",
+                                              "The database " + full.string() + " lies outside the work folder " +
+                                                  work + ". Make " + state::folder_text(folder) +
+                                                  " the work folder, where the user files and answer.txt are kept?",
+                                              {"&Yes", "&No"}) == 0;
+      }
+      if (move) m.replace(state::work_dir{state::folder_text(folder)});
     }
-    if (full.is_relative()) full = fs::path(state::get_work_dir(m)) / full;
-    m.replace(state::work_dir{state::folder_text(full.parent_path())});
     m.replace(state::db_name{full.string()});
   }
   // An open_db before is ended first, so that opens do not pile up.

@@ -89,6 +89,7 @@ VELMOR_BUILTIN(timer_on) {
   if (bar == nullptr || ms < 0) return std::nullopt;
   const int id = ++b.last_timer;
   bar->startTimer(id, static_cast<int>(ms));
+  b.env.dialogue.timer_started(id);
   b.facts.replace(timer_id{id});
   return h.str(std::to_string(id));
 }

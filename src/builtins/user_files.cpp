@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 void UserFile::open(const fs::path& path) {
   sink_.reset();
   try {
-    sink_ = std::make_unique<core::FileSink>(path, core::FileSink::Mode::kAppend);
+    sink_ = std::make_unique<core::FileSink>(path, core::FileSink::Mode::kAppend, core::FileSink::Links::refuse);
   } catch (const core::FileError& e) {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }

@@ -12,9 +12,10 @@ namespace velmor::builtins {
 // The one channel of the user file (rwfil).
 class UserFile {
  public:
-  // Opens `path` for appending (created when missing), closing the file
-  // open before. Throws core::RuntimeError kFileErrorCode when it cannot be
-  // opened; no file is open then.
+  // Opens `path` (resolved, state::resolve_in_folder) for appending
+  // (created when missing), closing the file open before; a symbolic link
+  // at `path` is refused. Throws core::RuntimeError kFileErrorCode when it
+  // cannot be opened; no file is open then.
   void open(const std::filesystem::path& path);
   // Closes the file; nothing when none is open.
   void close() { sink_.reset(); }

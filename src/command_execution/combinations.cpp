@@ -149,6 +149,7 @@ std::optional<double> get_price(const sent& s) {
 }
 
 std::string find_comb(CommandExecution& x, const sent& order) {
+  x.env().dialogue.refuse_from_peer();
   const std::string reply(kOk);
   const auto dollars = get_price(order);
   const auto budget = dollars ? to_money(*dollars) : std::nullopt;

@@ -78,8 +78,6 @@ inline constexpr std::string_view kNotErased = "Knowledge base was not erased.";
 // modelling loop, a proof) reads the knowledge base.
 inline constexpr std::string_view kKbInUse =
     "Knowledge base was not erased: a running program uses it. Stop it first.";
-// An order that the peer may not give.
-inline constexpr std::string_view kNotFromPeer = "This order is not taken from the peer.";
 using reaction::kCannotExecute;
 
 class CommandExecution final : public reaction::OrderExecution {
@@ -115,9 +113,6 @@ class CommandExecution final : public reaction::OrderExecution {
   // The user's own action: the order proved once against the knowledge
   // base; "" when it holds, nothing when it cannot be proved.
   Reply user_action(const grammar::sent& s);
-  // The orders that change or block the local program are not taken from
-  // the peer: their refusal, or nothing when the run is the user's own.
-  Reply refuse_from_peer(dialogue::Dialogue& d);
   void run_goal(dialogue::Dialogue& d, const grammar::sent& goal);
 
   ExecEnv env_;

@@ -89,7 +89,7 @@ std::string CommandExecution::execute(dialogue::Dialogue& d, const sent& s) {
       // Forget rules [from X].
       [&]() -> Reply {
         if (!has_verb(s, "forget") || !has_object_noun(s, "rule")) return std::nullopt;
-        if (auto refused = refuse_from_peer(d)) return refused;
+        d.refuse_from_peer();
         return env_.kb.del_rules(rules_chain(s), d.questions());
       },
       // Calculate #fn(@V); clauses.
@@ -111,7 +111,7 @@ std::string CommandExecution::execute(dialogue::Dialogue& d, const sent& s) {
       [&]() -> Reply {
         if (!has_switch(s, "on", "virtual", "machine")) return std::nullopt;
         if (vm_running()) return std::string(kVmAlready);
-        if (auto refused = refuse_from_peer(d)) return refused;
+        d.refuse_from_peer();
         d.write_line(kVmStarting);
         run_vm(d);
         return std::string(kVmStopped);

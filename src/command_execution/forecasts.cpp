@@ -85,6 +85,7 @@ Step forecast_step(CommandExecution& x) {
   ExecEnv& env = x.env();
   dialogue::Dialogue& d = env.dialogue;
   kb::KnowledgeBase& kb = env.kb;
+  d.refuse_from_peer();
   if (d.session.contains<unify_tense_flag>()) {
     d.write_line(kForecastInStep);
     return Step::refused;
@@ -134,6 +135,8 @@ std::optional<std::string> forecast(CommandExecution& x, const std::string& mode
     return std::string();
   }
   if (mode != "on") return std::nullopt;
+  // A peer's text may stop the loop, not start it.
+  d.refuse_from_peer();
   if (s.contains<modell_flag>() || s.contains<unify_tense_flag>()) {
     d.write_line(s.contains<modell_flag>() ? kLoopRunning : kForecastInStep);
     return std::string();

@@ -1,5 +1,5 @@
-// The built-in commands that need more than a flag: calculate, erasing the
-// knowledge base, and the orders the peer may not give.
+// The built-in commands that need more than a flag: calculate and erasing
+// the knowledge base.
 #include <algorithm>
 #include <iterator>
 
@@ -15,13 +15,6 @@
 namespace velmor::exec {
 
 using grammar::sent;
-
-CommandExecution::Reply CommandExecution::refuse_from_peer(dialogue::Dialogue& d) {
-  // The innermost run's answers go to the peer while the peer's text runs.
-  const auto stream = d.session.first<dialogue::stream_type>();
-  if (stream && stream->kind.text == "inet") return std::string(kNotFromPeer);
-  return std::nullopt;
-}
 
 CommandExecution::Reply CommandExecution::calculate(dialogue::Dialogue& d, const sent& s) {
   const auto* b = s.get_if<sent::b>();
@@ -44,7 +37,7 @@ CommandExecution::Reply CommandExecution::calculate(dialogue::Dialogue& d, const
 CommandExecution::Reply CommandExecution::erase_knowledge(dialogue::Dialogue& d) {
   // The dialogue reads no further sentence, whatever the answer.
   d.session.add(dialogue::edit_flag{});
-  if (auto refused = refuse_from_peer(d)) return refused;
+  d.refuse_from_peer();
   const dialogue::SessionState& ss = d.session;
   if (vm_running() || ss.contains<dialogue::modell_flag>() || ss.contains<dialogue::run_chain_flag>() ||
       ss.contains<dialogue::tell_flag>())

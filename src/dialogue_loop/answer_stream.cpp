@@ -13,6 +13,7 @@
 #include "platform_layer/core/text_file.h"
 #include "platform_layer/facts/term_text.h"
 #include "platform_layer/gui/text_editor.h"
+#include "program_state/folders.h"
 
 namespace velmor::dialogue {
 
@@ -34,14 +35,24 @@ std::optional<std::string> Dialogue::make_wf_name(std::string_view name) const {
   return folder + std::string(name);
 }
 
+std::optional<std::filesystem::path> Dialogue::answer_file() const {
+  auto w = env_.state.main_facts.first<state::work_dir>();
+  if (!w) return std::nullopt;
+  auto file = state::resolve_in_folder(w->folder, "answer.txt");
+  if (!file)
+    throw core::RuntimeError(core::kFileErrorCode, "answer.txt in the work folder " + w->folder +
+                                                       " leads out of it (a symbolic link): no answer is written.");
+  return file;
+}
+
 void Dialogue::open_ansstream() {
   if (has_stream(session, "inet")) return;
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
-  const auto file = make_wf_name("answer.txt");
+  const auto file = answer_file();
   if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
   const auto mode = session.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
   try {
-    run_->ansfil = std::make_unique<core::FileSink>(*file, mode);
+    run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse);
   } catch (const std::exception& e) {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
@@ -69,9 +80,14 @@ bool Dialogue::write_stream(const std::string& text) {
 
 std::optional<std::string> Dialogue::stream_str() {
   if (!has_stream(session, "ansfile")) return std::string();
-  const auto file = make_wf_name("answer.txt");
+  const auto file = answer_file();
   if (!file) return std::nullopt;
-  { std::ofstream touch(*file, std::ios::app); }
+  try {
+    // Made empty when it is missing.
+    core::FileSink touch(*file, core::FileSink::Mode::kAppend, core::FileSink::Links::refuse);
+  } catch (const core::FileError& e) {
+    throw core::RuntimeError(core::kFileErrorCode, e.what());
+  }
   return core::read_text_file(*file).value_or(std::string());
 }
 
@@ -83,8 +99,14 @@ bool Dialogue::chk_write_inet(const std::string& text) {
 void Dialogue::show_answers() {
   if (!has_stream(session, "ansfile")) return;
   gui::Window* a = answer_window();
-  const auto file = make_wf_name("answer.txt");
-  if (a == nullptr || a->editor() == nullptr || !file) return;
+  if (a == nullptr || a->editor() == nullptr) return;
+  std::optional<std::filesystem::path> file;
+  try {
+    file = answer_file();
+  } catch (const core::RuntimeError&) {
+    return;  // what leads out of the work folder is not shown either
+  }
+  if (!file) return;
   gui::TextEditor& ed = *a->editor();
   std::error_code ec;
   const auto size = std::filesystem::file_size(*file, ec);
@@ -152,13 +174,13 @@ bool Dialogue::yes_no_comb(const std::vector<std::string>& combination, double r
     // The saved copy is appended to "answer.txt" through a handle of its
     // own, whatever the current output is (the answer file, the screen or
     // the peer), and the current output stays as it was.
-    const auto file = make_wf_name("answer.txt");
+    const auto file = answer_file();
     if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
     std::string text;
     for (const auto& line : combination) text += "\n" + line;
     text += "\n        Rest: " + core::format_real(rest) + "\n******************";
     try {
-      core::FileSink(*file, core::FileSink::Mode::kAppend).write(text);
+      core::FileSink(*file, core::FileSink::Mode::kAppend, core::FileSink::Links::refuse).write(text);
     } catch (const std::exception& e) {
       throw core::RuntimeError(core::kFileErrorCode, e.what());
     }

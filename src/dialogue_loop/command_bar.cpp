@@ -215,6 +215,8 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
         ~TickEnd() { ticking.erase(id); }
       } tick_end{ticking, e.id};
       d.session.remove_all<break_flag>();
+      // A timer that work of the peer started ticks with the peer's limits.
+      PeerLimits limits(d, d.peer_timer(e.id));
       // What the rules changed may end a wait that the tick came in.
       struct Wake {
         Dialogue& d;

@@ -9,9 +9,11 @@
 // by reference in DialogueEnv.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +100,8 @@ inline constexpr std::size_t kMaxSentenceBytes = 100000;
 // A timer whose ehandler rules fail with an error this many ticks in a row
 // is stopped, with one message saying so.
 inline constexpr int kMaxTimerErrors = 3;
+// The refusal of what a peer's text may not start (Dialogue::refuse_from_peer).
+inline constexpr std::string_view kNotFromPeer = "This order is not taken from the peer.";
 
 class Dialogue {
  public:
@@ -131,6 +135,41 @@ class Dialogue {
   void inet_dialogue(const std::string& text);
   // True while a run (of either kind) is active.
   bool running() const { return runs_ > 0; }
+
+  // ---- What a peer's text may start ----
+  // Work that a text from the peer started carries the peer's limits: the
+  // run of the peer's text, the user's ehandler rules run for it, and the
+  // ticks of a timer that such work started. Under them the work may store
+  // statements and rules, ask, remember, forget what it names one by one,
+  // write, give the orders of the answer switches, and call the built-ins
+  // that keep to the work folder. Every route that runs the user's
+  // knowledge (a chain, a chapter, a behaviour, the goal machine, the
+  // forecasts and the modelling loop, the combination search, a problem),
+  // changes it in bulk (erase, forget rules, a forget with a variable,
+  // compile, chapter, statements and rules blocks) or changes the peer
+  // channel calls refuse_from_peer first.
+  bool peer_limits() const { return peer_limits_; }
+  // Under the peer's limits: throws core::RuntimeError (core::kNotFromPeerCode,
+  // kNotFromPeer), which ends the sentence or the rules at their trap.
+  // Otherwise nothing.
+  void refuse_from_peer() const;
+  // For its scope, the work runs with the peer's limits when `on`, without
+  // them otherwise; what held before comes back at its end.
+  class PeerLimits {
+   public:
+    PeerLimits(Dialogue& d, bool on) : d_(d), outer_(d.peer_limits_) { d.peer_limits_ = on; }
+    ~PeerLimits() { d_.peer_limits_ = outer_; }
+    PeerLimits(const PeerLimits&) = delete;
+    PeerLimits& operator=(const PeerLimits&) = delete;
+
+   private:
+    Dialogue& d_;
+    bool outer_;
+  };
+  // Timer `id` was started now: its ticks carry the limits that hold now.
+  void timer_started(int id);
+  // Whether the ticks of timer `id` run with the peer's limits.
+  bool peer_timer(int id) const { return peer_timers_.count(id) > 0; }
   // The error trap of a sentence: beep, edit_flag, the answer file closed,
   // and the error shown (show_error).
   void proc_err(int code, const std::string& message);
@@ -165,6 +204,13 @@ class Dialogue {
   bool clear_txt();
   // work folder + name; nullopt when no work folder is set.
   std::optional<std::string> make_wf_name(std::string_view name) const;
+  // The answer file "answer.txt" of the work folder, a link there followed
+  // while it stays in the folder (state::resolve_in_folder); nullopt when
+  // no work folder is set. A name that leads out of the work folder, a link
+  // whose target does not exist yet included, throws core::RuntimeError
+  // kFileErrorCode: nothing is written there, nor truncated. Open it with
+  // core::FileSink::Links::refuse.
+  std::optional<std::filesystem::path> answer_file() const;
 
   // ---- Small services ----
   // The Yes/No choice (Mode 0) or the Yes/No/Help choice; 1 Yes, 2 No.
@@ -255,6 +301,8 @@ class Dialogue {
   Reaction* reaction_ = nullptr;
   PeerLink* peer_ = nullptr;
   int runs_ = 0;
+  bool peer_limits_ = false;
+  std::set<int> peer_timers_;
   kb::TraceWait waits_;
   std::unique_ptr<gui::GuiPump> gui_pump_;
   gui::WaitPump* pump_ = nullptr;

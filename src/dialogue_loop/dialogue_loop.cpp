@@ -9,6 +9,7 @@
 #include "dialogue_loop/windows_impl.h"
 #include "grammar/tokenizer.h"
 #include "platform_layer/core/runtime_error.h"
+#include "platform_layer/core/text_file.h"
 
 namespace velmor::dialogue {
 
@@ -148,6 +149,18 @@ gui::WaitPump& Dialogue::pump() {
 
 void Dialogue::wait_tim() { dialogue::wait_tim(session, pump()); }
 
+void Dialogue::refuse_from_peer() const {
+  if (peer_limits_) throw core::RuntimeError(core::kNotFromPeerCode, std::string(kNotFromPeer));
+}
+
+void Dialogue::timer_started(int id) {
+  if (peer_limits_) {
+    peer_timers_.insert(id);
+  } else {
+    peer_timers_.erase(id);
+  }
+}
+
 void Dialogue::write_line(std::string_view text) {
   output().write("\n");
   output().write(text);
@@ -193,6 +206,7 @@ void Dialogue::dialogue() {
 void Dialogue::inet_dialogue(const std::string& text) {
   NestedRunScope keep(*this);
   ActiveRun active(runs_, run_->peer, true);
+  PeerLimits limits(*this, true);
   main_facts().replace(state::tmp_str2{text});
   remove_run_flags(session);
   session.remove_all<break_flag>();
@@ -335,8 +349,12 @@ bool Dialogue::run3(const std::string& sentence, bool peer) {
   readings.clear_tw();
   session.replace(err_pos{p + 1 + static_cast<int>(k)});
   if (sentence.size() > kMaxSentenceBytes) {
-    write_line("The sentence is too long (" + std::to_string(sentence.size()) +
-               " characters); end it with \".\", \"?\" or \"!\".");
+    // Without an end mark the rest of the text was taken for one sentence.
+    const std::size_t last = text.find_last_not_of(" \t\n");
+    const bool ended = last != std::string_view::npos && (text[last] == '.' || text[last] == '?' || text[last] == '!');
+    write_line("The sentence is too long (" + std::to_string(core::utf8_length(text)) + " characters)" +
+               (ended ? ": a sentence may have at most " + std::to_string(kMaxSentenceBytes) + " bytes."
+                      : std::string("; end it with \".\", \"?\" or \"!\".")));
     return false;
   }
   bee_beep();

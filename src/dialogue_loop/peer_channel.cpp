@@ -8,6 +8,7 @@
 
 #include "grammar/tokenizer.h"
 #include "platform_layer/core/numbers.h"
+#include "platform_layer/core/text_file.h"
 #include "platform_layer/facts/term_text.h"
 
 namespace velmor::dialogue {
@@ -85,6 +86,10 @@ msg::SessionOptions PeerChannel::options() const {
   } else {
     o.framing = msg::Framing::unpacked;
   }
+  if (auto limit = s.first<state::inet_msg_limit>(); limit && limit->bytes > 0)
+    o.message_limit = static_cast<std::size_t>(limit->bytes);
+  if (auto stall = s.first<state::inet_stall>(); stall && stall->milliseconds > 0)
+    o.stall_timeout_ms = stall->milliseconds;
   return o;
 }
 
@@ -100,7 +105,10 @@ bool PeerChannel::inetmsg_open(std::string_view mode, const std::string& host, i
     return true;
   }
   if (mode == "server") {
-    const msg::OpenResult r = layer_.listen(port, host, options(), *this);
+    // No address given: the one the settings name, else the loopback.
+    std::string address = host;
+    if (auto a = d_.screen_settings().first<state::inet_address>(); address.empty() && a) address = a->address;
+    const msg::OpenResult r = layer_.listen(port, address, options(), *this);
     if (!r.ok()) {
       d_.write_line("Not able to listen: " + r.message);
       return false;
@@ -157,14 +165,14 @@ void PeerChannel::on_accepted(msg::SessionHandle, msg::SessionHandle session) {
 void PeerChannel::on_message(msg::SessionHandle session, const std::string& text) {
   const TimeOfDay t = clock_();
   d_.write_line(std::to_string(t.hours) + "." + std::to_string(t.minutes) + "." + std::to_string(t.seconds) + " " +
-                text);
+                shown_text(text));
   bool ok = false;
   try {
     ok = proc_inet_str(session, text);
   } catch (const std::exception& e) {
     d_.write_line(std::string("Error in the handling of the peer's text: ") + e.what());
   }
-  if (!ok) write_event(session, event_text(Term::compound("e_readstr", {Term::str(text)})));
+  if (!ok) write_event(session, event_text(Term::compound("e_readstr", {Term::str(shown_text(text))})));
 }
 
 void PeerChannel::on_framing_error(msg::SessionHandle session, const std::string&) {
@@ -221,7 +229,7 @@ bool PeerChannel::proc_inet_str(msg::SessionHandle session, const std::string& t
   }
   if (chk_chat()) {
     if (!d_.clear_txt()) return false;
-    return d_.add_txt(text);
+    return d_.add_txt(shown_text(text));
   }
   if (d_.session.contains<inet_protocol>([](const inet_protocol& p) { return p.protocol == "natural"; })) {
     d_.inet_dialogue(text);
@@ -245,7 +253,7 @@ bool PeerChannel::proc_inet_str2(std::string_view command, std::string_view rest
     return true;
   }
   if (command == "msg" && rest.size() >= 4) {
-    d_.write_line(rest.substr(2, rest.size() - 4));
+    d_.write_line(shown_text(rest.substr(2, rest.size() - 4)));
     return true;
   }
   return false;
@@ -304,6 +312,8 @@ void PeerChannel::run_ehandler(const std::string& text) {
   if (r == nullptr) return;
   // A Break pressed while nothing ran is not this proof's.
   d_.session.remove_all<break_flag>();
+  // The rules run because of the peer's text: with the peer's limits.
+  Dialogue::PeerLimits limits(d_, true);
   try {
     r->ehandler(d_, "str", Term::str(text));
   } catch (const std::exception& e) {
@@ -349,6 +359,14 @@ void write_file(core::OutputRouter& out, const facts::TermList& values) {
       default: break;  // words, lists, compounds write nothing
     }
   }
+}
+
+std::string shown_text(std::string_view text) {
+  if (text.size() <= kShownTextBytes) return std::string(text);
+  // Cut before a character's continuation bytes, never inside a character.
+  std::size_t cut = kShownTextBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(core::utf8_length(text)) + " characters)";
 }
 
 double conv_rates(std::string_view text) {

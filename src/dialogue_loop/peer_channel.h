@@ -10,8 +10,10 @@
 // run its texts as dialogue here is honoured only when the user allows it;
 // a received talk-to directive changes how received texts are shown, and
 // where the local user's own sentences go only when the user agrees; the
-// answers of a peer's run go
-// back to the session its text came from.
+// answers of a peer's run go back to the session its text came from; what
+// a peer's text starts, the user's ehandler rules for it included, carries
+// the peer's limits (Dialogue::peer_limits); a received text is shown cut
+// to a readable length (shown_text) and handled whole.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +66,10 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
 
   // Opens a session: `mode` "client" connects to `host` (an address or a
   // host name) at `port`; "server" listens at `port` (0 picks a free one,
-  // see listen_port) on `host`, the loopback address when `host` is empty.
+  // see listen_port) on `host`; when `host` is empty, on the address of the
+  // setting state::inet_address, else the loopback address. The sessions
+  // take the message limit and stall time of the settings
+  // (state::inet_msg_limit, state::inet_stall).
   // Writes "Connecting..." or "Listening..." and returns true when the
   // request was taken (a client's connection is made later, and its handler
   // writes the outcome); otherwise writes why and returns false. Any other
@@ -155,6 +160,16 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
   bool natural_from_peer_ = false;
   std::function<TimeOfDay()> clock_;
 };
+
+// A received text longer than this many bytes is shown cut: laying out a
+// line of a megabyte holds the window for many seconds.
+inline constexpr std::size_t kShownTextBytes = 500;
+// `text` as the message window and the chat show a received text or
+// message ("#msg"): whole up to
+// kShownTextBytes, else its first kShownTextBytes bytes (less, so as not
+// to cut a character) and "... (N characters)" with the whole text's
+// length. The handling of the text gets it whole.
+std::string shown_text(std::string_view text);
 
 // ---- User file output and small services ----
 

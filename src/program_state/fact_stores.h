@@ -106,11 +106,21 @@ VELMOR_FLAG(send_unpacked_flag);
 VELMOR_FLAG(send_packed_flag);
 VELMOR_FLAG(send_nullterminated_flag);
 VELMOR_FLAG(interr_flag);
+// The peer channel's limits, written into "screen.cfg" by hand (no menu
+// sets them): the address a server listens on when none is given (the
+// loopback address without this fact), the longest message a session
+// takes in bytes (1 MiB without it), and the stall time in milliseconds: a
+// session that holds part of a message that long is closed, and so is a
+// session idle that long when the server is full and a new peer knocks.
+VELMOR_FACT1(inet_address, std::string, address);
+VELMOR_FACT1(inet_msg_limit, int, bytes);
+VELMOR_FACT1(inet_stall, int, milliseconds);
 
 #define VELMOR_SCREEN_SETTINGS_KINDS                                                            \
   state::commrect, state::rect, state::remember_win_flag, state::srv1_flag, state::simpl_start, \
   state::indexing_flag, state::send_unpacked_flag, state::send_packed_flag,                     \
-  state::send_nullterminated_flag, state::interr_flag
+  state::send_nullterminated_flag, state::interr_flag, state::inet_address, state::inet_msg_limit, \
+  state::inet_stall
 using ScreenSettings = facts::FactStore<VELMOR_SCREEN_SETTINGS_KINDS>;
 
 // ---- small stores ----

@@ -2,6 +2,7 @@
 #include "program_state/folders.h"
 
 #include <system_error>
+#include <vector>
 
 namespace velmor::state {
 
@@ -31,19 +32,65 @@ std::string folder_text(const std::filesystem::path& folder) {
   return s;
 }
 
+std::optional<std::filesystem::path> resolve_links(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path whole = fs::absolute(path, ec);
+  if (ec) return std::nullopt;
+  // The parts still to walk, the next one last.
+  std::vector<fs::path> todo;
+  const auto walk_next = [&](const fs::path& p) {
+    const std::vector<fs::path> parts(p.begin(), p.end());
+    todo.insert(todo.end(), parts.rbegin(), parts.rend());
+  };
+  walk_next(whole.relative_path());
+  fs::path at = whole.root_path();
+  int hops = 0;
+  while (!todo.empty()) {
+    fs::path part = std::move(todo.back());
+    todo.pop_back();
+    if (part.empty() || part == ".") continue;
+    // `at` holds no link, so its parent is the real one.
+    if (part == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    const fs::path next = at / part;
+    const fs::file_status st = fs::symlink_status(next, ec);
+    if (st.type() == fs::file_type::none) return std::nullopt;  // cannot be looked at
+    if (st.type() != fs::file_type::symlink) {
+      at = next;
+      continue;
+    }
+    if (++hops > kMaxLinkHops) return std::nullopt;
+    const fs::path target = fs::read_symlink(next, ec);
+    if (ec) return std::nullopt;
+    if (target.is_absolute()) at = target.root_path();
+    walk_next(target.relative_path());
+  }
+  return at;
+}
+
+bool lies_in(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  const auto base = resolve_links(folder);
+  const auto full = resolve_links(path);
+  if (!base || !full) return false;
+  const std::filesystem::path inside = full->lexically_relative(*base);
+  return !inside.empty() && *inside.begin() != "..";
+}
+
 std::optional<std::filesystem::path> resolve_in_folder(const std::filesystem::path& folder, std::string_view name) {
   namespace fs = std::filesystem;
   if (name.empty() || folder.empty()) return std::nullopt;
   const fs::path relative(name);
   if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return std::nullopt;
-  std::error_code ec;
-  // Both sides with their symbolic links resolved, so that a link inside
-  // the folder that points out of it is seen for what it is.
-  const fs::path base = fs::weakly_canonical(folder, ec);
-  if (ec) return std::nullopt;
-  const fs::path full = fs::weakly_canonical(base / relative, ec);
-  if (ec) return std::nullopt;
-  const fs::path inside = full.lexically_relative(base);
+  // Both sides with their links followed, so that a link inside the folder
+  // that points out of it is seen for what it is.
+  const auto base = resolve_links(folder);
+  if (!base) return std::nullopt;
+  const auto full = resolve_links(*base / relative);
+  if (!full) return std::nullopt;
+  const fs::path inside = full->lexically_relative(*base);
   if (inside.empty() || inside == "." || *inside.begin() == "..") return std::nullopt;
   return full;
 }

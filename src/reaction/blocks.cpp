@@ -76,6 +76,7 @@ bool Reactor::exe_block(const sent& arg) {
   if (cs->size() == 3 && quoted_word((*cs)[0]) == "chapter") {
     const auto name = quoted_word((*cs)[1]);
     if (!name) return false;
+    d_.refuse_from_peer();
     if (!may_record(*this, *name, kChapterKind)) return true;
     // The link goes into the enclosing chapter, before this one's facts exist.
     if (auto outer = s_.first<block_flag1>([](const block_flag1& f) { return f.kind == "chapt"; }))
@@ -168,6 +169,9 @@ bool Reactor::exe_end_block(const sent& arg) {
 bool Reactor::exe_block1(const toklist& toks) {
   const std::string* name = second_quoted(toks);
   if (name == nullptr) return false;
+  // Statements, rules and compile blocks change where the knowledge that
+  // follows goes, past the peer's own text.
+  if (first_is(toks, "statements") || first_is(toks, "rules") || first_is(toks, "compile to")) d_.refuse_from_peer();
   if (first_is(toks, "subroutine")) {
     const std::string n = state::upper_lower_r(*name);
     s_.remove_all<call_flag>([&](const call_flag& f) { return f.label == n; });

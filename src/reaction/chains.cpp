@@ -138,6 +138,7 @@ void let_events_through(Reactor& r) {
 }  // namespace
 
 void Reactor::run_chain(const std::string& name) {
+  d_.refuse_from_peer();
   if (too_deep(*this, name)) return;
   s_.remove_all<stop_flag>();
   s_.remove_all<not_shift_cpos_flag>();
@@ -217,6 +218,7 @@ std::string mark_head(SessionState& s, bool first, const std::string& text) {
 }  // namespace
 
 void Reactor::tell_o(const std::string& name) {
+  d_.refuse_from_peer();
   if (too_deep(*this, name)) return;
   s_.remove_all<stop_flag>();
   s_.remove_all<first_cpos>();
@@ -261,6 +263,7 @@ void Reactor::tell_o(const std::string& name) {
 // ---- Behaviours --------------------------------------------------------------------
 
 bool Reactor::exe_behav(const toklist& toks) {
+  d_.refuse_from_peer();
   const auto quoted = [&](std::size_t i) { return i < toks.size() ? quoted_token(toks[i]) : nullptr; };
   const std::string* first = quoted(0);
   if (first == nullptr) return false;

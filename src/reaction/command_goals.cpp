@@ -34,7 +34,33 @@ std::string Reactor::comm_remember(const sterm& fact) {
   return std::string(kAccepted);
 }
 
+bool has_variable(const sterm& t) {
+  // A walk with a stack of its own: a chain of any length costs no C++ stack.
+  std::vector<const sterm*> open{&t};
+  while (!open.empty()) {
+    const sterm& x = *open.back();
+    open.pop_back();
+    const auto all = [&](const grammar::sterml& args) {
+      for (const sterm& a : args) open.push_back(&a);
+    };
+    if (x.is<sterm::v>()) return true;
+    if (const auto* c = x.get_if<sterm::c>()) all(c->args);
+    if (const auto* l = x.get_if<sterm::l>()) open.insert(open.end(), {&*l->first, &*l->second});
+    if (const auto* ml = x.get_if<sterm::ml>()) open.push_back(&*ml->chain);
+    if (const auto* ll = x.get_if<sterm::ll>()) open.insert(open.end(), {&*ll->item, &*ll->rest});
+    if (const auto* e = x.get_if<sterm::e>()) open.push_back(&*e->exp);
+    if (const auto* le = x.get_if<sterm::le>()) open.push_back(&*le->exp);
+    if (const auto* f = x.get_if<sterm::fun>()) all(f->args);
+    if (const auto* p = x.get_if<sterm::pred>()) all(p->args);
+    if (const auto* c = x.get_if<sterm::comm>()) all(c->args);
+    if (const auto* n = x.get_if<sterm::no>()) open.push_back(&*n->item);
+  }
+  return false;
+}
+
 std::string Reactor::comm_forget(const sterm& fact) {
+  // A peer forgets what it names one by one: a variable would name all.
+  if (has_variable(fact)) d_.refuse_from_peer();
   return kb::deleted_text(kb::forget_facts(env_.kb, fact));
 }
 

@@ -230,6 +230,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
         auto head = conv::sent_list(grammar::cla_sent(rule->head));
         auto body = conv::body_list(rule->body);
         if (!head || !body) return std::nullopt;
+        if (has_variable(*head) || has_variable(*body)) d_.refuse_from_peer();
         return kb::deleted_text(kb::forget_rules(env_.kb, *head, *body));
       });
     } else if (w == "forget") {

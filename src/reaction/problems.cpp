@@ -66,6 +66,7 @@ std::string Reactor::get_bkgr_id() {
 }
 
 bool Reactor::exe_solve(const sent& arg, const std::string& level) {
+  d_.refuse_from_peer();
   if (s_.contains<probl_id>([&](const probl_id& p) { return p.level == level; })) return false;
   const auto name = quoted_word(arg);
   if (!name) return false;
@@ -206,6 +207,7 @@ bool Reactor::find_solu(const std::string& name) {
 }
 
 bool Reactor::exe_end_probl(const sent& arg) {
+  d_.refuse_from_peer();
   const auto name = quoted_word(arg);
   if (!name) return false;
   const auto named = [&](const probl_id0& p) { return p.problem == *name; };

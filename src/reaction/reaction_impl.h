@@ -96,6 +96,9 @@ inline dialogue::Ref session_ref(kb::Ref r) { return r.value(); }
 
 // Chain names that no command may record over: the program's own chains.
 bool is_system_chain(std::string_view name);
+// Whether `t` holds a variable anywhere (a forget with one names no single
+// statement).
+bool has_variable(const sterm& t);
 
 // ---- The reaction ------------------------------------------------------------------
 

@@ -24,8 +24,8 @@ TEST(PeerOrders, DestructiveOrdersAreRefusedAndOthersRun) {
   for (const char* order : {"Erase knowledge.", "forget rules.", "Turn on virtual machine."}) {
     const std::size_t before = s.messages().size();
     s.dialogue().inet_dialogue(order);
-    EXPECT_EQ(s.messages().substr(before).substr(0, exec::kNotFromPeer.size() + 1),
-              "\n" + std::string(exec::kNotFromPeer))
+    EXPECT_EQ(s.messages().substr(before).substr(0, dialogue::kNotFromPeer.size() + 1),
+              "\n" + std::string(dialogue::kNotFromPeer))
         << order;
   }
   EXPECT_EQ(s.dialogs.asked().size(), asked);

@@ -2,6 +2,8 @@
 // and the small services of the dialogue, as the user drives them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/dialogue_harness.h"
 #include "support/recording_reaction.h"
 
@@ -41,6 +43,34 @@ TEST(AnswerStream, EachAnswerReplacesTheLastUnlessAnswersAreAdded) {
   s.dialogue().answer_window()->editor()->setText("typed");
   s.run("Tom is a man.");
   EXPECT_EQ(s.answers(), s.answer_file());
+}
+
+// "answer.txt" as a symbolic link is followed inside the work folder only:
+// one that leads out, to a file or to a name not made yet, is neither
+// written nor emptied, and the run stops with a message.
+TEST(AnswerStream, AnAnswerFileLinkOutOfTheWorkFolderIsNeverWritten) {
+  namespace fs = std::filesystem;
+  DialogueSession s;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) { answer(d, "Answer.\n"); };
+  s.dialogue().set_reaction(&r);
+  shell::testing::TempFolder elsewhere;
+  elsewhere.write("kept.txt", "kept");
+  for (const char* target : {"kept.txt", "new.txt"}) {
+    fs::remove(s.folder / "answer.txt");
+    fs::create_symlink(elsewhere.path() / target, s.folder / "answer.txt");
+    s.run("Tom is a man.");
+    ASSERT_FALSE(s.dialogs.asked().empty());
+    EXPECT_TRUE(has(s.dialogs.asked().back().text, "leads out of it")) << s.dialogs.asked().back().text;
+  }
+  EXPECT_EQ(elsewhere.read("kept.txt"), "kept");
+  EXPECT_FALSE(elsewhere.exists("new.txt"));
+
+  fs::remove(s.folder / "answer.txt");
+  fs::create_symlink(s.folder / "answers.log", s.folder / "answer.txt");
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.folder.read("answers.log"), "Answer.\n");
+  EXPECT_EQ(s.answers(), "Answer.\n");
 }
 
 TEST(AnswerStream, StreamTextIsTheAnswerFileAndEmptyOutsideALocalRun) {

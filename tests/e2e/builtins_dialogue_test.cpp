@@ -43,17 +43,23 @@ TEST(BuiltinsTyped, TheUserFileIsWrittenInTheWorkFolderOnly) {
   EXPECT_TRUE(has(s.run_messages(), "\nOpen file " + s.folder.path().string() + "/out.txt\nAccepted."))
       << s.run_messages();
 
-  // Names that leave the work folder are refused, and the body is skipped.
+  // Names that leave the work folder are refused, and the body is skipped;
+  // so is a link out of it whose target does not exist yet ("link").
   shell::testing::TempFolder elsewhere;
   fs::create_directory_symlink(elsewhere.path(), s.folder / "away");
+  fs::create_symlink(elsewhere.path() / "new.txt", s.folder / "link");
   const std::string beside = s.folder.path().filename().string() + "-beside.txt";
   for (const std::string& name : {"../" + beside, "sub/../../" + beside, (elsewhere.path() / "x.txt").string(),
-                                 std::string("away/x.txt")}) {
+                                 std::string("away/x.txt"), std::string("link")}) {
     s.run(if_calls("#open_file(\"" + name + "\"); #write_file(\"x\")", "Bob is tall."));
     EXPECT_EQ(s.run_messages(), "\nCan't open file.\nSet cursor in front of the sentence.") << name;
   }
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   EXPECT_FALSE(fs::exists(s.folder.path().parent_path() / beside));
+  // A link that stays inside is followed to its target, made when missing.
+  fs::create_symlink(s.folder / "real.txt", s.folder / "mine.txt");
+  s.run(if_calls("#open_file(\"mine.txt\"); #write_file(\"y\"); #close_file()", "Bob is tall."));
+  EXPECT_EQ(s.folder.read("real.txt"), "y");
 }
 
 TEST(BuiltinsTyped, WriteAnswerFillsTheAnswerFileAndWindow) {
@@ -136,9 +142,17 @@ TEST(BuiltinsTyped, APeersTextKeepsItsDatabaseInTheWorkFolderAndGotoInItsOwnText
   s.run("Is Bob tall? Is Ann tall?");
   EXPECT_EQ(s.run_messages(), "\n No.\n Yes.\nSet cursor in front of the sentence.");
 
-  // Typed here, the same name opens the database there.
+  // Typed here, the same name opens the database there; the work folder,
+  // which keeps the user files, goes with it only when the user agrees.
+  s.dialogs.answerAsk(1);  // No
   s.run(if_calls("#open_db(\"" + outside + "\"); #close_db()", ""));
   EXPECT_TRUE(fs::exists(outside));
+  ASSERT_EQ(s.dialogs.pending(), 0u);
+  EXPECT_TRUE(has(s.dialogs.asked().back().text, "lies outside the work folder")) << s.dialogs.asked().back().text;
+  EXPECT_EQ(state::get_work_dir(s.program().state.main_facts), work);
+  s.dialogs.answerAsk(0);  // Yes
+  s.run(if_calls("#open_db(\"" + outside + "\")", ""));
+  EXPECT_EQ(state::get_work_dir(s.program().state.main_facts), state::folder_text(elsewhere.path()));
 }
 
 TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {

@@ -222,8 +222,14 @@ TEST(DialogueRun, NulBytesAndOverlongSentencesAreRefusedWithAMessage) {
   for (int i = 0; i < 30000; ++i) huge += "and Tom ";
   s.run(huge);
   EXPECT_EQ(r.texts().size(), 2u);
-  EXPECT_TRUE(has(s.run_messages(), "The sentence is too long")) << s.run_messages();
+  EXPECT_TRUE(has(s.run_messages(), "The sentence is too long (239999 characters); end it with")) << s.run_messages();
   EXPECT_EQ(s.caret(), 14u);
+  // One that has its end mark is told that it is too long, not to end it.
+  s.run(huge + "is a man.");
+  EXPECT_TRUE(has(s.run_messages(), "The sentence is too long (240009 characters): a sentence may have at most "
+                                    "100000 bytes."))
+      << s.run_messages();
+  EXPECT_FALSE(has(s.run_messages(), "end it with")) << s.run_messages();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "command_execution/forecasts.h"
+#include "dialogue_loop/dialogue.h"
 #include "e2e/forecast_checks.h"
 #include "knowledge_base/kb_store.h"
 #include "platform_layer/gui/questions.h"
@@ -114,8 +116,9 @@ TEST(Forecasts, CallsAreCarriedOutAndBreakEndsThePass) {
 
 // ---- The modelling loop ---------------------------------------------------------
 
-// The loop steps until a dialogue run inside it switches it off; a second
-// "on" in there is refused; the loop's flag is gone afterwards.
+// The loop steps until a dialogue run inside it (the peer's) switches it
+// off; a second "on" in there is refused, the peer's as not taken from the
+// peer; the loop's flag is gone afterwards.
 TEST(ModellingLoop, RunsUntilSwitchedOffAndRefusesASecondLoop) {
   HookedSession h;
   DialogueSession& s = h.s;
@@ -123,12 +126,16 @@ TEST(ModellingLoop, RunsUntilSwitchedOffAndRefusesASecondLoop) {
   h.hook.on_note = [&](int n) {
     dialogue::Dialogue& d = s.dialogue();
     EXPECT_TRUE(d.session.contains<dialogue::modell_flag>());
-    if (n == 2) d.inet_dialogue("forecast: \"on\" 0.");
+    if (n == 2) {
+      exec::forecast(s.program().execution(), "on", 0.0);
+      d.inet_dialogue("forecast: \"on\" 0.");
+    }
     if (n == 3) d.inet_dialogue("forecast: \"off\".");
   };
   s.run("#note(\"step\", \"tick\") if John is hungry. John is hungry. forecast: \"on\" 0.");
   EXPECT_EQ(h.hook.notes, 3);  // the step of the "off" ends the loop
   EXPECT_EQ(count(s.messages(), "The modelling loop is running already."), 1u) << s.messages();
+  EXPECT_EQ(count(s.messages(), dialogue::kNotFromPeer), 1u) << s.messages();
   EXPECT_FALSE(s.dialogue().session.contains<dialogue::modell_flag>());
   ASSERT_TRUE(s.dialogue().session.first<dialogue::wait_t>());
   EXPECT_EQ(s.dialogue().session.first<dialogue::wait_t>()->hundredths, 0u);

@@ -4,8 +4,13 @@
 // nothing is run, and the program still answers its own user.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dialogue_loop/peer_channel.h"
 #include "program_state/fact_stores.h"
@@ -123,6 +128,80 @@ TEST(HostilePeer, AHundredConnectsAndDisconnectsLeaveNoSessionAndTheServerListen
   ASSERT_TRUE(pump_until([&] { return server.received.size() == 1; }));
   EXPECT_EQ(server.received.front(), "hello");
   server.expect_it_answers_its_user();
+}
+
+// Sixteen connections that say nothing fill the server; once they have
+// been idle for the stall time (a setting), another program that connects
+// is served, in place of the idlest.
+TEST(HostilePeer, SixteenIdleSessionsDoNotLockOutAGenuinePeer) {
+  Server server(msg::Framing::null_terminated);
+  server.channel().inetmsg_close();
+  server.s.program().state.screen_settings.add(state::inet_stall{100});
+  ASSERT_TRUE(server.channel().inetmsg_open("server", "", 0));
+  const int port = server.channel().listen_port();
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (int i = 0; i < 16; ++i) idle.push_back(std::make_unique<RawPeer>(port));
+  ASSERT_TRUE(pump_until([&] { return server.sessions() == 16; }));
+  QTest::qWait(200);  // they fall idle
+
+  testing::PeerSide genuine(msg::Framing::null_terminated);
+  ASSERT_TRUE(genuine.channel().inetmsg_open("client", "127.0.0.1", port));
+  ASSERT_TRUE(pump_until([&] { return genuine.out.all().find("e_connect") != std::string::npos; }));
+  ASSERT_TRUE(genuine.channel().write("Hello from a peer."));
+  ASSERT_TRUE(pump_until([&] { return server.received.size() == 1; }));
+  EXPECT_EQ(server.received.front(), "Hello from a peer.");
+  EXPECT_EQ(server.sessions(), 16u);
+  EXPECT_NE(server.out.all().find(" ms while the server was full and a new peer came"), std::string::npos)
+      << server.out.all();
+  server.expect_it_answers_its_user();
+}
+
+// A text of 1 MiB reaches the rules whole, is shown cut to a readable
+// length with its size, and is handled within a few rounds of the event
+// loop.
+TEST(HostilePeer, AMebibyteTextIsShownCutAndHandledWhole) {
+  Server server(msg::Framing::null_terminated);
+  RawPeer peer(server.channel().listen_port());
+  ASSERT_TRUE(pump_until([&] { return server.sessions() == 1; }));
+  server.out.take();
+  const std::string text(std::size_t{1} << 20, 'x');
+  ASSERT_TRUE(peer.send(text + '\0'));
+  ASSERT_TRUE(pump_until([&] { return server.received.size() == 1; }, 100));
+  EXPECT_EQ(server.received.front(), text);
+  const std::string shown = "\n12.0.0 " + std::string(dialogue::kShownTextBytes, 'x') + "... (1048576 characters)";
+  EXPECT_EQ(server.out.take(), shown);
+  // The message window lays out no line longer than that.
+  std::istringstream lines(server.s.messages());
+  std::size_t longest = 0;
+  for (std::string line; std::getline(lines, line);) longest = std::max(longest, line.size());
+  EXPECT_EQ(longest, shown.size() - 1);
+  server.expect_it_answers_its_user();
+}
+
+// The message limit is a setting: a longer text closes its session, one at
+// the limit is taken; a listen address of the settings is used when the
+// open names none.
+TEST(HostilePeer, TheMessageLimitAndTheListenAddressAreSettings) {
+  Server server(msg::Framing::null_terminated);
+  server.channel().inetmsg_close();
+  server.s.program().state.screen_settings.add(state::inet_msg_limit{1000});
+  ASSERT_TRUE(server.channel().inetmsg_open("server", "", 0));
+  {
+    RawPeer peer(server.channel().listen_port());
+    ASSERT_TRUE(peer.send(std::string(1000, 'a') + '\0'));
+    ASSERT_TRUE(pump_until([&] { return server.received.size() == 1; }));
+    server.out.take();
+    peer.send(std::string(1001, 'b') + '\0');
+    ASSERT_TRUE(pump_until([&] { return server.sessions() == 0; }));
+    EXPECT_EQ(server.out.take().substr(0, 40), "\nServer: e_error(msglay_errevreadpacked)");
+  }
+  server.channel().inetmsg_close();
+  server.s.program().state.screen_settings.add(state::inet_address{"no address"});
+  server.out.take();
+  EXPECT_FALSE(server.channel().inetmsg_open("server", "", 0));
+  EXPECT_EQ(server.out.take(), "\nNot able to listen: \"no address\" is not an address");
+  EXPECT_TRUE(server.channel().inetmsg_open("server", "127.0.0.1", 0));
+  EXPECT_EQ(server.received.size(), 1u);
 }
 
 TEST(HostilePeer, ANaturalProtocolWithoutConsentShowsTheTextsAndRunsNothing) {

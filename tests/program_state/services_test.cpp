@@ -59,6 +59,23 @@ TEST(Services, OnlyNamesInsideTheFolderResolve) {
   for (const char* refused : {"", "/etc/passwd", "../x.txt", "sub/../../x.txt", "away/x.txt", ".", "sub/.."})
     EXPECT_FALSE(resolve_in_folder(work, refused)) << refused;
   EXPECT_FALSE(resolve_in_folder((tmp.path() / "work" / "").string(), "../outside/y.txt"));
+
+  // Links are followed to their targets whether or not those exist, a
+  // relative target from the link's own folder, a link in a link's target
+  // too; links that go round are refused.
+  fs::create_symlink(tmp.path() / "outside" / "new.txt", work / "dangling");
+  fs::create_symlink("../../outside/new.txt", work / "sub" / "up");
+  fs::create_symlink("sub/later.txt", work / "ahead");
+  fs::create_symlink("near/../ahead", work / "twice");
+  fs::create_symlink("loop", work / "loop");
+  for (const char* refused : {"dangling", "sub/up", "near/up", "loop", "loop/x"})
+    EXPECT_FALSE(resolve_in_folder(work, refused)) << refused;
+  EXPECT_EQ(resolve_in_folder(work, "ahead"), fs::weakly_canonical(work) / "sub" / "later.txt");
+  EXPECT_EQ(resolve_in_folder(work, "twice"), fs::weakly_canonical(work) / "sub" / "later.txt");
+  EXPECT_TRUE(lies_in(work, work / "near"));
+  EXPECT_TRUE(lies_in(work, work));
+  EXPECT_FALSE(lies_in(work, work / "away"));
+  EXPECT_FALSE(lies_in(work / "sub", work));
 }
 
 TEST(Services, ListSeparatorOnlyDuringImport) {

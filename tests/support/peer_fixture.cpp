@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -44,9 +47,49 @@ dialogue::PeerChannel& PeerSide::channel() { return s.program().peer_channel(); 
 
 std::size_t PeerSide::sessions() { return channel().sessions().count<dialogue::sock>(); }
 
+ProgramPair::ProgramPair() : server_out(server.program().state.output), client_out(client.program().state.output) {
+  for (DialogueSession* s : {&server, &client}) {
+    set_framing(*s, msg::Framing::null_terminated);
+    s->program().peer_channel().set_clock([] { return dialogue::TimeOfDay{9, 5, 7}; });
+  }
+  EXPECT_TRUE(server.program().peer_channel().inetmsg_open("server", "", 0));
+  EXPECT_TRUE(client.program().peer_channel().inetmsg_open("client", "127.0.0.1",
+                                                            server.program().peer_channel().listen_port()));
+  EXPECT_TRUE(pump_until([&] {
+    return server.program().peer_channel().sessions().contains<dialogue::sock>() &&
+           client_out.all().find("e_connect") != std::string::npos;
+  }));
+  server_out.take();
+  client_out.take();
+}
+
+std::string ProgramPair::send(const std::string& text) {
+  const std::size_t mark = server_out.all().size();
+  EXPECT_TRUE(client.program().peer_channel().write(text));
+  const std::string arrival = "\n9.5.7 " + dialogue::shown_text(text);
+  EXPECT_TRUE(pump_until([&] { return server_out.all().find(arrival, mark) != std::string::npos; }))
+      << text << "\n" << server_out.all().substr(mark) << "\n---- client:\n" << client_out.all();
+  // What the server sent back arrives.
+  settle();
+  server_out.take();
+  const std::string log = server_out.all().substr(mark);
+  return log.substr(std::min(log.find(arrival), log.size()));
+}
+
+void ProgramPair::talk_naturally() {
+  server.program().peer_channel().set_allow_peer_dialogue(true);
+  send("#inet_protocol(\"natural\")");
+}
+
 bool pump_until(const std::function<bool()>& done, int rounds) {
-  for (int i = 0; i < rounds && !done(); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  for (int i = 0; i < rounds && !done(); ++i) {
+    // A round handles what is pending, or waits for the next event, at most
+    // 20 ms (processEvents with a time limit never waits).
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   return done();
 }
 

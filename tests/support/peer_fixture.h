@@ -54,8 +54,25 @@ struct PeerSide {
   OutputRecord out;
 };
 
-// Lets events through until `done` holds, for at most `rounds` rounds of
-// waiting for more; true when it holds.
+// Two whole programs on loopback, null-terminated, with their own
+// reactions: the client connects to the server, and what the client sends
+// is handled there as a peer's text (shown with the time 9.5.7).
+struct ProgramPair {
+  ProgramPair();
+  // The client's text to the server: the server's log of its handling
+  // (from the time-stamped line on), once the server has handled it.
+  std::string send(const std::string& text);
+  // The client asks for the "natural" protocol, and the server's user has
+  // allowed it: the client's texts run as dialogue there.
+  void talk_naturally();
+
+  DialogueSession server, client;
+  OutputRecord server_out, client_out;
+};
+
+// Lets events through until `done` holds, for at most `rounds` rounds,
+// each of which handles the events pending or waits up to 20 ms for the
+// next one; true when it holds.
 bool pump_until(const std::function<bool()>& done, int rounds = 1000);
 
 // Lets events through for a few rounds: what is on its way arrives.

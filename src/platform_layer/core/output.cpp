@@ -1,6 +1,9 @@
 // The file sink of the output router.
 #include "platform_layer/core/output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -10,23 +13,32 @@ namespace velmor::core {
 
 namespace {
 
-// Emptied first for kTruncate, then opened for appending in either mode, so
-// that every write lands at the end of the file, also after another handle
-// has appended to it meanwhile.
-std::FILE* open_sink(const std::string& name, FileSink::Mode mode) {
-  if (mode == FileSink::Mode::kTruncate) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (f == nullptr) return nullptr;
-    std::fclose(f);
+// Opened for appending in either mode (kTruncate empties the file first),
+// so that every write lands at the end of the file, also after another
+// handle has appended to it meanwhile.
+std::FILE* open_sink(const std::string& name, FileSink::Mode mode, FileSink::Links links) {
+  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  if (mode == FileSink::Mode::kTruncate) flags |= O_TRUNC;
+  if (links == FileSink::Links::refuse) flags |= O_NOFOLLOW;
+  const int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
   }
-  return std::fopen(name.c_str(), "ab");
+  return f;
 }
 
 }  // namespace
 
-FileSink::FileSink(const std::filesystem::path& path, Mode mode)
-    : name_(path.string()), file_(open_sink(name_, mode)) {
-  if (!file_) throw FileError("Cannot open \"" + name_ + "\": " + std::strerror(errno));
+FileSink::FileSink(const std::filesystem::path& path, Mode mode, Links links)
+    : name_(path.string()), file_(open_sink(name_, mode, links)) {
+  if (file_) return;
+  const std::string why =
+      errno == ELOOP && links == Links::refuse ? "it is a symbolic link" : std::string(std::strerror(errno));
+  throw FileError("Cannot open \"" + name_ + "\": " + why);
 }
 
 FileSink::~FileSink() { std::fclose(file_); }

@@ -47,10 +47,15 @@ class CallbackSink : public OutputSink {
 class FileSink : public OutputSink {
  public:
   enum class Mode { kTruncate, kAppend };
+  // Whether a symbolic link as the file's own name is followed or refused
+  // (a name already resolved inside a folder, which a link made since must
+  // not lead elsewhere).
+  enum class Links { follow, refuse };
 
   // Opens (creating when missing) the file at `path`; kTruncate empties it.
-  // Throws FileError when the file cannot be opened.
-  explicit FileSink(const std::filesystem::path& path, Mode mode = Mode::kAppend);
+  // Throws FileError when the file cannot be opened, or, with
+  // Links::refuse, when `path` is a symbolic link.
+  explicit FileSink(const std::filesystem::path& path, Mode mode = Mode::kAppend, Links links = Links::follow);
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;

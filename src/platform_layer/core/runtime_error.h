@@ -27,6 +27,8 @@ inline constexpr int kBadTimeCode = 1114;
 inline constexpr int kLimitCode = 9000;
 // A text that is not a term of the facts layout.
 inline constexpr int kTermTextCode = 9001;
+// Work started by a peer's text asked for what a peer may not start.
+inline constexpr int kNotFromPeerCode = 9002;
 
 // Raised by any operation that meets a runtime error while one sentence is
 // handled; caught at that sentence's trap, which shows what() and stops the

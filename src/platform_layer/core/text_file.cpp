@@ -95,6 +95,12 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::size_t utf8_length(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 std::string cp1251_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);

@@ -21,6 +21,9 @@ class FileError : public std::runtime_error {
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
+// The number of characters of UTF-8 `text`: its bytes that begin one.
+std::size_t utf8_length(std::string_view text);
+
 // Converts Windows-1251 bytes to UTF-8. The one byte the code page leaves
 // undefined (0x98) becomes U+0098.
 std::string cp1251_to_utf8(std::string_view bytes);

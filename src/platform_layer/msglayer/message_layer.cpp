@@ -11,6 +11,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <exception>
 #include <map>
 #include <optional>
@@ -49,6 +50,8 @@ struct MessageLayer::State {
     bool ready = false;         // announced; its data may be delivered
     bool read_started = false;  // bytes have been decoded
     bool in_read = false;       // a read is being delivered (guards reentry)
+    // Since the session was accepted or last received bytes.
+    std::chrono::steady_clock::time_point last_received = std::chrono::steady_clock::now();
     // How the session ended while it could not be ended at once (during a
     // read, or before it was announced); applied when that is over.
     std::optional<CloseReason> pending_end;
@@ -181,6 +184,7 @@ struct MessageLayer::State {
       const QByteArray chunk = c->socket->readAll();
       if (chunk.isEmpty()) break;
       c->read_started = true;
+      c->last_received = std::chrono::steady_clock::now();
       Decoded decoded = c->codec.decode(std::string_view(chunk.constData(), chunk.size()));
       watch_for_stall(*c);
       const SessionHandle handle = c->handle;
@@ -240,6 +244,27 @@ struct MessageLayer::State {
     return n;
   }
 
+  // Makes room for a new connection of a full listener: closes the session
+  // it accepted that has received nothing for the longest time, when that
+  // is at least the stall time. False when every session is busier.
+  bool close_idle_session(const Listener& l) {
+    if (l.options.stall_timeout_ms <= 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const Connection* idlest = nullptr;
+    for (const auto& [id, c] : connections) {
+      if (c->listener != l.handle.value || c->in_read) continue;
+      if (idlest == nullptr || c->last_received < idlest->last_received) idlest = c.get();
+    }
+    if (idlest == nullptr) return false;
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - idlest->last_received);
+    if (idle.count() < l.options.stall_timeout_ms) return false;
+    const std::uint64_t id = idlest->handle.value;
+    const std::string why = "Session " + std::to_string(id) + " closed: idle for " + std::to_string(idle.count()) +
+                            " ms while the server was full and a new peer came";
+    end_session(id, false, CloseReason{CloseKind::by_error, 0, why});
+    return true;
+  }
+
   // Ends a connected session for `reason` once every byte received before
   // the end has been delivered.
   void end_after_reading(std::uint64_t id, CloseReason reason) {
@@ -283,7 +308,17 @@ struct MessageLayer::State {
       Listener& l = *it->second;
       QTcpSocket* socket = l.server->nextPendingConnection();
       if (!socket) return;
-      if (sessions_of(listener_id) >= l.options.session_limit) {
+      bool full = sessions_of(listener_id) >= l.options.session_limit;
+      if (full && close_idle_session(l)) {
+        // The closed session's handler may have closed the listener too.
+        if (listeners.count(listener_id) == 0) {
+          socket->abort();
+          delete socket;
+          return;
+        }
+        full = false;
+      }
+      if (full) {
         const std::string why =
             "Connection from " + text_of(socket->peerAddress().toString()) + " refused: " +
             std::to_string(l.options.session_limit) +

@@ -35,15 +35,20 @@ struct SessionOptions {
   int socket_buffer_size = 0;
   // A session that has received part of a message and then nothing more for
   // this long is closed with a message (CloseKind::by_error); 0 never. A
-  // session idle between messages is not timed out.
+  // session idle between messages is not timed out while its listener has
+  // room; see session_limit.
   int stall_timeout_ms = 30000;
   // Most bytes that may wait to be sent on the session (a peer that does
   // not read holds them); a send() that would pass it closes the session
   // with a message instead.
   std::size_t send_queue_limit = std::size_t{8} << 20;
-  // A listener's: the most sessions it holds at once. A connection beyond
-  // them is closed at once and reported to the listener's handler
-  // (ErrorKind::session_refused); the listener keeps listening.
+  // A listener's: the most sessions it holds at once. When a connection
+  // comes beyond them, the session that has received nothing for the
+  // longest time is closed with a message (CloseKind::by_error) for it,
+  // when that time is at least stall_timeout_ms, so that idle connections
+  // cannot lock genuine peers out; otherwise the new connection is closed
+  // at once and reported to the listener's handler
+  // (ErrorKind::session_refused). The listener keeps listening.
   std::size_t session_limit = 16;
   // When true, send() lets pending Qt events run before it returns, so that
   // handlers may be called from inside send().

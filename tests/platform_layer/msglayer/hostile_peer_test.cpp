@@ -176,6 +176,51 @@ TEST(HostilePeers, StalledMessagesAreHeldWithinTheLimitAndTimedOut) {
   EXPECT_LT(heap_in_use() - std::min(heap_in_use(), before), 2 * kMiB);
 }
 
+// Sixteen peers connect and say nothing. While they are fresh, the cap
+// holds and a new peer is refused; once they have been idle for the stall
+// time, a new peer closes the idlest one and is served. A session that
+// received lately is not the one closed.
+TEST(HostilePeers, IdleSessionsMakeRoomForANewPeer) {
+  MessageLayer layer;
+  struct Server : Recorder {
+    std::vector<std::string> messages;
+    std::vector<SessionHandle> closed;
+    void on_message(SessionHandle, const std::string& text) override { messages.push_back(text); }
+    void on_disconnected(SessionHandle s, const CloseReason& r) override {
+      closed.push_back(s);
+      Recorder::on_disconnected(s, r);
+    }
+  } server;
+  SessionOptions options = packed();
+  options.stall_timeout_ms = 200;
+  OpenResult l = layer.listen(0, "", options, server);
+  ASSERT_TRUE(l.ok()) << l.message;
+  const int port = layer.port(l.session);
+  const std::string hello = packed_header(5) + "helloMSGLAYER";
+
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (std::size_t i = 0; i < options.session_limit; ++i) idle.push_back(std::make_unique<RawPeer>(port));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == options.session_limit; }, kWaitMs));
+  RawPeer early(port);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.errors.size() == 1; }, kWaitMs));
+  EXPECT_EQ(server.errors.front().kind, ErrorKind::session_refused);
+
+  QTest::qWait(2 * options.stall_timeout_ms);  // the sixteen fall idle
+  idle.front()->queue(hello);  // the oldest session speaks
+  idle.front()->pump();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.messages.size() == 1; }, kWaitMs));
+  RawPeer genuine(port);
+  genuine.queue(hello);
+  genuine.pump();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.messages.size() == 2; }, kWaitMs));
+  EXPECT_EQ(server.accepted.size(), options.session_limit + 1);
+  ASSERT_EQ(server.closes.size(), 1u);
+  EXPECT_EQ(server.closes[0].kind, CloseKind::by_error);
+  EXPECT_THAT(server.closes[0].message, HasSubstr("idle for"));
+  EXPECT_EQ(server.closed[0], server.accepted[1]);
+  EXPECT_EQ(server.errors.size(), 1u);
+}
+
 // A peer that never reads: the server's sends fill the system's buffers and
 // then the session's queue; the send that would pass the queue's bound
 // closes the session with a message instead of holding more.
