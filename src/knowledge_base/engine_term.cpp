@@ -8,6 +8,10 @@
 
 #include "platform_layer/core/runtime_error.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace velmor::kb {
 
 namespace {
@@ -279,15 +283,26 @@ std::size_t Heap::bytes() const {
 
 void Heap::shrink() {
   // A vector keeps its largest size; after a large proof has been undone,
-  // a heap that holds a small part of it gives the rest back.
+  // a heap that holds a small part of it gives the rest back, and so does
+  // the allocator.
   constexpr std::size_t kKeep = std::size_t{1} << 16;
+  bool gave_back = false;
   if (cells_.size() > 4 * std::max<std::size_t>(top_, kKeep)) {
     cells_.resize(std::max<std::size_t>(top_, kKeep));
     cells_.shrink_to_fit();
+    gave_back = true;
   }
-  if (trail_.capacity() > 4 * std::max(trail_.size(), kKeep)) trail_.shrink_to_fit();
+  if (trail_.capacity() > 4 * std::max(trail_.size(), kKeep)) {
+    trail_.shrink_to_fit();
+    gave_back = true;
+  }
   if (todo_.capacity() > kKeep) std::vector<std::pair<term, term>>().swap(todo_);
   texts_.shrink_to_fit();
+#ifdef __GLIBC__
+  if (gave_back) malloc_trim(0);
+#else
+  (void)gave_back;
+#endif
 }
 void Heap::release(const Mark& m) { unwind(m, false); }
 

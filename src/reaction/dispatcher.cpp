@@ -73,7 +73,12 @@ Reactor::Reactor(ReactionEnv env)
       env_(env),
       values_(env.dialogue.session),
       writer_(env.forms, values_),
-      engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {}
+      engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {
+  // A word whose index numbers ran out stops the running dialogue.
+  env.kb.on_index_overflow = [this] { s_.add(dialogue::break_flag{}); };
+}
+
+Reactor::~Reactor() { env_.kb.on_index_overflow = nullptr; }
 
 std::string Reactor::execute(const sent& s) {
   return execution != nullptr ? execution->execute(d_, s) : std::string(kCannotExecute);
@@ -110,6 +115,12 @@ void Reactor::trace_comm1(const std::string& text) {
 }
 
 void Reactor::react(int offset, std::string_view text, const sent& s) {
+  // A sentence's proofs give back the memory they took, also when they end
+  // by an error or Break.
+  struct GiveBack {
+    kb::Heap& heap;
+    ~GiveBack() { heap.shrink(); }
+  } give_back{heap_};
   if (!text.empty()) check_text_stamp();
 
   // ---- Recording and search modes ----
@@ -231,7 +242,7 @@ void Reactor::react(int offset, std::string_view text, const sent& s) {
         auto body = conv::body_list(rule->body);
         if (!head || !body) return std::nullopt;
         if (has_variable(*head) || has_variable(*body)) d_.refuse_from_peer();
-        return kb::deleted_text(kb::forget_rules(env_.kb, *head, *body));
+        return kb::deleted_text(kb::forget_rules(engine_, *head, *body));
       });
     } else if (w == "forget") {
       done = traced([&]() -> Outcome {
