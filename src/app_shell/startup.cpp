@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <fcntl.h>
 #include <signal.h>
@@ -170,6 +171,16 @@ void request_end(int) {
   [[maybe_unused]] const ssize_t written = ::write(end_request_fd, &byte, 1);
 }
 
+// Closes the main window as its close box does, once no modal dialog is
+// open (while one is, the close box cannot be reached either).
+void close_main_window(gui::Gui& gui) {
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(200, [&gui] { close_main_window(gui); });
+    return;
+  }
+  if (gui::MainWindow* w = gui.mainWindow()) w->close();
+}
+
 // Makes SIGTERM (the desktop session ending), SIGINT (Ctrl+C in a terminal)
 // and SIGHUP close the main window as its close box does, so that shutdown
 // saves the settings and the knowledge base. The notifier it gives is
@@ -190,7 +201,7 @@ std::unique_ptr<QSocketNotifier> close_on_end_request(gui::Gui& gui) {
     char bytes[16];
     while (::read(fd, bytes, sizeof bytes) > 0) {
     }
-    if (gui::MainWindow* w = gui.mainWindow()) w->close();
+    close_main_window(gui);
   });
   return notifier;
 }
