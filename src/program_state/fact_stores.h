@@ -115,12 +115,15 @@ VELMOR_FLAG(interr_flag);
 VELMOR_FACT1(inet_address, std::string, address);
 VELMOR_FACT1(inet_msg_limit, int, bytes);
 VELMOR_FACT1(inet_stall, int, milliseconds);
+// The memory one proof may take, in MiB, also written into "screen.cfg" by
+// hand (256 without it); a proof that needs more stops with a message.
+VELMOR_FACT1(proof_memory, int, mebibytes);
 
 #define VELMOR_SCREEN_SETTINGS_KINDS                                                            \
   state::commrect, state::rect, state::remember_win_flag, state::srv1_flag, state::simpl_start, \
   state::indexing_flag, state::send_unpacked_flag, state::send_packed_flag,                     \
   state::send_nullterminated_flag, state::interr_flag, state::inet_address, state::inet_msg_limit, \
-  state::inet_stall
+  state::inet_stall, state::proof_memory
 using ScreenSettings = facts::FactStore<VELMOR_SCREEN_SETTINGS_KINDS>;
 
 // ---- small stores ----

@@ -115,12 +115,26 @@ void Reactor::trace_comm1(const std::string& text) {
 }
 
 void Reactor::react(int offset, std::string_view text, const sent& s) {
-  // A sentence's proofs give back the memory they took, also when they end
-  // by an error or Break.
+  // A typed sentence's proofs give back the memory they took, also when
+  // they end by an error or Break: the engine terms made while it was
+  // handled go with it (a sentence run inside another, as a chain's step,
+  // leaves its terms to the outer one).
   struct GiveBack {
     kb::Heap& heap;
-    ~GiveBack() { heap.shrink(); }
-  } give_back{heap_};
+    int& depth;
+    kb::Heap::Mark mark;
+    GiveBack(kb::Heap& h, int& d) : heap(h), depth(d), mark(h.mark()) { ++depth; }
+    ~GiveBack() {
+      if (--depth > 0) return;
+      heap.release(mark);
+      heap.shrink();
+    }
+  } give_back{heap_, react_depth_};
+  if (auto limit = env_.state.screen_settings.first<state::proof_memory>(); limit && limit->mebibytes > 0) {
+    engine_.memory_limit = std::size_t(limit->mebibytes) << 20;
+  } else {
+    engine_.memory_limit = kb::kProofMemoryLimit;
+  }
   if (!text.empty()) check_text_stamp();
 
   // ---- Recording and search modes ----

@@ -236,6 +236,7 @@ class Reactor {
   SessionHost host_{*this};
   CommandGoals goals_{*this};
   kb::Heap heap_;
+  int react_depth_ = 0;  // sentences being handled, one inside another
   kb::Engine engine_;
   // The chains being run or told, innermost last; their number is the
   // nesting depth.

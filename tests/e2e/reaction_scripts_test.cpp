@@ -127,9 +127,10 @@ TEST(ReactionScripts, RulesRememberAndForget) {
   EXPECT_NE(general[0].find("\"rich\""), std::string::npos) << general[0];
 }
 
-// forget deletes what was said, not what merely follows from it: another
-// noun stays, a variable matches anything.
-TEST(ReactionScripts, ForgetMatchesTheStatementItself) {
+// forget deletes what unifies with the statement: a verb by its base form,
+// a variable anything; another noun stays, and so does "a dog" for "an
+// animal", whose article is another word.
+TEST(ReactionScripts, ForgetDeletesWhatUnifiesWithTheStatement) {
   DialogueSession s;
   s.dialogs.answerAsk(1);  // the changed semantics are not saved at the end
   s.run("Dogs are animals! A dog barks. A cat barks. John likes Mary. John likes Ann. "
@@ -138,6 +139,8 @@ TEST(ReactionScripts, ForgetMatchesTheStatementItself) {
             "\nSemantics accepted.\nAccepted.\nAccepted.\nAccepted.\nAccepted.\nDeleted 0.\nDeleted 2."
             "\nSet cursor in front of the sentence.");
   EXPECT_EQ(clauses(s, "general").size(), 2u);
+  s.run("John likes Mary. forget: John liked Mary. Does John like Mary?");
+  EXPECT_EQ(s.run_messages(), "\nAccepted.\nDeleted 1.\n No.\nSet cursor in front of the sentence.");
 }
 
 // A sentence that nothing accepts stops the run where it stands.
