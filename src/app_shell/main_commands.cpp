@@ -320,10 +320,7 @@ void Program::import_records(gui::MainWindow& win) {
     state.questions().error("Import", "An import is running already.");
     return;
   }
-  gui::FileRequest req;
-  req.initial_name = record_db::make_imp_mask(state.db_config);
-  req.filters = {{"*.txt", "*.txt"}, {"*.*", "*.*"}};
-  const std::vector<std::string> files = state.questions().openFileNames(req);
+  const std::vector<std::string> files = state.questions().openFileNames(record_db::make_imp_request(state.db_config));
   state.main_facts.remove_all<f_names>();
   set_files(state.main_facts, files);
   importing_ = true;

@@ -85,7 +85,31 @@ void FileImport::analn1(const std::string& line) {
     const std::size_t n = first_char_len(line);
     if (chk_fldname(std::string_view(line).substr(0, n)) && analn2(std::string_view(line).substr(n), line)) return;
   }
+  if (auto tag = tag_of(line)) {
+    // A tag that no rule names ends the field open before it, a multi-line
+    // one too: its line never joins the authors.
+    field_flag_.clear();
+    if (unnamed_tags_.insert(*tag).second)
+      note("the tag \"" + *tag + "\" names no field of the import settings; its lines are left out");
+  }
   analn(line);
+}
+
+std::optional<std::string> FileImport::tag_of(const std::string& line) const {
+  std::string_view rest = line;
+  if (fldnst_ && !fldnst_->empty()) {
+    const std::size_t n = first_char_len(rest);
+    if (!chk_fldname(rest.substr(0, n))) return std::nullopt;
+    rest.remove_prefix(n);
+  } else if (!fldnst_) {
+    return std::nullopt;
+  }
+  const auto token = first_token(rest);
+  if (!token) return std::nullopt;
+  // Where every line may name a field, only the tagged shape "TAG  - " does.
+  if (fldnst_->empty() && (token->first.data() != rest.data() || tag_separator(token->second) == token->second))
+    return std::nullopt;
+  return state::upper_lower_r(token->first);
 }
 
 std::optional<std::string> FileImport::unescaped(const std::string& line) const {
@@ -244,16 +268,29 @@ void FileImport::check_vsl(std::string_view after) {
   if (f == field_flag_.rend()) return;
   const std::string field = *f;
   std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
-  const bool multiline = is_multiline(field);
-  // A multi-line field named again (tagged formats repeat a tag for each
-  // author) gathers the new value after the ones before.
-  if (const std::string* present = value_of(field); multiline && present && !present->empty() && !value.empty())
-    value = *present + state::get_listsep(env_.main, cfg_) + " " + value;
-  const bool keep_open = value.empty() || multiline || (bibsource_ && field == "source");
-  replace_value(field, std::move(value));
+  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
+  // A field named again (tagged formats repeat a tag for each author, URL
+  // or keyword) gathers the new value after the ones before.
+  give_value(field, std::move(value));
   // A single-line field is complete with its value: a following empty or
   // unnamed line must not replace it.
   if (!keep_open) field_flag_.erase(std::next(f).base());
+}
+
+void FileImport::give_value(const std::string& field, std::string value) {
+  const std::string* present = filled_.contains(field) ? value_of(field) : nullptr;
+  if (!present || present->empty()) {
+    replace_value(field, std::move(value));
+    filled_.insert(field);
+    return;
+  }
+  if (value.empty()) return;
+  if (is_multiline(field) || is_list(field)) {
+    replace_value(field, *present + state::get_listsep(env_.main, cfg_) + " " + value);
+    return;
+  }
+  note("the field \"" + field + "\" is given a second value; both values are kept");
+  rec_.values.push_back({field, std::move(value)});
 }
 
 void FileImport::analn(const std::string& line) {
@@ -263,6 +300,7 @@ void FileImport::analn(const std::string& line) {
     const std::string* present = value_of(f);
     const std::string field = f;
     replace_value(field, state::skipspa(present ? *present + state::get_listsep(env_.main, cfg_) + " " + line : line));
+    filled_.insert(field);
     return;
   }
   if (has_flag("text")) return add_to_text(line);
@@ -277,7 +315,7 @@ void FileImport::analn(const std::string& line) {
   if (!field_flag_.empty()) {
     const std::string field = field_flag_.front();
     field_flag_.erase(field_flag_.begin());
-    return replace_value(field, converted(field, trim_value(line)));
+    return give_value(field, converted(field, trim_value(line)));
   }
   if (sepflds_ && !footer1_.empty()) {
     const std::string field = footer1_.front();
@@ -290,6 +328,10 @@ void FileImport::analn(const std::string& line) {
 bool FileImport::is_multiline(const std::string& field) const {
   return cfg_.contains<st::prop_type>(
       [&](const st::prop_type& p) { return p.field == field && p.type == "multiline"; });
+}
+
+bool FileImport::is_list(const std::string& field) const {
+  return cfg_.contains<st::prop_type>([&](const st::prop_type& p) { return p.field == field && p.type == "list"; });
 }
 
 bool FileImport::has_flag(std::string_view field) const {

@@ -11,6 +11,7 @@ void FileImport::start_record() {
   export_field_.reset();
   export_lines_.clear();
   rec_.values.clear();
+  filled_.clear();
   field_flag_.clear();
   cut_flag_ = false;
   tmptxt_.clear();
