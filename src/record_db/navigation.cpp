@@ -3,6 +3,7 @@
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
+#include "program_state/text_utils.h"
 #include "platform_layer/core/text_case.h"
 #include "platform_layer/extdb/term_codec.h"
 #include "record_db/record_db.h"
@@ -49,21 +50,28 @@ CompiledTemplate RecordStore::compile(const Term& templ) const {
   const Term& objs = templ.args()[1];
   if (!objs.is(TermKind::List) || objs.items().size() != 1 || !objs.items()[0].is(TermKind::List)) return c;
   c.type = core::to_lower(templ.args()[0].text());
+  if (auto sep = env_.cfg.first<st::listsep>(); sep && !sep->sep.empty()) c.listsep = sep->sep;
   for (const Term& t : objs.items()[0].items()) {
     auto tp = read_pr(t);
     if (!tp) return c;
     CompiledTemplate::Test test;
     test.name = core::to_lower(tp->name);
-    if (const std::string* pattern = tp->type == "string" ? text_of(tp->value) : nullptr) {
+    if (const std::string* pattern = text_of(tp->value); pattern && tp->type == "multiline") {
+      // A multi-line field is matched line by line, as a list is: the
+      // template's lines (or items) each match one line of the value.
+      test.list = true;
+      for (std::string& i : state::str_strlist(core::to_lower(*pattern), c.listsep)) test.items.push_back(std::move(i));
+      test.any = test.items.empty();
+    } else if (pattern) {
       test.pattern = core::to_lower(*pattern);
       test.any = test.pattern.empty();
       if (std::string param; interval_applies(test.name, param)) test.interval = param;
-    } else if (auto items = tp->type == "list" ? strings_of(tp->value) : std::nullopt) {
+    } else if (auto items = strings_of(tp->value)) {
       test.list = true;
       for (const std::string& i : *items) test.items.push_back(core::to_lower(i));
       test.any = test.items.empty();
     } else {
-      return c;  // a property of another type matches no record
+      return c;  // a value of another form matches no record
     }
     c.tests.push_back(std::move(test));
   }
@@ -102,19 +110,38 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
     if (!compare_lowered(templ.type, scratch_)) return false;
   }
   for (const CompiledTemplate::Test& t : templ.tests) {
-    const std::string_view wanted_type = t.list ? "list" : "string";
-    const auto wanted_value = t.list ? RecordView::Prop::items : RecordView::Prop::text;
     bool ok = t.any;
     for (std::size_t i = 0; !ok && i < rec.props.size(); ++i) {
       const RecordView::Prop& p = rec.props[i];
       const std::string_view name = names ? std::string_view((*names)[i].first) : p.name;
-      const std::string_view type = names ? std::string_view((*names)[i].second) : p.type;
-      if (type != wanted_type || p.value != wanted_value || !equal_lowered(name, t.name, scratch_)) continue;
+      if (p.value == RecordView::Prop::other || !equal_lowered(name, t.name, scratch_)) continue;
+      // The field is tested by the form of its value: the items of a list,
+      // the lines of a multi-line text, or the whole text.
+      std::span<const std::string_view> items;
+      if (p.value == RecordView::Prop::items) {
+        items = std::span(rec.items).subspan(p.first_item, p.count);
+      } else if (t.list) {
+        lower_into(scratch_, p.str);
+        lines_.clear();
+        for (std::string_view rest = scratch_;;) {
+          const std::size_t cut = std::min(rest.find(templ.listsep), rest.find('\n'));
+          lines_.push_back(rest.substr(0, cut));
+          if (cut == std::string_view::npos) break;
+          rest.remove_prefix(cut + (rest[cut] == '\n' ? 1 : templ.listsep.size()));
+        }
+        for (std::string_view& l : lines_) {
+          while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+          while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+        }
+        items = lines_;
+      }
       if (t.list) {
-        ok = compare_strlist_lowered(t.items, std::span(rec.items).subspan(p.first_item, p.count), scratch_);
-      } else {
+        ok = compare_strlist_lowered(t.items, items, scratch2_);
+      } else if (p.value == RecordView::Prop::text) {
         lower_into(scratch_, p.str);
         ok = compare1_lowered(t.interval, t.pattern, scratch_);
+      } else {
+        ok = compare_strlist_lowered(std::span(&t.pattern, 1), items, scratch2_);
       }
     }
     if (!ok) return false;

@@ -284,7 +284,9 @@ class RecordStore {
   std::unique_ptr<core::FileSink> log_;
   // Reused during a search: a record's text lower-cased, the record read,
   // a stored record's bytes.
-  std::string scratch_;
+  std::string scratch_, scratch2_;
+  // The lines of a multi-line value a template tests, views of scratch_.
+  std::vector<std::string_view> lines_;
   RecordView view_;
   std::string bytes_;
   bool log_all_duplicates_ = false;

@@ -31,15 +31,20 @@ struct DecodedRecord {
 struct CompiledTemplate {
   struct Test {
     std::string name;
+    // A list field, or a multi-line field (its lines joined by the list
+    // separator): every pattern must match one item or line of the value.
+    // Any other field: the one pattern is tested on the whole text.
     bool list = false;
-    std::string pattern;             // "string"
-    std::vector<std::string> items;  // "list"
+    std::string pattern;             // not a list
+    std::vector<std::string> items;  // a list
     std::optional<std::string> interval;
     bool any = false;  // the empty value: no condition
   };
   bool valid = false;
   std::string type;
   std::vector<Test> tests;
+  // Where the text of a multi-line field is cut into its lines.
+  std::string listsep = ";";
 };
 
 // A stored record as the template test reads it, in either layout: views
