@@ -151,7 +151,7 @@ bool Program::run_command(gui::MainWindow& win, int id) {
       record_db::dlg_settimp(state.questions(), state.db_config, [this] { save_cfg(); });
       return true;
     case kReportSettings:
-      record_db::dlg_settrep(state.questions(), state.db_config, [this] { save_cfg(); });
+      record_db::dlg_settrep(state.questions(), state.db_config, records.field_names(), [this] { save_cfg(); });
       return true;
     case kAddRecord:
       add_record(win);
@@ -345,6 +345,16 @@ void Program::import_records(gui::MainWindow& win) {
 }
 
 void Program::generate_report(gui::MainWindow& win, record_db::ReportKind kind) {
+  // A report of no record would be an empty file: say so, write nothing.
+  try {
+    if (!report_writer.any_marked()) {
+      state.questions().note("Report", "No record is marked, so there is nothing to report; no file was written.");
+      return;
+    }
+  } catch (const std::exception& ex) {
+    state.questions().error("Report", ex.what());
+    return;
+  }
   auto target = record_db::ask_report_file(state.main_facts, state.questions());
   if (!target) {
     gui::beep();

@@ -58,10 +58,12 @@ struct Key {
 // What the template OK of a search leaves for the dialogs.
 enum class SearchResult {
   found,       // the match is the current record; the database stays open
-  not_found,   // nothing matched: a beep, the database closed, the template back
-  no_records,  // the database holds no record; it is closed
+  // Nothing matched; the database is closed. A search beeps and has the
+  // template back in the current record; an export wrote no file.
+  not_found,
+  no_records,  // the database holds no record; it is closed (an export asked for no file)
   cancelled,   // export: no file chosen or the file refused
-  done,        // mark and export: the run visited every record; closed
+  done,        // mark and export: the run marked or wrote the matches; closed
 };
 
 class RecordStore {
@@ -133,6 +135,13 @@ class RecordStore {
   // that cannot be decoded gives the empty record; the second sets
   // current.unreadable.
   void read_value(Ref ref);
+  // read_value whatever the deletion state of a browse: the record as it
+  // is stored (reports of the marked records read them so).
+  void read_stored(Ref ref);
+  // The names of the fields the stored records hold, each once, in the
+  // order first met. Opens the database for the walk; none without a
+  // database file.
+  std::vector<std::string> field_names();
   // Sets the current record's mark from the tree "selection".
   void read_mark(Ref ref);
   // The property type of a field: the first prop_type of its lower-cased

@@ -335,21 +335,31 @@ void RecordDialogs::template_ok(gui::MainWindow& win) {
     env_.store.close_db();
     return;
   }
+  const bool search = state::chk_mode(env_.main, "edit_search");
+  gui::Questions& q = win.gui().questions();
   switch (*result) {
     case SearchResult::found:
       open_browse(win);
       return;
     case SearchResult::not_found:
-      // Nothing matched: the template is offered again.
-      open_template(win);
+      // Nothing matched: a search offers the template again.
+      if (search) return open_template(win);
+      if (state::chk_mode(env_.main, "mark"))
+        q.note("Mark selected records", "No record matches the template; no record was marked.");
+      else
+        q.note("Export", "No record matches the template; nothing was exported.");
       return;
-    case SearchResult::no_records:
-      // A search of an empty database ends here; Search/Edit maximised the
-      // main window for the Browse dialog.
-      if (state::chk_mode(env_.main, "edit_search")) win.setState(gui::WindowState::Restored);
+    case SearchResult::no_records: {
+      // Search/Edit maximised the main window for the Browse dialog.
+      if (search) win.setState(gui::WindowState::Restored);
+      const auto db = env_.main.first<st::db_name>();
+      q.note("Template", "The record database " +
+                             (db ? std::filesystem::path(db->file).filename().string() : std::string()) +
+                             " holds no records.");
       return;
+    }
     default:
-      return;  // marked, exported, cancelled or empty: the database is closed
+      return;  // marked, exported or cancelled: the database is closed
   }
 }
 

@@ -1,6 +1,8 @@
 // The stored record term in its two layouts (r and r2), its property lists,
 // the shared field-name lists of chain "templates", and loading a stored
 // record into the current record.
+#include <algorithm>
+
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
@@ -219,6 +221,19 @@ bool read_record_view(const Term& rec, RecordView& view) {
 }
 
 void RecordStore::read_value(Ref ref) {
+  if (env_.main.contains<st::del_flag>()) {
+    current.values.clear();
+    current.put_prevtype();
+    current.unreadable = false;
+    current.type = "";
+    current.obj = "";
+    current.mark = "0";
+    return;
+  }
+  read_stored(ref);
+}
+
+void RecordStore::read_stored(Ref ref) {
   current.values.clear();
   current.put_prevtype();
   current.type.reset();
@@ -230,7 +245,6 @@ void RecordStore::read_value(Ref ref) {
     current.obj = "";
     current.mark = "0";
   };
-  if (env_.main.contains<st::del_flag>()) return empty();
   std::optional<DecodedRecord> d;
   try {
     d = decode(bib().term(ref));
@@ -251,6 +265,37 @@ void RecordStore::read_value(Ref ref) {
   current.type = d->type;
   current.obj = d->obj;
   read_mark(ref);
+}
+
+std::vector<std::string> RecordStore::field_names() {
+  std::vector<std::string> names;
+  // No database file yet: no fields, and none is made for the look.
+  const auto db = env_.main.first<st::db_name>();
+  std::error_code ec;
+  if (!is_open() && (!db || !std::filesystem::exists(db->file, ec))) return names;
+  OpenDb open(*this);
+  auto add = [&](std::string_view n) {
+    if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) names.emplace_back(n);
+  };
+  auto collect = [&](const RecordView& v) {
+    if (!v.layout2) {
+      for (const RecordView::Prop& p : v.props) add(p.name);
+      return;
+    }
+    try {
+      for (const auto& [n, t] : names_ref(Ref(v.names_ref))) add(n);
+    } catch (const extdb::RefError&) {
+    }
+  };
+  bib().chain_encoded("general", [&](Ref, std::string_view bytes) {
+    if (read_record_bytes(bytes, view_)) {
+      collect(view_);
+    } else if (const Term t = extdb::decode_term(bytes); read_record_view(t, view_)) {
+      collect(view_);
+    }
+    return false;
+  });
+  return names;
 }
 
 void RecordStore::read_mark(Ref ref) {

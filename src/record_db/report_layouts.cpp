@@ -76,6 +76,11 @@ std::size_t ReportWriter::marked_count() {
   return sorting ? env_.store.bib().tree_stats(*sorting).keys : 0;
 }
 
+bool ReportWriter::any_marked() {
+  OpenDb open(env_.store);
+  return marked_count() > 0;
+}
+
 bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
   state::set_w_mode(env_.main, "report");
   auto sorting = env_.store.get_bt_sel("bib", "sorting");
@@ -85,7 +90,9 @@ bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
   state::init_counter(env_.main);
   bool cancelled = false;
   env_.store.bt_keys(*sorting, [&](const extdb::KeyRef& k) {
-    env_.store.read_value(k.ref);
+    // The marked records as they stand, also while a browse stands on a
+    // record it deleted.
+    env_.store.read_stored(k.ref);
     if (kind == ReportKind::export_ascii) {
       export_rec(k.ref);
     } else {
