@@ -67,6 +67,11 @@ std::string get_field_syn(const st::FieldSynonyms& syn, std::string_view name);
 // first entry for `field`, else `field` itself.
 std::string get_field_name(const st::FieldSynonyms& syn, std::string_view field);
 
+// The lines after "#record: ~REF" by which an export gives the record's
+// type and mark ("1" or "0").
+inline constexpr std::string_view kExportTypeLine = "~type: ";
+inline constexpr std::string_view kExportMarkLine = "~mark: ";
+
 // A bibliographic source line cut at its first "|" into the two parts
 // stored as "source1" and "source2"; without a "|" the second part is "".
 // Nothing is trimmed.

@@ -135,7 +135,18 @@ bool export_record_line(std::string_view line, const std::optional<std::string>&
 }  // namespace
 
 bool FileImport::export_line(const std::string& line) {
-  if (!export_field_) return false;
+  if (!export_field_) {
+    // Before the first entry: the record's type and mark.
+    if (line.starts_with(kExportTypeLine)) {
+      export_type_ = line.substr(kExportTypeLine.size());
+      return true;
+    }
+    if (line.starts_with(kExportMarkLine)) {
+      export_mark_ = line.substr(kExportMarkLine.size()) == "1";
+      return true;
+    }
+    return false;
+  }
   if (auto plain = unescaped(line)) {
     export_lines_.push_back(std::move(*plain));
     return true;

@@ -10,6 +10,8 @@ void FileImport::start_record() {
   export_shape_ = false;
   export_field_.reset();
   export_lines_.clear();
+  export_type_.reset();
+  export_mark_ = false;
   rec_.values.clear();
   filled_.clear();
   field_flag_.clear();

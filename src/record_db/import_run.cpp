@@ -67,6 +67,8 @@ void FileImport::reset_file() {
   export_shape_ = false;
   export_field_.reset();
   export_lines_.clear();
+  export_type_.reset();
+  export_mark_ = false;
   rec_.clear();
   filled_.clear();
   field_flag_.clear();
@@ -150,9 +152,14 @@ void FileImport::fill_source() {
 void FileImport::store_record() {
   fill_source();
   rec_.obj = tmptxt_;
-  rec_.type = "text";
-  if (env_.store.add_rec()) {
+  rec_.type = export_type_.value_or("text");
+  if (const std::optional<Ref> ref = env_.store.add_rec()) {
     ++counts_.stored;
+    if (export_mark_) {
+      env_.main.replace(st::current_ref{ref->value()});
+      rec_.mark = "0";
+      env_.store.key_react(Key::space());
+    }
     if (env_.progress && counts_.stored % kProgressEvery == 0)
       env_.progress("Importing " + file_name_ + ": " + std::to_string(counts_.stored) + " records");
   } else {

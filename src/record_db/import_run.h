@@ -253,6 +253,9 @@ class FileImport {
   bool export_shape_ = false;
   std::optional<std::string> export_field_;
   std::vector<std::string> export_lines_;
+  // The type and mark the export gave the record.
+  std::optional<std::string> export_type_;
+  bool export_mark_ = false;
   std::optional<std::string> fldnst_, fldnstn_;
   Counts counts_;
 };

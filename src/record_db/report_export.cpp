@@ -1,5 +1,6 @@
 // The record export format: one record as "#record:", a "#name:" entry per
 // field and the "#text:" block, as the import reads it back.
+#include <algorithm>
 #include <vector>
 
 #include "program_state/record_names.h"
@@ -53,6 +54,15 @@ void ReportWriter::export_rec(Ref ref) {
   if (exporting && env_.main.contains<st::end_flag>()) return;
   const bool report = state::chk_mode(env_.main, "report");
   write("#record: " + extdb::ref_to_text(ref) + "\n");
+  if (exporting) {
+    // The record's type and mark, on lines that no field name begins: the
+    // import reads them back; a reader that does not know them finds no
+    // field open there and drops them.
+    std::string type = env_.store.current.get_type();
+    std::replace(type.begin(), type.end(), '\n', ' ');
+    write(std::string(kExportTypeLine) + type + "\n");
+    write(std::string(kExportMarkLine) + (env_.store.current.mark == "1" ? "1" : "0") + "\n");
+  }
 
   struct Entry {
     std::string name;  // the export name

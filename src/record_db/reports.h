@@ -44,7 +44,9 @@ class ReportWriter {
   const Env& env() const { return env_; }
 
   // Writes the record in the store's current record, stored at `ref`, in
-  // the record export format: "#record: ~REF", a "#name:" line and the value
+  // the record export format: "#record: ~REF" (in w_mode "export" followed
+  // by the lines "~type: " with the type and "~mark: " with "1" or "0"),
+  // a "#name:" line and the value
   // for each non-empty field (every field in w_mode "export", the report
   // fields with their report rules otherwise), the "bib source" pair as one
   // "#source:" entry "source1|source2", and the "#text:" block. A value or
