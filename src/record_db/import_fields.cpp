@@ -225,27 +225,24 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
     export_shape_ = export_record_line(line, fldnst_);
     return true;
   }
-  auto named = [&](auto kind) {
-    using K = decltype(kind);
-    return cfg_.contains<K>([&](const K& k) { return k.field_name == name; });
-  };
+  const bool cut = cutfields_.contains(name), skip = skipfields_.contains(name);
   if (export_shape_) {
     end_export_entry();
-    export_field_ = named(st::cutfield{}) || named(st::skipfield{}) ? std::string() : syn(name);
+    export_field_ = cut || skip ? std::string() : syn(name);
     return true;
   }
-  if (named(st::cutfield{})) {
+  if (cut) {
     field_flag_.clear();
     cut_flag_ = true;
     return true;
   }
-  if (named(st::skipfield{})) {
+  if (skip) {
     field_flag_.clear();
     return true;
   }
   if (sepflds_) {
     chk_ml_fld();
-    if (!named(st::impfield{})) return false;
+    if (!impfields_.contains(name)) return false;
   } else {
     field_flag_.clear();
   }
@@ -297,7 +294,7 @@ void FileImport::give_value(const std::string& field, std::string value) {
   }
   if (value.empty()) return;
   if (is_multiline(field) || is_list(field)) {
-    replace_value(field, *present + state::get_listsep(env_.main, cfg_) + " " + value);
+    replace_value(field, *present + listsep_ + " " + value);
     return;
   }
   note("the field \"" + field + "\" is given a second value; both values are kept");
@@ -310,7 +307,7 @@ void FileImport::analn(const std::string& line) {
     if (!is_multiline(f)) continue;
     const std::string* present = value_of(f);
     const std::string field = f;
-    replace_value(field, state::skipspa(present ? *present + state::get_listsep(env_.main, cfg_) + " " + line : line));
+    replace_value(field, state::skipspa(present ? *present + listsep_ + " " + line : line));
     filled_.insert(field);
     return;
   }
@@ -336,13 +333,13 @@ void FileImport::analn(const std::string& line) {
   if (addtotxt_nonrcg_ && sepflds_) add_to_text(line);
 }
 
-bool FileImport::is_multiline(const std::string& field) const {
-  return cfg_.contains<st::prop_type>(
-      [&](const st::prop_type& p) { return p.field == field && p.type == "multiline"; });
-}
+bool FileImport::is_multiline(const std::string& field) const { return multiline_.contains(field); }
 
-bool FileImport::is_list(const std::string& field) const {
-  return cfg_.contains<st::prop_type>([&](const st::prop_type& p) { return p.field == field && p.type == "list"; });
+bool FileImport::is_list(const std::string& field) const { return lists_.contains(field); }
+
+std::string FileImport::syn(const std::string& name) const {
+  const auto it = synonyms_.find(name);
+  return it == synonyms_.end() ? name : it->second;
 }
 
 bool FileImport::has_flag(std::string_view field) const {
@@ -366,6 +363,7 @@ void FileImport::add_to_text(std::string_view line) {
 }
 
 std::string FileImport::converted(const std::string& field, std::string_view value) {
+  if (!date_fields_.contains(field)) return std::string(value);
   std::string warning;
   std::string out = conv_value(cfg_, field, value, &warning);
   if (!warning.empty()) warn(warning);

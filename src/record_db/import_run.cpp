@@ -56,6 +56,30 @@ FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, 
           cfg_.contains<st::imp_addtotxt>([](const st::imp_addtotxt& a) { return a.text == "nonrcg"; })),
       bibsource_(cfg_.contains<st::prop_type>(
           [](const st::prop_type& p) { return p.field == "source" && p.type == "bib source"; })) {
+  env.field_syn.for_each<st::field_syn>([&](const st::field_syn& f) {
+    synonyms_.emplace(f.field_name, f.field);  // the first entry stays
+    return false;
+  });
+  auto gather = [&](auto kind, std::unordered_set<std::string>& names) {
+    using K = decltype(kind);
+    cfg_.for_each<K>([&](const K& k) {
+      names.insert(k.field_name);
+      return false;
+    });
+  };
+  gather(st::impfield{}, impfields_);
+  gather(st::skipfield{}, skipfields_);
+  gather(st::cutfield{}, cutfields_);
+  cfg_.for_each<st::prop_type>([&](const st::prop_type& p) {
+    if (p.type == "multiline") multiline_.insert(p.field);
+    if (p.type == "list") lists_.insert(p.field);
+    return false;
+  });
+  cfg_.for_each<st::conversion>([&](const st::conversion& c) {
+    if (c.to == "date") date_fields_.insert(c.from);
+    return false;
+  });
+  listsep_ = state::get_listsep(env.main, cfg_);
   if (auto f = cfg_.first<st::imp_fldnst_val>()) fldnst_ = f->text;
   if (auto f = cfg_.first<st::imp_fldnstn_val>()) fldnstn_ = f->text;
   // Records separated by empty lines: the file's start is a record start,

@@ -7,6 +7,8 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,7 +207,8 @@ class FileImport {
   const std::string* value_of(std::string_view field) const;
   void add_to_text(std::string_view line);
   std::string converted(const std::string& field, std::string_view value);
-  std::string syn(std::string_view name) const { return get_field_syn(env_.field_syn, name); }
+  // The thesaurus' field of a file's field name (get_field_syn).
+  std::string syn(const std::string& name) const;
   // A value line that the export escaped ("\#..." or "\\..."), without its
   // escape; nullopt for any other line.
   std::optional<std::string> unescaped(const std::string& line) const;
@@ -245,8 +248,11 @@ class FileImport {
   int mf_n_ = 0;
   std::deque<MfRule> mf_a_;
 
-  // Rules read once for the file.
+  // Rules read once for the file: a file reads every rule for every line.
   bool sepflds_, vsl_, emplin_, sepfilrec_, addtxtsep_, addtotxt_cut_, addtotxt_nonrcg_, bibsource_;
+  std::unordered_map<std::string, std::string> synonyms_;  // the first entry of each name
+  std::unordered_set<std::string> impfields_, skipfields_, cutfields_, multiline_, lists_, date_fields_;
+  std::string listsep_;
   bool implicit_first_record_;
   // The record began with the export's "#record: ~<reference>" line: each
   // entry's value is every line up to the next name line, as written.

@@ -76,7 +76,7 @@ ImportText decode_import_text(std::string_view bytes) {
   if (invalid == 0 || bom || valid >= invalid) {
     out.encoding = "UTF-8";
     if (invalid == 0) {
-      out.text = core::normalize_line_ends(bytes);
+      out.text = bytes.find('\r') == std::string_view::npos ? std::string(bytes) : core::normalize_line_ends(bytes);
       return out;
     }
     // Each byte that begins no sequence becomes U+FFFD; its line is noted.

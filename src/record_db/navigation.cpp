@@ -65,7 +65,7 @@ CompiledTemplate RecordStore::compile(const Term& templ) const {
     } else if (pattern) {
       test.pattern = core::to_lower(*pattern);
       test.any = test.pattern.empty();
-      if (std::string param; interval_applies(test.name, param)) test.interval = param;
+      if (std::string param; interval_applies(test.name, param)) test.interval = make_interval(param, test.pattern);
     } else if (auto items = strings_of(tp->value)) {
       test.list = true;
       for (const std::string& i : *items) test.items.push_back(core::to_lower(i));
@@ -139,7 +139,7 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
         ok = compare_strlist_lowered(t.items, items, scratch2_);
       } else if (p.value == RecordView::Prop::text) {
         lower_into(scratch_, p.str);
-        ok = compare1_lowered(t.interval, t.pattern, scratch_);
+        ok = t.interval ? in_interval(*t.interval, scratch_) : compare_lowered(t.pattern, scratch_);
       } else {
         ok = compare_strlist_lowered(std::span(&t.pattern, 1), items, scratch2_);
       }
@@ -153,17 +153,18 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
 void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched) {
   auto& m = env_.main;
   const CompiledTemplate templ = compile(templ_term);
-  std::optional<Ref> last;
+  std::optional<Ref> last, last_match;
   bib().chain_encoded("general", [&](Ref r, std::string_view bytes) {
     last = r;
     if (templ_m(templ, bytes)) {
-      m.replace(st::prev_search_ref{r.value()});
+      last_match = r;
       matched(r);
     }
     return false;
   });
   // Where the steps would have left the search: on the last record, at the
-  // end of the chain.
+  // end of the chain, the last match noted.
+  if (last_match) m.replace(st::prev_search_ref{last_match->value()});
   env_.search_flags.replace(st::next_flag{});
   if (last) m.replace(st::current_ref{last->value()});
   m.replace(st::end_flag{});
@@ -236,6 +237,11 @@ bool RecordStore::check_next(const CompiledTemplate& templ, Ref ref, std::string
       return accept(*r);
     }
   }
+  return ran_off_chain();
+}
+
+bool RecordStore::ran_off_chain() {
+  auto& m = env_.main;
   if (state::chk_mode(m, "export") || state::chk_mode(m, "mark") || state::chk_mode(m, "pexa")) {
     m.replace(st::end_flag{});
     return true;
@@ -253,11 +259,45 @@ bool RecordStore::check_next(const CompiledTemplate& templ, Ref ref, std::string
 std::optional<Ref> RecordStore::templ_s(const Term& templ_term, std::string_view dir) {
   // The template is made ready once for all the steps of the walk.
   const CompiledTemplate templ = compile(templ_term);
-  env_.main.remove_all<st::end_flag>();
-  for (;;) {
-    auto cur = env_.main.first<st::current_ref>();
+  auto& m = env_.main;
+  m.remove_all<st::end_flag>();
+  if (dir == "down" && !m.contains<st::del_flag>()) {
+    // The steps down as one walk of the chain, each record tested as it
+    // lies in the file: where check_next's steps would stop, it stops.
+    auto cur = m.first<st::current_ref>();
     if (!cur) return std::nullopt;
-    if (check_next(templ, Ref(cur->ref), dir)) return Ref(env_.main.first<st::current_ref>()->ref);
+    const Ref at(cur->ref);
+    if (!env_.search_flags.contains<st::next_flag>()) {
+      env_.search_flags.add(st::next_flag{});
+      if (test(templ, at)) {
+        m.replace(st::prev_search_ref{at.value()});
+        return at;
+      }
+    }
+    std::optional<Ref> found, last;
+    try {
+      bib().chain_encoded_after(at, [&](Ref r, std::string_view bytes) {
+        last = r;
+        if (!templ_m(templ, bytes)) return false;
+        found = r;
+        return true;
+      });
+    } catch (const extdb::RefError&) {
+      // The record the walk stood on is gone: it ends there.
+    }
+    if (found) {
+      m.replace(st::current_ref{found->value()});
+      m.replace(st::prev_search_ref{found->value()});
+      return found;
+    }
+    if (last) m.replace(st::current_ref{last->value()});
+    ran_off_chain();
+    return Ref(m.first<st::current_ref>()->ref);
+  }
+  for (;;) {
+    auto cur = m.first<st::current_ref>();
+    if (!cur) return std::nullopt;
+    if (check_next(templ, Ref(cur->ref), dir)) return Ref(m.first<st::current_ref>()->ref);
   }
 }
 

@@ -12,11 +12,9 @@ namespace velmor::record_db {
 void ReportWriter::write(std::string_view text) {
   // Report and export files are text files with CR LF line ends.
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') continue;
+  for (std::size_t i; (i = text.find('\n', start)) != std::string_view::npos; start = i + 1) {
     env_.output.write(text.substr(start, i - start));
     env_.output.write("\r\n");
-    start = i + 1;
   }
   if (start < text.size()) env_.output.write(text.substr(start));
 }

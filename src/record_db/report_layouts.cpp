@@ -34,17 +34,24 @@ std::string right_aligned(std::string_view s, std::size_t width) {
   return (n < width ? std::string(width - n, ' ') : std::string()) + std::string(s);
 }
 
-// A Table cell: quoted, an inner quote doubled, tabs and line ends blanks.
+// Appends the text of a Table cell to `out`: an inner quote doubled, tabs
+// and line ends blanks.
+void append_cell_text(std::string& out, std::string_view s) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '"' && c != '\t' && c != '\n' && c != '\r') continue;
+    out.append(s.substr(start, i - start));
+    out += c == '"' ? std::string_view("\"\"") : std::string_view(" ");
+    start = i + 1;
+  }
+  out.append(s.substr(start));
+}
+
+// A Table cell: quoted.
 std::string quoted_cell(std::string_view s) {
   std::string out = "\"";
-  for (char c : s) {
-    if (c == '"')
-      out += "\"\"";
-    else if (c == '\t' || c == '\n' || c == '\r')
-      out += ' ';
-    else
-      out += c;
-  }
+  append_cell_text(out, s);
   return out + "\"";
 }
 
@@ -92,11 +99,14 @@ bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
   env_.store.bt_keys(*sorting, [&](const extdb::KeyRef& k) {
     // The marked records as they stand, also while a browse stands on a
     // record it deleted.
-    env_.store.read_stored(k.ref);
+    env_.store.read_marked(k.ref);
     if (kind == ReportKind::export_ascii) {
       export_rec(k.ref);
     } else {
-      if (kind == ReportKind::table && done == 0) write_table_heading();
+      if (kind == ReportKind::table && done == 0) {
+        columns_ = table_columns(env_.cfg);
+        write_table_heading();
+      }
       state::upd_counter(env_.main, 1.0);
       rep_rec(kind, done == 0);
     }
@@ -108,12 +118,13 @@ bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
 }
 
 void ReportWriter::rep_rec(ReportKind kind, bool first) {
-  const std::vector<Field> values = env_.store.get_value();
+  std::vector<Field> values;
   auto first_value = [&](std::string_view name) -> std::string {
     for (const Field& f : values)
       if (f.name == name) return f.value;
     return {};
   };
+  if (kind != ReportKind::table) values = env_.store.get_value();
   switch (kind) {
     case ReportKind::with_text:
     case ReportKind::without_text: {
@@ -156,7 +167,7 @@ void ReportWriter::rep_rec(ReportKind kind, bool first) {
 void ReportWriter::write_table_heading() {
   env_.main.replace(st::header_flag{});
   std::string row;
-  for (const std::string& c : table_columns(env_.cfg)) {
+  for (const std::string& c : columns_) {
     if (!row.empty()) row += '\t';
     row += quoted_cell(heading_of(c));
   }
@@ -165,7 +176,7 @@ void ReportWriter::write_table_heading() {
 
 void ReportWriter::write_table_row() {
   // Every row has a cell for every column, an empty one for a missing value,
-  // so that rows and headings line up.
+  // so that rows and headings line up; a field given twice fills one cell.
   const CurrentRecord& rec = env_.store.current;
   auto joined = [&](std::string_view field) -> std::optional<std::string> {
     std::optional<std::string> v;
@@ -173,22 +184,30 @@ void ReportWriter::write_table_row() {
       if (f.name == field) v = v ? *v + "; " + f.value : f.value;
     return v;
   };
-  std::string row;
+  row_.clear();
   bool first = true;
-  for (const std::string& c : table_columns(env_.cfg)) {
-    if (!first) row += '\t';
+  for (const std::string& c : columns_) {
+    if (!first) row_ += '\t';
     first = false;
     if (c == "date") {
       auto y = joined("year"), m = joined("month"), d = joined("day");
       if (y || m || d) {
-        row += right_aligned(y.value_or(""), 4) + " " + right_aligned(m.value_or(""), 2) + " " +
-               right_aligned(d.value_or(""), 2);
+        row_ += right_aligned(y.value_or(""), 4) + " " + right_aligned(m.value_or(""), 2) + " " +
+                right_aligned(d.value_or(""), 2);
         continue;
       }
     }
-    if (auto v = joined(c)) row += quoted_cell(*v);
+    bool open = false;
+    for (const Field& f : rec.values) {
+      if (f.name != c) continue;
+      row_ += open ? "; " : "\"";
+      open = true;
+      append_cell_text(row_, f.value);
+    }
+    if (open) row_ += '"';
   }
-  write(row + "\n");
+  row_ += '\n';
+  write(row_);
 }
 
 }  // namespace velmor::record_db

@@ -75,6 +75,9 @@ class ReportWriter {
   void write_table_row();
 
   Env env_;
+  // The Table's columns, fixed for the whole report, and the row being made.
+  std::vector<std::string> columns_;
+  std::string row_;
 };
 
 // The report command's file: asks in a save dialog titled "Report" and

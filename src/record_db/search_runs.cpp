@@ -98,11 +98,14 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
       const extdb::TreeHandle sorting = ensure_tree("sorting");
       const extdb::TreeHandle selection = ensure_tree("selection");
       std::int64_t n = get_sort_num();
+      // A record marked already keeps its one mark; with none marked before
+      // the run, none need be looked for.
+      extdb::Cursor first = bib().new_cursor(selection);
+      const bool none_marked = !bib().key_first(first);
       run_all(templ, [&](Ref r) {
         ++matches;
         const std::string t = extdb::ref_to_text(r);
-        // A record marked already keeps its one mark.
-        if (bib().key_search(selection, t)) return;
+        if (!none_marked && bib().key_search(selection, t)) return;
         bib().key_insert(selection, t, kPlaceholder);
         bib().key_insert(sorting, sort_key(++n), r);
       });
