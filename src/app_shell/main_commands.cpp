@@ -150,9 +150,17 @@ bool Program::run_command(gui::MainWindow& win, int id) {
     case kImportSettings:
       record_db::dlg_settimp(state.questions(), state.db_config, [this] { save_cfg(); });
       return true;
-    case kReportSettings:
-      record_db::dlg_settrep(state.questions(), state.db_config, records.field_names(), [this] { save_cfg(); });
+    case kReportSettings: {
+      // The report fields are chosen from the database's fields; a database
+      // that does not open offers the fields chosen before.
+      std::vector<std::string> fields;
+      try {
+        fields = records.field_names();
+      } catch (const std::exception&) {
+      }
+      record_db::dlg_settrep(state.questions(), state.db_config, fields, [this] { save_cfg(); });
       return true;
+    }
     case kAddRecord:
       add_record(win);
       return true;
