@@ -128,27 +128,40 @@ void ReportWriter::rep_rec(ReportKind kind, bool first) {
   switch (kind) {
     case ReportKind::with_text:
     case ReportKind::without_text: {
+      // The record is made whole and written at once.
+      row_.clear();
       if (!first) {
-        auto sep = env_.cfg.first<st::rep_recsep_val>();
-        write((sep ? sep->text : std::string()) + "\n");
+        if (auto sep = env_.cfg.first<st::rep_recsep_val>()) row_ += sep->text;
+        row_ += '\n';
       }
       if (auto head = env_.cfg.first<st::rep_rechead_val>())
-        write(head->before + counter_text(env_.main) + head->after);
+        row_ += head->before + counter_text(env_.main) + head->after;
       auto name_sep = env_.cfg.first<st::rep_fldnamsep_val>();
+      const bool field_rules = env_.cfg.contains<st::repfld1>() || env_.cfg.contains<st::repfld2>();
       for (const Field& f : values) {
-        const bool nofldname = env_.cfg.contains<st::repfld1>(
-            [&](const st::repfld1& r) { return r.option == "nofldname" && r.field == f.name; });
-        if (!nofldname) write(f.name + (name_sep ? name_sep->text : std::string(": ")));
-        write(f.value);
-        auto sep = env_.cfg.first<st::repfld2>(
-            [&](const st::repfld2& r) { return r.option == "fldsep" && r.field == f.name; });
-        write(sep ? sep->value : "\n");
+        const bool nofldname = field_rules && env_.cfg.contains<st::repfld1>([&](const st::repfld1& r) {
+          return r.option == "nofldname" && r.field == f.name;
+        });
+        if (!nofldname) {
+          row_ += f.name;
+          row_ += name_sep ? std::string_view(name_sep->text) : std::string_view(": ");
+        }
+        row_ += f.value;
+        auto sep = field_rules ? env_.cfg.first<st::repfld2>([&](const st::repfld2& r) {
+          return r.option == "fldsep" && r.field == f.name;
+        })
+                               : std::nullopt;
+        if (sep)
+          row_ += sep->value;
+        else
+          row_ += '\n';
       }
       if (kind == ReportKind::with_text) {
-        write("Text:\n");
-        write(env_.store.current.get_txt(false));
-        write("\n");
+        row_ += "Text:\n";
+        row_ += env_.store.current.get_txt(false);
+        row_ += '\n';
       }
+      write(row_);
       return;
     }
     case ReportKind::table:
