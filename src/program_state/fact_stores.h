@@ -205,6 +205,10 @@ VELMOR_FLAG(html_skip_spaces);
 VELMOR_FACT1(exp_conv, std::string, conv);
 VELMOR_FACT4(mf_action, int, n, std::string, a, std::string, b, std::string, c);
 VELMOR_FACT4(link, std::string, field, std::string, db_file, std::string, tree, std::string, case_name);
+// An imported record without a source of its own gets "source1" or
+// "source2" (target) made of its fields: each field with a value adds, in
+// rule order, sep (when the target holds text already), prefix and value.
+VELMOR_FACT4(source_part, std::string, target, std::string, field, std::string, sep, std::string, prefix);
 
 #define VELMOR_DB_CONFIG_KINDS                                                                   \
   state::repfield, state::repfld1, state::repfld2, state::impfield, state::skipfield,            \
@@ -218,7 +222,7 @@ VELMOR_FACT4(link, std::string, field, std::string, db_file, std::string, tree, 
   state::skiplines, state::header, state::header_type, state::header_action, state::header_cut,  \
   state::footer, state::listsep, state::addfield, state::inp_format, state::reject_color,        \
   state::html_skip_empty_lines, state::html_skip_spaces, state::exp_conv, state::mf_action,      \
-  state::link
+  state::link, state::source_part
 using DbConfig = facts::FactStore<VELMOR_DB_CONFIG_KINDS>;
 
 // ---- template_store: the templates of the record database ("<database>.tml") ----

@@ -181,5 +181,20 @@ TEST(ImportMask, IsHtmlOnlyForTheHtmlFormat) {
   EXPECT_EQ(make_imp_mask(cfg), "*.htm");
 }
 
+// The Import dialog offers the formats the shipped settings read; the
+// database's input format comes first.
+TEST(ImportMask, TheFileDialogOffersRisEndNoteAndHtmlFiles) {
+  st::DbConfig cfg;
+  auto patterns = [&] {
+    std::vector<std::string> out;
+    for (const gui::FileFilter& f : make_imp_request(cfg).filters) out.push_back(f.pattern);
+    return out;
+  };
+  EXPECT_EQ(patterns(), (std::vector<std::string>{"*.txt", "*.ris", "*.enw", "*.htm;*.html", "*.*"}));
+  cfg.add(st::inp_format{"html"});
+  EXPECT_EQ(patterns(), (std::vector<std::string>{"*.htm;*.html", "*.txt", "*.ris", "*.enw", "*.*"}));
+  EXPECT_EQ(make_imp_request(cfg).initial_name, "*.htm");
+}
+
 }  // namespace
 }  // namespace velmor::record_db::import_detail
