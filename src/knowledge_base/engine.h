@@ -43,6 +43,7 @@ struct sent;
 namespace velmor::kb {
 
 class KnowledgeBase;
+class CandidateSearch;
 struct Clause;
 struct Record;
 
@@ -153,6 +154,7 @@ class Engine {
   // outlive the engine.
   Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantics, core::OutputRouter& out,
          EngineHost& host, Builtins& builtins);
+  ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -243,6 +245,11 @@ class Engine {
   EngineHost& host_;
   Builtins& builtins_;
   int nested_proofs_ = 0;
+  std::uint32_t break_ticks_ = 0;
+  // Candidate searches no goal holds, to be used again by the next rule
+  // trials, so that a trial makes no new search once the engine is warm.
+  std::vector<std::unique_ptr<CandidateSearch>> spare_searches_;
+  std::size_t live_searches_ = 0;
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
 
@@ -251,12 +258,21 @@ class Engine {
   const grammar::Semantics& semantics() const { return semantics_; }
   core::OutputRouter& output() { return out_; }
   int& nested_proofs() { return nested_proofs_; }
+  // A search for a rule trial, and its return when the trial's choice point
+  // goes; the searches held, and the bytes they take (roughly).
+  std::unique_ptr<CandidateSearch> take_search();
+  void give_back(std::unique_ptr<CandidateSearch> s);
+  std::size_t search_bytes() const;
   // Raises Break when the host asks for it.
   void check_break() {
     if (host_.break_requested()) throw core::RuntimeError::break_error();
   }
-  // check_break at each unification and conversion step.
-  void check_break_now_and_then() { check_break(); }
+  // check_break at every 64th unification or conversion step: often
+  // enough that Break ends any long match at once, rarely enough to cost
+  // nothing.
+  void check_break_now_and_then() {
+    if ((++break_ticks_ & 63) == 0) check_break();
+  }
 };
 
 // The proof of one stored goal (unify_body1). The constructor prepares it;

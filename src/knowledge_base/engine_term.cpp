@@ -74,6 +74,7 @@ term Heap::fresh_block(std::uint32_t count) {
 
 term Heap::text(std::string_view s) {
   texts_.emplace_back(s);
+  ++text_count_;
   const auto at = alloc(1);
   cells_[at].kind = CellKind::text;
   cells_[at].v.s = &texts_.back();
@@ -212,7 +213,7 @@ bool Heap::unify(term a, term b) {
   todo.emplace_back(a, b);
   auto fail = [&] {
     todo.clear();
-    unwind(Mark{static_cast<std::uint32_t>(trail_mark), top_, static_cast<std::uint32_t>(texts_.size())},
+    unwind(Mark{static_cast<std::uint32_t>(trail_mark), top_, text_count_},
            false);
     return false;
   };
@@ -267,7 +268,7 @@ bool Heap::unify(term a, term b) {
 }
 
 Heap::Mark Heap::mark() const {
-  return Mark{static_cast<std::uint32_t>(trail_.size()), top_, static_cast<std::uint32_t>(texts_.size())};
+  return Mark{static_cast<std::uint32_t>(trail_.size()), top_, text_count_};
 }
 
 void Heap::unwind(const Mark& m, bool run_actions) {
@@ -284,7 +285,10 @@ void Heap::unwind(const Mark& m, bool run_actions) {
     }
   }
   if (top_ > m.cells) top_ = m.cells;
-  if (texts_.size() > m.texts) texts_.resize(m.texts);
+  if (text_count_ > m.texts) {
+    texts_.resize(m.texts);
+    text_count_ = m.texts;
+  }
 }
 
 void Heap::undo(const Mark& m) { unwind(m, true); }

@@ -265,6 +265,7 @@ class Heap {
   std::uint32_t high_ = 1;
   // A deque, so that a text's view stays valid while texts are added.
   std::deque<std::string> texts_;
+  std::uint32_t text_count_ = 0;  // texts_.size(), which a deque counts slowly
   // A trail entry is a cell address, or (with the top bit) an undo action.
   std::vector<std::uint32_t> trail_;
   std::vector<std::function<void()>> actions_;

@@ -12,6 +12,9 @@ namespace velmor::kb {
 
 namespace {
 
+// The arguments of a phrase: a few, kept without allocation.
+using Terms = InlineVec<term, 6>;
+
 class Reader {
  public:
   Reader(const Heap& h, GoalKey& key) : h_(h), key_(key) {}
@@ -43,7 +46,7 @@ class Reader {
   // The arguments of c(Tag, Args) when `d` is one with that tag and `n`
   // arguments; with `labelled`, also the labelled form "f" + Tag whose
   // first argument is its label.
-  std::optional<std::vector<term>> tagged(term d, std::string_view tag, std::size_t n, bool labelled = false) {
+  std::optional<Terms> tagged(term d, std::string_view tag, std::size_t n, bool labelled = false) {
     if (!h_.is_form(d, Form::c)) return std::nullopt;
     const term t = h_.deref(h_.field(d, 0));
     if (h_.kind(t) != CellKind::text) {
@@ -59,7 +62,7 @@ class Reader {
     } else {
       return std::nullopt;
     }
-    std::vector<term> items;
+    Terms items;
     term cur = h_.deref(h_.field(d, 1));
     while (h_.kind(cur) == CellKind::pair) {
       items.push_back(h_.head(cur));
@@ -70,12 +73,14 @@ class Reader {
       return std::nullopt;
     }
     if (skip) {
-      const term label = h_.deref(items.front());
+      const term label = h_.deref(items[0]);
       if (!h_.is_form(label, Form::s)) {
         unsure = true;
         return std::nullopt;
       }
-      items.erase(items.begin());
+      Terms rest;
+      for (std::size_t j = 1; j < items.size(); ++j) rest.push_back(items[j]);
+      return rest;
     }
     return items;
   }
@@ -225,7 +230,7 @@ class Reader {
 
   // A one-verb phrase's arguments vp1(Verb, Object, ...), when it is a
   // plain one (or labelled: fvp1 is the two-argument form).
-  std::optional<std::vector<term>> plain_vp(term vp) {
+  std::optional<Terms> plain_vp(term vp) {
     const auto d = view(vp);
     if (!d) return std::nullopt;
     if (auto a = tagged(*d, "vp1", 5)) return a;
@@ -234,7 +239,7 @@ class Reader {
       const term t = h_.deref(h_.field(*d, 0));
       if (h_.text_is(t, "fvp1")) {
         // fvp1(Label, Phrase): the phrase's verb and object.
-        std::vector<term> items;
+        Terms items;
         for (term cur = h_.deref(h_.field(*d, 1)); h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur)))
           items.push_back(h_.head(cur));
         if (items.size() == 2) return plain_vp(items[1]);
@@ -254,7 +259,7 @@ class Reader {
 
 GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out) {
   Reader r(h, out);
-  std::vector<term> items;
+  Terms items;
   term cur = h.deref(args);
   while (h.kind(cur) == CellKind::pair) {
     items.push_back(h.head(cur));

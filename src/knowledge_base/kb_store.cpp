@@ -565,11 +565,22 @@ Clause clause_of(const Record& r) { return Clause{r.pattern.to_sterm(r.head), r.
 }  // namespace
 
 void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
-  db();
-  {
-    const Searching searching(searching_);
-    let_events_through();
+  // The window's events go through a few times a second while a proof
+  // runs, not at every rule trial, which they would slow many times over.
+  constexpr auto kEventsEvery = std::chrono::milliseconds(20);
+  if (gui_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= events_due_) {
+      events_due_ = now + kEventsEvery;
+      db();
+      const Searching searching(searching_);
+      let_events_through();
+    }
   }
+  begin_search(s, key);
+}
+
+void KnowledgeBase::begin_search(CandidateSearch& s, const GoalKey& key) {
   db();
   store_.set_excluded(get_work_chain("future"));
   s.start(key, indexing());
@@ -578,8 +589,10 @@ void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
   const Searching searching(searching_);
   const GoalKey key = words_key(pred_words(goal), subj_words(goal), obj_words(goal));
+  db();
+  let_events_through();
   CandidateSearch s(store_);
-  start_search(s, key);
+  begin_search(s, key);
   const int level = get_ind_stack_level();
   while (const Record* r = s.next()) {
     const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -226,7 +227,8 @@ class KnowledgeBase {
 
   // Starts `s` on the candidates of a goal for the engine: as ind_clause
   // gives them, narrowed by what the goal's arguments ask. Lets the
-  // pending window events through first, as ind_clause does.
+  // pending window events through first when they were last let through
+  // more than a moment ago.
   void start_search(CandidateSearch& s, const GoalKey& key);
   // Every rule (a clause whose body is not a("true")) of every chain but
   // the future work chain, or of `chain`, in order.
@@ -370,6 +372,8 @@ class KnowledgeBase {
   void delete_term(Ref ref);
   void remove_chain_keys(int mode, std::string_view chain, bool& named);
   bool chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k);
+  // start_search without the window events.
+  void begin_search(CandidateSearch& s, const GoalKey& key);
   static void check_chain_name(std::string_view chain);
   void let_events_through();
   void commit_changes();
@@ -397,6 +401,8 @@ class KnowledgeBase {
   std::vector<std::pair<std::string, extdb::TreeHandle>> chapt_w_;
   // Retrievals running (nested ones counted too).
   int searching_ = 0;
+  // When a rule trial's search next lets the window's events through.
+  std::chrono::steady_clock::time_point events_due_{};
   // The knowledge base in memory, and the memory changes of the transaction
   // being made; while one runs, the numbers its word keys took.
   ClauseStore store_;

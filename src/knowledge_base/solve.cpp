@@ -59,16 +59,10 @@ struct Frame {
   int depth = 0;
 };
 
-// Gives a candidate search back to its machine's spares when its choice
-// point goes, so that rule trials make no new searches.
+// Gives a candidate search back to the engine when its choice point goes.
 struct SearchReturn {
-  std::vector<std::unique_ptr<CandidateSearch>>* spares = nullptr;
-  std::size_t* live = nullptr;
-  void operator()(CandidateSearch* s) const {
-    s->stop();
-    spares->emplace_back(s);
-    --*live;
-  }
+  Engine* engine = nullptr;
+  void operator()(CandidateSearch* s) const { engine->give_back(std::unique_ptr<CandidateSearch>(s)); }
 };
 
 struct Choice {
@@ -92,10 +86,6 @@ struct Proof::Machine {
   // The heap as the proof found it: a proof ended by an error, a limit or
   // Break undoes to here, giving back all it took.
   Heap::Mark start;
-  // Searches whose goals are done, to be used again (declared before the
-  // choice points, which give theirs back here as they go).
-  std::vector<std::unique_ptr<CandidateSearch>> spare_searches;
-  std::size_t live_searches = 0;
   std::vector<Frame> frames;
   std::vector<Choice> choices;
   // The clauses whose patterns frames point into, and the Out values of
@@ -121,7 +111,7 @@ struct Proof::Machine {
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
     Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
              static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, {nullptr, SearchReturn{&spare_searches, &live_searches}}, nullptr};
+             frame, {nullptr, SearchReturn{&e}}, nullptr};
     choices.push_back(std::move(c));
     return choices.back();
   }
@@ -164,7 +154,7 @@ struct Proof::Machine {
   // searches (a search with the room its lists keep, roughly).
   std::size_t bytes() const {
     return h.bytes() + frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) +
-           keep.capacity() * sizeof(RecordPtr) + (live_searches + spare_searches.size()) * (sizeof(CandidateSearch) + 256);
+           keep.capacity() * sizeof(RecordPtr) + e.search_bytes();
   }
   void check_memory() {
     if (e.memory_limit && bytes() > e.memory_limit) throw too_deep();
@@ -576,13 +566,7 @@ struct Proof::Machine {
       }
     }
     goal_requirements(kb.clauses(), h, name, args, key);
-    std::unique_ptr<CandidateSearch> search;
-    if (spare_searches.empty()) {
-      search = std::make_unique<CandidateSearch>(kb.clauses());
-    } else {
-      search = std::move(spare_searches.back());
-      spare_searches.pop_back();
-    }
+    std::unique_ptr<CandidateSearch> search = e.take_search();
     kb.start_search(*search, key);
     e.check_break();
     Frame tf;
@@ -594,7 +578,6 @@ struct Proof::Machine {
     tf.depth = depth;
     Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
     c.search.reset(search.release());
-    ++live_searches;
     return next_candidate();
   }
 
@@ -623,10 +606,10 @@ struct Proof::Machine {
   bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
     KnowledgeBase& kb = e.knowledge_base();
     EngineHost& host = e.host();
-    const bool find = host.find_solution();
-    const bool run = !find && host.run_chain();
-    const std::string tag = *head.node().v.s;
-    if ((find || run) && cl.action) {
+    const bool find = cl.action && host.find_solution();
+    const bool run = cl.action && !find && host.run_chain();
+    if (find || run) {
+      const std::string& tag = *head.node().v.s;
       set_out(tf.out, cl.pattern.to_sterm(cl.head));
       auto inst = e.to_engine_args(head, env);
       auto stored = inst ? e.to_stored(*inst, env, true) : std::nullopt;
@@ -690,6 +673,28 @@ void start(Proof::Machine& m, PRef goal, term env) {
 Engine::Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantics,
                core::OutputRouter& out, EngineHost& host, Builtins& builtins)
     : heap_(heap), kb_(kb), semantics_(semantics), out_(out), host_(host), builtins_(builtins) {}
+
+Engine::~Engine() = default;
+
+std::unique_ptr<CandidateSearch> Engine::take_search() {
+  ++live_searches_;
+  if (spare_searches_.empty()) return std::make_unique<CandidateSearch>(kb_.clauses());
+  auto s = std::move(spare_searches_.back());
+  spare_searches_.pop_back();
+  return s;
+}
+
+void Engine::give_back(std::unique_ptr<CandidateSearch> s) {
+  // A deep proof may have held thousands; a few are kept.
+  constexpr std::size_t kKept = 1024;
+  s->stop();
+  --live_searches_;
+  if (spare_searches_.size() < kKept) spare_searches_.push_back(std::move(s));
+}
+
+std::size_t Engine::search_bytes() const {
+  return (live_searches_ + spare_searches_.size()) * (sizeof(CandidateSearch) + 256);
+}
 
 Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
     : m_(std::make_unique<Machine>(engine)) {

@@ -40,6 +40,9 @@ class Unifier {
  private:
   bool alternatives(term t, PRef s, binding_list env, int depth);
 
+  // The cases most matches meet, decided as the steps would decide them.
+  Outcome plain(term d, PRef s, binding_list env, int depth);
+
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
   Outcome word_list_phrase(term d, PRef s, binding_list env, int depth);
@@ -743,10 +746,67 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
   return std::nullopt;
 }
 
+// A variable, a compound with no phrase rule, a number, an atom or a text
+// against an unbound engine term or one of its own kind: the one step that
+// would decide it, without asking the steps before it, which do not apply
+// to these kinds. Anything else is left to the steps (nullopt).
+Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
+  const PNode& n = s.node();
+  const bool unbound = h_.is_unbound(d);
+  switch (n.kind) {
+    case PKind::v:
+      if (n.sub == 1) return true;
+      if (!unbound && h_.is_form(d, Form::f)) return std::nullopt;
+      return stored_variable(d, s, env, depth);
+    case PKind::c:
+      if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
+      if (unbound) return compound(d, s, env, depth);
+      if (h_.is_form(d, Form::c)) {
+        const term tag = h_.deref(h_.field(d, 0));
+        if (h_.kind(tag) == CellKind::text && h_.text_equals(tag, n.v.s))
+          return list(h_.field(d, 1), s, env, depth + 1);
+      }
+      return std::nullopt;
+    case PKind::pred:
+    case PKind::fun:
+    case PKind::comm: {
+      // Only the call rule applies to an unbound term or a call of the
+      // same kind; when it fails, no later step holds.
+      const Form f = n.kind == PKind::pred ? Form::pred : n.kind == PKind::fun ? Form::fun : Form::comm;
+      if (!unbound && !h_.is_form(d, f)) return std::nullopt;
+      return expression_or_call(d, s, env, depth).value_or(false);
+    }
+    case PKind::i:
+      if (unbound) return value(d, s, env, depth);
+      if (h_.is_form(d, Form::i)) {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) == CellKind::integer) return h_.int_of(x) == n.v.i;
+      }
+      return std::nullopt;
+    case PKind::a:
+      if (unbound) return value(d, s, env, depth);
+      if (h_.is_form(d, Form::a)) {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) == CellKind::text)
+          return h_.text_equals(x, n.v.s) || h_.text_is(x, "n") || h_.text_is(x, "n1");
+      }
+      return std::nullopt;
+    case PKind::s:
+      if (unbound) return value(d, s, env, depth);
+      if (h_.is_form(d, Form::s)) {
+        const term x = h_.deref(h_.field(d, 0));
+        if (h_.kind(x) == CellKind::text && h_.text_equals(x, n.v.s)) return true;
+      }
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
 bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
   e_.check_break_now_and_then();
-  if (auto r = anonymous(s)) return *r;
   const term d = h_.deref(t);
+  if (auto r = plain(d, s, env, depth)) return *r;
+  if (auto r = anonymous(s)) return *r;
   const bool bound = !h_.is_unbound(d);
   if (bound) {
     if (auto r = word_list_phrase(d, s, env, depth)) return *r;

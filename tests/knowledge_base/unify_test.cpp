@@ -65,8 +65,9 @@ TEST_F(UnifyTest, EngineToStored) {
   } catch (const core::RuntimeError& e) {
     EXPECT_EQ(e.code(), core::kFreeValueCode);
   }
+  // Break is seen within 64 conversion steps.
   host.brk = true;
-  EXPECT_THROW(engine.to_stored(heap.int_term(1), env), core::RuntimeError);
+  EXPECT_THROW(for (int i = 0; i < 64; ++i) engine.to_stored(heap.int_term(1), env), core::RuntimeError);
 }
 
 TEST_F(UnifyTest, StoredToEngine) {
@@ -162,9 +163,10 @@ TEST_F(UnifyTest, NumbersSimpleValuesAndVariables) {
   host.declared["@V"] = generic("i(9)");
   EXPECT_TRUE(engine.unify_term(heap.int_term(9), generic("v(\"@V\")"), env));
   host.declared.clear();
-  // Break abandons the match even when the terms would match.
+  // Break abandons the matches, within 64 steps, even when the terms
+  // would match.
   host.brk = true;
-  EXPECT_THROW(match("i(1)", "i(1)"), core::RuntimeError);
+  EXPECT_THROW(for (int i = 0; i < 64; ++i) match("i(1)", "i(1)"), core::RuntimeError);
 }
 
 TEST_F(UnifyTest, WordsTensesAndIsA) {
