@@ -99,7 +99,7 @@ TEST(ReceivedText, ChannelCommandsAreExactAndEveryOtherTextGoesToTheRules) {
     EXPECT_EQ(side.out.take(), c.written) << c.text;
     EXPECT_EQ(rules.size(), c.to_rules ? 1u : 0u) << c.text;
   }
-  EXPECT_TRUE(side.s.dialogue().session.contains<dialogue::inet_protocol>(
+  EXPECT_TRUE(side.s.dialogue().session().contains<dialogue::inet_protocol>(
       [](const dialogue::inet_protocol& p) { return p.protocol == "plain"; }));
   // Chat needs the answer window: without it the handling fails.
   side.s.dialogs.answerAsk(1);  // the user does not chat back
