@@ -1,4 +1,4 @@
-// Benchmark of the With text and Table reports over 10,000 marked records,
+// Benchmark of the With text and Table reports over 40,000 marked records,
 // beside the same rows read from a plain SQLite table of the same records
 // and written by a plain loop. Prints report / plain time at the end.
 #include <benchmark/benchmark.h>
@@ -21,7 +21,7 @@ namespace st = velmor::state;
 namespace rdb = velmor::record_db;
 namespace fs = std::filesystem;
 
-constexpr int kRecords = 10000;
+constexpr int kRecords = 40000;
 
 std::vector<rdb::Field> generated(int i) {
   return {{"title", "Studies in parsing " + std::to_string(i)},
@@ -140,11 +140,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name, [f, k, &shared](benchmark::State& s) { f(s, shared, k); })
         ->Unit(benchmark::kMillisecond);
   };
-  reg("with_text_10k_report", report_ours, rdb::ReportKind::with_text);
-  reg("with_text_10k_plain", report_plain, rdb::ReportKind::with_text);
-  reg("table_10k_report", report_ours, rdb::ReportKind::table);
-  reg("table_10k_plain", report_plain, rdb::ReportKind::table);
-  RatioReporter reporter("report", "plain", "reports of 10,000 marked records / plain SQLite rows written by a loop");
+  reg("with_text_40k_report", report_ours, rdb::ReportKind::with_text);
+  reg("with_text_40k_plain", report_plain, rdb::ReportKind::with_text);
+  reg("table_40k_report", report_ours, rdb::ReportKind::table);
+  reg("table_40k_plain", report_plain, rdb::ReportKind::table);
+  RatioReporter reporter("report", "plain",
+                         "reports of 40,000 marked records / plain SQLite rows written by a loop (target: within 3 "
+                         "times)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 }

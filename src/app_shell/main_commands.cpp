@@ -97,8 +97,15 @@ struct Program::MenuCommands {
   static void import_settings(Program& p, gui::MainWindow&, int) {
     record_db::dlg_settimp(p.state.questions(), p.state.db_config, [&p] { p.save_cfg(); });
   }
+  // The report fields are chosen from the database's fields; a database
+  // that does not open offers the fields chosen before.
   static void report_settings(Program& p, gui::MainWindow&, int) {
-    record_db::dlg_settrep(p.state.questions(), p.state.db_config, [&p] { p.save_cfg(); });
+    std::vector<std::string> fields;
+    try {
+      fields = p.records.field_names();
+    } catch (const std::exception&) {
+    }
+    record_db::dlg_settrep(p.state.questions(), p.state.db_config, fields, [&p] { p.save_cfg(); });
   }
 
   static constexpr core::Entry<int, Command> kTable[] = {
@@ -313,10 +320,7 @@ void Program::import_records(gui::MainWindow& win) {
     state.questions().error("Import", "An import is running already.");
     return;
   }
-  gui::FileRequest req;
-  req.initial_name = record_db::make_imp_mask(state.db_config);
-  req.filters = {{"*.txt", "*.txt"}, {"*.*", "*.*"}};
-  const std::vector<std::string> files = state.questions().openFileNames(req);
+  const std::vector<std::string> files = state.questions().openFileNames(record_db::make_imp_request(state.db_config));
   state.main_facts.remove_all<f_names>();
   set_files(state.main_facts, files);
   importing_ = true;
@@ -341,6 +345,16 @@ void Program::import_records(gui::MainWindow& win) {
 }
 
 void Program::generate_report(gui::MainWindow& win, record_db::ReportKind kind) {
+  // A report of no record would be an empty file: say so, write nothing.
+  try {
+    if (!report_writer.any_marked()) {
+      state.questions().note("Report", "No record is marked, so there is nothing to report; no file was written.");
+      return;
+    }
+  } catch (const std::exception& ex) {
+    state.questions().error("Report", ex.what());
+    return;
+  }
   auto target = record_db::ask_report_file(state.main_facts, state.questions());
   if (!target) {
     gui::beep();

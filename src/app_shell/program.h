@@ -222,9 +222,11 @@ class Program {
 };
 
 // The entry point's work: makes the QApplication and the GUI layer, starts
-// a Program in the current folder with the shipped data found beside the
-// executable or at `built_in_data_dir`, and runs the event loop until the
-// main window is gone. Returns the exit code.
+// a Program in the current folder (an installed program: in its work folder,
+// made when missing, see installed_work_folder) with the shipped data found
+// beside the executable or at `built_in_data_dir`, and runs the event loop
+// until the main window is gone; SIGTERM, SIGINT and SIGHUP close the main
+// window as its close box does. Returns the exit code.
 int run_program(int argc, char** argv, const char* built_in_data_dir);
 
 }  // namespace velmor::shell

@@ -2,8 +2,15 @@
 // work.
 #include <QApplication>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app_shell/command_ids.h"
@@ -194,15 +201,84 @@ void Program::shutdown() {
 
 // ---- Entry point ----
 
+namespace {
+
+// The write end of the pipe through which a request to end reaches the
+// event loop. A signal is delivered to the process, not to one program
+// instance, so this is the process's one descriptor, set before the handler
+// is installed.
+int end_request_fd = -1;
+
+void request_end(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(end_request_fd, &byte, 1);
+}
+
+// Closes the main window as its close box does, once no modal dialog is
+// open (while one is, the close box cannot be reached either).
+void close_main_window(gui::Gui& gui) {
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(200, [&gui] { close_main_window(gui); });
+    return;
+  }
+  if (gui::MainWindow* w = gui.mainWindow()) w->close();
+}
+
+// Makes SIGTERM (the desktop session ending), SIGINT (Ctrl+C in a terminal)
+// and SIGHUP close the main window as its close box does, so that shutdown
+// saves the settings and the knowledge base. The notifier it gives is
+// enabled by the caller once start-up is over; a request that came earlier
+// waits in the pipe until then.
+std::unique_ptr<QSocketNotifier> close_on_end_request(gui::Gui& gui) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  end_request_fd = fds[1];
+  struct sigaction action = {};
+  action.sa_handler = request_end;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
+  notifier->setEnabled(false);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [&gui, fd = fds[0]] {
+    char bytes[16];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+    close_main_window(gui);
+  });
+  return notifier;
+}
+
+}  // namespace
+
 int run_program(int argc, char** argv, const char* built_in_data_dir) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("velmor");
   gui::Gui gui;
   ProgramOptions options;
-  options.data_dir = find_data_dir(QCoreApplication::applicationDirPath().toStdString(),
-                                   built_in_data_dir != nullptr ? built_in_data_dir : "");
+  const fs::path exe_folder = QCoreApplication::applicationDirPath().toStdString();
+  options.data_dir = find_data_dir(exe_folder, built_in_data_dir != nullptr ? built_in_data_dir : "");
+  if (is_installed(exe_folder)) {
+    // An installed program works in a folder of the user's own, never in the
+    // folder it was started from (the desktop starts it in the home folder)
+    // nor in the installed tree.
+    const auto work = installed_work_folder(std::getenv("VELMOR_WORK"), std::getenv("HOME"));
+    std::error_code ec;
+    if (!work) {
+      gui.questions().error("velmor", "No work folder: neither VELMOR_WORK nor HOME is set.");
+      return 1;
+    }
+    fs::create_directories(*work, ec);
+    if (!ec) fs::current_path(*work, ec);
+    if (ec) {
+      gui.questions().error("velmor", "The work folder " + work->string() + " cannot be used: " + ec.message());
+      return 1;
+    }
+  }
+  const std::unique_ptr<QSocketNotifier> end_requests = close_on_end_request(gui);
   Program program(gui, options);
   program.start();
+  if (end_requests) end_requests->setEnabled(true);
   return QApplication::exec();
 }
 

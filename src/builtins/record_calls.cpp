@@ -86,6 +86,10 @@ bool open_record_db(Builtins& b, const std::string& file) {
   return true;
 }
 
+// The record database is open, whoever opened it: open_db here, or a
+// record dialog (the Browse dialog shows its records).
+bool record_db_in_use(const Builtins& b) { return b.env.records.is_open(); }
+
 // get_graph_count: the value of the chart point that `x` numbers: an
 // integer as it is; a real, or in a proof any arithmetic expression, by its
 // value rounded to the nearest whole number. nullopt when there is no such
@@ -159,7 +163,7 @@ VELMOR_BUILTIN(bin) {
 }
 
 VELMOR_BUILTIN(browse) {
-  if (!b.record_db_open) return std::nullopt;
+  if (!record_db_in_use(b)) return std::nullopt;
   const auto a = match(h, args, {Want::s, Want::s});
   if (!a || need_text(h, (*a)[0]) != "data") return std::nullopt;
   const std::string dir = need_text(h, (*a)[1]);
@@ -199,19 +203,19 @@ VELMOR_BUILTIN(show) {
 }
 
 VELMOR_BUILTIN(mark) {
-  if (!b.record_db_open) return std::nullopt;
+  if (!record_db_in_use(b)) return std::nullopt;
   if (b.env.records.current.mark != "1") b.env.records.key_react(record_db::Key::space());
   return h.str("");
 }
 
 VELMOR_BUILTIN(unmark) {
-  if (!b.record_db_open) return std::nullopt;
+  if (!record_db_in_use(b)) return std::nullopt;
   if (b.env.records.current.mark == "1") b.env.records.key_react(record_db::Key::space());
   return h.str("");
 }
 
 VELMOR_BUILTIN(change_type) {
-  if (!b.record_db_open) return std::nullopt;
+  if (!record_db_in_use(b)) return std::nullopt;
   const auto a = match(h, args, {Want::s});
   if (!a) return std::nullopt;
   record_db::RecordStore& records = b.env.records;

@@ -63,6 +63,10 @@ void Dialogue::open_ansstream() {
 
 core::OutputSink* Dialogue::ansstream() { return run_ && run_->ansfil ? run_->ansfil.get() : nullptr; }
 
+core::OutputSink& Dialogue::screen() {
+  return run_ && run_->ansfil && run_->before_ansfil ? *run_->before_ansfil : output().current();
+}
+
 void Dialogue::close_ansstream() {
   if (!run_->ansfil) return;
   output().set_current(*run_->before_ansfil);

@@ -202,6 +202,10 @@ class Dialogue {
   // what writes meant for the answer file go through meanwhile, so that
   // they neither truncate nor close it under the step.
   core::OutputSink* ansstream();
+  // The screen device: the output as it was before the answer file became
+  // current (the message window), for what never goes into the answers
+  // (the trace's entries).
+  core::OutputSink& screen();
   // The answering step's last step: the answer window shows the answer
   // file, appending only what is new when it already shows the rest.
   void show_answers();

@@ -17,8 +17,8 @@ using Remembered = std::optional<gui::Rect>;
 
 // The Command bar: `bar` keeps its size, its left edge
 // a hundredth of the client width in, its bottom a hundredth of the client
-// height above the message window `msg`. `remembered` is the commrect of a
-// maximised parent (rule 1).
+// height above the message window `msg`; `remembered`, the commrect kept
+// for a maximised parent, is taken as it stands when there is one.
 gui::Rect calc_commdlg_rect(const gui::Rect& client, const gui::Rect& msg, const gui::Rect& bar,
                             const Remembered& remembered);
 

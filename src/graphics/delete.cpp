@@ -62,7 +62,7 @@ bool delete_polyline(Graphics& g, kb::KnowledgeBase& kb, core::OutputRouter& out
     dr_polyline1(g, kb, kShiftMove, num, 0.0, 0.0, 0.0, 0);
   }
   forget_each(kb, out, std::move(points));
-  kb::forget_facts(kb, pred_head("object", {sterm::s{"end_polyline"}, sterm::i{num}}));
+  kb::forget_stored(kb, pred_head("object", {sterm::s{"end_polyline"}, sterm::i{num}}));
   const auto name = take_polyline_name(kb, num);
   if (!name) return false;
   forget(kb, out, pred_head("polyline", {sterm::s{*name}, sterm::i{num}}));

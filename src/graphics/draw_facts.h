@@ -107,7 +107,7 @@ inline bool replace_fact(kb::KnowledgeBase& kb, std::string_view chain, const Fa
 // The command forget: every stored fact equal to `fact` deleted, and a new
 // line and "Deleted N." written to `out`.
 inline void forget(kb::KnowledgeBase& kb, core::OutputRouter& out, const grammar::sterm& fact) {
-  const int count = kb::forget_facts(kb, fact);
+  const int count = kb::forget_stored(kb, fact);
   out.write("\n");
   out.write(kb::deleted_text(count));
 }

@@ -399,7 +399,7 @@ void CandidateSearch::add_subject_candidates() {
 // it is a part of, and a phrase stated to be or equal another matches that
 // phrase's words: each goal word is widened to every stored word that may
 // match it ("@" standing for any word).
-void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, InlineVec<Field, 8>& out, bool& any) {
+void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any) {
   const grammar::Semantics& sem = store_.semantics();
   const bool phrase_facts = sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
   const bool word_facts = sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
@@ -423,7 +423,8 @@ void CandidateSearch::start(const GoalKey& key, bool indexing) {
   running_ = true;
   ++store_.searches_;
   indexing_ = indexing;
-  reqs_ = key.reqs;
+  reqs_.clear();
+  for (std::size_t j = 0; j < key.reqs.size(); ++j) reqs_.push_back(key.reqs[j]);
   segments_.clear();
   subject_words_.clear();
   object_words_.clear();
@@ -462,7 +463,7 @@ void CandidateSearch::stop() {
 bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
   if (indexing_) {
-    const auto confirm = [&](bool any, const InlineVec<Field, 8>& words) {
+    const auto confirm = [&](bool any, const std::vector<Field>& words) {
       if (any || r.has_word(at_word_)) return true;
       for (std::size_t j = 0; j < words.size(); ++j)
         if (r.has_word(words[j])) return true;

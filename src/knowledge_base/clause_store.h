@@ -230,7 +230,7 @@ class CandidateSearch {
     // Narrowed through the list's index by one requirement: a cursor into
     // the positions of each of its keys (and of the open clauses).
     bool indexed = false;
-    InlineVec<std::pair<std::vector<std::uint32_t>*, std::uint32_t>, 4> through;
+    std::vector<std::pair<std::vector<std::uint32_t>*, std::uint32_t>> through;
   };
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
@@ -239,17 +239,19 @@ class CandidateSearch {
   void choose_index(Segment& s, PostingList& l);
   void add_list(int tree, Field field, bool from_preds);
   void add_subject_candidates();
-  void confirm_words(const InlineVec<Word, 4>& words, InlineVec<Field, 8>& out, bool& any);
+  void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
 
+  // A search stays small, as a deep proof holds one a goal; kept for
+  // another goal, its lists keep their room.
   ClauseStore& store_;
   bool running_ = false;
   bool indexing_ = false;
-  InlineVec<Requirement, 10> reqs_;
-  InlineVec<Field, 8> subject_words_, object_words_;
   bool any_subject_ = false, any_object_ = false;
   bool subjects_empty_ = true;
   Field at_word_ = nullptr;
-  InlineVec<Segment, 4> segments_;
+  std::vector<Requirement> reqs_;
+  std::vector<Field> subject_words_, object_words_;
+  std::vector<Segment> segments_;
   std::size_t at_ = 0;
 };
 

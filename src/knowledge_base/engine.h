@@ -56,7 +56,7 @@ using core::kDivisionByZeroCode;
 // proved inside a unification; a deeper proof stops with core::LimitError.
 // A rule that calls itself first ("Sue likes @X if @X likes Sue.") meets
 // the bound in a fraction of a second and well inside the memory limit.
-inline constexpr int kMaxRuleDepth = 100000;
+inline constexpr int kMaxRuleDepth = 25000;
 // The memory one proof may take (its heap, trail, frames and choice
 // points), unless the program sets another limit.
 inline constexpr std::size_t kProofMemoryLimit = std::size_t{256} << 20;

@@ -6,7 +6,16 @@
 #include <charconv>
 #include <set>
 
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform_layer/core/runtime_error.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace velmor::kb {
 
@@ -32,16 +41,24 @@ int arity(Form f) { return kArity[static_cast<int>(f)]; }
 std::string_view form_name(Form f) { return kNames[static_cast<int>(f)]; }
 
 Heap::Heap() {
-  cells_.resize(1 << 12);
+  // As much address range as cell addresses can name, or less where the
+  // system grants less; no memory is used before a cell is made.
+  for (std::size_t cells = std::size_t{1} << 32; cells >= (std::size_t{1} << 22); cells /= 2) {
+    void* p = mmap(nullptr, cells * sizeof(Cell), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    if (p == MAP_FAILED) continue;
+    cells_ = static_cast<Cell*>(p);
+    capacity_ = cells - 1;
+    break;
+  }
+  if (!cells_) throw std::bad_alloc();
   // Address 0 is never handed out, so that a default term is no live cell.
   cells_[0] = Cell{CellKind::nil, 0, 0, {0}};
 }
 
-void Heap::grow(std::uint32_t count) {
-  const std::size_t need = std::size_t{top_} + count;
-  if (need > 0xFFFFFFF0u) throw core::LimitError("A proof made more engine terms than the engine can hold.");
-  cells_.resize(std::max(need, cells_.size() * 2));
-}
+Heap::~Heap() { munmap(cells_, (capacity_ + 1) * sizeof(Cell)); }
+
+void Heap::grow(std::uint32_t) { throw core::LimitError("A proof made more engine terms than the engine can hold."); }
 
 term Heap::fresh() {
   const auto at = alloc(1);
@@ -273,21 +290,38 @@ void Heap::unwind(const Mark& m, bool run_actions) {
 void Heap::undo(const Mark& m) { unwind(m, true); }
 
 std::size_t Heap::bytes() const {
-  return std::size_t{top_} * sizeof(Cell) + trail_.size() * sizeof(std::uint32_t) +
+  return std::size_t{top_} * sizeof(Cell) + trail_.capacity() * sizeof(std::uint32_t) +
          texts_.size() * sizeof(std::string);
 }
 
 void Heap::shrink() {
   // A vector keeps its largest size; after a large proof has been undone,
-  // a heap that holds a small part of it gives the rest back.
+  // a heap that holds a small part of it gives the rest back, and so does
+  // the allocator.
   constexpr std::size_t kKeep = std::size_t{1} << 16;
-  if (cells_.size() > 4 * std::max<std::size_t>(top_, kKeep)) {
-    cells_.resize(std::max<std::size_t>(top_, kKeep));
-    cells_.shrink_to_fit();
+  bool gave_back = false;
+  if (high_ > 4 * std::max<std::size_t>(top_, kKeep)) {
+    // The pages above the cells in use go back; they read as zero (an
+    // unbound cell of address 0 until alloc sets it) when used again.
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto first = reinterpret_cast<std::uintptr_t>(cells_ + std::max<std::size_t>(top_, kKeep));
+    const std::uintptr_t from = (first + page - 1) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(cells_ + high_);
+    if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    high_ = top_;
+    gave_back = true;
   }
-  if (trail_.capacity() > 4 * std::max(trail_.size(), kKeep)) trail_.shrink_to_fit();
+  if (trail_.capacity() > 4 * std::max(trail_.size(), kKeep)) {
+    trail_.shrink_to_fit();
+    gave_back = true;
+  }
   if (todo_.capacity() > kKeep) std::vector<std::pair<term, term>>().swap(todo_);
   texts_.shrink_to_fit();
+#ifdef __GLIBC__
+  if (gave_back) malloc_trim(0);
+#else
+  (void)gave_back;
+#endif
 }
 void Heap::release(const Mark& m) { unwind(m, false); }
 

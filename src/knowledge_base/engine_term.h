@@ -67,6 +67,7 @@ using binding_list = term;
 class Heap {
  public:
   Heap();
+  ~Heap();
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
 
@@ -198,7 +199,8 @@ class Heap {
   struct Mark {
     std::uint32_t trail = 0, cells = 0, texts = 0;
   };
-  // The memory the cells, texts and trail take now, in bytes.
+  // The memory the cells, texts and trail hold now, in bytes (the cells
+  // made room for included).
   std::size_t bytes() const;
   // Gives back to the system the memory of cells dropped by undo, when the
   // heap holds far less than it once did.
@@ -241,20 +243,26 @@ class Heap {
   // `count` cells at the top, each unbound and not linked yet.
   std::uint32_t alloc(std::uint32_t count) {
     const std::uint32_t at = top_;
-    if (cells_.size() < std::size_t{at} + count) grow(count);
+    if (std::size_t{at} + count > capacity_) grow(count);
     for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = Cell{};
     top_ += count;
+    if (top_ > high_) high_ = top_;
     return at;
   }
-  void grow(std::uint32_t count);
+  [[noreturn]] void grow(std::uint32_t count);
   void trail(std::uint32_t at);
   void unwind(const Mark& m, bool run_actions);
   void set_field(std::uint32_t at, term value);
 
-  // The cells in use are those below top_; the vector keeps the rest of
-  // its size for the cells made next.
-  std::vector<Cell> cells_;
+  // The cells: an address range taken at once and filled from its start,
+  // so that the cells never move and the memory of a large proof is never
+  // copied; the system gives it pages as they are first used, and shrink()
+  // gives back those above the cells in use. The cells in use are those
+  // below top_; high_ is the most in use since the last shrink.
+  Cell* cells_ = nullptr;
+  std::size_t capacity_ = 0;
   std::uint32_t top_ = 1;
+  std::uint32_t high_ = 1;
   // A deque, so that a text's view stays valid while texts are added.
   std::deque<std::string> texts_;
   // A trail entry is a cell address, or (with the top bit) an undo action.

@@ -1,9 +1,10 @@
-// Structural matching of a forget pattern against the stored clauses, and
-// the deletions of the forget commands.
+// The deletions of the forget commands, by unification, and of the
+// program's own records, by structural matching.
 #include "knowledge_base/forget.h"
 
 #include <map>
 
+#include "knowledge_base/engine.h"
 #include "platform_layer/facts/term.h"
 #include "term_conversion/conversion.h"
 
@@ -76,19 +77,41 @@ bool is_true(const sterm& body) {
 
 }  // namespace
 
-int forget_facts(KnowledgeBase& kb, const sterm& fact) {
+namespace {
+
+// Deletes the stored rules whose head unifies with `head` and whose body
+// matches `body` (unify_bodies), under one binding list; without a body,
+// the facts whose head unifies. What one candidate binds is undone before
+// the next.
+int forget_unifying(Engine& e, const sterm& head, const sterm* body) {
+  auto goal = conv::sent_list(head);
+  if (!goal) return 0;
+  Heap& h = e.heap();
+  const HeapScope scope(h);
+  const binding_list env = h.fresh();
+  auto pattern = e.to_engine(head, env);
+  if (!pattern) return 0;
+  const term engine_body = h.fresh();
+  if (body && !e.unify_bodies(engine_body, *body, env)) return 0;
+  return e.knowledge_base().del_kb(*goal, [&](const Clause& c) {
+    if (is_true(c.body) == (body != nullptr)) return false;
+    const Heap::Mark m = h.mark();
+    const bool ok = e.unify_term(*pattern, c.head, env) && (!body || e.unify_bodies(engine_body, c.body, env));
+    h.undo(m);
+    return ok;
+  });
+}
+
+}  // namespace
+
+int forget_facts(Engine& e, const sterm& fact) { return forget_unifying(e, fact, nullptr); }
+
+int forget_rules(Engine& e, const sterm& head, const sterm& body) { return forget_unifying(e, head, &body); }
+
+int forget_stored(KnowledgeBase& kb, const sterm& fact) {
   auto goal = conv::sent_list(fact);
   if (!goal) return 0;
   return kb.del_kb(*goal, [&](const Clause& c) { return is_true(c.body) && Matcher().match(fact, c.head); });
-}
-
-int forget_rules(KnowledgeBase& kb, const sterm& head, const sterm& body) {
-  auto goal = conv::sent_list(head);
-  if (!goal) return 0;
-  return kb.del_kb(*goal, [&](const Clause& c) {
-    Matcher m;
-    return !is_true(c.body) && m.match(head, c.head) && m.match(body, c.body);
-  });
 }
 
 std::string deleted_text(int count) { return "Deleted " + std::to_string(count) + "."; }

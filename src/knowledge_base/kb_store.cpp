@@ -342,6 +342,7 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
     if (n == kMaxDuplicate) {
       index_overflow = true;
       out_.write("\nIndexing error. Max number of duplicate keys (2147483647) is reached.");
+      if (on_index_overflow) on_index_overflow();
       continue;
     }
     d.key_insert(tree(t), word_key(w, n + 1), ref);

@@ -336,9 +336,11 @@ class KnowledgeBase {
   // keep what it retrieved while the number stays.
   std::uint64_t generation() const { return generation_; }
 
-  // Set when a word's duplicate numbers ran out while storing (the running
-  // dialogue stops on it); cleared by the caller.
+  // Set when a word's duplicate numbers ran out while storing; the store
+  // then calls `on_index_overflow` (the dialogue sets its break flag there,
+  // so that the running dialogue stops). Cleared by the caller.
   bool index_overflow = false;
+  std::function<void()> on_index_overflow;
 
   // For the tests and the benchmarks: the open database.
   extdb::Database& db();

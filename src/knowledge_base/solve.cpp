@@ -63,9 +63,11 @@ struct Frame {
 // point goes, so that rule trials make no new searches.
 struct SearchReturn {
   std::vector<std::unique_ptr<CandidateSearch>>* spares = nullptr;
+  std::size_t* live = nullptr;
   void operator()(CandidateSearch* s) const {
     s->stop();
     spares->emplace_back(s);
+    --*live;
   }
 };
 
@@ -81,15 +83,19 @@ struct Choice {
 }  // namespace
 
 struct Proof::Machine {
-  Machine(Engine& e) : e(e), h(e.heap()) {
+  Machine(Engine& e) : e(e), h(e.heap()), start(h.mark()) {
     frames.push_back(Frame{});  // frame 0: done
   }
 
   Engine& e;
   Heap& h;
+  // The heap as the proof found it: a proof ended by an error, a limit or
+  // Break undoes to here, giving back all it took.
+  Heap::Mark start;
   // Searches whose goals are done, to be used again (declared before the
   // choice points, which give theirs back here as they go).
   std::vector<std::unique_ptr<CandidateSearch>> spare_searches;
+  std::size_t live_searches = 0;
   std::vector<Frame> frames;
   std::vector<Choice> choices;
   // The clauses whose patterns frames point into, and the Out values of
@@ -115,7 +121,7 @@ struct Proof::Machine {
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
     Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
              static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, {nullptr, SearchReturn{&spare_searches}}, nullptr};
+             frame, {nullptr, SearchReturn{&spare_searches, &live_searches}}, nullptr};
     choices.push_back(std::move(c));
     return choices.back();
   }
@@ -154,9 +160,11 @@ struct Proof::Machine {
                              " steps; it is stopped.");
   }
 
+  // The memory the proof holds: the heap, its frames, choice points and
+  // searches (a search with the room its lists keep, roughly).
   std::size_t bytes() const {
     return h.bytes() + frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) +
-           keep.capacity() * sizeof(RecordPtr);
+           keep.capacity() * sizeof(RecordPtr) + (live_searches + spare_searches.size()) * (sizeof(CandidateSearch) + 256);
   }
   void check_memory() {
     if (e.memory_limit && bytes() > e.memory_limit) throw too_deep();
@@ -586,6 +594,7 @@ struct Proof::Machine {
     tf.depth = depth;
     Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
     c.search.reset(search.release());
+    ++live_searches;
     return next_candidate();
   }
 
@@ -730,6 +739,7 @@ bool Proof::next() {
   } catch (...) {
     m.finished = true;
     m.choices.clear();
+    m.h.undo(m.start);
     throw;
   }
 }

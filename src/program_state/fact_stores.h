@@ -115,12 +115,15 @@ VELMOR_FLAG(interr_flag);
 VELMOR_FACT1(inet_address, std::string, address);
 VELMOR_FACT1(inet_msg_limit, int, bytes);
 VELMOR_FACT1(inet_stall, int, milliseconds);
+// The memory one proof may take, in MiB, also written into "screen.cfg" by
+// hand (256 without it); a proof that needs more stops with a message.
+VELMOR_FACT1(proof_memory, int, mebibytes);
 
 #define VELMOR_SCREEN_SETTINGS_KINDS                                                            \
   state::commrect, state::rect, state::remember_win_flag, state::srv1_flag, state::simpl_start, \
   state::indexing_flag, state::send_unpacked_flag, state::send_packed_flag,                     \
   state::send_nullterminated_flag, state::interr_flag, state::inet_address, state::inet_msg_limit, \
-  state::inet_stall
+  state::inet_stall, state::proof_memory
 using ScreenSettings = facts::FactStore<VELMOR_SCREEN_SETTINGS_KINDS>;
 
 // ---- small stores ----
@@ -202,6 +205,10 @@ VELMOR_FLAG(html_skip_spaces);
 VELMOR_FACT1(exp_conv, std::string, conv);
 VELMOR_FACT4(mf_action, int, n, std::string, a, std::string, b, std::string, c);
 VELMOR_FACT4(link, std::string, field, std::string, db_file, std::string, tree, std::string, case_name);
+// An imported record without a source of its own gets "source1" or
+// "source2" (target) made of its fields: each field with a value adds, in
+// rule order, sep (when the target holds text already), prefix and value.
+VELMOR_FACT4(source_part, std::string, target, std::string, field, std::string, sep, std::string, prefix);
 
 #define VELMOR_DB_CONFIG_KINDS                                                                   \
   state::repfield, state::repfld1, state::repfld2, state::impfield, state::skipfield,            \
@@ -215,7 +222,7 @@ VELMOR_FACT4(link, std::string, field, std::string, db_file, std::string, tree, 
   state::skiplines, state::header, state::header_type, state::header_action, state::header_cut,  \
   state::footer, state::listsep, state::addfield, state::inp_format, state::reject_color,        \
   state::html_skip_empty_lines, state::html_skip_spaces, state::exp_conv, state::mf_action,      \
-  state::link
+  state::link, state::source_part
 using DbConfig = facts::FactStore<VELMOR_DB_CONFIG_KINDS>;
 
 // ---- template_store: the templates of the record database ("<database>.tml") ----

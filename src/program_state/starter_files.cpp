@@ -15,6 +15,17 @@ std::optional<fs::path> find_data_dir(const fs::path& exe_folder, const fs::path
   return std::nullopt;
 }
 
+bool is_installed(const fs::path& exe_folder) {
+  std::error_code ec;
+  return !fs::is_directory(exe_folder / "data", ec) && fs::is_directory(exe_folder / ".." / "share" / "velmor", ec);
+}
+
+std::optional<fs::path> installed_work_folder(const char* velmor_work, const char* home) {
+  if (velmor_work != nullptr && *velmor_work != '\0') return fs::path(velmor_work);
+  if (home != nullptr && *home != '\0') return fs::path(home) / "velmor-work";
+  return std::nullopt;
+}
+
 bool provide_starter_file(const fs::path& program_dir, const std::optional<fs::path>& data_dir,
                           std::string_view name) {
   std::error_code ec;

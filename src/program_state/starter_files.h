@@ -16,6 +16,17 @@ namespace velmor::state {
 std::optional<std::filesystem::path> find_data_dir(const std::filesystem::path& exe_folder,
                                                    const std::filesystem::path& built_in);
 
+// True when the executable in `exe_folder` is an installed one: its shipped
+// data stands in "../share/velmor" beside it and no "data" folder does (a
+// build folder's executable has one).
+bool is_installed(const std::filesystem::path& exe_folder);
+
+// The work folder of an installed program, as scripts/run chooses it for the
+// program of a build folder: `velmor_work` (the variable VELMOR_WORK) when it
+// is set and not empty, else "velmor-work" in `home`. Nothing when neither
+// is set.
+std::optional<std::filesystem::path> installed_work_folder(const char* velmor_work, const char* home);
+
 // Makes sure `name` (a path relative to the program folder, e.g. "sem.kbo"
 // or "help/index.html") exists in `program_dir`: when it is missing and
 // `data_dir` holds it, copies it there (folders made as needed). An existing

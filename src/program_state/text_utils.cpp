@@ -124,13 +124,20 @@ std::string strlist_str(const std::vector<std::string>& list, std::string acc) {
   return acc;
 }
 
-Term prop_s(std::string text) { return Term::compound("s", {Term::str(std::move(text))}); }
+Term prop_s(std::string text) {
+  // Moved into the argument list: a braced list would copy the text.
+  facts::TermList args;
+  args.push_back(Term::str(std::move(text)));
+  return Term::compound("s", std::move(args));
+}
 
 Term prop_sl(std::vector<std::string> items) {
   facts::TermList list;
   list.reserve(items.size());
   for (auto& s : items) list.push_back(Term::str(std::move(s)));
-  return Term::compound("sl", {Term::list(std::move(list))});
+  facts::TermList args;
+  args.push_back(Term::list(std::move(list)));
+  return Term::compound("sl", std::move(args));
 }
 
 Term str_val(std::string_view type, std::string_view text, std::string_view sep) {

@@ -62,7 +62,7 @@ bool has_variable(const sterm& t) {
 std::string Reactor::comm_forget(const sterm& fact) {
   // A peer forgets what it names one by one: a variable would name all.
   if (has_variable(fact)) d_.refuse_from_peer();
-  return kb::deleted_text(kb::forget_facts(env_.kb, fact));
+  return kb::deleted_text(kb::forget_facts(engine_, fact));
 }
 
 bool Reactor::comm_write(const sent& s) {

@@ -47,6 +47,10 @@ std::optional<std::string> SessionHost::current_chain() {
   return std::nullopt;
 }
 std::optional<std::string> SessionHost::write_sentence(const grammar::sent& s) { return r_.writer_.write_sent(s); }
+// The trace's entries go to the message window, also while a question's
+// answers go to the answer file.
+core::OutputSink* SessionHost::screen() { return &r_.d_.screen(); }
+bool SessionHost::has_declared_values() { return r_.s_.contains<proc_var>(); }
 void SessionHost::show_trace_bar() { r_.d_.dlg_continue_Create1(); }
 void SessionHost::wait_click() { r_.wait_click(); }
 

@@ -72,7 +72,12 @@ Reactor::Reactor(ReactionEnv env)
       env_(env),
       values_(env.dialogue.session()),
       writer_(env.forms, values_),
-      engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {}
+      engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {
+  // A word whose index numbers ran out stops the running dialogue.
+  env.kb.on_index_overflow = [this] { s_.add(dialogue::break_flag{}); };
+}
+
+Reactor::~Reactor() { env_.kb.on_index_overflow = nullptr; }
 
 std::string Reactor::execute(const sent& s) { return execution->execute(d_, s); }
 
@@ -289,7 +294,7 @@ bool forget_sentence(Reactor& r, const Sentence& x, const sent& arg) {
     auto body = conv::body_list(rule->body);
     if (!head || !body) return std::nullopt;
     if (has_variable(*head) || has_variable(*body)) r.d_.refuse_from_peer();
-    return kb::deleted_text(kb::forget_rules(r.env_.kb, *head, *body));
+    return kb::deleted_text(kb::forget_rules(r.engine_, *head, *body));
   });
 }
 
@@ -410,6 +415,26 @@ constexpr Step kSteps[] = {modes, statements, commands, orders, rules, questions
 }  // namespace
 
 void Reactor::react(int offset, std::string_view text, const sent& s) {
+  // A typed sentence's proofs give back the memory they took, also when
+  // they end by an error or Break: the engine terms made while it was
+  // handled go with it (a sentence run inside another, as a chain's step,
+  // leaves its terms to the outer one).
+  struct GiveBack {
+    kb::Heap& heap;
+    int& depth;
+    kb::Heap::Mark mark;
+    GiveBack(kb::Heap& h, int& d) : heap(h), depth(d), mark(h.mark()) { ++depth; }
+    ~GiveBack() {
+      if (--depth > 0) return;
+      heap.release(mark);
+      heap.shrink();
+    }
+  } give_back{heap_, react_depth_};
+  if (auto limit = env_.state.screen_settings.first<state::proof_memory>(); limit && limit->mebibytes > 0) {
+    engine_.memory_limit = std::size_t(limit->mebibytes) << 20;
+  } else {
+    engine_.memory_limit = kb::kProofMemoryLimit;
+  }
   if (!text.empty()) check_text_stamp();
   const Sentence sentence{offset, text, s};
   for (Step step : kSteps)

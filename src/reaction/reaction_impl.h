@@ -54,6 +54,8 @@ class SessionHost final : public kb::EngineHost {
   std::optional<sterm> declared_value(std::string_view name) override;
   std::optional<std::string> current_chain() override;
   std::optional<std::string> write_sentence(const grammar::sent& s) override;
+  core::OutputSink* screen() override;
+  bool has_declared_values() override;
   void show_trace_bar() override;
   void wait_click() override;
 
@@ -105,6 +107,9 @@ bool has_variable(const sterm& t);
 class Reactor {
  public:
   explicit Reactor(ReactionEnv env);
+  ~Reactor();
+  Reactor(const Reactor&) = delete;
+  Reactor& operator=(const Reactor&) = delete;
 
   // The dispatcher.
   void react(int offset, std::string_view text, const sent& s);
@@ -237,6 +242,7 @@ class Reactor {
   SessionHost host_{*this};
   CommandGoals goals_{*this};
   kb::Heap heap_;
+  int react_depth_ = 0;  // sentences being handled, one inside another
   kb::Engine engine_;
   // The chains being run or told, innermost last; their number is the
   // nesting depth.

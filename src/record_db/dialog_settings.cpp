@@ -1,5 +1,12 @@
 // The import and report settings of a record database and their two modal
 // dialogs, "SettImp" and "SettRep".
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
 #include <span>
 
 #include "record_db/reports.h"
@@ -40,16 +47,46 @@ gui::Fields settimp_fields(const st::DbConfig& cfg) {
   };
 }
 
-gui::Fields settrep_fields(const st::DbConfig& cfg) {
+namespace {
+
+std::string lines_of(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& i : items) out += (out.empty() ? "" : "\n") + i;
+  return out;
+}
+
+std::vector<std::string> items_of(const std::string& lines) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', at), lines.size());
+    if (end > at) out.push_back(lines.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+gui::Fields settrep_fields(const st::DbConfig& cfg, const std::vector<std::string>& db_fields) {
   auto name_sep = cfg.first<st::rep_fldnamsep_val>();
   auto head = cfg.first<st::rep_rechead_val>();
   auto rec_sep = cfg.first<st::rep_recsep_val>();
+  std::vector<std::string> chosen;
+  cfg.for_each<st::repfield>([&](const st::repfield& r) {
+    if (std::find(chosen.begin(), chosen.end(), r.field) == chosen.end()) chosen.push_back(r.field);
+    return false;
+  });
+  std::vector<std::string> offered = chosen;
+  for (const std::string& f : db_fields)
+    if (std::find(offered.begin(), offered.end(), f) == offered.end()) offered.push_back(f);
   return {
       {"10011", name_sep ? name_sep->text : std::string(": ")},
       {"10013", head ? head->before : std::string("*** Record ")},
       {"10015", head ? head->after : std::string(" ***")},
       {"10017", rec_sep ? rec_sep->text : std::string()},
       {"10018", flag_text(cfg.contains<st::rep_showined_flag>())},
+      {kReportFields, lines_of(chosen)},
+      {kOfferedFields, lines_of(offered)},
   };
 }
 
@@ -71,14 +108,17 @@ void settrep_update(st::DbConfig& cfg, const gui::Fields& f) {
   cfg.replace(st::rep_rechead_val{field(f, "10013"), field(f, "10015")});
   cfg.replace(st::rep_recsep_val{field(f, "10017")});
   put_flag<st::rep_showined_flag>(cfg, f, "10018");
+  if (f.contains(kReportFields)) {
+    cfg.remove_all<st::repfield>();
+    for (const std::string& name : items_of(field(f, kReportFields))) cfg.add(st::repfield{name});
+  }
 }
 
 namespace {
 
 bool settings_dialog(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg, const char* name,
-                     const char* title, gui::Fields (*fields)(const st::DbConfig&),
-                     void (*update)(st::DbConfig&, const gui::Fields&)) {
-  auto answer = questions.custom({name, title, fields(cfg)});
+                     const char* title, gui::Fields fields, void (*update)(st::DbConfig&, const gui::Fields&)) {
+  auto answer = questions.custom({name, title, std::move(fields)});
   if (!answer) return false;
   update(cfg, *answer);
   save_cfg();
@@ -88,11 +128,13 @@ bool settings_dialog(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<v
 }  // namespace
 
 bool dlg_settimp(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg) {
-  return settings_dialog(questions, cfg, save_cfg, "settimp", "SettImp", settimp_fields, settimp_update);
+  return settings_dialog(questions, cfg, save_cfg, "settimp", "SettImp", settimp_fields(cfg), settimp_update);
 }
 
-bool dlg_settrep(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg) {
-  return settings_dialog(questions, cfg, save_cfg, "settrep", "SettRep", settrep_fields, settrep_update);
+bool dlg_settrep(gui::Questions& questions, st::DbConfig& cfg, const std::vector<std::string>& db_fields,
+                 FunctionRef<void()> save_cfg) {
+  return settings_dialog(questions, cfg, save_cfg, "settrep", "SettRep", settrep_fields(cfg, db_fields),
+                         settrep_update);
 }
 
 }  // namespace velmor::record_db
@@ -105,43 +147,129 @@ struct Item {
   gui::ControlKind kind;
   int id;
   const char* text;
-  int x, y, w, h;
 };
 
 using gui::ControlKind;
 
 constexpr Item kSettImp[] = {
-    {ControlKind::PushButton, 1, "OK", 187, 10, 40, 12},
-    {ControlKind::PushButton, 2, "Cancel", 187, 29, 40, 12},
-    {ControlKind::PushButton, 3, "Help", 187, 48, 40, 12},
-    {ControlKind::CheckBox, 10030, "Check doubles", 13, 10, 57, 9},
-    {ControlKind::CheckBox, 10031, "Output LOG", 13, 31, 50, 9},
-    {ControlKind::CheckBox, 10032, "Non stop", 13, 51, 50, 9},
-    {ControlKind::GroupBox, 10033, "Start of field name", 14, 65, 70, 27},
-    {ControlKind::EditLine, 10034, "", 20, 77, 11, 12},
-    {ControlKind::StaticText, 10036, "not:", 48, 79, 17, 10},
-    {ControlKind::EditLine, 10035, "", 68, 77, 11, 12},
-    {ControlKind::CheckBox, 10037, "Separate fields", 75, 10, 61, 10},
-    {ControlKind::CheckBox, 10038, "Value on the same line", 69, 30, 86, 10},
-    {ControlKind::CheckBox, 10039, "Empty line as field name", 68, 50, 93, 10},
-    {ControlKind::CheckBox, 10040, "Records in separate files", 91, 69, 94, 10},
-    {ControlKind::CheckBox, 10041, "Add text separator to text", 91, 84, 93, 10},
+    {ControlKind::PushButton, 1, "OK"},
+    {ControlKind::PushButton, 2, "Cancel"},
+    {ControlKind::PushButton, 3, "Help"},
+    {ControlKind::CheckBox, 10030, "Check doubles"},
+    {ControlKind::CheckBox, 10031, "Output LOG"},
+    {ControlKind::CheckBox, 10032, "Non stop"},
+    {ControlKind::GroupBox, 10033, "Start of field name"},
+    {ControlKind::EditLine, 10034, ""},
+    {ControlKind::StaticText, 10036, "not:"},
+    {ControlKind::EditLine, 10035, ""},
+    {ControlKind::CheckBox, 10037, "Separate fields"},
+    {ControlKind::CheckBox, 10038, "Value on the same line"},
+    {ControlKind::CheckBox, 10039, "Empty line as field name"},
+    {ControlKind::CheckBox, 10040, "Records in separate files"},
+    {ControlKind::CheckBox, 10041, "Add text separator to text"},
 };
 
+constexpr int kReportFieldsLabel = 10020;
+constexpr int kReportFieldsList = 10019;
+
 constexpr Item kSettRep[] = {
-    {ControlKind::PushButton, 1, "&OK", 205, 6, 40, 12},
-    {ControlKind::PushButton, 2, "&Cancel", 205, 20, 40, 12},
-    {ControlKind::PushButton, 3, "&Help", 205, 35, 40, 12},
-    {ControlKind::StaticText, 10010, "Separator of field names: ", 6, 3, 83, 10},
-    {ControlKind::EditLine, 10011, "", 92, 2, 48, 12},
-    {ControlKind::StaticText, 10012, "Record header: ", 6, 55, 51, 10},
-    {ControlKind::EditLine, 10013, "", 61, 54, 127, 12},
-    {ControlKind::StaticText, 10014, "N", 190, 55, 5, 10},
-    {ControlKind::EditLine, 10015, "", 197, 54, 48, 12},
-    {ControlKind::StaticText, 10016, "Record separator: ", 6, 69, 60, 10},
-    {ControlKind::EditLine, 10017, "", 69, 68, 48, 12},
-    {ControlKind::CheckBox, 10018, "Show in editor", 6, 125, 58, 10},
+    {ControlKind::PushButton, 1, "&OK"},
+    {ControlKind::PushButton, 2, "&Cancel"},
+    {ControlKind::PushButton, 3, "&Help"},
+    {ControlKind::StaticText, 10010, "Separator of field names: "},
+    {ControlKind::EditLine, 10011, ""},
+    {ControlKind::StaticText, 10012, "Record header: "},
+    {ControlKind::EditLine, 10013, ""},
+    {ControlKind::StaticText, 10014, "N"},
+    {ControlKind::EditLine, 10015, ""},
+    {ControlKind::StaticText, 10016, "Record separator: "},
+    {ControlKind::EditLine, 10017, ""},
+    {ControlKind::StaticText, kReportFieldsLabel, "Report fields (checked; drag to order):"},
+    {ControlKind::ListBox, kReportFieldsList, ""},
+    {ControlKind::CheckBox, 10018, "Show in editor"},
 };
+
+QWidget* widget(gui::Window& dlg, int id) {
+  gui::Control* c = dlg.control(id);
+  return c ? c->widget() : nullptr;
+}
+
+// OK, Cancel and Help one under another at the right, as the dialogs
+// always had them.
+QVBoxLayout* button_column(gui::Window& dlg) {
+  auto* col = new QVBoxLayout;
+  for (int id : {1, 2, 3}) col->addWidget(widget(dlg, id));
+  col->addStretch();
+  return col;
+}
+
+// The controls of SettImp laid out by their contents: the duplicate check
+// and the start of field names at the left, the other options beside them.
+void lay_out_settimp(gui::Window& dlg) {
+  auto* grid = new QGridLayout(dlg.client());
+  auto* left = new QVBoxLayout;
+  for (int id : {10030, 10031, 10032}) left->addWidget(widget(dlg, id));
+  auto* group = qobject_cast<QGroupBox*>(widget(dlg, 10033));
+  auto* start = new QHBoxLayout(group);
+  for (int id : {10034, 10036, 10035}) start->addWidget(widget(dlg, id));
+  for (int id : {10034, 10035}) {
+    // Room for two characters; the setting is one.
+    QWidget* e = widget(dlg, id);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
+  }
+  left->addWidget(group);
+  left->addStretch();
+  auto* right = new QVBoxLayout;
+  for (int id : {10037, 10038, 10039, 10040, 10041}) right->addWidget(widget(dlg, id));
+  right->addStretch();
+  grid->addLayout(left, 0, 0);
+  grid->addLayout(right, 0, 1);
+  grid->addLayout(button_column(dlg), 0, 2);
+}
+
+// SettRep: each text with its edit line, the record header's two parts
+// around "N", the report fields in their order, checked when chosen.
+void lay_out_settrep(gui::Window& dlg, const gui::CustomRequest& request) {
+  auto* grid = new QGridLayout(dlg.client());
+  grid->addWidget(widget(dlg, 10010), 0, 0);
+  grid->addWidget(widget(dlg, 10011), 0, 1, 1, 3);
+  grid->addWidget(widget(dlg, 10012), 1, 0);
+  grid->addWidget(widget(dlg, 10013), 1, 1);
+  grid->addWidget(widget(dlg, 10014), 1, 2);
+  grid->addWidget(widget(dlg, 10015), 1, 3);
+  grid->addWidget(widget(dlg, 10016), 2, 0);
+  grid->addWidget(widget(dlg, 10017), 2, 1, 1, 3);
+  grid->addWidget(widget(dlg, kReportFieldsLabel), 3, 0, 1, 4);
+  grid->addWidget(widget(dlg, kReportFieldsList), 4, 0, 1, 4);
+  grid->addWidget(widget(dlg, 10018), 5, 0, 1, 4);
+  grid->setColumnStretch(1, 3);
+  grid->setColumnStretch(3, 1);
+  grid->addLayout(button_column(dlg), 0, 4, 6, 1);
+
+  auto* list = qobject_cast<QListWidget*>(widget(dlg, kReportFieldsList));
+  const auto at = [&](const char* key) {
+    auto it = request.fields.find(key);
+    return it == request.fields.end() ? std::string() : it->second;
+  };
+  const std::vector<std::string> chosen = items_of(at(kReportFields));
+  for (const std::string& name : items_of(at(kOfferedFields))) {
+    auto* item = new QListWidgetItem(QString::fromStdString(name), list);
+    item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+    const bool on = std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  }
+  list->setDragDropMode(QAbstractItemView::InternalMove);
+  list->setMinimumHeight(list->fontMetrics().height() * 8);
+}
+
+// The checked report fields in the order the list shows them.
+std::string checked_fields(gui::Window& dlg) {
+  std::vector<std::string> out;
+  if (auto* list = qobject_cast<QListWidget*>(widget(dlg, kReportFieldsList)))
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->checkState() == Qt::Checked) out.push_back(list->item(i)->text().toStdString());
+  return lines_of(out);
+}
 
 }  // namespace
 
@@ -150,12 +278,10 @@ std::optional<gui::Fields> run_settings_dialog(gui::Gui& gui, const gui::CustomR
   std::span<const Item> items = imp ? std::span<const Item>(kSettImp) : std::span<const Item>(kSettRep);
   gui::DialogSpec desc;
   desc.title = request.title;
-  desc.rect = imp ? gui::fromDialogUnits(50, 40, 243, 153) : gui::fromDialogUnits(50, 40, 251, 139);
   for (const Item& it : items) {
     gui::ControlSpec c;
     c.kind = it.kind;
     c.id = it.id;
-    c.rect = gui::fromDialogUnits(it.x, it.y, it.w, it.h);
     c.text = it.text;
     if (it.id == 1) c.flags |= gui::kControlDefault;
     auto f = request.fields.find(std::to_string(it.id));
@@ -179,6 +305,10 @@ std::optional<gui::Fields> run_settings_dialog(gui::Gui& gui, const gui::CustomR
       else if (it.kind == ControlKind::EditLine)
         out[std::to_string(it.id)] = c->text();
     }
+    if (!imp) {
+      out[kReportFields] = checked_fields(dlg);
+      if (auto o = request.fields.find(kOfferedFields); o != request.fields.end()) out[kOfferedFields] = o->second;
+    }
     return out;
   };
   // "Check doubles" off greys "Output LOG" and "Non stop"; they keep their marks.
@@ -189,7 +319,13 @@ std::optional<gui::Fields> run_settings_dialog(gui::Gui& gui, const gui::CustomR
   };
   gui.runModal(desc, [&](gui::Window& dlg, const gui::Event& e) {
     if (e.kind == gui::EventKind::Create) {
-      // Both are enabled when the dialog opens, whatever "Check doubles" shows.
+      // Laid out by their contents, at any font; both options are enabled
+      // when the dialog opens, whatever "Check doubles" shows.
+      if (imp)
+        lay_out_settimp(dlg);
+      else
+        lay_out_settrep(dlg, request);
+      dlg.frame()->adjustSize();
       return false;
     }
     if (e.kind != gui::EventKind::Control) return false;

@@ -69,6 +69,7 @@ bool RecordStore::add_dics(const Term& rec, Ref ref) {
   add_str_todic("type", rec.args()[0].text(), true, ref);
   const Term& objs = rec.args()[1];
   if (!objs.is(TermKind::List) || objs.items().empty() || !objs.items()[0].is(TermKind::List)) return false;
+  if (!env_.cfg.contains<st::has_dic>()) return true;  // no field has a dictionary
   for (const Term& p : objs.items()[0].items()) {
     auto prop = read_pr(p);
     if (!prop) continue;

@@ -85,7 +85,31 @@ void FileImport::analn1(const std::string& line) {
     const std::size_t n = first_char_len(line);
     if (chk_fldname(std::string_view(line).substr(0, n)) && analn2(std::string_view(line).substr(n), line)) return;
   }
+  if (auto tag = tag_of(line)) {
+    // A tag that no rule names ends the field open before it, a multi-line
+    // one too: its line never joins the authors.
+    field_flag_.clear();
+    if (unnamed_tags_.insert(*tag).second)
+      note("the tag \"" + *tag + "\" names no field of the import settings; its lines are left out");
+  }
   analn(line);
+}
+
+std::optional<std::string> FileImport::tag_of(const std::string& line) const {
+  std::string_view rest = line;
+  if (fldnst_ && !fldnst_->empty()) {
+    const std::size_t n = first_char_len(rest);
+    if (!chk_fldname(rest.substr(0, n))) return std::nullopt;
+    rest.remove_prefix(n);
+  } else if (!fldnst_) {
+    return std::nullopt;
+  }
+  const auto token = first_token(rest);
+  if (!token) return std::nullopt;
+  // Where every line may name a field, only the tagged shape "TAG  - " does.
+  if (fldnst_->empty() && (token->first.data() != rest.data() || tag_separator(token->second) == token->second))
+    return std::nullopt;
+  return state::upper_lower_r(token->first);
 }
 
 std::optional<std::string> FileImport::unescaped(const std::string& line) const {
@@ -111,7 +135,18 @@ bool export_record_line(std::string_view line, const std::optional<std::string>&
 }  // namespace
 
 bool FileImport::export_line(const std::string& line) {
-  if (!export_field_) return false;
+  if (!export_field_) {
+    // Before the first entry: the record's type and mark.
+    if (line.starts_with(kExportTypeLine)) {
+      export_type_ = line.substr(kExportTypeLine.size());
+      return true;
+    }
+    if (line.starts_with(kExportMarkLine)) {
+      export_mark_ = line.substr(kExportMarkLine.size()) == "1";
+      return true;
+    }
+    return false;
+  }
   if (auto plain = unescaped(line)) {
     export_lines_.push_back(std::move(*plain));
     return true;
@@ -190,27 +225,24 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
     export_shape_ = export_record_line(line, fldnst_);
     return true;
   }
-  auto named = [&](auto kind) {
-    using K = decltype(kind);
-    return cfg_.contains<K>([&](const K& k) { return k.field_name == name; });
-  };
+  const bool cut = cutfields_.contains(name), skip = skipfields_.contains(name);
   if (export_shape_) {
     end_export_entry();
-    export_field_ = named(st::cutfield{}) || named(st::skipfield{}) ? std::string() : syn(name);
+    export_field_ = cut || skip ? std::string() : syn(name);
     return true;
   }
-  if (named(st::cutfield{})) {
+  if (cut) {
     field_flag_.clear();
     cut_flag_ = true;
     return true;
   }
-  if (named(st::skipfield{})) {
+  if (skip) {
     field_flag_.clear();
     return true;
   }
   if (sepflds_) {
     chk_ml_fld();
-    if (!named(st::impfield{})) return false;
+    if (!impfields_.contains(name)) return false;
   } else {
     field_flag_.clear();
   }
@@ -244,16 +276,29 @@ void FileImport::check_vsl(std::string_view after) {
   if (f == field_flag_.rend()) return;
   const std::string field = *f;
   std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
-  const bool multiline = is_multiline(field);
-  // A multi-line field named again (tagged formats repeat a tag for each
-  // author) gathers the new value after the ones before.
-  if (const std::string* present = value_of(field); multiline && present && !present->empty() && !value.empty())
-    value = *present + state::get_listsep(env_.main, cfg_) + " " + value;
-  const bool keep_open = value.empty() || multiline || (bibsource_ && field == "source");
-  replace_value(field, std::move(value));
+  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
+  // A field named again (tagged formats repeat a tag for each author, URL
+  // or keyword) gathers the new value after the ones before.
+  give_value(field, std::move(value));
   // A single-line field is complete with its value: a following empty or
   // unnamed line must not replace it.
   if (!keep_open) field_flag_.erase(std::next(f).base());
+}
+
+void FileImport::give_value(const std::string& field, std::string value) {
+  const std::string* present = filled_.contains(field) ? value_of(field) : nullptr;
+  if (!present || present->empty()) {
+    replace_value(field, std::move(value));
+    filled_.insert(field);
+    return;
+  }
+  if (value.empty()) return;
+  if (is_multiline(field) || is_list(field)) {
+    replace_value(field, *present + listsep_ + " " + value);
+    return;
+  }
+  note("the field \"" + field + "\" is given a second value; both values are kept");
+  rec_.values.push_back({field, std::move(value)});
 }
 
 void FileImport::analn(const std::string& line) {
@@ -262,7 +307,8 @@ void FileImport::analn(const std::string& line) {
     if (!is_multiline(f)) continue;
     const std::string* present = value_of(f);
     const std::string field = f;
-    replace_value(field, state::skipspa(present ? *present + state::get_listsep(env_.main, cfg_) + " " + line : line));
+    replace_value(field, state::skipspa(present ? *present + listsep_ + " " + line : line));
+    filled_.insert(field);
     return;
   }
   if (has_flag("text")) return add_to_text(line);
@@ -277,7 +323,7 @@ void FileImport::analn(const std::string& line) {
   if (!field_flag_.empty()) {
     const std::string field = field_flag_.front();
     field_flag_.erase(field_flag_.begin());
-    return replace_value(field, converted(field, trim_value(line)));
+    return give_value(field, converted(field, trim_value(line)));
   }
   if (sepflds_ && !footer1_.empty()) {
     const std::string field = footer1_.front();
@@ -287,9 +333,13 @@ void FileImport::analn(const std::string& line) {
   if (addtotxt_nonrcg_ && sepflds_) add_to_text(line);
 }
 
-bool FileImport::is_multiline(const std::string& field) const {
-  return cfg_.contains<st::prop_type>(
-      [&](const st::prop_type& p) { return p.field == field && p.type == "multiline"; });
+bool FileImport::is_multiline(const std::string& field) const { return multiline_.contains(field); }
+
+bool FileImport::is_list(const std::string& field) const { return lists_.contains(field); }
+
+std::string FileImport::syn(const std::string& name) const {
+  const auto it = synonyms_.find(name);
+  return it == synonyms_.end() ? name : it->second;
 }
 
 bool FileImport::has_flag(std::string_view field) const {
@@ -313,6 +363,7 @@ void FileImport::add_to_text(std::string_view line) {
 }
 
 std::string FileImport::converted(const std::string& field, std::string_view value) {
+  if (!date_fields_.contains(field)) return std::string(value);
   std::string warning;
   std::string out = conv_value(cfg_, field, value, &warning);
   if (!warning.empty()) warn(warning);

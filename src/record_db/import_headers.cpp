@@ -10,7 +10,10 @@ void FileImport::start_record() {
   export_shape_ = false;
   export_field_.reset();
   export_lines_.clear();
+  export_type_.reset();
+  export_mark_ = false;
   rec_.values.clear();
+  filled_.clear();
   field_flag_.clear();
   cut_flag_ = false;
   tmptxt_.clear();

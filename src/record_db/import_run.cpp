@@ -1,8 +1,10 @@
 // The import run: the Import command over its files, the loop over one
 // file's lines, the storing of each finished record and the end of a file.
+#include <algorithm>
+#include <fstream>
+
 #include "program_state/record_names.h"
 #include "program_state/text_utils.h"
-#include "platform_layer/core/text_file.h"
 #include "record_db/import_run.h"
 
 namespace velmor::record_db {
@@ -24,18 +26,22 @@ std::string plural(int n, const std::string& one, const std::string& many) {
 std::string ImportSummary::message() const {
   std::string m = plural(stored, "record", "records") + " imported from " + plural(files, "file", "files") + ".";
   if (duplicates) m += " " + plural(duplicates, "duplicate", "duplicates") + " skipped.";
+  if (not_text) m += " " + plural(not_text, "file is", "files are") + " not text and " + (not_text == 1 ? "was" : "were") + " not read.";
   if (errors) m += " " + plural(errors, "file", "files") + " ended early by an error.";
   if (warnings) m += " " + plural(warnings, "warning", "warnings") + ".";
-  if (broken) m += " Break stopped the import.";
-  if (duplicates || errors || warnings || broken) m += " See pexa.log.";
+  if (notes) m += " " + plural(notes, "note", "notes") + ".";
+  if (broken) m += " Break ended the import of " + plural(broken, "file", "files") + ".";
+  if (duplicates || not_text || errors || warnings || notes || broken) m += " See pexa.log.";
   return m;
 }
 
 namespace import_detail {
 
-FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, HtmlState& html)
+FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, HtmlState& html,
+                       std::set<std::string>& unnamed_tags)
     : env_(env),
       cfg_(env.cfg),
+      unnamed_tags_(unnamed_tags),
       file_name_(std::move(file_name)),
       in_(std::move(text)),
       reader_(env.cfg, env.html_symb, in_, html),
@@ -50,6 +56,30 @@ FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, 
           cfg_.contains<st::imp_addtotxt>([](const st::imp_addtotxt& a) { return a.text == "nonrcg"; })),
       bibsource_(cfg_.contains<st::prop_type>(
           [](const st::prop_type& p) { return p.field == "source" && p.type == "bib source"; })) {
+  env.field_syn.for_each<st::field_syn>([&](const st::field_syn& f) {
+    synonyms_.emplace(f.field_name, f.field);  // the first entry stays
+    return false;
+  });
+  auto gather = [&](auto kind, std::unordered_set<std::string>& names) {
+    using K = decltype(kind);
+    cfg_.for_each<K>([&](const K& k) {
+      names.insert(k.field_name);
+      return false;
+    });
+  };
+  gather(st::impfield{}, impfields_);
+  gather(st::skipfield{}, skipfields_);
+  gather(st::cutfield{}, cutfields_);
+  cfg_.for_each<st::prop_type>([&](const st::prop_type& p) {
+    if (p.type == "multiline") multiline_.insert(p.field);
+    if (p.type == "list") lists_.insert(p.field);
+    return false;
+  });
+  cfg_.for_each<st::conversion>([&](const st::conversion& c) {
+    if (c.to == "date") date_fields_.insert(c.from);
+    return false;
+  });
+  listsep_ = state::get_listsep(env.main, cfg_);
   if (auto f = cfg_.first<st::imp_fldnst_val>()) fldnst_ = f->text;
   if (auto f = cfg_.first<st::imp_fldnstn_val>()) fldnstn_ = f->text;
   // Records separated by empty lines: the file's start is a record start,
@@ -61,7 +91,10 @@ void FileImport::reset_file() {
   export_shape_ = false;
   export_field_.reset();
   export_lines_.clear();
+  export_type_.reset();
+  export_mark_ = false;
   rec_.clear();
+  filled_.clear();
   field_flag_.clear();
   tmptxt_.clear();
   cut_flag_ = false;
@@ -114,11 +147,43 @@ void FileImport::store_last_record() {
   if (!unchanged_since_start() && chk_html_endrec()) store_record();
 }
 
+void FileImport::fill_source() {
+  bool rules = false;
+  for (const Field& f : rec_.values)
+    if (f.name == "source" || f.name == "source1" || f.name == "source2") return;
+  std::vector<Field> made;
+  cfg_.for_each<st::source_part>([&](const st::source_part& p) {
+    rules = true;
+    // Every value of the field, a field given twice too.
+    std::string value;
+    for (const Field& f : rec_.values)
+      if (f.name == p.field && !f.value.empty()) value += (value.empty() ? "" : ", ") + f.value;
+    if (value.empty()) return false;
+    auto target = std::find_if(made.begin(), made.end(), [&](const Field& f) { return f.name == p.target; });
+    if (target == made.end()) {
+      made.push_back({p.target, p.prefix + value});
+    } else {
+      target->value += p.sep + p.prefix + value;
+    }
+    return false;
+  });
+  if (!rules) return;
+  for (const char* name : {"source1", "source2"})
+    for (Field& f : made)
+      if (f.name == name) rec_.values.push_back(std::move(f));
+}
+
 void FileImport::store_record() {
+  fill_source();
   rec_.obj = tmptxt_;
-  rec_.type = "text";
-  if (env_.store.add_rec()) {
+  rec_.type = export_type_.value_or("text");
+  if (const std::optional<Ref> ref = env_.store.add_rec()) {
     ++counts_.stored;
+    if (export_mark_) {
+      env_.main.replace(st::current_ref{ref->value()});
+      rec_.mark = "0";
+      env_.store.key_react(Key::space());
+    }
     if (env_.progress && counts_.stored % kProgressEvery == 0)
       env_.progress("Importing " + file_name_ + ": " + std::to_string(counts_.stored) + " records");
   } else {
@@ -131,7 +196,38 @@ void FileImport::warn(const std::string& message) {
   env_.store.write_log(file_name_ + ", line " + std::to_string(in_.line()) + ": " + message);
 }
 
+void FileImport::note(const std::string& message) {
+  ++counts_.notes;
+  env_.store.write_log(file_name_ + ", line " + std::to_string(in_.line()) + ": " + message);
+}
+
 }  // namespace import_detail
+
+namespace {
+
+// The bytes of an import file; nullopt, with the reason logged, when it
+// cannot be read.
+std::optional<std::string> read_bytes(RecordStore& store, const std::string& file) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    store.write_log(file + ": the file does not exist");
+    return std::nullopt;
+  }
+  if (std::filesystem::is_directory(status)) {
+    store.write_log(file + ": a folder, not a file");
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    store.write_log(file + ": the file cannot be read");
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
 
 ImportSummary import_files(ImportEnv& env, const std::vector<std::string>& files,
                            const std::filesystem::path& log_file) {
@@ -161,29 +257,41 @@ ImportSummary import_files(ImportEnv& env, const std::vector<std::string>& files
   store.set_log_all_duplicates(true);
 
   HtmlState html;  // the page colour is kept from file to file
+  std::set<std::string> unnamed_tags;
   for (const std::string& file : files) {
     if (env.progress) env.progress("Importing " + file);
-    std::optional<std::string> text;
-    try {
-      text = core::read_text_file(file);
-      if (!text) store.write_log(file + ": the file does not exist");
-    } catch (const core::FileError& e) {
-      store.write_log(e.what());
-    }
-    if (!text) {
+    std::optional<std::string> bytes = read_bytes(store, file);
+    if (!bytes) {
       ++sum.errors;
       continue;
     }
+    import_detail::ImportText input = import_detail::decode_import_text(*bytes);
+    bytes.reset();
+    if (!input.text_file) {
+      store.write_log(file + ": not a text file; nothing was imported from it");
+      ++sum.not_text;
+      continue;
+    }
+    if (input.encoding != "UTF-8") {
+      store.write_log(file + ": not UTF-8; read as " + input.encoding);
+      ++sum.notes;
+    }
+    for (std::size_t line : input.invalid_lines) {
+      store.write_log(file + ", line " + std::to_string(line) +
+                      ": a byte that begins no UTF-8 character, read as U+FFFD");
+      ++sum.warnings;
+    }
     ++sum.files;
-    FileImport one(env, file, std::move(*text), html);
+    FileImport one(env, file, std::move(input.text), html, unnamed_tags);
     std::optional<std::string> problem;
-    // One transaction a file; an error inside ends the file but keeps the
-    // records stored before it.
+    bool broken = false;
+    // One transaction a file; an error inside, and Break in the duplicate
+    // question, end the file but keep the records stored before it.
     store.atomically([&] {
       try {
         one.run();
       } catch (const core::RuntimeError& e) {
-        if (e.is_break()) sum.broken = true;
+        if (e.is_break()) broken = true;
         else problem = e.what();
       } catch (const std::exception& e) {
         problem = e.what();
@@ -193,15 +301,18 @@ ImportSummary import_files(ImportEnv& env, const std::vector<std::string>& files
     sum.stored += c.stored;
     sum.duplicates += c.duplicates;
     sum.warnings += c.warnings;
+    sum.notes += c.notes;
     const std::string where = file + ", line " + std::to_string(one.line()) + ": ";
     if (problem) {
       ++sum.errors;
       store.write_log(where + *problem + "; the rest of the file was not imported");
     }
-    if (sum.broken) store.write_log(where + "Break: the import was stopped");
+    if (broken) {
+      ++sum.broken;
+      store.write_log(where + "Break: the rest of the file was not imported");
+    }
     store.write_log(file + ": " + plural(c.stored, "record", "records") + " stored, " +
                     plural(c.duplicates, "duplicate", "duplicates") + " skipped");
-    if (sum.broken) break;
   }
   return sum;
 }

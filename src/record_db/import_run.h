@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,26 @@ namespace velmor::record_db::import_detail {
 
 // The code of an import error that ends the import of one file.
 inline constexpr int kImportError = 1200;
+
+// An import file's bytes made ready for the import.
+struct ImportText {
+  // False for a file that is not text (a NUL byte, or control codes
+  // throughout): it is not read.
+  bool text_file = false;
+  std::string text;      // UTF-8, line ends LF
+  std::string encoding;  // "UTF-8", "Windows-1251" or "Latin-1 (ISO 8859-1)"
+  // UTF-8: the lines (1-based) with a byte that begins no character, which
+  // is read as U+FFFD.
+  std::vector<std::size_t> invalid_lines;
+};
+
+// Judges the encoding from the whole file: UTF-8 when it holds at least as
+// many well-formed multi-byte sequences as bytes that form none (or begins
+// with the byte-order mark, which is dropped), else an 8-bit file, read as
+// Windows-1251 when its bytes above 0x7F stand mostly in runs (Cyrillic
+// words) and as Latin-1 when they stand mostly alone among ASCII letters.
+// Line ends CR LF and CR become LF.
+ImportText decode_import_text(std::string_view bytes);
 
 // One import file's text (decoded: UTF-8, line ends LF), read physical line
 // by physical line. A position can be taken and set again.
@@ -116,9 +139,13 @@ class FileImport {
     int stored = 0;
     int duplicates = 0;
     int warnings = 0;
+    int notes = 0;  // logged lines that lose nothing: a tag left out, a field given again
   };
 
-  FileImport(ImportEnv& env, std::string file_name, std::string text, HtmlState& html);
+  // `unnamed_tags` gathers, over the files of one Import command, the tags
+  // that no rule names, so that each is logged once.
+  FileImport(ImportEnv& env, std::string file_name, std::string text, HtmlState& html,
+             std::set<std::string>& unnamed_tags);
 
   // Reads every line of the file (imp_data1). Errors pass on to the caller,
   // who logs them; counts() holds what was stored until then.
@@ -133,6 +160,10 @@ class FileImport {
   bool imp_end();
   void store_last_record();
   void warn(const std::string& message);
+  void note(const std::string& message);
+  // source1 and source2 made by the source_part rules from the record's
+  // fields, when the file gave neither.
+  void fill_source();
 
   // ---- record starts and headers (import_headers.cpp) ----
   void start_record();
@@ -160,12 +191,24 @@ class FileImport {
   bool chk_fldname(std::string_view c) const;
   void chk_ml_fld();
   bool is_multiline(const std::string& field) const;
+  bool is_list(const std::string& field) const;
   bool has_flag(std::string_view field) const;
   void replace_value(const std::string& field, std::string value);
+  // A value of the file for `field`. A field that the file gave a value
+  // before in this record gathers the new one after it (multi-line and list
+  // fields, joined by the list separator and a blank) or keeps both as two
+  // fields of the name (any other, logged); an empty value leaves it as it
+  // is. Otherwise the value replaces the field's (a constant's) value.
+  void give_value(const std::string& field, std::string value);
+  // The tag of a line that has the form of a field-name line (it begins
+  // with the start of field names, or reads "TAG  - value" where every line
+  // is a candidate name), lower-cased; nullopt for any other line.
+  std::optional<std::string> tag_of(const std::string& line) const;
   const std::string* value_of(std::string_view field) const;
   void add_to_text(std::string_view line);
   std::string converted(const std::string& field, std::string_view value);
-  std::string syn(std::string_view name) const { return get_field_syn(env_.field_syn, name); }
+  // The thesaurus' field of a file's field name (get_field_syn).
+  std::string syn(const std::string& name) const;
   // A value line that the export escaped ("\#..." or "\\..."), without its
   // escape; nullopt for any other line.
   std::optional<std::string> unescaped(const std::string& line) const;
@@ -176,6 +219,7 @@ class FileImport {
 
   ImportEnv& env_;
   const st::DbConfig& cfg_;
+  std::set<std::string>& unnamed_tags_;
   std::string file_name_;
   ImportInput in_;
   LineReader reader_;
@@ -194,6 +238,8 @@ class FileImport {
   bool cut_flag_ = false;
   std::deque<std::string> footer1_;
   std::string tmptxt_;
+  // The fields of the record that the file gave a value.
+  std::set<std::string> filled_;
   // Multi-field parsing: the pending mf rules of the line being split.
   struct MfRule {
     std::string prefix;
@@ -202,14 +248,20 @@ class FileImport {
   int mf_n_ = 0;
   std::deque<MfRule> mf_a_;
 
-  // Rules read once for the file.
+  // Rules read once for the file: a file reads every rule for every line.
   bool sepflds_, vsl_, emplin_, sepfilrec_, addtxtsep_, addtotxt_cut_, addtotxt_nonrcg_, bibsource_;
+  std::unordered_map<std::string, std::string> synonyms_;  // the first entry of each name
+  std::unordered_set<std::string> impfields_, skipfields_, cutfields_, multiline_, lists_, date_fields_;
+  std::string listsep_;
   bool implicit_first_record_;
   // The record began with the export's "#record: ~<reference>" line: each
   // entry's value is every line up to the next name line, as written.
   bool export_shape_ = false;
   std::optional<std::string> export_field_;
   std::vector<std::string> export_lines_;
+  // The type and mark the export gave the record.
+  std::optional<std::string> export_type_;
+  bool export_mark_ = false;
   std::optional<std::string> fldnst_, fldnstn_;
   Counts counts_;
 };

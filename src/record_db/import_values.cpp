@@ -13,6 +13,19 @@ std::string make_imp_mask(const st::DbConfig& cfg) {
   return html ? "*.htm" : "*.txt";
 }
 
+gui::FileRequest make_imp_request(const st::DbConfig& cfg) {
+  gui::FileRequest req;
+  req.initial_name = make_imp_mask(cfg);
+  const gui::FileFilter html{"HTML files", "*.htm;*.html"};
+  if (req.initial_name == "*.htm") req.filters.push_back(html);
+  req.filters.push_back({"Text files", "*.txt"});
+  req.filters.push_back({"RIS files", "*.ris"});
+  req.filters.push_back({"EndNote files", "*.enw"});
+  if (req.initial_name != "*.htm") req.filters.push_back(html);
+  req.filters.push_back({"All files", "*.*"});
+  return req;
+}
+
 facts::ConsultResult read_field_syn(const st::MainFacts& main, st::FieldSynonyms& syn) {
   return syn.consult(state::get_pnthr_name(main));
 }

@@ -3,6 +3,7 @@
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
+#include "program_state/text_utils.h"
 #include "platform_layer/core/text_case.h"
 #include "platform_layer/extdb/term_codec.h"
 #include "record_db/record_db.h"
@@ -49,21 +50,28 @@ CompiledTemplate RecordStore::compile(const Term& templ) const {
   const Term& objs = templ.args()[1];
   if (!objs.is(TermKind::List) || objs.items().size() != 1 || !objs.items()[0].is(TermKind::List)) return c;
   c.type = core::to_lower(templ.args()[0].text());
+  if (auto sep = env_.cfg.first<st::listsep>(); sep && !sep->sep.empty()) c.listsep = sep->sep;
   for (const Term& t : objs.items()[0].items()) {
     auto tp = read_pr(t);
     if (!tp) return c;
     CompiledTemplate::Test test;
     test.name = core::to_lower(tp->name);
-    if (const std::string* pattern = tp->type == "string" ? text_of(tp->value) : nullptr) {
+    if (const std::string* pattern = text_of(tp->value); pattern && tp->type == "multiline") {
+      // A multi-line field is matched line by line, as a list is: the
+      // template's lines (or items) each match one line of the value.
+      test.list = true;
+      for (std::string& i : state::str_strlist(core::to_lower(*pattern), c.listsep)) test.items.push_back(std::move(i));
+      test.any = test.items.empty();
+    } else if (pattern) {
       test.pattern = core::to_lower(*pattern);
       test.any = test.pattern.empty();
-      if (std::string param; interval_applies(test.name, param)) test.interval = param;
-    } else if (auto items = tp->type == "list" ? strings_of(tp->value) : std::nullopt) {
+      if (std::string param; interval_applies(test.name, param)) test.interval = make_interval(param, test.pattern);
+    } else if (auto items = strings_of(tp->value)) {
       test.list = true;
       for (const std::string& i : *items) test.items.push_back(core::to_lower(i));
       test.any = test.items.empty();
     } else {
-      return c;  // a property of another type matches no record
+      return c;  // a value of another form matches no record
     }
     c.tests.push_back(std::move(test));
   }
@@ -102,19 +110,38 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
     if (!compare_lowered(templ.type, scratch_)) return false;
   }
   for (const CompiledTemplate::Test& t : templ.tests) {
-    const std::string_view wanted_type = t.list ? "list" : "string";
-    const auto wanted_value = t.list ? RecordView::Prop::items : RecordView::Prop::text;
     bool ok = t.any;
     for (std::size_t i = 0; !ok && i < rec.props.size(); ++i) {
       const RecordView::Prop& p = rec.props[i];
       const std::string_view name = names ? std::string_view((*names)[i].first) : p.name;
-      const std::string_view type = names ? std::string_view((*names)[i].second) : p.type;
-      if (type != wanted_type || p.value != wanted_value || !equal_lowered(name, t.name, scratch_)) continue;
-      if (t.list) {
-        ok = compare_strlist_lowered(t.items, std::span(rec.items).subspan(p.first_item, p.count), scratch_);
-      } else {
+      if (p.value == RecordView::Prop::other || !equal_lowered(name, t.name, scratch_)) continue;
+      // The field is tested by the form of its value: the items of a list,
+      // the lines of a multi-line text, or the whole text.
+      std::span<const std::string_view> items;
+      if (p.value == RecordView::Prop::items) {
+        items = std::span(rec.items).subspan(p.first_item, p.count);
+      } else if (t.list) {
         lower_into(scratch_, p.str);
-        ok = compare1_lowered(t.interval, t.pattern, scratch_);
+        lines_.clear();
+        for (std::string_view rest = scratch_;;) {
+          const std::size_t cut = std::min(rest.find(templ.listsep), rest.find('\n'));
+          lines_.push_back(rest.substr(0, cut));
+          if (cut == std::string_view::npos) break;
+          rest.remove_prefix(cut + (rest[cut] == '\n' ? 1 : templ.listsep.size()));
+        }
+        for (std::string_view& l : lines_) {
+          while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+          while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+        }
+        items = lines_;
+      }
+      if (t.list) {
+        ok = compare_strlist_lowered(t.items, items, scratch2_);
+      } else if (p.value == RecordView::Prop::text) {
+        lower_into(scratch_, p.str);
+        ok = t.interval ? in_interval(*t.interval, scratch_) : compare_lowered(t.pattern, scratch_);
+      } else {
+        ok = compare_strlist_lowered(std::span(&t.pattern, 1), items, scratch2_);
       }
     }
     if (!ok) return false;
@@ -126,17 +153,18 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
 void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched) {
   auto& m = env_.main;
   const CompiledTemplate templ = compile(templ_term);
-  std::optional<Ref> last;
+  std::optional<Ref> last, last_match;
   bib().chain_encoded("general", [&](Ref r, std::string_view bytes) {
     last = r;
     if (templ_m(templ, bytes)) {
-      m.replace(st::prev_search_ref{r.value()});
+      last_match = r;
       matched(r);
     }
     return false;
   });
   // Where the steps would have left the search: on the last record, at the
-  // end of the chain.
+  // end of the chain, the last match noted.
+  if (last_match) m.replace(st::prev_search_ref{last_match->value()});
   env_.search_flags.replace(st::next_flag{});
   if (last) m.replace(st::current_ref{last->value()});
   m.replace(st::end_flag{});
@@ -209,6 +237,11 @@ bool RecordStore::check_next(const CompiledTemplate& templ, Ref ref, std::string
       return accept(*r);
     }
   }
+  return ran_off_chain();
+}
+
+bool RecordStore::ran_off_chain() {
+  auto& m = env_.main;
   if (state::chk_mode(m, "export") || state::chk_mode(m, "mark") || state::chk_mode(m, "pexa")) {
     m.replace(st::end_flag{});
     return true;
@@ -226,11 +259,45 @@ bool RecordStore::check_next(const CompiledTemplate& templ, Ref ref, std::string
 std::optional<Ref> RecordStore::templ_s(const Term& templ_term, std::string_view dir) {
   // The template is made ready once for all the steps of the walk.
   const CompiledTemplate templ = compile(templ_term);
-  env_.main.remove_all<st::end_flag>();
-  for (;;) {
-    auto cur = env_.main.first<st::current_ref>();
+  auto& m = env_.main;
+  m.remove_all<st::end_flag>();
+  if (dir == "down" && !m.contains<st::del_flag>()) {
+    // The steps down as one walk of the chain, each record tested as it
+    // lies in the file: where check_next's steps would stop, it stops.
+    auto cur = m.first<st::current_ref>();
     if (!cur) return std::nullopt;
-    if (check_next(templ, Ref(cur->ref), dir)) return Ref(env_.main.first<st::current_ref>()->ref);
+    const Ref at(cur->ref);
+    if (!env_.search_flags.contains<st::next_flag>()) {
+      env_.search_flags.add(st::next_flag{});
+      if (test(templ, at)) {
+        m.replace(st::prev_search_ref{at.value()});
+        return at;
+      }
+    }
+    std::optional<Ref> found, last;
+    try {
+      bib().chain_encoded_after(at, [&](Ref r, std::string_view bytes) {
+        last = r;
+        if (!templ_m(templ, bytes)) return false;
+        found = r;
+        return true;
+      });
+    } catch (const extdb::RefError&) {
+      // The record the walk stood on is gone: it ends there.
+    }
+    if (found) {
+      m.replace(st::current_ref{found->value()});
+      m.replace(st::prev_search_ref{found->value()});
+      return found;
+    }
+    if (last) m.replace(st::current_ref{last->value()});
+    ran_off_chain();
+    return Ref(m.first<st::current_ref>()->ref);
+  }
+  for (;;) {
+    auto cur = m.first<st::current_ref>();
+    if (!cur) return std::nullopt;
+    if (check_next(templ, Ref(cur->ref), dir)) return Ref(m.first<st::current_ref>()->ref);
   }
 }
 

@@ -58,10 +58,12 @@ struct Key {
 // What the template OK of a search leaves for the dialogs.
 enum class SearchResult {
   found,       // the match is the current record; the database stays open
-  not_found,   // nothing matched: a beep, the database closed, the template back
-  no_records,  // the database holds no record; it is closed
+  // Nothing matched; the database is closed. A search beeps and has the
+  // template back in the current record; an export wrote no file.
+  not_found,
+  no_records,  // the database holds no record; it is closed (an export asked for no file)
   cancelled,   // export: no file chosen or the file refused
-  done,        // mark and export: the run visited every record; closed
+  done,        // mark and export: the run marked or wrote the matches; closed
 };
 
 class RecordStore {
@@ -133,6 +135,14 @@ class RecordStore {
   // that cannot be decoded gives the empty record; the second sets
   // current.unreadable.
   void read_value(Ref ref);
+  // Loads a marked record (one that tree "sorting" names) as read_value
+  // does, whatever the deletion state of a browse: the record as it is
+  // stored, with the mark "1". The reports read the marked records so.
+  void read_marked(Ref ref);
+  // The names of the fields the stored records hold, each once, in the
+  // order first met. Opens the database for the walk; none without a
+  // database file.
+  std::vector<std::string> field_names();
   // Sets the current record's mark from the tree "selection".
   void read_mark(Ref ref);
   // The property type of a field: the first prop_type of its lower-cased
@@ -251,6 +261,15 @@ class RecordStore {
  private:
   // A stored record of either layout; nullopt for any other term.
   std::optional<DecodedRecord> decode(const Term& rec);
+  // The record stored at `ref` into the current record, its mark not read;
+  // false, with the empty record and current.unreadable, when it cannot be
+  // read.
+  bool read_stored(Ref ref);
+  // The current record's values, type and object := those of a stored
+  // record (its mark is not read); false when it cannot be read back.
+  // Raises extdb::RefError for a layout-2 record whose name list is gone.
+  bool load(const RecordView& v);
+  bool load(const std::optional<DecodedRecord>& d);
   CompiledTemplate compile(const Term& templ) const;
   bool templ_m(const CompiledTemplate& templ, const Term& rec);
   // The test of a record's encoded bytes: read in place, else decoded.
@@ -258,6 +277,9 @@ class RecordStore {
   // The one template test, of a record read into `rec`.
   bool templ_m(const CompiledTemplate& templ, const RecordView& rec);
   bool check_next(const CompiledTemplate& templ, Ref ref, std::string_view dir);
+  // A search step that found no record further: end_flag, or back to the
+  // last match with a beep, as the mode has it. True.
+  bool ran_off_chain();
   // The cached field-name list at `ref`; raises extdb::RefError.
   const NameList& names_ref(Ref ref);
   // A mark or export run: every record from the first, in chain order, in
@@ -282,7 +304,9 @@ class RecordStore {
   std::unique_ptr<core::FileSink> log_;
   // Reused during a search: a record's text lower-cased, the record read,
   // a stored record's bytes.
-  std::string scratch_;
+  std::string scratch_, scratch2_;
+  // The lines of a multi-line value a template tests, views of scratch_.
+  std::vector<std::string_view> lines_;
   RecordView view_;
   std::string bytes_;
   bool log_all_duplicates_ = false;

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QtCore/QEvent>
 #include <QtCore/qnamespace.h>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 
 #include "platform_layer/core/text_file.h"
 #include "platform_layer/gui/progress.h"
@@ -38,7 +41,63 @@ gui::ControlSpec button(int id, const char* text, int x, int y, int w, unsigned 
 // A dialog's resource rectangle (dialog units) in pixels.
 gui::Rect resource_rect(int width_du, int height_du) { return gui::fromDialogUnits(50, 200, width_du, height_du); }
 
+// Escape typed to a record dialog is its Cancel.
+bool escape_cancels(gui::Window& dlg, const gui::Event& e) {
+  if (e.kind != gui::EventKind::Key || e.key != Qt::Key_Escape || e.shift != 0) return false;
+  if (gui::Control* cancel = dlg.control(2)) cancel->click();
+  return true;
+}
+
 }  // namespace
+
+// Calls `got_focus` whenever the widget it watches gets the keyboard focus.
+class RecordDialogs::FocusWatch final : public QObject {
+ public:
+  explicit FocusWatch(std::function<void()> got_focus) : got_focus_(std::move(got_focus)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) got_focus_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> got_focus_;
+};
+
+void RecordDialogs::watch_type_field(gui::Window& dlg) {
+  gui::Control* type = dlg.control(kTypeEdit);
+  if (!type) return;
+  // The focus in the Type field makes "type" the Dictionary's field.
+  auto* watch = new FocusWatch([this] { env_.main.replace(st::curr_field{"type"}); });
+  watch->setParent(type->widget());
+  type->widget()->installEventFilter(watch);
+  // "&Type" names the field it stands before: Alt+T goes there.
+  if (gui::Control* label = dlg.control(kTypeLabel))
+    if (auto* l = qobject_cast<QLabel*>(label->widget())) {
+      l->setBuddy(type->widget());
+      l->setMinimumWidth(l->sizeHint().width());
+    }
+}
+
+void RecordDialogs::follow_description_caret(gui::Window& ed) {
+  // The field under the caret of the description editor is the
+  // Dictionary's field while the editor has the focus.
+  QPlainTextEdit* w = ed.editor()->widget();
+  const gui::WindowId id = ed.id();
+  auto to_field = [this, id] {
+    gui::Window* e = find(id);
+    if (!e || e->destroyed() || !e->editor()) return;
+    if (auto field = field_at(e->editor()->text(), e->editor()->caret()))
+      env_.main.replace(st::curr_field{*field});
+    else
+      env_.main.remove_all<st::curr_field>();
+  };
+  auto* watch = new FocusWatch(to_field);
+  watch->setParent(w);
+  w->installEventFilter(watch);
+  QObject::connect(w, &QPlainTextEdit::cursorPositionChanged, watch, [w, to_field] {
+    if (w->hasFocus()) to_field();
+  });
+}
 
 // The record's windows of these dialogs: the Description editor and the
 // object window, an editor with the object's text for every object kind.
@@ -140,12 +199,18 @@ void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& area
     return true;  // the key is taken whatever the link or the dictionary gives
   });
   description_ = ed.id();
+  // The dialogue's views find the record's windows where they look for
+  // them; the windows that held the facts get them back at the close.
+  hold(txt_before_, true, description_);
+  env_.main.replace(st::txt_flag{description_});
   CurrentRecord copy = env_.store.current;  // get_descr consumes the values
   ed.editor()->setText(get_descr(copy));
+  follow_description_caret(ed);
 }
 
 void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   object_area_ = area;
+  hold(obj_before_, false, object_);
   if (env_.open_graphics && env_.store.get_objtype() == "graphics") {
     read_chart();
     object_ = env_.open_graphics(win);
@@ -159,6 +224,7 @@ void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   layout.closable = false;
   gui::Window& w = win.createChild(layout, [](gui::Window&, const gui::Event&) { return false; });
   object_ = w.id();
+  env_.main.replace(st::obj_flag{object_});
   read_chart();
   w.editor()->setText(env_.store.current.get_obj());
 }
@@ -181,14 +247,50 @@ void RecordDialogs::read_chart() {
   st::put_graph(*env_.chart, *env_.store.current.obj);
 }
 
+std::optional<gui::WindowId> RecordDialogs::flag_window(bool text) const {
+  if (text) {
+    if (auto f = env_.main.first<st::txt_flag>()) return f->win;
+  } else if (auto f = env_.main.first<st::obj_flag>()) {
+    return f->win;
+  }
+  return std::nullopt;
+}
+
+void RecordDialogs::hold(std::optional<gui::WindowId>& before, bool text, gui::WindowId ours) {
+  const auto now = flag_window(text);
+  if (now && *now != ours && !before) before = *now;
+}
+
+void RecordDialogs::give_back(std::optional<gui::WindowId>& before, gui::WindowId ours, bool text) {
+  auto& m = env_.main;
+  if (ours != 0 && flag_window(text) == ours) {
+    if (text)
+      m.remove_all<st::txt_flag>();
+    else
+      m.remove_all<st::obj_flag>();
+  }
+  gui::Window* earlier = before ? find(*before) : nullptr;
+  if (earlier && !earlier->destroyed() && !flag_window(text)) {
+    if (text)
+      m.replace(st::txt_flag{*before});
+    else
+      m.replace(st::obj_flag{*before});
+  }
+  before.reset();
+}
+
 void RecordDialogs::close_description() {
+  const gui::WindowId ours = description_;
   if (gui::Window* ed = description()) ed->destroy();
   description_ = 0;
+  give_back(txt_before_, ours, true);
 }
 
 void RecordDialogs::close_object() {
+  const gui::WindowId ours = object_;
   if (gui::Window* w = object_window()) w->destroy();
   object_ = 0;
+  give_back(obj_before_, ours, false);
 }
 
 void RecordDialogs::toggle_companions(gui::MainWindow& win, gui::Window& dlg) {
@@ -281,6 +383,7 @@ void RecordDialogs::open_template(gui::MainWindow& win) {
   template_ = dlg.id();
   place(win, dlg);
   dlg.control(kTypeEdit)->setText(env_.store.current.get_type());
+  watch_type_field(dlg);
   open_companions(win, dlg, false);
   dlg.setFocus();
 }
@@ -292,6 +395,12 @@ bool RecordDialogs::template_eh(gui::MainWindow& win, gui::Window& dlg, const gu
       template_ = 0;
       if (!template_ok_ || closing_) env_.store.close_db();
       return true;
+    case gui::EventKind::Close:
+      // The close box: as Cancel, but the templates are not saved.
+      if (!win.destroyed()) win.setState(gui::WindowState::Restored);
+      return false;
+    case gui::EventKind::Key:
+      return escape_cancels(dlg, e);
     case gui::EventKind::Control:
       if (e.id == 1) {
         read_screen(dlg, ReadMode::current);
@@ -335,21 +444,31 @@ void RecordDialogs::template_ok(gui::MainWindow& win) {
     env_.store.close_db();
     return;
   }
+  const bool search = state::chk_mode(env_.main, "edit_search");
+  gui::Questions& q = win.gui().questions();
   switch (*result) {
     case SearchResult::found:
       open_browse(win);
       return;
     case SearchResult::not_found:
-      // Nothing matched: the template is offered again.
-      open_template(win);
+      // Nothing matched: a search offers the template again.
+      if (search) return open_template(win);
+      if (state::chk_mode(env_.main, "mark"))
+        q.note("Mark selected records", "No record matches the template; no record was marked.");
+      else
+        q.note("Export", "No record matches the template; nothing was exported.");
       return;
-    case SearchResult::no_records:
-      // A search of an empty database ends here; Search/Edit maximised the
-      // main window for the Browse dialog.
-      if (state::chk_mode(env_.main, "edit_search")) win.setState(gui::WindowState::Restored);
+    case SearchResult::no_records: {
+      // Search/Edit maximised the main window for the Browse dialog.
+      if (search) win.setState(gui::WindowState::Restored);
+      const auto db = env_.main.first<st::db_name>();
+      q.note("Template", "The record database " +
+                             (db ? std::filesystem::path(db->file).filename().string() : std::string()) +
+                             " holds no records.");
       return;
+    }
     default:
-      return;  // marked, exported, cancelled or empty: the database is closed
+      return;  // marked, exported or cancelled: the database is closed
   }
 }
 
@@ -381,6 +500,7 @@ void RecordDialogs::open_browse(gui::MainWindow& win) {
       win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return browse_eh(win, d, e); });
   browse_ = dlg.id();
   place(win, dlg);
+  watch_type_field(dlg);
   open_companions(win, dlg, true);
   update_screen(dlg);
   dlg.setFocus();
@@ -409,6 +529,8 @@ bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui:
       s.restore_templ();
       if (!closing_ && !win.destroyed()) open_template(win);
       return true;
+    case gui::EventKind::Key:
+      return escape_cancels(dlg, e);
     case gui::EventKind::Control:
       switch (e.id) {
         case 1:
@@ -486,6 +608,7 @@ void RecordDialogs::open_add(gui::MainWindow& win) {
       win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return add_eh(win, d, e); });
   add_ = dlg.id();
   dlg.control(kTypeEdit)->setText(s.current.get_type());
+  watch_type_field(dlg);
   place(win, dlg);
   // The open Add dialog is remembered as "add" with its client rectangle.
   state::replace_rect(env_.screen, state::RectKind::Normal, "add", dlg.id(), state::to_rct(dlg.clientRect()));
@@ -580,6 +703,8 @@ bool RecordDialogs::add_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Ev
       s.close_log();
       if (!win.destroyed()) win.setState(gui::WindowState::Restored);
       return true;
+    case gui::EventKind::Key:
+      return escape_cancels(dlg, e);
     case gui::EventKind::Control:
       switch (e.id) {
         case 1:

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform_layer/gui/gui.h"
 #include "program_state/chart.h"
@@ -116,6 +117,16 @@ class RecordDialogs {
   void read_chart();
   void close_description();
   void close_object();
+  // txt_flag (`text`) or obj_flag: the window it names, if any.
+  std::optional<gui::WindowId> flag_window(bool text) const;
+  // Before one of ours takes the fact: the window that holds it, kept in
+  // `before` (once) to be given the fact back by give_back when ours closes.
+  void hold(std::optional<gui::WindowId>& before, bool text, gui::WindowId ours);
+  void give_back(std::optional<gui::WindowId>& before, gui::WindowId ours, bool text);
+  // The focus rule: the Type field's focus makes "type" the Dictionary's
+  // field, the description editor's the field under its caret.
+  void watch_type_field(gui::Window& dlg);
+  void follow_description_caret(gui::Window& ed);
   // The current record's values := the items of a description text.
   void parse_descr_into_current(const std::string& text);
   // The Text button: both windows open closes both, else both are opened.
@@ -147,6 +158,9 @@ class RecordDialogs {
   gui::Gui* gui_ = nullptr;
   gui::MainWindow* win_ = nullptr;
   gui::WindowId template_ = 0, browse_ = 0, add_ = 0, description_ = 0, object_ = 0;
+  // The windows that named txt_flag and obj_flag before ours.
+  std::optional<gui::WindowId> txt_before_, obj_before_;
+  class FocusWatch;
   // Where the object editor was placed last.
   gui::Rect object_area_;
   // The companion windows as the record screen sees them.

@@ -1,6 +1,8 @@
 // The stored record term in its two layouts (r and r2), its property lists,
 // the shared field-name lists of chain "templates", and loading a stored
 // record into the current record.
+#include <algorithm>
+
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
@@ -15,8 +17,13 @@ namespace velmor::record_db {
 using facts::TermKind;
 
 std::string RecordStore::get_prop_type(std::string_view field) const {
-  const std::string lower = core::to_lower(field);
-  auto p = env_.cfg.first<st::prop_type>([&](const st::prop_type& f) { return f.field == lower; });
+  // Most names are lower-case already: they are compared as they are.
+  const bool lower_case = std::none_of(field.begin(), field.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+  });
+  const std::string lowered = lower_case ? std::string() : core::to_lower(field);
+  const std::string_view name = lower_case ? field : std::string_view(lowered);
+  auto p = env_.cfg.first<st::prop_type>([&](const st::prop_type& f) { return f.field == name; });
   return p ? p->type : "string";
 }
 
@@ -26,6 +33,7 @@ Term RecordStore::get_rec() {
   TermList props;
   NameList names;
   TermList values;
+  (layout2 ? values : props).reserve(current.values.size());
   for (const Field& f : current.values) {
     const std::string type = get_prop_type(f.name);
     Term v = state::str_val(type, f.value, sep);
@@ -40,12 +48,14 @@ Term RecordStore::get_rec() {
   Term obj = Term::str(current.get_obj());
   if (layout2) {
     const Ref names_ref = find_tml(names);
-    return Term::compound("r2", {std::move(type),
-                                 Term::compound("obrf", {Term::integer(names_ref.value()),
-                                                         Term::list(std::move(values))}),
-                                 std::move(obj)});
+    TermList part;
+    part.push_back(Term::integer(names_ref.value()));
+    part.push_back(Term::list(std::move(values)));
+    return Term::compound("r2", term_list(std::move(type), Term::compound("obrf", std::move(part)), std::move(obj)));
   }
-  return Term::compound("r", {std::move(type), Term::list({Term::list(std::move(props))}), std::move(obj)});
+  TermList objs;
+  objs.push_back(Term::list(std::move(props)));
+  return Term::compound("r", term_list(std::move(type), Term::list(std::move(objs)), std::move(obj)));
 }
 
 const RecordStore::NameList& RecordStore::names_ref(Ref ref) {
@@ -183,8 +193,7 @@ bool read_record_bytes(std::string_view bytes, RecordView& view) {
   } else {
     return false;
   }
-  std::string_view obj;
-  if (!r.str(obj)) return false;
+  if (!r.str(view.obj)) return false;
   r.finish();
   return true;
 }
@@ -193,6 +202,7 @@ bool read_record_view(const Term& rec, RecordView& view) {
   view.clear();
   if (!rec.is(TermKind::Compound) || rec.args().size() != 3 || !rec.args()[0].is(TermKind::Str)) return false;
   view.type = rec.args()[0].text();
+  view.obj = rec.args()[2].is(TermKind::Str) ? std::string_view(rec.args()[2].text()) : std::string_view();
   if (rec.name() == "r") {
     const Term& o = rec.args()[1];
     if (!o.is(TermKind::List) || o.items().size() != 1 || !o.items()[0].is(TermKind::List)) return false;
@@ -219,6 +229,23 @@ bool read_record_view(const Term& rec, RecordView& view) {
 }
 
 void RecordStore::read_value(Ref ref) {
+  if (env_.main.contains<st::del_flag>()) {
+    current.values.clear();
+    current.put_prevtype();
+    current.unreadable = false;
+    current.type = "";
+    current.obj = "";
+    current.mark = "0";
+    return;
+  }
+  if (read_stored(ref)) read_mark(ref);
+}
+
+void RecordStore::read_marked(Ref ref) {
+  if (read_stored(ref)) current.mark = "1";
+}
+
+bool RecordStore::read_stored(Ref ref) {
   current.values.clear();
   current.put_prevtype();
   current.type.reset();
@@ -226,20 +253,54 @@ void RecordStore::read_value(Ref ref) {
   current.obj.reset();
   current.unreadable = false;
   auto empty = [&] {
+    current.values.clear();
     current.type = "";
     current.obj = "";
     current.mark = "0";
   };
-  if (env_.main.contains<st::del_flag>()) return empty();
-  std::optional<DecodedRecord> d;
+  // A record of the usual form is read as it lies in the file; any other
+  // is decoded whole.
+  bool read = false;
   try {
-    d = decode(bib().term(ref));
+    bib().term_encoded(ref, bytes_);
+    read = read_record_bytes(bytes_, view_) ? load(view_) : load(decode(extdb::decode_term(bytes_)));
   } catch (const extdb::RefError&) {
   }
-  if (!d) {
+  if (!read) {
     current.unreadable = true;
-    return empty();
+    empty();
   }
+  return read;
+}
+
+bool RecordStore::load(const RecordView& v) {
+  const NameList* names = v.layout2 ? &names_ref(Ref(v.names_ref)) : nullptr;
+  if (names && v.props.size() > names->size()) return false;
+  for (std::size_t i = 0; i < v.props.size(); ++i) {
+    const RecordView::Prop& p = v.props[i];
+    const std::string_view name = names ? std::string_view((*names)[i].first) : p.name;
+    const std::string_view type = names ? std::string_view((*names)[i].second) : p.type;
+    if (p.value == RecordView::Prop::text) {
+      current.values.push_back({std::string(name), std::string(p.str)});
+    } else if (p.value == RecordView::Prop::items && type == "list") {
+      // Stored last first.
+      std::string text;
+      for (std::size_t k = p.count; k > 0; --k) {
+        if (k != p.count) text += state::kListJoin;
+        text += v.items[p.first_item + k - 1];
+      }
+      current.values.push_back({std::string(name), std::move(text)});
+    } else {
+      beep();  // a value that cannot be read back is skipped
+    }
+  }
+  current.type = std::string(v.type);
+  current.obj = std::string(v.obj);
+  return true;
+}
+
+bool RecordStore::load(const std::optional<DecodedRecord>& d) {
+  if (!d) return false;
   for (const Prop& p : d->props) {
     auto text = state::val_str(p.type, p.value);
     if (!text) {
@@ -250,7 +311,38 @@ void RecordStore::read_value(Ref ref) {
   }
   current.type = d->type;
   current.obj = d->obj;
-  read_mark(ref);
+  return true;
+}
+
+std::vector<std::string> RecordStore::field_names() {
+  std::vector<std::string> names;
+  // No database file yet: no fields, and none is made for the look.
+  const auto db = env_.main.first<st::db_name>();
+  std::error_code ec;
+  if (!is_open() && (!db || !std::filesystem::exists(db->file, ec))) return names;
+  OpenDb open(*this);
+  auto add = [&](std::string_view n) {
+    if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) names.emplace_back(n);
+  };
+  auto collect = [&](const RecordView& v) {
+    if (!v.layout2) {
+      for (const RecordView::Prop& p : v.props) add(p.name);
+      return;
+    }
+    try {
+      for (const auto& [n, t] : names_ref(Ref(v.names_ref))) add(n);
+    } catch (const extdb::RefError&) {
+    }
+  };
+  bib().chain_encoded("general", [&](Ref, std::string_view bytes) {
+    if (read_record_bytes(bytes, view_)) {
+      collect(view_);
+    } else if (const Term t = extdb::decode_term(bytes); read_record_view(t, view_)) {
+      collect(view_);
+    }
+    return false;
+  });
+  return names;
 }
 
 void RecordStore::read_mark(Ref ref) {

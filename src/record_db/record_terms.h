@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform_layer/facts/term.h"
+#include "record_db/template_match.h"
 
 namespace velmor::record_db {
 
@@ -31,15 +32,20 @@ struct DecodedRecord {
 struct CompiledTemplate {
   struct Test {
     std::string name;
+    // A list field, or a multi-line field (its lines joined by the list
+    // separator): every pattern must match one item or line of the value.
+    // Any other field: the one pattern is tested on the whole text.
     bool list = false;
-    std::string pattern;             // "string"
-    std::vector<std::string> items;  // "list"
-    std::optional<std::string> interval;
+    std::string pattern;             // not a list
+    std::vector<std::string> items;  // a list
+    std::optional<Interval> interval;  // the pattern is an interval
     bool any = false;  // the empty value: no condition
   };
   bool valid = false;
   std::string type;
   std::vector<Test> tests;
+  // Where the text of a multi-line field is cut into its lines.
+  std::string listsep = ";";
 };
 
 // A stored record as the template test reads it, in either layout: views
@@ -58,6 +64,7 @@ struct RecordView {
     std::size_t first_item = 0, count = 0;  // items: in `items`
   };
   std::string_view type;
+  std::string_view obj;
   bool layout2 = false;
   std::uint32_t names_ref = 0;  // layout 2: the field-name list's reference
   std::vector<Prop> props;
@@ -82,9 +89,19 @@ bool read_record_bytes(std::string_view bytes, RecordView& view);
 // properties hold; false when `rec` is no record of either layout.
 bool read_record_view(const facts::Term& rec, RecordView& view);
 
+// Terms are moved into their lists (a braced list would copy them).
+inline facts::TermList term_list(facts::Term a, facts::Term b, facts::Term c) {
+  facts::TermList out;
+  out.reserve(3);
+  out.push_back(std::move(a));
+  out.push_back(std::move(b));
+  out.push_back(std::move(c));
+  return out;
+}
+
 inline facts::Term pr(std::string name, facts::Term value, std::string type) {
-  return facts::Term::compound("pr", {facts::Term::str(std::move(name)), std::move(value),
-                                      facts::Term::str(std::move(type))});
+  return facts::Term::compound(
+      "pr", term_list(facts::Term::str(std::move(name)), std::move(value), facts::Term::str(std::move(type))));
 }
 
 // A pr term with string name and type; nullopt for anything else (prr).

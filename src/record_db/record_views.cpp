@@ -54,12 +54,12 @@ std::optional<std::string> RecordStore::make_value(std::string_view mode, std::s
 }
 
 bool RecordStore::bt_keys(extdb::TreeHandle tree, FunctionRef<bool(const extdb::KeyRef&)> k) {
-  // A cursor of its own: k may change the tree, which resets its cursor.
-  extdb::Database& db = bib();
-  extdb::Cursor c = db.new_cursor(tree);
-  for (bool ok = db.key_first(c); ok; ok = db.key_next(c)) {
-    auto e = db.key_current(c);
-    if (e && k(*e)) return true;
+  // A walk of its own, one statement stepping along the tree; k may change
+  // the tree, after which the walk seeks again from the entry it gave last.
+  extdb::KeyWalk walk = bib().key_walk(tree, "");
+  while (const extdb::KeyRef* e = walk.next()) {
+    const extdb::KeyRef entry = *e;
+    if (k(entry)) return true;
   }
   return false;
 }

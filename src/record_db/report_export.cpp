@@ -1,5 +1,6 @@
 // The record export format: one record as "#record:", a "#name:" entry per
 // field and the "#text:" block, as the import reads it back.
+#include <algorithm>
 #include <vector>
 
 #include "program_state/record_names.h"
@@ -11,11 +12,9 @@ namespace velmor::record_db {
 void ReportWriter::write(std::string_view text) {
   // Report and export files are text files with CR LF line ends.
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') continue;
+  for (std::size_t i; (i = text.find('\n', start)) != std::string_view::npos; start = i + 1) {
     env_.output.write(text.substr(start, i - start));
     env_.output.write("\r\n");
-    start = i + 1;
   }
   if (start < text.size()) env_.output.write(text.substr(start));
 }
@@ -53,6 +52,15 @@ void ReportWriter::export_rec(Ref ref) {
   if (exporting && env_.main.contains<st::end_flag>()) return;
   const bool report = state::chk_mode(env_.main, "report");
   write("#record: " + extdb::ref_to_text(ref) + "\n");
+  if (exporting) {
+    // The record's type and mark, on lines that no field name begins: the
+    // import reads them back; a reader that does not know them finds no
+    // field open there and drops them.
+    std::string type = env_.store.current.get_type();
+    std::replace(type.begin(), type.end(), '\n', ' ');
+    write(std::string(kExportTypeLine) + type + "\n");
+    write(std::string(kExportMarkLine) + (env_.store.current.mark == "1" ? "1" : "0") + "\n");
+  }
 
   struct Entry {
     std::string name;  // the export name

@@ -47,6 +47,7 @@ std::optional<fs::path> ask_report_file(const st::MainFacts& main, gui::Question
   req.title = "Report";
   req.initial_name = "*.txt";
   req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
+  req.caller_confirms_overwrite = true;
   return check_output_file(main, questions, "Report", questions.saveFileName(req));
 }
 

@@ -34,17 +34,24 @@ std::string right_aligned(std::string_view s, std::size_t width) {
   return (n < width ? std::string(width - n, ' ') : std::string()) + std::string(s);
 }
 
-// A Table cell: quoted, an inner quote doubled, tabs and line ends blanks.
+// Appends the text of a Table cell to `out`: an inner quote doubled, tabs
+// and line ends blanks.
+void append_cell_text(std::string& out, std::string_view s) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '"' && c != '\t' && c != '\n' && c != '\r') continue;
+    out.append(s.substr(start, i - start));
+    out += c == '"' ? std::string_view("\"\"") : std::string_view(" ");
+    start = i + 1;
+  }
+  out.append(s.substr(start));
+}
+
+// A Table cell: quoted.
 std::string quoted_cell(std::string_view s) {
   std::string out = "\"";
-  for (char c : s) {
-    if (c == '"')
-      out += "\"\"";
-    else if (c == '\t' || c == '\n' || c == '\r')
-      out += ' ';
-    else
-      out += c;
-  }
+  append_cell_text(out, s);
   return out + "\"";
 }
 
@@ -76,6 +83,11 @@ std::size_t ReportWriter::marked_count() {
   return sorting ? env_.store.bib().tree_stats(*sorting).keys : 0;
 }
 
+bool ReportWriter::any_marked() {
+  OpenDb open(env_.store);
+  return marked_count() > 0;
+}
+
 bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
   state::set_w_mode(env_.main, "report");
   auto sorting = env_.store.get_bt_sel("bib", "sorting");
@@ -85,11 +97,16 @@ bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
   state::init_counter(env_.main);
   bool cancelled = false;
   env_.store.bt_keys(*sorting, [&](const extdb::KeyRef& k) {
-    env_.store.read_value(k.ref);
+    // The marked records as they stand, also while a browse stands on a
+    // record it deleted.
+    env_.store.read_marked(k.ref);
     if (kind == ReportKind::export_ascii) {
       export_rec(k.ref);
     } else {
-      if (kind == ReportKind::table && done == 0) write_table_heading();
+      if (kind == ReportKind::table && done == 0) {
+        columns_ = table_columns(env_.cfg);
+        write_table_heading();
+      }
       state::upd_counter(env_.main, 1.0);
       rep_rec(kind, done == 0);
     }
@@ -101,36 +118,50 @@ bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
 }
 
 void ReportWriter::rep_rec(ReportKind kind, bool first) {
-  const std::vector<Field> values = env_.store.get_value();
+  std::vector<Field> values;
   auto first_value = [&](std::string_view name) -> std::string {
     for (const Field& f : values)
       if (f.name == name) return f.value;
     return {};
   };
+  if (kind != ReportKind::table) values = env_.store.get_value();
   switch (kind) {
     case ReportKind::with_text:
     case ReportKind::without_text: {
+      // The record is made whole and written at once.
+      row_.clear();
       if (!first) {
-        auto sep = env_.cfg.first<st::rep_recsep_val>();
-        write((sep ? sep->text : std::string()) + "\n");
+        if (auto sep = env_.cfg.first<st::rep_recsep_val>()) row_ += sep->text;
+        row_ += '\n';
       }
       if (auto head = env_.cfg.first<st::rep_rechead_val>())
-        write(head->before + counter_text(env_.main) + head->after);
+        row_ += head->before + counter_text(env_.main) + head->after;
       auto name_sep = env_.cfg.first<st::rep_fldnamsep_val>();
+      const bool field_rules = env_.cfg.contains<st::repfld1>() || env_.cfg.contains<st::repfld2>();
       for (const Field& f : values) {
-        const bool nofldname = env_.cfg.contains<st::repfld1>(
-            [&](const st::repfld1& r) { return r.option == "nofldname" && r.field == f.name; });
-        if (!nofldname) write(f.name + (name_sep ? name_sep->text : std::string(": ")));
-        write(f.value);
-        auto sep = env_.cfg.first<st::repfld2>(
-            [&](const st::repfld2& r) { return r.option == "fldsep" && r.field == f.name; });
-        write(sep ? sep->value : "\n");
+        const bool nofldname = field_rules && env_.cfg.contains<st::repfld1>([&](const st::repfld1& r) {
+          return r.option == "nofldname" && r.field == f.name;
+        });
+        if (!nofldname) {
+          row_ += f.name;
+          row_ += name_sep ? std::string_view(name_sep->text) : std::string_view(": ");
+        }
+        row_ += f.value;
+        auto sep = field_rules ? env_.cfg.first<st::repfld2>([&](const st::repfld2& r) {
+          return r.option == "fldsep" && r.field == f.name;
+        })
+                               : std::nullopt;
+        if (sep)
+          row_ += sep->value;
+        else
+          row_ += '\n';
       }
       if (kind == ReportKind::with_text) {
-        write("Text:\n");
-        write(env_.store.current.get_txt(false));
-        write("\n");
+        row_ += "Text:\n";
+        row_ += env_.store.current.get_txt(false);
+        row_ += '\n';
       }
+      write(row_);
       return;
     }
     case ReportKind::table:
@@ -149,7 +180,7 @@ void ReportWriter::rep_rec(ReportKind kind, bool first) {
 void ReportWriter::write_table_heading() {
   env_.main.replace(st::header_flag{});
   std::string row;
-  for (const std::string& c : table_columns(env_.cfg)) {
+  for (const std::string& c : columns_) {
     if (!row.empty()) row += '\t';
     row += quoted_cell(heading_of(c));
   }
@@ -158,7 +189,7 @@ void ReportWriter::write_table_heading() {
 
 void ReportWriter::write_table_row() {
   // Every row has a cell for every column, an empty one for a missing value,
-  // so that rows and headings line up.
+  // so that rows and headings line up; a field given twice fills one cell.
   const CurrentRecord& rec = env_.store.current;
   auto joined = [&](std::string_view field) -> std::optional<std::string> {
     std::optional<std::string> v;
@@ -166,22 +197,30 @@ void ReportWriter::write_table_row() {
       if (f.name == field) v = v ? *v + "; " + f.value : f.value;
     return v;
   };
-  std::string row;
+  row_.clear();
   bool first = true;
-  for (const std::string& c : table_columns(env_.cfg)) {
-    if (!first) row += '\t';
+  for (const std::string& c : columns_) {
+    if (!first) row_ += '\t';
     first = false;
     if (c == "date") {
       auto y = joined("year"), m = joined("month"), d = joined("day");
       if (y || m || d) {
-        row += right_aligned(y.value_or(""), 4) + " " + right_aligned(m.value_or(""), 2) + " " +
-               right_aligned(d.value_or(""), 2);
+        row_ += right_aligned(y.value_or(""), 4) + " " + right_aligned(m.value_or(""), 2) + " " +
+                right_aligned(d.value_or(""), 2);
         continue;
       }
     }
-    if (auto v = joined(c)) row += quoted_cell(*v);
+    bool open = false;
+    for (const Field& f : rec.values) {
+      if (f.name != c) continue;
+      row_ += open ? "; " : "\"";
+      open = true;
+      append_cell_text(row_, f.value);
+    }
+    if (open) row_ += '"';
   }
-  write(row + "\n");
+  row_ += '\n';
+  write(row_);
 }
 
 }  // namespace velmor::record_db

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/gui/gui.h"
@@ -43,7 +44,9 @@ class ReportWriter {
   const Env& env() const { return env_; }
 
   // Writes the record in the store's current record, stored at `ref`, in
-  // the record export format: "#record: ~REF", a "#name:" line and the value
+  // the record export format: "#record: ~REF" (in w_mode "export" followed
+  // by the lines "~type: " with the type and "~mark: " with "1" or "0"),
+  // a "#name:" line and the value
   // for each non-empty field (every field in w_mode "export", the report
   // fields with their report rules otherwise), the "bib source" pair as one
   // "#source:" entry "source1|source2", and the "#text:" block. A value or
@@ -60,6 +63,8 @@ class ReportWriter {
 
   // The number of marked records. REQUIRES: the record database is open.
   std::size_t marked_count();
+  // The record database holds a marked record; opens it for the look.
+  bool any_marked();
 
  private:
   void write(std::string_view text);
@@ -70,10 +75,14 @@ class ReportWriter {
   void write_table_row();
 
   Env env_;
+  // The Table's columns, fixed for the whole report, and the row being made.
+  std::vector<std::string> columns_;
+  std::string row_;
 };
 
 // The report command's file: asks in a save dialog titled "Report" and
-// checks the answer with check_output_file. nullopt when none may be written.
+// checks the answer with check_output_file, which alone asks before an
+// existing file is replaced. nullopt when none may be written.
 std::optional<std::filesystem::path> ask_report_file(const st::MainFacts& main, gui::Questions& questions);
 
 // Writes the report of `kind` to `target`: opens the record database for
@@ -95,10 +104,16 @@ std::optional<std::filesystem::path> check_output_file(const st::MainFacts& main
 // ---- Import and report settings ("SettImp", "SettRep"). ----
 
 // The dialogs' fields, keyed by control id ("10030"; check boxes "1" or
-// "0"), with the proposals of absent options.
+// "0"), with the proposals of absent options. SettRep also chooses the
+// report fields: kReportFields holds the repfield names in their order and
+// kOfferedFields the names the dialog lists, those first, then the fields
+// of the database `db_fields` (one name a line).
+inline constexpr const char* kReportFields = "repfield";
+inline constexpr const char* kOfferedFields = "fields";
 gui::Fields settimp_fields(const st::DbConfig& cfg);
-gui::Fields settrep_fields(const st::DbConfig& cfg);
-// Stores the options the fields show (every fact of each kind replaced).
+gui::Fields settrep_fields(const st::DbConfig& cfg, const std::vector<std::string>& db_fields = {});
+// Stores the options the fields show (every fact of each kind replaced;
+// the report fields when the fields hold kReportFields).
 void settimp_update(st::DbConfig& cfg, const gui::Fields& fields);
 void settrep_update(st::DbConfig& cfg, const gui::Fields& fields);
 
@@ -106,12 +121,14 @@ void settrep_update(st::DbConfig& cfg, const gui::Fields& fields);
 // questions' custom dialog "settimp" / "settrep"; OK stores the options and
 // calls `save_cfg`; Cancel changes nothing. True on OK.
 bool dlg_settimp(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg);
-bool dlg_settrep(gui::Questions& questions, st::DbConfig& cfg, FunctionRef<void()> save_cfg);
+bool dlg_settrep(gui::Questions& questions, st::DbConfig& cfg, const std::vector<std::string>& db_fields,
+                 FunctionRef<void()> save_cfg);
 
 // The Qt dialogs behind the custom questions "settimp" and "settrep", for
 // the GUI's question registry: shows the dialog modal over the main window
-// with the request's fields and gives the fields shown at OK, nullopt on
-// Cancel or close.
+// with the request's fields, its controls laid out and the dialog sized by
+// their contents, and gives the fields shown at OK, nullopt on Cancel or
+// close.
 std::optional<gui::Fields> run_settings_dialog(gui::Gui& gui, const gui::CustomRequest& request);
 
 }  // namespace velmor::record_db

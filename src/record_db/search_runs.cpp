@@ -27,11 +27,20 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     }
   } remover{&part};
   std::unique_ptr<core::FileSink> file;
+  save_templ();
+  const Term templ = env_.templates.first<st::template_>()->templ;
+  m.replace(st::search_dir{"down"});
+  // An empty database is said before an export asks for its file.
+  if (!get_first_term()) {
+    close_db();
+    return SearchResult::no_records;
+  }
   if (exporting) {
     gui::FileRequest req;
     req.title = "Export";
     req.initial_name = "export.txt";
     req.filters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
+    req.caller_confirms_overwrite = true;
     auto chosen = check_output_file(m, env_.questions(), "Export", env_.questions().saveFileName(req));
     if (!chosen) {
       close_db();
@@ -50,10 +59,7 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
   std::optional<core::OutputScope> to_file;
   if (file) to_file.emplace(env_.output, *file);
 
-  save_templ();
-  const Term templ = env_.templates.first<st::template_>()->templ;
-  m.replace(st::search_dir{"down"});
-  // The export file is put in place: an empty one for an empty database.
+  // The export file is put in place when the run wrote a record.
   auto finish_export = [&] {
     to_file.reset();
     file.reset();
@@ -63,11 +69,6 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     if (ec) throw core::RuntimeError(kRecordDbError, "The export could not be written to " + target.string() + ".");
     part.clear();
   };
-  if (!get_first_term()) {
-    close_db();
-    finish_export();
-    return SearchResult::no_records;
-  }
   env_.search_flags.remove_all<st::next_flag>();
   env_.search_flags.remove_all<st::next_obj_flag>();
   m.remove_all<st::del_flag>();
@@ -91,25 +92,33 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     RecordStore& s;
     ~Closer() { s.close_db(); }
   } closer{*this};
+  std::size_t matches = 0;
   if (mark) {
     atomically([&] {
       const extdb::TreeHandle sorting = ensure_tree("sorting");
       const extdb::TreeHandle selection = ensure_tree("selection");
       std::int64_t n = get_sort_num();
+      // A record marked already keeps its one mark; with none marked before
+      // the run, none need be looked for.
+      extdb::Cursor first = bib().new_cursor(selection);
+      const bool none_marked = !bib().key_first(first);
       run_all(templ, [&](Ref r) {
+        ++matches;
         const std::string t = extdb::ref_to_text(r);
-        // A record marked already keeps its one mark.
-        if (bib().key_search(selection, t)) return;
+        if (!none_marked && bib().key_search(selection, t)) return;
         bib().key_insert(selection, t, kPlaceholder);
         bib().key_insert(sorting, sort_key(++n), r);
       });
     });
-    return SearchResult::done;
+    return matches ? SearchResult::done : SearchResult::not_found;
   }
   run_all(templ, [&](Ref r) {
+    ++matches;
     read_value(r);
     export_rec(r);
   });
+  // Nothing found writes nothing: a file that stood there stays as it was.
+  if (!matches) return SearchResult::not_found;
   finish_export();
   return SearchResult::done;
 }

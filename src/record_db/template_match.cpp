@@ -61,27 +61,37 @@ bool compare_str1(const std::optional<std::string>& interval_param, std::string_
 
 bool compare1_lowered(const std::optional<std::string>& interval_param, std::string_view pattern,
                       std::string_view value) {
+  const std::optional<Interval> interval = make_interval(interval_param, pattern);
+  return interval ? in_interval(*interval, value) : compare_lowered(pattern, value);
+}
+
+std::optional<Interval> make_interval(const std::optional<std::string>& interval_param, std::string_view pattern) {
   const std::size_t lt = pattern.find('<');
-  if (!interval_param || lt == std::string_view::npos) return compare_lowered(pattern, value);
+  if (!interval_param || lt == std::string_view::npos) return std::nullopt;
+  Interval i;
+  i.numeric = *interval_param == "re";
+  i.low = trim_end(pattern.substr(0, lt));
+  i.high = trim_start(pattern.substr(lt + 1));
+  if (i.numeric) {
+    i.low_number = read_number(i.low);
+    i.high_number = read_number(i.high);
+  }
+  return i;
+}
+
+bool in_interval(const Interval& i, std::string_view value) {
   if (value.empty()) return false;
-  const std::string_view low = trim_end(pattern.substr(0, lt));
-  const std::string_view high = trim_start(pattern.substr(lt + 1));
-  if (*interval_param == "re") {
+  if (i.numeric) {
     const auto v = read_number(value);
     if (!v) return false;
-    if (!low.empty()) {
-      const auto l = read_number(low);
-      if (!l || *l > *v) return false;
-    }
-    if (!high.empty()) {
-      const auto h = read_number(high);
-      if (!h || *h < *v) return false;
-    }
+    // An end that is no number admits nothing.
+    if (!i.low.empty() && (!i.low_number || *i.low_number > *v)) return false;
+    if (!i.high.empty() && (!i.high_number || *i.high_number < *v)) return false;
     return true;
   }
   // Compared as unsigned bytes, shorter prefix first.
-  if (!low.empty() && !(low <= value)) return false;
-  if (!high.empty() && !(high >= value)) return false;
+  if (!i.low.empty() && !(std::string_view(i.low) <= value)) return false;
+  if (!i.high.empty() && !(std::string_view(i.high) >= value)) return false;
   return true;
 }
 

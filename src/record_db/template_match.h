@@ -32,6 +32,18 @@ bool compare_str1(const std::optional<std::string>& interval_param, std::string_
 using state::compare_lowered;
 bool compare1_lowered(const std::optional<std::string>& interval_param, std::string_view pattern,
                       std::string_view text);
+
+// An interval pattern "Low<High" made ready once for the many values a
+// search tests: its ends cut and trimmed, read as numbers for Param "re".
+struct Interval {
+  bool numeric = false;
+  std::string low, high;  // "" : open at that end
+  std::optional<double> low_number, high_number;
+};
+// nullopt when the string rule applies: no interval setting, or no "<".
+std::optional<Interval> make_interval(const std::optional<std::string>& interval_param, std::string_view pattern);
+// `value` (lower-cased) lies in the interval.
+bool in_interval(const Interval& interval, std::string_view value);
 // `out` := `text` lower-cased, reusing its storage.
 void lower_into(std::string& out, std::string_view text);
 // `text` lower-cased equals `lowered`; `scratch` is used for text that is

@@ -2,6 +2,8 @@
 // dialogs saving "<database>.cfg", a report written, shown and cancelled,
 // the Template and Add dialogs. The real dialogs, offscreen, are in
 // report_dialogs_test.cpp.
+#include <fstream>
+
 #include "app_shell/command_ids.h"
 #include "app_shell/report_fixture.h"
 #include "platform_layer/gui/gui.h"
@@ -59,6 +61,28 @@ TEST_F(ReportCommandsTest, ReportOfTheMarkedRecordsIsWrittenAndShown) {
   dialogs.answerSaveFile("");
   menu(kReportTable);
   EXPECT_EQ(folder.read("report.txt"), "1.   First // \r\n2.   Second // \r\n");
+  dialogs.expectDone();
+}
+
+// No record marked: every report says so and asks for no file.
+TEST_F(ReportCommandsTest, AReportOfNoMarkedRecordSaysSoAndWritesNothing) {
+  start_with_records();
+  const std::size_t before = dialogs.asked().size();
+  for (int id : {kReportExportAscii, kReportWithText, kReportTable, kReportBiblio}) {
+    menu(id);
+    EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::Note) << id;
+    EXPECT_EQ(dialogs.last().text, "No record is marked, so there is nothing to report; no file was written.");
+  }
+  EXPECT_EQ(dialogs.asked().size(), before + 4);  // the notes alone
+  // A replaced report file is asked about once, by the program.
+  menu(kMarkAll);
+  std::ofstream(folder / "old.txt") << "old";
+  dialogs.answerSaveFile((folder / "old.txt").string());
+  dialogs.answerAsk(0);
+  menu(kReportBiblio);
+  EXPECT_TRUE(dialogs.asked()[dialogs.asked().size() - 2].file.caller_confirms_overwrite);
+  EXPECT_EQ(dialogs.last().text, "Replace the file " + (folder / "old.txt").string() + "?");
+  EXPECT_EQ(folder.read("old.txt"), "1.   First // \r\n2.   Second // \r\n");
   dialogs.expectDone();
 }
 

@@ -38,5 +38,34 @@ TEST(StarterFiles, DataFolderBesideTheProgramWinsOverTheBuiltInOne) {
   EXPECT_EQ(find_data_dir(root / "nowhere", root / "missing"), std::nullopt);
 }
 
+// The program of a build folder has its data beside it; only one with
+// nothing but ../share/velmor is installed, and that one works in its own
+// folder of the user's.
+TEST(StarterFiles, AnInstalledProgramWorksInItsWorkFolder) {
+  TempFolder root;
+  std::filesystem::create_directories(root / "bin");
+  EXPECT_FALSE(state::is_installed(root / "bin"));
+  std::filesystem::create_directories(root / "share/velmor");
+  EXPECT_TRUE(state::is_installed(root / "bin"));
+  std::filesystem::create_directories(root / "bin/data");
+  EXPECT_FALSE(state::is_installed(root / "bin"));
+
+  const struct {
+    const char* velmor_work;
+    const char* home;
+    std::optional<std::filesystem::path> folder;
+  } cases[] = {
+      {nullptr, "/home/ann", "/home/ann/velmor-work"},
+      {"", "/home/ann", "/home/ann/velmor-work"},
+      {"/data/mine", "/home/ann", "/data/mine"},
+      {"/data/mine", nullptr, "/data/mine"},
+      {nullptr, "", std::nullopt},
+      {nullptr, nullptr, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(state::installed_work_folder(c.velmor_work, c.home), c.folder)
+        << (c.velmor_work ? c.velmor_work : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+}
+
 }  // namespace
 }  // namespace velmor::shell

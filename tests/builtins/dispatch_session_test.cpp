@@ -130,7 +130,7 @@ TEST_F(Dispatch, AskShowsTheInputDialogAndFailsOnCancel) {
   session.dialogs.answerString(std::string(600, 'y'));
   session.dialogs.answerString(std::nullopt);
   session.dialogs.answerString("");
-  EXPECT_EQ(call("ask", list({s("Title"), s("Your name?"), s("Tom")})), "s(\"" + std::string(499, 'y') + "\")");
+  EXPECT_EQ(call("ask", list({s("Title"), s("Your name?"), s("Tom")})), "s(\"" + std::string(499, 'y').append("\")"));
   const auto& q = session.dialogs.last();
   EXPECT_EQ(q.title, "Title");
   EXPECT_EQ(q.text, "Your name?");

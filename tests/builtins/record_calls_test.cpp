@@ -3,10 +3,12 @@
 // reading fields as texts and numbers, marks and the change of type.
 #include <filesystem>
 
+#include "app_shell/command_ids.h"
 #include "builtin_fixture.h"
 #include "record_calls_fixture.h"
 #include "program_state/folders.h"
 #include "record_db/record_db.h"
+#include "record_db/record_dialogs.h"
 
 namespace velmor::builtins::testing {
 namespace {
@@ -88,6 +90,38 @@ TEST_F(RecordCalls, MarksAndTheChangeOfTypeAreStored) {
   EXPECT_EQ(call("unmark", list({})), "s(\"\")");
   EXPECT_NE(records().current.mark, "1");
   EXPECT_EQ(call("close_db", list({})), "s(\"\")");
+}
+
+// The Browse dialog holds the database open: the built-ins act on it as
+// on one that open_db opened.
+TEST_F(RecordCalls, MarksBrowseAndChangeOfTypeWorkOnTheDatabaseTheBrowseDialogShows) {
+  session.program().state.main_facts.replace(state::db_name{(session.folder / "lib.dba").string()});
+  add_records({{"book", "1"}, {"paper", "2"}});
+  session.menu(shell::kSearchEditRecord);
+  record_db::RecordDialogs& dialogs = session.program().record_dialogs;
+  ASSERT_NE(dialogs.template_dialog(), nullptr);
+  dialogs.template_dialog()->control(1)->click();
+  ASSERT_NE(dialogs.browse_dialog(), nullptr);
+  ASSERT_TRUE(records().is_open());
+  EXPECT_EQ(type(), "book");
+
+  EXPECT_EQ(call("mark", list({})), "s(\"\")");
+  EXPECT_EQ(records().current.mark, "1");
+  EXPECT_EQ(call("change_type", list({s("article")})), "s(\"\")");
+  EXPECT_EQ(call("browse", list({s("data"), s("down")})), "s(\"\")");
+  EXPECT_EQ(type(), "paper");
+  EXPECT_EQ(call("unmark", list({})), "s(\"\")");
+  // The dialog's database stays open; its close closes it.
+  EXPECT_TRUE(records().is_open());
+  dialogs.browse_dialog()->control(2)->click();
+  dialogs.template_dialog()->close();
+  EXPECT_FALSE(records().is_open());
+
+  record_db::OpenDb open(records());
+  records().get_first_term();
+  records().read_value(extdb::Ref(session.program().state.main_facts.first<state::current_ref>()->ref));
+  EXPECT_EQ(type(), "article");
+  EXPECT_EQ(records().current.mark, "1");
 }
 
 }  // namespace

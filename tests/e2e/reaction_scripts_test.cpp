@@ -28,9 +28,9 @@ std::vector<std::string> clauses(DialogueSession& s, std::string_view chain) {
   return out;
 }
 
-// S1 and S3 typed into the real program: statements stored, a yes/no
-// question answered in the message window, a wh-question in "answer.txt"
-// and the answer window, one empty line for a question without answer,
+// Typed into the real program: statements stored, a yes/no question
+// answered in the message window, a wh-question in "answer.txt" and the
+// answer window, one empty line for a question without answer,
 // and short answers.
 TEST(ReactionScripts, TypedQuestionsAreAnswered) {
   DialogueSession s;
@@ -47,7 +47,7 @@ TEST(ReactionScripts, TypedQuestionsAreAnswered) {
   EXPECT_EQ(s.answer_file(), " MARY\n ANN\n");
 }
 
-// S1: a statement is stored in "general" as a fact of mood "n".
+// A statement is stored in "general" as a fact of mood "n".
 TEST(ReactionScripts, StatementsAreStoredInGeneral) {
   DialogueSession s;
   s.run("John is tall. Bob is old.");
@@ -60,7 +60,7 @@ TEST(ReactionScripts, StatementsAreStoredInGeneral) {
   }
 }
 
-// S2: semantics statements add one fact each and nothing to the knowledge
+// Semantics statements add one fact each and nothing to the knowledge
 // base; a determiner makes an ordinary statement of it, and so does the
 // conscience.
 TEST(ReactionScripts, SemanticsStatements) {
@@ -84,7 +84,7 @@ TEST(ReactionScripts, SemanticsStatements) {
   EXPECT_EQ(sem.count<grammar::is0>(), facts);
 }
 
-// S4: a how-many question answers into "answer.txt"; the calculate order
+// A how-many question answers into "answer.txt"; the calculate order
 // opens no answer stream, so its result line goes to the message window
 // and the answer window and "answer.txt" keeps the question's answer.
 TEST(ReactionScripts, AmountsAndCalculate) {
@@ -112,7 +112,7 @@ TEST(ReactionScripts, AmountsAndCalculate) {
   }
 }
 
-// S6: rules, remember and forget, with the counts of what was deleted.
+// Rules, remember and forget, with the counts of what was deleted.
 TEST(ReactionScripts, RulesRememberAndForget) {
   DialogueSession s;
   s.run(
@@ -127,9 +127,10 @@ TEST(ReactionScripts, RulesRememberAndForget) {
   EXPECT_NE(general[0].find("\"rich\""), std::string::npos) << general[0];
 }
 
-// forget deletes what was said, not what merely follows from it: another
-// noun stays, a variable matches anything.
-TEST(ReactionScripts, ForgetMatchesTheStatementItself) {
+// forget deletes what unifies with the statement: a verb by its base form,
+// a variable anything; another noun stays, and so does "a dog" for "an
+// animal", whose article is another word.
+TEST(ReactionScripts, ForgetDeletesWhatUnifiesWithTheStatement) {
   DialogueSession s;
   s.dialogs.answerAsk(1);  // the changed semantics are not saved at the end
   s.run("Dogs are animals! A dog barks. A cat barks. John likes Mary. John likes Ann. "
@@ -138,9 +139,11 @@ TEST(ReactionScripts, ForgetMatchesTheStatementItself) {
             "\nSemantics accepted.\nAccepted.\nAccepted.\nAccepted.\nAccepted.\nDeleted 0.\nDeleted 2."
             "\nSet cursor in front of the sentence.");
   EXPECT_EQ(clauses(s, "general").size(), 2u);
+  s.run("John likes Mary. forget: John liked Mary. Does John like Mary?");
+  EXPECT_EQ(s.run_messages(), "\nAccepted.\nDeleted 1.\n No.\nSet cursor in front of the sentence.");
 }
 
-// S7: a sentence that nothing accepts stops the run where it stands.
+// A sentence that nothing accepts stops the run where it stands.
 TEST(ReactionScripts, NoReactionStopsTheRun) {
   DialogueSession s;
   s.run("end block: \"subroutine\" \"nothing\". John is tall.");
@@ -149,7 +152,7 @@ TEST(ReactionScripts, NoReactionStopsTheRun) {
   EXPECT_EQ(s.caret(), 0u);
 }
 
-// S8 (without an order that stops): the call searches forward for a
+// With no order that stops the run, a call searches forward for a
 // definition that comes later, returns after itself, and the text then
 // falls into the definition a second time, whose end finds no call.
 TEST(ReactionScripts, SubroutineDefinedAfterTheCall) {
@@ -177,7 +180,7 @@ TEST(ReactionScripts, NestedCallsReturnToTheirCallers) {
             "\n dogs are one.\n dogs are two.\n dogs are three.\n dogs are done.\n No reaction for this sentence.");
 }
 
-// S11: compile mode records sentences as steps (questions dropped,
+// Compile mode records sentences as steps (questions dropped,
 // statements as facts) and run carries the steps out.
 TEST(ReactionScripts, CompileAndRun) {
   DialogueSession s;
@@ -205,7 +208,7 @@ TEST(ReactionScripts, CompileRefusesAChainOfAnotherKind) {
   EXPECT_EQ(chain_shape(s, "mine"), "c");
 }
 
-// S12: a chapter with a sub-chapter, its table of contents and its telling.
+// A chapter with a sub-chapter, its table of contents and its telling.
 TEST(ReactionScripts, ChapterContentsAndTelling) {
   DialogueSession s;
   s.run(
@@ -225,7 +228,7 @@ TEST(ReactionScripts, ChapterContentsAndTelling) {
   EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
 }
 
-// S5: what is known about a noun phrase: every stored fact that mentions
+// What is known about a noun phrase: every stored fact that mentions
 // it, in the answer window and "answer.txt"; rules are not listed, and a
 // noun that no fact mentions gives nothing at all.
 TEST(ReactionScripts, KnowAbout) {
@@ -239,7 +242,7 @@ TEST(ReactionScripts, KnowAbout) {
   EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
 }
 
-// S13: a problem ended with nothing typed in it: three messages in this
+// A problem ended with nothing typed in it: three messages in this
 // order, the run stops, and no problem fact or chain is left.
 TEST(ReactionScripts, ProblemWithoutAGoal) {
   DialogueSession s;
@@ -253,7 +256,7 @@ TEST(ReactionScripts, ProblemWithoutAGoal) {
   EXPECT_TRUE(clauses(s, "general").empty());
 }
 
-// S17: the forecast command with nothing after its colon writes a line
+// The forecast command with nothing after its colon writes a line
 // break and its reply (empty without rules to forecast with).
 TEST(ReactionScripts, EmptyForecast) {
   DialogueSession s;
@@ -261,7 +264,7 @@ TEST(ReactionScripts, EmptyForecast) {
   EXPECT_EQ(s.run_messages(), "\n\nAccepted.\nSet cursor in front of the sentence.");
 }
 
-// S14: an assignment to a variable no open block declares.
+// An assignment to a variable no open block declares.
 TEST(ReactionScripts, AssignmentWithoutDeclaration) {
   DialogueSession s;
   s.run("@Y := 1. John is tall.");
@@ -269,7 +272,7 @@ TEST(ReactionScripts, AssignmentWithoutDeclaration) {
   EXPECT_TRUE(clauses(s, "general").empty());
 }
 
-// S15: a yes/no question from the peer is also answered to the peer.
+// A yes/no question from the peer is also answered to the peer.
 TEST(ReactionScripts, PeerYesNo) {
   class Peer : public dialogue::PeerLink {
    public:
@@ -293,7 +296,7 @@ TEST(ReactionScripts, PeerYesNo) {
   EXPECT_EQ(peer.sent.size(), 2u);
 }
 
-// S16: with tracing on, a command shows its text before and after it is
+// With tracing on, a command shows its text before and after it is
 // carried out, and waits in between for Continue.
 TEST(ReactionScripts, TracedCommand) {
   DialogueSession s;

@@ -1,6 +1,6 @@
 // The writers' test bench: the forms of "be" and "do" as the dictionary
 // gives them, declared variables and an evaluator that tests can fill, and
-// terms written in the facts notation of the Parts.
+// terms written in the facts notation of the sentence term.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -147,7 +147,7 @@ TEST_F(Change, OnlyTheObjectFactOfTheDrawingIsRewritten) {
                            graphics::object_head("dot", 1, {sterm::r{0}, sterm::col{0}, sterm::r{0}, sterm::r{0}}),
                            graphics::kTrue);
   s.run("#draw(\"dot\", 10, 10). #draw(\"change\", \"dot\", 1, 1.0, \"red\", 20, 20).");
-  EXPECT_EQ(s.run_messages(), "\nAccepted." + std::string(kEnd));
+  EXPECT_EQ(s.run_messages(), std::string("\nAccepted.").append(kEnd));
   EXPECT_EQ(objects(), std::vector<std::string>{obj("s(\"dot\"),i(1),r(1),col(255),r(20),r(20)")});
   const auto general = chain("general");
   EXPECT_EQ(general.front(), obj("s(\"dot\"),i(1),r(0),col(0),r(0),r(0)"));

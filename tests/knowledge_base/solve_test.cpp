@@ -185,6 +185,48 @@ TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
   EXPECT_EQ(solve(pred("a", var("X")), {"X"}).size(), 2u);
 }
 
+TEST_F(SolveTest, ARuleThatCallsItselfFirstStopsAtTheDepthBoundAndGivesItsMemoryBack) {
+  // likes(sue, X) :- likes(X, sue): every trial calls the rule again.
+  clause(pred("likes", str("sue") + "," + var("X")), body({pred("likes", var("X") + "," + str("sue"))}));
+  indexing(true);
+  const std::size_t before = heap.cell_count();
+  try {
+    solve(pred("likes", str("sue") + "," + var("Y")), {"Y"});
+    ADD_FAILURE() << "no limit";
+  } catch (const core::LimitError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("The rules call themselves too deeply: ")) << e.what();
+  }
+  // All but the goal's binding list, which the caller made, is given back.
+  EXPECT_EQ(heap.cell_count(), before + 1);
+  // Break ends it as well, at the next poll after it is pressed.
+  host.polls = 0;
+  host.on_poll = [&] {
+    if (host.polls >= 3) host.brk = true;
+  };
+  try {
+    solve(pred("likes", str("sue") + "," + var("Y")), {"Y"});
+    ADD_FAILURE() << "no break";
+  } catch (const core::RuntimeError& e) {
+    EXPECT_TRUE(e.is_break());
+  }
+  host.brk = false;
+  host.on_poll = nullptr;
+  // A proof that holds more than its memory limit ends with the same
+  // message.
+  engine.memory_limit = 1 << 20;
+  try {
+    solve(pred("likes", str("sue") + "," + var("Y")), {"Y"});
+    ADD_FAILURE() << "no limit";
+  } catch (const core::LimitError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("The rules call themselves too deeply: ")) << e.what();
+  }
+  engine.memory_limit = kProofMemoryLimit;
+  // The cells the proofs took go back to the system once the heap is
+  // shrunk after them.
+  heap.shrink();
+  EXPECT_LT(heap.bytes(), std::size_t{4} << 20);
+}
+
 class ModeTest : public SolveTest {
  protected:
   ModeTest() {

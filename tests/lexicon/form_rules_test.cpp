@@ -11,7 +11,8 @@ namespace {
 
 using Forms = std::vector<std::pair<int, std::string>>;
 
-// Irregular records held in memory for the generator's step 2.
+// Irregular records held in memory, where the generator looks up the forms
+// that a marker calls irregular.
 struct Records : IrregularForms {
   std::vector<std::tuple<std::string, PartKind, int, std::string>> recs;
   std::optional<std::string> irregular_form(const std::string& base, PartKind kind,

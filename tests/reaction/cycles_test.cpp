@@ -90,8 +90,8 @@ TEST(Cycles, ASkipLeftPendingIsReported) {
   EXPECT_EQ(s.run_messages(), "\nAccepted.\nSet cursor in front of the sentence.");
 }
 
-// S10 and its variant: a false if skips its body, nested ifs included; a
-// false if inside a true one skips only its own body.
+// A false if skips its body, nested ifs included; a false if inside a
+// true one skips only its own body.
 TEST(IfBlocks, NestedConditions) {
   const auto text = [](std::string_view outer, std::string_view inner) {
     return "John is tall.\nstart block: \"if\"; " + std::string(outer) + ".\nAnn is rich.\nstart block: \"if\"; " +

@@ -78,10 +78,10 @@ TEST_F(DuplicateTest, NonStopSkipsAndLogsEveryDuplicateEvenWithoutOutputLog) {
   EXPECT_EQ(records().size(), 2u);
 }
 
-TEST_F(DuplicateTest, BreakEndsTheWholeImportAndKeepsWhatWasStored) {
+TEST_F(DuplicateTest, BreakEndsOnlyTheFileAndTheImportGoesOn) {
   EXPECT_EQ(import({c1}).stored, 2);
   folder.write("new.txt", "#record\n#title:\nA new paper\n");
-  folder.write("other.txt", "#title:\nNever read\n");
+  folder.write("other.txt", "#title:\nNever read before\n");
   // The new paper is stored, then the first duplicate is asked about:
   // "Add", then "Break" at the second.
   questions.answerAsk(1);
@@ -89,16 +89,42 @@ TEST_F(DuplicateTest, BreakEndsTheWholeImportAndKeepsWhatWasStored) {
   const ImportSummary sum =
       import({(folder / "new.txt").string(), c1, (folder / "other.txt").string()});
   questions.expectDone();
-  EXPECT_TRUE(sum.broken);
-  EXPECT_EQ(sum.files, 2);
-  EXPECT_EQ(sum.stored, 2);
+  EXPECT_EQ(sum.broken, 1);
+  EXPECT_EQ(sum.files, 3);
+  EXPECT_EQ(sum.stored, 3);
+  // The file after the one that Break ended is read as usual.
   std::vector<std::string> titles;
   for (const Imported& r : records()) titles.push_back(r.fields.at(0).value);
   EXPECT_EQ(titles, (std::vector<std::string>{"Neural networks for parsing", "Second paper", "A new paper",
-                                               "Neural networks for parsing"}));
+                                               "Neural networks for parsing", "Never read before"}));
   EXPECT_NE(log().find("Add.\nThis title already exists: Second paper\nBreak.\n"), std::string::npos) << log();
-  EXPECT_NE(log().find("Break: the import was stopped"), std::string::npos) << log();
-  EXPECT_NE(sum.message().find("Break stopped the import."), std::string::npos);
+  EXPECT_NE(log().find(c1 + ", line 17: Break: the rest of the file was not imported"), std::string::npos) << log();
+  EXPECT_NE(sum.message().find("Break ended the import of 1 file."), std::string::npos) << sum.message();
+}
+
+// What the import cannot take as it is gets a word in the log and in the
+// closing message: a file that is not text, a file in an 8-bit encoding,
+// each line with a byte that begins no UTF-8 character.
+TEST_F(ImportTest, TheEncodingAndAFileThatIsNotTextAreReported) {
+  cfg.add(st::imp_fldnst_val{"#"});
+  folder.write("image.txt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  const std::string cut = (kCorpus / "utf8_cut_last_character/input.txt").string();
+  const std::string stray = (kCorpus / "utf8_stray_byte/input.txt").string();
+  const std::string latin = (kCorpus / "latin1/input.txt").string();
+  const std::string cyrillic = (kCorpus / "windows_1251/input.txt").string();
+  const ImportSummary sum = import({(folder / "image.txt").string(), cut, stray, latin, cyrillic});
+  EXPECT_EQ(sum.not_text, 1);
+  EXPECT_EQ(sum.files, 4);
+  EXPECT_EQ(sum.stored, 6);
+  const std::string l = log();
+  for (const std::string& line : {(folder / "image.txt").string() + ": not a text file; nothing was imported from it",
+                                  cut + ", line 10: a byte that begins no UTF-8 character, read as U+FFFD",
+                                  stray + ", line 3: a byte that begins no UTF-8 character, read as U+FFFD",
+                                  latin + ": not UTF-8; read as Latin-1 (ISO 8859-1)",
+                                  cyrillic + ": not UTF-8; read as Windows-1251"})
+    EXPECT_NE(l.find(line + "\n"), std::string::npos) << line << "\n" << l;
+  EXPECT_EQ(sum.message(),
+            "6 records imported from 4 files. 1 file is not text and was not read. 2 warnings. 2 notes. See pexa.log.");
 }
 
 }  // namespace

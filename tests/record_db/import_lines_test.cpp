@@ -116,23 +116,25 @@ TEST(ValueConversion, LaysOutDatesByPosition) {
 }
 
 TEST(ValueConversion, AValueOrFormatTheLayoutCannotTakeStaysWithAWarning) {
-  struct Layout {
-    st::conv_date_par par;
-    std::string value;
+  // The layouts differ in their first two numbers and their format; the
+  // rest is 4, 1, 2, 4, 2 in each.
+  const struct {
+    unsigned p1, p2;
+    const char* format;
+    const char* value;
+  } cases[] = {
+      {6, 7, "%s-%s-%s", "5/3/99"},       // part 1 past the padded value
+      {10, 0, "%s-%s-%s", "12/31/1999"},  // position 0
+      {10, 7, "%s-%s", "12/31/1999"},     // too few placeholders
+      {10, 7, "%s%s%s%n", "12/31/1999"},  // too many
   };
-  const std::vector<Layout> cases = {
-      {{6, 7, 4, 1, 2, 4, 2, "%s-%s-%s"}, "5/3/99"},       // part 1 past the padded value
-      {{10, 0, 4, 1, 2, 4, 2, "%s-%s-%s"}, "12/31/1999"},  // position 0
-      {{10, 7, 4, 1, 2, 4, 2, "%s-%s"}, "12/31/1999"},     // too few placeholders
-      {{10, 7, 4, 1, 2, 4, 2, "%s%s%s%n"}, "12/31/1999"},  // too many
-  };
-  for (const Layout& c : cases) {
+  for (const auto& c : cases) {
     st::DbConfig cfg;
     cfg.add(st::conversion{"date", "date"});
-    cfg.add(c.par);
+    cfg.add(st::conv_date_par{c.p1, c.p2, 4, 1, 2, 4, 2, c.format});
     std::string warning;
-    EXPECT_EQ(conv_value(cfg, "date", c.value, &warning), c.value) << c.par.text;
-    EXPECT_FALSE(warning.empty()) << c.par.text;
+    EXPECT_EQ(conv_value(cfg, "date", c.value, &warning), c.value) << c.format;
+    EXPECT_FALSE(warning.empty()) << c.format;
   }
   st::DbConfig cfg;
   cfg.add(st::conversion{"date", "number"});
@@ -177,6 +179,21 @@ TEST(ImportMask, IsHtmlOnlyForTheHtmlFormat) {
   EXPECT_EQ(make_imp_mask(cfg), "*.txt");
   cfg.add(st::inp_format{"html"});
   EXPECT_EQ(make_imp_mask(cfg), "*.htm");
+}
+
+// The Import dialog offers the formats the shipped settings read; the
+// database's input format comes first.
+TEST(ImportMask, TheFileDialogOffersRisEndNoteAndHtmlFiles) {
+  st::DbConfig cfg;
+  auto patterns = [&] {
+    std::vector<std::string> out;
+    for (const gui::FileFilter& f : make_imp_request(cfg).filters) out.push_back(f.pattern);
+    return out;
+  };
+  EXPECT_EQ(patterns(), (std::vector<std::string>{"*.txt", "*.ris", "*.enw", "*.htm;*.html", "*.*"}));
+  cfg.add(st::inp_format{"html"});
+  EXPECT_EQ(patterns(), (std::vector<std::string>{"*.htm;*.html", "*.txt", "*.ris", "*.enw", "*.*"}));
+  EXPECT_EQ(make_imp_request(cfg).initial_name, "*.htm");
 }
 
 }  // namespace

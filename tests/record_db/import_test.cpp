@@ -129,6 +129,16 @@ const std::vector<CorpusCase> kCases = {
     {"name_with_blank", {{{{"title", "A title"}, {"au", "Smith"}}, ""}}},
     {"cut_header", {{{{"head", "Heading"}}, "x\ny\nA\n"}}},
     {"windows_1251", {{{{"title", "Привет мир"}, {"authors", "Иванов"}}, ""}}},
+    // One byte cut off the last character leaves the rest of the file UTF-8:
+    // the broken character reads as U+FFFD.
+    {"utf8_cut_last_character",
+     {{{{"title", "Über Sätze"}, {"authors", "Müller, Hans"}}, ""},
+      {{{"title", "Война и мир"}, {"authors", "Tolstoj, Lev; Sørensen, Mette; Gödel, K\uFFFD"}}, ""}}},
+    {"utf8_stray_byte",
+     {{{{"title", "Stra\uFFFDe und Weg"}, {"authors", "Müller, Hans"}}, ""}, {{{"title", "Λόγος"}}, ""}}},
+    // Letters above 0x7F standing alone among ASCII letters: Latin-1, its
+    // 0x93 and 0x94 the quotation marks of Windows-1252.
+    {"latin1", {{{{"title", "Café \u201Cau lait\u201D"}, {"authors", "Müller, Hans; Sørensen, Mette"}}, ""}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, ::testing::ValuesIn(kCases),

@@ -115,8 +115,10 @@ TEST_F(RecordDialogsTest, TemplateModesSearchMarkAndExport) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "#record: " + extdb::ref_to_text(refs[1]) + "\r\n#title:\r\nBeta\r\n#text:\r\n\r\n" +
-                            "#record: " + extdb::ref_to_text(refs[3]) + "\r\n#title:\r\nDelta\r\n#text:\r\n\r\n");
+  // Both were marked by the mark run before.
+  EXPECT_EQ(text.str(), "#record: " + extdb::ref_to_text(refs[1]) +
+                            "\r\n~type: paper\r\n~mark: 1\r\n#title:\r\nBeta\r\n#text:\r\n\r\n" + "#record: " +
+                            extdb::ref_to_text(refs[3]) + "\r\n~type: paper\r\n~mark: 1\r\n#title:\r\nDelta\r\n#text:\r\n\r\n");
   EXPECT_FALSE(store().is_open());
   questions.expectDone();
 }

@@ -119,14 +119,28 @@ TEST_F(StoreTest, SettingsDialogsProposeDefaultsAndStoreWhatOkShows) {
   EXPECT_EQ(cfg.first<st::imp_fldnst_val>()->text, "#");
   EXPECT_EQ(settimp_fields(cfg), imp);
 
-  gui::Fields rep = settrep_fields(cfg);
+  // The report fields are chosen from the database's fields, the ones
+  // chosen first in their order.
+  cfg.add(st::repfield{"title"});
+  gui::Fields rep = settrep_fields(cfg, {"authors", "title", "year"});
+  EXPECT_EQ(rep.at(kReportFields), "title");
+  EXPECT_EQ(rep.at(kOfferedFields), "title\nauthors\nyear");
   rep["10013"] = "";
   rep["10015"] = "";
   rep["10018"] = "1";
+  rep[kReportFields] = "year\nauthors";
   questions.answerCustom(rep);
-  EXPECT_TRUE(dlg_settrep(questions, cfg, save));
+  EXPECT_TRUE(dlg_settrep(questions, cfg, {"authors", "title", "year"}, save));
+  EXPECT_EQ(questions.last().custom.fields.at(kOfferedFields), "title\nauthors\nyear");
   EXPECT_EQ(cfg.first<st::rep_rechead_val>()->before, "");
   EXPECT_TRUE(cfg.contains<st::rep_showined_flag>());
+  std::vector<std::string> fields;
+  cfg.for_each<st::repfield>([&](const st::repfield& r) {
+    fields.push_back(r.field);
+    return false;
+  });
+  EXPECT_EQ(fields, (std::vector<std::string>{"year", "authors"}));
+  rep[kOfferedFields] = "year\nauthors";
   EXPECT_EQ(settrep_fields(cfg), rep);
   EXPECT_EQ(saves, 2);
   questions.expectDone();

@@ -84,12 +84,13 @@ TEST_F(ReportTest, ExportFormatOfEveryField) {
   const Ref s = add_with_text("book", {{"source1", "Only one part"}, {"year", "1999"}}, "ends\n");
   const Ref t = add_with_text("book", {{"source2", "second only"}}, std::nullopt);
   state::set_w_mode(main, "export");
+  // The type and the mark follow the record line.
   EXPECT_EQ(exported(r), crlf("#record: " + extdb::ref_to_text(r) +
-                              "\n#source:\nVol. 12|45-67\n\n#Titel:\nC# in depth\n#authors:\n\\#1\nSmith\n"
+                              "\n~type: book\n~mark: 0\n#source:\nVol. 12|45-67\n\n#Titel:\nC# in depth\n#authors:\n\\#1\nSmith\n"
                               "#text:\n\\#include <x>\n\\\\n line\nlast\n\n"));
   EXPECT_EQ(exported(s), crlf("#record: " + extdb::ref_to_text(s) +
-                              "\n#source:\nOnly one part\n\n#year:\n1999\n#text:\nends\n\n"));
-  EXPECT_EQ(exported(t), crlf("#record: " + extdb::ref_to_text(t) + "\n#source:\n|second only\n\n#text:\n\n"));
+                              "\n~type: book\n~mark: 0\n#source:\nOnly one part\n\n#year:\n1999\n#text:\nends\n\n"));
+  EXPECT_EQ(exported(t), crlf("#record: " + extdb::ref_to_text(t) + "\n~type: book\n~mark: 0\n#source:\n|second only\n\n#text:\n\n"));
   // Past the search's last match an export writes nothing.
   main.add(st::end_flag{});
   EXPECT_EQ(exported(r), "");
@@ -102,7 +103,8 @@ TEST_F(ReportTest, ExportConvertsValuesOnlyInTheExportVariant) {
   const Ref r = add_with_text("x", {{"title", "banana ёлка"}}, std::nullopt);
   EXPECT_EQ(exported(r), crlf("#record: " + extdb::ref_to_text(r) + "\n#title:\nbanana ёлка\n#text:\n\n"));
   state::set_w_mode(main, "export");
-  EXPECT_EQ(exported(r), crlf("#record: " + extdb::ref_to_text(r) + "\n#title:\nbAnAnA елка\n#text:\n\n"));
+  EXPECT_EQ(exported(r),
+            crlf("#record: " + extdb::ref_to_text(r) + "\n~type: x\n~mark: 0\n#title:\nbAnAnA елка\n#text:\n\n"));
 }
 
 TEST_F(ReportTest, ExportAsciiWritesReportFieldsWithTheirRules) {

@@ -89,10 +89,15 @@ TEST_F(SearchRunTest, ExportWritesTheMatchesInChainOrder) {
   EXPECT_EQ(ok("export", "*me"), SearchResult::cancelled);
   EXPECT_FALSE(store().is_open());
   EXPECT_EQ(folder.read("out.txt").substr(0, 8), "#record:");
+  // The file dialog alone does not ask again before the file is replaced.
+  EXPECT_TRUE(questions.last().kind == gui::QuestionKind::Ask);
+  EXPECT_TRUE(questions.asked()[questions.asked().size() - 2].file.caller_confirms_overwrite);
+  // A template that finds nothing writes nothing: the file stays.
   questions.answerSaveFile((folder / "out.txt").string());
   questions.answerAsk(0);
-  EXPECT_EQ(ok("export", "none"), SearchResult::done);
-  EXPECT_EQ(folder.read("out.txt"), "");
+  EXPECT_EQ(ok("export", "none"), SearchResult::not_found);
+  EXPECT_EQ(folder.read("out.txt").substr(0, 8), "#record:");
+  EXPECT_FALSE(folder.exists("out.txt.part"));
 
   // Cancelling the file dialog writes nothing.
   questions.answerSaveFile("");
@@ -114,11 +119,10 @@ TEST_F(SearchRunTest, ExportNeverWritesOverTheDatabaseOrItsFiles) {
   questions.expectDone();
 }
 
-TEST_F(SearchRunTest, ExportOnAnEmptyDatabaseLeavesAnEmptyFile) {
-  questions.answerSaveFile((folder / "empty.txt").string());
+// An empty database is found before a file is asked for: no file.
+TEST_F(SearchRunTest, ExportOnAnEmptyDatabaseAsksForNoFile) {
   EXPECT_EQ(ok("export", ""), SearchResult::no_records);
-  EXPECT_TRUE(folder.exists("empty.txt"));
-  EXPECT_EQ(folder.read("empty.txt"), "");
+  EXPECT_TRUE(questions.asked().empty());
   EXPECT_FALSE(store().is_open());
 }
 

@@ -28,6 +28,14 @@ std::size_t utf8_length(std::string_view text);
 // undefined (0x98) becomes U+0098.
 std::string cp1251_to_utf8(std::string_view bytes);
 
+// Converts Latin-1 (ISO 8859-1) bytes to UTF-8; the bytes 0x80-0x9F, control
+// codes there, are the characters Windows-1252 gives them (quotation marks,
+// dashes, the euro sign) where it gives one.
+std::string latin1_to_utf8(std::string_view bytes);
+
+// Line ends CR LF and CR become LF.
+std::string normalize_line_ends(std::string_view text);
+
 // The text of a file's bytes as the program holds it: UTF-8 when the bytes
 // are valid UTF-8 (a leading byte-order mark is dropped), otherwise the bytes
 // read as Windows-1251; line ends CRLF and CR become LF.

@@ -277,15 +277,23 @@ bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const T
 }
 
 bool Database::chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::string_view)> k) {
-  Connection& c = *conn_;
-  const auto id = c.chain_id(chain);
+  const auto id = conn_->chain_id(chain);
   if (!id) return false;
+  return walk_encoded(*id, std::numeric_limits<std::int64_t>::min(), k);
+}
 
+bool Database::chain_encoded_after(Ref ref, FunctionRef<bool(Ref, std::string_view)> k) {
+  const TermPlace at = place_of(*conn_, ref);
+  return walk_encoded(at.chain, at.pos, k);
+}
+
+bool Database::walk_encoded(std::int64_t chain, std::int64_t after, FunctionRef<bool(Ref, std::string_view)> k) {
+  Connection& c = *conn_;
   // One statement steps along the chain. When k changes any chain, the walk
   // seeks again from the position of the term it handed out last, so a term
   // deleted, replaced or inserted further on is seen as it stands.
-  Walk w(c, *id);
-  w.from(std::numeric_limits<std::int64_t>::min());
+  Walk w(c, chain);
+  w.from(after);
   while (w.on()) {
     const std::int64_t pos = w.pos();
     const std::uint64_t seen = c.chain_version;

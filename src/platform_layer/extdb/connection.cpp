@@ -50,53 +50,71 @@ DROP TABLE keys;
 ALTER TABLE keys_v2 RENAME TO keys;
 )sql";
 
-constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kSql = {
-    "BEGIN IMMEDIATE",
-    "COMMIT",
-    "ROLLBACK",
-    "SAVEPOINT nested",
-    "RELEASE nested",
-    "ROLLBACK TO nested",
-    "SELECT id FROM chains WHERE name = ?1",
-    "INSERT INTO chains(name) VALUES (?1)",
-    "DELETE FROM chains WHERE id = ?1",
-    "DELETE FROM terms WHERE chain = ?1",
-    "SELECT name FROM chains ORDER BY id",
-    "SELECT max(pos) FROM terms WHERE chain = ?1",
-    "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos LIMIT 1",
-    "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos DESC LIMIT 1",
-    "INSERT INTO terms(ref, chain, pos, data) VALUES (?1, ?2, ?3, ?4)",
-    "SELECT data FROM terms WHERE ref = ?1",
-    "SELECT chain, pos FROM terms WHERE ref = ?1",
-    "UPDATE terms SET data = ?2 WHERE ref = ?1",
-    "DELETE FROM terms WHERE ref = ?1",
-    "SELECT ref, pos FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos LIMIT 1",
-    "SELECT ref FROM terms WHERE chain = ?1 AND pos < ?2 ORDER BY pos DESC LIMIT 1",
-    "UPDATE terms SET pos = ?2 WHERE ref = ?1",
-    "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos",
-    "UPDATE meta SET value = ?1 WHERE key = 'next_ref'",
-    "SELECT id, key_length, ord, duplicates FROM trees WHERE name = ?1",
-    "INSERT INTO trees(name, key_length, ord, duplicates) VALUES (?1, ?2, ?3, ?4)",
-    "DELETE FROM trees WHERE id = ?1",
-    "DELETE FROM keys WHERE tree = ?1",
-    "SELECT name FROM trees ORDER BY id",
-    "SELECT count(*) FROM keys WHERE tree = ?1",
-    "INSERT INTO keys(tree, key, dup, ref) VALUES (?1, ?2, ?3, ?4)",
-    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND dup = ?3 AND ref = ?4",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, dup LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) > (?2, ?3) ORDER BY key, dup LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) < (?2, ?3) "
-    "ORDER BY key DESC, dup DESC LIMIT 1",
+// The text of each statement, beside the statement it belongs to. The
+// table is read by position, so it must list every statement once, in the
+// order of the enum: the check below refuses to compile it otherwise.
+struct SqlText {
+  Sql which;
+  const char* text;
+};
+
+constexpr SqlText kSql[] = {
+    {Sql::begin, "BEGIN IMMEDIATE"},
+    {Sql::commit, "COMMIT"},
+    {Sql::rollback, "ROLLBACK"},
+    {Sql::savepoint, "SAVEPOINT nested"},
+    {Sql::release, "RELEASE nested"},
+    {Sql::rollback_to, "ROLLBACK TO nested"},
+    {Sql::chain_id, "SELECT id FROM chains WHERE name = ?1"},
+    {Sql::chain_add, "INSERT INTO chains(name) VALUES (?1)"},
+    {Sql::chain_remove, "DELETE FROM chains WHERE id = ?1"},
+    {Sql::chain_terms_remove, "DELETE FROM terms WHERE chain = ?1"},
+    {Sql::chain_names, "SELECT name FROM chains ORDER BY id"},
+    {Sql::chain_last_pos, "SELECT max(pos) FROM terms WHERE chain = ?1"},
+    {Sql::chain_first_ref, "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos LIMIT 1"},
+    {Sql::chain_last_ref, "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos DESC LIMIT 1"},
+    {Sql::term_add, "INSERT INTO terms(ref, chain, pos, data) VALUES (?1, ?2, ?3, ?4)"},
+    {Sql::term_get, "SELECT data FROM terms WHERE ref = ?1"},
+    {Sql::term_place, "SELECT chain, pos FROM terms WHERE ref = ?1"},
+    {Sql::term_set, "UPDATE terms SET data = ?2 WHERE ref = ?1"},
+    {Sql::term_remove, "DELETE FROM terms WHERE ref = ?1"},
+    {Sql::term_after, "SELECT ref, pos FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos LIMIT 1"},
+    {Sql::term_before, "SELECT ref FROM terms WHERE chain = ?1 AND pos < ?2 ORDER BY pos DESC LIMIT 1"},
+    {Sql::term_set_pos, "UPDATE terms SET pos = ?2 WHERE ref = ?1"},
+    {Sql::chain_refs_in_order, "SELECT ref FROM terms WHERE chain = ?1 ORDER BY pos"},
+    {Sql::next_ref_save, "UPDATE meta SET value = ?1 WHERE key = 'next_ref'"},
+    {Sql::tree_get, "SELECT id, key_length, ord, duplicates FROM trees WHERE name = ?1"},
+    {Sql::tree_add, "INSERT INTO trees(name, key_length, ord, duplicates) VALUES (?1, ?2, ?3, ?4)"},
+    {Sql::tree_remove, "DELETE FROM trees WHERE id = ?1"},
+    {Sql::tree_keys_remove, "DELETE FROM keys WHERE tree = ?1"},
+    {Sql::tree_names, "SELECT name FROM trees ORDER BY id"},
+    {Sql::tree_count, "SELECT count(*) FROM keys WHERE tree = ?1"},
+    {Sql::key_add, "INSERT INTO keys(tree, key, dup, ref) VALUES (?1, ?2, ?3, ?4)"},
+    {Sql::key_remove, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND dup = ?3 AND ref = ?4"},
+    {Sql::key_seek, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup LIMIT 1"},
+    {Sql::key_seek_key, "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, dup LIMIT 1"},
+    {Sql::key_after, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) > (?2, ?3) ORDER BY key, dup LIMIT 1"},
+    {Sql::key_before, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) < (?2, ?3) "
+     "ORDER BY key DESC, dup DESC LIMIT 1"},
     // In a tree without duplicates every dup is 0: the key alone orders the
     // entries, and a plain comparison seeks straight past the entry.
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND key > ?2 ORDER BY key LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND key < ?2 ORDER BY key DESC LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup LIMIT 1",
-    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC LIMIT 1",
-    "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos",
-    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup",
+    {Sql::key_after_unique, "SELECT key, ref FROM keys WHERE tree = ?1 AND key > ?2 ORDER BY key LIMIT 1"},
+    {Sql::key_before_unique, "SELECT key, ref FROM keys WHERE tree = ?1 AND key < ?2 ORDER BY key DESC LIMIT 1"},
+    {Sql::key_first, "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup LIMIT 1"},
+    {Sql::key_last, "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC LIMIT 1"},
+    {Sql::chain_walk, "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos"},
+    {Sql::key_walk, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup"},
 };
+
+constexpr bool in_enum_order() {
+  if (std::size(kSql) != static_cast<std::size_t>(Sql::count_)) return false;
+  for (std::size_t i = 0; i < std::size(kSql); ++i)
+    if (static_cast<std::size_t>(kSql[i].which) != i) return false;
+  return true;
+}
+static_assert(in_enum_order(), "kSql lists every statement of Sql once, in the enum's order");
+
+const char* sql_text(Sql which) { return kSql[static_cast<std::size_t>(which)].text; }
 
 // How long a connection waits for a lock another connection holds before it
 // reports the file in use: long enough for another instance's short open
@@ -277,7 +295,7 @@ sqlite3_stmt* Connection::take_own(Sql which) {
   std::vector<sqlite3_stmt*>& free = own_free_[static_cast<std::size_t>(which)];
   if (free.empty()) {
     sqlite3_stmt* s = nullptr;
-    const char* sql = kSql[static_cast<std::size_t>(which)];
+    const char* sql = sql_text(which);
     if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr); rc != SQLITE_OK)
       fail(rc, sql);
     return s;
@@ -296,7 +314,7 @@ void Connection::give_back_own(Sql which, sqlite3_stmt* s) noexcept {
 sqlite3_stmt* Connection::statement(Sql which) {
   sqlite3_stmt*& s = stmts_[static_cast<std::size_t>(which)];
   if (!s) {
-    const char* sql = kSql[static_cast<std::size_t>(which)];
+    const char* sql = sql_text(which);
     if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         rc != SQLITE_OK) {
       s = nullptr;

@@ -309,6 +309,10 @@ class Database {
   // comes first.
   bool chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::string_view)> k);
 
+  // As chain_encoded, from the term after `ref` in its chain to the last.
+  // Raises RefError when `ref` designates no term.
+  bool chain_encoded_after(Ref ref, FunctionRef<bool(Ref, std::string_view)> k);
+
   // -- B+trees --------------------------------------------------------------
   // A tree keeps entries (key, reference). Keys longer than the tree's key
   // length are cut to that many bytes (a multi-byte UTF-8 character may be
@@ -404,6 +408,8 @@ class Database {
   Database(std::string selector, Place place, std::string name,
            std::shared_ptr<Connection> conn, std::uint32_t* next_handle);
   OpenTree& open_tree_of(TreeHandle tree);
+  // chain_encoded over chain `chain` from the first term past position `after`.
+  bool walk_encoded(std::int64_t chain, std::int64_t after, FunctionRef<bool(Ref, std::string_view)> k);
   Cursor& own_cursor(TreeHandle tree);
 
   std::string selector_;

@@ -152,43 +152,6 @@ void TermReader::finish() const {
 
 void TermReader::damaged(const char* why) { throw Error(std::string("stored term is damaged: ") + why); }
 
-TermKind TermReader::kind() const {
-  if (p_ == end_) damaged("unexpected end");
-  const auto k = static_cast<unsigned char>(*p_);
-  if (k > static_cast<unsigned char>(TermKind::Compound)) damaged("unknown kind");
-  return static_cast<TermKind>(k);
-}
-
-unsigned char TermReader::byte() {
-  if (p_ == end_) damaged("unexpected end");
-  return static_cast<unsigned char>(*p_++);
-}
-
-std::uint64_t TermReader::varint() {
-  std::uint64_t v = 0;
-  for (int shift = 0; shift < 64; shift += 7) {
-    const unsigned char b = byte();
-    v |= std::uint64_t{b & 0x7Fu} << shift;
-    if ((b & 0x80) == 0) return v;
-  }
-  damaged("overlong number");
-}
-
-// A count of items that each take at least one byte cannot exceed the bytes
-// left; checking it keeps a damaged count from reserving gigabytes.
-std::size_t TermReader::count() {
-  const std::uint64_t n = varint();
-  if (n > static_cast<std::uint64_t>(end_ - p_)) damaged("count beyond the end");
-  return static_cast<std::size_t>(n);
-}
-
-std::string_view TermReader::text() {
-  const std::size_t n = count();
-  const std::string_view s(p_, n);
-  p_ += n;
-  return s;
-}
-
 bool TermReader::integer(std::int64_t& value) {
   if (!next_is(TermKind::Int)) return false;
   ++p_;
@@ -206,45 +169,11 @@ bool TermReader::real(double& value) {
   return true;
 }
 
-bool TermReader::text_of(TermKind k, std::string_view& s) {
-  if (!next_is(k)) return false;
-  ++p_;
-  s = text();
-  return true;
-}
-
-bool TermReader::str(std::string_view& s) { return text_of(TermKind::Str, s); }
-bool TermReader::sym(std::string_view& s) { return text_of(TermKind::Sym, s); }
-
 bool TermReader::chr(char& c) {
   if (!next_is(TermKind::Char)) return false;
   ++p_;
   c = static_cast<char>(byte());
   return true;
-}
-
-bool TermReader::list(std::size_t& n) {
-  if (!next_is(TermKind::List)) return false;
-  ++p_;
-  n = count();
-  return true;
-}
-
-bool TermReader::compound(std::string_view& name, std::size_t& arity) {
-  if (!next_is(TermKind::Compound)) return false;
-  ++p_;
-  name = text();
-  arity = count();
-  return true;
-}
-
-bool TermReader::compound_of(std::string_view name, std::size_t arity) {
-  const char* at = p_;
-  std::string_view n;
-  std::size_t a = 0;
-  if (compound(n, a) && n == name && a == arity) return true;
-  p_ = at;
-  return false;
 }
 
 }  // namespace velmor::extdb

@@ -83,4 +83,77 @@ class TermReader {
   const char* end_;
 };
 
+// The reader's steps are inline: a search reads every stored record.
+
+inline facts::TermKind TermReader::kind() const {
+  if (p_ == end_) damaged("unexpected end");
+  const auto k = static_cast<unsigned char>(*p_);
+  if (k > static_cast<unsigned char>(facts::TermKind::Compound)) damaged("unknown kind");
+  return static_cast<facts::TermKind>(k);
+}
+
+inline unsigned char TermReader::byte() {
+  if (p_ == end_) damaged("unexpected end");
+  return static_cast<unsigned char>(*p_++);
+}
+
+inline std::uint64_t TermReader::varint() {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    const unsigned char b = byte();
+    v |= std::uint64_t{b & 0x7Fu} << shift;
+    if ((b & 0x80) == 0) return v;
+  }
+  damaged("overlong number");
+}
+
+// A count of items that each take at least one byte cannot exceed the bytes
+// left; checking it keeps a damaged count from reserving gigabytes.
+inline std::size_t TermReader::count() {
+  const std::uint64_t n = varint();
+  if (n > static_cast<std::uint64_t>(end_ - p_)) damaged("count beyond the end");
+  return static_cast<std::size_t>(n);
+}
+
+inline std::string_view TermReader::text() {
+  const std::size_t n = count();
+  const std::string_view s(p_, n);
+  p_ += n;
+  return s;
+}
+
+inline bool TermReader::text_of(facts::TermKind k, std::string_view& s) {
+  if (!next_is(k)) return false;
+  ++p_;
+  s = text();
+  return true;
+}
+
+inline bool TermReader::str(std::string_view& s) { return text_of(facts::TermKind::Str, s); }
+inline bool TermReader::sym(std::string_view& s) { return text_of(facts::TermKind::Sym, s); }
+
+inline bool TermReader::list(std::size_t& n) {
+  if (!next_is(facts::TermKind::List)) return false;
+  ++p_;
+  n = count();
+  return true;
+}
+
+inline bool TermReader::compound(std::string_view& name, std::size_t& arity) {
+  if (!next_is(facts::TermKind::Compound)) return false;
+  ++p_;
+  name = text();
+  arity = count();
+  return true;
+}
+
+inline bool TermReader::compound_of(std::string_view name, std::size_t arity) {
+  const char* at = p_;
+  std::string_view n;
+  std::size_t a = 0;
+  if (compound(n, a) && n == name && a == arity) return true;
+  p_ = at;
+  return false;
+}
+
 }  // namespace velmor::extdb

@@ -232,6 +232,30 @@ TEST_F(Chains, EncodedWalkHandsOutWhatEachTermIsStoredAs) {
   EXPECT_THROW(db.term_encoded(Ref(999), stored), RefError);
 }
 
+// A walk from a term on: the terms after it in chain order, an inserted
+// one in its place; a term that is gone has no place to walk from.
+TEST_F(Chains, EncodedWalkAfterATermStartsBehindIt) {
+  std::vector<Ref> refs;
+  for (int i = 1; i <= 5; ++i) refs.push_back(db.chain_append("c", num(i)));
+  db.chain_insert_after("c", refs[2], num(35));
+  db.chain_append("other", num(99));
+  std::vector<std::int64_t> seen;
+  EXPECT_FALSE(db.chain_encoded_after(refs[1], [&](Ref, std::string_view bytes) {
+    seen.push_back(decode_term(bytes).as_int());
+    return false;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{3, 35, 4, 5}));
+  seen.clear();
+  EXPECT_TRUE(db.chain_encoded_after(refs[0], [&](Ref, std::string_view bytes) {
+    seen.push_back(decode_term(bytes).as_int());
+    return seen.size() == 2;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{2, 3}));
+  EXPECT_FALSE(db.chain_encoded_after(refs[4], [](Ref, std::string_view) { return true; }));
+  db.term_delete(refs[3]);
+  EXPECT_THROW(db.chain_encoded_after(refs[3], [](Ref, std::string_view) { return true; }), RefError);
+}
+
 TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {
   for (int i = 1; i <= 20; ++i) db.chain_append("c", num(i));
   std::vector<std::int64_t> seen;
