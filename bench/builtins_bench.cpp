@@ -73,7 +73,7 @@ BENCHMARK(BM_bare_cycle_100k_velmor)->UseManualTime()->Unit(benchmark::kMillisec
 
 void BM_sin_dispatcher_100k_velmor(benchmark::State& state) {
   bench::HeadlessProgram p("builtins-bench");
-  builtins::Builtins& b = p.program().builtins();
+  builtins::Builtins& b = p.program().builtins;
   kb::Heap h;
   double sum = 0;
   for (auto _ : state) {

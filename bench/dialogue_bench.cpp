@@ -28,7 +28,7 @@ std::string text_of(int n) { return bench::repeated(n, kStatements, 5); }
 // the run reached the end of the text, else where it stopped.
 double run_loop(bench::HeadlessProgram& h, const std::string& text, int& processed) {
   const double s = h.go(text);
-  const int pos = dialogue::get_pos(h.program().dialogue().session);
+  const int pos = dialogue::get_pos(h.program().dialogue.session());
   processed = pos >= static_cast<int>(text.size()) - 1 ? -1 : pos;
   return s;
 }
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     bench::HeadlessProgram h("dialogue-bench");
     shell::Program& p = h.program();
     // The loop alone: the sentences are read and given no reaction.
-    p.dialogue().set_reaction(nullptr);
+    p.dialogue.reset_reaction();
 
     int stopped = 0;
     run_loop(h, text_of(1000), stopped);
@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
                 kib_10000, static_cast<double>(kib_10000) / kib_1000);
 
     Answers answers;
-    p.dialogue().set_reaction(&answers);
-    p.dialogue().session.add(dialogue::add_flag{});
+    p.dialogue.set_reaction(answers);
+    p.dialogue.session().add(dialogue::add_flag{});
     const double a100 = run_loop(h, text_of(100), stopped);
     const double a1000 = run_loop(h, text_of(1000), stopped);
     std::printf("answers: %.1f us per answer over 100, %.1f us over 1,000 (ratio %.2f; 1 is linear)\n", a100 / 100 * 1e6,
                 a1000 / 1000 * 1e6, (a1000 / 1000) / (a100 / 100));
-    p.dialogue().set_reaction(nullptr);
+    p.dialogue.reset_reaction();
   }
   return 0;
 }

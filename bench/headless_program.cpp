@@ -47,14 +47,14 @@ HeadlessProgram::HeadlessProgram(const std::string& name)
 }
 
 HeadlessProgram::~HeadlessProgram() {
-  if (gui::Window* bar = program_->dialogue().command_bar()) bar->destroy();
+  if (gui::Window* bar = program_->dialogue.command_bar()) bar->destroy();
   program_.reset();
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
 }
 
 double HeadlessProgram::go(const std::string& text) {
-  dialogue::Dialogue& d = program_->dialogue();
+  dialogue::Dialogue& d = program_->dialogue;
   gui::Window* cw = d.command_window();
   cw->editor()->setText(text);
   cw->editor()->setCaret(0);

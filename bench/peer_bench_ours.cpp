@@ -66,16 +66,16 @@ void yes_no_round_trip_velmor(benchmark::State& state) {
   {
     BenchProgram answerer(base / "answerer"), asker(base / "asker");
     YesReaction yes;
-    answerer.program->dialogue().set_reaction(&yes);
-    dialogue::PeerChannel& a = answerer.program->peer_channel();
-    dialogue::PeerChannel& q = asker.program->peer_channel();
+    answerer.program->dialogue.set_reaction(yes);
+    dialogue::PeerChannel& a = answerer.program->peer_channel;
+    dialogue::PeerChannel& q = asker.program->peer_channel;
     a.set_allow_peer_dialogue(true);
     a.inetmsg_open("server", "", 0);
     q.inetmsg_open("client", "127.0.0.1", a.listen_port());
     run_until([&] { return a.sessions().contains<dialogue::sock>(); });
     q.write("#inet_protocol(\"natural\")");
     run_until([&] {
-      return answerer.program->dialogue().session.contains<dialogue::inet_protocol>();
+      return answerer.program->dialogue.session().contains<dialogue::inet_protocol>();
     });
     CountingSink answers;
     core::OutputScope counted(asker.program->state.output, answers);

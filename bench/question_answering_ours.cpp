@@ -83,7 +83,7 @@ void BM_wh_answers_velmor(benchmark::State& state) {
   const grammar::sent q = sent_of(sentence(name_np("JOHN"), kLikes, "f(\"Whom\")", "q(\"do\")"));
   const long before = rss_kb();
   reset_peak_rss();
-  timed(state, [&] { b.qa.query_kb(b.program.dialogue(), q); });
+  timed(state, [&] { b.qa.query_kb(b.program.dialogue, q); });
   state.counters["peak_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
 }
 BENCHMARK(BM_wh_answers_velmor)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -93,7 +93,7 @@ void BM_amount_10k_velmor(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i)
     b.store(sentence(name_np("JOHN"), kBought, books("d(ml(0,ll(\"\",i(" + std::to_string(i % 7 + 1) + "),n)))"), "s(\"n\")"));
   const grammar::sent q = sent_of(sentence(name_np("JOHN"), kBought, books("f(\"Many\")"), "q(\"doa\")"));
-  timed(state, [&] { b.qa.query_kb(b.program.dialogue(), q); });
+  timed(state, [&] { b.qa.query_kb(b.program.dialogue, q); });
 }
 BENCHMARK(BM_amount_10k_velmor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

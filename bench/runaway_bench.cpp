@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
                 " %ld KiB held after it\n",
                 left_s, bench::peak_kib(), resident_kib());
     // Ten questions each ended by Break a moment into the proof.
-    dialogue::Dialogue& d = h.program().dialogue();
+    dialogue::Dialogue& d = h.program().dialogue;
     QTimer press;
     int pressed = 0;
     QObject::connect(&press, &QTimer::timeout, [&] {

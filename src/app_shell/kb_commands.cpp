@@ -91,7 +91,7 @@ void Program::open_start_kb(const std::string& file) {
 
 // The knowledge base is not replaced under a running dialogue.
 bool Program::kb_busy(const char* title) {
-  if (!dialogue().running()) return false;
+  if (!dialogue.running()) return false;
   state.questions().note(title, "Please wait until the dialogue has stopped.");
   return true;
 }

@@ -1,5 +1,6 @@
-// The main menu's commands: one place per command id, and the commands that
-// the shell carries out itself (database files, thesaurus, Settings, Help).
+// The main menu's commands: a table of command ids and what each does, and
+// the commands that the shell carries out itself (database files,
+// thesaurus, Settings, Help).
 #include <filesystem>
 
 #include "app_shell/command_ids.h"
@@ -7,6 +8,7 @@
 #include "app_shell/folder_commands.h"
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/peer_channel.h"
+#include "platform_layer/core/dispatch.h"
 #include "platform_layer/core/text_file.h"
 #include "platform_layer/gui/gui.h"
 #include "platform_layer/gui/progress.h"
@@ -30,165 +32,145 @@ using namespace state;  // the session's fact kinds and their services
 // File > Disconnect with no session open and no port listening.
 constexpr std::string_view kNoConnection = "There is no connection to close.";
 
-bool Program::run_command(gui::MainWindow& win, int id) {
-  switch (id) {
-    // File
-    case kNewDatabase:
-    case kOpenDatabase:
-      new_or_open_database(win, id == kNewDatabase);
-      return true;
-    case kSaveDatabaseAs:
-      save_database_as(win);
-      return true;
-    case kExit:
-      win.destroy();
-      return true;
-    // Settings
-    case kIndexing:
-    case kRememberWindows:
-    case kEnableFileIo:
-    case kInterrupts:
-      toggle_switch(win, id);
-      return true;
-    case kSendUnpacked:
-    case kSendPacked:
-    case kSendNullTerminated:
-      choose_send_framing(win, id);
-      return true;
-    case kSimplifiedStart:
-      simplified_start(win);
-      return true;
-    case kListSeparator:
-      list_separator();
-      return true;
-    // Report
-    case kChooseThesaurus:
-      choose_thesaurus();
-      return true;
-    // The Template dialog decides what its OK does by the record-window
-    // mode.
-    case kExport:
-      open_template(win, "export");
-      return true;
-    case kMarkSelected:
-      set_wait_cursor(state.main_facts, win);
-      open_template(win, "mark");
-      reset_cursor(state.main_facts, win);
-      return true;
-    case kSearchEditRecord:
-      win.setState(gui::WindowState::Maximized);
-      open_template(win, "search");
-      return true;
-    case kEditor:
-      state.main_facts.replace(edwin_flag{Symbol("editor")});
-      dialogue().win_sepeditor_Create(win, "");
-      return true;
-    // Help
-    case kHelpContents:
-      state.show_help();
-      return true;
-    case kAbout:
-      about();
-      return true;
-    case kHelpLocal:
-      // The help about what is in use: the dialogue while its Command bar
-      // is open, else the page's contents.
-      state.show_help(dialogue().command_bar() != nullptr ? "dialogue" : "");
-      return true;
-    // Commands of subsystems that are not part of the program yet.
-    case kDialogue:
-    case kNotebook:
-      // run_notebook; File > Dialogue with a simplified-start script then
-      // presses GO over the script.
-      state.main_facts.replace(edwin_flag{Symbol("rec")});
-      dialogue().dlg_command_Create(win);
-      if (id == kDialogue && state.screen_settings.contains<simpl_start>()) {
-        state.gui().processEvents();
-        dialogue().press_go();
-      }
-      return true;
-    case kConnect:
-      if (peer_channel_) peer_channel_->dlg_connect_Create();
-      return true;
-    case kDisconnect:
-      if (!peer_channel_) return true;
-      if (!peer_channel_->sessions().contains<dialogue::sock>() && peer_channel_->listen_port() == 0)
-        write_line(kNoConnection);
-      else
-        peer_channel_->inetmsg_close();
-      return true;
-    case kChangeWorkDir: {
-      std::string folder = state.work_folder();
-      if (change_work_directory(state.questions(), folder)) state.main_facts.replace(work_dir{folder});
-      return true;
-    }
-    case kShowWordForms:
-      lexicon::show_forms(dictionary, state.questions(), state.output);
-      return true;
-    case kShowDirectories:
-      show_directories(dictionary, state.output, state.work_folder(), state.get_kb_name().file,
-                       state.get_kb_name().place);
-      return true;
-    case kLoadDictionary:
-      lexicon::load_dictionary(dictionary, state.questions());
-      return true;
-    case kSaveDictionary:
-      lexicon::save_dictionary(dictionary, state.questions());
-      return true;
-    case kEraseKb:
-      erase_kb();
-      return true;
-    case kLoadKb:
-      load_kb();
-      return true;
-    case kSaveKb:
-      save_kb();
-      return true;
-    case kLoadSemantics:
-      dialogue().load_semantics();
-      return true;
-    case kSaveSemantics:
-      dialogue().save_semantics();
-      return true;
-    case kReportExportAscii:
-    case kReportWithText:
-    case kReportWithoutText:
-    case kReportTable:
-    case kReportBiblio:
-      generate_report(win, static_cast<record_db::ReportKind>(id - kReportExportAscii + 1));
-      return true;
-    case kImportSettings:
-      record_db::dlg_settimp(state.questions(), state.db_config, [this] { save_cfg(); });
-      return true;
-    case kReportSettings: {
-      // The report fields are chosen from the database's fields; a database
-      // that does not open offers the fields chosen before.
-      std::vector<std::string> fields;
-      try {
-        fields = records.field_names();
-      } catch (const std::exception&) {
-      }
-      record_db::dlg_settrep(state.questions(), state.db_config, fields, [this] { save_cfg(); });
-      return true;
-    }
-    case kAddRecord:
-      add_record(win);
-      return true;
-    case kMarkAll:
-    case kUnmarkAll:
-    case kGenerateDics:
-      record_menu_command(win, id);
-      return true;
-    case kImport:
-      import_records(win);
-      return true;
-    default:
-      return false;  // editor commands of the toolbar and accelerators
-  }
-}
+// The main menu's commands, one entry an id; the editor commands of the
+// toolbar and accelerators are none of them.
+struct Program::MenuCommands {
+  using Command = void (*)(Program&, gui::MainWindow&, int id);
 
-void Program::not_available(std::string_view what) {
-  state.questions().note("velmor", std::string(what) + " is not available in this version.");
+  // The Template dialog decides what its OK does by the record-window mode.
+  static void mark_selected(Program& p, gui::MainWindow& win, int) {
+    set_wait_cursor(p.state.main_facts, win);
+    p.open_template(win, "mark");
+    reset_cursor(p.state.main_facts, win);
+  }
+  static void search_edit_record(Program& p, gui::MainWindow& win, int) {
+    win.setState(gui::WindowState::Maximized);
+    p.open_template(win, "search");
+  }
+  static void editor(Program& p, gui::MainWindow& win, int) {
+    p.state.main_facts.replace(edwin_flag{Symbol("editor")});
+    p.dialogue.win_sepeditor_Create(win, "");
+  }
+  // The help about what is in use: the dialogue while its Command bar is
+  // open, else the page's contents.
+  static void help_local(Program& p, gui::MainWindow&, int) {
+    p.state.show_help(p.dialogue.command_bar() != nullptr ? "dialogue" : "");
+  }
+  // File > Dialogue and Browse > Notebook (run_notebook) open the Command
+  // bar; File > Dialogue with a simplified-start script then presses GO
+  // over the script.
+  static void dialogue(Program& p, gui::MainWindow& win, int id) {
+    p.state.main_facts.replace(edwin_flag{Symbol("rec")});
+    p.dialogue.dlg_command_Create(win);
+    if (id == kDialogue && p.state.screen_settings.contains<simpl_start>()) {
+      p.state.gui().processEvents();
+      p.dialogue.press_go();
+    }
+  }
+  static void connect(Program& p, gui::MainWindow&, int) { p.peer_channel.dlg_connect_Create(); }
+  static void disconnect(Program& p, gui::MainWindow&, int) {
+    if (!p.peer_channel.sessions().contains<dialogue::sock>() && p.peer_channel.listen_port() == 0)
+      p.write_line(kNoConnection);
+    else
+      p.peer_channel.inetmsg_close();
+  }
+  static void change_work_dir(Program& p, gui::MainWindow&, int) {
+    std::string folder = p.state.work_folder();
+    if (change_work_directory(p.state.questions(), folder)) p.state.main_facts.replace(work_dir{folder});
+  }
+  static void show_word_forms(Program& p, gui::MainWindow&, int) {
+    lexicon::show_forms(p.dictionary, p.state.questions(), p.state.output);
+  }
+  static void show_directories(Program& p, gui::MainWindow&, int) {
+    shell::show_directories(p.dictionary, p.state.output, p.state.work_folder(), p.state.get_kb_name().file,
+                            p.state.get_kb_name().place);
+  }
+  static void load_dictionary(Program& p, gui::MainWindow&, int) {
+    lexicon::load_dictionary(p.dictionary, p.state.questions());
+  }
+  static void save_dictionary(Program& p, gui::MainWindow&, int) {
+    lexicon::save_dictionary(p.dictionary, p.state.questions());
+  }
+  static void report(Program& p, gui::MainWindow& win, int id) {
+    p.generate_report(win, static_cast<record_db::ReportKind>(id - kReportExportAscii + 1));
+  }
+  static void import_settings(Program& p, gui::MainWindow&, int) {
+    record_db::dlg_settimp(p.state.questions(), p.state.db_config, [&p] { p.save_cfg(); });
+  }
+  // The report fields are chosen from the database's fields; a database
+  // that does not open offers the fields chosen before.
+  static void report_settings(Program& p, gui::MainWindow&, int) {
+    std::vector<std::string> fields;
+    try {
+      fields = p.records.field_names();
+    } catch (const std::exception&) {
+    }
+    record_db::dlg_settrep(p.state.questions(), p.state.db_config, fields, [&p] { p.save_cfg(); });
+  }
+
+  static constexpr core::Entry<int, Command> kTable[] = {
+      // File
+      {kDialogue, dialogue},
+      {kNewDatabase, [](Program& p, gui::MainWindow& win, int) { p.new_or_open_database(win, true); }},
+      {kOpenDatabase, [](Program& p, gui::MainWindow& win, int) { p.new_or_open_database(win, false); }},
+      {kSaveDatabaseAs, [](Program& p, gui::MainWindow& win, int) { p.save_database_as(win); }},
+      {kChangeWorkDir, change_work_dir},
+      {kConnect, connect},
+      {kDisconnect, disconnect},
+      {kExit, [](Program&, gui::MainWindow& win, int) { win.destroy(); }},
+      // Browse
+      {kAddRecord, [](Program& p, gui::MainWindow& win, int) { p.add_record(win); }},
+      {kSearchEditRecord, search_edit_record},
+      {kNotebook, dialogue},
+      {kEraseKb, [](Program& p, gui::MainWindow&, int) { p.erase_kb(); }},
+      {kLoadKb, [](Program& p, gui::MainWindow&, int) { p.load_kb(); }},
+      {kSaveKb, [](Program& p, gui::MainWindow&, int) { p.save_kb(); }},
+      {kLoadSemantics, [](Program& p, gui::MainWindow&, int) { p.dialogue.load_semantics(); }},
+      {kSaveSemantics, [](Program& p, gui::MainWindow&, int) { p.dialogue.save_semantics(); }},
+      {kShowWordForms, show_word_forms},
+      {kShowDirectories, show_directories},
+      {kLoadDictionary, load_dictionary},
+      {kSaveDictionary, save_dictionary},
+      // Report
+      {kChooseThesaurus, [](Program& p, gui::MainWindow&, int) { p.choose_thesaurus(); }},
+      {kReportExportAscii, report},
+      {kReportWithText, report},
+      {kReportWithoutText, report},
+      {kReportTable, report},
+      {kReportBiblio, report},
+      {kImport, [](Program& p, gui::MainWindow& win, int) { p.import_records(win); }},
+      {kExport, [](Program& p, gui::MainWindow& win, int) { p.open_template(win, "export"); }},
+      // Miscellaneous
+      {kEditor, editor},
+      {kMarkSelected, mark_selected},
+      {kMarkAll, [](Program& p, gui::MainWindow& win, int id) { p.record_menu_command(win, id); }},
+      {kUnmarkAll, [](Program& p, gui::MainWindow& win, int id) { p.record_menu_command(win, id); }},
+      {kGenerateDics, [](Program& p, gui::MainWindow& win, int id) { p.record_menu_command(win, id); }},
+      // Settings
+      {kSimplifiedStart, [](Program& p, gui::MainWindow& win, int) { p.simplified_start(win); }},
+      {kIndexing, [](Program& p, gui::MainWindow& win, int id) { p.toggle_switch(win, id); }},
+      {kImportSettings, import_settings},
+      {kReportSettings, report_settings},
+      {kRememberWindows, [](Program& p, gui::MainWindow& win, int id) { p.toggle_switch(win, id); }},
+      {kListSeparator, [](Program& p, gui::MainWindow&, int) { p.list_separator(); }},
+      {kEnableFileIo, [](Program& p, gui::MainWindow& win, int id) { p.toggle_switch(win, id); }},
+      {kInterrupts, [](Program& p, gui::MainWindow& win, int id) { p.toggle_switch(win, id); }},
+      {kSendUnpacked, [](Program& p, gui::MainWindow& win, int id) { p.choose_send_framing(win, id); }},
+      {kSendPacked, [](Program& p, gui::MainWindow& win, int id) { p.choose_send_framing(win, id); }},
+      {kSendNullTerminated, [](Program& p, gui::MainWindow& win, int id) { p.choose_send_framing(win, id); }},
+      // Help
+      {kHelpContents, [](Program& p, gui::MainWindow&, int) { p.state.show_help(); }},
+      {kHelpLocal, help_local},
+      {kAbout, [](Program& p, gui::MainWindow&, int) { p.about(); }},
+  };
+  static_assert(core::keys_unique(kTable));
+};
+
+bool Program::run_command(gui::MainWindow& win, int id) {
+  const MenuCommands::Command command = core::find_handler(MenuCommands::kTable, id);
+  if (command == nullptr) return false;
+  command(*this, win, id);
+  return true;
 }
 
 // ---- Settings ----

@@ -57,7 +57,7 @@ class Program::MessageSink : public core::OutputSink {
 class Program::Answering final : public reaction::QuestionAnswering, public qa::Telling {
  public:
   explicit Answering(reaction::SentenceReaction& r) : reaction_(r), qa_(r.engine(), r.writer()) {
-    qa_.set_telling(this);
+    qa_.set_telling(*this);
   }
   bool query_kb(dialogue::Dialogue& d, const grammar::sent& question) override {
     return qa_.query_kb(d, question);
@@ -74,23 +74,55 @@ class Program::Answering final : public reaction::QuestionAnswering, public qa::
 struct Program::Parts {
   Parts(Program& p, gui::Gui& gui, ProgramOptions options)
       : state(gui, std::move(options.folder), std::move(options.data_dir)),
+        message_sink(p),
         records({state.main_facts, state.db_config, state.template_store, state.next_flags, state.databases,
                  [this]() -> gui::Questions& { return state.questions(); }, state.output, [] { gui::beep(); }}),
         report_writer({records, state.main_facts, state.db_config, state.field_syn, state.wd, state.output}),
         record_dialogs({records, state.template_store, report_writer, state.main_facts, state.db_config,
                         state.databases, state.screen_settings, [&p] { p.remember_templates(); }, &state.chart_state,
-                        [this](gui::MainWindow& win) { return graphics.win_graph_Create(win).id(); }}) {}
+                        [this](gui::MainWindow& win) { return graphics.win_graph_Create(win).id(); }}),
+        dialogue({state, dictionary, semantics, [&p] { return p.recall_edit_font(); },
+                  [&p](const Term& font) { p.remember_edit_font(font); }}),
+        builtins({state, dialogue, [this](const grammar::sterm& t) { return reaction.writer().to_str(t); },
+                  [this](const std::string& chain) { reaction.tell_o(chain); }, records, peer_channel, record_dialogs,
+                  graphics}),
+        reaction({state, dialogue, kb, semantics, forms, engine_builtins}),
+        answering(reaction),
+        execution({state, dialogue, kb, reaction.engine(), reaction.writer(), answering.qa(), forms, reaction}) {
+    state.output.set_current(message_sink);
+    reaction.set_questions(answering);
+    reaction.set_execution(execution);
+    reaction.set_forecasting(forecasts);
+    reaction.set_forecast_goals(command_goals);
+    engine_builtins.set_commands(reaction.command_goals());
+    dialogue.set_reaction(reaction);
+  }
 
   state::ProgramState state;
+  // The current output until start-up has made the message window.
+  MessageSink message_sink;
   lexicon::Dictionary dictionary{state.databases, state.main_facts};
   grammar::Semantics semantics;
   kb::KnowledgeBase kb{state, semantics};
   record_db::RecordStore records;
-  graphics::Graphics graphics{{state, &records}};
+  graphics::Graphics graphics{{state, records}};
   record_db::ReportWriter report_writer;
   record_db::RecordDialogs record_dialogs;
   // The forms of "be" and "do" for the reaction's English texts.
   grammar::DictionaryForms forms{dictionary};
+  dialogue::Dialogue dialogue;
+  dialogue::PeerChannel peer_channel{dialogue};
+  builtins::Builtins builtins;
+  builtins::EngineBuiltins engine_builtins{builtins};
+  reaction::SentenceReaction reaction;
+  // Question answering, over the reaction's engine and writers.
+  Answering answering;
+  exec::CommandExecution execution;
+  // The "forecast:" commands, over the execution.
+  exec::Forecasts forecasts{execution};
+  // The forecast goals of rule bodies that the execution carries out, as
+  // the reaction's command goals hand them over.
+  exec::CommandGoals command_goals{execution};
 };
 
 Program::Program(gui::Gui& gui, ProgramOptions options)
@@ -103,32 +135,12 @@ Program::Program(gui::Gui& gui, ProgramOptions options)
       graphics(parts_->graphics),
       report_writer(parts_->report_writer),
       record_dialogs(parts_->record_dialogs),
-      message_sink_(std::make_unique<MessageSink>(*this)) {
-  state.output.set_current(*message_sink_);
-  dialogue_ = std::make_unique<dialogue::Dialogue>(dialogue::DialogueEnv{
-      state, dictionary, semantics, [this] { return recall_edit_font(); },
-      [this](const Term& font) { remember_edit_font(font); }});
-  peer_channel_ = std::make_unique<dialogue::PeerChannel>(*dialogue_);
-  builtins_ = std::make_unique<builtins::Builtins>(builtins::BuiltinsEnv{
-      state, *dialogue_,
-      [this](const grammar::sterm& t) { return reaction_->writer().to_str(t); },
-      [this](const std::string& chain) { reaction_->tell_o(chain); }, &records,
-      peer_channel_.get(), &record_dialogs, &graphics});
-  engine_builtins_ = std::make_unique<builtins::EngineBuiltins>(*builtins_);
-  reaction_ = std::make_unique<reaction::SentenceReaction>(
-      reaction::ReactionEnv{state, *dialogue_, kb, semantics, parts_->forms, *engine_builtins_});
-  answering_ = std::make_unique<Answering>(*reaction_);
-  reaction_->set_questions(answering_.get());
-  execution_ = std::make_unique<exec::CommandExecution>(exec::ExecEnv{
-      state, *dialogue_, kb, reaction_->engine(), reaction_->writer(), answering_->qa(), parts_->forms, *reaction_});
-  reaction_->set_execution(execution_.get());
-  forecasts_ = std::make_unique<exec::Forecasts>(*execution_);
-  reaction_->set_forecasting(forecasts_.get());
-  command_goals_ = std::make_unique<exec::CommandGoals>(*execution_);
-  reaction_->set_forecast_goals(command_goals_.get());
-  engine_builtins_->set_commands(&reaction_->command_goals());
-  dialogue_->set_reaction(reaction_.get());
-}
+      dialogue(parts_->dialogue),
+      peer_channel(parts_->peer_channel),
+      builtins(parts_->builtins),
+      engine_builtins(parts_->engine_builtins),
+      reaction(parts_->reaction),
+      execution(parts_->execution) {}
 
 Program::~Program() {
   // A window still open is closed with its shutdown, so that the settings
@@ -147,14 +159,7 @@ gui::MainWindow& Program::start() {
 
 gui::MainWindow* Program::main_window() { return state.gui().mainWindow(); }
 
-void Program::show_pending_messages() { message_sink_->flush(); }
-
-void Program::close_peer_channel() {
-  // No peer's text is handled once the windows are going, and no rule
-  // reaches the channel.
-  builtins_->env.peer = nullptr;
-  peer_channel_.reset();
-}
+void Program::show_pending_messages() { parts_->message_sink.flush(); }
 
 void Program::write_line(std::string_view text) {
   state.output.write("\n");
@@ -174,8 +179,8 @@ bool Program::task_win_eh(gui::Window& win, const gui::Event& e) {
     case gui::EventKind::Close:
       // A running dialogue is stopped first; the program is closed again
       // once it has stopped, never in the middle of a sentence.
-      if (dialogue_->running()) {
-        dialogue_->request_break();
+      if (dialogue.running()) {
+        dialogue.request_break();
         state.questions().note("velmor", "The running dialogue is being stopped. Close the program again when it has stopped.");
         return true;
       }

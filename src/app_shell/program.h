@@ -85,8 +85,9 @@ struct ProgramOptions {
 };
 
 class Program {
-  // The subsystems the program owns, made in the order below and gone in
-  // the reverse order; the public references name them.
+  // Every part the program owns, made in the order of the public
+  // references below and gone in the reverse order; the references name
+  // them.
   struct Parts;
   std::unique_ptr<Parts> parts_;
 
@@ -139,33 +140,34 @@ class Program {
   // Reports and exports of its records, and the record dialogs over it.
   record_db::ReportWriter& report_writer;
   record_db::RecordDialogs& record_dialogs;
-
   // The dialogue driver (made with the program, before start()).
-  dialogue::Dialogue& dialogue() { return *dialogue_; }
+  dialogue::Dialogue& dialogue;
   // The peer channel (File > Connect and Disconnect); the dialogue's peer
-  // link. REQUIRES: not shut down.
-  dialogue::PeerChannel& peer_channel() { return *peer_channel_; }
+  // link. Shut at shutdown: it then opens nothing.
+  dialogue::PeerChannel& peer_channel;
   // The built-in functions of rules and sentences, over the dialogue.
-  builtins::Builtins& builtins() { return *builtins_; }
+  builtins::Builtins& builtins;
   // The built-ins as the inference engine takes them (its kb::Builtins).
-  builtins::EngineBuiltins& engine_builtins() { return *engine_builtins_; }
-  // The sentence reaction (made with the dialogue).
-  reaction::SentenceReaction& reaction() { return *reaction_; }
-  // The execution of orders (made with the reaction).
-  exec::CommandExecution& execution() { return *execution_; }
+  builtins::EngineBuiltins& engine_builtins;
+  // The sentence reaction the dialogue hands each sentence to.
+  reaction::SentenceReaction& reaction;
+  // The execution of orders, calls and compounds, as the reaction asks for
+  // it.
+  exec::CommandExecution& execution;
 
  private:
   class MessageSink;
+  class Answering;
   // Shows in the message window what was written before it existed.
   void show_pending_messages();
-  // Closes the peer channel at shutdown, out of the built-ins' reach.
-  void close_peer_channel();
   void startup(gui::MainWindow& win);
   void shutdown();
   void place_main_window(gui::MainWindow& win);
   void set_settings_check_marks(gui::MainWindow& win);
   void chk_simplstart();
+  // The main-menu command `id`; false for an id that is none of them.
   bool run_command(gui::MainWindow& win, int id);
+  struct MenuCommands;
   // The custom dialogs of the shell's commands, registered with the GUI
   // layer's questions.
   void register_dialogs();
@@ -196,7 +198,6 @@ class Program {
   void add_record(gui::MainWindow& win);
   void open_template(gui::MainWindow& win, std::string_view mode);
   void show_report(gui::MainWindow& win, const std::filesystem::path& file);
-  void not_available(std::string_view what);
   // The knowledge base of start-up and of a simplified start; a damaged
   // file is moved aside (after asking) and a fresh one started. The open
   // knowledge base's own file leaves it as it is.
@@ -216,26 +217,6 @@ class Program {
   void save_kb();
 
   gui::MainWindow* main_ = nullptr;
-  std::unique_ptr<MessageSink> message_sink_;
-  std::unique_ptr<dialogue::Dialogue> dialogue_;
-  // Made after the dialogue and gone before it; closed at shutdown.
-  std::unique_ptr<dialogue::PeerChannel> peer_channel_;
-  std::unique_ptr<builtins::Builtins> builtins_;
-  std::unique_ptr<builtins::EngineBuiltins> engine_builtins_;
-  // The sentence reaction the dialogue hands each sentence to.
-  std::unique_ptr<reaction::SentenceReaction> reaction_;
-  // Question answering, over the reaction's engine and writers, as the
-  // reaction asks for it.
-  class Answering;
-  std::unique_ptr<Answering> answering_;
-  // The execution of orders, calls and compounds, as the reaction asks for
-  // it; made after question answering and gone before it.
-  std::unique_ptr<exec::CommandExecution> execution_;
-  // The "forecast:" commands, over the execution.
-  std::unique_ptr<exec::Forecasts> forecasts_;
-  // The forecast goals of rule bodies that the execution carries out, as the
-  // reaction's command goals hand them over.
-  std::unique_ptr<exec::CommandGoals> command_goals_;
   // An Import command runs (it lets events through between its steps).
   bool importing_ = false;
 };

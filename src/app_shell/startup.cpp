@@ -17,6 +17,7 @@
 #include "app_shell/main_menu.h"
 #include "app_shell/program.h"
 #include "dialogue_loop/dialogue.h"
+#include "dialogue_loop/peer_channel.h"
 #include "knowledge_base/kb_store.h"
 #include "platform_layer/extdb/extdb.h"
 #include "lexicon/dictionary.h"
@@ -70,7 +71,7 @@ void Program::startup(gui::MainWindow& win) {
   report_consult(sem);
   // The semantics may be written back at the end.
   keep_unreadable(sem_file, sem);
-  dialogue_->semantics_saved();
+  dialogue.semantics_saved();
   chk_simplstart();
 }
 
@@ -173,7 +174,9 @@ void Program::chk_simplstart() {
 // ---- Shutdown ----
 
 void Program::shutdown() {
-  close_peer_channel();
+  // No peer's text is handled once the windows are going, and no rule
+  // reaches the channel.
+  peer_channel.shut();
   remember_templates();
   for (const char* name : {"screen", "task", "toolbar", "help"}) remove_rects(state.screen_settings, name);
   try {
@@ -192,7 +195,7 @@ void Program::shutdown() {
     state.questions().error("Dictionary", std::string("The dictionary could not be closed: ") + ex.what());
   }
   // Semantics accepted in this session are offered for saving, not lost.
-  dialogue_->offer_semantics_save(state.program_file("sem.kbo").string());
+  dialogue.offer_semantics_save(state.program_file("sem.kbo").string());
   semantics.clear();
 }
 

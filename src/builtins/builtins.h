@@ -66,16 +66,14 @@ struct BuiltinsEnv {
   std::function<std::optional<std::string>(const grammar::sterm&)> sterm_text;
   // tell_o: tells the stored chain; empty: tell fails.
   std::function<void(const std::string&)> tell;
-  // The record store of the record-database built-ins; nullptr: they fail.
-  record_db::RecordStore* records = nullptr;
-  // The peer channel of the network built-ins; nullptr: they fail.
-  dialogue::PeerChannel* peer = nullptr;
-  // The record dialogs whose windows show("data") makes anew; nullptr: it
-  // fails.
-  record_db::RecordDialogs* record_dialogs = nullptr;
-  // The graphics window and the drawing of the draw built-in; nullptr: draw
-  // fails.
-  graphics::Graphics* graphics = nullptr;
+  // The record store of the record-database built-ins.
+  record_db::RecordStore& records;
+  // The peer channel of the network built-ins.
+  dialogue::PeerChannel& peer;
+  // The record dialogs whose windows show("data") makes anew.
+  record_db::RecordDialogs& record_dialogs;
+  // The graphics window and the drawing of the draw built-in.
+  graphics::Graphics& graphics;
 };
 
 class Builtins {

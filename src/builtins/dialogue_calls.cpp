@@ -43,7 +43,7 @@ std::optional<std::string> term_text(Builtins& b, kb::Heap& h, kb::term t) {
 
 VELMOR_BUILTIN(stop) {
   if (!match(h, args, {})) return std::nullopt;
-  b.env.dialogue.session.add(dialogue::edit_flag{});
+  b.env.dialogue.session().add(dialogue::edit_flag{});
   return h.str("");
 }
 
@@ -80,7 +80,7 @@ VELMOR_BUILTIN(goto) {
     const std::size_t start = found + 1, end = start + label.size();
     b.facts.replace(search_pos{static_cast<int>(end)});
     if (chk_label(t, start, end)) {
-      dialogue::SessionState& s = b.env.dialogue.session;
+      dialogue::SessionState& s = b.env.dialogue.session();
       s.replace(dialogue::pos{static_cast<int>(end)});
       s.replace(dialogue::not_shift_pos_flag{});
       return h.str("");
@@ -110,7 +110,7 @@ VELMOR_BUILTIN(trace) {
   const auto a = match(h, args, {Want::s});
   if (!a) return std::nullopt;
   const std::string mode = need_text(h, (*a)[0]);
-  dialogue::SessionState& s = b.env.dialogue.session;
+  dialogue::SessionState& s = b.env.dialogue.session();
   if (mode == "on") {
     s.replace(dialogue::trace_flag{});
   } else if (mode == "off") {

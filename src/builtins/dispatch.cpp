@@ -1,10 +1,10 @@
 // The dispatchers FUNC and FUNC1 and the state of the built-ins.
-#include <array>
 #include <utility>
 
 #include "builtins/call_args.h"
 #include "builtins/calls.h"
 #include "dialogue_loop/dialogue.h"
+#include "platform_layer/core/dispatch.h"
 #include "program_state/program_state.h"
 #include "record_db/record_db.h"
 
@@ -12,16 +12,13 @@ namespace velmor::builtins {
 
 namespace {
 
-struct Entry {
-  std::string_view name;
-  Call call;
-};
+using Entry = core::Entry<std::string_view, Call>;
 
 #define VELMOR_ENTRY(name) Entry{#name, &call_##name}
 
 // Every built-in name in the order of the clause table. A name's clauses
 // are tried inside its function.
-constexpr std::array kCalls{
+constexpr Entry kCalls[] = {
     VELMOR_ENTRY(exp),         VELMOR_ENTRY(ln),          VELMOR_ENTRY(log),        VELMOR_ENTRY(pw),
     VELMOR_ENTRY(sin),         VELMOR_ENTRY(asin),        VELMOR_ENTRY(cos),        VELMOR_ENTRY(tan),
     VELMOR_ENTRY(atan),        VELMOR_ENTRY(round),       VELMOR_ENTRY(trunc),      VELMOR_ENTRY(open_db),
@@ -38,6 +35,7 @@ constexpr std::array kCalls{
 };
 
 #undef VELMOR_ENTRY
+static_assert(core::keys_unique(kCalls));
 
 }  // namespace
 
@@ -46,18 +44,16 @@ Builtins::Builtins(BuiltinsEnv e) : env(std::move(e)) {}
 gui::WaitPump& Builtins::pump() { return env.dialogue.pump(); }
 
 Builtins::~Builtins() {
-  if (record_db_open && env.records != nullptr) env.records->close_db();
+  if (record_db_open) env.records.close_db();
 }
 
 std::optional<kb::term> Builtins::call(kb::Heap& h, std::string_view name, kb::terml args) {
-  for (const Entry& e : kCalls) {
-    if (e.name != name) continue;
-    const kb::Heap::Mark m = h.mark();
-    Result r = e.call(*this, h, args);
-    if (!r) h.undo(m);
-    return r;
-  }
-  return std::nullopt;
+  const Call call = core::find_handler(kCalls, name);
+  if (call == nullptr) return std::nullopt;
+  const kb::Heap::Mark m = h.mark();
+  Result r = call(*this, h, args);
+  if (!r) h.undo(m);
+  return r;
 }
 
 std::optional<std::string> Builtins::repeat_id(kb::Heap& h, std::string_view name, kb::terml args) {
@@ -81,7 +77,7 @@ bool Builtins::call_nondet(kb::Heap& h, std::string_view name, kb::terml args, F
 }
 
 bool peer_run(const Builtins& b) {
-  const auto innermost = b.env.dialogue.session.first<dialogue::stream_type>();
+  const auto innermost = b.env.dialogue.session().first<dialogue::stream_type>();
   return innermost && innermost->kind.text == "inet";
 }
 

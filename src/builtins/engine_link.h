@@ -26,16 +26,18 @@ class EngineBuiltins : public kb::Builtins {
   std::unique_ptr<kb::BuiltinSolutions> solutions(kb::Engine& e, std::string_view name, kb::terml args) override;
   bool is_user_defined(std::string_view name) override { return builtins::Builtins::userdef_fun(name); }
   // The command goals ("comm", "comm1", "comm2") go to the commands that
-  // the rest of the program carries out; none fails every command.
+  // the rest of the program carries out; until it gives them, to the
+  // default, which fails every command.
   bool command(kb::Engine& e, int kind, std::string_view name, kb::terml args) override {
-    return commands_ != nullptr && commands_->command(e, kind, name, args);
+    return commands_->command(e, kind, name, args);
   }
-  // Not owned; nullptr: none.
-  void set_commands(kb::Builtins* commands) { commands_ = commands; }
+  // Not owned: `commands` must outlive this.
+  void set_commands(kb::Builtins& commands) { commands_ = &commands; }
 
  private:
   builtins::Builtins& b_;
-  kb::Builtins* commands_ = nullptr;
+  kb::Builtins no_commands_;
+  kb::Builtins* commands_ = &no_commands_;
 };
 
 }  // namespace velmor::builtins

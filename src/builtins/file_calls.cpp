@@ -54,7 +54,7 @@ VELMOR_BUILTIN(write_file) {
 
 VELMOR_BUILTIN(write_answer) {
   dialogue::Dialogue& d = b.env.dialogue;
-  if (!d.session.contains<dialogue::stream_type>(
+  if (!d.session().contains<dialogue::stream_type>(
           [](const dialogue::stream_type& t) { return t.kind.text == "ansfile"; }))
     return std::nullopt;
   const std::string text = value_text(h, args);
@@ -65,7 +65,7 @@ VELMOR_BUILTIN(write_answer) {
   } else {
     const auto file = d.answer_file();
     if (!file) return std::nullopt;
-    const auto mode = d.session.contains<dialogue::add_flag>() ? core::FileSink::Mode::kAppend
+    const auto mode = d.session().contains<dialogue::add_flag>() ? core::FileSink::Mode::kAppend
                                                                : core::FileSink::Mode::kTruncate;
     try {
       core::FileSink(*file, mode, core::FileSink::Links::refuse).write(text);
@@ -81,7 +81,7 @@ VELMOR_BUILTIN(write_answer) {
 VELMOR_BUILTIN(write_to) {
   const auto a = match(h, args, {Want::s});
   if (!a) return std::nullopt;
-  b.env.dialogue.session.replace(dialogue::write_to{need_text(h, (*a)[0])});
+  b.env.dialogue.session().replace(dialogue::write_to{need_text(h, (*a)[0])});
   return h.str("");
 }
 

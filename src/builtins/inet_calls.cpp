@@ -10,13 +10,13 @@ namespace velmor::builtins {
 
 VELMOR_BUILTIN(open_inet) {
   const auto a = match(h, args, {Want::s, Want::s, Want::i});
-  if (!a || b.env.peer == nullptr) return std::nullopt;
+  if (!a) return std::nullopt;
   b.env.dialogue.refuse_from_peer();
   const std::string mode = need_text(h, (*a)[0]), host = need_text(h, (*a)[1]);
   const std::int64_t port = need_int(h, (*a)[2]);
   const bool client = mode == "client";
   if (!client && mode != "server") return std::nullopt;
-  dialogue::PeerChannel& peer = *b.env.peer;
+  dialogue::PeerChannel& peer = b.env.peer;
   if (port < (client ? 1 : 0) || port > 65535) {
     b.env.dialogue.write_line("Not able to create Socket");
     return std::nullopt;
@@ -34,25 +34,25 @@ VELMOR_BUILTIN(open_inet) {
 }
 
 VELMOR_BUILTIN(close_inet) {
-  if (!match(h, args, {}) || b.env.peer == nullptr) return std::nullopt;
+  if (!match(h, args, {})) return std::nullopt;
   b.env.dialogue.refuse_from_peer();
-  b.env.peer->inetmsg_close();
+  b.env.peer.inetmsg_close();
   return h.str("");
 }
 
 VELMOR_BUILTIN(write_inet) {
   const auto a = match(h, args, {Want::s});
-  if (!a || b.env.peer == nullptr || !b.env.peer->write(need_text(h, (*a)[0]))) return std::nullopt;
+  if (!a || !b.env.peer.write(need_text(h, (*a)[0]))) return std::nullopt;
   return h.str("");
 }
 
 VELMOR_BUILTIN(inet_protocol) {
   const auto a = match(h, args, {Want::s});
-  if (!a || b.env.peer == nullptr) return std::nullopt;
+  if (!a) return std::nullopt;
   b.env.dialogue.refuse_from_peer();
   const std::string protocol = need_text(h, (*a)[0]);
-  if (!b.env.peer->write("#inet_protocol(\"" + protocol + "\")")) return std::nullopt;
-  b.env.dialogue.session.replace(dialogue::inet_protocol{protocol});
+  if (!b.env.peer.write("#inet_protocol(\"" + protocol + "\")")) return std::nullopt;
+  b.env.dialogue.session().replace(dialogue::inet_protocol{protocol});
   return h.str("");
 }
 

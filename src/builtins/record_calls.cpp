@@ -27,7 +27,7 @@ inline constexpr std::string_view kCannotOpenDb = "Can't open database.";
 
 // The steps of open_db after the argument: true when the database opened.
 bool open_record_db(Builtins& b, const std::string& file) {
-  record_db::RecordStore& records = *b.env.records;
+  record_db::RecordStore& records = b.env.records;
   state::MainFacts& m = b.env.state.main_facts;
   if (!file.empty()) {
     // A relative name is a file of the work folder. The work folder keeps
@@ -88,7 +88,7 @@ bool open_record_db(Builtins& b, const std::string& file) {
 
 // The record database is open, whoever opened it: open_db here, or a
 // record dialog (the Browse dialog shows its records).
-bool record_db_in_use(const Builtins& b) { return b.env.records != nullptr && b.env.records->is_open(); }
+bool record_db_in_use(const Builtins& b) { return b.env.records.is_open(); }
 
 // get_graph_count: the value of the chart point that `x` numbers: an
 // integer as it is; a real, or in a proof any arithmetic expression, by its
@@ -122,18 +122,16 @@ gui::Window* object_window(Builtins& b) {
 }  // namespace
 
 VELMOR_BUILTIN(open_db) {
-  if (b.env.records == nullptr) return std::nullopt;
   const auto a = match(h, args, {Want::s});
   if (!a || !open_record_db(b, need_text(h, (*a)[0]))) b.env.dialogue.write_line(kCannotOpenDb);
   return h.str("");
 }
 
 VELMOR_BUILTIN(close_db) {
-  if (b.env.records == nullptr) return std::nullopt;
   state::MainFacts& m = b.env.state.main_facts;
   m.remove_all<state::w_mode>();
   if (b.record_db_open) {
-    b.env.records->close_db();
+    b.env.records.close_db();
     b.record_db_open = false;
   }
   m.remove_all<state::db_name>();
@@ -142,11 +140,10 @@ VELMOR_BUILTIN(close_db) {
 }
 
 VELMOR_BUILTIN(property) {
-  if (b.env.records == nullptr) return std::nullopt;
   const auto a = match(h, args, {Want::s, Want::s});
   if (!a) return std::nullopt;
   const std::string field = need_text(h, (*a)[0]), type = need_text(h, (*a)[1]);
-  const std::string text = b.env.records->current.get_val(field);
+  const std::string text = b.env.records.current.get_val(field);
   if (type == "str" || type == "list") return h.str(text);
   if (type == "int") {
     const auto n = read_int_text(text);
@@ -172,7 +169,7 @@ VELMOR_BUILTIN(browse) {
   const std::string dir = need_text(h, (*a)[1]);
   state::MainFacts& m = b.env.state.main_facts;
   // The record dialogs' step to the next match; chk_data_end after it.
-  if (!record_db::browse(*b.env.records, b.env.state.template_store, m, "datum", dir) ||
+  if (!record_db::browse(b.env.records, b.env.state.template_store, m, "datum", dir) ||
       m.contains<state::end_flag>())
     return std::nullopt;
   return h.str("");
@@ -182,10 +179,10 @@ VELMOR_BUILTIN(show) {
   // show("data"): the description editor and the object window made anew
   // for the current record.
   if (const auto a = match(h, args, {Want::s})) {
-    if (need_text(h, (*a)[0]) != "data" || b.env.records == nullptr || b.env.record_dialogs == nullptr)
+    if (need_text(h, (*a)[0]) != "data")
       return std::nullopt;
-    b.env.records->current.prevtype = "";
-    if (!b.env.record_dialogs->show("datum")) return std::nullopt;
+    b.env.records.current.prevtype = "";
+    if (!b.env.record_dialogs.show("datum")) return std::nullopt;
     return h.str("");
   }
   // show("picture", File, Mode), and show("picture", File) with mode 0: the
@@ -207,13 +204,13 @@ VELMOR_BUILTIN(show) {
 
 VELMOR_BUILTIN(mark) {
   if (!record_db_in_use(b)) return std::nullopt;
-  if (b.env.records->current.mark != "1") b.env.records->key_react(record_db::Key::space());
+  if (b.env.records.current.mark != "1") b.env.records.key_react(record_db::Key::space());
   return h.str("");
 }
 
 VELMOR_BUILTIN(unmark) {
   if (!record_db_in_use(b)) return std::nullopt;
-  if (b.env.records->current.mark == "1") b.env.records->key_react(record_db::Key::space());
+  if (b.env.records.current.mark == "1") b.env.records.key_react(record_db::Key::space());
   return h.str("");
 }
 
@@ -221,7 +218,7 @@ VELMOR_BUILTIN(change_type) {
   if (!record_db_in_use(b)) return std::nullopt;
   const auto a = match(h, args, {Want::s});
   if (!a) return std::nullopt;
-  record_db::RecordStore& records = *b.env.records;
+  record_db::RecordStore& records = b.env.records;
   const std::string type = need_text(h, (*a)[0]);
   records.current.put_prevtype();
   records.current.type = type;

@@ -77,7 +77,7 @@ VELMOR_BUILTIN(wait_t) {
     seconds = number(h, x);
   }
   if (!seconds) return std::nullopt;
-  b.env.dialogue.session.replace(dialogue::wait_t{seconds_to_hundredths(*seconds)});
+  b.env.dialogue.session().replace(dialogue::wait_t{seconds_to_hundredths(*seconds)});
   return h.str("");
 }
 

@@ -107,6 +107,8 @@ class CommandExecution final : public reaction::OrderExecution {
   ExecEnv& env() { return env_; }
 
  private:
+  // The command table (execute.cpp).
+  struct Commands;
   using Reply = std::optional<std::string>;
   Reply calculate(dialogue::Dialogue& d, const grammar::sent& s);
   Reply erase_knowledge(dialogue::Dialogue& d);

@@ -64,7 +64,7 @@ void forecast2(CommandExecution& x, const sent& s) {
   if (!term) return;
   // remem_forec: without word keys; the step indexes the chain when it
   // becomes the present.
-  if (d.session.contains<remem_forec_flag>())
+  if (d.session().contains<remem_forec_flag>())
     env.kb.insert_kb(0, env.kb.get_work_chain("future"), *term, sterm::a{"true"});
   d.write_line(env.writer.write_sent(agreed).value_or(std::string()));
 }
@@ -86,7 +86,7 @@ Step forecast_step(CommandExecution& x) {
   dialogue::Dialogue& d = env.dialogue;
   kb::KnowledgeBase& kb = env.kb;
   d.refuse_from_peer();
-  if (d.session.contains<unify_tense_flag>()) {
+  if (d.session().contains<unify_tense_flag>()) {
     d.write_line(kForecastInStep);
     return Step::refused;
   }
@@ -97,7 +97,7 @@ Step forecast_step(CommandExecution& x) {
   }
   bool broke = false;
   try {
-    const FlagScope<unify_tense_flag> tense(d.session);
+    const FlagScope<unify_tense_flag> tense(d.session());
     const kb::HeapScope heap(env.engine.heap());
     kb::Engine::Forward forward(env.engine);
     while (auto c = forward.next()) {
@@ -129,7 +129,7 @@ bool forecast_goal(CommandExecution& x) { return forecast_step(x) != Step::refus
 
 std::optional<std::string> forecast(CommandExecution& x, const std::string& mode, double seconds) {
   dialogue::Dialogue& d = x.env().dialogue;
-  dialogue::SessionState& s = d.session;
+  dialogue::SessionState& s = d.session();
   if (mode == "off") {
     s.remove_all<modell_flag>();
     return std::string();
@@ -185,7 +185,7 @@ bool CommandGoals::command(kb::Engine& e, int kind, std::string_view name, kb::t
   return false;
 }
 
-std::string Forecasts::forecast(dialogue::Dialogue&) { return exec::forecast(x_); }
+std::optional<std::string> Forecasts::forecast(dialogue::Dialogue&) { return exec::forecast(x_); }
 
 std::optional<std::string> Forecasts::sel_forec_args(dialogue::Dialogue&, const grammar::toklist& tokens) {
   return exec::sel_forec_args(x_, tokens);

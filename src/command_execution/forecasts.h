@@ -93,7 +93,7 @@ class Forecasts final : public reaction::Forecasting {
  public:
   // REQUIRES: `x` outlives this.
   explicit Forecasts(CommandExecution& x) : x_(x) {}
-  std::string forecast(dialogue::Dialogue& d) override;
+  std::optional<std::string> forecast(dialogue::Dialogue& d) override;
   std::optional<std::string> sel_forec_args(dialogue::Dialogue& d, const grammar::toklist& tokens) override;
 
  private:

@@ -75,7 +75,7 @@ void CommandExecution::run_vm(dialogue::Dialogue& d) {
         d.close_ansstream();
         // A Break asked for in the dialogue ends the run the machine was
         // started in too, and the dialogue tells it once when it goes on.
-        if (re != nullptr && re->is_break() && d.session.contains<dialogue::break_flag>()) continue;
+        if (re != nullptr && re->is_break() && d.session().contains<dialogue::break_flag>()) continue;
         d.bee_beep();
         d.show_error(re != nullptr ? re->code() : -1, ex.what());
       }
@@ -84,7 +84,7 @@ void CommandExecution::run_vm(dialogue::Dialogue& d) {
     d.gui().processEvents();
     // Without goals no stop could ever come from a goal; Break ends the
     // machine as it ends a run.
-    if (goals.empty() || d.session.contains<dialogue::break_flag>()) stop_vm_flag_ = true;
+    if (goals.empty() || d.session().contains<dialogue::break_flag>()) stop_vm_flag_ = true;
     if (stop_vm_flag_) return;
   }
 }

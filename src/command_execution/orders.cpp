@@ -36,9 +36,9 @@ CommandExecution::Reply CommandExecution::calculate(dialogue::Dialogue& d, const
 
 CommandExecution::Reply CommandExecution::erase_knowledge(dialogue::Dialogue& d) {
   // The dialogue reads no further sentence, whatever the answer.
-  d.session.add(dialogue::edit_flag{});
+  d.session().add(dialogue::edit_flag{});
   d.refuse_from_peer();
-  const dialogue::SessionState& ss = d.session;
+  const dialogue::SessionState& ss = d.session();
   if (vm_running() || ss.contains<dialogue::modell_flag>() || ss.contains<dialogue::run_chain_flag>() ||
       ss.contains<dialogue::tell_flag>())
     return std::string(kKbInUse);

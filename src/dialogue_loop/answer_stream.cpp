@@ -46,11 +46,11 @@ std::optional<std::filesystem::path> Dialogue::answer_file() const {
 }
 
 void Dialogue::open_ansstream() {
-  if (has_stream(session, "inet")) return;
+  if (has_stream(session_, "inet")) return;
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
   const auto file = answer_file();
   if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
-  const auto mode = session.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
+  const auto mode = session_.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
   try {
     run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse);
   } catch (const std::exception& e) {
@@ -75,7 +75,7 @@ void Dialogue::close_ansstream() {
 }
 
 bool Dialogue::write_stream(const std::string& text) {
-  if (has_stream(session, "inet") && peer_ != nullptr && peer_->write(text)) return true;
+  if (has_stream(session_, "inet") && peer_->write(text)) return true;
   output().write(text);
   if (answer_window() == nullptr) return false;
   clear_txt();
@@ -83,7 +83,7 @@ bool Dialogue::write_stream(const std::string& text) {
 }
 
 std::optional<std::string> Dialogue::stream_str() {
-  if (!has_stream(session, "ansfile")) return std::string();
+  if (!has_stream(session_, "ansfile")) return std::string();
   const auto file = answer_file();
   if (!file) return std::nullopt;
   try {
@@ -96,12 +96,12 @@ std::optional<std::string> Dialogue::stream_str() {
 }
 
 bool Dialogue::chk_write_inet(const std::string& text) {
-  if (!has_stream(session, "inet")) return true;
-  return peer_ != nullptr && peer_->write(text);
+  if (!has_stream(session_, "inet")) return true;
+  return peer_->write(text);
 }
 
 void Dialogue::show_answers() {
-  if (!has_stream(session, "ansfile")) return;
+  if (!has_stream(session_, "ansfile")) return;
   gui::Window* a = answer_window();
   if (a == nullptr || a->editor() == nullptr) return;
   std::optional<std::filesystem::path> file;
@@ -118,7 +118,7 @@ void Dialogue::show_answers() {
   // With add_flag the file only grows: when the window still shows what it
   // showed last, only the new end is read and appended, so that a long run
   // of answers costs what it writes, not the whole text each time.
-  if (session.contains<add_flag>() && a->id() == run_->shown_window && ed.revision() == run_->shown_revision && size >= run_->shown_bytes) {
+  if (session_.contains<add_flag>() && a->id() == run_->shown_window && ed.revision() == run_->shown_revision && size >= run_->shown_bytes) {
     std::ifstream in(*file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(run_->shown_bytes));
     std::string tail(size - run_->shown_bytes, '\0');
@@ -146,7 +146,7 @@ bool Dialogue::add_txt(std::string_view text) {
 }
 
 bool Dialogue::clear_txt() {
-  if (session.contains<add_flag>()) return true;
+  if (session_.contains<add_flag>()) return true;
   gui::Window* a = answer_window();
   if (a == nullptr || a->editor() == nullptr) return false;
   a->editor()->setText("");
@@ -199,11 +199,11 @@ void Dialogue::write_comb(const std::vector<std::string>& combination) {
 }
 
 void Dialogue::bee_beep() {
-  if (session.contains<beep_flag>()) gui::beep();
+  if (session_.contains<beep_flag>()) gui::beep();
 }
 
 void Dialogue::show_object(const grammar::sent& s) {
-  if (!session.contains<object_flag>()) return;
+  if (!session_.contains<object_flag>()) return;
   questions().note("Object", facts::write_term(grammar::to_facts(s)));
 }
 

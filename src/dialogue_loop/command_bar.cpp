@@ -55,7 +55,7 @@ gui::Window* Dialogue::answer_window() {
   return f ? windows_->by_fact(f->win) : nullptr;
 }
 gui::Window* Dialogue::trace_bar() {
-  auto f = session.first<dlg_continue_flag>();
+  auto f = session_.first<dlg_continue_flag>();
   return f ? windows_->by_fact(f->win) : nullptr;
 }
 
@@ -148,14 +148,14 @@ void Dialogue::dlg_command_Create(gui::MainWindow& parent) {
                                          max ? mem("command", state::RectKind::Command) : std::nullopt));
   gui().processEvents();
 
-  session.remove_all<noexit_flag>();
-  session.remove_all<call_flag>();
-  session.remove_all<end_cycle_flag>();
-  session.remove_all<block_flag>();
-  session.remove_all<end_if_flag>();
-  session.remove_all<sub_pos>();
-  session.remove_all<stream_type>();
-  if (reaction_ != nullptr) reaction_->clear_modes(*this);
+  session_.remove_all<noexit_flag>();
+  session_.remove_all<call_flag>();
+  session_.remove_all<end_cycle_flag>();
+  session_.remove_all<block_flag>();
+  session_.remove_all<end_if_flag>();
+  session_.remove_all<sub_pos>();
+  session_.remove_all<stream_type>();
+  reaction_->clear_modes(*this);
   if (gui::Window* cw = command_window()) cw->setFocus();
 }
 
@@ -172,7 +172,7 @@ void Dialogue::press_break() {
   }
 }
 void Dialogue::request_break() {
-  session.add(break_flag{});
+  session_.add(break_flag{});
   wake_waits();
 }
 
@@ -207,14 +207,13 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
     case gui::EventKind::Timer: {
       // The user's ehandler rules for the tick, run as a nested run with its
       // own trap: an error is written to the message window.
-      if (d.reaction_ == nullptr) return false;
       if (!ticking.insert(e.id).second) return true;
       struct TickEnd {
         std::set<int>& ticking;
         int id;
         ~TickEnd() { ticking.erase(id); }
       } tick_end{ticking, e.id};
-      d.session.remove_all<break_flag>();
+      d.session().remove_all<break_flag>();
       // A timer that work of the peer started ticks with the peer's limits.
       PeerLimits limits(d, d.peer_timer(e.id));
       // What the rules changed may end a wait that the tick came in.
@@ -255,8 +254,8 @@ void Dialogue::Windows::go(gui::Window& bar) {
   const gui::WindowId bar_id = bar.id();
   const gui::WindowId ed_id = ed->id();
   d.main_facts().replace(state::tmp_str1{ed->editor()->text()});
-  d.session.replace(pos{static_cast<int>(ed->editor()->caret())});
-  d.session.remove_all<break_flag>();
+  d.session().replace(pos{static_cast<int>(ed->editor()->caret())});
+  d.session().remove_all<break_flag>();
   answers->setFocus();
   if (gui::Control* c = bar.control(kGo)) c->setEnabled(false);
   d.dialogue();
@@ -266,7 +265,7 @@ void Dialogue::Windows::go(gui::Window& bar) {
   }
   if (gui::Window* e = d.gui().find(ed_id)) {
     e->setFocus();
-    const int err = get_err_pos(d.session);
+    const int err = get_err_pos(d.session());
     e->editor()->setCaret(err > 0 ? static_cast<std::size_t>(err - 1) : 0);
   }
   if (close_after_run) {
@@ -276,7 +275,7 @@ void Dialogue::Windows::go(gui::Window& bar) {
 }
 
 bool Dialogue::Windows::exit_pressed() {
-  if (d.session.contains<noexit_flag>() || d.running()) {
+  if (d.session().contains<noexit_flag>() || d.running()) {
     d.write_line(kPleaseWait);
     // The run is asked to stop; the bar closes once it has.
     if (d.questions().ask("Command", "A dialogue is running. Stop it and close the Command bar?",
@@ -286,7 +285,7 @@ bool Dialogue::Windows::exit_pressed() {
     }
     return true;
   }
-  if (d.session.contains<wait_flag1>()) {
+  if (d.session().contains<wait_flag1>()) {
     d.write_line(kPleaseWait);
     return true;
   }
@@ -315,7 +314,7 @@ void Dialogue::Windows::bar_destroyed(gui::Window& bar) {
 // ---- The Trace bar ----
 
 bool Dialogue::dlg_continue_Create1() {
-  if (session.contains<dlg_continue_flag>()) return true;
+  if (session_.contains<dlg_continue_flag>()) return true;
   gui::MainWindow* main = gui().mainWindow();
   if (main == nullptr || !state::get_rect(screen_settings(), "screen", state::RectKind::Normal)) return false;
   gui::DialogSpec layout;
@@ -330,31 +329,31 @@ bool Dialogue::dlg_continue_Create1() {
 
 void Dialogue::rmv_continue_dlog() {
   if (gui::Window* w = trace_bar()) w->destroy();
-  session.remove_all<dlg_continue_flag>();
+  session_.remove_all<dlg_continue_flag>();
 }
 
 bool Dialogue::Windows::continue_eh(gui::Window& win, const gui::Event& e) {
   switch (e.kind) {
     case gui::EventKind::Control:
       if (e.id == kTraceContinue) {
-        d.session.remove_all<wait_click_flag>();
+        d.session().remove_all<wait_click_flag>();
         d.wake_waits();
         return true;
       }
       if (e.id == kTraceBreak) {
-        d.session.remove_all<wait_click_flag>();
+        d.session().remove_all<wait_click_flag>();
         d.request_break();
         return false;  // declined: the bar closes
       }
       return false;
     case gui::EventKind::Close:
       // The close box lets the waiting trace go on, as Continue does.
-      d.session.remove_all<wait_click_flag>();
+      d.session().remove_all<wait_click_flag>();
       d.wake_waits();
       return false;
     case gui::EventKind::Destroy:
-      d.session.remove_all<dlg_continue_flag>();
-      d.session.remove_all<wait_click_flag>();
+      d.session().remove_all<dlg_continue_flag>();
+      d.session().remove_all<wait_click_flag>();
       d.wake_waits();
       return true;
     case gui::EventKind::Create: {
@@ -367,7 +366,7 @@ bool Dialogue::Windows::continue_eh(gui::Window& win, const gui::Event& e) {
         }
         win.move(win.clientFromOuter(place));
       }
-      d.session.replace(dlg_continue_flag{win.id()});
+      d.session().replace(dlg_continue_flag{win.id()});
       return true;
     }
     default:

@@ -50,15 +50,16 @@ class Dialogue;
 // stops the run by adding edit_flag, jumps by replacing pos and adding
 // not_shift_pos_flag, and reports an error by throwing core::RuntimeError.
 // `offset` is the number of characters before `text` within the sentence.
+// The defaults do nothing and prove nothing.
 class Reaction {
  public:
   virtual ~Reaction() = default;
-  virtual void react(Dialogue& d, int offset, std::string_view text, const grammar::sent& s) = 0;
+  virtual void react(Dialogue& /*d*/, int /*offset*/, std::string_view /*text*/, const grammar::sent& /*s*/) {}
   // The user's ehandler rules for an event, the goal
   // ehandler(s(kind), arg): "timer" with the timer's id as an integer,
   // "str" with a text received from the peer as a string. True when they
   // were proved. Errors are core::RuntimeError.
-  virtual bool ehandler(Dialogue& d, std::string_view kind, const facts::Term& arg) = 0;
+  virtual bool ehandler(Dialogue& /*d*/, std::string_view /*kind*/, const facts::Term& /*arg*/) { return false; }
   // Called once at the end of every run of a text, whatever ended it: a
   // search or skip still pending is reported and cleared here.
   virtual void text_ended(Dialogue& /*d*/) {}
@@ -67,11 +68,12 @@ class Reaction {
 };
 
 // The peer channel as the dialogue uses it (inetmsg_write): sends `text` to
-// the peer; false when no session is open.
+// the peer; false when no session is open. The default is no channel: it
+// sends nothing.
 class PeerLink {
  public:
   virtual ~PeerLink() = default;
-  virtual bool write(std::string_view text) = 0;
+  virtual bool write(std::string_view /*text*/) { return false; }
 };
 
 // What the dialogue takes from the program. Every reference must outlive
@@ -111,8 +113,9 @@ class Dialogue {
   Dialogue& operator=(const Dialogue&) = delete;
 
   // ---- The session ----
-  SessionState session;
-  grammar::SentenceReadings readings;
+  // The session's flags, positions, blocks and variables.
+  SessionState& session() { return session_; }
+  const SessionState& session() const { return session_; }
   gui::Gui& gui() { return env_.state.gui(); }
   gui::Questions& questions() { return env_.state.questions(); }
   core::OutputRouter& output() { return env_.state.output; }
@@ -120,11 +123,15 @@ class Dialogue {
   state::ScreenSettings& screen_settings() { return env_.state.screen_settings; }
   grammar::Semantics& semantics() { return env_.semantics; }
 
-  // The reaction and the peer link; nullptr: none (the default reaction does
-  // nothing, and forwarding says that no peer is connected). Not owned.
-  void set_reaction(Reaction* r) { reaction_ = r; }
-  void set_peer(PeerLink* p) { peer_ = p; }
-  Reaction* reaction() const { return reaction_; }
+  // The reaction and the peer link, in place of the defaults (the default
+  // reaction does nothing; without a peer link, forwarding says that no
+  // peer is connected). Not owned: each must outlive its use, or be reset
+  // to the default before it goes.
+  void set_reaction(Reaction& r) { reaction_ = &r; }
+  void reset_reaction() { reaction_ = &no_reaction_; }
+  void set_peer(PeerLink& p) { peer_ = &p; }
+  void reset_peer() { peer_ = &no_peer_; }
+  Reaction& reaction() const { return *reaction_; }
 
   // ---- Runs ----
 
@@ -242,7 +249,7 @@ class Dialogue {
   // handled while `holds()` gives true and Break has not been pressed.
   template <class Holds>
   void wait_while(Holds holds) {
-    waits_.wait_while([&] { return !session.contains<break_flag>() && holds(); });
+    waits_.wait_while([&] { return !session_.contains<break_flag>() && holds(); });
   }
   // Every running wait tests its condition again: called by whatever may
   // end one (the Trace bar's buttons, the end of a nested run).
@@ -302,8 +309,13 @@ class Dialogue {
   const std::string* dialogue_text(bool peer) const;
 
   DialogueEnv env_;
-  Reaction* reaction_ = nullptr;
-  PeerLink* peer_ = nullptr;
+  SessionState session_;
+  // The readings of the words of the sentence being read.
+  grammar::SentenceReadings readings_;
+  Reaction no_reaction_;
+  PeerLink no_peer_;
+  Reaction* reaction_ = &no_reaction_;
+  PeerLink* peer_ = &no_peer_;
   int runs_ = 0;
   bool peer_limits_ = false;
   std::set<int> peer_timers_;

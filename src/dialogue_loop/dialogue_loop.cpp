@@ -68,15 +68,15 @@ class NestedRunScope {
  public:
   explicit NestedRunScope(Dialogue& d)
       : d_(d),
-        pos_(d.session.first<pos>()),
-        err_(d.session.first<err_pos>()),
-        edit_(d.session.count<edit_flag>()),
-        stop_(d.session.count<stop_flag>()),
-        pause_(d.session.count<pause_flag>()),
-        no_shift_(d.session.count<not_shift_pos_flag>()),
+        pos_(d.session().first<pos>()),
+        err_(d.session().first<err_pos>()),
+        edit_(d.session().count<edit_flag>()),
+        stop_(d.session().count<stop_flag>()),
+        pause_(d.session().count<pause_flag>()),
+        no_shift_(d.session().count<not_shift_pos_flag>()),
         text2_(d.main_facts().first<state::tmp_str2>()) {}
   ~NestedRunScope() {
-    SessionState& s = d_.session;
+    SessionState& s = d_.session();
     s.remove_all<pos>();
     if (pos_) s.add(*pos_);
     s.remove_all<err_pos>();
@@ -94,8 +94,8 @@ class NestedRunScope {
  private:
   template <class Flag>
   void restore(std::size_t n) {
-    d_.session.remove_all<Flag>();
-    for (std::size_t i = 0; i < n; ++i) d_.session.add(Flag{});
+    d_.session().remove_all<Flag>();
+    for (std::size_t i = 0; i < n; ++i) d_.session().add(Flag{});
   }
   Dialogue& d_;
   std::optional<pos> pos_;
@@ -147,7 +147,7 @@ gui::WaitPump& Dialogue::pump() {
   return *gui_pump_;
 }
 
-void Dialogue::wait_tim() { dialogue::wait_tim(session, pump()); }
+void Dialogue::wait_tim() { dialogue::wait_tim(session_, pump()); }
 
 void Dialogue::refuse_from_peer() const {
   if (peer_limits_) throw core::RuntimeError(core::kNotFromPeerCode, std::string(kNotFromPeer));
@@ -180,13 +180,13 @@ const std::string* Dialogue::dialogue_text(bool peer) const {
 
 void Dialogue::dialogue() {
   ActiveRun active(runs_, run_->peer, false);
-  session.replace(noexit_flag{});
-  remove_run_flags(session);
-  session.remove_all<break_flag>();
+  session_.replace(noexit_flag{});
+  remove_run_flags(session_);
+  session_.remove_all<break_flag>();
   run_->break_told = false;
-  session.add_front(stream_type{kAnsfile});
-  // The knowledge base's saved-cursor level 101 is set here once the
-  // knowledge base is part of the program.
+  session_.add_front(stream_type{kAnsfile});
+  // No saved-cursor level of the knowledge base is set for the run: each
+  // search of the knowledge base owns its cursor.
   std::optional<gui::WaitCursor> wait;
   if (gui::MainWindow* w = gui().mainWindow()) wait.emplace(*w);
   try {
@@ -194,12 +194,12 @@ void Dialogue::dialogue() {
   } catch (...) {
     // run_loop traps every sentence; what is left (out of memory) ends the
     // run as a stop would.
-    session.add(edit_flag{});
+    session_.add(edit_flag{});
   }
   end_of_text();
-  session.remove_all<noexit_flag>();
+  session_.remove_all<noexit_flag>();
   rmv_continue_dlog();
-  session.remove_first<stream_type>();
+  session_.remove_first<stream_type>();
   close_ansstream();
 }
 
@@ -208,22 +208,22 @@ void Dialogue::inet_dialogue(const std::string& text) {
   ActiveRun active(runs_, run_->peer, true);
   PeerLimits limits(*this, true);
   main_facts().replace(state::tmp_str2{text});
-  remove_run_flags(session);
-  session.remove_all<break_flag>();
-  session.replace(pos{0});
-  session.add_front(stream_type{kInet});
+  remove_run_flags(session_);
+  session_.remove_all<break_flag>();
+  session_.replace(pos{0});
+  session_.add_front(stream_type{kInet});
   const bool outer_break_told = run_->break_told;
   run_->break_told = false;
   try {
     run_loop(true);
   } catch (...) {
-    session.add(edit_flag{});
+    session_.add(edit_flag{});
   }
   run_->break_told = outer_break_told;
   end_of_text();
-  session.remove_all<pos>();
+  session_.remove_all<pos>();
   rmv_continue_dlog();
-  session.remove_first<stream_type>();
+  session_.remove_first<stream_type>();
   // What the peer's text did (a "continue", a stop) may end a wait of the
   // run it came in.
   wake_waits();
@@ -231,7 +231,7 @@ void Dialogue::inet_dialogue(const std::string& text) {
 
 bool Dialogue::run_loop(bool peer) {
   for (;;) {
-    if (session.contains<edit_flag>()) return false;
+    if (session_.contains<edit_flag>()) return false;
     const std::string* text = dialogue_text(peer);
     if (text == nullptr) return false;
     // Break and Exit are events: let them through now and then (every
@@ -242,12 +242,12 @@ bool Dialogue::run_loop(bool peer) {
       text = dialogue_text(peer);
       if (text == nullptr) return false;
     }
-    const int p = get_pos(session);
-    if (session.contains<break_flag>()) {
+    const int p = get_pos(session_);
+    if (session_.contains<break_flag>()) {
       // Stopped between sentences: the caret goes to the next one, where GO
       // goes on.
       if (p >= 0 && static_cast<std::size_t>(p) < text->size())
-        session.replace(err_pos{p + 1 + static_cast<int>(lead_blanks(std::string_view(*text).substr(p)))});
+        session_.replace(err_pos{p + 1 + static_cast<int>(lead_blanks(std::string_view(*text).substr(p)))});
       proc_err(core::kBreakCode, std::string(kBreakMessage));
       return false;
     }
@@ -255,7 +255,7 @@ bool Dialogue::run_loop(bool peer) {
     const std::size_t length =
         p < 0 || static_cast<std::size_t>(p) > text->size() ? 0 : cut_sentence(*text, p, unclosed);
     if (length == 0) {
-      session.add(edit_flag{});
+      session_.add(edit_flag{});
       write_line(kSetCursor);
       return false;
     }
@@ -264,13 +264,13 @@ bool Dialogue::run_loop(bool peer) {
       // The string scanner's report: the run stops with the caret at the
       // quote, and the sentence is not read.
       write_line(grammar::kQuotesNotClosed);
-      session.add(edit_flag{});
-      session.replace(pos{static_cast<int>(*unclosed)});
-      session.replace(err_pos{static_cast<int>(*unclosed) + 1});
+      session_.add(edit_flag{});
+      session_.replace(pos{static_cast<int>(*unclosed)});
+      session_.replace(err_pos{static_cast<int>(*unclosed) + 1});
       return false;
     }
     if (!run2(sentence, peer)) return false;
-    if (session.contains<tell_flag>() || session.contains<run_chain_flag>()) session.add(edit_flag{});
+    if (session_.contains<tell_flag>() || session_.contains<run_chain_flag>()) session_.add(edit_flag{});
   }
 }
 
@@ -292,7 +292,7 @@ bool Dialogue::run2(const std::string& sentence, bool peer) {
       if (auto name = grammar::next_token(sentence, t->end + 2)) {
         const std::string partner = sentence.substr(name->begin, name->end - name->begin);
         chk_talk_to(partner);
-        session.replace(talk_to{partner});
+        session_.replace(talk_to{partner});
         write_line("Talk to " + partner + ".");
         shift_pos(sentence.size());
         return true;
@@ -300,11 +300,11 @@ bool Dialogue::run2(const std::string& sentence, bool peer) {
     }
   }
   // Forwarding while the partner is remote.
-  if (auto partner = session.first<talk_to>();
+  if (auto partner = session_.first<talk_to>();
       partner && (partner->partner == "remote_machine" || partner->partner == "remote_user")) {
     bool sent = false;
     try {
-      sent = peer_ != nullptr && peer_->write(sentence);
+      sent = peer_->write(sentence);
     } catch (const core::RuntimeError& e) {
       proc_err(e.code(), e.what());
       return false;
@@ -315,8 +315,8 @@ bool Dialogue::run2(const std::string& sentence, bool peer) {
     if (!sent) {
       // The caret stays at the sentence that could not be sent.
       write_line(kNotConnected);
-      session.replace(err_pos{get_pos(session) + 1 + static_cast<int>(k)});
-      session.add(edit_flag{});
+      session_.replace(err_pos{get_pos(session_) + 1 + static_cast<int>(k)});
+      session_.add(edit_flag{});
       return false;
     }
     shift_pos(sentence.size());
@@ -334,7 +334,7 @@ bool Dialogue::run2(const std::string& sentence, bool peer) {
     return false;
   }
   if (!ok) {
-    session.add(edit_flag{});
+    session_.add(edit_flag{});
     return false;
   }
   shift_pos(sentence.size());
@@ -345,9 +345,9 @@ bool Dialogue::run3(const std::string& sentence, bool peer) {
   const std::size_t k = lead_blanks(sentence);
   const std::string_view text = std::string_view(sentence).substr(k);
   if (text.empty()) return false;
-  const int p = get_pos(session);
-  readings.clear_tw();
-  session.replace(err_pos{p + 1 + static_cast<int>(k)});
+  const int p = get_pos(session_);
+  readings_.clear_tw();
+  session_.replace(err_pos{p + 1 + static_cast<int>(k)});
   if (sentence.size() > kMaxSentenceBytes) {
     // Without an end mark the rest of the text was taken for one sentence.
     const std::size_t last = text.find_last_not_of(" \t\n");
@@ -362,12 +362,12 @@ bool Dialogue::run3(const std::string& sentence, bool peer) {
   // Tokenized and parsed together: a capitalised first word is read both as
   // a name and as a word, and the grammar chooses.
   grammar::SentenceRead read =
-      grammar::read_sentence(static_cast<int>(k), text, words, readings, run_->parser, output());
+      grammar::read_sentence(static_cast<int>(k), text, words, readings_, run_->parser, output());
   const grammar::TokenizeResult& toks = read.tokens;
   if (toks.status == grammar::TokenizeResult::Status::scan_error) {
     // The caret goes to the construct that could not be read.
-    session.replace(pos{p + toks.error_offset});
-    session.replace(err_pos{p + toks.error_offset + 1});
+    session_.replace(pos{p + toks.error_offset});
+    session_.replace(err_pos{p + toks.error_offset + 1});
     return false;
   }
   if (!toks.ok()) return false;
@@ -375,12 +375,11 @@ bool Dialogue::run3(const std::string& sentence, bool peer) {
   const grammar::ParseResult& parsed = read.parse;
   if (!parsed.ok()) return false;
   show_object(parsed.sentence);
-  if (reaction_ != nullptr) reaction_->react(*this, static_cast<int>(k), text, parsed.sentence);
+  reaction_->react(*this, static_cast<int>(k), text, parsed.sentence);
   return true;
 }
 
 void Dialogue::end_of_text() {
-  if (reaction_ == nullptr) return;
   try {
     reaction_->text_ended(*this);
   } catch (const std::exception& e) {
@@ -389,13 +388,12 @@ void Dialogue::end_of_text() {
 }
 
 void Dialogue::shift_pos(std::size_t length) {
-  if (session.remove_first<not_shift_pos_flag>()) return;
-  session.replace(pos{get_pos(session) + static_cast<int>(length)});
+  if (session_.remove_first<not_shift_pos_flag>()) return;
+  session_.replace(pos{get_pos(session_) + static_cast<int>(length)});
 }
 
 void Dialogue::chk_talk_to(const std::string& name) {
-  if (peer_ == nullptr) return;
-  auto current = session.first<talk_to>();
+  auto current = session_.first<talk_to>();
   try {
     if (name == "remote_user") {
       peer_->write("#talk_to(\"remote_user\")");
@@ -409,7 +407,7 @@ void Dialogue::chk_talk_to(const std::string& name) {
 
 void Dialogue::proc_err(int code, const std::string& message) {
   gui::beep();
-  session.add(edit_flag{});
+  session_.add(edit_flag{});
   close_ansstream();
   show_error(code, message);
 }

@@ -34,7 +34,7 @@ class NoDialogWords final : public grammar::WordSource {
 struct Dialogue::RunState {
   RunState(Dialogue& d, lexicon::Dictionary& dic)
       : forms(dic), words(dic, d.questions(), d.output()), peer_words(words, d),
-        parser(d.readings, d.semantics(), forms,
+        parser(d.readings_, d.semantics(), forms,
                [](const grammar::sent& s) { return conv::sent_list(s); }) {}
 
   grammar::DictionaryForms forms;

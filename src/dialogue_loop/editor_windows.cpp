@@ -81,17 +81,6 @@ std::optional<int> whole(const std::optional<std::string>& s) {
 
 }  // namespace
 
-std::optional<std::string> read_field_name(std::string_view text, std::size_t caret) {
-  if (caret < 1 || caret > text.size()) return std::nullopt;
-  std::size_t s = caret;  // 1-based
-  while (s >= 1 && text[s - 1] != '#') --s;
-  if (s == 0) return std::nullopt;
-  std::size_t e = s;
-  while (e <= text.size() && text[e - 1] != ':') ++e;
-  if (e > text.size() || e < caret) return std::nullopt;
-  return core::to_lower(std::string(text.substr(s, e - s - 1)));
-}
-
 gui::Window& Dialogue::Windows::create_editor(gui::MainWindow& parent, EditorKind kind, const std::string& text,
                                               const gui::Rect& rect) {
   gui::ChildSpec layout;

@@ -71,10 +71,10 @@ PeerChannel::PeerChannel(Dialogue& d)
     : d_(d),
       layer_([&d](const std::string& what) { d.write_line(what); }),
       clock_(local_time) {
-  d_.set_peer(this);
+  d_.set_peer(*this);
 }
 
-PeerChannel::~PeerChannel() { d_.set_peer(nullptr); }
+PeerChannel::~PeerChannel() { d_.reset_peer(); }
 
 msg::SessionOptions PeerChannel::options() const {
   msg::SessionOptions o;
@@ -94,6 +94,7 @@ msg::SessionOptions PeerChannel::options() const {
 }
 
 bool PeerChannel::inetmsg_open(std::string_view mode, const std::string& host, int port) {
+  if (shut_) return false;
   if (mode == "client") {
     const msg::OpenResult r = layer_.connect(host, port, options(), *this);
     if (!r.ok()) {
@@ -122,6 +123,7 @@ bool PeerChannel::inetmsg_open(std::string_view mode, const std::string& host, i
 }
 
 void PeerChannel::inetmsg_close() {
+  if (shut_) return;
   if (listener_ && layer_.is_open(*listener_)) write_event(*listener_, event_text(Term::compound("e_close", {Term::sym("msglay_self")})));
   layer_.close_all();
   peer_session_.clear();
@@ -129,6 +131,15 @@ void PeerChannel::inetmsg_close() {
   listener_.reset();
   forget_peer();
   d_.write_line(kClosed);
+}
+
+void PeerChannel::shut() {
+  shut_ = true;
+  layer_.close_all();
+  peer_session_.clear();
+  server_sessions_.clear();
+  listener_.reset();
+  d_.reset_peer();
 }
 
 int PeerChannel::listen_port() const { return listener_ ? layer_.port(*listener_) : 0; }
@@ -181,6 +192,7 @@ void PeerChannel::on_framing_error(msg::SessionHandle session, const std::string
 }
 
 void PeerChannel::on_disconnected(msg::SessionHandle session, const msg::CloseReason& reason) {
+  if (shut_) return;  // the program is ending: no message, no rules
   Term kind = Term::sym("msglay_self");
   if (reason.kind == msg::CloseKind::by_peer) kind = Term::sym("msglay_incoming");
   if (reason.kind == msg::CloseKind::by_error)
@@ -212,7 +224,7 @@ void PeerChannel::forget_peer() {
   chat_consent_.reset();
   refused_natural_ = false;
   peer_partner_.clear();
-  if (natural_from_peer_) d_.session.remove_all<inet_protocol>();
+  if (natural_from_peer_) d_.session().remove_all<inet_protocol>();
   natural_from_peer_ = false;
 }
 
@@ -231,7 +243,7 @@ bool PeerChannel::proc_inet_str(msg::SessionHandle session, const std::string& t
     if (!d_.clear_txt()) return false;
     return d_.add_txt(shown_text(text));
   }
-  if (d_.session.contains<inet_protocol>([](const inet_protocol& p) { return p.protocol == "natural"; })) {
+  if (d_.session().contains<inet_protocol>([](const inet_protocol& p) { return p.protocol == "natural"; })) {
     d_.inet_dialogue(text);
     return true;
   }
@@ -275,8 +287,8 @@ void PeerChannel::set_protocol(const std::string& name) {
     natural_from_peer_ = true;
   }
   refused_natural_ = false;
-  d_.session.remove_all<inet_protocol>();
-  d_.session.add(inet_protocol{name});
+  d_.session().remove_all<inet_protocol>();
+  d_.session().add(inet_protocol{name});
 }
 
 void PeerChannel::offer_chat() {
@@ -285,37 +297,36 @@ void PeerChannel::offer_chat() {
   if (chat_consent_) {
     // Agreed to: the chat ends here when the peer's does.
     if (*chat_consent_ && !is_remote(peer_partner_) &&
-        d_.session.contains<talk_to>([](const talk_to& t) { return t.partner == "remote_user"; })) {
-      d_.session.replace(talk_to{peer_partner_});
+        d_.session().contains<talk_to>([](const talk_to& t) { return t.partner == "remote_user"; })) {
+      d_.session().replace(talk_to{peer_partner_});
       d_.write_line("Talk to " + peer_partner_ + ".");
     }
     return;
   }
   if (peer_partner_ != "remote_user") return;
-  if (d_.session.contains<talk_to>([](const talk_to& t) { return is_remote(t.partner); })) return;
+  if (d_.session().contains<talk_to>([](const talk_to& t) { return is_remote(t.partner); })) return;
   chat_consent_ = d_.questions().ask("Peer",
                                      "The peer wants to chat with you. Send the sentences you type to the "
                                      "peer as well?",
                                      {"&Yes", "&No"}) == 0;
   if (!*chat_consent_) return;
-  d_.session.replace(talk_to{"remote_user"});
+  d_.session().replace(talk_to{"remote_user"});
   d_.write_line("Talk to remote_user.");
 }
 
 bool PeerChannel::chk_chat() const {
   if (refused_natural_ || is_remote(peer_partner_)) return true;
-  return d_.session.contains<talk_to>([](const talk_to& t) { return is_remote(t.partner); });
+  return d_.session().contains<talk_to>([](const talk_to& t) { return is_remote(t.partner); });
 }
 
 void PeerChannel::run_ehandler(const std::string& text) {
-  Reaction* r = d_.reaction();
-  if (r == nullptr) return;
+  Reaction& r = d_.reaction();
   // A Break pressed while nothing ran is not this proof's.
-  d_.session.remove_all<break_flag>();
+  d_.session().remove_all<break_flag>();
   // The rules run because of the peer's text: with the peer's limits.
   Dialogue::PeerLimits limits(d_, true);
   try {
-    r->ehandler(d_, "str", Term::str(text));
+    r.ehandler(d_, "str", Term::str(text));
   } catch (const std::exception& e) {
     d_.write_line(std::string("Error in the rules for the peer's text: ") + e.what());
   }
@@ -324,6 +335,7 @@ void PeerChannel::run_ehandler(const std::string& text) {
 // ---- The "Connect as" dialog ----
 
 bool PeerChannel::dlg_connect_Create() {
+  if (shut_) return false;
   const gui::CustomRequest request{"connect",
                                    "Connect as",
                                    {{"role", "client"},

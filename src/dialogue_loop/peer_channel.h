@@ -78,6 +78,11 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
   // Closes every session (each writes its close event), forgets them and
   // writes "Closed." on a new line.
   void inetmsg_close();
+  // At the program's end: closes every session without events or messages
+  // and leaves the dialogue without its peer link. Afterwards the channel
+  // opens nothing (inetmsg_open and the Connect dialog fail), and nothing
+  // is received or sent.
+  void shut();
   // inetmsg_write: sends `text` to the session that the running peer text
   // came from, else to the newest session, and echoes "\nWrite: " and the
   // text to the current output. False, writing nothing, when there is no
@@ -158,6 +163,8 @@ class PeerChannel final : public PeerLink, private msg::SessionHandler {
   bool refused_natural_ = false;
   // The protocol fact was set at the peer's request.
   bool natural_from_peer_ = false;
+  // shut() was called.
+  bool shut_ = false;
   std::function<TimeOfDay()> clock_;
 };
 

@@ -46,11 +46,6 @@ enum : int {
 // The kinds of editor window.
 enum class EditorKind { Command, Answer, Object, Separate };
 
-// The field name under the caret of a record description ("#name: value"
-// lines): `caret` is the 1-based number of the character after the caret.
-// Lower-cased; nullopt when the caret is not on a field name.
-std::optional<std::string> read_field_name(std::string_view text, std::size_t caret);
-
 struct Dialogue::Windows {
   explicit Windows(Dialogue& d) : d(d) {}
   Dialogue& d;

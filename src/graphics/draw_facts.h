@@ -1,7 +1,8 @@
 // The stored drawing facts as the graphics folder reads and forgets them:
 // predicate-call facts c("pred", [pred(Name, Args)]) with body a("true"),
 // looked up by walking one knowledge-base chain and replaced in place
-// there, and the knowledge-base command forget with its line. For src/graphics and the draw built-in.
+// there, and the knowledge-base command forget with its line; for the
+// graphics folder's own files.
 #pragma once
 
 #include <cstdint>

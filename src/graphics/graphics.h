@@ -35,8 +35,8 @@ namespace velmor::graphics {
 
 struct GraphicsEnv {
   state::ProgramState& state;
-  // The record whose object text the rolling chart feeds; nullptr: none.
-  record_db::RecordStore* records = nullptr;
+  // The record whose object text the rolling chart feeds.
+  record_db::RecordStore& records;
 };
 
 // A logical point on the device, before rounding.

@@ -122,8 +122,7 @@ void Graphics::destroy_obj() {
 bool Graphics::create_graphics_obj() {
   gui::MainWindow* main = env_.state.gui().mainWindow();
   if (main == nullptr) return false;
-  if (env_.records != nullptr && env_.records->current.obj)
-    state::put_graph(env_.state.chart_state, *env_.records->current.obj);
+  if (env_.records.current.obj) state::put_graph(env_.state.chart_state, *env_.records.current.obj);
   win_graph_Create(*main);
   return true;
 }
@@ -136,13 +135,12 @@ namespace {
 // the editor is open and the object is chart data: that of a graphics
 // record, none yet (or an empty one), or the object of no record (no
 // type). Numbers are never appended to a record's text or picture object.
-gui::Window* rolling_parent(state::ProgramState& st, record_db::RecordStore* records) {
-  if (records == nullptr) return nullptr;
+gui::Window* rolling_parent(state::ProgramState& st, record_db::RecordStore& records) {
   const auto txt = st.main_facts.first<state::txt_flag>();
   gui::Window* editor = txt ? st.gui().find(txt->win) : nullptr;
   if (editor == nullptr || editor->parent() == nullptr) return nullptr;
-  const auto& obj = records->current.obj;
-  if (obj && !obj->empty() && records->current.type && records->get_objtype() != "graphics") return nullptr;
+  const auto& obj = records.current.obj;
+  if (obj && !obj->empty() && records.current.type && records.get_objtype() != "graphics") return nullptr;
   return editor->parent();
 }
 
@@ -151,7 +149,7 @@ gui::Window* rolling_parent(state::ProgramState& st, record_db::RecordStore* rec
 void Graphics::draw_obj(double x, int n) {
   gui::Window* parent = rolling_parent(env_.state, env_.records);
   if (parent == nullptr) return;
-  record_db::CurrentRecord& rec = env_.records->current;
+  record_db::CurrentRecord& rec = env_.records.current;
   rec.obj = trunc_obj(env_.state.main_facts, n, rec.get_obj()) + core::format_real(x) + "\n";
   if (parent->state() == gui::WindowState::Minimized) return;
   destroy_obj();
@@ -162,7 +160,7 @@ void Graphics::draw_obj_clear() {
   gui::Window* parent = rolling_parent(env_.state, env_.records);
   if (parent == nullptr) return;
   env_.state.main_facts.remove_all<state::obj_n>();
-  env_.records->current.obj = std::string();
+  env_.records.current.obj = std::string();
   if (parent->state() == gui::WindowState::Minimized) return;
   destroy_obj();
   create_graphics_obj();

@@ -7,7 +7,6 @@
 #include "knowledge_base/engine_impl.h"
 #include "platform_layer/core/text_case.h"
 #include "program_state/text_utils.h"
-#include "record_db/template_match.h"
 
 namespace velmor::kb {
 
@@ -142,7 +141,7 @@ bool property_match(Engine& e, term a, term value) {
   // The items are lower-cased and the template is used as written.
   for (const std::string& item : state::str_strlist(text, ";")) {
     if (item.empty()) continue;
-    if (record_db::compare_lowered(pattern, core::to_lower(item))) return true;
+    if (state::compare_lowered(pattern, core::to_lower(item))) return true;
   }
   return false;
 }

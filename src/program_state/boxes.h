@@ -1,4 +1,4 @@
-// One-line boxes: a note, a yes/no question and the text-conversion choice.
+// One-line boxes: a note and a yes/no question.
 #pragma once
 
 #include <string>
@@ -11,8 +11,5 @@ namespace velmor::state {
 void out_mess(gui::Questions& q, const std::string& text);
 // A question box titled `question` with "Yes" and "No"; true for "Yes" only.
 bool yes_no_bib(gui::Questions& q, const std::string& question);
-// The list "Text conversion": "No conversion", "Win-DOS", "DOS-Win", the
-// first preselected. The chosen entry, "" when closed without a choice.
-std::string str_conv_dlg(gui::Questions& q);
 
 }  // namespace velmor::state

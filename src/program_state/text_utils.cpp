@@ -157,6 +157,21 @@ std::optional<std::string> val_str(std::string_view type, const Term& value) {
   return strlist_str(items);
 }
 
+bool compare_lowered(std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) return true;
+  if (text.empty()) return false;
+  const bool start = pattern.front() == '*';
+  if (start) pattern.remove_prefix(1);
+  const bool end = !pattern.empty() && pattern.back() == '*';
+  if (end) pattern.remove_suffix(1);
+  if (pattern.empty()) return true;
+  if (pattern.size() > text.size()) return false;
+  if (start && end) return text.find(pattern) != std::string_view::npos;
+  if (start) return text.ends_with(pattern);
+  if (end) return text.starts_with(pattern);
+  return text == pattern;
+}
+
 std::string upper_lower_r(std::string_view upper) { return core::to_lower(upper); }
 std::string lower_upper_r(std::string_view lower) { return core::to_upper(lower); }
 
@@ -164,16 +179,6 @@ std::string conv_str_case(std::string_view case_name, std::string_view text) {
   if (case_name == "low") return upper_lower_r(text);
   if (case_name == "up") return lower_upper_r(text);
   return std::string(text);
-}
-
-std::string conv_str(std::string_view text, const std::vector<std::pair<char, char>>& pairs) {
-  std::string out(text);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto it = std::find_if(pairs.begin(), pairs.end(),
-                           [&](const auto& p) { return p.first == text[i]; });
-    if (it != pairs.end()) out[i] = it->second;
-  }
-  return out;
 }
 
 }  // namespace velmor::state

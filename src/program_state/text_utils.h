@@ -120,6 +120,15 @@ facts::Term str_val(std::string_view type, std::string_view text, std::string_vi
 // nothing for sl with another type or for a term that is neither.
 std::optional<std::string> val_str(std::string_view type, const facts::Term& value);
 
+// ---- Patterns. ----
+
+// The string rule of template matching, for a pattern and a text that are
+// lower-cased already (core::to_lower): "" matches every text; otherwise an
+// empty text fails. One "*" at the start drops the start anchor, one at the
+// end the end anchor: "ab*" begins with ab, "*ab" ends with ab, "*ab*"
+// contains ab; any other "*" is an ordinary character.
+bool compare_lowered(std::string_view pattern, std::string_view text);
+
 // ---- Case and characters. ----
 
 // Lower-cases (upper_lower_r) or upper-cases (lower_upper_r) the ASCII,
@@ -129,10 +138,5 @@ std::string upper_lower_r(std::string_view upper);
 std::string lower_upper_r(std::string_view lower);
 // Case "low": lower case; "up": upper case; any other case: unchanged.
 std::string conv_str_case(std::string_view case_name, std::string_view text);
-
-// Character-pair conversion: every byte that is the `first` of a pair becomes
-// the `second` of the first such pair. Bytes are looked up in the given text,
-// so pairs never chain.
-std::string conv_str(std::string_view text, const std::vector<std::pair<char, char>>& pairs);
 
 }  // namespace velmor::state

@@ -62,11 +62,11 @@ std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, 
 
 void write_answer(dialogue::Dialogue& d, const std::string& text) {
   d.write_stream(text + "\n");
-  if (!d.session.contains<answer_flag>()) d.session.add(answer_flag{});
+  if (!d.session().contains<answer_flag>()) d.session().add(answer_flag{});
 }
 
 void write_empty_unless_answered(dialogue::Dialogue& d) {
-  if (!d.session.contains<answer_flag>()) d.write_stream("\n");
+  if (!d.session().contains<answer_flag>()) d.write_stream("\n");
 }
 
 bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
@@ -112,8 +112,8 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
 }
 
 void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question) {
-  d.session.remove_all<answer_flag>();
-  const bool short_form = short_answers(d.session);
+  d.session().remove_all<answer_flag>();
+  const bool short_form = short_answers(d.session());
   proc_unif(question, [&](const sent& answer, binding_list env) {
     if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, *text);
     return false;
@@ -153,7 +153,7 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
       return false;
     }
   }
-  if (telling_ != nullptr && d.session.contains<dialogue::tell_flag>()) telling_->tell_sent3("\n");
+  if (d.session().contains<dialogue::tell_flag>()) telling_->tell_sent3("\n");
   if (q != nullptr) {
     if (auto am = amtype_str(q->kind)) {
       AnswerStream stream(d);

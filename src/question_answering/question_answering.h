@@ -46,11 +46,12 @@ namespace velmor::qa {
 struct QuestionGoal;
 
 // The chain teller as question answering uses it: while a chain is told
-// (tell_flag), a wh-question first passes "\n" to the telling.
+// (tell_flag), a wh-question first passes "\n" to the telling. The default
+// tells nothing.
 class Telling {
  public:
   virtual ~Telling() = default;
-  virtual void tell_sent3(const std::string& text) = 0;
+  virtual void tell_sent3(const std::string& /*text*/) {}
 };
 
 // The functions of the amount fold.
@@ -66,8 +67,9 @@ class QuestionAnswering {
   QuestionAnswering(const QuestionAnswering&) = delete;
   QuestionAnswering& operator=(const QuestionAnswering&) = delete;
 
-  // The chain teller (nullptr: none). Not owned.
-  void set_telling(Telling* t) { telling_ = t; }
+  // The chain teller in place of the default. Not owned: `t` must outlive
+  // this.
+  void set_telling(Telling& t) { telling_ = &t; }
 
   // query_kb: a yes/no question (kind g) is proved for its first solution
   // and nothing is written: true when it holds. Any other question writes
@@ -131,7 +133,8 @@ class QuestionAnswering {
 
   kb::Engine& engine_;
   english::EnglishWriter& writer_;
-  Telling* telling_ = nullptr;
+  Telling no_telling_;
+  Telling* telling_ = &no_telling_;
 };
 
 // ---- Verb agreement ------------------------------------------------------------

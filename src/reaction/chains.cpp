@@ -4,7 +4,6 @@
 
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/gui/text_editor.h"
-#include "program_state/switches.h"
 #include "reaction/reaction_impl.h"
 #include "term_conversion/conversion.h"
 

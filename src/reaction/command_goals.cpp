@@ -4,6 +4,7 @@
 // engine proves (a rule body, a condition, a question); and the proof of
 // the user's ehandler rules for a timer tick or a text from the peer.
 #include "knowledge_base/forget.h"
+#include "platform_layer/core/dispatch.h"
 #include "platform_layer/core/runtime_error.h"
 #include "reaction/reaction_impl.h"
 #include "term_conversion/conversion.h"
@@ -79,9 +80,72 @@ void Reactor::comm_contents(const std::string& chapter) {
 
 // ---- The verbs as goals ---------------------------------------------------------------
 
+namespace {
+
+// A command goal's form (0 "comm", 1 "comm1", 2 "comm2") and verb.
+struct GoalVerb {
+  int kind;
+  std::string_view name;
+  constexpr bool operator==(const GoalVerb&) const = default;
+};
+
+// A command goal over its arguments in their stored form (at least one).
+using CommandGoal = bool (*)(Reactor&, const grammar::sterml& args);
+
+bool remember_goal(Reactor& r, const grammar::sterml& a) {
+  r.write_line(r.comm_remember(a.front()));
+  return true;
+}
+
+bool forget_goal(Reactor& r, const grammar::sterml& a) {
+  r.write_line(r.comm_forget(a.front()));
+  return true;
+}
+
+bool write_goal(Reactor& r, const grammar::sterml& a) {
+  const auto s = conv::sent_list(a.front());
+  return s && r.comm_write(*s);
+}
+
+bool run_goal(Reactor& r, const grammar::sterml& a) {
+  const auto* chain = a.front().get_if<sterm::s>();
+  if (chain == nullptr) return false;
+  r.run_chain(chain->text);
+  return true;
+}
+
+bool behavior_goal(Reactor& r, const grammar::sterml& a) {
+  const auto tokens = conv::tokl_terml(a);
+  return tokens && r.exe_behav(*tokens);
+}
+
+bool contents_goal(Reactor& r, const grammar::sterml& a) {
+  const auto tokens = conv::tokl_terml(a);
+  const std::string* chapter = tokens ? quoted_token(tokens->front()) : nullptr;
+  if (chapter == nullptr) return false;
+  r.comm_contents(*chapter);
+  return true;
+}
+
+bool assign_goal(Reactor& r, const grammar::sterml& a) {
+  const auto* var = a.size() >= 2 ? a.front().get_if<sterm::s>() : nullptr;
+  if (var == nullptr) return false;
+  r.sel_assign(var->text, a[1]);
+  return true;
+}
+
+constexpr core::Entry<GoalVerb, CommandGoal> kCommandGoals[] = {
+    {{0, "remember"}, remember_goal}, {{0, "forget"}, forget_goal},   {{0, "write"}, write_goal},
+    {{1, "run"}, run_goal},           {{1, "behavior"}, behavior_goal}, {{1, "contents"}, contents_goal},
+    {{2, ":="}, assign_goal},
+};
+static_assert(core::keys_unique(kCommandGoals));
+
+}  // namespace
+
 bool Reactor::command_goal(kb::Engine& e, int kind, std::string_view name, kb::terml args) {
   // "forecast:" alone passes no argument.
-  if (name == "forecast" && kind != 2) return forecast_goals != nullptr && forecast_goals->command(e, kind, name, args);
+  if (name == "forecast" && kind != 2) return forecast_goals->command(e, kind, name, args);
   // The arguments with the bindings of the proof so far; an unbound part
   // gets an "@" name. Forget matches with the same names: each matches
   // anything, one name the same thing throughout.
@@ -91,43 +155,8 @@ bool Reactor::command_goal(kb::Engine& e, int kind, std::string_view name, kb::t
   const auto stored = e.to_stored(args, e.heap().fresh(), true);
   e.heap().var_counter = counter;
   if (!stored || stored->empty()) return false;
-  const sterm& first = stored->front();
-  if (kind == 0) {
-    if (name == "remember" || name == "forget") {
-      write_line(name == "remember" ? comm_remember(first) : comm_forget(first));
-      return true;
-    }
-    if (name == "write") {
-      const auto s = conv::sent_list(first);
-      return s && comm_write(*s);
-    }
-    return false;
-  }
-  if (kind == 1) {
-    if (name == "run") {
-      const auto* chain = first.get_if<sterm::s>();
-      if (chain == nullptr) return false;
-      run_chain(chain->text);
-      return true;
-    }
-    const auto tokens = conv::tokl_terml(*stored);
-    if (!tokens) return false;
-    if (name == "behavior") return exe_behav(*tokens);
-    if (name == "contents") {
-      const std::string* chapter = quoted_token(tokens->front());
-      if (chapter == nullptr) return false;
-      comm_contents(*chapter);
-      return true;
-    }
-    return false;
-  }
-  if (kind == 2 && name == ":=" && stored->size() >= 2) {
-    const auto* var = first.get_if<sterm::s>();
-    if (var == nullptr) return false;
-    sel_assign(var->text, (*stored)[1]);
-    return true;
-  }
-  return false;
+  const CommandGoal goal = core::find_handler(kCommandGoals, GoalVerb{kind, name});
+  return goal != nullptr && goal(*this, *stored);
 }
 
 bool CommandGoals::command(kb::Engine& e, int kind, std::string_view name, kb::terml args) {

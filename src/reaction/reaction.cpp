@@ -8,10 +8,10 @@ namespace velmor::reaction {
 SentenceReaction::SentenceReaction(ReactionEnv env) : r_(std::make_unique<Reactor>(env)) {}
 SentenceReaction::~SentenceReaction() = default;
 
-void SentenceReaction::set_questions(QuestionAnswering* q) { r_->questions = q; }
-void SentenceReaction::set_execution(OrderExecution* e) { r_->execution = e; }
-void SentenceReaction::set_forecasting(Forecasting* f) { r_->forecasting = f; }
-void SentenceReaction::set_forecast_goals(kb::Builtins* f) { r_->forecast_goals = f; }
+void SentenceReaction::set_questions(QuestionAnswering& q) { r_->questions = &q; }
+void SentenceReaction::set_execution(OrderExecution& e) { r_->execution = &e; }
+void SentenceReaction::set_forecasting(Forecasting& f) { r_->forecasting = &f; }
+void SentenceReaction::set_forecast_goals(kb::Builtins& f) { r_->forecast_goals = &f; }
 
 void SentenceReaction::react(dialogue::Dialogue&, int offset, std::string_view text, const grammar::sent& s) {
   r_->react(offset, text, s);

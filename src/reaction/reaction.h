@@ -12,10 +12,12 @@
 //
 // Question answering and the execution of orders belong to other parts of
 // the program; each reaches the dispatcher through one interface below,
-// which the program fills. Without one, a question gets the reply of a
-// question that could not be answered (" No." for a yes/no question, else
-// " I don't know.") and an order the reply of an action that cannot be
-// executed; without the forecasts, a "forecast:" command has no reaction.
+// which the program fills. Each interface's defaults do nothing: until the
+// program gives its own, a question gets the reply of a question that
+// could not be answered (" No." for a yes/no question, " I don't know."
+// for another, nothing for what is known about a noun phrase), an order
+// the reply of an action that cannot be executed, and a "forecast:"
+// command has no reaction.
 #pragma once
 
 #include <memory>
@@ -46,7 +48,18 @@ class EnglishWriter;
 
 namespace velmor::reaction {
 
-// Question answering as the dispatcher uses it.
+// Messages, each written on a new line of the current output.
+inline constexpr std::string_view kAccepted = "Accepted.";
+inline constexpr std::string_view kSemanticsAccepted = "Semantics accepted.";
+inline constexpr std::string_view kRuleAccepted = "Rule accepted.";
+inline constexpr std::string_view kNoReaction = " No reaction for this sentence.";
+inline constexpr std::string_view kYes = " Yes.";
+inline constexpr std::string_view kNo = " No.";
+inline constexpr std::string_view kDontKnow = " I don't know.";
+inline constexpr std::string_view kCannotExecute = "Now I can't execute this action.";
+
+// Question answering as the dispatcher uses it. The defaults answer
+// nothing.
 class QuestionAnswering {
  public:
   virtual ~QuestionAnswering() = default;
@@ -54,30 +67,37 @@ class QuestionAnswering {
   // stream. A yes/no question writes nothing and gives whether it was
   // proved; another question gives false when it cannot be answered at all
   // (the dispatcher then writes " I don't know.").
-  virtual bool query_kb(dialogue::Dialogue& d, const grammar::sent& question) = 0;
+  virtual bool query_kb(dialogue::Dialogue&, const grammar::sent& /*question*/) { return false; }
   // know_about: writes through the answer stream every stored fact that
   // mentions the noun phrase `np`.
-  virtual void know_about(dialogue::Dialogue& d, const grammar::nounp1& np) = 0;
+  virtual void know_about(dialogue::Dialogue&, const grammar::nounp1& /*np*/) {}
 };
 
 // The execution of orders, calls and compounds as the dispatcher uses it.
+// The default carries out nothing.
 class OrderExecution {
  public:
   virtual ~OrderExecution() = default;
   // execute: carries out `order`; the reply to show ("" for none).
-  virtual std::string execute(dialogue::Dialogue& d, const grammar::sent& order) = 0;
+  virtual std::string execute(dialogue::Dialogue&, const grammar::sent& /*order*/) {
+    return std::string(kCannotExecute);
+  }
 };
 
-// The forecast commands as the dispatcher uses them.
+// The forecast commands as the dispatcher uses them. The defaults take no
+// forecast command.
 class Forecasting {
  public:
   virtual ~Forecasting() = default;
   // forecast: one forecast step ("forecast:" with nothing after it); its
-  // reply, which the dispatcher writes on a new line.
-  virtual std::string forecast(dialogue::Dialogue& d) = 0;
+  // reply, which the dispatcher writes on a new line, or nothing when there
+  // are no forecasts.
+  virtual std::optional<std::string> forecast(dialogue::Dialogue&) { return std::nullopt; }
   // sel_forec_args: the modelling loop switched by the tokens after
   // "forecast:"; its reply, or nothing when the tokens are not a switch.
-  virtual std::optional<std::string> sel_forec_args(dialogue::Dialogue& d, const grammar::toklist& tokens) = 0;
+  virtual std::optional<std::string> sel_forec_args(dialogue::Dialogue&, const grammar::toklist& /*tokens*/) {
+    return std::nullopt;
+  }
 };
 
 // What the reaction takes from the program; every reference must outlive it.
@@ -91,16 +111,6 @@ struct ReactionEnv {
   // The built-in commands and functions that the inference engine calls.
   kb::Builtins& builtins;
 };
-
-// Messages, each written on a new line of the current output.
-inline constexpr std::string_view kAccepted = "Accepted.";
-inline constexpr std::string_view kSemanticsAccepted = "Semantics accepted.";
-inline constexpr std::string_view kRuleAccepted = "Rule accepted.";
-inline constexpr std::string_view kNoReaction = " No reaction for this sentence.";
-inline constexpr std::string_view kYes = " Yes.";
-inline constexpr std::string_view kNo = " No.";
-inline constexpr std::string_view kDontKnow = " I don't know.";
-inline constexpr std::string_view kCannotExecute = "Now I can't execute this action.";
 
 // Runs and tellings nest through sentences that start another one (a chain
 // that runs itself, a chapter that uses itself); past this depth the new
@@ -120,13 +130,14 @@ class SentenceReaction final : public dialogue::Reaction {
   SentenceReaction(const SentenceReaction&) = delete;
   SentenceReaction& operator=(const SentenceReaction&) = delete;
 
-  // The two interfaces the program fills; nullptr: none. Not owned.
-  void set_questions(QuestionAnswering* q);
-  void set_execution(OrderExecution* e);
-  void set_forecasting(Forecasting* f);
+  // The interfaces the program fills, in place of their defaults. Not
+  // owned: each must outlive the reaction or be replaced before it goes.
+  void set_questions(QuestionAnswering& q);
+  void set_execution(OrderExecution& e);
+  void set_forecasting(Forecasting& f);
   // The "forecast:" goals, alone and with tokens, that command_goals()
-  // hands over; nullptr: they fail. Not owned.
-  void set_forecast_goals(kb::Builtins* f);
+  // hands over; by default they fail.
+  void set_forecast_goals(kb::Builtins& f);
 
   void react(dialogue::Dialogue& d, int offset, std::string_view text, const grammar::sent& s) override;
   // The goal ehandler(s(kind), arg) proved once against the user's rules

@@ -116,10 +116,16 @@ class Reactor {
   void text_ended();
   void clear_modes();
 
-  QuestionAnswering* questions = nullptr;
-  OrderExecution* execution = nullptr;
-  Forecasting* forecasting = nullptr;
-  kb::Builtins* forecast_goals = nullptr;
+  // The collaborators the program gives; until then, the defaults, which
+  // do nothing. Never null.
+  QuestionAnswering no_questions_;
+  OrderExecution no_execution_;
+  Forecasting no_forecasts_;
+  kb::Builtins no_forecast_goals_;
+  QuestionAnswering* questions = &no_questions_;
+  OrderExecution* execution = &no_execution_;
+  Forecasting* forecasting = &no_forecasts_;
+  kb::Builtins* forecast_goals = &no_forecast_goals_;
 
   // ---- Output ----
   void write_line(std::string_view text) { d_.write_line(text); }

@@ -161,11 +161,9 @@ class RecordStore {
   std::string get_objtype() const;
   std::string conv_inftype_objtype(std::string_view type) const;
   // The fields a report (each repfield in order, its values in field order)
-  // or an export (every field, through the character table when exp_conv is
-  // set) shows; `name` given: that field only.
+  // or an export (every field, as stored: the export converts characters
+  // itself) shows; `name` given: that field only.
   std::vector<Field> get_value(std::optional<std::string_view> name = std::nullopt) const;
-  // The export conversion of a value by the character pairs of "conv.dic".
-  std::string conv_exp_val(std::string_view in, const std::vector<std::pair<char, char>>& pairs) const;
 
   // ---- Records. ----
 

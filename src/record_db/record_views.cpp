@@ -19,11 +19,6 @@ std::string RecordStore::get_objtype() const {
   return core::to_lower(conv_inftype_objtype(*current.type));
 }
 
-std::string RecordStore::conv_exp_val(std::string_view in, const std::vector<std::pair<char, char>>& pairs) const {
-  if (!env_.cfg.contains<st::exp_conv>()) return std::string(in);
-  return state::conv_str(in, pairs);
-}
-
 std::vector<Field> RecordStore::get_value(std::optional<std::string_view> name) const {
   std::vector<Field> out;
   if (state::chk_mode(env_.main, "export")) {

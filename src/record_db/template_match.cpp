@@ -24,19 +24,6 @@ std::optional<double> read_number(std::string_view s) {
   return core::parse_real(trim_end(trim_start(s)));
 }
 
-bool check_wild(std::string_view pattern, std::string_view text) {
-  const bool start = !pattern.empty() && pattern.front() == '*';
-  if (start) pattern.remove_prefix(1);
-  const bool end = !pattern.empty() && pattern.back() == '*';
-  if (end) pattern.remove_suffix(1);
-  if (pattern.empty()) return true;
-  if (pattern.size() > text.size()) return false;
-  if (start && end) return text.find(pattern) != std::string_view::npos;
-  if (start) return text.ends_with(pattern);
-  if (end) return text.starts_with(pattern);
-  return text == pattern;
-}
-
 }  // namespace
 
 void lower_into(std::string& out, std::string_view text) {
@@ -61,12 +48,6 @@ bool equal_lowered(std::string_view text, std::string_view lowered, std::string&
     if (i >= lowered.size() || l != lowered[i]) return false;
   }
   return text.size() == lowered.size();
-}
-
-bool compare_lowered(std::string_view pattern, std::string_view text) {
-  if (pattern.empty()) return true;
-  if (text.empty()) return false;
-  return check_wild(pattern, text);
 }
 
 bool compare_str(std::string_view pattern, std::string_view text) {

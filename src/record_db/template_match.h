@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "program_state/text_utils.h"
+
 namespace velmor::record_db {
 
 // The string rule: "" matches every text; otherwise an empty text fails.
@@ -24,8 +26,10 @@ bool compare_str1(const std::optional<std::string>& interval_param, std::string_
                   std::string_view text);
 
 // The same rules for a pattern and a text that are lower-cased already
-// (core::to_lower): a search tests every record with one template.
-bool compare_lowered(std::string_view pattern, std::string_view text);
+// (core::to_lower): a search tests every record with one template. The
+// string rule is the session's own (program_state/text_utils.h), which the
+// inference engine's property match shares.
+using state::compare_lowered;
 bool compare1_lowered(const std::optional<std::string>& interval_param, std::string_view pattern,
                       std::string_view text);
 

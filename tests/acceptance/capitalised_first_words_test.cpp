@@ -72,7 +72,7 @@ TEST(CapitalisedFirstWords, EveryOrderOfTheCommandTable) {
                  {"Combine a lamp.", "\nOK."},
                  {"Open the door.", "\nNow I can't execute this action."},
              });
-  EXPECT_EQ(s.dialogue().session.count<dialogue::add_flag>(), 0u);
+  EXPECT_EQ(s.dialogue().session().count<dialogue::add_flag>(), 0u);
   // (The fold's result line is the answering's; here only the order counts.)
   s.run("Calculate #num(@X); Ann likes @X.");
   EXPECT_TRUE(s.run_messages().starts_with(" 2")) << s.run_messages();

@@ -34,7 +34,7 @@ class BuiltinTest : public ::testing::Test {
   velmor::testing::DialogueSession session;
   kb::Heap h;
 
-  Builtins& b() { return session.program().builtins(); }
+  Builtins& b() { return session.program().builtins; }
 
   kb::term i(std::int64_t n) { return h.int_term(n); }
   kb::term r(double x) { return h.real_term(x); }

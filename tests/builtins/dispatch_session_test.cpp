@@ -41,7 +41,7 @@ TEST_F(Dispatch, RepeatSucceedsAgainWhileItsFlagHolds) {
 }
 
 TEST_F(Dispatch, DialogueControlSetsTheSessionFlags) {
-  dialogue::SessionState& st = session.dialogue().session;
+  dialogue::SessionState& st = session.dialogue().session();
   EXPECT_EQ(call("stop", list({i(1)})), "fail");
   EXPECT_FALSE(st.contains<dialogue::edit_flag>());
   EXPECT_EQ(call("stop", list({})), "s(\"\")");
@@ -71,7 +71,7 @@ TEST_F(Dispatch, DialogueControlSetsTheSessionFlags) {
 }
 
 TEST_F(Dispatch, GotoFindsTheFirstLabelCommentAndMovesTheCursorBehindIt) {
-  dialogue::SessionState& st = session.dialogue().session;
+  dialogue::SessionState& st = session.dialogue().session();
   const std::string text = "#goto(\"b\"). Tom runs. b is here. %bb. %b. Ann runs.";
   session.program().state.main_facts.replace(state::tmp_str1{text});
   st.replace(dialogue::pos{3});
@@ -107,7 +107,7 @@ TEST_F(Dispatch, TimeAndDateReadAndSetTheProgramsClock) {
 }
 
 TEST_F(Dispatch, WaitLengthIsStoredInHundredths) {
-  dialogue::SessionState& st = session.dialogue().session;
+  dialogue::SessionState& st = session.dialogue().session();
   EXPECT_EQ(call("wait_t", list({r(0.005)})), "s(\"\")");
   EXPECT_EQ(st.first<dialogue::wait_t>()->hundredths, 1u);
   EXPECT_EQ(call("wait_t", list({s("abc")})), "fail");

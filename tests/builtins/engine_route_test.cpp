@@ -29,7 +29,7 @@ class EngineRoute : public BuiltinTest {
  public:
   EngineRoute()
       : engine(h, session.program().kb, session.program().semantics, session.program().state.output, host,
-               session.program().engine_builtins()) {}
+               session.program().engine_builtins) {}
 
   // The number of solutions of `goal`, at most `limit`; the text of the
   // variable `var` in the last one.
@@ -86,7 +86,7 @@ TEST_F(EngineRoute, RepeatGivesASolutionOnEachBacktrackWhileItsFlagHolds) {
 }
 
 TEST_F(EngineRoute, WaitLengthOfAnExpression) {
-  const auto& s = session.dialogue().session;
+  const auto& s = session.dialogue().session();
   EXPECT_EQ(solve(goal("wait_t", "c(\"*\",[r(0.5),i(3)])")), 1);
   EXPECT_EQ(s.first<dialogue::wait_t>()->hundredths, 150u);
   EXPECT_EQ(solve(goal("wait_t", "s(\"abc\")")), 0);

@@ -3,8 +3,8 @@
 
 namespace velmor::builtins::testing {
 
-InProgram::InProgram() { session.dialogue().set_reaction(&reaction); }
-InProgram::~InProgram() { session.dialogue().set_reaction(nullptr); }
+InProgram::InProgram() { session.dialogue().set_reaction(reaction); }
+InProgram::~InProgram() { session.dialogue().reset_reaction(); }
 
 void InProgram::during_run(std::function<void()> step) {
   reaction.step = [&](dialogue::Dialogue&, std::size_t, const std::string&) { step(); };

@@ -27,7 +27,7 @@ TEST_F(InProgram, NetworkCallsOverAPeerSession) {
   EXPECT_EQ(call("write_inet", list({s("hello")})), "fail");
   EXPECT_EQ(call("inet_protocol", list({s("natural")})), "fail");
   EXPECT_EQ(since(before), "");
-  EXPECT_FALSE(session.dialogue().session.contains<dialogue::inet_protocol>());
+  EXPECT_FALSE(session.dialogue().session().contains<dialogue::inet_protocol>());
 
   EXPECT_EQ(call("open_inet", list({s("Server"), s(""), i(0)})), "fail");
   EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(70000)})), "fail");
@@ -37,26 +37,26 @@ TEST_F(InProgram, NetworkCallsOverAPeerSession) {
   session.program().state.screen_settings.replace(state::send_packed_flag{});
   EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(0)})), "s(\"\")");
   EXPECT_EQ(since(before), "\nListening...");
-  const int port = session.program().peer_channel().listen_port();
+  const int port = session.program().peer_channel.listen_port();
   ASSERT_GT(port, 0);
 
   TestPeer peer;
   msg::SessionOptions packed;
   packed.framing = msg::Framing::packed;
   ASSERT_TRUE(peer.layer.connect("127.0.0.1", port, packed, peer).ok());
-  EXPECT_TRUE(pump_until([&] { return peer.connected && session.program().peer_channel().sessions().contains<dialogue::sock>(); }));
+  EXPECT_TRUE(pump_until([&] { return peer.connected && session.program().peer_channel.sessions().contains<dialogue::sock>(); }));
   before = session.messages().size();
   EXPECT_EQ(call("write_inet", list({s("hello")})), "s(\"\")");
   EXPECT_EQ(call("inet_protocol", list({s("natural")})), "s(\"\")");
   EXPECT_EQ(since(before), "\nWrite: hello\nWrite: #inet_protocol(\"natural\")");
-  EXPECT_EQ(session.dialogue().session.first<dialogue::inet_protocol>()->protocol, "natural");
+  EXPECT_EQ(session.dialogue().session().first<dialogue::inet_protocol>()->protocol, "natural");
   EXPECT_TRUE(pump_until([&] { return peer.received.size() >= 2; }));
   EXPECT_EQ(peer.received, (std::vector<std::string>{"hello", "#inet_protocol(\"natural\")"}));
 
   // A second open closes the session open before.
   EXPECT_EQ(call("open_inet", list({s("server"), s(""), i(0)})), "s(\"\")");
   EXPECT_TRUE(pump_until([&] { return peer.disconnected; }));
-  EXPECT_FALSE(session.program().peer_channel().sessions().contains<dialogue::sock>());
+  EXPECT_FALSE(session.program().peer_channel.sessions().contains<dialogue::sock>());
 
   before = session.messages().size();
   EXPECT_EQ(call("close_inet", list({i(1)})), "fail");
@@ -84,7 +84,7 @@ TEST_F(InProgram, AClientThatCannotConnectSaysWhy) {
   // The channel reports the failed connection as its error event.
   EXPECT_TRUE(pump_until([&] { return session.messages().find("e_error", before) != std::string::npos; }));
   EXPECT_TRUE(session.messages().substr(before).starts_with("\nConnecting...\n")) << session.messages().substr(before);
-  EXPECT_FALSE(session.program().peer_channel().sessions().contains<dialogue::sock>());
+  EXPECT_FALSE(session.program().peer_channel.sessions().contains<dialogue::sock>());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(InProgram, WriteAnswerWritesTheAnswerFileAndShowsIt) {
   EXPECT_EQ(outcomes, (std::vector<std::string>{"s(\"\")", "s(\"\")"}));
   EXPECT_EQ(session.answer_file(), "a");
   EXPECT_EQ(session.answers(), "a");
-  session.dialogue().session.add(dialogue::add_flag{});
+  session.dialogue().session().add(dialogue::add_flag{});
   during_run([&] {
     call("write_answer", list({s("b")}));
     call("write_answer", list({s("b")}));

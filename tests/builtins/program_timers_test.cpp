@@ -76,10 +76,10 @@ TEST_F(InProgram, BreakEndsAWaitAtOnce) {
       pressed = true;
     });
     EXPECT_EQ(call("wait", list({})), "s(\"\")");
-    EXPECT_TRUE(session.dialogue().session.contains<dialogue::break_flag>());
+    EXPECT_TRUE(session.dialogue().session().contains<dialogue::break_flag>());
   });
   EXPECT_TRUE(pressed);
-  EXPECT_FALSE(session.dialogue().session.contains<dialogue::wait_flag1>());
+  EXPECT_FALSE(session.dialogue().session().contains<dialogue::wait_flag1>());
 }
 
 }  // namespace

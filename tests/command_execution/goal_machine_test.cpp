@@ -40,7 +40,7 @@ TEST(GoalMachine, GoalsRunInChainOrderUntilOneStopsTheMachine) {
     EXPECT_EQ(s.run_messages(), "\nOK." + std::string(kStart) + c.replies + std::string(kStopped) +
                                     std::string(stopped_dialogue ? "" : kEnd))
         << c.goals.front();
-    EXPECT_FALSE(s.program().execution().vm_running());
+    EXPECT_FALSE(s.program().execution.vm_running());
   }
 }
 
@@ -67,7 +67,7 @@ TEST(GoalMachine, WithoutGoalsItStopsAtOnce) {
   DialogueSession s;
   s.run("Turn on virtual machine.");
   EXPECT_EQ(s.run_messages(), std::string(kStart) + std::string(kStopped) + std::string(kEnd));
-  EXPECT_FALSE(s.program().execution().vm_running());
+  EXPECT_FALSE(s.program().execution.vm_running());
 }
 
 // An error in a goal is shown; the later goals of the pass still run, and
@@ -77,7 +77,7 @@ TEST(GoalMachine, AnErrorStopsTheMachineAfterItsPass) {
   add_goals(s, {"#sin(@Y).", "Pause."});
   QTimer guard;  // Break, should the machine go on past its first pass
   QObject::connect(&guard, &QTimer::timeout, [&] {
-    if (s.dialogue().session.count<dialogue::pause_flag>() > 1) s.dialogue().press_break();
+    if (s.dialogue().session().count<dialogue::pause_flag>() > 1) s.dialogue().press_break();
   });
   guard.start(1);
   s.run("Turn on virtual machine.");
@@ -91,13 +91,13 @@ TEST(GoalMachine, BreakStopsTheMachine) {
   add_goals(s, {"Pause."});
   QTimer press;  // Break, once the machine has run three passes
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (s.dialogue().session.count<dialogue::pause_flag>() >= 3) s.dialogue().press_break();
+    if (s.dialogue().session().count<dialogue::pause_flag>() >= 3) s.dialogue().press_break();
   });
   press.start(1);
   s.run("Turn on virtual machine.");
   EXPECT_TRUE(s.run_messages().starts_with(std::string(kStart) + "\nPause.\nPause.\nPause.")) << s.run_messages();
   EXPECT_NE(s.run_messages().find(kStopped), std::string::npos) << s.run_messages();
-  EXPECT_FALSE(s.program().execution().vm_running());
+  EXPECT_FALSE(s.program().execution.vm_running());
 }
 
 }  // namespace

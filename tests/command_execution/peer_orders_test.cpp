@@ -18,7 +18,7 @@ class Peer : public dialogue::PeerLink {
 TEST(PeerOrders, DestructiveOrdersAreRefusedAndOthersRun) {
   DialogueSession s;
   Peer peer;
-  s.dialogue().set_peer(&peer);
+  s.dialogue().set_peer(peer);
   s.run("John is tall. John is rich. John is happy if John is rich.");
   const std::size_t asked = s.dialogs.asked().size();
   for (const char* order : {"Erase knowledge.", "forget rules.", "Turn on virtual machine."}) {
@@ -29,9 +29,9 @@ TEST(PeerOrders, DestructiveOrdersAreRefusedAndOthersRun) {
         << order;
   }
   EXPECT_EQ(s.dialogs.asked().size(), asked);
-  EXPECT_FALSE(s.program().execution().vm_running());
+  EXPECT_FALSE(s.program().execution.vm_running());
   s.dialogue().inet_dialogue("Turn on short answers.");
-  EXPECT_TRUE(s.dialogue().session.contains<dialogue::flag>());
+  EXPECT_TRUE(s.dialogue().session().contains<dialogue::flag>());
   s.run("Is John tall? Is John happy?");
   EXPECT_EQ(s.run_messages(), "\n Yes.\n Yes.\nSet cursor in front of the sentence.");
 }

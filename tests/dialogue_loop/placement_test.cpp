@@ -1,10 +1,7 @@
-// Where the dialogue's windows open, as functions of rectangles; and the
-// field name under an editor's caret.
+// Where the dialogue's windows open, as functions of rectangles.
 #include "dialogue_loop/placement.h"
 
 #include <gtest/gtest.h>
-
-#include "dialogue_loop/windows_impl.h"
 
 namespace velmor::dialogue {
 namespace {
@@ -79,27 +76,6 @@ TEST(Placement, NoWindowCoversAnotherAtTheFirstOpening) {
             << windows[i].first << " and " << windows[j].first << " in " << client.right;
     }
   }
-}
-
-TEST(FieldName, UnderTheCaretOfADescriptionLine) {
-  const std::string text = "#Source: x\n#Keywords: a, b\n";
-  // Positions are 1-based: the character after the caret.
-  struct Case {
-    std::size_t caret;
-    std::optional<std::string> field;
-  };
-  const Case cases[] = {
-      {12, "keywords"},      // just before "#"
-      {13, "keywords"},      // inside the name
-      {21, "keywords"},      // just before ":"
-      {22, std::nullopt},    // after the colon
-      {1, "source"},
-      {text.size() + 1, std::nullopt},  // after the last character
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_field_name(text, c.caret), c.field) << c.caret;
-  EXPECT_EQ(read_field_name("no field here", 3), std::nullopt);
-  // The scan crosses line ends: "#" on one line and ":" on a later one.
-  EXPECT_EQ(read_field_name("#a\nb: x", 2), "a\nb");
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(Answering, BreakInsideAnAnswerLeavesTheOutputOnTheMessageWindow) {
   s.run("John likes Mary.");
   const grammar::sent q = s.parse("Whom does John like?");
   core::OutputSink* before = &s.dialogue().output().current();
-  s.dialogue().session.add(dialogue::break_flag{});
+  s.dialogue().session().add(dialogue::break_flag{});
   EXPECT_THROW(s.qa.query_kb(s.dialogue(), q), core::RuntimeError);
   EXPECT_EQ(&s.dialogue().output().current(), before);
 }

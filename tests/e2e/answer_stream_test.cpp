@@ -28,14 +28,14 @@ TEST(AnswerStream, EachAnswerReplacesTheLastUnlessAnswersAreAdded) {
   DialogueSession s;
   RecordingReaction r;
   r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) { answer(d, "Answer " + std::to_string(i) + ".\n"); };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. Ann is a woman.");
   EXPECT_EQ(s.answer_file(), "Answer 1.\n");
   EXPECT_EQ(s.answers(), "Answer 1.\n");
   // The answers went to the file, not the message window.
   EXPECT_FALSE(has(s.run_messages(), "Answer")) << s.run_messages();
 
-  s.dialogue().session.add(dialogue::add_flag{});
+  s.dialogue().session().add(dialogue::add_flag{});
   s.run("Tom is a man. Ann is a woman. Tom is a man.");
   EXPECT_EQ(s.answer_file(), "Answer 1.\nAnswer 2.\nAnswer 3.\nAnswer 4.\n");
   EXPECT_EQ(s.answers(), s.answer_file());
@@ -53,7 +53,7 @@ TEST(AnswerStream, AnAnswerFileLinkOutOfTheWorkFolderIsNeverWritten) {
   DialogueSession s;
   RecordingReaction r;
   r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) { answer(d, "Answer.\n"); };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   shell::testing::TempFolder elsewhere;
   elsewhere.write("kept.txt", "kept");
   for (const char* target : {"kept.txt", "new.txt"}) {
@@ -80,7 +80,7 @@ TEST(AnswerStream, StreamTextIsTheAnswerFileAndEmptyOutsideALocalRun) {
   std::optional<std::string> during;
   RecordingReaction r;
   r.step = [&](dialogue::Dialogue& dd, std::size_t, const std::string&) { during = dd.stream_str(); };
-  d.set_reaction(&r);
+  d.set_reaction(r);
   ASSERT_FALSE(s.answer_file_exists());
   s.run("Tom is a man.");
   EXPECT_EQ(during, std::string());
@@ -96,7 +96,7 @@ TEST(AnswerStream, WriteStreamShowsTheLineInTheAnswerWindow) {
     EXPECT_TRUE(d.write_stream("John likes Mary."));
     d.close_ansstream();
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man.");
   EXPECT_EQ(s.answers(), "John likes Mary.");
   EXPECT_EQ(s.answer_file(), "John likes Mary.");
@@ -112,32 +112,32 @@ TEST(TraceBar, OpensOnceClosesAtTheRunsEndAndItsCloseBoxReleasesTheWait) {
     gui::Window* bar = dd.trace_bar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->title(), "   Trace");
-    dd.session.add(dialogue::wait_click_flag{});
+    dd.session().add(dialogue::wait_click_flag{});
     if (i == 0) {
       bar->control(1)->click();  // Continue
-      EXPECT_FALSE(dd.session.contains<dialogue::wait_click_flag>());
+      EXPECT_FALSE(dd.session().contains<dialogue::wait_click_flag>());
       EXPECT_NE(dd.trace_bar(), nullptr);
     } else {
       bar->close();  // the close box acts as Continue
-      EXPECT_FALSE(dd.session.contains<dialogue::wait_click_flag>());
+      EXPECT_FALSE(dd.session().contains<dialogue::wait_click_flag>());
       EXPECT_EQ(dd.trace_bar(), nullptr);
     }
   };
-  d.set_reaction(&r);
+  d.set_reaction(r);
   s.run("Tom is a man. Ann is a woman.");
   EXPECT_EQ(r.texts().size(), 2u);
   EXPECT_EQ(d.trace_bar(), nullptr);
-  EXPECT_FALSE(d.session.contains<dialogue::dlg_continue_flag>());
+  EXPECT_FALSE(d.session().contains<dialogue::dlg_continue_flag>());
 }
 
 TEST(TraceBar, BreakReleasesTheWaitSetsBreakAndCloses) {
   DialogueSession s;
   dialogue::Dialogue& d = s.dialogue();
   ASSERT_TRUE(d.dlg_continue_Create1());
-  d.session.add(dialogue::wait_click_flag{});
+  d.session().add(dialogue::wait_click_flag{});
   d.trace_bar()->control(2)->click();
-  EXPECT_TRUE(d.session.contains<dialogue::break_flag>());
-  EXPECT_FALSE(d.session.contains<dialogue::wait_click_flag>());
+  EXPECT_TRUE(d.session().contains<dialogue::break_flag>());
+  EXPECT_FALSE(d.session().contains<dialogue::wait_click_flag>());
   EXPECT_EQ(d.trace_bar(), nullptr);
 }
 
@@ -162,7 +162,7 @@ TEST(SmallServices, YesNoWithHelpAsksAgainAndSaveWritesTheCombination) {
     stops.push_back(dd.yes_no_comb({"figs"}, 1.0));             // closed: stop
     dd.close_ansstream();
   };
-  d.set_reaction(&r);
+  d.set_reaction(r);
   s.dialogs.answerList(2);
   s.dialogs.answerList(0);
   s.dialogs.answerList(-1);

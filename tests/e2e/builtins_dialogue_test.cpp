@@ -103,7 +103,7 @@ TEST(BuiltinsTyped, BreakEndsALongWaitAndTheRun) {
   // and the next sentence.
   EXPECT_TRUE(s.dialogs.asked().empty());
   EXPECT_EQ(s.run_messages(), "\n Break.");
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::wait_flag1>());
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::wait_flag1>());
 }
 
 TEST(BuiltinsTyped, StopGotoAndTellSteerTheRunningText) {
@@ -165,12 +165,12 @@ TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {
 
   s.run(if_calls("#open_inet(\"server\", \"\", 0)", ""));
   EXPECT_TRUE(has(s.run_messages(), "\nListening...")) << s.run_messages();
-  const int port = s.program().peer_channel().listen_port();
+  const int port = s.program().peer_channel.listen_port();
   ASSERT_GT(port, 0);
   testing::RawPeer peer(port);
   ASSERT_TRUE(peer.connected());
   ASSERT_TRUE(testing::pump_until(
-      [&] { return s.program().peer_channel().sessions().contains<dialogue::sock>(); }));
+      [&] { return s.program().peer_channel.sessions().contains<dialogue::sock>(); }));
 
   s.run(if_calls("#write_inet(\"hello\"); #inet_protocol(\"chat\")", "John is tall."));
   EXPECT_TRUE(has(s.run_messages(), "\nWrite: hello\nWrite: #inet_protocol(\"chat\")\nAccepted."))
@@ -181,7 +181,7 @@ TEST(BuiltinsTyped, NetworkCallsListenSendAndClose) {
 
   s.run(if_calls("#close_inet()", ""));
   EXPECT_TRUE(has(s.run_messages(), "\nClosed.")) << s.run_messages();
-  EXPECT_FALSE(s.program().peer_channel().sessions().contains<dialogue::sock>());
+  EXPECT_FALSE(s.program().peer_channel.sessions().contains<dialogue::sock>());
 }
 
 }  // namespace

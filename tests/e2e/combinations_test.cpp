@@ -84,7 +84,7 @@ TEST(Assignment, ExpressionsAndTheInnermostDeclaration) {
         "@X := 5. @X := @X * 2 + 1. @T := \"dogs\". write: @T have @X legs.");
   EXPECT_EQ(s.run_messages(), "\n dogs have 11 legs.\nSet cursor in front of the sentence.");
   std::size_t xs = 0;
-  s.dialogue().session.for_each<dialogue::proc_var>([&](const dialogue::proc_var& v) { return xs += v.label == "@X", false; });
+  s.dialogue().session().for_each<dialogue::proc_var>([&](const dialogue::proc_var& v) { return xs += v.label == "@X", false; });
   EXPECT_EQ(xs, 1u);
   s.run("variables: \"real\" \"@y\". @Y := 1. "
         "start block: \"cycle\"; \"@i\"; \"1\"; \"1\"; @I < 2. variables: \"real\" \"@y\". "

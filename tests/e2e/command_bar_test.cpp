@@ -64,7 +64,7 @@ TEST(CommandBar, GoIsDisabledDuringARunAndAPressThenStartsNothing) {
     enabled_during_run = d.command_bar()->control(1)->enabled();
     d.press_go();  // a click that arrives during the run
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. Ann is a woman.");
   EXPECT_FALSE(enabled_during_run);
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "Ann is a woman."}));
@@ -78,7 +78,7 @@ TEST(CommandBar, ExitDuringARunAsksAndStopsTheRunOrLetsItGoOn) {
     r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
       if (i == 0) d.press_exit();
     };
-    s.dialogue().set_reaction(&r);
+    s.dialogue().set_reaction(r);
     s.dialogs.answerAsk(1);  // No: the run goes on
     s.run("Tom is a man. Ann is a woman.");
     EXPECT_EQ(r.texts().size(), 2u);
@@ -91,7 +91,7 @@ TEST(CommandBar, ExitDuringARunAsksAndStopsTheRunOrLetsItGoOn) {
     r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
       if (i == 0) d.press_exit();
     };
-    s.dialogue().set_reaction(&r);
+    s.dialogue().set_reaction(r);
     s.dialogs.answerAsk(0);  // Yes: the run stops, then the bar closes
     std::string text;
     for (int i = 0; i < 100; ++i) text += "Tom is a man. ";
@@ -110,7 +110,7 @@ TEST(CommandBar, ClosingTheProgramDuringARunStopsTheRunAndKeepsTheProgram) {
   r.step = [&](dialogue::Dialogue&, std::size_t i, const std::string&) {
     if (i == 0) closed = s.program().main_window()->close();
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. Ann is a woman. Bob is a man.");
   EXPECT_FALSE(closed);
   ASSERT_NE(s.program().main_window(), nullptr);
@@ -126,7 +126,7 @@ TEST(CommandBar, BreakStopsALongRunAndTheNextGoStartsClean) {
   r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
     if (i == 2) d.press_break();
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   std::string text;
   for (int i = 0; i < 200; ++i) text += "Tom is a man. ";
   s.run(text);
@@ -155,7 +155,7 @@ TEST(CommandBar, TimerTicksReachTheEventRulesAndTheirErrorsAreTrapped) {
     if (ticks.size() == 2) throw core::RuntimeError(1040, "Free variable.");
     return true;
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   gui::Window* bar = s.dialogue().command_bar();
   bar->send(gui::Event::timer(7));
   bar->send(gui::Event::timer(7));
@@ -180,7 +180,7 @@ TEST(CommandBar, EachRunTellsItsOwnBreak) {
   DialogueSession s;
   RecordingReaction r;
   r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) { d.request_break(); };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   for (int run = 0; run < 2; ++run) {
     s.run("Tom is a man. Ann is a woman.");
     EXPECT_EQ(s.run_messages(), "\n Break.") << run;

@@ -1,9 +1,5 @@
 // The dialogue loop through GO of the real program: how texts are cut into
 // sentences, where the caret goes back, and what the run writes.
-//
-// Sentences start with a lower-case word where a capitalised first word
-// would be read as a proper name ("does", not "Does"); once capitalised
-// first words are read as typed, these texts may use them.
 #include <gtest/gtest.h>
 
 #include "support/dialogue_harness.h"
@@ -20,10 +16,9 @@ bool has(const std::string& text, std::string_view part) { return text.find(part
 TEST(DialogueRun, TwoSentencesRunToTheEndOfTheText) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
-  // "Is Tom a man?" reads once the grammar takes "be" questions.
-  s.run("Tom is a man. does Tom like Mary?");
-  ASSERT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "does Tom like Mary?"})) << s.run_messages();
+  s.dialogue().set_reaction(r);
+  s.run("Tom is a man. Does Tom like Mary?");
+  ASSERT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "Does Tom like Mary?"})) << s.run_messages();
   EXPECT_EQ(r.seen[1].offset, 1);  // the blank before the second sentence
   EXPECT_EQ(s.err_pos(), 15);
   EXPECT_EQ(s.caret(), 14u);
@@ -36,7 +31,7 @@ TEST(DialogueRun, TwoSentencesRunToTheEndOfTheText) {
 TEST(DialogueRun, ACapitalisedFirstWordReadsAsTheUserMeantIt) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Is John tall? Who owns the car? John likes Mary. Continue.");
   ASSERT_EQ(r.seen.size(), 4u) << s.run_messages();
   EXPECT_TRUE(has(r.seen[0].term, "q(\"g\")")) << r.seen[0].term;
@@ -72,7 +67,7 @@ TEST(DialogueRun, CaretTable) {
   for (const Case& c : cases) {
     DialogueSession s;
     RecordingReaction r;
-    s.dialogue().set_reaction(&r);
+    s.dialogue().set_reaction(r);
     s.run(c.text, c.caret_before);
     SCOPED_TRACE(c.text);
     EXPECT_EQ(r.texts(), c.processed);
@@ -85,7 +80,7 @@ TEST(DialogueRun, CaretTable) {
 TEST(DialogueRun, EndMarksInsideNumbersAndQuotesDoNotCut) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("@X := 3.5. Tom said \"stop. now.\" loudly.");
   ASSERT_EQ(r.texts().size(), 2u) << s.run_messages();
   EXPECT_EQ(r.texts()[0], "@X := 3.5.");
@@ -95,7 +90,7 @@ TEST(DialogueRun, EndMarksInsideNumbersAndQuotesDoNotCut) {
 TEST(DialogueRun, ACommentWithAnOddQuoteIsSkipped) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("% he said \"hi. Tom is a man.");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man."}));
   EXPECT_FALSE(has(s.run_messages(), "Quotation marks")) << s.run_messages();
@@ -104,7 +99,7 @@ TEST(DialogueRun, ACommentWithAnOddQuoteIsSkipped) {
 TEST(DialogueRun, AnUnclosedQuoteStopsWithTheCaretAtTheQuote) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. Tom said \"stop.");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man."}));
   EXPECT_EQ(s.run_messages(), "\n   Quotation marks not closed.");
@@ -114,7 +109,7 @@ TEST(DialogueRun, AnUnclosedQuoteStopsWithTheCaretAtTheQuote) {
 TEST(DialogueRun, ASentenceThatDoesNotParseStopsTheRunThere) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. #f(1) John likes Mary. Ann is a woman.");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man."}));
   EXPECT_EQ(s.run_messages(), "\nI don't understand this sentence.");
@@ -156,7 +151,7 @@ TEST(DialogueRun, TheMessageWindowKeepsALongRun) {
 TEST(DialogueRun, UnknownWordRefusedStopsAtItsSentence) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.dialogs.answerCustom(std::nullopt);  // "Unknown word": Continue dialogue
   s.run("Tom is a man. Tom is a blorf. Ann is a woman.");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man."}));
@@ -170,7 +165,7 @@ TEST(DialogueRun, UnknownWordRefusedStopsAtItsSentence) {
 TEST(DialogueRun, UnknownWordAddedIsKnownFromThenOn) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.dialogs.answerCustom(gui::Fields{});                      // Add word to dictionary
   s.dialogs.answerCustom(gui::Fields{{"text", "blorf"}});     // the base form
   s.dialogs.answerCustom(gui::Fields{{"text", "n"}});         // a noun
@@ -184,7 +179,7 @@ TEST(DialogueRun, UnknownWordAddedIsKnownFromThenOn) {
 TEST(DialogueRun, TalkToARemotePartnerWithoutPeerStopsAtTheSentence) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("#talk_to(\"remote_user\"). % still a comment. Tom is a man.");
   EXPECT_TRUE(r.texts().empty());
   EXPECT_EQ(s.run_messages(), "\nTalk to remote_user.\nNot connected.");
@@ -202,10 +197,10 @@ TEST(DialogueRun, AJumpOfTheReactionMovesTheCursor) {
   // The first sentence jumps over the second.
   r.step = [](dialogue::Dialogue& d, std::size_t i, const std::string&) {
     if (i != 0) return;
-    d.session.replace(dialogue::pos{28});
-    d.session.add(dialogue::not_shift_pos_flag{});
+    d.session().replace(dialogue::pos{28});
+    d.session().add(dialogue::not_shift_pos_flag{});
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. Ann is a cat. Ann is a woman.");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "Ann is a woman."}));
 }
@@ -213,7 +208,7 @@ TEST(DialogueRun, AJumpOfTheReactionMovesTheCursor) {
 TEST(DialogueRun, NulBytesAndOverlongSentencesAreRefusedWithAMessage) {
   DialogueSession s;
   RecordingReaction r;
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run(std::string("Tom is a man. Tom \0 is. Ann is a woman.", 40));
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man."}));
   EXPECT_TRUE(has(s.run_messages(), "Unknown character")) << s.run_messages();

@@ -205,7 +205,7 @@ TEST(KnowledgeBaseFiles, AreRefusedWhileADialogueRuns) {
       said.push_back(s.dialogs.last().text);
     }
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.run("Tom is a man. Ann is a woman.");
   ASSERT_EQ(said.size(), 2u);
   for (const auto& text : said) EXPECT_EQ(text, "Please wait until the dialogue has stopped.");
@@ -226,7 +226,7 @@ TEST(ObjectWindowTest, RemembersItsPlaceAndPassesMenuCommandsOn) {
   testing::DialogueSession s(false);
   shell::Program& p = s.program();
   gui::MainWindow& main = *p.main_window();
-  gui::Window& w = p.dialogue().win_object_Create(main);
+  gui::Window& w = p.dialogue.win_object_Create(main);
   EXPECT_EQ(w.title(), "Object");
   ASSERT_TRUE(p.state.main_facts.first<state::obj_flag>());
   EXPECT_EQ(p.state.main_facts.first<state::obj_flag>()->win, w.id());

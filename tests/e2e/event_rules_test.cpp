@@ -83,7 +83,7 @@ TEST(EventRules, APeersTextReachesTheUsersRule) {
   DialogueSession s;
   testing::set_framing(s, msg::Framing::null_terminated);
   s.run("#ehandler(\"str\", @T) if remember: the peer is polite.");
-  dialogue::PeerChannel& channel = s.program().peer_channel();
+  dialogue::PeerChannel& channel = s.program().peer_channel;
   ASSERT_TRUE(channel.inetmsg_open("server", "", 0));
   testing::RawPeer peer(channel.listen_port());
   ASSERT_TRUE(peer.send(std::string("hello there\0", 12)));

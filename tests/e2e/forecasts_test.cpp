@@ -125,9 +125,9 @@ TEST(ModellingLoop, RunsUntilSwitchedOffAndRefusesASecondLoop) {
   std::string inner;
   h.hook.on_note = [&](int n) {
     dialogue::Dialogue& d = s.dialogue();
-    EXPECT_TRUE(d.session.contains<dialogue::modell_flag>());
+    EXPECT_TRUE(d.session().contains<dialogue::modell_flag>());
     if (n == 2) {
-      exec::forecast(s.program().execution(), "on", 0.0);
+      exec::forecast(s.program().execution, "on", 0.0);
       d.inet_dialogue("forecast: \"on\" 0.");
     }
     if (n == 3) d.inet_dialogue("forecast: \"off\".");
@@ -136,9 +136,9 @@ TEST(ModellingLoop, RunsUntilSwitchedOffAndRefusesASecondLoop) {
   EXPECT_EQ(h.hook.notes, 3);  // the step of the "off" ends the loop
   EXPECT_EQ(count(s.messages(), "The modelling loop is running already."), 1u) << s.messages();
   EXPECT_EQ(count(s.messages(), dialogue::kNotFromPeer), 1u) << s.messages();
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::modell_flag>());
-  ASSERT_TRUE(s.dialogue().session.first<dialogue::wait_t>());
-  EXPECT_EQ(s.dialogue().session.first<dialogue::wait_t>()->hundredths, 0u);
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::modell_flag>());
+  ASSERT_TRUE(s.dialogue().session().first<dialogue::wait_t>());
+  EXPECT_EQ(s.dialogue().session().first<dialogue::wait_t>()->hundredths, 0u);
 }
 
 // A rule whose body switches the loop off ends it in its first step (its
@@ -147,7 +147,7 @@ TEST(ModellingLoop, ARuleSwitchesItOff) {
   DialogueSession s;
   s.run("Dogs will bark if forecast: \"off\". forecast: \"on\" 0.");
   EXPECT_EQ(count(s.run_messages(), " dogs bark."), 1u) << s.run_messages();
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::modell_flag>());
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::modell_flag>());
 }
 
 // Break ends the loop in the step it breaks (two proofs a step: the
@@ -164,8 +164,8 @@ TEST(ModellingLoop, BreakEndsItAndOtherArgumentsAreNoSwitch) {
         "forecast: \"on\" 0.5. John is tall.");
   EXPECT_EQ(h.hook.notes, 3);
   EXPECT_EQ(count(s.run_messages(), "Break."), 1u) << s.run_messages();
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::modell_flag>());
-  EXPECT_EQ(s.dialogue().session.first<dialogue::wait_t>()->hundredths, 50u);
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::modell_flag>());
+  EXPECT_EQ(s.dialogue().session().first<dialogue::wait_t>()->hundredths, 50u);
   h.hook.on_note = nullptr;
   s.run("forecast: \"off\" \"now\" 3.");
   EXPECT_EQ(s.run_messages(), "\n\nSet cursor in front of the sentence.");

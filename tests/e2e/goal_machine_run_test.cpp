@@ -18,7 +18,7 @@ TEST(GoalMachineRun, BreakEndsTheMachineAndTheRun) {
   int ticks = 0;
   QTimer user;  // the user presses Break once the machine has run a while
   QObject::connect(&user, &QTimer::timeout, [&] {
-    if (s.program().execution().vm_running() && ++ticks == 20) s.dialogue().request_break();
+    if (s.program().execution.vm_running() && ++ticks == 20) s.dialogue().request_break();
   });
   user.start(0);
   s.run("John is a man. block: \"compile to\" \"goals\". Go home. Greet @X if @X is a man. end block: \"compile\". "
@@ -27,7 +27,7 @@ TEST(GoalMachineRun, BreakEndsTheMachineAndTheRun) {
   const std::string& m = s.run_messages();
   EXPECT_TRUE(m.starts_with("\nAccepted.\nStarting virtual machine 1.0.\nNow I can't execute this action.")) << m;
   EXPECT_TRUE(m.ends_with("\nVirtual machine 1.0 is stopped.\n Break.")) << m;  // Mary is kind. did not run
-  EXPECT_FALSE(s.program().execution().vm_running());
+  EXPECT_FALSE(s.program().execution.vm_running());
   // One Break, told once, in the message window.
   EXPECT_TRUE(s.dialogs.asked().empty());
   std::size_t breaks = 0;

@@ -171,7 +171,7 @@ TEST(Orders, Calculate) {
   std::string answers_at_first_wait;
   bool waited = false;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
     if (!waited) answers_at_first_wait = s.answers(), waited = true;
     if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
   });

@@ -22,7 +22,7 @@ inline std::string lines(std::initializer_list<std::string_view> replies) {
 
 template <class F>
 std::size_t count(DialogueSession& s) {
-  return s.dialogue().session.count<F>();
+  return s.dialogue().session().count<F>();
 }
 
 }  // namespace velmor::testing

@@ -69,7 +69,7 @@ TEST(Orders, TheAnswerSwitchIsRecognisedByItsShape) {
     DialogueSession s;
     s.run(c.order);
     EXPECT_EQ(s.run_messages(), std::string(c.taken ? "\nOK." : kCannot) + std::string(kEnd)) << c.order;
-    EXPECT_EQ(s.dialogue().session.contains<dialogue::flag>(), c.taken) << c.order;
+    EXPECT_EQ(s.dialogue().session().contains<dialogue::flag>(), c.taken) << c.order;
   }
 }
 
@@ -113,9 +113,9 @@ TEST(Orders, TwoSwitchesInOneSentence) {
     DialogueSession s;
     s.run(c.order);
     EXPECT_EQ(s.run_messages(), "\nOK." + std::string(kEnd)) << c.order;
-    EXPECT_EQ(s.dialogue().session.contains<dialogue::trace_flag>(), c.trace) << c.order;
-    EXPECT_EQ(s.dialogue().session.contains<dialogue::beep_flag>(), c.sound) << c.order;
-    EXPECT_FALSE(s.dialogue().session.contains<dialogue::object_flag>()) << c.order;
+    EXPECT_EQ(s.dialogue().session().contains<dialogue::trace_flag>(), c.trace) << c.order;
+    EXPECT_EQ(s.dialogue().session().contains<dialogue::beep_flag>(), c.sound) << c.order;
+    EXPECT_FALSE(s.dialogue().session().contains<dialogue::object_flag>()) << c.order;
   }
 }
 

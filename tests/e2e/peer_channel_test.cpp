@@ -54,7 +54,7 @@ TEST_P(PeerScenario, ChatQuestionsAndAnswersWithTheLogOfBothSides) {
   // The chat changed what the server shows, not where its user's sentences
   // go: the user was asked and said no.
   EXPECT_EQ(server.s.dialogs.pending(), 0u);
-  EXPECT_FALSE(server.s.dialogue().session.contains<dialogue::talk_to>());
+  EXPECT_FALSE(server.s.dialogue().session().contains<dialogue::talk_to>());
 
   // The client asks for the natural protocol (as its built-in will) and
   // talks to the machine: its questions are answered for it.
@@ -106,7 +106,7 @@ TEST_P(PeerScenario, ChatQuestionsAndAnswersWithTheLogOfBothSides) {
   EXPECT_FALSE(client.channel().sessions().contains<dialogue::sock>());
   EXPECT_FALSE(server.channel().sessions().contains<dialogue::sock>());
   // With nobody left, the protocol the peer was given is gone.
-  EXPECT_FALSE(server.s.dialogue().session.contains<dialogue::inet_protocol>());
+  EXPECT_FALSE(server.s.dialogue().session().contains<dialogue::inet_protocol>());
 
   // Talking to the machine with nobody connected stops at the sentence.
   client.s.run("Tom is a man. Is John tall?", 0);

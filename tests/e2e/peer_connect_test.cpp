@@ -68,6 +68,36 @@ TEST(ConnectDialog, OkAtOnceConnectsToTheEmptyHostAndReportsTheFailure) {
   EXPECT_EQ(log.rfind("\nClient: e_error(msglay_errevconnect)\n", 0), 0u) << log;
 }
 
+// At the program's end the channel is shut: its sessions close without a
+// message or the rules of a close event, and nothing opens again.
+TEST(ShutChannel, ClosesItsSessionsSilentlyAndOpensNothingAfter) {
+  Side server(msg::Framing::unpacked), client(msg::Framing::unpacked);
+  int rules = 0;
+  server.reaction.received = [&](dialogue::Dialogue&, const std::string&) { return ++rules, true; };
+  ASSERT_TRUE(server.channel().inetmsg_open("server", "", 0));
+  const int port = server.channel().listen_port();
+  ASSERT_TRUE(client.channel().inetmsg_open("client", "127.0.0.1", port));
+  ASSERT_TRUE(pump_until([&] { return server.channel().sessions().contains<dialogue::sock>(); }));
+  server.out.take();
+
+  server.channel().shut();
+  EXPECT_EQ(server.out.take(), "");
+  EXPECT_FALSE(server.channel().sessions().contains<dialogue::sock>());
+  EXPECT_EQ(server.channel().listen_port(), 0);
+  // The client sees the peer go.
+  ASSERT_TRUE(pump_until([&] { return !client.channel().sessions().contains<dialogue::sock>(); }));
+
+  EXPECT_FALSE(server.channel().inetmsg_open("server", "", port));
+  EXPECT_FALSE(server.channel().inetmsg_open("client", "127.0.0.1", port));
+  EXPECT_FALSE(server.channel().write("hello"));
+  const std::size_t asked = server.s.dialogs.asked().size();
+  server.s.menu(10100);  // File > Connect asks nothing
+  EXPECT_EQ(server.s.dialogs.asked().size(), asked);
+  server.channel().inetmsg_close();
+  EXPECT_EQ(server.out.take(), "");
+  EXPECT_EQ(rules, 0);
+}
+
 TEST(ReceivedText, ChannelCommandsAreExactAndEveryOtherTextGoesToTheRules) {
   Side side(msg::Framing::unpacked);
   std::vector<std::string> rules;
@@ -99,7 +129,7 @@ TEST(ReceivedText, ChannelCommandsAreExactAndEveryOtherTextGoesToTheRules) {
     EXPECT_EQ(side.out.take(), c.written) << c.text;
     EXPECT_EQ(rules.size(), c.to_rules ? 1u : 0u) << c.text;
   }
-  EXPECT_TRUE(side.s.dialogue().session.contains<dialogue::inet_protocol>(
+  EXPECT_TRUE(side.s.dialogue().session().contains<dialogue::inet_protocol>(
       [](const dialogue::inet_protocol& p) { return p.protocol == "plain"; }));
   // Chat needs the answer window: without it the handling fails.
   side.s.dialogs.answerAsk(1);  // the user does not chat back

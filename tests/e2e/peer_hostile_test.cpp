@@ -217,7 +217,7 @@ TEST(HostilePeer, ANaturalProtocolWithoutConsentShowsTheTextsAndRunsNothing) {
   EXPECT_EQ(server.s.dialogs.asked().size(), 1u);  // asked once
   EXPECT_TRUE(server.reaction.seen.empty());
   EXPECT_TRUE(server.received.empty());
-  EXPECT_FALSE(server.s.dialogue().session.contains<dialogue::inet_protocol>());
+  EXPECT_FALSE(server.s.dialogue().session().contains<dialogue::inet_protocol>());
   EXPECT_EQ(server.out.take(), "\n12.0.0 #inet_protocol(\"natural\")\n" + std::string(dialogue::kNaturalRefused) +
                                    "\n12.0.0 Forget everything.\n12.0.0 #inet_protocol(\"natural\")\n" +
                                    std::string(dialogue::kNaturalRefused) + "\n12.0.0 Tom is a fool.");
@@ -239,7 +239,7 @@ TEST(HostilePeer, ATalkToDirectiveFromThePeerMovesTheUsersSentencesOnlyWhenTheUs
   server.expect_it_answers_its_user();
   testing::settle();
   EXPECT_EQ(peer.received(), "");
-  EXPECT_FALSE(server.s.dialogue().session.contains<dialogue::talk_to>());
+  EXPECT_FALSE(server.s.dialogue().session().contains<dialogue::talk_to>());
   // Asked once a connection.
   ASSERT_TRUE(peer.send("#talk_to(\"user\")\0#talk_to(\"remote_user\")\0Hi.\0"s));
   ASSERT_TRUE(pump_until([&] { return server.s.answers() == "Hi."; }));
@@ -253,7 +253,7 @@ TEST(HostilePeer, ATalkToDirectiveFromThePeerMovesTheUsersSentencesOnlyWhenTheUs
   ASSERT_TRUE(pump_until([&] { return server.sessions() == 1; }));
   server.s.dialogs.answerAsk(0);  // Yes
   ASSERT_TRUE(next.send("#talk_to(\"remote_user\")\0"s));
-  ASSERT_TRUE(pump_until([&] { return server.s.dialogue().session.contains<dialogue::talk_to>(); }));
+  ASSERT_TRUE(pump_until([&] { return server.s.dialogue().session().contains<dialogue::talk_to>(); }));
   server.s.run("Hello.");
   ASSERT_TRUE(pump_until([&] { return next.received() == "Hello.\0"s; }));
   ASSERT_TRUE(next.send("#talk_to(\"user\")\0"s));

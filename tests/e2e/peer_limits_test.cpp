@@ -80,8 +80,8 @@ TEST(PeerLimits, APeersTextStartsNothingThatRunsOrChangesTheUsersKnowledgeInBulk
   // Nothing of the refused ran, and no mode is left that takes the user's
   // own sentences.
   dialogue::Dialogue& d = pair.server.dialogue();
-  EXPECT_FALSE(pair.server.program().execution().vm_running());
-  EXPECT_FALSE(d.session.contains<dialogue::modell_flag>());
+  EXPECT_FALSE(pair.server.program().execution.vm_running());
+  EXPECT_FALSE(d.session().contains<dialogue::modell_flag>());
   EXPECT_EQ(pair.server.program().main_window()->helpText(), "");
   pair.server.run("Bob is old. Is Ann kind? Is John tall? Is Mary tall? Is Sue kind? Is Bob old?");
   EXPECT_EQ(pair.server.run_messages(),
@@ -116,7 +116,7 @@ TEST(PeerLimits, TheUsersRulesForAPeersTextCarryThePeersLimits) {
   const std::string vm_log = pair.send("vm");
   EXPECT_TRUE(has(vm_log, "\nError in the rules for the peer's text: " + std::string(dialogue::kNotFromPeer)))
       << vm_log;
-  EXPECT_FALSE(server.program().execution().vm_running());
+  EXPECT_FALSE(server.program().execution.vm_running());
 
   // The peer's timer is the first; its tick runs the user's timer rule with
   // the peer's limits. A timer the user starts ticks with the user's.

@@ -27,8 +27,8 @@ TEST(PeerRun, TalkingToARemotePartnerForwardsSentencesAsCut) {
   DialogueSession s;
   RecordingReaction r;
   FakePeer peer;
-  s.dialogue().set_reaction(&r);
-  s.dialogue().set_peer(&peer);
+  s.dialogue().set_reaction(r);
+  s.dialogue().set_peer(peer);
   s.run("Tom is a man. #talk_to(\"remote_user\"). % local comment. Ann is a woman.\nis it?");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man."}));
   EXPECT_EQ(peer.sent,
@@ -60,25 +60,25 @@ TEST(PeerRun, ANestedPeerRunLeavesTheLocalRunItsTextCursorAndCaret) {
       inner_stream = d.stream_str();
     }
   };
-  s.dialogue().set_reaction(&r);
-  s.dialogue().set_peer(&peer);
+  s.dialogue().set_reaction(r);
+  s.dialogue().set_peer(peer);
   s.run("Tom is a man. Bob is a man.");
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "Ann is a woman.", "Bob is a man."}));
   EXPECT_EQ(s.err_pos(), 15);
   EXPECT_EQ(s.caret(), 14u);
   EXPECT_EQ(inner_stream, std::string());  // back in the local run's answer stream
-  EXPECT_EQ(s.dialogue().session.count<dialogue::stream_type>(), 0u);
+  EXPECT_EQ(s.dialogue().session().count<dialogue::stream_type>(), 0u);
 }
 
 TEST(PeerRun, APeerRunOpensNoDialogsOnThisSide) {
   DialogueSession s;
   FakePeer peer;
-  s.dialogue().set_peer(&peer);
+  s.dialogue().set_peer(peer);
   RecordingReaction r;
   r.step = [](dialogue::Dialogue&, std::size_t, const std::string&) {
     throw core::RuntimeError(1040, "Free variable in an expression.");
   };
-  s.dialogue().set_reaction(&r);
+  s.dialogue().set_reaction(r);
   s.dialogue().inet_dialogue("Tom is a blorf. ");
   s.dialogue().inet_dialogue("Tom is a man.");
   EXPECT_TRUE(s.dialogs.asked().empty());
@@ -86,7 +86,7 @@ TEST(PeerRun, APeerRunOpensNoDialogsOnThisSide) {
   // The unknown word and the error go back to the peer as messages.
   EXPECT_EQ(peer.sent, (std::vector<std::string>{"#msg(\"Unknown word: blorf\")",
                                                  "#msg(\"Free variable in an expression.\")"}));
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::pos>());
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::pos>());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using testing::RawPeer;
 using testing::RecordingReaction;
 
 bool has_natural(DialogueSession& s) {
-  return s.dialogue().session.contains<dialogue::inet_protocol>(
+  return s.dialogue().session().contains<dialogue::inet_protocol>(
       [](const dialogue::inet_protocol& p) { return p.protocol == "natural"; });
 }
 
@@ -41,11 +41,11 @@ struct AnsweringServer {
   explicit AnsweringServer(msg::Framing f) {
     testing::set_framing(s, f);
     testing::answer_as_the_reaction_will(r);
-    s.dialogue().set_reaction(&r);
+    s.dialogue().set_reaction(r);
     channel().set_allow_peer_dialogue(true);
     EXPECT_TRUE(channel().inetmsg_open("server", "", 0));
   }
-  dialogue::PeerChannel& channel() { return s.program().peer_channel(); }
+  dialogue::PeerChannel& channel() { return s.program().peer_channel; }
   // A new peer, once the server has accepted it.
   std::unique_ptr<RawPeer> connect() {
     const std::size_t before = session_count(channel());

@@ -73,7 +73,7 @@ TEST(ProofDialogue, ATracedQuestionShowsItsStepsInTheMessageWindow) {
   QTimer press;  // Continue, whenever the trace waits
   int waits = 0;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
     ++waits;
     if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
   });

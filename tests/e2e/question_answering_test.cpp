@@ -28,20 +28,20 @@ bool has(const std::string& text, std::string_view part) { return text.find(part
 // The answer mode as the orders "Turn on short answers." and "Turn on full
 // answers." leave it, and the adding of answers to the answer file.
 void short_answers(DialogueSession& s, bool on) {
-  s.dialogue().session.remove_all<dialogue::flag>();
-  if (on) s.dialogue().session.add(dialogue::flag{1, 1});
+  s.dialogue().session().remove_all<dialogue::flag>();
+  if (on) s.dialogue().session().add(dialogue::flag{1, 1});
 }
 void add_answers(DialogueSession& s, bool on) {
-  s.dialogue().session.remove_all<dialogue::add_flag>();
-  if (on) s.dialogue().session.add(dialogue::add_flag{});
+  s.dialogue().session().remove_all<dialogue::add_flag>();
+  if (on) s.dialogue().session().add(dialogue::add_flag{});
 }
 
 // The sentence term of one typed sentence, as the dialogue reads it.
 grammar::sent read_one(DialogueSession& s, const std::string& text) {
   testing::RecordingReaction record;
-  s.dialogue().set_reaction(&record);
+  s.dialogue().set_reaction(record);
   s.run(text);
-  s.dialogue().set_reaction(&s.program().reaction());
+  s.dialogue().set_reaction(s.program().reaction);
   if (record.seen.size() != 1) throw std::logic_error("does not read as one sentence: " + text);
   return *grammar::from_facts<grammar::sent>(facts::read_term(record.seen[0].term));
 }
@@ -86,7 +86,7 @@ TEST(Answering, WhQuestionInFullAndShortFormOneLinePerSolution) {
   s.run("Whom does Bob like?");
   EXPECT_EQ(s.answer_file(), "\n");
   EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.");
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::answer_flag>());
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::answer_flag>());
   // A solution found twice is written twice.
   s.run("John likes Ann. Whom does John like?");
   EXPECT_EQ(s.answer_file(), " MARY\n ANN\n ANN\n");
@@ -223,10 +223,10 @@ TEST(Answering, AQuestionAskedWhileAChapterIsToldIsSetOffFromTheTelling) {
   QTimer during;
   during.setInterval(0);
   QObject::connect(&during, &QTimer::timeout, [&] {
-    if (asked || !d.session.contains<dialogue::tell_flag>()) return;
+    if (asked || !d.session().contains<dialogue::tell_flag>()) return;
     asked = true;
-    s.program().reaction().react(d, 0, "", does);
-    s.program().reaction().react(d, 0, "", whom);
+    s.program().reaction.react(d, 0, "", does);
+    s.program().reaction.react(d, 0, "", whom);
   });
   during.start();
   s.run("use chapter: \"intro\".");

@@ -248,7 +248,7 @@ TEST(ReactionScripts, ProblemWithoutAGoal) {
   DialogueSession s;
   s.run("solve problem: \"p\".\nend problem: \"p\".\nJohn is tall.");
   EXPECT_EQ(s.run_messages(), "\nI don't see a problem in p.\n Can't find solution: p.\n Can't solve problem: p.");
-  const dialogue::SessionState& f = s.dialogue().session;
+  const dialogue::SessionState& f = s.dialogue().session();
   EXPECT_EQ(f.count<dialogue::probl_id>() + f.count<dialogue::probl_id0>() + f.count<dialogue::bkgr_flag>() +
                 f.count<dialogue::pr_sp>() + f.count<dialogue::probl_flag>(),
             0u);
@@ -282,8 +282,8 @@ TEST(ReactionScripts, PeerYesNo) {
   DialogueSession s;
   Peer peer;
   FakeQuestions q;
-  s.dialogue().set_peer(&peer);
-  s.program().reaction().set_questions(&q);
+  s.dialogue().set_peer(peer);
+  s.program().reaction.set_questions(q);
   const std::size_t before = s.messages().size();
   s.dialogue().inet_dialogue("Is John tall?");
   q.answer = false;
@@ -302,11 +302,11 @@ TEST(ReactionScripts, TracedCommand) {
   DialogueSession s;
   QTimer press;  // the user presses Continue whenever the trace waits
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
     if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
   });
   press.start(1);
-  s.dialogue().session.add(dialogue::trace_flag{});
+  s.dialogue().session().add(dialogue::trace_flag{});
   s.run("remember: Ann is kind.");
   EXPECT_EQ(s.run_messages(),
             "\nTry:  remember: ANN is kind.\nSuccess:  remember: ANN is kind.\nAccepted."

@@ -197,10 +197,10 @@ TEST_F(Drawing, SettingsOfTheWindowAndOfTheNextObjects) {
   EXPECT_EQ(canvas.state().font.points, 14);
 
   s.run("#draw(\"redraw_on\"). #draw(\"redraw_on\").");
-  EXPECT_EQ(s.dialogue().session.count<dialogue::redraw_flag>(), 1u);
+  EXPECT_EQ(s.dialogue().session().count<dialogue::redraw_flag>(), 1u);
   s.run("#draw(\"redraw_off\"). #draw(\"redraw_off\").");
   EXPECT_EQ(s.run_messages(), std::string(kEnd));
-  EXPECT_FALSE(s.dialogue().session.contains<dialogue::redraw_flag>());
+  EXPECT_FALSE(s.dialogue().session().contains<dialogue::redraw_flag>());
 }
 
 TEST_F(Drawing, ClearObjForgetsTheDrawingAndRestartsTheNumbering) {

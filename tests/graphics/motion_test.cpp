@@ -56,7 +56,7 @@ class Motion : public drawing_test::DrawingFixture {
     s.run("#draw(\"set_scale\", 2, 0, 0, 100, 100).");
   }
   ~Motion() override { s.dialogue().use_pump(nullptr); }
-  graphics::DrawingEnv env() { return {g(), s.program().kb, s.program().state.output, s.dialogue().session}; }
+  graphics::DrawingEnv env() { return {g(), s.program().kb, s.program().state.output, s.dialogue().session()}; }
   // The attributes of stored object `kind` `num`.
   sterml stored(const std::string& kind, int num) {
     const auto f = graphics::dr_move2(s.program().kb, kind, num, *graphics::object_attributes(kind));

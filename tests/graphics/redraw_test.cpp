@@ -48,8 +48,8 @@ Point device(double x, double y) {
 class Redraw : public drawing_test::DrawingFixture {
  protected:
   Redraw() { s.run("#draw(\"set_scale\", 2, 0, 0, 100, 100)."); }
-  graphics::DrawingEnv env() { return {g(), s.program().kb, out, s.dialogue().session}; }
-  void redraw_on() { s.dialogue().session.replace(dialogue::redraw_flag{}); }
+  graphics::DrawingEnv env() { return {g(), s.program().kb, out, s.dialogue().session()}; }
+  void redraw_on() { s.dialogue().session().replace(dialogue::redraw_flag{}); }
   DotPen pen() {
     const auto p = g().get_dr_dot_p();
     return {p.radius, p.color};

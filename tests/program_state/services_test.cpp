@@ -105,15 +105,9 @@ TEST(Services, BoxesAnswerAsTheUserChose) {
   gui::ScriptedQuestions q;
   q.answerAsk(0);
   q.answerAsk(1);
-  q.answerList(1);
-  q.answerList(-1);
   EXPECT_TRUE(yes_no_bib(q, "Delete?"));
   EXPECT_FALSE(yes_no_bib(q, "Delete?"));
   EXPECT_EQ(q.last().title, "Delete?");
-  EXPECT_EQ(str_conv_dlg(q), "Win-DOS");
-  EXPECT_EQ(str_conv_dlg(q), "");
-  EXPECT_EQ(q.last().title, "Text conversion");
-  EXPECT_EQ(q.last().preselected, 0);
   q.expectDone();
 }
 

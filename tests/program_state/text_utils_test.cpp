@@ -148,12 +148,5 @@ TEST(Case, AsciiLatin1AndCyrillic) {
   EXPECT_EQ(conv_str_case("low", "ABÉ"), "abé");
 }
 
-TEST(Case, PairConversionNeverChains) {
-  std::vector<std::pair<char, char>> pairs{{'a', 'b'}, {'b', 'c'}, {'a', 'z'}};
-  EXPECT_EQ(conv_str("ab", pairs), "bc");
-  EXPECT_EQ(conv_str("", pairs), "");
-  EXPECT_EQ(conv_str("xyz", {}), "xyz");
-}
-
 }  // namespace
 }  // namespace velmor::state

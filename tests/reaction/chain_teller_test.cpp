@@ -25,7 +25,7 @@ TEST(ChainTeller, FactsAreShownOneAfterTheOther) {
   EXPECT_EQ(s.answers(), " dogs are nice.");
   EXPECT_EQ(s.answer_file(), " dogs are nice.");
   EXPECT_EQ(run_state(s), kNoRunState);
-  s.dialogue().session.add(dialogue::add_flag{});
+  s.dialogue().session().add(dialogue::add_flag{});
   s.run("use chapter: \"c\".");
   EXPECT_EQ(s.answers(), " dogs are nice.\n cats are nice.\n dogs are nice.");
 }
@@ -39,12 +39,12 @@ TEST(ChainTeller, APauseWaitsUntilItEndsOrBreak) {
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
       dialogue::Dialogue& d = s.dialogue();
-      if (!d.session.contains<dialogue::tell_flag>()) return;
-      if (fires++ == 0) d.session.add(dialogue::pause_flag{});
+      if (!d.session().contains<dialogue::tell_flag>()) return;
+      if (fires++ == 0) d.session().add(dialogue::pause_flag{});
       if (fires < 5) return;
       if (breaks) {
         d.request_break();
-      } else if (d.session.remove_all<dialogue::pause_flag>() > 0) {
+      } else if (d.session().remove_all<dialogue::pause_flag>() > 0) {
         d.wake_waits();
       }
     });

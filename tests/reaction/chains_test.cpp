@@ -45,10 +45,10 @@ TEST(ChainRunner, BreakInANestedRunLeavesNothingBehind) {
   DialogueSession s;
   FakeExecution e;
   e.step = [](dialogue::Dialogue& d, const grammar::sent&) {
-    d.session.add(dialogue::break_flag{});
+    d.session().add(dialogue::break_flag{});
     return std::string();
   };
-  s.program().reaction().set_execution(&e);
+  s.program().reaction.set_execution(e);
   s.run(compile("inner", "Go home. write: cats are never.") + compile("outer", "run: \"inner\". write: cats are never.") +
         "run: \"outer\".");
   EXPECT_TRUE(errors(s).empty());
@@ -66,7 +66,7 @@ TEST(ChainRunner, AnErrorInAStepIsReportedOnceAndEndsTheRun) {
   e.step = [](dialogue::Dialogue&, const grammar::sent&) -> std::string {
     throw core::RuntimeError(1234, "The order failed.");
   };
-  s.program().reaction().set_execution(&e);
+  s.program().reaction.set_execution(e);
   s.run(compile("c", "Go home. write: cats are never.") + "run: \"c\". write: cats are never.");
   EXPECT_EQ(errors(s), (std::vector<std::string>{"The order failed."}));
   EXPECT_EQ(s.run_messages().find("never"), std::string::npos) << s.run_messages();
@@ -81,7 +81,7 @@ TEST(ChainRunner, AChainDeletedUnderItsRunEndsIt) {
     s.program().kb.del_chain(1, "c");
     return std::string();
   };
-  s.program().reaction().set_execution(&e);
+  s.program().reaction.set_execution(e);
   s.run(compile("c", "Go home. write: cats are never.") + "run: \"c\". Bob is old.");
   EXPECT_NE(s.run_messages().find("was changed"), std::string::npos) << s.run_messages();
   EXPECT_EQ(s.run_messages().find("never"), std::string::npos) << s.run_messages();
@@ -121,11 +121,11 @@ TEST(ChainRunner, BreakInTheTraceBarEndsTheWait) {
   DialogueSession s;
   QTimer press;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session.contains<dialogue::wait_click_flag>()) return;
+    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
     if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(2)->click();
   });
   press.start(0);
-  s.dialogue().session.add(dialogue::trace_flag{});
+  s.dialogue().session().add(dialogue::trace_flag{});
   s.run(compile("c", "write: cats are one. write: cats are never.") + "run: \"c\". Bob is old.");
   EXPECT_TRUE(errors(s).empty());
   EXPECT_EQ(breaks(s), 1u);

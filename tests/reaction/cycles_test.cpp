@@ -41,7 +41,7 @@ TEST(Cycles, CounterStepAndCondition) {
     s.run(c.text);
     const std::string tail = c.messages.ends_with("sentence.") ? "" : "\nSet cursor in front of the sentence.";
     EXPECT_EQ(s.run_messages(), c.messages + tail) << c.text;
-    EXPECT_EQ(s.dialogue().session.count<dialogue::block_flag>(), 0u) << c.text;
+    EXPECT_EQ(s.dialogue().session().count<dialogue::block_flag>(), 0u) << c.text;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(Cycles, RepeatedPassesKeepOneCounterAndOneStep) {
         "start block: \"cycle\"; \"@m\"; \"1\"; \"1\"; @M < 3. variables: \"real\" \"@x\". "
         "write: dogs have @M legs. end block: \"cycle\"; \"@M\".");
   EXPECT_EQ(s.run_messages(), "\n dogs have 1 legs.\n dogs have 2 legs.\nSet cursor in front of the sentence.");
-  EXPECT_EQ(s.dialogue().session.count<dialogue::proc_var>(), 0u);
+  EXPECT_EQ(s.dialogue().session().count<dialogue::proc_var>(), 0u);
 }
 
 TEST(Cycles, InARunningChain) {
@@ -67,10 +67,10 @@ TEST(Cycles, BreakEndsAnEndlessCycle) {
   DialogueSession s;
   FakeExecution e;
   e.step = [&](dialogue::Dialogue& d, const grammar::sent&) {
-    if (e.executed.size() == 50) d.session.add(dialogue::break_flag{});
+    if (e.executed.size() == 50) d.session().add(dialogue::break_flag{});
     return std::string();
   };
-  s.program().reaction().set_execution(&e);
+  s.program().reaction.set_execution(e);
   s.run("start block: \"cycle\"; \"@i\"; \"1\"; \"1\". go home. end block: \"cycle\"; \"@I\". write: cats are never.");
   EXPECT_EQ(e.executed.size(), 50u);
   EXPECT_TRUE(errors(s).empty());
@@ -110,8 +110,8 @@ TEST(IfBlocks, NestedConditions) {
     s.run(text(c.outer, c.inner));
     EXPECT_EQ(chain_shape(s, "general"), std::string(1 + c.stored, 'c')) << c.outer << " / " << c.inner;
     // Every level is closed again.
-    EXPECT_EQ(s.dialogue().session.count<dialogue::if_flag>(), 0u);
-    EXPECT_EQ(s.dialogue().session.count<dialogue::block_flag>(), 0u);
+    EXPECT_EQ(s.dialogue().session().count<dialogue::if_flag>(), 0u);
+    EXPECT_EQ(s.dialogue().session().count<dialogue::block_flag>(), 0u);
   }
 }
 

@@ -45,7 +45,8 @@ TEST(Dispatch, EachFormOfSentenceTakesItsAlternative) {
   };
   for (const Case& c : cases) {
     DialogueSession s;
-    s.program().reaction().set_execution(nullptr);
+    reaction::OrderExecution none;  // carries out nothing
+    s.program().reaction.set_execution(none);
     s.dialogs.answerAsk(1);  // semantics statements: not saved at the end
     s.run(std::string(c.sentence) + " Bob is old.");
     const std::string after = c.goes_on ? "\nAccepted.\nSet cursor in front of the sentence." : "";
@@ -56,7 +57,7 @@ TEST(Dispatch, EachFormOfSentenceTakesItsAlternative) {
 TEST(Dispatch, QuestionsGoToTheQuestionAnswering) {
   DialogueSession s;
   FakeQuestions q;
-  s.program().reaction().set_questions(&q);
+  s.program().reaction.set_questions(q);
   s.run("Is John tall? Who is tall? What do you know about Mary?");
   EXPECT_EQ(s.run_messages(), "\n Yes.\nSet cursor in front of the sentence.");
   ASSERT_EQ(q.asked.size(), 2u);  // know-about is not an ordinary question
@@ -75,7 +76,7 @@ TEST(Dispatch, QuestionsGoToTheQuestionAnswering) {
 TEST(Dispatch, KnowAboutWithTwoPhrasesIsAnOrdinaryQuestion) {
   DialogueSession s;
   FakeQuestions q;
-  s.program().reaction().set_questions(&q);
+  s.program().reaction.set_questions(q);
   s.run("What do you know about Mary and about John?");
   EXPECT_TRUE(q.about.empty());
   EXPECT_EQ(q.asked.size(), 1u);
@@ -87,7 +88,7 @@ TEST(Dispatch, OrdersCallsAndCompoundsGoToTheExecution) {
   e.step = [](dialogue::Dialogue&, const grammar::sent& x) {
     return x.is<grammar::sent::b>() ? std::string() : std::string("Done.");
   };
-  s.program().reaction().set_execution(&e);
+  s.program().reaction.set_execution(e);
   s.run("Go home. #wait(1). John is tall; Ann is rich.");
   // An empty reply writes nothing.
   EXPECT_EQ(s.run_messages(), "\nDone.\nDone.\nSet cursor in front of the sentence.");
@@ -123,7 +124,7 @@ TEST(Dispatch, TheConscienceStoresWhatFollows) {
   DialogueSession s;
   s.run("block: \"rules\" \"consc_rules\". John is happy if John is rich. Mary is happy if John is happy. "
         "end block: \"rules\".");
-  s.dialogue().session.add(dialogue::conscience_flag{});
+  s.dialogue().session().add(dialogue::conscience_flag{});
   const std::size_t words = s.program().semantics.count<grammar::is0>();
   s.run("John is rich. A dog is an animal! Ann is kind.");
   EXPECT_EQ(s.run_messages(), "\nGot it.\nGot it.\nGot it.\nSet cursor in front of the sentence.");

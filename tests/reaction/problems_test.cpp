@@ -4,7 +4,6 @@
 // way out, which never touches a chain the problem did not make.
 #include <QTimer>
 
-#include "program_state/switches.h"
 #include "reaction/reaction_fixture.h"
 
 namespace velmor {
@@ -17,7 +16,7 @@ using testing::errors;
 
 // Every fact a problem leaves in the session, as a count.
 std::size_t problem_facts(DialogueSession& s) {
-  const dialogue::SessionState& f = s.dialogue().session;
+  const dialogue::SessionState& f = s.dialogue().session();
   return f.count<dialogue::probl_id>() + f.count<dialogue::probl_id0>() + f.count<dialogue::bkgr_flag>() +
          f.count<dialogue::pr_sp>() + f.count<dialogue::probl_flag>() + f.count<dialogue::find_solu_flag>();
 }
@@ -96,7 +95,7 @@ TEST(Problems, BreakInThePlanLeavesNoProblemBehind) {
   s.program().state.screen_settings.add(state::interr_flag{});
   QTimer press;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (s.dialogue().session.contains<dialogue::run_chain_flag>()) s.dialogue().request_break();
+    if (s.dialogue().session().contains<dialogue::run_chain_flag>()) s.dialogue().request_break();
   });
   press.start(0);
   const auto problem = [](const std::string& who) {

@@ -53,7 +53,7 @@ inline std::string chain_shape(DialogueSession& s, std::string_view chain) {
 
 // The run state that every run and telling pushes and must pop again.
 inline std::string run_state(DialogueSession& s) {
-  const dialogue::SessionState& f = s.dialogue().session;
+  const dialogue::SessionState& f = s.dialogue().session();
   return "cur_chain " + std::to_string(f.count<dialogue::cur_chain>()) + ", run_chain_flag " +
          std::to_string(f.count<dialogue::run_chain_flag>()) + ", tell_flag " +
          std::to_string(f.count<dialogue::tell_flag>()) + ", cpos " + std::to_string(f.count<dialogue::cpos>());

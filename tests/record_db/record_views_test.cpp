@@ -27,9 +27,6 @@ TEST_F(StoreTest, ReportAndExportFields) {
   EXPECT_TRUE(store().get_value("c").empty());
   main.replace(st::w_mode{"export"});
   EXPECT_EQ(store().get_value().size(), 4u);
-  EXPECT_EQ(store().conv_exp_val("ab", {{'a', 'x'}}), "ab");
-  cfg.add(st::exp_conv{"any"});
-  EXPECT_EQ(store().conv_exp_val("ab", {{'a', 'x'}}), "xb");
 }
 
 TEST_F(StoreTest, DictionaryKeyAsFieldValue) {

@@ -24,7 +24,7 @@ namespace {
 class SessionHost : public kb::EngineHost {
  public:
   explicit SessionHost(dialogue::Dialogue& d) : d_(d) {}
-  bool break_requested() override { return d_.session.contains<dialogue::break_flag>(); }
+  bool break_requested() override { return d_.session().contains<dialogue::break_flag>(); }
 
  private:
   dialogue::Dialogue& d_;
@@ -134,26 +134,26 @@ AnsweringSession::AnsweringSession()
       forms(parts_->forms),
       writer(parts_->writer),
       qa(parts_->qa) {
-  dialogue().set_reaction(&parts_->reaction);
+  dialogue().set_reaction(parts_->reaction);
 }
 
-AnsweringSession::~AnsweringSession() { dialogue().set_reaction(nullptr); }
+AnsweringSession::~AnsweringSession() { dialogue().reset_reaction(); }
 
 void AnsweringSession::short_answers(bool on) {
-  dialogue().session.remove_all<dialogue::flag>();
-  if (on) dialogue().session.add(dialogue::flag{1, 1});
+  dialogue().session().remove_all<dialogue::flag>();
+  if (on) dialogue().session().add(dialogue::flag{1, 1});
 }
 
 void AnsweringSession::add_answers(bool on) {
-  dialogue().session.remove_all<dialogue::add_flag>();
-  if (on) dialogue().session.add(dialogue::add_flag{});
+  dialogue().session().remove_all<dialogue::add_flag>();
+  if (on) dialogue().session().add(dialogue::add_flag{});
 }
 
 grammar::sent AnsweringSession::parse(const std::string& text) {
   RecordingReaction record;
-  dialogue().set_reaction(&record);
+  dialogue().set_reaction(record);
   run(text);
-  dialogue().set_reaction(&parts_->reaction);
+  dialogue().set_reaction(parts_->reaction);
   if (record.seen.size() != 1) throw std::logic_error("does not read as one sentence: " + text);
   auto s = grammar::from_facts<grammar::sent>(facts::read_term(record.seen[0].term));
   if (!s) throw std::logic_error("no sentence term: " + record.seen[0].term);

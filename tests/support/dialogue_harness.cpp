@@ -65,8 +65,8 @@ std::string DialogueSession::answers() {
 }
 
 std::size_t DialogueSession::caret() { return command_editor().caret(); }
-int DialogueSession::err_pos() { return dialogue::get_err_pos(dialogue().session); }
-int DialogueSession::pos() { return dialogue::get_pos(dialogue().session); }
+int DialogueSession::err_pos() { return dialogue::get_err_pos(dialogue().session()); }
+int DialogueSession::pos() { return dialogue::get_pos(dialogue().session()); }
 
 gui::TextEditor& DialogueSession::command_editor() {
   gui::Window* w = dialogue().command_window();

@@ -63,7 +63,7 @@ class DialogueSession {
   int pos();
 
   shell::Program& program() { return *program_; }
-  dialogue::Dialogue& dialogue() { return program_->dialogue(); }
+  dialogue::Dialogue& dialogue() { return program_->dialogue; }
   gui::Gui& gui() { return *gui_; }
   // The command window's editor; throws std::logic_error when it is not
   // open.

@@ -40,23 +40,23 @@ void set_framing(DialogueSession& s, msg::Framing f) {
 PeerSide::PeerSide(msg::Framing f, dialogue::TimeOfDay stamp) : out(s.program().state.output) {
   set_framing(s, f);
   channel().set_clock([stamp] { return stamp; });
-  s.dialogue().set_reaction(&reaction);
+  s.dialogue().set_reaction(reaction);
 }
 
-dialogue::PeerChannel& PeerSide::channel() { return s.program().peer_channel(); }
+dialogue::PeerChannel& PeerSide::channel() { return s.program().peer_channel; }
 
 std::size_t PeerSide::sessions() { return channel().sessions().count<dialogue::sock>(); }
 
 ProgramPair::ProgramPair() : server_out(server.program().state.output), client_out(client.program().state.output) {
   for (DialogueSession* s : {&server, &client}) {
     set_framing(*s, msg::Framing::null_terminated);
-    s->program().peer_channel().set_clock([] { return dialogue::TimeOfDay{9, 5, 7}; });
+    s->program().peer_channel.set_clock([] { return dialogue::TimeOfDay{9, 5, 7}; });
   }
-  EXPECT_TRUE(server.program().peer_channel().inetmsg_open("server", "", 0));
-  EXPECT_TRUE(client.program().peer_channel().inetmsg_open("client", "127.0.0.1",
-                                                            server.program().peer_channel().listen_port()));
+  EXPECT_TRUE(server.program().peer_channel.inetmsg_open("server", "", 0));
+  EXPECT_TRUE(client.program().peer_channel.inetmsg_open("client", "127.0.0.1",
+                                                            server.program().peer_channel.listen_port()));
   EXPECT_TRUE(pump_until([&] {
-    return server.program().peer_channel().sessions().contains<dialogue::sock>() &&
+    return server.program().peer_channel.sessions().contains<dialogue::sock>() &&
            client_out.all().find("e_connect") != std::string::npos;
   }));
   server_out.take();
@@ -65,7 +65,7 @@ ProgramPair::ProgramPair() : server_out(server.program().state.output), client_o
 
 std::string ProgramPair::send(const std::string& text) {
   const std::size_t mark = server_out.all().size();
-  EXPECT_TRUE(client.program().peer_channel().write(text));
+  EXPECT_TRUE(client.program().peer_channel.write(text));
   const std::string arrival = "\n9.5.7 " + dialogue::shown_text(text);
   EXPECT_TRUE(pump_until([&] { return server_out.all().find(arrival, mark) != std::string::npos; }))
       << text << "\n" << server_out.all().substr(mark) << "\n---- client:\n" << client_out.all();
@@ -77,7 +77,7 @@ std::string ProgramPair::send(const std::string& text) {
 }
 
 void ProgramPair::talk_naturally() {
-  server.program().peer_channel().set_allow_peer_dialogue(true);
+  server.program().peer_channel.set_allow_peer_dialogue(true);
   send("#inet_protocol(\"natural\")");
 }
 

@@ -32,8 +32,6 @@
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/facts/term.h"
 
-struct sqlite3_stmt;
-
 namespace velmor::extdb {
 
 using facts::Term;
@@ -207,16 +205,11 @@ class KeyWalk {
 
  private:
   friend class Database;
-  KeyWalk(Connection& conn, std::int64_t tree_id, bool duplicates, std::string_view from);
+  // The walk's statement, tree and position (trees.cpp).
+  struct State;
+  explicit KeyWalk(std::unique_ptr<State> state);
 
-  Connection* conn_;
-  sqlite3_stmt* s_;
-  std::int64_t tree_id_;
-  bool duplicates_;
-  bool started_ = false;
-  bool ended_ = false;
-  std::uint64_t seen_ = 0;  // the keys' version at the last step
-  KeyRef at_;               // the start, then the entry yielded last
+  std::unique_ptr<State> s_;
 };
 
 // One open database. Obtained from a Registry; valid until the Registry

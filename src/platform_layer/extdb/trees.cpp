@@ -322,62 +322,70 @@ std::optional<KeyRef> Database::key_last_below(TreeHandle tree, std::string_view
   return KeyRef{std::string(q.blob(0)), Ref(static_cast<std::uint32_t>(q.int64(1)))};
 }
 
+struct KeyWalk::State {
+  State(Connection& c, std::int64_t tree, bool dups, std::string_view from)
+      : conn(c), s(c.take_own(Sql::key_walk)), tree_id(tree), duplicates(dups) {
+    at.key.assign(from);
+  }
+  ~State() { conn.give_back_own(Sql::key_walk, s); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  const KeyRef* next();
+
+  Connection& conn;
+  sqlite3_stmt* const s;
+  const std::int64_t tree_id;
+  const bool duplicates;
+  bool started = false;
+  bool ended = false;
+  std::uint64_t seen = 0;  // the keys' version at the last step
+  KeyRef at;               // the start, then the entry yielded last
+};
+
 KeyWalk Database::key_walk(TreeHandle tree, std::string_view from) {
   const TreeInfo& t = open_tree_of(tree).info;
-  return KeyWalk(*conn_, t.id, t.duplicates, cut(from, t.key_length));
+  return KeyWalk(std::make_unique<KeyWalk::State>(*conn_, t.id, t.duplicates, cut(from, t.key_length)));
 }
 
-KeyWalk::KeyWalk(Connection& conn, std::int64_t tree_id, bool duplicates, std::string_view from)
-    : conn_(&conn), s_(conn.take_own(Sql::key_walk)), tree_id_(tree_id), duplicates_(duplicates) {
-  at_.key.assign(from);
-}
+KeyWalk::KeyWalk(std::unique_ptr<State> state) : s_(std::move(state)) {}
+KeyWalk::KeyWalk(KeyWalk&& other) noexcept = default;
+KeyWalk::~KeyWalk() = default;
 
-KeyWalk::KeyWalk(KeyWalk&& other) noexcept
-    : conn_(other.conn_),
-      s_(std::exchange(other.s_, nullptr)),
-      tree_id_(other.tree_id_),
-      duplicates_(other.duplicates_),
-      started_(other.started_),
-      ended_(other.ended_),
-      seen_(other.seen_),
-      at_(std::move(other.at_)) {}
+const KeyRef* KeyWalk::next() { return s_->next(); }
 
-KeyWalk::~KeyWalk() {
-  if (s_) conn_->give_back_own(Sql::key_walk, s_);
-}
-
-const KeyRef* KeyWalk::next() {
-  if (ended_) return nullptr;
+const KeyRef* KeyWalk::State::next() {
+  if (ended) return nullptr;
   // After a change the walk seeks again to the entries of the key it
   // yielded last and passes over those up to that entry in (key, reference)
   // order: in a tree without duplicates the key may now be held with
   // another reference, which comes after the old entry when it is greater.
-  const bool reseek = started_ && seen_ != conn_->keys_version;
-  if (!started_ || reseek) {
-    sqlite3_reset(s_);
-    int rc = sqlite3_bind_int64(s_, 1, tree_id_);
+  const bool reseek = started && seen != conn.keys_version;
+  if (!started || reseek) {
+    sqlite3_reset(s);
+    int rc = sqlite3_bind_int64(s, 1, tree_id);
     if (rc == SQLITE_OK)
-      rc = sqlite3_bind_blob(s_, 2, at_.key.data(), static_cast<int>(at_.key.size()), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s_, 3, reseek && duplicates_ ? ref_value(at_.ref) : 0);
-    if (rc != SQLITE_OK) conn_->fail(rc, "binding");
-    started_ = true;
+      rc = sqlite3_bind_blob(s, 2, at.key.data(), static_cast<int>(at.key.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, reseek && duplicates ? ref_value(at.ref) : 0);
+    if (rc != SQLITE_OK) conn.fail(rc, "binding");
+    started = true;
   }
   for (;;) {
-    const int rc = sqlite3_step(s_);
+    const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) {
-      ended_ = true;
-      sqlite3_reset(s_);
+      ended = true;
+      sqlite3_reset(s);
       return nullptr;
     }
-    if (rc != SQLITE_ROW) conn_->fail(rc, "walking a B+tree");
-    const auto* key = static_cast<const char*>(sqlite3_column_blob(s_, 0));
-    const std::string_view k(key ? key : "", key ? static_cast<std::size_t>(sqlite3_column_bytes(s_, 0)) : 0);
-    const Ref ref(static_cast<std::uint32_t>(sqlite3_column_int64(s_, 1)));
-    if (reseek && k == at_.key && ref <= at_.ref) continue;
-    at_.key.assign(k);
-    at_.ref = ref;
-    seen_ = conn_->keys_version;
-    return &at_;
+    if (rc != SQLITE_ROW) conn.fail(rc, "walking a B+tree");
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(s, 0));
+    const std::string_view k(key ? key : "", key ? static_cast<std::size_t>(sqlite3_column_bytes(s, 0)) : 0);
+    const Ref ref(static_cast<std::uint32_t>(sqlite3_column_int64(s, 1)));
+    if (reseek && k == at.key && ref <= at.ref) continue;
+    at.key.assign(k);
+    at.ref = ref;
+    seen = conn.keys_version;
+    return &at;
   }
 }
 
