@@ -74,22 +74,6 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-// ---- Word search ---------------------------------------------------------
-
-WordSearch::WordSearch(extdb::Database& db, extdb::TreeHandle tree, std::string_view word)
-    : field_(word_field(word)), walk_(db.key_walk(tree, field_ + "0000000000")) {}
-
-const extdb::KeyRef* WordSearch::next() {
-  if (ended_) return nullptr;
-  const extdb::KeyRef* at = walk_.next();
-  // The word's entries end where the walk reaches another word's field.
-  if (!at || at->key.compare(0, field_.size(), field_) != 0) {
-    ended_ = true;
-    return nullptr;
-  }
-  return at;
-}
-
 // ---- The file ------------------------------------------------------------
 
 KnowledgeBase::KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,

@@ -99,28 +99,6 @@ struct Clause {
   Ref ref;
 };
 
-// ---- Word search ---------------------------------------------------------
-
-// The entries of one word in one word tree, in key order. Each call of
-// next() yields the smallest entry of the word after the one it yielded
-// last (the first call: the smallest entry of the word), in the tree as it
-// stands at that call: entries inserted behind the search are not seen,
-// entries inserted ahead of it are, and a deleted entry is passed over.
-// The search owns its walk (extdb::KeyWalk); it touches no other search's
-// position.
-// REQUIRES: the tree stays open while the search is used.
-class WordSearch {
- public:
-  WordSearch(extdb::Database& db, extdb::TreeHandle tree, std::string_view word);
-  // The next entry, valid until the next call; nullptr past the word's last.
-  const extdb::KeyRef* next();
-
- private:
-  std::string field_;
-  extdb::KeyWalk walk_;
-  bool ended_ = false;
-};
-
 // ---- Work chains ---------------------------------------------------------
 
 // The state of a plan chain that a rollback returns to: its last term, or
