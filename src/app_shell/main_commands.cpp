@@ -283,7 +283,7 @@ void Program::new_or_open_database(gui::MainWindow& win, bool create) {
   }
   recall_templates();
   load_cfg();
-  win.setTitle("WinPexa " + file);
+  win.setTitle("Velmor " + file);
 }
 
 void Program::new_record_database(bool create) {

@@ -150,7 +150,7 @@ Program::~Program() {
 
 gui::MainWindow& Program::start() {
   gui::MainWindowSpec desc;
-  desc.title = "WinPexa demo";
+  desc.title = "Velmor demo";
   desc.menu = main_menu();
   desc.accelerators = main_accelerators();
   register_dialogs();

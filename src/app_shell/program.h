@@ -98,7 +98,7 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Creates the main window, titled "WinPexa demo", with the main menu, its
+  // Creates the main window, titled "Velmor demo", with the main menu, its
   // accelerators and task_win_eh as handler; start-up runs in its Create
   // event. Afterwards main_window() is the window. REQUIRES: not started.
   gui::MainWindow& start();

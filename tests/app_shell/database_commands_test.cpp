@@ -27,7 +27,7 @@ TEST_F(ProgramTest, NewDatabaseOverAnExistingFileAsksFirst) {
   EXPECT_EQ(dialogs.last().kind, gui::QuestionKind::SaveFile);
   EXPECT_EQ(dialogs.last().file.title, "New database");
   ASSERT_TRUE(folder.exists("books.dba"));
-  EXPECT_EQ(win().title(), "WinPexa " + db);
+  EXPECT_EQ(win().title(), "Velmor " + db);
   EXPECT_EQ(p.state.main_facts.first<db_name>()->file, db);
 
   // Cancel keeps the file as it was and the database chosen before.
@@ -49,7 +49,7 @@ TEST_F(ProgramTest, OpenDatabaseSetsFoldersTitleAndReadsItsSettings) {
   dialogs.answerOpenFile(db);
   menu(kOpenDatabase);  // a name that does not exist is created
   EXPECT_TRUE(folder.exists("db/lib.dba"));
-  EXPECT_EQ(win().title(), "WinPexa " + db);
+  EXPECT_EQ(win().title(), "Velmor " + db);
   EXPECT_EQ(p.state.work_folder(), folder_text(folder / "db"));
   EXPECT_EQ(p.state.db_config.first<listsep>()->sep, "//");
   EXPECT_TRUE(folder.exists("pexa.dba.tml"));  // the templates of the database left behind
@@ -105,7 +105,7 @@ TEST_F(ProgramTest, RecordDatabaseCommandsUseTheRecordStore) {
   EXPECT_EQ(dialogs.last().text, "Not a record database: " + other + ".");
   EXPECT_EQ(folder.read("other.kbo"), before);
   EXPECT_EQ(p.state.main_facts.first<db_name>()->file, db);
-  EXPECT_EQ(win().title(), "WinPexa " + db);
+  EXPECT_EQ(win().title(), "Velmor " + db);
   dialogs.expectDone();
 }
 
@@ -190,7 +190,7 @@ TEST_F(ProgramTest, SaveDatabaseAsBeforeAnyDatabaseChangesNothing) {
   dialogs.answerSaveFile(target);
   menu(kSaveDatabaseAs);
   EXPECT_TRUE(folder.exists("copy.dba"));
-  EXPECT_EQ(win().title(), "WinPexa " + (folder / "a.dba").string());  // the current one stays
+  EXPECT_EQ(win().title(), "Velmor " + (folder / "a.dba").string());  // the current one stays
 }
 
 TEST_F(ProgramTest, ThesaurusChoiceOffersTheCurrentNameAndKeepsTheAnswer) {

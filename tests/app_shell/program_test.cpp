@@ -24,7 +24,7 @@ const int kSwitchItems[] = {kSimplifiedStart, kIndexing, kRememberWindows, kEnab
 
 TEST_F(ProgramTest, FirstStartPlacesTheWindowAndSetsNoSwitch) {
   Program& p = start();
-  EXPECT_EQ(win().title(), "WinPexa demo");
+  EXPECT_EQ(win().title(), "Velmor demo");
   for (int id : kSwitchItems) EXPECT_FALSE(win().menuChecked(id)) << id;
   ASSERT_NE(win().messageWindow(), nullptr);
   EXPECT_EQ(win().messageWindow()->byteLimit(), kMessageBytes);

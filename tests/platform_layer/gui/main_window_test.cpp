@@ -17,7 +17,7 @@ using testing::GuiTest;
 
 MainWindowSpec sampleSpec() {
   MainWindowSpec s;
-  s.title = "WinPexa demo";
+  s.title = "Velmor demo";
   s.menu = {
       MenuItem::submenu("&File", {MenuItem::item(10098, "&Dialogue"), MenuItem::item(10074, "&New database", "F7"),
                                   MenuItem::separator(),
@@ -30,7 +30,7 @@ MainWindowSpec sampleSpec() {
 
 TEST_F(GuiTest, MenuItemsAreFoundByIdAtAnyDepth) {
   MainWindow& w = makeMain(sampleSpec());
-  EXPECT_EQ(w.title(), "WinPexa demo");
+  EXPECT_EQ(w.title(), "Velmor demo");
   EXPECT_TRUE(w.hasMenuItem(10106));
   EXPECT_EQ(w.menuText(10074), "&New database");
   EXPECT_FALSE(w.hasMenuItem(4242));

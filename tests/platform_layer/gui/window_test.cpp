@@ -50,7 +50,7 @@ TEST_F(GuiTest, AnExceptionInAHandlerIsReportedAndCountsAsHandled) {
 TEST_F(GuiTest, DefaultReporterWritesToTheMessageWindow) {
   gui->setErrorReporter({});
   MainWindowSpec desc;
-  desc.title = "WinPexa demo";
+  desc.title = "Velmor demo";
   MainWindow& m = makeMain(desc);
   MessageWindow& msg = m.createMessageWindow("Messages", 100);
   reply = [](Window&, const Event& e) -> bool {
@@ -58,7 +58,7 @@ TEST_F(GuiTest, DefaultReporterWritesToTheMessageWindow) {
     return false;
   };
   m.send(Event::menu(7));
-  EXPECT_EQ(msg.text(), "Error in WinPexa demo: Menu 7: disk full\n");
+  EXPECT_EQ(msg.text(), "Error in Velmor demo: Menu 7: disk full\n");
 }
 
 TEST_F(GuiTest, TimersFireIntoTheHandlerUntilStopped) {
