@@ -2,7 +2,8 @@
 // reverse of 30 elements; the ancestors of a leaf over 1,000 and 10,000
 // parent facts; 10,000 sentence facts queried with the subject bound, the
 // object bound and both open; a countdown loop with logical expressions;
-// a forward pass. Each workload is built as stored clauses of a memory
+// a forward pass; a goal with its subject bound over 1,000, 10,000 and
+// 100,000 sentence facts (20 answers each), with how its time grows. Each workload is built as stored clauses of a memory
 // knowledge base (Indexing on) and as the equivalent Prolog program; the
 // peer times its own runs (one swipl process for all of them, started
 // before the benchmarks), so process start-up is not counted. Both give
@@ -125,6 +126,14 @@ void sentence_program(World& w, int n) {
   for (int i = 0; i < n; ++i) w.clause(sentence(noun(subject_of(i)), noun(object_of(i))));
 }
 
+// Sentence facts with 20 objects for each subject: a goal with its
+// subject bound has 20 answers whatever the number of facts.
+constexpr int kBoundAnswers = 20;
+void bound_program(World& w, int n) {
+  for (int i = 0; i < n; ++i)
+    w.clause(sentence(noun("n" + std::to_string(i / kBoundAnswers)), noun("n" + std::to_string(i % 997))));
+}
+
 void countdown_program(World& w) {
   w.clause(pred("count", "i(0)"));
   w.clause(pred("count", v("N")), body({lexp(op(">", v("N"), "i(0)")),
@@ -151,6 +160,9 @@ S prolog_programs() {
       << "anc" << n << "(X, Y) :- parent" << n << "(Z, Y), anc" << n << "(X, Z).\n";
   }
   for (int i = 0; i < 10000; ++i) p << "s(" << subject_of(i) << ", see, " << object_of(i) << ").\n";
+  for (int n : {1000, 10000, 100000})
+    for (int i = 0; i < n; ++i)
+      p << "b" << n << "(n" << i / kBoundAnswers << ", see, n" << i % 997 << ").\n";
   p << "count(0) :- !.\ncount(N) :- N > 0, M is N - 1, count(M).\n";
   p << ":- dynamic base/1.\n";
   for (int i = 0; i < kForwardFacts; ++i) p << "base(" << i << ").\n";
@@ -168,6 +180,8 @@ S prolog_programs() {
     << " bench(ancestors_1000, anc1000(_, n999)), bench(ancestors_10000, anc10000(_, n9999)),"
     << " bench(sentences_subject_bound, s(n17, see, _)), bench(sentences_object_bound, s(_, see, n17)),"
     << " bench(sentences_both_open, s(_, see, _)), bench(countdown_10000, count(10000)),"
+    << " bench(bound_1000, b1000(n17, see, _)), bench(bound_10000, b10000(n17, see, _)),"
+    << " bench(bound_100000, b100000(n17, see, _)),"
     << " bench(forward_pass, forward).\n";
   return p.str();
 }
@@ -245,6 +259,15 @@ void BM_sentences_object_bound_ours(benchmark::State& st) {
 void BM_sentences_both_open_ours(benchmark::State& st) {
   sentences(st, "f(\"@S\")", "f(\"@O\")", 10000);
 }
+template <int N>
+void bound(benchmark::State& st) {
+  World w("bound");
+  bound_program(w, N);
+  ours(st, w, sentence(noun("n17"), "f(\"@O\")"), kBoundAnswers);
+}
+void BM_bound_1000_ours(benchmark::State& st) { bound<1000>(st); }
+void BM_bound_10000_ours(benchmark::State& st) { bound<10000>(st); }
+void BM_bound_100000_ours(benchmark::State& st) { bound<100000>(st); }
 void BM_countdown_10000_ours(benchmark::State& st) {
   World w("count");
   countdown_program(w);
@@ -276,6 +299,9 @@ PEER(ancestors_10000)
 PEER(sentences_subject_bound)
 PEER(sentences_object_bound)
 PEER(sentences_both_open)
+PEER(bound_1000)
+PEER(bound_10000)
+PEER(bound_100000)
 PEER(countdown_10000)
 PEER(forward_pass)
 
@@ -288,6 +314,9 @@ BOTH(ancestors_10000)
 BOTH(sentences_subject_bound)
 BOTH(sentences_object_bound)
 BOTH(sentences_both_open)
+BOTH(bound_1000)
+BOTH(bound_10000)
+BOTH(bound_100000)
 BOTH(countdown_10000)
 BOTH(forward_pass)
 
@@ -296,6 +325,7 @@ BOTH(forward_pass)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter("ours", "swipl", "Engine beside SWI-Prolog (ours, swipl, ratio):");
+  reporter.add_growth("BM_bound_1000", "BM_bound_100000");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -46,7 +47,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   name.substr(0, at).append(name.substr(at + ours_.size())).c_str(), t * 1e6, p * 1e6,
                   t / p);
     }
+    for (const auto& [small, large] : growths_) {
+      std::printf("  growth from %s to %s:", small.c_str(), large.c_str());
+      for (const std::string& side : {ours_, peer_}) {
+        const auto a = times_.find(small + side), b = times_.find(large + side);
+        if (a != times_.end() && b != times_.end())
+          std::printf(" %s %.2f", side.c_str() + 1, median(b->second) / median(a->second));
+      }
+      std::printf("\n");
+    }
   }
+
+  // Also prints how many times the workload `large` takes the time of
+  // `small`, for each side.
+  void add_growth(std::string small, std::string large) { growths_.emplace_back(std::move(small), std::move(large)); }
 
  private:
   static double unit(benchmark::TimeUnit u) {
@@ -64,5 +78,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
   std::string ours_, peer_, title_;
+  std::vector<std::pair<std::string, std::string>> growths_;
   std::map<std::string, std::vector<double>> times_;
 };

@@ -50,6 +50,16 @@ bool keyed_number(double x) { return std::isfinite(x) && std::fabs(x) < 9.0e18; 
 std::uint64_t number_payload(std::int64_t n) { return static_cast<std::uint64_t>(n); }
 std::uint64_t real_payload(double x) { return number_payload(static_cast<std::int64_t>(std::llround(x))); }
 
+// A leaf anywhere in a head (position 0) is keyed by the element of the
+// head's argument list it lies in, its slot (1 to kMaxSlots; 0 past them):
+// the engine matches a goal's arguments with the head's one by one, so a
+// sentence goal's subject word asks only for heads that hold that word in
+// their subject, not for every head that holds it somewhere.
+constexpr unsigned kMaxSlots = 8, kSlotBase = 0x80;
+unsigned slot_place(unsigned pos, unsigned slot) {
+  return pos != 0 || slot > kMaxSlots ? pos : slot == 0 ? 0 : kSlotBase + slot;
+}
+
 KeyKind call_kind(PKind k) { return k == PKind::fun ? kFun : k == PKind::pred ? kPred : kComm; }
 
 // The written form of a proper name: its names in reading order (stored
@@ -80,7 +90,16 @@ class HeadKeys {
 
   void run() {
     const PNode& head = p_.node(r_.head);
-    walk(r_.head);
+    if (head.kind == PKind::c) {
+      if (head.sub & (kLabelled | kLabelled2)) r_.open = true;
+      for (std::uint32_t j = 0; j < p_.count(head); ++j) {
+        slot_ = j + 1;
+        walk(head.first + j);
+      }
+      slot_ = 0;
+    } else {
+      walk(r_.head);
+    }
     // The arguments of a predicate or user-function call, position by
     // position.
     if (head.kind == PKind::c && p_.count(head) == 1) {
@@ -96,6 +115,7 @@ class HeadKeys {
 
  private:
   void add(const KeyTable::Code& c) { r_.keys.push_back(store_.keys().intern(c)); }
+  unsigned place(unsigned pos) const { return slot_place(pos, slot_); }
   const std::string* intern(std::string_view s) { return store_.symbols().intern(s); }
 
   // The keys of argument `at` at position `pos`.
@@ -115,26 +135,26 @@ class HeadKeys {
   bool leaf(std::uint32_t at, unsigned pos) {
     const PNode& n = p_.node(at);
     switch (n.kind) {
-      case PKind::w: add(code(kText, address(p_.node(n.first + 1).v.s), pos)); return true;
-      case PKind::s: add(code(kText, address(n.v.s), pos)); return true;
+      case PKind::w: add(code(kText, address(p_.node(n.first + 1).v.s), place(pos))); return true;
+      case PKind::s: add(code(kText, address(n.v.s), place(pos))); return true;
       case PKind::p: {
         std::vector<std::string_view> names;
         for (std::uint32_t k = 0; k < p_.count(n); ++k) {
           names.push_back(*p_.node(n.first + k).v.s);
-          add(code(kName, address(p_.node(n.first + k).v.s), pos));
+          add(code(kName, address(p_.node(n.first + k).v.s), place(pos)));
         }
-        add(code(kText, address(intern(written_name(names))), pos));
+        add(code(kText, address(intern(written_name(names))), place(pos)));
         return true;
       }
-      case PKind::a: add(code(kAtom, address(n.v.s), pos)); return true;
-      case PKind::i: add(code(kNumber, number_payload(n.v.i), pos)); return true;
+      case PKind::a: add(code(kAtom, address(n.v.s), place(pos))); return true;
+      case PKind::i: add(code(kNumber, number_payload(n.v.i), place(pos))); return true;
       case PKind::r:
-        if (keyed_number(n.v.r)) add(code(kNumber, real_payload(n.v.r), pos));
+        if (keyed_number(n.v.r)) add(code(kNumber, real_payload(n.v.r), place(pos)));
         return true;
-      case PKind::ch: add(code(kChar, static_cast<std::uint64_t>(n.v.i), pos)); return true;
+      case PKind::ch: add(code(kChar, static_cast<std::uint64_t>(n.v.i), place(pos))); return true;
       case PKind::pred:
       case PKind::fun:
-      case PKind::comm: add(code(call_kind(n.kind), address(n.v.s), pos)); return pos != 0;
+      case PKind::comm: add(code(call_kind(n.kind), address(n.v.s), place(pos))); return pos != 0;
       default: return pos != 0;  // at an argument: a key no goal asks
     }
   }
@@ -160,6 +180,7 @@ class HeadKeys {
   ClauseStore& store_;
   Record& r_;
   const Pattern& p_;
+  unsigned slot_ = 0;  // the argument of the head being walked
 };
 
 // ---- What a goal asks --------------------------------------------------------------
@@ -184,7 +205,13 @@ class GoalKeys {
         argument(h_.deref(h_.head(cur)), i + 1);
       return;
     }
-    if (!phrases_) walk(list, 0);
+    if (phrases_) return;
+    unsigned j = 0;
+    for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
+      slot_ = ++j;
+      walk(h_.deref(h_.head(cur)), 1);
+    }
+    slot_ = 0;
   }
 
  private:
@@ -205,15 +232,16 @@ class GoalKeys {
       if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.push_back(*k);
     return q;
   }
+  unsigned place(unsigned pos) const { return slot_place(pos, slot_); }
   void accept(Requirement& q, const KeyTable::Code& c) {
     if (auto k = keys_.find(c)) q.keys.push_back(*k);
   }
   // A text that is-a may widen: every stored word that reaches it.
   void accept_text(Requirement& q, std::string_view text, const std::string* sym, unsigned pos, bool widen) {
-    if (sym) accept(q, code(kText, address(sym), pos));
+    if (sym) accept(q, code(kText, address(sym), place(pos)));
     if (widen && widening_)
       for (const std::string& a : store_.widened(text))
-        if (const std::string* w = symbols_.find(a)) accept(q, code(kText, address(w), pos));
+        if (const std::string* w = symbols_.find(a)) accept(q, code(kText, address(w), place(pos)));
   }
 
   // The number of items of a closed list; nullopt for an open one.
@@ -279,7 +307,7 @@ class GoalKeys {
         if (h_.kind(cur) != CellKind::nil || names.empty()) return;
         const std::string written = written_name(names);
         Requirement& q = require(pos);
-        if (first) accept(q, code(kName, address(first), pos));
+        if (first) accept(q, code(kName, address(first), place(pos)));
         accept_text(q, written, symbols_.find(written), pos, true);
         ++leaves_;
         return;
@@ -288,28 +316,28 @@ class GoalKeys {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::text || h_.text_is(x, "n") || h_.text_is(x, "n1")) return;
         Requirement& q = require(pos);
-        if (const std::string* a = symbol(x)) accept(q, code(kAtom, address(a), pos));
+        if (const std::string* a = symbol(x)) accept(q, code(kAtom, address(a), place(pos)));
         ++leaves_;
         return;
       }
       case Form::i: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::integer) return;
-        accept(require(pos), code(kNumber, number_payload(h_.int_of(x)), pos));
+        accept(require(pos), code(kNumber, number_payload(h_.int_of(x)), place(pos)));
         ++leaves_;
         return;
       }
       case Form::r: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::real || !keyed_number(h_.real_of(x))) return;
-        accept(require(pos), code(kNumber, real_payload(h_.real_of(x)), pos));
+        accept(require(pos), code(kNumber, real_payload(h_.real_of(x)), place(pos)));
         ++leaves_;
         return;
       }
       case Form::ch: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::character) return;
-        accept(require(pos), code(kChar, static_cast<unsigned char>(h_.char_of(x)), pos));
+        accept(require(pos), code(kChar, static_cast<unsigned char>(h_.char_of(x)), place(pos)));
         ++leaves_;
         return;
       }
@@ -320,7 +348,7 @@ class GoalKeys {
         if (h_.kind(x) != CellKind::text) return;
         const KeyKind k = h_.form(d) == Form::pred ? kPred : h_.form(d) == Form::fun ? kFun : kComm;
         Requirement& q = require(pos);
-        if (const std::string* n = symbol(x)) accept(q, code(k, address(n), pos));
+        if (const std::string* n = symbol(x)) accept(q, code(k, address(n), place(pos)));
         ++leaves_;
         return;
       }
@@ -382,6 +410,7 @@ class GoalKeys {
   const bool widening_, phrases_;
   std::size_t leaves_ = 0;
   int nodes_ = 0;
+  unsigned slot_ = 0;  // the argument of the goal being walked
 };
 
 }  // namespace
