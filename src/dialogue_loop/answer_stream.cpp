@@ -77,9 +77,14 @@ void Dialogue::close_ansstream() {
 bool Dialogue::write_stream(const std::string& text) {
   if (has_stream(session_, "inet") && peer_->write(text)) return true;
   output().write(text);
-  if (answer_window() == nullptr) return false;
-  clear_txt();
-  return add_txt(text);
+  gui::Window* a = answer_window();
+  if (a == nullptr || a->editor() == nullptr) return false;
+  if (session_.contains<add_flag>()) return add_txt(text);
+  // The window shows this answer alone: one change of its text, not a
+  // clearing and an append, each of which lays the text out again.
+  a->editor()->setText(text);
+  a->editor()->setCaret(0);
+  return true;
 }
 
 std::optional<std::string> Dialogue::stream_str() {
@@ -138,10 +143,7 @@ void Dialogue::show_answers() {
 bool Dialogue::add_txt(std::string_view text) {
   gui::Window* a = answer_window();
   if (a == nullptr || a->editor() == nullptr) return false;
-  gui::TextEditor& ed = *a->editor();
-  const std::size_t at = ed.size();
-  ed.append(text);
-  ed.setCaret(at);
+  a->editor()->append(text, gui::TextEditor::kCaretAtAppended);
   return true;
 }
 

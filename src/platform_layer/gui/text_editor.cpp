@@ -119,10 +119,12 @@ void TextEditor::insert(std::string_view text) {
   impl_->w->setTextCursor(c);
 }
 
-void TextEditor::append(std::string_view text) {
+void TextEditor::append(std::string_view text, AppendCaret caret) {
   QTextCursor c = impl_->w->textCursor();
   c.movePosition(QTextCursor::End);
+  const int start = c.position();
   c.insertText(qs(text));
+  if (caret == kCaretAtAppended) c.setPosition(start);
   impl_->w->setTextCursor(c);
 }
 

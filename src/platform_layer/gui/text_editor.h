@@ -51,8 +51,11 @@ class TextEditor {
   // Inserts at the caret, replacing the selection; the caret ends after the
   // inserted text. One undo step.
   void insert(std::string_view text);
-  // Appends at the end of the text and moves the caret there. One undo step.
-  void append(std::string_view text);
+  // Appends at the end of the text and moves the caret there, or with
+  // kCaretAtAppended to where the appended text begins. One undo step; its
+  // cost is that of the text appended, however long the text is.
+  enum AppendCaret { kCaretAtEnd, kCaretAtAppended };
+  void append(std::string_view text, AppendCaret caret = kCaretAtEnd);
   void cut();
   void copy() const;
   void paste();  // inserts the clipboard's text

@@ -1,0 +1,146 @@
+// Questions typed into the real program and run with GO, beside
+// SWI-Prolog answering the same queries over the same facts (timed inside
+// swipl, so that its start-up does not count):
+//   - "Whom does Aaron like?" over 1,000 and 10,000 statements "<Name>
+//     likes <Name>.", 100 answers each: a proper name narrows the
+//     candidates, so the time does not grow with the knowledge base;
+//   - "Who is an ancestor of <Name>?" through a recursive rule over 1,000
+//     statements "<Name> is a parent of <Name>." (a binary tree, 9 answers).
+// The time is GO on the question to its last answer; the statements are
+// typed before, with GO too. Timings are printed, never judged.
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "dialogue_loop/dialogue.h"
+#include "headless_program.h"
+#include "platform_layer/gui/window.h"
+
+namespace {
+
+using namespace velmor;
+
+// Names of the starter dictionary's names list, capitalised, in order.
+std::vector<std::string> names(std::size_t n) {
+  std::ifstream in(VELMOR_NAMES_LIST);
+  std::vector<std::string> out;
+  std::string line;
+  while (out.size() < n && std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name.size() < 3 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      continue;
+    out.push_back(std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + name.substr(1));
+  }
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+// SWI-Prolog's mean seconds for every solution of `goal` over `facts`;
+// negative when swipl cannot be run.
+double swipl_seconds(const std::string& facts, const std::string& goal) {
+  const std::string file = "/tmp/typed-questions-" + std::to_string(::getpid()) + ".pl";
+  std::ofstream(file) << ":- style_check(-singleton).\n"
+                      << facts << "run(K) :- forall(between(1, K, _), forall(" << goal << ", true)).\n"
+                      << "main :- K = 1000, get_time(T0), run(K), get_time(T1), T is (T1 - T0) / K,"
+                      << " format('~9f~n', [T]).\n";
+  const std::string cmd = "swipl -q -g main -t halt '" + file + "' 2>/dev/null </dev/null";
+  double t = -1;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    if (std::fscanf(p, "%lf", &t) != 1) t = -1;
+    pclose(p);
+  }
+  std::remove(file.c_str());
+  return t;
+}
+
+// The answer window's lines.
+int answer_lines(bench::HeadlessProgram& h) {
+  gui::Window* a = h.program().dialogue.answer_window();
+  if (!a) return 0;
+  const std::string text = a->editor()->text();
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// GO on `question` (best of three); its answer lines in `lines`.
+double ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    best = std::min(best, h.go(question));
+    lines = answer_lines(h);
+  }
+  return best;
+}
+
+void report(const char* what, double ours, double peer, int lines) {
+  if (peer > 0)
+    std::printf("  %-44s %10.2f ms %10.4f ms %9.0f   (%d answer lines)\n", what, ours * 1e3, peer * 1e3, ours / peer,
+                lines);
+  else
+    std::printf("  %-44s %10.2f ms %10s    %9s   (%d answer lines)\n", what, ours * 1e3, "-", "-", lines);
+}
+
+// "Whom does <subject> like?" over n statements, 100 objects a subject.
+double name_question(int n, const std::vector<std::string>& who, double& peer, int& lines) {
+  bench::HeadlessProgram h("typed-questions");
+  std::string text, facts;
+  for (int i = 0; i < n; ++i) {
+    const std::string& s = who[static_cast<std::size_t>(100 + i / 100)];
+    const std::string& o = who[static_cast<std::size_t>(i % 100)];
+    text += s + " likes " + o + ". ";
+    facts += "likes(" + lower(s) + ", " + lower(o) + ").\n";
+  }
+  h.go(text);
+  int none = 0;
+  std::printf("  GO on \"Is %s tall?\": %.2f ms\n", who[100].c_str(), ask(h, "Is " + who[100] + " tall?", none) * 1e3);
+  peer = swipl_seconds(facts, "likes(" + lower(who[100]) + ", _)");
+  return ask(h, "Whom does " + who[100] + " like?", lines);
+}
+
+// "Who is an ancestor of <leaf>?" over a binary tree of n parents.
+double rule_question(int n, const std::vector<std::string>& who, double& peer, int& lines) {
+  bench::HeadlessProgram h("typed-questions");
+  std::string text =
+      "@X is an ancestor of @Y if @X is a parent of @Y. "
+      "@X is an ancestor of @Y if @Z is a parent of @Y; @X is an ancestor of @Z. ";
+  std::string facts;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& p = who[static_cast<std::size_t>((i - 1) / 2)];
+    const std::string& c = who[static_cast<std::size_t>(i)];
+    text += p + " is a parent of " + c + ". ";
+    facts += "parent(" + lower(p) + ", " + lower(c) + ").\n";
+  }
+  facts += "ancestor(X, Y) :- parent(X, Y).\nancestor(X, Y) :- parent(Z, Y), ancestor(X, Z).\n";
+  h.go(text);
+  peer = swipl_seconds(facts, "ancestor(_, " + lower(who[static_cast<std::size_t>(n)]) + ")");
+  return ask(h, "Who is an ancestor of " + who[static_cast<std::size_t>(n)] + "?", lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::vector<std::string> who = names(1200);
+  std::printf("Questions through GO beside SWI-Prolog:\n  %-44s %13s %13s %9s\n", "question", "ours", "swipl",
+              "ratio");
+  double peer = 0;
+  int lines = 0;
+  const double small = name_question(1000, who, peer, lines);
+  report("proper name, 1,000 statements", small, peer, lines);
+  const double large = name_question(10000, who, peer, lines);
+  report("proper name, 10,000 statements", large, peer, lines);
+  std::printf("  growth from 1,000 to 10,000 statements: %.2f\n", large / small);
+  const double rule = rule_question(1000, who, peer, lines);
+  report("recursive rule, 1,000 statements", rule, peer, lines);
+  return 0;
+}
