@@ -33,6 +33,7 @@
 #include "knowledge_base/pattern.h"
 #include "platform_layer/core/output.h"
 #include "platform_layer/core/runtime_error.h"
+#include "platform_layer/facts/term.h"
 
 // Only referred to here; the sentence terms and the knowledge base
 // (kb_store.h) are costly to compile and are included where they are used.
@@ -62,6 +63,46 @@ inline constexpr int kMaxRuleDepth = 25000;
 // points), unless the program sets another limit.
 inline constexpr std::size_t kProofMemoryLimit = std::size_t{256} << 20;
 inline constexpr int kMaxNestedProofs = 1000;
+
+// The one budget of the C++ stack for the engine's nested work. A condition
+// met during a unification proves its expression in a proof nested inside
+// it, and unifications and conversions recurse over their terms, so the
+// bounds of each (kMaxNestedProofs proofs, facts::kMaxTermDepth levels)
+// multiply; the budget bounds what they take together: the proofs nested
+// and the bytes of stack used since the outermost proof began, which stay
+// under half the thread's stack limit. Past either, core::LimitError.
+class NestingBudget {
+ public:
+  NestingBudget();
+  NestingBudget(const NestingBudget&) = delete;
+  NestingBudget& operator=(const NestingBudget&) = delete;
+
+  // The proofs that may nest, and the stack bytes they may use together.
+  int proof_limit = kMaxNestedProofs;
+  std::size_t stack_limit;
+
+  // A proof begins inside the proofs running (the first marks where the
+  // stack is counted from), and ends.
+  void enter_proof();
+  void leave_proof() { --proofs_; }
+  // At each level of a unification or conversion, `depth` levels down its
+  // term: the term bound, and the stack while a proof runs.
+  void check(int depth) const {
+    if (depth > facts::kMaxTermDepth) term_too_deep();
+    if (proofs_ > 0 && stack_used() > stack_limit) stack_exhausted();
+  }
+
+ private:
+  std::size_t stack_used() const {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return here < base_ ? base_ - here : 0;
+  }
+  [[noreturn]] static void term_too_deep();
+  [[noreturn]] void stack_exhausted() const;
+
+  int proofs_ = 0;
+  std::uintptr_t base_ = 0;
+};
 
 class Engine;
 
@@ -244,7 +285,7 @@ class Engine {
   core::OutputRouter& out_;
   EngineHost& host_;
   Builtins& builtins_;
-  int nested_proofs_ = 0;
+  NestingBudget nesting_;
   std::uint32_t break_ticks_ = 0;
   // Candidate searches no goal holds, to be used again by the next rule
   // trials, so that a trial makes no new search once the engine is warm.
@@ -257,7 +298,7 @@ class Engine {
   // For the engine's own files.
   const grammar::Semantics& semantics() const { return semantics_; }
   core::OutputRouter& output() { return out_; }
-  int& nested_proofs() { return nested_proofs_; }
+  NestingBudget& nesting() { return nesting_; }
   // A search for a rule trial, and its return when the trial's choice point
   // goes; the searches held, and the bytes they take (roughly).
   std::unique_ptr<CandidateSearch> take_search();

@@ -16,7 +16,6 @@ using lexicon::PartKind;
 
 namespace {
 
-using detail::check_depth;
 using detail::need_int;
 using detail::need_text;
 
@@ -43,7 +42,7 @@ class ToStored {
 
   std::optional<sterm> term_(term t, int depth) {
     e_.check_break_now_and_then();
-    check_depth(depth);
+    e_.nesting().check(depth);
     const term d = h_.deref(t);
     switch (h_.kind(d)) {
       case CellKind::unbound: {
@@ -223,7 +222,7 @@ class ToEngine {
 
   std::optional<term> term_(PRef s, int depth) {
     e_.check_break_now_and_then();
-    check_depth(depth);
+    e_.nesting().check(depth);
     const PNode& n = s.node();
     switch (n.kind) {
       case PKind::v: {

@@ -17,12 +17,15 @@ namespace velmor::kb::detail {
                            "Free variable where a value is needed (" + std::string(what) + ").");
 }
 
-// Counts the nesting of one conversion or unification: deeper than the
-// term bound, the term could not be stored or read back anyway.
+// The nesting of one term past the term bound: such a term could not be
+// stored or read back anyway.
+[[noreturn]] inline void term_too_deep() {
+  throw core::LimitError("A term nests deeper than " + std::to_string(facts::kMaxTermDepth) + " levels.");
+}
+// Counts the nesting of a term being compiled (the engine's unifications
+// and conversions count theirs in its NestingBudget).
 inline void check_depth(int depth) {
-  if (depth > facts::kMaxTermDepth)
-    throw core::LimitError("A term nests deeper than " + std::to_string(facts::kMaxTermDepth) +
-                           " levels.");
+  if (depth > facts::kMaxTermDepth) term_too_deep();
 }
 
 // The text a bound text cell holds; 1040 when it is unbound.

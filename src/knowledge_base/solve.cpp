@@ -5,6 +5,8 @@
 // backtracking pops the newest choice point. Goals routed past the control
 // forms go through the trace step to the built-ins or to rule trial, which
 // tries the candidate clauses of the knowledge base in their order.
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include "knowledge_base/clause_store.h"
@@ -77,11 +79,22 @@ struct Choice {
 }  // namespace
 
 struct Proof::Machine {
-  Machine(Engine& e) : e(e), h(e.heap()), start(h.mark()) {
+  Machine(Engine& e) : e(e), nested(e.nesting()), h(e.heap()), start(h.mark()) {
     frames.push_back(Frame{});  // frame 0: done
   }
 
+  // The proof's place among the proofs nested in one another, from its
+  // first step to its end, however it ends.
+  struct Nested {
+    explicit Nested(NestingBudget& b) : budget(b) { budget.enter_proof(); }
+    ~Nested() { budget.leave_proof(); }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+    NestingBudget& budget;
+  };
+
   Engine& e;
+  Nested nested;
   Heap& h;
   // The heap as the proof found it: a proof ended by an error, a limit or
   // Break undoes to here, giving back all it took.
@@ -652,16 +665,6 @@ struct Proof::Machine {
 
 namespace {
 
-// Counts the proofs that run inside one another (conditions proved inside
-// a unification nest in C++).
-void enter(Engine& engine) {
-  if (++engine.nested_proofs() > kMaxNestedProofs) {
-    --engine.nested_proofs();
-    throw core::LimitError("Conditions nest deeper than " + std::to_string(kMaxNestedProofs) +
-                           " proofs; the proof is stopped.");
-  }
-}
-
 void start(Proof::Machine& m, PRef goal, term env) {
   m.env = env;
   m.root_out = m.h.fresh();
@@ -669,6 +672,37 @@ void start(Proof::Machine& m, PRef goal, term env) {
 }
 
 }  // namespace
+
+NestingBudget::NestingBudget() {
+  // Half the thread's stack limit: the other half is for the frames below
+  // the outermost proof (the window's event loop, the dialogue's nested
+  // runs) and above the last check.
+  constexpr std::size_t kUsual = std::size_t{8} << 20, kMost = std::size_t{64} << 20;
+  rlimit r{};
+  std::size_t stack = kUsual;
+  if (::getrlimit(RLIMIT_STACK, &r) == 0 && r.rlim_cur != RLIM_INFINITY && r.rlim_cur > 0)
+    stack = std::min<std::size_t>(r.rlim_cur, kMost);
+  stack_limit = stack / 2;
+}
+
+void NestingBudget::enter_proof() {
+  if (proofs_ == 0) base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (proofs_ >= proof_limit)
+    throw core::LimitError("Conditions nest deeper than " + std::to_string(proof_limit) +
+                           " proofs; the proof is stopped.");
+  ++proofs_;
+  if (stack_used() > stack_limit) {
+    --proofs_;
+    stack_exhausted();
+  }
+}
+
+void NestingBudget::term_too_deep() { detail::term_too_deep(); }
+
+void NestingBudget::stack_exhausted() const {
+  throw core::LimitError("The proof went deeper than the program's stack allows (" +
+                         std::to_string(stack_limit >> 10) + " KiB); it is stopped.");
+}
 
 Engine::Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantics,
                core::OutputRouter& out, EngineHost& host, Builtins& builtins)
@@ -698,7 +732,6 @@ std::size_t Engine::search_bytes() const {
 
 Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
     : m_(std::make_unique<Machine>(engine)) {
-  enter(engine);
   m_->goal_pattern = std::make_unique<Pattern>();
   const std::uint32_t at = m_->goal_pattern->add(goal);
   const Pattern& p = *m_->goal_pattern;
@@ -706,7 +739,6 @@ Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
 }
 
 Proof::Proof(Engine& engine, PRef goal, binding_list env) : m_(std::make_unique<Machine>(engine)) {
-  enter(engine);
   start(*m_, goal, env);
 }
 
@@ -714,7 +746,6 @@ Proof::Proof(Engine& engine, const sterm& goal) : Proof(engine, goal, engine.hea
 
 Proof::Proof(Engine& engine, std::string_view tag, terml args)
     : m_(std::make_unique<Machine>(engine)) {
-  enter(engine);
   Heap& h = engine.heap();
   m_->env = h.fresh();
   m_->root_out = h.fresh();
@@ -726,7 +757,7 @@ Proof::Proof(Engine& engine, std::string_view tag, terml args)
   m_->cont = m_->push_frame(f);
 }
 
-Proof::~Proof() { --m_->e.nested_proofs(); }
+Proof::~Proof() = default;
 
 bool Proof::next() {
   Machine& m = *m_;

@@ -21,7 +21,6 @@ namespace velmor::kb {
 namespace {
 
 using detail::Attempt;
-using detail::check_depth;
 using detail::need_text;
 using lexicon::PartKind;
 
@@ -138,7 +137,7 @@ std::optional<std::string> str_un(PRef s) {
 }
 
 bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
-  check_depth(depth);
+  e_.nesting().check(depth);
   Attempt attempt(h_);
   return attempt.result(alternatives(t, s, env, depth));
 }
@@ -275,7 +274,7 @@ bool Unifier::tense(term t, PRef s) {
 // the stored list before its first "or" link; at an "or" link the element,
 // or else the rest of the engine list, must.
 bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
-  check_depth(depth);
+  e_.nesting().check(depth);
   term d = h_.deref(t);
   if (h_.is_unbound(d)) {
     h_.bind(d, h_.make(Form::n, {}));

@@ -275,5 +275,46 @@ TEST_F(ModeTest, RunChainModeWritesTheActionAndStoresNothing) {
   EXPECT_TRUE(solve(pred("go", var("X")), {}).empty());
 }
 
+TEST_F(SolveTest, ConditionsNestedInUnificationStopAtTheNestingBudget) {
+  // #mydraw(N) holds if q(le(#mydraw(N))), and q's one fact has an atom
+  // where the condition stands: each unification proves #mydraw(N) again
+  // inside itself, a proof nested in a proof for ever. It stops at the
+  // number of nested proofs, or at the stack they take together, whichever
+  // comes first, and the engine works on after.
+  const auto call = [](const S& arg) { return "c(\"fun\",[fun(\"mydraw\",[" + arg + "])])"; };
+  clause(pred("q", "a(\"x\")"));
+  clause(call(var("N")), body({pred("q", "le(" + call(var("N")) + ")")}));
+  indexing(true);
+  NestingBudget& budget = engine.nesting();
+  const std::size_t stack = budget.stack_limit;
+  struct Case {
+    const char* name;
+    int proofs;
+    std::size_t stack;
+    const char* message;
+  };
+  for (const Case& c : {Case{"proofs", 20, stack, "Conditions nest deeper than 20 proofs; "},
+                        Case{"stack", kMaxNestedProofs, std::size_t{64} << 10,
+                             "The proof went deeper than the program's stack allows (64 KiB); "},
+                        Case{"either, as the program has them", kMaxNestedProofs, stack, ""}}) {
+    SCOPED_TRACE(c.name);
+    budget.proof_limit = c.proofs;
+    budget.stack_limit = c.stack;
+    try {
+      solve(call("i(1)"), {});
+      ADD_FAILURE() << "no limit";
+    } catch (const core::LimitError& e) {
+      const std::string what = e.what();
+      if (*c.message)
+        EXPECT_TRUE(what.starts_with(c.message)) << what;
+      else
+        EXPECT_TRUE(what.starts_with("Conditions nest deeper than ") ||
+                    what.starts_with("The proof went deeper than the program's stack allows"))
+            << what;
+    }
+    EXPECT_EQ(solve(pred("q", var("X")), {"X"}).size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
