@@ -3,6 +3,7 @@
 // and the kind marker that tells a record database from other files.
 #include <system_error>
 
+#include "platform_layer/core/on_failure.h"
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
@@ -79,24 +80,22 @@ void RecordStore::open_db() {
     for (const std::string& t : trees) put_bt_sel(kBib, t, db.open_tree(t));
   } else {
     extdb::Database& db = dbs.create(kBib, extdb::Place::in_file, file);
-    try {
+    {
+      const core::OnFailure close([&] { dbs.close(kBib); });
       db.atomically([&] {
         db.chain_append(kKindChain, kind_marker());
         for (auto [t, length] : {std::pair{"type", 200}, {"selection", 10}, {"sorting", 10}, {"objects", 72}})
           db.close_tree(db.create_tree(t, length, 4, true));
       });
-    } catch (...) {
-      dbs.close(kBib);
-      throw;
     }
     for (const char* t : {"type", "selection", "sorting", "objects"}) put_bt_sel(kBib, t, db.open_tree(t));
   }
-  try {
+  {
+    const core::OnFailure close([&] {
+      env_.main.remove_all<st::bt_sel>([](const st::bt_sel& b) { return b.db.text == kBib; });
+      dbs.close(kBib);
+    });
     dbs.create(kTemp, extdb::Place::in_file, state::add_tmp_path(env_.main, "temp.dba"));
-  } catch (...) {
-    env_.main.remove_all<st::bt_sel>([](const st::bt_sel& b) { return b.db.text == kBib; });
-    dbs.close(kBib);
-    throw;
   }
   opens_ = 1;
   tml_cache_.clear();

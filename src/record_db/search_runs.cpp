@@ -1,5 +1,6 @@
 // The Template dialog's OK in each record-window mode: search, mark and
 // export runs over chain "general".
+#include "platform_layer/core/on_failure.h"
 #include "program_state/boxes.h"
 #include "program_state/folders.h"
 #include "program_state/record_names.h"
@@ -49,12 +50,8 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
     target = *chosen;
     part = target;
     part += ".part";
-    try {
-      file = std::make_unique<core::FileSink>(part, core::FileSink::Mode::kTruncate);
-    } catch (...) {
-      close_db();
-      throw;
-    }
+    const core::OnFailure close([&] { close_db(); });
+    file = std::make_unique<core::FileSink>(part, core::FileSink::Mode::kTruncate);
   }
   std::optional<core::OutputScope> to_file;
   if (file) to_file.emplace(env_.output, *file);
