@@ -77,14 +77,9 @@ void Dialogue::close_ansstream() {
 bool Dialogue::write_stream(const std::string& text) {
   if (has_stream(session_, "inet") && peer_->write(text)) return true;
   output().write(text);
-  gui::Window* a = answer_window();
-  if (a == nullptr || a->editor() == nullptr) return false;
-  if (session_.contains<add_flag>()) return add_txt(text);
-  // The window shows this answer alone: one change of its text, not a
-  // clearing and an append, each of which lays the text out again.
-  a->editor()->setText(text);
-  a->editor()->setCaret(0);
-  return true;
+  if (unshown_answer_window() == nullptr) return false;
+  clear_txt();
+  return add_txt(text);
 }
 
 std::optional<std::string> Dialogue::stream_str() {
@@ -141,18 +136,39 @@ void Dialogue::show_answers() {
 }
 
 bool Dialogue::add_txt(std::string_view text) {
-  gui::Window* a = answer_window();
+  gui::Window* a = unshown_answer_window();
   if (a == nullptr || a->editor() == nullptr) return false;
-  a->editor()->append(text, gui::TextEditor::kCaretAtAppended);
+  if (pending_answers_ && pending_answers_->window != a->id()) show_pending_answers();
+  if (!pending_answers_) {
+    pending_answers_.emplace();
+    pending_answers_->window = a->id();
+  }
+  pending_answers_->before_last += pending_answers_->last;
+  pending_answers_->last = text;
   return true;
 }
 
 bool Dialogue::clear_txt() {
   if (session_.contains<add_flag>()) return true;
-  gui::Window* a = answer_window();
+  gui::Window* a = unshown_answer_window();
   if (a == nullptr || a->editor() == nullptr) return false;
-  a->editor()->setText("");
+  if (!add_txt("")) return false;
+  pending_answers_->replace = true;
+  pending_answers_->before_last.clear();
   return true;
+}
+
+void Dialogue::show_pending_answers() {
+  if (!pending_answers_) return;
+  const PendingAnswers p = std::move(*pending_answers_);
+  pending_answers_.reset();
+  gui::Window* a = unshown_answer_window();
+  // Meant for a window that has gone since: nothing to show them in.
+  if (a == nullptr || a->editor() == nullptr || a->id() != p.window) return;
+  gui::TextEditor& ed = *a->editor();
+  if (p.replace) ed.setText(p.before_last);
+  else if (!p.before_last.empty()) ed.append(p.before_last);
+  ed.append(p.last, gui::TextEditor::kCaretAtAppended);
 }
 
 // ---- Small services ----

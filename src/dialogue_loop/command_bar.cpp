@@ -50,9 +50,13 @@ gui::Window* Dialogue::command_window() {
   auto f = main_facts().first<state::comm_flag>();
   return f ? windows_->by_fact(f->win) : nullptr;
 }
-gui::Window* Dialogue::answer_window() {
+gui::Window* Dialogue::unshown_answer_window() {
   auto f = main_facts().first<state::txt_flag>();
   return f ? windows_->by_fact(f->win) : nullptr;
+}
+gui::Window* Dialogue::answer_window() {
+  show_pending_answers();
+  return unshown_answer_window();
 }
 gui::Window* Dialogue::trace_bar() {
   auto f = session_.first<dlg_continue_flag>();

@@ -210,7 +210,10 @@ class Dialogue {
   // file, appending only what is new when it already shows the rest.
   void show_answers();
   // The answer window: appends `text` (false without the window); clears
-  // it unless add_flag holds.
+  // it unless add_flag holds. The changes are made in the window when it
+  // can next be seen or read: before the window's events are let through,
+  // and when answer_window() is asked for, so that a run of many answers
+  // lays the window's text out a few times, not once an answer.
   bool add_txt(std::string_view text);
   bool clear_txt();
   // work folder + name; nullopt when no work folder is set.
@@ -240,7 +243,8 @@ class Dialogue {
   // windows. Nothing when it is open already.
   void dlg_command_Create(gui::MainWindow& parent);
   // The Command bar's window, the command window, the answer window (the
-  // windows named by commdlg_flag, comm_flag and txt_flag).
+  // windows named by commdlg_flag, comm_flag and txt_flag; the answer
+  // window with the changes of add_txt and clear_txt made).
   gui::Window* command_bar();
   gui::Window* command_window();
   gui::Window* answer_window();
@@ -307,6 +311,8 @@ class Dialogue {
   void end_of_text();
   void chk_talk_to(const std::string& name);
   const std::string* dialogue_text(bool peer) const;
+  gui::Window* unshown_answer_window();
+  void show_pending_answers();
 
   DialogueEnv env_;
   SessionState session_;
@@ -325,6 +331,16 @@ class Dialogue {
   std::unique_ptr<RunState> run_;
   std::unique_ptr<Windows> windows_;
   std::string saved_semantics_;
+  // The answer window's changes not made yet: its whole text replaced
+  // (clear_txt) or appended to; the last text appended, where the caret
+  // goes, kept apart.
+  struct PendingAnswers {
+    gui::WindowId window = 0;
+    bool replace = false;
+    std::string before_last, last;
+  };
+  std::optional<PendingAnswers> pending_answers_;
+  gui::BeforeEvents show_answers_hook_;
 };
 
 }  // namespace velmor::dialogue

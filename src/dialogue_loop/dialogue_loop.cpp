@@ -137,7 +137,8 @@ void remove_run_flags(SessionState& s) {
 Dialogue::Dialogue(DialogueEnv env)
     : env_(std::move(env)),
       run_(std::make_unique<RunState>(*this, env_.dictionary)),
-      windows_(std::make_unique<Windows>(*this)) {}
+      windows_(std::make_unique<Windows>(*this)),
+      show_answers_hook_(gui().beforeEvents([this] { show_pending_answers(); })) {}
 
 Dialogue::~Dialogue() = default;
 
