@@ -219,6 +219,14 @@ void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   if (env_.open_graphics && env_.store.get_objtype() == "graphics") {
     read_chart();
     object_ = env_.open_graphics(win);
+    // The chart window's own handler forgets it at its close; then obj_flag
+    // goes back as from the Text window.
+    if (gui::Window* chart = object_window())
+      chart->setHandler([this, own = chart->handler()](gui::Window& w, const gui::Event& e) {
+        const bool taken = own && own(w, e);
+        if (e.kind == gui::EventKind::Destroy && w.id() == object_) close_object();
+        return taken;
+      });
     return;
   }
   // Every other object type shows its object's text.
