@@ -207,6 +207,10 @@ class Program {
   // The dictionary of start-up; a damaged pair is moved aside (after
   // asking) and the starter dictionary copied in its place.
   void open_start_dic();
+  // A start dictionary whose word file has no names list (one made before
+  // the list) takes the names of the shipped word file, and keeps them when
+  // it is written back at the end; it says so in the message window.
+  void take_starter_names();
   // Moves the database file `file`, with its "-wal" and "-shm" files, to a
   // free name beside it ("<file>.damaged", "<file>.damaged2", ...): the
   // name, or nullopt after saying why it could not.

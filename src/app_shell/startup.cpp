@@ -83,6 +83,7 @@ void Program::open_start_dic() {
   };
   try {
     dictionary.begin_dic(state.start_folder());
+    take_starter_names();
     return;
   } catch (const extdb::InUseError& ex) {
     return refused(ex);
@@ -113,6 +114,21 @@ void Program::open_start_dic() {
     dictionary.begin_dic(state.start_folder());
   } catch (const std::exception& ex) {
     refused(ex);
+  }
+}
+
+void Program::take_starter_names() {
+  // Without the list "Bob runs." reads as an order.
+  if (!dictionary.is_open() || dictionary.has_names_list()) return;
+  const auto starter = state.shipped_file(lexicon::kWordsFile);
+  if (!starter) return;
+  try {
+    const std::size_t n = dictionary.take_names(*starter);
+    if (n > 0)
+      write_line(" The dictionary " + state.program_file(lexicon::kWordsFile).string() + " had no names list: it has the " +
+                 std::to_string(n) + " names of the starter dictionary now.");
+  } catch (const std::exception& ex) {
+    report_error(std::string("The names of the starter dictionary could not be taken: ") + ex.what());
   }
 }
 

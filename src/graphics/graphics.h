@@ -57,8 +57,8 @@ class Graphics {
   // calc_graph_rect; it becomes the only obj_flag window, its rectangle is
   // remembered as "graphics" (commrect while the parent is maximised) and
   // the value chart of the chart points is drawn in it. The command window
-  // then has the focus. The window has no close box: the record's windows
-  // close it. A size change remembers its rectangle anew.
+  // then has the focus. Its close box closes it alone, as the record's
+  // windows and destroy_obj do. A size change remembers its rectangle anew.
   gui::Window& win_graph_Create(gui::MainWindow& parent);
   // calc_graph_rect: the frame of a new graphics window in the parent's MDI
   // area: the remembered one when Remember windows is on (the commrect of

@@ -64,7 +64,6 @@ gui::Window& Graphics::win_graph_Create(gui::MainWindow& parent) {
   gui::ChildSpec layout;
   layout.title = "Graphics";
   layout.rect = rect;
-  layout.closable = false;
   gui::Window& w = parent.createChild(layout, [this](gui::Window& win, const gui::Event& e) {
     return window_handler(win, e);
   });
@@ -83,6 +82,9 @@ bool Graphics::window_handler(gui::Window& win, const gui::Event& e) {
   switch (e.kind) {
     case gui::EventKind::Create:
       return true;
+    // Its close box closes it alone (the Close is declined); the Destroy
+    // forgets it, and the next window the chart or a record asks for is a
+    // new one.
     case gui::EventKind::Destroy: {
       const gui::WindowId id = win.id();
       canvases_.remove(id);

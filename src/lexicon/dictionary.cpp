@@ -6,6 +6,9 @@
 #include <array>
 #include <stdexcept>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "platform_layer/core/text_file.h"
 #include "program_state/tree_registry.h"
 
@@ -554,6 +557,46 @@ bool Dictionary::add_name(const std::string& lower_word, bool flush) {
   index_.forget(DicIndex::names, lower_word);
   if (flush) reg_.flush(kWordsSelector);
   return true;
+}
+
+std::size_t Dictionary::take_names(const std::filesystem::path& word_file) {
+  if (!open_) throw std::logic_error("no dictionary is open");
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string copy = (fs::temp_directory_path(ec) / "velmor-names-XXXXXX").string();
+  const int fd = ::mkstemp(copy.data());
+  if (fd < 0) throw core::FileError("Cannot make a copy of \"" + word_file.string() + "\" to read");
+  ::close(fd);
+  // The copy goes with its side files, whatever happens.
+  const auto discard = [&] {
+    reg_.close(kLoadWords);
+    try {
+      reg_.delete_file(copy);
+    } catch (const std::exception&) {
+      fs::remove(copy, ec);
+    }
+  };
+  std::vector<std::string> names;
+  try {
+    fs::copy_file(word_file, copy, fs::copy_options::overwrite_existing);
+    extdb::Database& source = reg_.open(kLoadWords, Place::in_file, copy);
+    source.chain_terms(kNamesChain, [&](extdb::Ref, const facts::Term& t) {
+      if (t.is_compound("n", 1) && t.args()[0].is(facts::TermKind::Str)) names.push_back(t.args()[0].text());
+      return false;
+    });
+  } catch (const fs::filesystem_error& ex) {
+    discard();
+    throw core::FileError("Cannot copy \"" + word_file.string() + "\": " + ex.code().message());
+  } catch (...) {
+    discard();
+    throw;
+  }
+  discard();
+  std::size_t added = 0;
+  for (const std::string& name : names)
+    if (!name.empty() && name.size() <= kMaxKeyBytes && add_name(name, false)) ++added;
+  if (added > 0) reg_.flush(kWordsSelector);
+  return added;
 }
 
 std::vector<std::string> round_trip_problems(Dictionary& dic) {

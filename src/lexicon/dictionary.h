@@ -193,6 +193,20 @@ class Dictionary : private IrregularForms {
   // `flush` is false (the dictionary builder's many names).
   bool add_name(const std::string& lower_word, bool flush = true);
 
+  // Whether the open word file has its names list; false for one made
+  // before the list. REQUIRES: is_open().
+  bool has_names_list() const { return names_.id != 0; }
+
+  // Puts every name of the names list of the word file `word_file` into the
+  // open dictionary's list (making it, as add_name does), keeping every
+  // word and name already there; returns how many were new. The file is
+  // read from a private copy and never opened itself (it may be shipped
+  // read-only, and opening a database rewrites its header). Names that
+  // add_name would refuse are passed over. Throws core::FileError when the
+  // file cannot be copied, extdb errors when the copy does not open as a
+  // database. REQUIRES: is_open(). The change is flushed.
+  std::size_t take_names(const std::filesystem::path& word_file);
+
   // ---- Storing ----
 
   // Stores `word` with `part` and its irregular records (form number and

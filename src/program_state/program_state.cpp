@@ -28,6 +28,12 @@ bool ProgramState::provide_starter_file(std::string_view name) const {
   return state::provide_starter_file(program_file("").parent_path(), data_dir_, name);
 }
 
+std::optional<fs::path> ProgramState::shipped_file(std::string_view name) const {
+  std::error_code ec;
+  if (!data_dir_ || !fs::is_regular_file(*data_dir_ / fs::path(name), ec)) return std::nullopt;
+  return *data_dir_ / fs::path(name);
+}
+
 void ProgramState::show_help(std::string_view section) {
   constexpr std::string_view kHelpPage = "help/index.html";
   provide_starter_file(kHelpPage);

@@ -61,6 +61,9 @@ class ProgramState {
   // Copies `name` from the shipped data into the program folder when it is
   // missing there; true when the file exists afterwards.
   bool provide_starter_file(std::string_view name) const;
+  // The shipped copy of the starter file `name`; nothing when the shipped
+  // data does not hold it.
+  std::optional<std::filesystem::path> shipped_file(std::string_view name) const;
 
   // The program's help page, "help/index.html" of the program folder (copied
   // from the shipped data when it is missing), in the main window's help

@@ -179,8 +179,13 @@ void RecordDialogs::open_description(gui::MainWindow& win, const gui::Rect& area
   layout.title = "Description";
   layout.content = gui::ChildContent::Editor;
   layout.rect = area;
-  layout.closable = false;
   gui::Window& ed = win.createChild(layout, [this](gui::Window& w, const gui::Event& e) {
+    // However it goes (its close box, its dialog's close), the facts it
+    // took go back as on the dialog's own close.
+    if (e.kind == gui::EventKind::Destroy) {
+      if (w.id() == description_) close_description();
+      return true;
+    }
     if (e.kind != gui::EventKind::Key || (e.shift & gui::kControl) == 0) return false;
     if (e.key != Qt::Key_F7 && e.key != Qt::Key_F8) return false;
     const std::string text = w.editor()->text();
@@ -214,6 +219,14 @@ void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   if (env_.open_graphics && env_.store.get_objtype() == "graphics") {
     read_chart();
     object_ = env_.open_graphics(win);
+    // The chart window's own handler forgets it at its close; then obj_flag
+    // goes back as from the Text window.
+    if (gui::Window* chart = object_window())
+      chart->setHandler([this, own = chart->handler()](gui::Window& w, const gui::Event& e) {
+        const bool taken = own && own(w, e);
+        if (e.kind == gui::EventKind::Destroy && w.id() == object_) close_object();
+        return taken;
+      });
     return;
   }
   // Every other object type shows its object's text.
@@ -221,8 +234,11 @@ void RecordDialogs::open_object(gui::MainWindow& win, const gui::Rect& area) {
   layout.title = "Text";
   layout.content = gui::ChildContent::Editor;
   layout.rect = area;
-  layout.closable = false;
-  gui::Window& w = win.createChild(layout, [](gui::Window&, const gui::Event&) { return false; });
+  gui::Window& w = win.createChild(layout, [this](gui::Window& ob, const gui::Event& e) {
+    // Closed by its close box or its dialog, it gives obj_flag back alike.
+    if (e.kind == gui::EventKind::Destroy && ob.id() == object_) close_object();
+    return false;
+  });
   object_ = w.id();
   env_.main.replace(st::obj_flag{object_});
   read_chart();

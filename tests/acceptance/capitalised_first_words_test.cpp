@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogue_loop/dialogue.h"
+#include "lexicon/dictionary.h"
+#include "platform_layer/extdb/extdb.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor::testing {
@@ -96,6 +98,40 @@ TEST(CapitalisedFirstWords, EveryOrderOfTheCommandTable) {
   s.dialogs.answerAsk(0);
   s.run("Erase knowledge.");
   EXPECT_EQ(s.run_messages(), "\nKnowledge base was erased.");
+}
+
+// A work folder whose word file was made before the names list: the program
+// gives it the starter dictionary's names once, keeping the user's words, so
+// that a name that is also a verb makes a statement there too.
+TEST(CapitalisedFirstWords, AWordFileFromBeforeTheNamesListGetsTheStartersNames) {
+  DialogueSession s;
+  lexicon::Dictionary* dic = &s.program().dictionary;
+  dic->add_word("glorp", lexicon::Part::verb(), {});
+  s.quit();  // the user's word goes to the folder's fdic.dic
+  {
+    extdb::Registry registry;
+    extdb::Database& words = registry.open("old", extdb::Place::in_file, s.folder.path() / lexicon::kWordsFile);
+    ASSERT_TRUE(words.delete_tree("names"));
+    ASSERT_TRUE(words.delete_chain("names"));
+    registry.close("old");
+  }
+  s.start();
+  s.menu(10098);  // File > Dialogue
+  dic = &s.program().dictionary;
+  EXPECT_TRUE(dic->has_names_list());
+  EXPECT_NE(s.messages().find("had no names list"), std::string::npos) << s.messages();
+  EXPECT_TRUE(dic->is_name("bob"));
+  EXPECT_EQ(dic->readings("glorp").front(), (lexicon::Reading{"glorp", lexicon::Part::verb(), 1}));
+  run_all(s, {{"Bob runs. Does Bob run?", "\nAccepted.\n Yes."}});
+
+  // Taken once: the names are in the user's file from now on.
+  s.quit();
+  s.start();
+  dic = &s.program().dictionary;
+  EXPECT_EQ(s.messages().find("had no names list"), std::string::npos) << s.messages();
+  EXPECT_TRUE(dic->is_name("bob"));
+  EXPECT_FALSE(dic->readings("glorp").empty());
+  EXPECT_EQ(dic->readings("glorp").front().base, "glorp");
 }
 
 }  // namespace

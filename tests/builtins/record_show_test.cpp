@@ -7,6 +7,7 @@
 
 #include "app_shell/command_ids.h"
 #include "builtin_fixture.h"
+#include "graphics/graphics.h"
 #include "record_calls_fixture.h"
 #include "program_state/folders.h"
 #include "record_db/record_db.h"
@@ -78,6 +79,42 @@ TEST_F(RecordCalls, ShowDataMakesTheRecordsWindowsAnewAndBinReadsTheChartShown) 
   ASSERT_NE(dialogs.object_window(), nullptr);
   ASSERT_NE(dialogs.object_window()->editor(), nullptr);
   EXPECT_EQ(dialogs.object_window()->editor()->text(), "5\n6\n");
+  session.quit();
+}
+
+// A graphics record's chart window has a close box: it closes the chart
+// alone and gives obj_flag back to the dialogue's object window, as the Text
+// window does; the Text button shows the chart again.
+TEST_F(RecordCalls, TheChartWindowsCloseBoxGivesTheObjectWindowBack) {
+  session.program().state.main_facts.replace(state::db_name{(session.folder / "lib.dba").string()});
+  add_records({{"graphics", "1", "10\n20\n14\n"}});
+  const auto obj_flag = [&] {
+    const auto f = session.program().state.main_facts.first<state::obj_flag>();
+    return f ? f->win : gui::WindowId{0};
+  };
+  const gui::WindowId dialogue_object = obj_flag();
+  session.menu(shell::kSearchEditRecord);
+  record_db::RecordDialogs& dialogs = session.program().record_dialogs;
+  ASSERT_NE(dialogs.template_dialog(), nullptr);
+  dialogs.template_dialog()->control(1)->click();
+  ASSERT_NE(dialogs.browse_dialog(), nullptr);
+  gui::Window* chart = dialogs.object_window();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->title(), "Graphics");
+  const Qt::WindowFlags flags = chart->frame()->windowFlags();
+  EXPECT_TRUE(!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint));
+  const gui::WindowId first = chart->id();
+
+  chart->frame()->close();  // as a click on the close box asks
+  session.gui().processEvents();
+  EXPECT_EQ(dialogs.object_window(), nullptr);
+  EXPECT_EQ(obj_flag(), dialogue_object);
+  EXPECT_EQ(session.program().graphics.canvases().find(first), nullptr);
+
+  dialogs.browse_dialog()->control(record_db::kTextButton)->click();
+  ASSERT_NE(dialogs.object_window(), nullptr);
+  EXPECT_EQ(dialogs.object_window()->title(), "Graphics");
+  EXPECT_EQ(obj_flag(), dialogs.object_window()->id());
   session.quit();
 }
 

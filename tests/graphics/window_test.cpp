@@ -84,6 +84,30 @@ TEST_F(Window, TheWindowIsTheRecordedDrawingWindowAndShowsItsChartAndDrawing) {
   EXPECT_EQ(s.run_messages(), "\nNow I can't execute this action.\nSet cursor in front of the sentence.");
 }
 
+// The close box closes the window alone, as destroy_obj does: drawing then
+// fails, and the rolling chart's next value opens a new window.
+TEST_F(Window, ItsCloseBoxClosesItAndTheNextValueShowsItAgain) {
+  gui::Window& w = g().win_graph_Create(*s.program().main_window());
+  const gui::WindowId first = w.id();
+  const Qt::WindowFlags flags = w.frame()->windowFlags();
+  EXPECT_TRUE(!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint));
+  w.frame()->close();  // as a click on the close box asks
+  s.gui().processEvents();
+  EXPECT_EQ(s.gui().find(first), nullptr);
+  EXPECT_FALSE(main_facts().contains<state::obj_flag>());
+  EXPECT_EQ(g().canvases().find(first), nullptr);
+  s.run("#draw(\"set_string\", \"\", \"red\").");
+  EXPECT_EQ(s.run_messages(), "\nNow I can't execute this action.\nSet cursor in front of the sentence.");
+
+  s.run("#draw(\"clear\"). #draw(\"v\", 2.0, 3).");
+  gui::Window* again = object_window();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->id(), first);
+  EXPECT_EQ(again->title(), "Graphics");
+  EXPECT_TRUE(again->visible());
+  EXPECT_NE(image(*again), nullptr);
+}
+
 TEST_F(Window, ARememberedRectangleIsUsedOnlyWithRememberWindowsOn) {
   gui::MainWindow& main = *s.program().main_window();
   state::ScreenSettings& screen = s.program().state.screen_settings;

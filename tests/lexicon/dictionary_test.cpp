@@ -335,5 +335,50 @@ TEST(NamesList, AWordFileWithoutTheListOpensAndGetsIt) {
   dic.end_dic();
 }
 
+// The names of another word file taken into one without the list: the
+// user's words stay, a name there already is not taken twice, the other
+// file is read without being opened (its bytes stay as they were), and one
+// that cannot be read changes nothing.
+TEST(NamesList, NamesAreTakenFromAnotherWordFileIntoOneWithout) {
+  TempDir shipped, work;
+  const auto source = shipped.path() / "names.src";
+  {
+    std::ofstream(source) << *core::read_text_file(testing::fixture_source()) << "\nbob\tname\nzoe\tname\n";
+  }
+  build_fixture(shipped.path(), source);
+  build_fixture(work.path());
+  {
+    extdb::Registry registry;
+    extdb::Database& words = registry.open("old", Place::in_file, (work.path() / kWordsFile).string());
+    ASSERT_TRUE(words.delete_tree("names"));
+    registry.close("old");
+  }
+  const auto starter = shipped.path() / kWordsFile;
+  const auto bytes = [&] {
+    std::ifstream in(starter, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  extdb::Registry registry;
+  Dictionary dic{registry};
+  dic.begin_dic(work.path());
+  ASSERT_FALSE(dic.has_names_list());
+  EXPECT_THROW(dic.take_names(shipped.path() / "missing.dic"), core::FileError);
+  EXPECT_FALSE(dic.has_names_list());
+  dic.add_word("glorp", Part::verb(), {});
+  EXPECT_EQ(dic.take_names(starter), 2u);
+  EXPECT_TRUE(dic.has_names_list());
+  EXPECT_EQ(dic.take_names(starter), 0u);
+  EXPECT_EQ(bytes(), before);
+  dic.end_dic();
+  dic.begin_dic(work.path());
+  EXPECT_TRUE(dic.is_name("bob"));
+  EXPECT_TRUE(dic.is_name("zoe"));
+  EXPECT_FALSE(dic.is_name("walk"));
+  EXPECT_EQ(dic.readings("glorp"), (std::vector<Reading>{{"glorp", Part::verb(), 1}}));
+  EXPECT_EQ(dic.readings("walk").front().base, "walk");
+  dic.end_dic();
+}
+
 }  // namespace
 }  // namespace velmor::lexicon

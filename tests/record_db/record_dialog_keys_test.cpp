@@ -30,6 +30,18 @@ class RecordDialogKeys : public RecordDialogsTest {
     auto f = main.first<st::curr_field>();
     return f ? f->field : "(none)";
   }
+  // Windows of the dialogue that hold txt_flag and obj_flag before a record
+  // dialog opens: the answer and the object window.
+  std::pair<gui::WindowId, gui::WindowId> dialogue_windows() {
+    gui::ChildSpec spec;
+    spec.title = "Answers";
+    gui::Window& answers = win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+    spec.title = "Object";
+    gui::Window& object = win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+    main.replace(st::txt_flag{answers.id()});
+    main.replace(st::obj_flag{object.id()});
+    return {answers.id(), object.id()};
+  }
 };
 
 TEST_F(RecordDialogKeys, EscapeCancelsEachDialog) {
@@ -85,15 +97,7 @@ TEST_F(RecordDialogKeys, TheFocusChoosesTheDictionarysField) {
 }
 
 TEST_F(RecordDialogKeys, TheRecordsWindowsAreWhereTheDialoguesViewsLookAndGoBack) {
-  // Windows of the dialogue that held the facts before.
-  gui::ChildSpec spec;
-  spec.title = "Answers";
-  gui::Window& answers = win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
-  spec.title = "Object";
-  gui::Window& object = win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
-  main.replace(st::txt_flag{answers.id()});
-  main.replace(st::obj_flag{object.id()});
-
+  const auto [answers, object] = dialogue_windows();
   search("search", "book");
   ASSERT_NE(dialogs().browse_dialog(), nullptr);
   EXPECT_EQ(main.first<st::txt_flag>()->win, dialogs().description()->id());
@@ -107,10 +111,53 @@ TEST_F(RecordDialogKeys, TheRecordsWindowsAreWhereTheDialoguesViewsLookAndGoBack
   dialogs().browse_dialog()->control(2)->click();
   ASSERT_NE(dialogs().template_dialog(), nullptr);
   EXPECT_EQ(main.first<st::txt_flag>()->win, dialogs().description()->id());
-  EXPECT_EQ(main.first<st::obj_flag>()->win, object.id());
+  EXPECT_EQ(main.first<st::obj_flag>()->win, object);
   dialogs().template_dialog()->close();
-  EXPECT_EQ(main.first<st::txt_flag>()->win, answers.id());
-  EXPECT_EQ(main.first<st::obj_flag>()->win, object.id());
+  EXPECT_EQ(main.first<st::txt_flag>()->win, answers);
+  EXPECT_EQ(main.first<st::obj_flag>()->win, object);
+}
+
+// The Description and Text windows have close boxes; each closes its window
+// alone and gives the fact it took back as the dialog's own close does, and
+// the Text button brings both back.
+TEST_F(RecordDialogKeys, TheRecordsWindowsCloseBoxesGiveTheFactsBack) {
+  const auto [answers, object] = dialogue_windows();
+  search("search", "book");
+  ASSERT_NE(dialogs().browse_dialog(), nullptr);
+  const auto close_box = [](gui::Window* w) {
+    const Qt::WindowFlags flags = w->frame()->windowFlags();
+    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint);
+  };
+  ASSERT_NE(dialogs().description(), nullptr);
+  ASSERT_NE(dialogs().object_window(), nullptr);
+  EXPECT_TRUE(close_box(dialogs().description()));
+  EXPECT_TRUE(close_box(dialogs().object_window()));
+
+  // The close box as a user clicks it: a close request to the frame.
+  const gui::WindowId text_window = dialogs().object_window()->id();
+  dialogs().description()->frame()->close();
+  EXPECT_EQ(dialogs().description(), nullptr);
+  EXPECT_EQ(main.first<st::txt_flag>()->win, answers);
+  EXPECT_EQ(main.first<st::obj_flag>()->win, text_window);
+  // Without the Description the record keeps its fields: a step shows the
+  // next record in the dialog.
+  press(kDownButton);
+  EXPECT_EQ(shown_type(), "book");
+  EXPECT_FALSE(store().current.values.empty());
+  dialogs().object_window()->frame()->close();
+  EXPECT_EQ(dialogs().object_window(), nullptr);
+  EXPECT_EQ(main.first<st::obj_flag>()->win, object);
+
+  press(kTextButton);
+  ASSERT_NE(dialogs().description(), nullptr);
+  ASSERT_NE(dialogs().object_window(), nullptr);
+  EXPECT_EQ(shown_text(), "#title: Gamma\n");
+  EXPECT_EQ(main.first<st::txt_flag>()->win, dialogs().description()->id());
+  EXPECT_EQ(main.first<st::obj_flag>()->win, dialogs().object_window()->id());
+  press(2);
+  dialogs().template_dialog()->close();
+  EXPECT_EQ(main.first<st::txt_flag>()->win, answers);
+  EXPECT_EQ(main.first<st::obj_flag>()->win, object);
 }
 
 TEST_F(RecordDialogKeys, TheTemplatesCloseBoxGivesTheMainWindowItsSizeBack) {

@@ -333,6 +333,7 @@ void Window::endModal(int code) {
 }
 
 void Window::setHandler(Handler handler) { impl_->handler = std::move(handler); }
+const Handler& Window::handler() const { return impl_->handler; }
 QWidget* Window::frame() const { return impl_->frame; }
 QWidget* Window::client() const { return impl_->client; }
 TextEditor* Window::editor() { return impl_->editor.get(); }

@@ -205,6 +205,8 @@ class Window {
   void endModal(int code);
 
   void setHandler(Handler handler);
+  // The handler as it stands, for one that hands the window's events on.
+  const Handler& handler() const;
 
   // The Qt widgets, for the program's own drawing windows: the frame (the
   // QMainWindow, QMdiSubWindow or QDialog) and the client widget in which
