@@ -12,7 +12,6 @@ CommandExecution::Reply CommandExecution::user_action(const grammar::sent& s) {
   auto goal = conv::csent_list(s);
   if (!goal) return std::nullopt;
   kb::Engine& engine = env_.engine;
-  env_.kb.mark_ind_stack(2);
   bool proved = false;
   {
     const kb::HeapScope scope(engine.heap());
@@ -21,7 +20,6 @@ CommandExecution::Reply CommandExecution::user_action(const grammar::sent& s) {
     kb::Proof proof(engine, *goal);
     proved = proof.next();
   }
-  env_.kb.cut_ind_stack(2);
   if (!proved) return std::nullopt;
   return std::string();
 }

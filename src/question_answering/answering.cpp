@@ -139,10 +139,7 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
   const senttype* type = conv::get_senttype(question);
   const auto* q = type != nullptr ? type->get_if<senttype::q>() : nullptr;
   if (q != nullptr && q->kind == "g") {
-    engine_.knowledge_base().mark_ind_stack(2);
-    const bool proved = proc_unif(question, [](const sent&, binding_list) { return true; });
-    engine_.knowledge_base().cut_ind_stack(2);
-    return proved;
+    return proc_unif(question, [](const sent&, binding_list) { return true; });
   }
   // A question whose asked part stands only in negated parts (and is no
   // subject, which the stored facts give) has no answer to look for.

@@ -11,23 +11,6 @@
 
 namespace velmor::reaction {
 
-namespace {
-
-// Brackets a proof started from outside a dialogue step with the level-2
-// mark of the saved-cursor stack, cut on every exit.
-class IndexLevel2 {
- public:
-  explicit IndexLevel2(kb::KnowledgeBase& kb) : kb_(kb) { kb_.mark_ind_stack(2); }
-  ~IndexLevel2() { kb_.cut_ind_stack(2); }
-  IndexLevel2(const IndexLevel2&) = delete;
-  IndexLevel2& operator=(const IndexLevel2&) = delete;
-
- private:
-  kb::KnowledgeBase& kb_;
-};
-
-}  // namespace
-
 // ---- The verbs ------------------------------------------------------------------------
 
 std::string Reactor::comm_remember(const sterm& fact) {
@@ -176,7 +159,6 @@ bool Reactor::ehandler(std::string_view kind, const facts::Term& arg) {
   }
   const auto goal = conv::sent_list(sent::fun{"ehandler", {sterm::s{std::string(kind)}, value}});
   if (!goal) return false;
-  const IndexLevel2 level(env_.kb);
   const kb::HeapScope heap(heap_);
   // The first solution only; the proof ends (and commits) with its scope.
   kb::Proof proof(engine_, *goal);
