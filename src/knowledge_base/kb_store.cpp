@@ -184,6 +184,7 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
 
 void KnowledgeBase::load_memory() {
   store_.clear();
+  names_.clear();
   extdb::Database& d = db();
   std::vector<std::string> names;
   d.chain_names([&](const std::string& n) {
@@ -277,6 +278,7 @@ void KnowledgeBase::close_kb() {
   databases_.close(selector_);
   if (memory && databases_.memory_exists(file)) databases_.drop_memory(file);
   store_.clear();
+  names_.clear();
 }
 
 void KnowledgeBase::save_kb_as(const std::string& file) {
@@ -329,11 +331,11 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
       if (on_index_overflow) on_index_overflow();
       continue;
     }
-    d.key_insert(tree(t), word_key(w, n + 1), ref);
+    d.key_insert_new(tree(t), word_key(w, n + 1), ref);
     pending_numbers_[{t, field}] = n + 1;
     const Ref dn = d.chain_append(
         kDnChain, Term::compound("dn", facts::terms(Term::integer(n + 1), Term::integer(static_cast<int>(role)))));
-    d.key_insert(tree(refs), refs_key(w, ref), dn);
+    d.key_insert_new(tree(refs), refs_key(w, ref), dn);
     note([this, t, field, n, ref] {
       if (Record* r = store_.find(ref)) {
         store_.add_word_entry(t, field, n + 1, r);
@@ -381,8 +383,13 @@ void KnowledgeBase::remove_word_keys(const sent& x, Ref ref) {
 }
 
 std::optional<Ref> KnowledgeBase::name_record(std::string_view chain) {
+  if (const auto known = names_.find(chain); known != names_.end()) return known->second;
   extdb::Cursor c = db().new_cursor(tree(chainn));
-  return db().key_search(c, chain);
+  const std::optional<Ref> name = db().key_search(c, chain);
+  // Kept once the change that read it took, as the record may be one this
+  // very change made.
+  if (name) note([this, chain = std::string(chain), name] { names_.emplace(chain, *name); });
+  return name;
 }
 
 void KnowledgeBase::add_chain_key(Ref ref, std::string_view chain) {
@@ -391,8 +398,9 @@ void KnowledgeBase::add_chain_key(Ref ref, std::string_view chain) {
   if (!name) {
     name = d.chain_append(kChainsChain, Term::str(std::string(chain)));
     d.key_insert(tree(chainn), chain, *name);
+    note([this, chain = std::string(chain), name] { names_.emplace(chain, *name); });
   }
-  d.key_insert(tree(chains), extdb::ref_to_text(ref), *name);
+  d.key_insert_new(tree(chains), extdb::ref_to_text(ref), *name);
 }
 
 bool KnowledgeBase::remove_chain_key(Ref ref) {
@@ -426,6 +434,16 @@ bool KnowledgeBase::has_word_keys(const sent& x, Ref ref) {
 
 Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm& head,
                              const sterm& body) {
+  return insert_clause(index_mode, chain, nullptr, head, body);
+}
+
+Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sent& sentence, const sterm& head,
+                             const sterm& body) {
+  return insert_clause(index_mode, chain, &sentence, head, body);
+}
+
+Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const sent* sentence,
+                                 const sterm& head, const sterm& body) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
@@ -438,7 +456,10 @@ Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm
     compiled->ref = ref;
     note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.
-    if (auto x = conv::sent_list(head)) {
+    if (sentence) {
+      if (index_mode == 1) add_word_keys(*sentence, ref);
+      add_chain_key(ref, chain);
+    } else if (auto x = conv::sent_list(head)) {
       if (index_mode == 1) add_word_keys(*x, ref);
       add_chain_key(ref, chain);
     }
@@ -536,6 +557,7 @@ void KnowledgeBase::remove_chain_keys(int mode, std::string_view chain, bool& na
     named = false;
     return;
   }
+  if (const auto known = names_.find(chain); known != names_.end()) names_.erase(known);
   d.key_delete(tree(chainn), chain, *name);
   d.term_delete(*name);
 }
