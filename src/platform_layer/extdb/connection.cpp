@@ -787,6 +787,15 @@ void Connection::commit_group() {
 
 // -- Keys written later -----------------------------------------------------
 
+namespace {
+
+void by_depth(std::vector<Connection::LaterKey>& keys) {
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Connection::LaterKey& a, const Connection::LaterKey& b) { return a.depth < b.depth; });
+}
+
+}  // namespace
+
 void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::int64_t dup, std::int64_t ref) {
   later_keys_.push_back({tree, std::string(key), dup, ref, transaction_depth});
 }
@@ -818,6 +827,7 @@ void Connection::write_later_keys() {
     if (rc != SQLITE_DONE) {
       const std::string key = k.key;
       keep_written();
+      by_depth(later_keys_);
       if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw Error("a B+tree already holds the new key \"" + key + "\"");
       fail(rc, "writing the keys");
     }
@@ -825,21 +835,23 @@ void Connection::write_later_keys() {
   keep_written();
 }
 
+// The waiting keys are kept in the order of their depths, so that those of
+// the transaction ending now are the last ones.
 void Connection::keys_released(int depth) {
   if (depth == 1) {
     written_keys_.clear();
     return;
   }
-  for (LaterKey& k : later_keys_)
-    if (k.depth >= depth) k.depth = depth - 1;
+  for (auto k = later_keys_.rbegin(); k != later_keys_.rend() && k->depth >= depth; ++k) k->depth = depth - 1;
 }
 
 void Connection::keys_undone(int depth, std::size_t mark) {
-  std::erase_if(later_keys_, [&](const LaterKey& k) { return k.depth >= depth; });
+  while (!later_keys_.empty() && later_keys_.back().depth >= depth) later_keys_.pop_back();
   if (mark < written_keys_.size()) {
     for (std::size_t i = mark; i < written_keys_.size(); ++i)
       if (written_keys_[i].depth < depth) later_keys_.push_back(std::move(written_keys_[i]));
     written_keys_.resize(mark);
+    by_depth(later_keys_);
   }
   if (depth == 1) {
     later_keys_.clear();
