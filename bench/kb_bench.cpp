@@ -1,10 +1,17 @@
 // The knowledge base: storing statements with their keys (one transaction a
 // sentence, and batched) and the indexed candidates of a goal in a
 // 100,000-clause knowledge base, each beside the same rows written and read
-// with plain SQLite statements.
+// with plain SQLite statements; and opening a 100,000-clause file, which
+// compiles it into memory: the time it takes, and the memory of its
+// compiled clauses (the store's own count, and the resident memory it
+// added) beside the size of the file.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -272,6 +279,52 @@ void BM_candidates_plain(benchmark::State& st) {
   }
 }
 
+// The resident memory of the process now, in bytes.
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void open_big_file() {
+  const fs::path file = temp_file("open");
+  remove_db(file);
+  {
+    Kb made("openmade");
+    made.kb.db().atomically([&] {
+      for (int i = 0; i < kBig; ++i) made.kb.insert_kb(1, "general", *conv::sent_list(statement(i)), kTrue);
+    });
+    made.kb.close_kb();
+    fs::rename(made.file, file);
+  }
+  const double file_mb = static_cast<double>(fs::file_size(file)) / 1e6;
+  extdb::Registry dbs;
+  state::ScreenSettings settings;
+  grammar::Semantics semantics;
+  core::OutputRouter out;
+  std::optional<state::KbName> kb_name;
+  kb::KnowledgeBase kb{dbs, settings, semantics, out, kb_name};
+  // The memory the building freed goes back first, so that what the
+  // opening adds shows.
+  ::malloc_trim(0);
+  const std::size_t before = resident_bytes();
+  const std::size_t heap_before = ::mallinfo2().uordblks;
+  const auto t = std::chrono::steady_clock::now();
+  kb.open_kb(file.string(), extdb::Place::in_file);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  const double compiled_mb = static_cast<double>(kb.clauses().bytes()) / 1e6;
+  const double resident_mb = static_cast<double>(resident_bytes() - before) / 1e6;
+  const double heap_mb = static_cast<double>(::mallinfo2().uordblks - heap_before) / 1e6;
+  std::printf("Opening a file of %d clauses (%.1f MB): %.2f s (target under 1 s); compiled clauses %.1f MB"
+              " (%.2f times the file, target under 2); heap in use added %.1f MB (%.2f times the file), resident memory"
+              " added %.1f MB (%.2f times the file, the page cache with it)\n",
+              static_cast<int>(kb.clauses().record_count()), file_mb, s, compiled_mb, compiled_mb / file_mb,
+              heap_mb, heap_mb / file_mb, resident_mb, resident_mb / file_mb);
+  kb.close_kb();
+  remove_db(file);
+}
+
 }  // namespace
 
 BENCHMARK(BM_store_each_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -286,4 +339,5 @@ int main(int argc, char** argv) {
   RatioReporter reporter("ours", "plain", "Knowledge base beside plain SQLite (ours, plain, ratio; target within 2):");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  open_big_file();
 }

@@ -5,13 +5,17 @@
 //    word), and beside SWI-Prolog asserting the same 10,000 facts (when
 //    swipl is on the machine; its own clock around the asserts), with the
 //    rate that would be within 5 times SWI-Prolog's time;
+//  - 1,000, 10,000 and 100,000 statements, each typed into a fresh program
+//    and stored by one GO, as time per statement and beside the 1,000
+//    (flat when a statement costs the same however many came before);
 //  - a cycle of 10,000 passes in the command text, beside the same cycle
 //    compiled into a chain and run there (passes a second; the peak memory
 //    and the size of the main thread's stack after 1,000 passes and after
 //    10,000 in the text and in the chain: flat when nothing grows with the
 //    passes, and the stack shows that the runs recurse no deeper).
-// Timings are printed, never judged. In a build with AddressSanitizer run
-// it with ASAN_OPTIONS=quarantine_size_mb=0.
+// Timings are printed, never judged. With the argument "statements" only
+// the 10,000 statements are measured, with "intake" only the three sizes. In a build with AddressSanitizer run it
+// with ASAN_OPTIONS=quarantine_size_mb=0.
 #include <QApplication>
 
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <string>
 
 #include "headless_program.h"
+#include "knowledge_base/kb_store.h"
 
 namespace {
 
@@ -77,34 +82,60 @@ double swipl_asserts(const std::filesystem::path& folder, int n) {
   return s;
 }
 
+// The cycle in the command text and compiled into a chain.
+void cycles() {
+  bench::HeadlessProgram h("reaction-bench-cycle");
+  constexpr int n = 10000;
+  const double text_1000 = h.go(cycle(1000));
+  const long kib_1000 = bench::peak_kib();
+  const long stack_1000 = stack_kib();
+  const double text_s = h.go(cycle(n));
+  const long kib_text = bench::peak_kib();
+  const long stack_text = stack_kib();
+  h.go("block: \"compile to\" \"cycle\". " + cycle(n) + "end block: \"compile\".");
+  const double chain_s = h.go("run: \"cycle\".");
+  const long kib_chain = bench::peak_kib();
+  const long stack_chain = stack_kib();
+  std::printf("a cycle in the command text: %.0f passes/s (1,000 passes: %.0f passes/s); compiled into a chain:"
+              " %.0f passes/s (chain/text time %.2f)\n",
+              n / text_s, 1000 / text_1000, n / chain_s, chain_s / text_s);
+  std::printf("peak memory: %ld KiB after 1,000 passes, %ld KiB after 10,000 in the text (ratio %.3f), %ld KiB"
+              " after 10,000 in the chain (ratio %.3f)\n",
+              kib_1000, kib_text, static_cast<double>(kib_text) / kib_1000, kib_chain,
+              static_cast<double>(kib_chain) / kib_1000);
+  std::printf("main thread's stack: %ld KiB after 1,000 passes, %ld KiB after 10,000 in the text, %ld KiB after"
+              " 10,000 in the chain\n",
+              stack_1000, stack_text, stack_chain);
+}
+
+// Statement intake at three sizes, each typed into a fresh program and
+// stored by one GO.
+void intake_sizes() {
+  const int sizes[] = {1000, 10000, 100000};
+  double per[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    bench::HeadlessProgram h("reaction-bench-intake");
+    const double s = h.go(repeated(sizes[i], kStatements, 5));
+    int stored = 0;
+    h.program().kb.clause("general", [&](const kb::Clause&) { return ++stored, false; });
+    if (stored != sizes[i]) std::printf("only %d of %d statements stored\n", stored, sizes[i]);
+    per[i] = s / sizes[i];
+  }
+  std::printf("statement intake through GO: %.1f us a statement in 1,000, %.1f us in 10,000 (ratio %.2f),"
+               " %.1f us in 100,000 (ratio %.2f)\n",
+              per[0] * 1e6, per[1] * 1e6, per[1] / per[0], per[2] * 1e6, per[2] / per[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  {
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty()) cycles();
+  if (only.empty() || only == "statements") {
     bench::HeadlessProgram h("reaction-bench");
     constexpr int n = 10000;
-    const double text_1000 = h.go(cycle(1000));
-    const long kib_1000 = bench::peak_kib();
-    const long stack_1000 = stack_kib();
-    const double text_s = h.go(cycle(n));
-    const long kib_text = bench::peak_kib();
-    const long stack_text = stack_kib();
-    h.go("block: \"compile to\" \"cycle\". " + cycle(n) + "end block: \"compile\".");
-    const double chain_s = h.go("run: \"cycle\".");
-    const long kib_chain = bench::peak_kib();
-    const long stack_chain = stack_kib();
-    std::printf("a cycle in the command text: %.0f passes/s (1,000 passes: %.0f passes/s); compiled into a chain:"
-                " %.0f passes/s (chain/text time %.2f)\n",
-                n / text_s, 1000 / text_1000, n / chain_s, chain_s / text_s);
-    std::printf("peak memory: %ld KiB after 1,000 passes, %ld KiB after 10,000 in the text (ratio %.3f), %ld KiB"
-                " after 10,000 in the chain (ratio %.3f)\n",
-                kib_1000, kib_text, static_cast<double>(kib_text) / kib_1000, kib_chain,
-                static_cast<double>(kib_chain) / kib_1000);
-    std::printf("main thread's stack: %ld KiB after 1,000 passes, %ld KiB after 10,000 in the text, %ld KiB after"
-                " 10,000 in the chain\n",
-                stack_1000, stack_text, stack_chain);
     const double stored_s = h.go(repeated(n, kStatements, 5));
     int read = 0;
     const double parsed_s = h.parse_only(kStatements, 5, n, read);
@@ -123,5 +154,6 @@ int main(int argc, char** argv) {
       std::printf("SWI-Prolog (swipl) could not be run: no peer figure\n");
     }
   }
+  if (only.empty() || only == "intake") intake_sizes();
   return 0;
 }

@@ -6,9 +6,11 @@
 #include <charconv>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "grammar/semantic_tests.h"
 #include "platform_layer/core/runtime_error.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/facts/term_text.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/stored_term.h"
@@ -184,24 +186,75 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
 
 void KnowledgeBase::load_memory() {
   store_.clear();
+  names_.clear();
   extdb::Database& d = db();
   std::vector<std::string> names;
   d.chain_names([&](const std::string& n) {
     if (n.empty() || n.front() != kInternal) names.push_back(n);
     return false;
   });
-  for (const std::string& n : names) {
-    d.chain_terms(n, [&](Ref ref, const Term& t) {
-      RecordPtr r;
-      try {
-        r = store_.compile(t);
-      } catch (const core::LimitError&) {
-        r = std::make_shared<Record>(store_.symbols());
-      }
-      r->ref = ref;
-      store_.add(std::move(r), n);
+  // The terms are read in order, decoded side by side on a few threads
+  // (which takes most of the time of a large file), and compiled and added
+  // in order.
+  struct Loaded {
+    std::size_t chain;
+    Ref ref;
+    std::string bytes;
+    std::optional<sterm> head, body;
+    std::optional<sent> step;
+    std::exception_ptr failed;
+  };
+  std::vector<Loaded> terms;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    d.chain_encoded(names[i], [&](Ref ref, std::string_view bytes) {
+      terms.push_back(Loaded{i, ref, std::string(bytes), {}, {}, {}, {}});
       return false;
     });
+  }
+  const auto decode = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      Loaded& l = terms[k];
+      try {
+        const Term t = extdb::decode_term(l.bytes);
+        if (t.is_compound("c", 2)) {
+          l.head = conv::from_stored_form(t.args()[0]);
+          l.body = conv::from_stored_form(t.args()[1]);
+        } else if (t.is_compound("s", 1)) {
+          l.step = grammar::from_facts<sent>(t.args()[0]);
+        }
+      } catch (...) {
+        l.failed = std::current_exception();
+      }
+      l.bytes = std::string();
+    }
+  };
+  constexpr std::size_t kPerThread = 4096;
+  const std::size_t threads =
+      std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()), terms.size() / kPerThread + 1});
+  {
+    std::vector<std::jthread> helpers;
+    const std::size_t share = terms.size() / threads + 1;
+    for (std::size_t j = 1; j < threads; ++j)
+      helpers.emplace_back(decode, std::min(terms.size(), j * share), std::min(terms.size(), (j + 1) * share));
+    decode(0, std::min(terms.size(), share));
+  }
+  for (Loaded& l : terms) {
+    RecordPtr r;
+    try {
+      if (l.failed) std::rethrow_exception(l.failed);
+      if (l.head && l.body) {
+        r = store_.compile_clause(*l.head, *l.body);
+      } else if (l.step) {
+        r = store_.compile_step(*l.step);
+      } else {
+        r = std::make_shared<Record>(store_.symbols());
+      }
+    } catch (const core::LimitError&) {
+      r = std::make_shared<Record>(store_.symbols());
+    }
+    r->ref = l.ref;
+    store_.add(std::move(r), names[l.chain]);
+    l = Loaded{};
   }
   // The word keys, in key order, and the words of each term's refs keys.
   for (Tree t : {preds, subjs, objs}) {
@@ -277,6 +330,7 @@ void KnowledgeBase::close_kb() {
   databases_.close(selector_);
   if (memory && databases_.memory_exists(file)) databases_.drop_memory(file);
   store_.clear();
+  names_.clear();
 }
 
 void KnowledgeBase::save_kb_as(const std::string& file) {
@@ -329,11 +383,11 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
       if (on_index_overflow) on_index_overflow();
       continue;
     }
-    d.key_insert(tree(t), word_key(w, n + 1), ref);
+    d.key_insert_new(tree(t), word_key(w, n + 1), ref);
     pending_numbers_[{t, field}] = n + 1;
     const Ref dn = d.chain_append(
         kDnChain, Term::compound("dn", facts::terms(Term::integer(n + 1), Term::integer(static_cast<int>(role)))));
-    d.key_insert(tree(refs), refs_key(w, ref), dn);
+    d.key_insert_new(tree(refs), refs_key(w, ref), dn);
     note([this, t, field, n, ref] {
       if (Record* r = store_.find(ref)) {
         store_.add_word_entry(t, field, n + 1, r);
@@ -381,8 +435,13 @@ void KnowledgeBase::remove_word_keys(const sent& x, Ref ref) {
 }
 
 std::optional<Ref> KnowledgeBase::name_record(std::string_view chain) {
+  if (const auto known = names_.find(chain); known != names_.end()) return known->second;
   extdb::Cursor c = db().new_cursor(tree(chainn));
-  return db().key_search(c, chain);
+  const std::optional<Ref> name = db().key_search(c, chain);
+  // Kept once the change that read it took, as the record may be one this
+  // very change made.
+  if (name) note([this, chain = std::string(chain), name] { names_.emplace(chain, *name); });
+  return name;
 }
 
 void KnowledgeBase::add_chain_key(Ref ref, std::string_view chain) {
@@ -391,8 +450,9 @@ void KnowledgeBase::add_chain_key(Ref ref, std::string_view chain) {
   if (!name) {
     name = d.chain_append(kChainsChain, Term::str(std::string(chain)));
     d.key_insert(tree(chainn), chain, *name);
+    note([this, chain = std::string(chain), name] { names_.emplace(chain, *name); });
   }
-  d.key_insert(tree(chains), extdb::ref_to_text(ref), *name);
+  d.key_insert_new(tree(chains), extdb::ref_to_text(ref), *name);
 }
 
 bool KnowledgeBase::remove_chain_key(Ref ref) {
@@ -426,6 +486,16 @@ bool KnowledgeBase::has_word_keys(const sent& x, Ref ref) {
 
 Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm& head,
                              const sterm& body) {
+  return insert_clause(index_mode, chain, nullptr, head, body);
+}
+
+Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sent& sentence, const sterm& head,
+                             const sterm& body) {
+  return insert_clause(index_mode, chain, &sentence, head, body);
+}
+
+Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const sent* sentence,
+                                 const sterm& head, const sterm& body) {
   ++generation_;
   check_chain_name(chain);
   extdb::Database& d = db();
@@ -438,7 +508,10 @@ Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm
     compiled->ref = ref;
     note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.
-    if (auto x = conv::sent_list(head)) {
+    if (sentence) {
+      if (index_mode == 1) add_word_keys(*sentence, ref);
+      add_chain_key(ref, chain);
+    } else if (auto x = conv::sent_list(head)) {
       if (index_mode == 1) add_word_keys(*x, ref);
       add_chain_key(ref, chain);
     }
@@ -536,6 +609,7 @@ void KnowledgeBase::remove_chain_keys(int mode, std::string_view chain, bool& na
     named = false;
     return;
   }
+  if (const auto known = names_.find(chain); known != names_.end()) names_.erase(known);
   d.key_delete(tree(chainn), chain, *name);
   d.term_delete(*name);
 }

@@ -166,6 +166,10 @@ class KnowledgeBase {
   // 1, the word keys of the sentence Head holds. A head that is no sentence
   // gets no key. One transaction. Returns the new reference.
   Ref insert_kb(int index_mode, std::string_view chain, const sterm& head, const sterm& body);
+  // The same for a head made from `sentence` (head is conv::sent_list of
+  // it), whose keys are then taken from the sentence itself.
+  Ref insert_kb(int index_mode, std::string_view chain, const sent& sentence, const sterm& head,
+                const sterm& body);
   // Appends the chain step s(Sentence), with its chain key and, in index
   // mode 1, its word keys.
   Ref insert_kb1(int index_mode, std::string_view chain, const sent& sentence);
@@ -344,6 +348,8 @@ class KnowledgeBase {
   // Reads the open file into memory.
   void load_memory();
   bool has_word_keys(const sent& x, Ref ref);
+  Ref insert_clause(int index_mode, std::string_view chain, const sent* sentence, const sterm& head,
+                    const sterm& body);
   void add_chain_key(Ref ref, std::string_view chain);
   bool remove_chain_key(Ref ref);
   std::optional<Ref> name_record(std::string_view chain);
@@ -387,6 +393,8 @@ class KnowledgeBase {
   std::vector<std::function<void()>> pending_;
   int changing_ = 0;
   std::map<std::pair<int, std::string>, std::uint32_t> pending_numbers_;
+  // The name records of the chains, as the file holds them.
+  std::map<std::string, Ref, std::less<>> names_;
   std::set<std::uint32_t> pending_gone_;
 };
 

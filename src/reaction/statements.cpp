@@ -190,9 +190,10 @@ bool Reactor::ins_statem(const sent& s) {
     write_line(kSemanticsAccepted);
     return true;
   }
-  auto term = conv::sent_list(with_mood_n(*x));
+  const sent fact = with_mood_n(*x);
+  auto term = conv::sent_list(fact);
   if (!term) return false;
-  env_.kb.insert_kb(1, env_.kb.get_work_chain(env_.kb.get_kb_sect()), *term, sterm::a{"true"});
+  env_.kb.insert_kb(1, env_.kb.get_work_chain(env_.kb.get_kb_sect()), fact, *term, sterm::a{"true"});
   write_line(kAccepted);
   return true;
 }

@@ -49,6 +49,48 @@ TEST_F(KbFile, StoredClausesComeBackAfterReopeningInTheFileAndInMemory) {
   EXPECT_EQ(n, 2);
 }
 
+// Enough clauses that opening decodes them on several threads: each comes
+// back in its place in its chain, with its own head and its keys.
+TEST_F(KbFile, AReopenedLargeFileHoldsEveryClauseInOrder) {
+  const S f = dir.file("inf.kbo");
+  constexpr int kClauses = 9000;
+  const auto subject = [](int i) { return "n" + std::to_string(i); };
+  std::vector<grammar::sterm> heads;
+  for (int i = 0; i < kClauses; ++i) heads.push_back(head_of(statement({w(subject(i))}, w("see", "sees"), {w("dog")})));
+  {
+    extdb::Registry r;
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb(r, settings, semantics, out, kb_name);
+    kb.open_kb(f, Place::in_file);
+    kb.db().atomically([&] {
+      for (int i = 0; i < kClauses; ++i) kb.insert_kb(1, i % 3 ? "general" : "other", heads[i], kTrue);
+    });
+    kb.close_kb();
+  }
+  extdb::Registry r;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
+  kb.open_kb(f, Place::in_file);
+  for (const char* chain : {"general", "other"}) {
+    int i = std::string(chain) == "general" ? 1 : 0;
+    kb.clause(chain, [&](const Clause& c) {
+      EXPECT_EQ(c.head, heads[i]) << chain << " " << i;
+      i += i % 3 == 2 ? 2 : std::string(chain) == "general" ? 1 : 3;
+      return false;
+    });
+    EXPECT_GE(i, kClauses) << chain;
+  }
+  settings.add(state::indexing_flag{});
+  for (int i : {0, 4500, kClauses - 1}) {
+    int found = 0;
+    kb.ind_clause(sentence(statement({w(subject(i))}, w("see", "sees"), {w("dog")})), [&](const Clause& c) {
+      EXPECT_EQ(c.head, heads[i]);
+      return ++found, false;
+    });
+    EXPECT_EQ(found, 1) << i;
+  }
+}
+
 TEST_F(KbFile, LoadKeepsTheOldKnowledgeBaseWhenTheNewFileFails) {
   extdb::Registry r;
   std::optional<state::KbName> kb_name;

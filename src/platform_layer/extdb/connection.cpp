@@ -181,7 +181,36 @@ std::string in_quotes(const fs::path& p) {
 
 // -- Stmt -------------------------------------------------------------------
 
-Stmt::Stmt(Connection& conn, Sql which) : conn_(conn), s_(conn.statement(which)) {}
+namespace {
+
+// The statements that read or change the keys, which must see the keys
+// waiting to be written.
+bool touches_keys(Sql which) {
+  switch (which) {
+    case Sql::tree_keys_remove:
+    case Sql::tree_count:
+    case Sql::key_add:
+    case Sql::key_remove:
+    case Sql::key_seek:
+    case Sql::key_seek_key:
+    case Sql::key_after:
+    case Sql::key_before:
+    case Sql::key_after_unique:
+    case Sql::key_before_unique:
+    case Sql::key_first:
+    case Sql::key_last:
+    case Sql::key_walk:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Stmt::Stmt(Connection& conn, Sql which) : conn_(conn), s_(conn.statement(which)) {
+  if (conn.keys_waiting() && touches_keys(which)) conn.write_later_keys();
+}
 
 // Every user binds every parameter, so a reset is all the next one needs.
 Stmt::~Stmt() { sqlite3_reset(s_); }
@@ -292,6 +321,7 @@ void Connection::fail(int rc, std::string_view doing) {
 }
 
 sqlite3_stmt* Connection::take_own(Sql which) {
+  if (keys_waiting() && touches_keys(which)) write_later_keys();
   std::vector<sqlite3_stmt*>& free = own_free_[static_cast<std::size_t>(which)];
   if (free.empty()) {
     sqlite3_stmt* s = nullptr;
@@ -341,6 +371,11 @@ void Connection::set_file_pragmas() {
   // A change inside a group of commits is a savepoint, whose undo pages
   // would otherwise spill to a temporary file once past 64 KiB.
   exec("PRAGMA temp_store=MEMORY");
+  // A page cache that holds the trees of a large knowledge base: with the
+  // default 2 MiB, a group of changes spills its pages to the log before
+  // its commit and reads them back, and every change of a tree of 100,000
+  // keys reads its pages from the file again.
+  exec("PRAGMA cache_size=-65536");
 }
 
 void Connection::create_schema() {
@@ -643,7 +678,8 @@ std::uint32_t Connection::page_size() {
 
 // -- Transaction ------------------------------------------------------------
 
-Transaction::Transaction(Connection& conn) : conn_(conn), next_ref_at_start_(conn.next_ref()) {
+Transaction::Transaction(Connection& conn)
+    : conn_(conn), next_ref_at_start_(conn.next_ref()), keys_mark_(conn.keys_written_mark()) {
   // Prepared now: the destructor must not throw.
   conn_.statement(Sql::rollback);
   conn_.statement(Sql::rollback_to);
@@ -666,6 +702,7 @@ Transaction::~Transaction() {
     run_quietly(Sql::rollback_to);
     run_quietly(Sql::release);
   }
+  conn_.keys_undone(conn_.transaction_depth, keys_mark_);
   --conn_.transaction_depth;
   conn_.reload_caches();
   // References taken inside were handed out (the work may have passed one
@@ -685,8 +722,10 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+  if (conn_.transaction_depth == 1) conn_.write_later_keys();
   Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
   open_ = false;
+  conn_.keys_released(conn_.transaction_depth);
   --conn_.transaction_depth;
   if (conn_.group_commit_due && conn_.transaction_depth == 1) conn_.commit_group();
 }
@@ -711,9 +750,21 @@ void Connection::commit_group() {
     return;
   }
   group_commit_due = false;
-  sqlite3_stmt* s = statement(Sql::commit);
-  const int rc = sqlite3_step(s);
-  sqlite3_reset(s);
+  int rc = SQLITE_DONE;
+  std::string refused;
+  try {
+    write_later_keys();
+  } catch (const Error& e) {
+    rc = SQLITE_CONSTRAINT;
+    refused = e.what();
+  }
+  if (rc == SQLITE_DONE) {
+    sqlite3_stmt* s = statement(Sql::commit);
+    rc = sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  later_keys_.clear();
+  written_keys_.clear();
   if (rc == SQLITE_DONE) {
     group_open = false;
     transaction_depth = 0;
@@ -730,7 +781,82 @@ void Connection::commit_group() {
   transaction_depth = 0;
   reload_caches();
   save_next_ref_quietly();
+  if (!refused.empty()) throw Error(refused);
   fail(rc, "committing the changes");
+}
+
+// -- Keys written later -----------------------------------------------------
+
+namespace {
+
+void by_depth(std::vector<Connection::LaterKey>& keys) {
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Connection::LaterKey& a, const Connection::LaterKey& b) { return a.depth < b.depth; });
+}
+
+}  // namespace
+
+void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::int64_t dup, std::int64_t ref) {
+  later_keys_.push_back({tree, std::string(key), dup, ref, transaction_depth});
+}
+
+void Connection::write_later_keys() {
+  if (later_keys_.empty()) return;
+  // In key order, so that the pages of each tree are visited once.
+  std::stable_sort(later_keys_.begin(), later_keys_.end(), [](const LaterKey& a, const LaterKey& b) {
+    if (a.tree != b.tree) return a.tree < b.tree;
+    if (const int c = a.key.compare(b.key); c != 0) return c < 0;
+    return a.dup < b.dup;
+  });
+  sqlite3_stmt* s = statement(Sql::key_add);
+  std::size_t done = 0;
+  const auto keep_written = [&] {
+    // Keys of a transaction around the one open now can be undone with it.
+    for (std::size_t i = 0; i < done; ++i)
+      if (later_keys_[i].depth < transaction_depth) written_keys_.push_back(std::move(later_keys_[i]));
+    later_keys_.erase(later_keys_.begin(), later_keys_.begin() + static_cast<std::ptrdiff_t>(done));
+  };
+  for (; done < later_keys_.size(); ++done) {
+    const LaterKey& k = later_keys_[done];
+    sqlite3_bind_int64(s, 1, k.tree);
+    sqlite3_bind_blob(s, 2, k.key.empty() ? "" : k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 3, k.dup);
+    sqlite3_bind_int64(s, 4, k.ref);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+      const std::string key = k.key;
+      keep_written();
+      by_depth(later_keys_);
+      if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw Error("a B+tree already holds the new key \"" + key + "\"");
+      fail(rc, "writing the keys");
+    }
+  }
+  keep_written();
+}
+
+// The waiting keys are kept in the order of their depths, so that those of
+// the transaction ending now are the last ones.
+void Connection::keys_released(int depth) {
+  if (depth == 1) {
+    written_keys_.clear();
+    return;
+  }
+  for (auto k = later_keys_.rbegin(); k != later_keys_.rend() && k->depth >= depth; ++k) k->depth = depth - 1;
+}
+
+void Connection::keys_undone(int depth, std::size_t mark) {
+  while (!later_keys_.empty() && later_keys_.back().depth >= depth) later_keys_.pop_back();
+  if (mark < written_keys_.size()) {
+    for (std::size_t i = mark; i < written_keys_.size(); ++i)
+      if (written_keys_[i].depth < depth) later_keys_.push_back(std::move(written_keys_[i]));
+    written_keys_.resize(mark);
+    by_depth(later_keys_);
+  }
+  if (depth == 1) {
+    later_keys_.clear();
+    written_keys_.clear();
+  }
 }
 
 }  // namespace velmor::extdb

@@ -205,6 +205,32 @@ class Connection {
   bool group_commit_due = false;
   // Opens the group when grouping is on and no transaction is open.
   void join_group();
+
+  // Keys written later (Database::key_insert_new): inside a transaction a
+  // new key waits here, with the depth of the transaction that made it,
+  // and is written with the others, in key order, before the keys are next
+  // read and before the outermost transaction commits. A transaction that
+  // fails drops the keys it made; keys of the transactions around it that
+  // were written while it ran are waiting again once it has been undone.
+  struct LaterKey {
+    std::int64_t tree;
+    std::string key;
+    std::int64_t dup;
+    std::int64_t ref;
+    int depth;
+  };
+  void insert_key_later(std::int64_t tree, std::string_view key, std::int64_t dup, std::int64_t ref);
+  // Writes the waiting keys. Raises Error when the tree refuses one (a key
+  // it holds already); the keys not written go on waiting.
+  void write_later_keys();
+  bool keys_waiting() const { return !later_keys_.empty(); }
+  // Where the keys written during a transaction begin (Transaction).
+  std::size_t keys_written_mark() const { return written_keys_.size(); }
+  // The ends of the transaction at `depth`: released, its waiting keys are
+  // its parent's; undone, they go, and the keys of the transactions around
+  // it written since `mark` wait again.
+  void keys_released(int depth);
+  void keys_undone(int depth, std::size_t mark);
   // Commits the open group; when a change is still running, marks the
   // commit due instead. Raises Error when the commit fails: the group's
   // changes are then rolled back.
@@ -233,6 +259,9 @@ class Connection {
   std::array<std::vector<sqlite3_stmt*>, static_cast<std::size_t>(Sql::count_)> own_free_;
   std::uint64_t next_ref_ = 1;
   std::uint32_t page_size_ = 0;
+  std::vector<LaterKey> later_keys_;
+  // Keys written inside a savepoint that a transaction around it made.
+  std::vector<LaterKey> written_keys_;
 };
 
 // A transaction around one public change: committed by commit(), rolled
@@ -250,6 +279,7 @@ class Transaction {
   Connection& conn_;
   bool open_ = true;
   std::uint64_t next_ref_at_start_;
+  std::size_t keys_mark_ = 0;
 };
 
 }  // namespace velmor::extdb

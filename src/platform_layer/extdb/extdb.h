@@ -349,6 +349,14 @@ class Database {
   // moved.
   void key_insert(TreeHandle tree, std::string_view key, Ref ref);
 
+  // As key_insert, for a key the caller knows the tree does not hold:
+  // inside a transaction (atomically, or a group) it is written with the
+  // other new keys, before the tree is next read and before the outermost
+  // transaction commits, which keeps many keys of one change or one group
+  // from costing a write each. The key is then refused only there: that
+  // read, or the commit, raises Error, and the commit undoes its changes.
+  void key_insert_new(TreeHandle tree, std::string_view key, Ref ref);
+
   // Deletes exactly the pair (key, ref). Raises Error when the tree does not
   // hold it. Afterwards the tree's own cursor stands before the first entry.
   void key_delete(TreeHandle tree, std::string_view key, Ref ref);

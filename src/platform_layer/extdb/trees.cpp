@@ -227,6 +227,15 @@ void Database::key_insert(TreeHandle tree, std::string_view key, Ref ref) {
   CA::before(t.own);
 }
 
+void Database::key_insert_new(TreeHandle tree, std::string_view key, Ref ref) {
+  Connection& c = *conn_;
+  if (c.transaction_depth == 0) return key_insert(tree, key, ref);
+  OpenTree& t = open_tree_of(tree);
+  c.insert_key_later(t.info.id, cut(key, t.info.key_length), dup_of(t.info, ref), ref_value(ref));
+  ++c.keys_version;
+  CA::before(t.own);
+}
+
 void Database::key_delete(TreeHandle tree, std::string_view key, Ref ref) {
   OpenTree& t = open_tree_of(tree);
   Connection& c = *conn_;
@@ -356,6 +365,7 @@ const KeyRef* KeyWalk::next() { return s_->next(); }
 
 const KeyRef* KeyWalk::State::next() {
   if (ended) return nullptr;
+  if (conn.keys_waiting()) conn.write_later_keys();
   // After a change the walk seeks again to the entries of the key it
   // yielded last and passes over those up to that entry in (key, reference)
   // order: in a tree without duplicates the key may now be held with

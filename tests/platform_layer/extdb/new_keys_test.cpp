@@ -1,0 +1,157 @@
+// New keys written with the others (key_insert_new): every read sees them
+// at once, a failed change takes its own away and no other, a refused key
+// fails the commit, and a killed process keeps exactly the committed ones.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform_layer/extdb/extdb.h"
+#include "temp_dir.h"
+
+namespace velmor::extdb {
+namespace {
+
+using testing::TempDir;
+
+namespace fs = std::filesystem;
+
+// The keys of tree "t", in cursor order.
+std::vector<std::string> keys(Database& d) {
+  std::vector<std::string> out;
+  KeyWalk w = d.key_walk(d.open_tree("t"), "");
+  for (const KeyRef* at = w.next(); at; at = w.next()) out.push_back(at->key);
+  return out;
+}
+
+// The keys a process killed now would leave in `file`.
+std::vector<std::string> after_a_kill(const TempDir& dir, const std::string& file) {
+  const std::string copy = dir.file("killed.db");
+  for (const char* side : {"", "-wal"}) {
+    std::error_code ec;
+    fs::remove(copy + side, ec);
+    if (fs::exists(file + side)) fs::copy_file(file + side, copy + side);
+  }
+  Registry r;
+  return keys(r.open("copy", Place::in_file, copy));
+}
+
+void failed_change(Database& d, const std::function<void()>& work) {
+  try {
+    d.atomically([&] {
+      work();
+      throw Error("refused");
+    });
+  } catch (const Error&) {
+  }
+}
+
+using V = std::vector<std::string>;
+
+TEST(NewKeys, ReadsSeeThemAndAFailedChangeTakesOnlyItsOwnAway) {
+  struct Case {
+    const char* name;
+    std::function<void(Database&, TreeHandle)> work;  // after "a" was committed
+    V seen;                                          // read through the database
+    V kept;                                          // after a kill
+  };
+  const Case cases[] = {
+      {"a search and a cursor see a waiting key",
+       [](Database& d, TreeHandle t) {
+         d.atomically([&] {
+           d.key_insert_new(t, "c", Ref(3));
+           d.key_insert_new(t, "b", Ref(2));
+           EXPECT_EQ(d.key_search(t, "b"), Ref(2));
+           EXPECT_TRUE(d.key_last(t));
+           EXPECT_EQ(d.key_current(t)->key, "c");
+           EXPECT_EQ(d.tree_stats(t).keys, 3u);
+         });
+       },
+       {"a", "b", "c"}, {"a"}},
+      {"a failed change after a good one",
+       [](Database& d, TreeHandle t) {
+         d.atomically([&] { d.key_insert_new(t, "b", Ref(2)); });
+         failed_change(d, [&] { d.key_insert_new(t, "c", Ref(3)); });
+       },
+       {"a", "b"}, {"a"}},
+      {"a failed change that read the tree, so wrote the keys of the one before",
+       [](Database& d, TreeHandle t) {
+         d.atomically([&] { d.key_insert_new(t, "b", Ref(2)); });
+         failed_change(d, [&] {
+           d.key_insert_new(t, "c", Ref(3));
+           EXPECT_EQ(d.key_search(t, "c"), Ref(3));
+         });
+         d.atomically([&] { d.key_insert_new(t, "d", Ref(4)); });
+       },
+       {"a", "b", "d"}, {"a"}},
+      {"a failed change inside a change that goes on",
+       [](Database& d, TreeHandle t) {
+         d.atomically([&] {
+           d.key_insert_new(t, "b", Ref(2));
+           failed_change(d, [&] {
+             d.key_insert_new(t, "c", Ref(3));
+             d.key_delete(t, "a", Ref(1));
+           });
+           d.key_insert_new(t, "d", Ref(4));
+         });
+       },
+       {"a", "b", "d"}, {"a"}},
+      {"a delete of a waiting key", [](Database& d, TreeHandle t) {
+         d.atomically([&] {
+           d.key_insert_new(t, "b", Ref(2));
+           d.key_delete(t, "b", Ref(2));
+         });
+       },
+       {"a"}, {"a"}},
+      {"the commit writes them", [](Database& d, TreeHandle t) {
+         d.atomically([&] { d.key_insert_new(t, "c", Ref(3)); });
+         d.atomically([&] { d.key_insert_new(t, "b", Ref(2)); });
+         d.commit_group();
+       },
+       {"a", "b", "c"}, {"a", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.file("k.db");
+    Registry r;
+    Database& d = r.create("kb", Place::in_file, file);
+    const TreeHandle t = d.create_tree("t", 10, 4, false);
+    d.set_grouping(true);
+    d.atomically([&] { d.key_insert_new(t, "a", Ref(1)); });
+    d.commit_group();
+    c.work(d, t);
+    EXPECT_EQ(after_a_kill(dir, file), c.kept);
+    EXPECT_EQ(keys(d), c.seen);
+  }
+}
+
+TEST(NewKeys, AKeyTheTreeHoldsIsRefused) {
+  TempDir dir;
+  Registry r;
+  Database& d = r.create("kb", Place::in_file, dir.file("k.db"));
+  const TreeHandle t = d.create_tree("t", 10, 4, false);
+  d.key_insert(t, "a", Ref(1));
+  // Outside a transaction at once, as key_insert.
+  EXPECT_THROW(d.key_insert_new(t, "a", Ref(2)), Error);
+  // Inside one by the next read, which fails its change.
+  EXPECT_THROW(d.atomically([&] {
+                 d.key_insert_new(t, "b", Ref(3));
+                 d.key_insert_new(t, "a", Ref(2));
+                 d.key_search(t, "b");
+               }),
+               Error);
+  EXPECT_EQ(keys(d), V({"a"}));
+  // In a group by its commit, which undoes the group's changes.
+  d.set_grouping(true);
+  d.chain_append("general", facts::Term::integer(1));
+  d.atomically([&] { d.key_insert_new(t, "a", Ref(2)); });
+  EXPECT_THROW(d.commit_group(), Error);
+  EXPECT_FALSE(d.chain_first("general"));
+  EXPECT_EQ(keys(d), V({"a"}));
+}
+
+}  // namespace
+}  // namespace velmor::extdb
