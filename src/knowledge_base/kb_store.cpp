@@ -6,11 +6,9 @@
 #include <charconv>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include "grammar/semantic_tests.h"
 #include "platform_layer/core/runtime_error.h"
-#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/facts/term_text.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/stored_term.h"
@@ -193,68 +191,18 @@ void KnowledgeBase::load_memory() {
     if (n.empty() || n.front() != kInternal) names.push_back(n);
     return false;
   });
-  // The terms are read in order, decoded side by side on a few threads
-  // (which takes most of the time of a large file), and compiled and added
-  // in order.
-  struct Loaded {
-    std::size_t chain;
-    Ref ref;
-    std::string bytes;
-    std::optional<sterm> head, body;
-    std::optional<sent> step;
-    std::exception_ptr failed;
-  };
-  std::vector<Loaded> terms;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    d.chain_encoded(names[i], [&](Ref ref, std::string_view bytes) {
-      terms.push_back(Loaded{i, ref, std::string(bytes), {}, {}, {}, {}});
-      return false;
-    });
-  }
-  const auto decode = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      Loaded& l = terms[k];
+  for (const std::string& n : names) {
+    d.chain_terms(n, [&](Ref ref, const Term& t) {
+      RecordPtr r;
       try {
-        const Term t = extdb::decode_term(l.bytes);
-        if (t.is_compound("c", 2)) {
-          l.head = conv::from_stored_form(t.args()[0]);
-          l.body = conv::from_stored_form(t.args()[1]);
-        } else if (t.is_compound("s", 1)) {
-          l.step = grammar::from_facts<sent>(t.args()[0]);
-        }
-      } catch (...) {
-        l.failed = std::current_exception();
-      }
-      l.bytes = std::string();
-    }
-  };
-  constexpr std::size_t kPerThread = 4096;
-  const std::size_t threads =
-      std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()), terms.size() / kPerThread + 1});
-  {
-    std::vector<std::jthread> helpers;
-    const std::size_t share = terms.size() / threads + 1;
-    for (std::size_t j = 1; j < threads; ++j)
-      helpers.emplace_back(decode, std::min(terms.size(), j * share), std::min(terms.size(), (j + 1) * share));
-    decode(0, std::min(terms.size(), share));
-  }
-  for (Loaded& l : terms) {
-    RecordPtr r;
-    try {
-      if (l.failed) std::rethrow_exception(l.failed);
-      if (l.head && l.body) {
-        r = store_.compile_clause(*l.head, *l.body);
-      } else if (l.step) {
-        r = store_.compile_step(*l.step);
-      } else {
+        r = store_.compile(t);
+      } catch (const core::LimitError&) {
         r = std::make_shared<Record>(store_.symbols());
       }
-    } catch (const core::LimitError&) {
-      r = std::make_shared<Record>(store_.symbols());
-    }
-    r->ref = l.ref;
-    store_.add(std::move(r), names[l.chain]);
-    l = Loaded{};
+      r->ref = ref;
+      store_.add(std::move(r), n);
+      return false;
+    });
   }
   // The word keys, in key order, and the words of each term's refs keys.
   for (Tree t : {preds, subjs, objs}) {

@@ -218,11 +218,6 @@ class KnowledgeBase {
   bool rules(std::string_view chain, FunctionRef<bool(const RecordPtr&)> k);
   ClauseStore& clauses() { return store_; }
 
-  // The brackets of callers that stop a search early. Every search owns its
-  // cursor and is ended by its owner, so there is nothing to cut.
-  void mark_ind_stack(int /*level*/) {}
-  void cut_ind_stack(int /*level*/) {}
-  void cut_ind_stack2(int /*level*/) {}
 
   // The nesting level of searches (ind_stack_level), which the rule trial
   // raises and lowers and a conjunction saves and restores. With none
