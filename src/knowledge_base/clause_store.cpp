@@ -123,13 +123,15 @@ RecordPtr ClauseStore::compile_clause(const sterm& head, const sterm& body) {
   r->fact = is_true(body);
   r->action = !r->fact && is_action_rule(body);
   clause_keys(*this, *r);
+  r->pattern.shrink();
+  r->keys.shrink_to_fit();
   return r;
 }
 
-RecordPtr ClauseStore::compile_step(const grammar::sent& step) {
+RecordPtr ClauseStore::compile_step(grammar::sent step) {
   auto r = std::make_shared<Record>(symbols_);
   r->kind = Record::Kind::step;
-  r->step = std::make_shared<const grammar::sent>(step);
+  r->step = std::make_shared<const grammar::sent>(std::move(step));
   return r;
 }
 
@@ -139,12 +141,7 @@ RecordPtr ClauseStore::compile(const facts::Term& t) {
     auto body = conv::from_stored_form(t.args()[1]);
     if (head && body) return compile_clause(*head, *body);
   } else if (t.is_compound("s", 1)) {
-    if (auto x = grammar::from_facts<grammar::sent>(t.args()[0])) {
-      auto r = std::make_shared<Record>(symbols_);
-      r->kind = Record::Kind::step;
-      r->step = std::make_shared<const grammar::sent>(std::move(*x));
-      return r;
-    }
+    if (auto x = grammar::from_facts<grammar::sent>(t.args()[0])) return compile_step(std::move(*x));
   }
   return std::make_shared<Record>(symbols_);
 }

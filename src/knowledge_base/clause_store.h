@@ -277,7 +277,7 @@ class ClauseStore {
   // Raises core::LimitError for a term too deep to compile.
   RecordPtr compile(const facts::Term& t);
   RecordPtr compile_clause(const grammar::sterm& head, const grammar::sterm& body);
-  RecordPtr compile_step(const grammar::sent& step);
+  RecordPtr compile_step(grammar::sent step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
   // `chain`.
   void add(RecordPtr r, std::string_view chain);

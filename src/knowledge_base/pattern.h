@@ -111,6 +111,13 @@ class Pattern {
   // Compiles `t`; its root node. Raises core::LimitError for a term nested
   // deeper than facts::kMaxTermDepth.
   std::uint32_t add(const grammar::sterm& t);
+  // Gives back the room the nodes grew into and do not use, once the
+  // pattern is complete (a knowledge base keeps hundreds of thousands).
+  void shrink() {
+    nodes_.shrink_to_fit();
+    slots_.shrink_to_fit();
+    own_.shrink_to_fit();
+  }
 
   const PNode& node(std::uint32_t at) const { return nodes_[at]; }
   const PNode* nodes() const { return nodes_.data(); }

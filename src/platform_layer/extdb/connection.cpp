@@ -149,23 +149,32 @@ InUseError in_use(const fs::path& path) {
 }
 
 // The first row of a one-off statement (no caching: these run once per
-// open), or nothing when it gives none or fails.
+// open): nothing found when it gives none or fails, and then, for a
+// failure, SQLite's code and message.
 struct OneRow {
   bool found = false;
   std::string text;
   std::int64_t a = 0;
   std::int64_t b = 0;
+  int rc = SQLITE_OK;
+  std::string error;
 };
 
 OneRow one_row(sqlite3* db, const char* sql) {
   OneRow row;
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-    row.found = true;
-    if (const unsigned char* v = sqlite3_column_text(s, 0)) row.text = reinterpret_cast<const char*>(v);
-    row.a = sqlite3_column_int64(s, 0);
-    if (sqlite3_column_count(s) > 1) row.b = sqlite3_column_int64(s, 1);
+  row.rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  if (row.rc == SQLITE_OK) {
+    row.rc = sqlite3_step(s);
+    if (row.rc == SQLITE_ROW) {
+      row.found = true;
+      if (const unsigned char* v = sqlite3_column_text(s, 0)) row.text = reinterpret_cast<const char*>(v);
+      row.a = sqlite3_column_int64(s, 0);
+      if (sqlite3_column_count(s) > 1) row.b = sqlite3_column_int64(s, 1);
+    }
+    if (row.rc == SQLITE_ROW || row.rc == SQLITE_DONE) row.rc = SQLITE_OK;
   }
+  if (row.rc != SQLITE_OK) row.error = sqlite3_errmsg(db);
   sqlite3_finalize(s);
   return row;
 }
@@ -516,22 +525,9 @@ void Connection::judge_file(const fs::path& path) {
   sqlite3_db_config(judge.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(judge.db_, kBusyWaitMs);
   auto value = [&](const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(judge.db_, sql, -1, &s, nullptr);
-    std::string out;
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_step(s);
-      if (rc == SQLITE_ROW) {
-        if (const unsigned char* v = sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(v);
-        rc = SQLITE_OK;
-      } else if (rc == SQLITE_DONE) {
-        rc = SQLITE_OK;
-      }
-    }
-    const std::string msg = sqlite3_errmsg(judge.db_);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_OK) refuse(path, rc, msg);
-    return out;
+    OneRow row = one_row(judge.db_, sql);
+    if (row.rc != SQLITE_OK) refuse(path, row.rc, row.error);
+    return std::move(row.text);
   };
   if (value("PRAGMA page_count") == "0") {
     throw FileError(in_quotes(path) + " is not a database of this program (it is empty)");

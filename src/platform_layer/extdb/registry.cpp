@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform_layer/core/on_failure.h"
 #include "platform_layer/extdb/connection.h"
 #include "platform_layer/extdb/extdb.h"
 
@@ -136,20 +137,15 @@ void Registry::copy_to_file(const std::string& selector, const fs::path& path) {
   }
   const fs::path tmp = path.string() + ".new";
   remove_database_file(tmp);
-  try {
+  {
+    // The copy goes unless it is whole and the file it replaces is free.
+    const core::OnFailure drop([&] {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      remove_side_files(tmp);
+    });
     d.conn_->backup_to_new_file(tmp);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    remove_side_files(tmp);
-    throw;
-  }
-  try {
     Connection::refuse_if_held(path);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    throw;
   }
   // A log left beside the old file must not be replayed onto the new one.
   remove_side_files(path);
