@@ -18,6 +18,7 @@
 
 #include "dialogue_loop/dialogue.h"
 #include "headless_program.h"
+#include "swipl_figure.h"
 
 namespace {
 
@@ -34,21 +35,12 @@ long resident_kib() {
 // SWI-Prolog's seconds until its resource error for the same predicate,
 // by its own clock; negative when swipl cannot be run.
 double swipl_seconds() {
-  const std::string file = "/tmp/runaway-bench-" + std::to_string(::getpid()) + ".pl";
-  std::ofstream(file) << ":- dynamic likes/2.\n"
-                      << "knows(X, Y) :- knows(X, Z), likes(Z, Y).\n"
-                      << "main :- get_time(T0), catch(knows(ann, _), _, true), get_time(T1), T is T1 - T0,"
-                      << " format('~6f~n', [T]).\n";
-  const std::string cmd = "timeout 120 swipl -q -g main -t halt '" + file + "' 2>/dev/null </dev/null";
-  double t = -1;
-  if (std::FILE* p = popen(cmd.c_str(), "r")) {
-    if (std::fscanf(p, "%lf", &t) != 1) t = -1;
-    pclose(p);
-  }
-  std::remove(file.c_str());
-  return t;
+  return bench::swipl_figure(
+      ":- dynamic likes/2.\n"
+      "knows(X, Y) :- knows(X, Z), likes(Z, Y).\n"
+      "main :- get_time(T0), catch(knows(ann, _), _, true), get_time(T1), T is T1 - T0, format('~6f~n', [T]).\n",
+      120);
 }
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -5,7 +5,9 @@
 //     likes <Name>.", 100 answers each: a proper name narrows the
 //     candidates, so the time does not grow with the knowledge base;
 //   - "Who is an ancestor of <Name>?" through a recursive rule over 1,000
-//     statements "<Name> is a parent of <Name>." (a binary tree, 9 answers).
+//     statements "<Name> is a parent of <Name>." (a binary tree, 9 answers);
+//   - beside the first, GO on a question with no answer: what a question
+//     costs before it has anything to write.
 // The time is GO on the question to its last answer; the statements are
 // typed before, with GO too. Timings are printed, never judged.
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "dialogue_loop/dialogue.h"
 #include "headless_program.h"
 #include "platform_layer/gui/window.h"
+#include "swipl_figure.h"
 
 namespace {
 
@@ -48,21 +51,11 @@ std::string lower(std::string s) {
 // SWI-Prolog's mean seconds for every solution of `goal` over `facts`;
 // negative when swipl cannot be run.
 double swipl_seconds(const std::string& facts, const std::string& goal) {
-  const std::string file = "/tmp/typed-questions-" + std::to_string(::getpid()) + ".pl";
-  std::ofstream(file) << ":- style_check(-singleton).\n"
-                      << facts << "run(K) :- forall(between(1, K, _), forall(" << goal << ", true)).\n"
-                      << "main :- K = 1000, get_time(T0), run(K), get_time(T1), T is (T1 - T0) / K,"
-                      << " format('~9f~n', [T]).\n";
-  const std::string cmd = "swipl -q -g main -t halt '" + file + "' 2>/dev/null </dev/null";
-  double t = -1;
-  if (std::FILE* p = popen(cmd.c_str(), "r")) {
-    if (std::fscanf(p, "%lf", &t) != 1) t = -1;
-    pclose(p);
-  }
-  std::remove(file.c_str());
-  return t;
+  return bench::swipl_figure(":- style_check(-singleton).\n" + facts + "run(K) :- forall(between(1, K, _), forall(" +
+                             goal + ", true)).\n" +
+                             "main :- K = 1000, get_time(T0), run(K), get_time(T1), T is (T1 - T0) / K,"
+                             " format('~9f~n', [T]).\n");
 }
-
 // The answer window's lines.
 int answer_lines(bench::HeadlessProgram& h) {
   gui::Window* a = h.program().dialogue.answer_window();
