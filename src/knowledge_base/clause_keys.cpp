@@ -69,15 +69,7 @@ std::string written_name(const Names& names) {
   std::string out;
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     if (!out.empty()) out += ' ';
-    std::string name(*it);
-    if (!name.empty()) {
-      std::size_t len = 1;
-      const auto lead = static_cast<unsigned char>(name[0]);
-      if (lead >= 0xC0) len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      len = std::min(len, name.size());
-      name = core::to_upper(name.substr(0, len)) + name.substr(len);
-    }
-    out += name;
+    out += detail::capitalised(std::string(*it));
   }
   return out;
 }

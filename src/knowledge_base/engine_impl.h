@@ -2,11 +2,13 @@
 // the unifier, the evaluator and the solver.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "knowledge_base/engine.h"
 #include "platform_layer/core/runtime_error.h"
+#include "platform_layer/core/text_case.h"
 #include "platform_layer/facts/term.h"
 #include "lexicon/part.h"
 
@@ -26,6 +28,17 @@ namespace velmor::kb::detail {
 // and conversions count theirs in its NestingBudget).
 inline void check_depth(int depth) {
   if (depth > facts::kMaxTermDepth) term_too_deep();
+}
+
+// One name of a proper name as it is written: its first letter (a whole
+// UTF-8 character) in upper case.
+inline std::string capitalised(std::string name) {
+  if (name.empty()) return name;
+  std::size_t len = 1;
+  const auto lead = static_cast<unsigned char>(name[0]);
+  if (lead >= 0xC0) len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  len = std::min(len, name.size());
+  return core::to_upper(name.substr(0, len)) + name.substr(len);
 }
 
 // The text a bound text cell holds; 1040 when it is unbound.

@@ -608,17 +608,22 @@ bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)
   return false;
 }
 
-bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
+bool KnowledgeBase::whole_base(FunctionRef<bool(Record&)> k) {
   db();
   const Searching searching(searching_);
   let_events_through();
   store_.set_excluded(get_work_chain("future"));
   CandidateSearch s(store_, GoalKey{}, false);
-  while (const Record* r = s.next()) {
-    const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();
-    if (k(clause_of(*r))) return true;
-  }
+  while (const Record* r = s.next())
+    if (k(const_cast<Record&>(*r))) return true;
   return false;
+}
+
+bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
+  return whole_base([&](Record& r) {
+    const RecordPtr hold = r.shared_from_this();
+    return k(clause_of(r));
+  });
 }
 
 bool KnowledgeBase::clause(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
@@ -635,16 +640,7 @@ bool KnowledgeBase::chain_clauses(std::string_view chain, FunctionRef<bool(const
 }
 
 bool KnowledgeBase::rules(FunctionRef<bool(const RecordPtr&)> k) {
-  db();
-  const Searching searching(searching_);
-  let_events_through();
-  store_.set_excluded(get_work_chain("future"));
-  CandidateSearch s(store_, GoalKey{}, false);
-  while (const Record* r = s.next()) {
-    if (r->fact) continue;
-    if (k(const_cast<Record*>(r)->shared_from_this())) return true;
-  }
-  return false;
+  return whole_base([&](Record& r) { return !r.fact && k(r.shared_from_this()); });
 }
 
 bool KnowledgeBase::rules(std::string_view chain, FunctionRef<bool(const RecordPtr&)> k) {

@@ -351,6 +351,9 @@ class KnowledgeBase {
   void delete_term(Ref ref);
   void remove_chain_keys(int mode, std::string_view chain, bool& named);
   bool chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k);
+  // Each record of every chain but the future work chain, in retrieval
+  // order, until `k` gives true, the window's events let through first.
+  bool whole_base(FunctionRef<bool(Record&)> k);
   // start_search without the window events.
   void begin_search(CandidateSearch& s, const GoalKey& key);
   static void check_chain_name(std::string_view chain);

@@ -121,15 +121,7 @@ std::optional<std::string> str_un(PRef s) {
     std::string out;
     for (std::uint32_t k = s.count(); k-- > 0;) {
       if (!out.empty()) out += ' ';
-      std::string name = *s.child(k).node().v.s;
-      if (!name.empty()) {
-        std::size_t len = 1;
-        const auto lead = static_cast<unsigned char>(name[0]);
-        if (lead >= 0xC0) len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        len = std::min(len, name.size());
-        name = core::to_upper(name.substr(0, len)) + name.substr(len);
-      }
-      out += name;
+      out += detail::capitalised(*s.child(k).node().v.s);
     }
     return out;
   }

@@ -33,11 +33,11 @@ class RecordDialogKeys : public RecordDialogsTest {
   // Windows of the dialogue that hold txt_flag and obj_flag before a record
   // dialog opens: the answer and the object window.
   std::pair<gui::WindowId, gui::WindowId> dialogue_windows() {
-    gui::ChildSpec spec;
-    spec.title = "Answers";
-    gui::Window& answers = win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
-    spec.title = "Object";
-    gui::Window& object = win_->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+    gui::ChildSpec child;
+    child.title = "Answers";
+    gui::Window& answers = win_->createChild(child, [](gui::Window&, const gui::Event&) { return false; });
+    child.title = "Object";
+    gui::Window& object = win_->createChild(child, [](gui::Window&, const gui::Event&) { return false; });
     main.replace(st::txt_flag{answers.id()});
     main.replace(st::obj_flag{object.id()});
     return {answers.id(), object.id()};
