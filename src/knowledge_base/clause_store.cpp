@@ -123,6 +123,7 @@ RecordPtr ClauseStore::compile_clause(const sterm& head, const sterm& body) {
   r->fact = is_true(body);
   r->action = !r->fact && is_action_rule(body);
   clause_keys(*this, *r);
+  r->plain_out = head_out_is_stored_form(r->pattern, r->head);
   r->pattern.shrink();
   r->keys.shrink_to_fit();
   return r;

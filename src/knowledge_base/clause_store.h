@@ -123,6 +123,7 @@ struct Record : std::enable_shared_from_this<Record> {
   bool fact = false;    // a clause whose body is a("true")
   bool action = false;  // an action rule (engine.h)
   bool open = false;    // its head holds a variable or a labelled phrase
+  bool plain_out = false;  // its Out is its head as stored (head_out_is_stored_form)
   std::uint32_t head = 0, body = 0;  // the roots of the clause in `pattern`
   Pattern pattern;
   std::shared_ptr<const grammar::sent> step;

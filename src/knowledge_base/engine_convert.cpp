@@ -374,7 +374,61 @@ class ToEngine {
   binding_list env_;
 };
 
+// Whether `s` comes back from ToEngine and ToStored as Pattern::to_sterm
+// gives it: no variable (whose value or name depends on the bindings), no
+// labelled phrase (which looks its label up), nothing ToEngine has no form
+// for, and no deeper than the nesting check allows.
+bool same_when_stored(PRef s, int depth) {
+  if (depth > facts::kMaxTermDepth) return false;
+  const PNode& n = s.node();
+  const auto all = [&](int below) {
+    const std::uint32_t k = s.count();
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (!same_when_stored(s.child(j), below)) return false;
+    return true;
+  };
+  switch (n.kind) {
+    case PKind::c: return (n.sub & (kLabelled | kLabelled2)) == 0 && all(depth + 1);
+    case PKind::le:
+    case PKind::e:
+    case PKind::no: return same_when_stored(s.child(0), depth + 1);
+    case PKind::pred:
+    case PKind::fun:
+    case PKind::comm: return all(depth + 1);
+    case PKind::ll: return same_when_stored(s.child(0), depth + 1) && same_when_stored(s.child(1), depth + 1);
+    case PKind::ml:
+      return s.child(0).node().kind == PKind::ll && same_when_stored(s.child(0), depth + 1);
+    case PKind::w: {
+      // The engine form keeps a part's form numbers or its text, as its
+      // kind has, and nothing else.
+      const PRef part = s.child(2);
+      const auto kind = static_cast<PartKind>(part.node().sub);
+      if (!detail::part_form(kind)) return false;
+      const bool forms = kind == PartKind::v || kind == PartKind::n || kind == PartKind::adj || kind == PartKind::adv;
+      return forms || part.count() == 0;
+    }
+    case PKind::i:
+    case PKind::r:
+    case PKind::a:
+    case PKind::ch:
+    case PKind::s:
+    case PKind::p:
+    case PKind::n:
+    case PKind::n1:
+    case PKind::col: return true;
+    default: return false;  // v, l, sck, and the nodes inside w and p
+  }
+}
+
 }  // namespace
+
+bool head_out_is_stored_form(const Pattern& p, std::uint32_t head) {
+  const PRef h{&p, head, term{}};
+  const std::uint32_t k = h.count();
+  for (std::uint32_t j = 0; j < k; ++j)
+    if (!same_when_stored(h.child(j), 0)) return false;
+  return true;
+}
 
 std::optional<sterm> Engine::to_stored(term t, binding_list env) {
   detail::Attempt attempt(heap_);

@@ -169,4 +169,11 @@ struct PRef {
 // under a closed list), and recorded.
 std::optional<term> var_cell(Heap& h, PRef v, binding_list env);
 
+// Whether the Out of a clause with head `head` (its arguments taken up as
+// engine terms and written back, under any bindings) is always the head as
+// `p` holds it, so that it can be read from the pattern when it is asked
+// for: a head without variables or labelled phrases, whose every node has
+// an engine form that gives it back unchanged.
+bool head_out_is_stored_form(const Pattern& p, std::uint32_t head);
+
 }  // namespace velmor::kb

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <variant>
 
 #include "knowledge_base/clause_store.h"
 #include "knowledge_base/engine.h"
@@ -44,7 +45,9 @@ enum class ChoiceKind : std::uint8_t {
 
 struct Frame {
   FrameKind kind = FrameKind::done;
-  std::uint8_t flag = 0;  // trace_commit: 1 for a logical expression
+  // trace_commit: 1 for a logical expression; rule_exit: 1 when the
+  // clause's Out is its head as stored (Record::plain_out)
+  std::uint8_t flag = 0;
   // goal: the goal's node; rule_exit: the clause's head. In one use of its
   // pattern, whose slot cells are `slots`.
   const Pattern* pattern = nullptr;
@@ -66,6 +69,14 @@ struct SearchReturn {
   Engine* engine = nullptr;
   void operator()(CandidateSearch* s) const { engine->give_back(std::unique_ptr<CandidateSearch>(s)); }
 };
+
+// The Out of a goal proved by a clause whose Out is its head as stored:
+// read from the clause's pattern only when the Out is asked for.
+struct StoredHead {
+  const Pattern* pattern;
+  std::uint32_t head;
+};
+using SolvedOut = std::variant<sterm, StoredHead>;
 
 struct Choice {
   ChoiceKind kind;
@@ -104,7 +115,7 @@ struct Proof::Machine {
   // The clauses whose patterns frames point into, and the Out values of
   // solved goals; both are cut back with the frames on backtracking.
   std::vector<RecordPtr> keep;
-  std::vector<sterm> outs;
+  std::vector<SolvedOut> outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
   // The key of the goal being tried, kept for the next goal's.
@@ -133,14 +144,18 @@ struct Proof::Machine {
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
-  void set_out(term out, sterm value) {
+  void set_out(term out, SolvedOut value) {
     if (out.at == 0) return;
     outs.push_back(std::move(value));
     h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
   }
   sterm read_out(term t) {
     const term d = h.deref(t);
-    if (h.kind(d) == CellKind::integer) return outs[static_cast<std::size_t>(h.int_of(d))];
+    if (h.kind(d) == CellKind::integer) {
+      const SolvedOut& o = outs[static_cast<std::size_t>(h.int_of(d))];
+      if (const auto* stored = std::get_if<StoredHead>(&o)) return stored->pattern->to_sterm(stored->head);
+      return std::get<sterm>(o);
+    }
     if (h.is_form(d, Form::c)) {
       sterml args;
       for (term a : h.elements(h.field(d, 1)).items) args.push_back(read_out(a));
@@ -256,7 +271,9 @@ struct Proof::Machine {
       case FrameKind::goal: return goal(f);
       case FrameKind::route: return trace_call(f.name, f.args, f.out, f.next, f.depth);
       case FrameKind::rule_exit: {
-        if (f.out.at != 0) {
+        if (f.out.at != 0 && f.flag) {
+          set_out(f.out, StoredHead{f.pattern, f.node});
+        } else if (f.out.at != 0) {
           const PRef head{f.pattern, f.node, f.cells};
           auto inst = e.to_engine_args(head, f.env);
           auto stored = inst ? e.to_stored(*inst, f.env, true) : std::nullopt;
@@ -652,6 +669,7 @@ struct Proof::Machine {
     rf.env = env;
     rf.out = tf.out;
     rf.aux = cl.ref.value();
+    rf.flag = cl.plain_out ? 1 : 0;
     rf.next = tf.next;
     const auto exit = push_frame(rf);
     if (cl.fact) {
@@ -768,6 +786,9 @@ bool Proof::next() {
       m.started = true;
       ok = m.run();
     } else {
+      // Break pressed while the caller was busy with a solution ends the
+      // proof before it looks for another.
+      m.e.check_break();
       ok = m.backtrack() && m.run();
     }
     if (!ok) m.finished = true;

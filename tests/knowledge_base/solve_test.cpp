@@ -86,6 +86,35 @@ TEST_F(SolveTest, OutIsTheGoalAsProvedWithPlaceholdersForBuiltins) {
   EXPECT_EQ(outs(pred("free", var("Q"))), Texts{"c(\"pred\",[pred(\"free\",[v(\"@Z\")])])"});
 }
 
+TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
+  // A fact of each kind of stored node. Most give their Out from the clause
+  // itself; a variable or a labelled phrase is converted under the proof's
+  // bindings; a part without an engine form (pt) is never proved. Each Out
+  // must be the fact's arguments taken up as engine terms and written back.
+  const Texts args = {"w(\"runs\",\"run\",v([2]),3)", "w(\"the\",\"the\",art(\"the\"),0)",
+                      "w(\"he\",\"he\",pro(\"he\"),0)", "w(\"in\",\"in\",pre,0)",
+                      "w(\"and\",\"and\",c,0)", "w(\"zorble\",\"zorble\",unknown,0)",
+                      "w(\"up\",\"up\",pt,0)", "ml(1,ll(\"and\",a(\"x\"),a(\"y\")))",
+                      "no(\"not\",c(\"np\",[a(\"x\")]))", "p([\"a\",\"b\"])", "r(2.5)", "col(3)",
+                      "e(i(1))", "le(i(1))", "fun(\"f\",[i(1)])", "comm(\"c\",[])", "s(\"text\")",
+                      "n", "n1", "ch('q')", "c(\"fnp1\",[s(\"@A\"),a(\"n\"),a(\"x\"),a(\"n\")])",
+                      "c(\"x\",[" + var("V") + "])"};
+  Texts expected;
+  for (const S& a : args) {
+    clause(pred("p", a));
+    const auto m = heap.mark();
+    const binding_list env = heap.fresh();
+    const sterm head = generic(pred("p", a));
+    const auto& call = head.get_if<sterm::c>()->args;
+    auto engine_form = engine.to_engine(call, env);
+    auto back = engine_form ? engine.to_stored(*engine_form, env, true) : std::nullopt;
+    if (back) expected.push_back(grammar::to_text(sterm{sterm::c{"pred", std::move(*back)}}));
+    heap.undo(m);
+  }
+  EXPECT_EQ(expected.size(), args.size() - 1);  // all but pt
+  EXPECT_EQ(outs(pred("p", var("Q"))), expected);
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
