@@ -33,6 +33,9 @@ class Bench {
   ~Bench();
   // Stores the statement written as `s` in chain "general".
   void store(const std::string& s);
+  // Commits what store() wrote, as the program does once a run ends and
+  // before the user's next question: the answers are timed, not the store.
+  void stored();
 
   velmor::shell::Program& program;
   velmor::qa::QuestionAnswering& qa;

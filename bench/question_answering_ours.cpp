@@ -81,6 +81,7 @@ void BM_wh_answers_velmor(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) b.store(sentence(name_np("JOHN"), kLikes, "d(" + nps(name_np("P" + std::to_string(i))) + ")", "s(\"n\")"));
   const grammar::sent q = sent_of(sentence(name_np("JOHN"), kLikes, "f(\"Whom\")", "q(\"do\")"));
+  b.stored();
   const long before = rss_kb();
   reset_peak_rss();
   timed(state, [&] { b.qa.query_kb(b.program.dialogue, q); });
@@ -93,6 +94,7 @@ void BM_amount_10k_velmor(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i)
     b.store(sentence(name_np("JOHN"), kBought, books("d(ml(0,ll(\"\",i(" + std::to_string(i % 7 + 1) + "),n)))"), "s(\"n\")"));
   const grammar::sent q = sent_of(sentence(name_np("JOHN"), kBought, books("f(\"Many\")"), "q(\"doa\")"));
+  b.stored();
   timed(state, [&] { b.qa.query_kb(b.program.dialogue, q); });
 }
 BENCHMARK(BM_amount_10k_velmor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -105,6 +107,7 @@ void BM_know_about_velmor(benchmark::State& state) {
                      "d(" + nps(name_np("Q" + std::to_string(i))) + ")", "s(\"n\")"));
   const grammar::nounp1 john = *grammar::from_facts<grammar::nounp1>(facts::read_term(name_np("JOHN")));
   core::OutputRouter& out = b.output;
+  b.stored();
   const double seconds = timed(state, [&] {
     core::StringSink sink;
     core::OutputScope to(out, sink);

@@ -54,6 +54,9 @@ struct Bench::Parts {
   std::unique_ptr<qa::QuestionAnswering> qa;
 };
 
+// The window's events let through: the store commits what it holds.
+void Bench::stored() { parts_->gui.processEvents(); }
+
 Bench::Bench()
     : parts_(std::make_unique<Parts>()), program(*parts_->program), qa(*parts_->qa), output(program.state.output) {}
 
