@@ -45,6 +45,7 @@ namespace velmor::kb {
 
 class KnowledgeBase;
 class CandidateSearch;
+struct ProofRoom;
 struct Clause;
 struct Record;
 
@@ -291,6 +292,9 @@ class Engine {
   // trials, so that a trial makes no new search once the engine is warm.
   std::vector<std::unique_ptr<CandidateSearch>> spare_searches_;
   std::size_t live_searches_ = 0;
+  // The frames, choice points and values of ended proofs, kept for the
+  // next ones (solve.cpp).
+  std::vector<std::unique_ptr<ProofRoom>> spare_rooms_;
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
 
@@ -304,6 +308,9 @@ class Engine {
   std::unique_ptr<CandidateSearch> take_search();
   void give_back(std::unique_ptr<CandidateSearch> s);
   std::size_t search_bytes() const;
+  // The room of a proof, and its return when the proof ends.
+  std::unique_ptr<ProofRoom> take_room();
+  void give_back(std::unique_ptr<ProofRoom> room);
   // Raises Break when the host asks for it.
   void check_break() {
     if (host_.break_requested()) throw core::RuntimeError::break_error();

@@ -89,10 +89,25 @@ struct Choice {
 
 }  // namespace
 
+// What a proof grows as it goes. The engine keeps the room of an ended
+// proof for the next one, so that a deep proof does not allocate its frames
+// again (and fault their pages in) each time it is asked.
+struct ProofRoom {
+  std::vector<Frame> frames;
+  std::vector<Choice> choices;
+  // The clauses whose patterns frames point into, and the Out values of
+  // solved goals; both are cut back with the frames on backtracking.
+  std::vector<RecordPtr> keep;
+  std::vector<SolvedOut> outs;
+};
+
 struct Proof::Machine {
-  Machine(Engine& e) : e(e), nested(e.nesting()), h(e.heap()), start(h.mark()) {
+  Machine(Engine& e)
+      : e(e), nested(e.nesting()), h(e.heap()), start(h.mark()), room(e.take_room()),
+        frames(room->frames), choices(room->choices), keep(room->keep), outs(room->outs) {
     frames.push_back(Frame{});  // frame 0: done
   }
+  ~Machine() { e.give_back(std::move(room)); }
 
   // The proof's place among the proofs nested in one another, from its
   // first step to its end, however it ends.
@@ -110,12 +125,11 @@ struct Proof::Machine {
   // The heap as the proof found it: a proof ended by an error, a limit or
   // Break undoes to here, giving back all it took.
   Heap::Mark start;
-  std::vector<Frame> frames;
-  std::vector<Choice> choices;
-  // The clauses whose patterns frames point into, and the Out values of
-  // solved goals; both are cut back with the frames on backtracking.
-  std::vector<RecordPtr> keep;
-  std::vector<SolvedOut> outs;
+  std::unique_ptr<ProofRoom> room;
+  std::vector<Frame>& frames;
+  std::vector<Choice>& choices;
+  std::vector<RecordPtr>& keep;
+  std::vector<SolvedOut>& outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
   // The key of the goal being tried, kept for the next goal's.
@@ -742,6 +756,26 @@ void Engine::give_back(std::unique_ptr<CandidateSearch> s) {
   s->stop();
   --live_searches_;
   if (spare_searches_.size() < kKept) spare_searches_.push_back(std::move(s));
+}
+
+std::unique_ptr<ProofRoom> Engine::take_room() {
+  if (spare_rooms_.empty()) return std::make_unique<ProofRoom>();
+  auto room = std::move(spare_rooms_.back());
+  spare_rooms_.pop_back();
+  return room;
+}
+
+void Engine::give_back(std::unique_ptr<ProofRoom> room) {
+  // The searches of the choice points go back first. A room that grew past
+  // a megabyte or so goes, so that one deep proof does not hold its memory.
+  constexpr std::size_t kKept = 16, kMostFrames = std::size_t{1} << 14;
+  room->choices.clear();
+  room->keep.clear();
+  room->outs.clear();
+  room->frames.clear();
+  if (spare_rooms_.size() < kKept && room->frames.capacity() <= kMostFrames &&
+      room->choices.capacity() <= kMostFrames)
+    spare_rooms_.push_back(std::move(room));
 }
 
 std::size_t Engine::search_bytes() const {
