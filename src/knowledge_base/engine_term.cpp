@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::uint32_t kActionBit = 0x80000000u;
 
-constexpr int kArity[] = {
-    1, 2, 2, 0, 0, 2, 3, 1, 1, 1, 1, 1, 4, 1, 1, 1, 2, 2, 2, 2, 1, 1,  // v .. col
-    1, 1, 1, 1, 1, 1, 0, 0, 0,                                        // parts
-    2, 2,                                                             // e, fe
-};
 constexpr std::string_view kNames[] = {
     "v",  "f",  "c",   "n",   "n1",  "ml",   "ll",   "a",   "i",  "r",   "s",
     "ch", "w",  "e",   "le",  "p",   "fun",  "pred", "comm", "no", "sck", "col",
@@ -37,7 +32,6 @@ constexpr std::string_view kNames[] = {
 
 }  // namespace
 
-int arity(Form f) { return kArity[static_cast<int>(f)]; }
 std::string_view form_name(Form f) { return kNames[static_cast<int>(f)]; }
 
 Heap::Heap() {
@@ -116,54 +110,13 @@ term Heap::nil() {
   return {at};
 }
 
-void Heap::set_field(std::uint32_t at, term value) {
-  const term d = deref(value);
-  if (cells_[d.at].kind == CellKind::unbound) {
-    cells_[at] = Cell{};
-    cells_[at].n = d.at;
-  } else {
-    cells_[at] = cells_[d.at];
-  }
-}
 
-term Heap::pair(term head, term tail) {
-  const auto at = alloc(3);
-  cells_[at].kind = CellKind::pair;
-  cells_[at].n = at + 1;
-  set_field(at + 1, head);
-  set_field(at + 2, tail);
-  return {at};
-}
 
-term Heap::make(Form f, std::initializer_list<term> fields) {
-  return make(f, std::span<const term>(fields.begin(), fields.size()));
-}
 
-term Heap::make(Form f, std::span<const term> fields) {
-  const auto k = static_cast<std::uint32_t>(arity(f));
-  const auto at = alloc(1 + k);
-  cells_[at].kind = CellKind::form;
-  cells_[at].sub = static_cast<std::uint8_t>(f);
-  cells_[at].n = at + 1;
-  for (std::uint32_t j = 0; j < k; ++j) {
-    if (j < fields.size()) {
-      set_field(at + 1 + j, fields[j]);
-    } else {
-      cells_[at + 1 + j].n = at + 1 + j;
-    }
-  }
-  return {at};
-}
 
 term Heap::make_fresh(Form f) { return make(f, std::span<const term>()); }
 
-term Heap::list(std::span<const term> items) { return list(items, nil()); }
 
-term Heap::list(std::span<const term> items, term tail) {
-  term out = tail;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) out = pair(*it, out);
-  return out;
-}
 
 std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }
 double Heap::real_of(term t) const { return cells_[deref(t).at].v.r; }
@@ -187,24 +140,7 @@ Heap::ListView Heap::elements(term list) const {
   }
 }
 
-void Heap::trail(std::uint32_t at) { trail_.push_back(at); }
 
-void Heap::bind(term var, term value) {
-  const term a = deref(var);
-  const term b = deref(value);
-  if (a == b) return;
-  if (cells_[b.at].kind == CellKind::unbound) {
-    // Link the newer cell to the older, so that no older cell points into
-    // cells that an undo drops.
-    const term newer = a.at > b.at ? a : b;
-    const term older = a.at > b.at ? b : a;
-    cells_[newer.at].n = older.at;
-    trail(newer.at);
-  } else {
-    cells_[a.at] = cells_[b.at];
-    trail(a.at);
-  }
-}
 
 bool Heap::unify(term a, term b) {
   const std::size_t trail_mark = trail_.size();
@@ -267,9 +203,6 @@ bool Heap::unify(term a, term b) {
   return true;
 }
 
-Heap::Mark Heap::mark() const {
-  return Mark{static_cast<std::uint32_t>(trail_.size()), top_, text_count_};
-}
 
 void Heap::unwind(const Mark& m, bool run_actions) {
   while (trail_.size() > m.trail) {

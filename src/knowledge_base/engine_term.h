@@ -43,7 +43,14 @@ enum class Form : std::uint8_t {
 };
 
 // The number of fields of `f`: v 1, f 2, c 2, n 0, ml 2, ll 3, w 4, ...
-int arity(Form f);
+inline int arity(Form f) {
+  constexpr int kArity[] = {
+      1, 2, 2, 0, 0, 2, 3, 1, 1, 1, 1, 1, 4, 1, 1, 1, 2, 2, 2, 2, 1, 1,  // v .. col
+      1, 1, 1, 1, 1, 1, 0, 0, 0,                                        // parts
+      2, 2,                                                             // e, fe
+  };
+  return kArity[static_cast<int>(f)];
+}
 // The name of `f` as the stored form writes it ("c", "ml"; "v", "n", ... for
 // the parts of speech; "e", "fe" for entries).
 std::string_view form_name(Form f);
@@ -273,6 +280,79 @@ class Heap {
   // nothing.
   std::vector<std::pair<term, term>> todo_;
 };
+
+// The cell-making and binding steps are inline: conversions and
+// unification make and bind cells at every node.
+
+inline void Heap::trail(std::uint32_t at) { trail_.push_back(at); }
+
+inline void Heap::bind(term var, term value) {
+  const term a = deref(var);
+  const term b = deref(value);
+  if (a == b) return;
+  if (cells_[b.at].kind == CellKind::unbound) {
+    // Link the newer cell to the older, so that no older cell points into
+    // cells that an undo drops.
+    const term newer = a.at > b.at ? a : b;
+    const term older = a.at > b.at ? b : a;
+    cells_[newer.at].n = older.at;
+    trail(newer.at);
+  } else {
+    cells_[a.at] = cells_[b.at];
+    trail(a.at);
+  }
+}
+
+inline Heap::Mark Heap::mark() const {
+  return Mark{static_cast<std::uint32_t>(trail_.size()), top_, text_count_};
+}
+
+inline void Heap::set_field(std::uint32_t at, term value) {
+  const term d = deref(value);
+  if (cells_[d.at].kind == CellKind::unbound) {
+    cells_[at] = Cell{};
+    cells_[at].n = d.at;
+  } else {
+    cells_[at] = cells_[d.at];
+  }
+}
+
+inline term Heap::pair(term head, term tail) {
+  const auto at = alloc(3);
+  cells_[at].kind = CellKind::pair;
+  cells_[at].n = at + 1;
+  set_field(at + 1, head);
+  set_field(at + 2, tail);
+  return {at};
+}
+
+inline term Heap::make(Form f, std::initializer_list<term> fields) {
+  return make(f, std::span<const term>(fields.begin(), fields.size()));
+}
+
+inline term Heap::make(Form f, std::span<const term> fields) {
+  const auto k = static_cast<std::uint32_t>(arity(f));
+  const auto at = alloc(1 + k);
+  cells_[at].kind = CellKind::form;
+  cells_[at].sub = static_cast<std::uint8_t>(f);
+  cells_[at].n = at + 1;
+  for (std::uint32_t j = 0; j < k; ++j) {
+    if (j < fields.size()) {
+      set_field(at + 1 + j, fields[j]);
+    } else {
+      cells_[at + 1 + j].n = at + 1 + j;
+    }
+  }
+  return {at};
+}
+
+inline term Heap::list(std::span<const term> items) { return list(items, nil()); }
+
+inline term Heap::list(std::span<const term> items, term tail) {
+  term out = tail;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) out = pair(*it, out);
+  return out;
+}
 
 // Releases every engine term made in its scope on every exit (what the
 // proofs committed stays); the proofs of the scope must end before it.
