@@ -1,5 +1,5 @@
-// The Add dialog: new records typed or made from a form, added to the
-// record database.
+// The Add dialog: a new record typed into it and added to the record
+// database, and the record form it loads, saves or sets.
 #include "record_db/record_dialogs.h"
 
 #include <filesystem>
