@@ -234,9 +234,18 @@ void replace_variant(V& v, V&& fresh) noexcept {
 
 // Defines, at namespace scope in one source file, the members that
 // VELMOR_TERM_DOMAIN declares; the alternatives are listed again, in any
-// order (a missing one is a compile error). Assignment makes the new value
-// first (a copy, or a move out of the source) and then replaces the old one.
+// order (a missing one is a compile error). The members of a domain with
+// many alternatives may be defined in two files instead: its value members
+// (VELMOR_TERM_DOMAIN_VALUE_MEMBERS) in one, the conversions from its
+// alternatives (VELMOR_TERM_DOMAIN_CONVERSIONS) in the other.
 #define VELMOR_TERM_DOMAIN_MEMBERS(Type, ...)                                  \
+  VELMOR_TERM_DOMAIN_VALUE_MEMBERS(Type)                                      \
+  VELMOR_TERM_DOMAIN_CONVERSIONS(Type, __VA_ARGS__)
+
+// Making, copying, moving, destroying and comparing a Type. Assignment makes
+// the new value first (a copy, or a move out of the source) and then
+// replaces the old one.
+#define VELMOR_TERM_DOMAIN_VALUE_MEMBERS(Type)                                 \
   Type::Type() = default;                                                     \
   Type::Type(const Type&) = default;                                          \
   Type::Type(Type&&) noexcept = default;                                      \
@@ -249,7 +258,10 @@ void replace_variant(V& v, V&& fresh) noexcept {
     if (this != &o) ::velmor::grammar::replace_variant(alt, Variant(std::move(o.alt))); \
     return *this;                                                             \
   }                                                                           \
-  bool operator==(const Type& a, const Type& b) { return a.alt == b.alt; }    \
+  bool operator==(const Type& a, const Type& b) { return a.alt == b.alt; }
+
+// The conversions of a Type from each of its alternatives, every one listed.
+#define VELMOR_TERM_DOMAIN_CONVERSIONS(Type, ...)                              \
   template <class A>                                                          \
   Type::Type(::velmor::grammar::MovedAlt<A> a)                                \
       : alt(std::in_place_type<A>, std::move(a.alt)) {}                       \

@@ -1,13 +1,10 @@
-// The members of a token (copy, move, destruction, comparison, the
-// conversions from its alternatives), compiled once here for every file
-// that makes, copies or compares one.
+// The value members of a token (making, copying, moving, destroying and
+// comparing one), compiled once here for every file that makes, copies or
+// compares one (its conversions from its alternatives: token_conversions.cpp).
 #include "grammar/tokens.h"
 
 namespace velmor::grammar {
 
-VELMOR_TERM_DOMAIN_MEMBERS(onetok, t, comma, semicolon, colon, fullstop, questionmark, exclmmark,
-                           lpar, rpar, plus, minus, mult, div, greater, ge, less, le, equal, no, nt,
-                           eol, i, r, s, p, v, f, fun, pred)
+VELMOR_TERM_DOMAIN_VALUE_MEMBERS(onetok)
 
 }  // namespace velmor::grammar
-

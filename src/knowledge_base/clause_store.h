@@ -55,8 +55,10 @@ namespace velmor::kb {
 
 using extdb::Ref;
 
-// A word field of the file's keys (the word cut to 15 bytes, right-aligned
-// in 15), interned: equal fields are one address.
+// The word field of the file's keys: the word cut to 15 bytes and
+// right-aligned in 15 (index_words.cpp).
+std::string word_field(std::string_view word);
+// A word field, interned: equal fields are one address.
 using Field = const std::string*;
 
 // A key of a clause, by which a goal may rule it out (clause_keys.cpp):
@@ -139,6 +141,10 @@ struct Record : std::enable_shared_from_this<Record> {
   bool has_word(Field w) const;
 };
 using RecordPtr = std::shared_ptr<Record>;
+
+// The entries a search or a walk passes over without looking at them: those
+// marked, those of deleted records, and keys without a record.
+inline bool passed_over(const Entry& e) { return !e.live || !e.rec || e.rec->erased; }
 
 // What a goal asks of a clause: one of `keys` (or, for a requirement of
 // the whole head, any variable in it).

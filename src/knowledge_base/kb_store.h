@@ -74,8 +74,8 @@ inline constexpr std::size_t kMaxChainName = 1000;
 
 // ---- Keys -------------------------------------------------------------------
 
-// The word field: the word cut to 15 bytes and right-aligned in 15.
-std::string word_field(std::string_view word);
+// word_field (clause_store.h): the word cut to 15 bytes and right-aligned
+// in 15.
 // Word field + the number in exactly 10 digits (25 bytes).
 std::string word_key(std::string_view word, std::uint32_t number);
 // Word field + the reference text right-aligned in 10 (25 bytes).

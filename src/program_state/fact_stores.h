@@ -239,9 +239,9 @@ using TemplateStore = facts::FactStore<VELMOR_TEMPLATE_STORE_KINDS>;
 
 }  // namespace velmor::state
 
-// The stores' members are compiled once, in main_facts.cpp, db_config.cpp,
-// db_config_write.cpp and fact_stores.cpp, not in every file that holds a
-// ProgramState. (An explicit
+// The stores' members are compiled once, in main_facts.cpp,
+// main_facts_write.cpp, db_config.cpp, db_config_write.cpp and
+// fact_stores.cpp, not in every file that holds a ProgramState. (An explicit
 // instantiation names the kinds in full, and stands outside velmor::state,
 // hence the kind lists above.)
 namespace velmor {

@@ -5,12 +5,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogue_loop/dialogue.h"
 #include "english_writer/english_writer.h"
 #include "grammar/sentence_term.h"
 #include "knowledge_base/engine.h"
 #include "question_answering/question_answering.h"
+#include "question_answering/question_goals_impl.h"
 
 namespace velmor::qa {
 
@@ -64,32 +66,6 @@ std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w
 // writer writes nothing).
 std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
                                       const grammar::sent& answer, kb::binding_list env, bool short_form);
-
-// A simple question taken apart into the statements proved together
-// (question_goals.cpp).
-struct QuestionGoal {
-  std::string kind;
-  // The question as the statement it asks about.
-  grammar::sent statement;
-  grammar::sterm goal;
-  // The parts of the question that must hold, and those that must not.
-  int positives = 0;
-  int negatives = 0;
-  // An answer restates the question with the solution's values (its parts
-  // were proved apart); else it is the stored statement that its first
-  // part matched.
-  bool restate = false;
-};
-
-// The goal of the simple question `question` taken apart: its lists of
-// things that must each hold, its negated parts, its relative clauses and
-// its asked indirect objects; nullopt when the question is proved as the
-// one statement it asks about (or is no question).
-std::optional<QuestionGoal> question_goal(const grammar::sent::s& question, const grammar::Semantics& sem);
-
-// Whether a question of `kind` asks for its subject ("Who ...?", "Which
-// dog ...?", "How many dogs ...?").
-bool asks_subject(std::string_view kind);
 
 // A clause whose body is "true": a stored fact, not a rule.
 bool is_fact(const grammar::sterm& body);

@@ -19,9 +19,7 @@
 
 #include "grammar/semantic_tests.h"
 #include "grammar/term_text.h"
-#include "knowledge_base/kb_store.h"
-#include "question_answering/answering_impl.h"
-#include "term_conversion/pickers.h"
+#include "question_answering/question_goals_impl.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::qa {
@@ -65,101 +63,6 @@ sterm then_once(sterm first, std::vector<sterm> rest) {
   return conj(std::move(first), once(std::move(checks)));
 }
 
-// A list whose elements must each hold: two or more, none joined by "or".
-template <class Chain>
-bool and_list(const Chain& c) {
-  return c.or_flag == 0 && c.links.size() > 1;
-}
-
-// One part of a clause: a statement that must hold, or must not.
-struct Part {
-  sent::s clause;
-  bool negated = false;
-};
-
-// The parts of `c` at the first place where it holds a list of things that
-// must each hold, or a negated part: empty when it has none.
-std::vector<Part> split_once(const sent::s& c) {
-  std::vector<Part> parts;
-  // The subject's phrases.
-  if (const auto* ss = c.subject->get_if<subjp::s>()) {
-    if (const auto* n = ss->np->get_if<nounp::n>(); n != nullptr && and_list(n->chain)) {
-      for (const auto& link : n->chain.links) {
-        sent::s one = c;
-        one.subject = subjp::s{nounp::n{nounps::single(link.elem)}};
-        parts.push_back({std::move(one)});
-      }
-      return parts;
-    }
-  }
-  const auto* p = c.predicate->get_if<predp::p>();
-  const auto* vps = p != nullptr ? p->vps->get_if<verbp::vp>() : nullptr;
-  if (vps == nullptr || vps->chain.or_flag != 0 || vps->chain.links.empty()) return parts;
-  const auto with_vp = [&](verbp1 one) {
-    sent::s x = c;
-    x.predicate = predp::p{verbp::vp{verbps::single(std::move(one))}};
-    return x;
-  };
-  // The verb phrases, a negated one ("does not play chess") as a negation.
-  const auto& links = vps->chain.links;
-  const bool negated_vp = std::any_of(links.begin(), links.end(),
-                                      [](const Link<verbp1>& l) { return l.elem->is<verbp1::no>(); });
-  if (links.size() > 1 || negated_vp) {
-    for (const auto& link : links) {
-      if (const auto* no = link.elem->get_if<verbp1::no>()) parts.push_back({with_vp(*no->phrase), true});
-      else parts.push_back({with_vp(*link.elem)});
-    }
-    return parts;
-  }
-  const auto* vp = links[0].elem->get_if<verbp1::vp>();
-  if (vp == nullptr) return parts;
-  // The direct object's phrases.
-  if (const auto* d = vp->object->get_if<dirobj::d>()) {
-    if (const auto* n = d->np->get_if<nounp::n>(); n != nullptr && and_list(n->chain)) {
-      for (const auto& link : n->chain.links) {
-        verbp1::vp one = *vp;
-        one.object = dirobj::d{nounp::n{nounps::single(link.elem)}};
-        parts.push_back({with_vp(std::move(one))});
-      }
-      return parts;
-    }
-  }
-  // The indirect objects.
-  if (const auto* i = vp->indirect->get_if<indirobj::i>(); i != nullptr && and_list(i->chain)) {
-    for (const auto& link : i->chain.links) {
-      verbp1::vp one = *vp;
-      one.indirect = indirobj::i{grammar::prepp::single(link.elem)};
-      parts.push_back({with_vp(std::move(one))});
-    }
-    return parts;
-  }
-  // A negated modifier ("not in the club") as a negation; the others stay
-  // together.
-  if (const auto* a = vp->modifiers->get_if<adv_m::a>(); a != nullptr && a->chain.or_flag == 0) {
-    grammar::adv_ms kept = a->chain;
-    kept.links.clear();
-    std::vector<Part> negations;
-    for (const auto& link : a->chain.links) {
-      if (const auto* no = link.elem->get_if<adv_m1::no>()) {
-        verbp1::vp one = *vp;
-        one.modifiers = adv_m::a{grammar::adv_ms::single(no->inner)};
-        negations.push_back({with_vp(std::move(one)), true});
-      } else {
-        kept.links.push_back(link);
-      }
-    }
-    if (negations.empty()) return parts;
-    if (!kept.links.empty()) {
-      kept.links.back().conj = "";
-      verbp1::vp one = *vp;
-      one.modifiers = adv_m::a{std::move(kept)};
-      parts.push_back({with_vp(std::move(one))});
-    }
-    parts.insert(parts.end(), negations.begin(), negations.end());
-  }
-  return parts;
-}
-
 // The phrase that stands in a clause for a labelled phrase: n(n, f(L), n)
 // as an element of a noun-phrase list.
 nounp labelled_np(const std::string& label) { return nounp::n{nounps::single(nounp1::f{label})}; }
@@ -172,7 +75,7 @@ class GoalBuilder {
   // first. `top` counts the parts of the question itself.
   std::optional<sterm> clause_goal(const sent::s& c, int depth, QuestionGoal* top) {
     if (depth > kMaxDepth) return std::nullopt;
-    std::vector<Part> parts = split_once(c);
+    std::vector<ClausePart> parts = split_once(c);
     if (parts.empty()) {
       if (top != nullptr) ++top->positives;
       return statement_goal(c, depth);
@@ -181,9 +84,9 @@ class GoalBuilder {
     // Every part holds the question's variables but for the list element it
     // stands for: the first positive part finds their values, the others
     // check them. The negations come last, when the values are known.
-    std::stable_partition(parts.begin(), parts.end(), [](const Part& p) { return !p.negated; });
+    std::stable_partition(parts.begin(), parts.end(), [](const ClausePart& p) { return !p.negated; });
     std::vector<sterm> goals;
-    for (const Part& part : parts) {
+    for (const ClausePart& part : parts) {
       // A negated part is proved whole; the parts of a positive one count
       // among the question's.
       auto g = clause_goal(part.clause, depth + 1, part.negated ? nullptr : top);
@@ -449,130 +352,6 @@ std::optional<QuestionGoal> question_goal(const sent::s& question, const grammar
   out.statement = statement;
   out.goal = std::move(*goal);
   return out;
-}
-
-namespace {
-
-// The statement whose part a solution proved first: the proof's Out of a
-// conjunction holds its parts in order.
-const sterm& first_part(const sterm& out) {
-  const sterm* at = &out;
-  while (const auto* c = at->get_if<sterm::c>()) {
-    if (c->tag != "," || c->args.size() != 2) break;
-    at = &c->args[0];
-  }
-  return *at;
-}
-
-// `p` with the "do" that carries each "not" agreeing with a subject of one
-// (`plural` false: "does") or of many ("do").
-predp negations_agreeing(const predp& p, bool plural) {
-  const auto* pp = p.get_if<predp::p>();
-  const auto* vps = pp != nullptr ? pp->vps->get_if<verbp::vp>() : nullptr;
-  if (vps == nullptr) return p;
-  verbps chain = vps->chain;
-  for (auto& link : chain.links) {
-    const auto* no = link.elem->get_if<verbp1::no>();
-    if (no != nullptr && (no->aux == "do" || no->aux == "does"))
-      link.elem = verbp1::no{plural ? "do" : "does", no->phrase};
-  }
-  return predp::p{verbp::vp{std::move(chain)}};
-}
-
-// A phrase of a plural noun ("boys"); a name or any other phrase is one
-// thing.
-bool plural(const nounp1& np) {
-  const auto* n = np.get_if<nounp1::n>();
-  return n != nullptr && plural_noun(*n->noun);
-}
-
-}  // namespace
-
-bool QuestionAnswering::prove_parts(const QuestionGoal& qg, FunctionRef<bool(const sent&, kb::binding_list)> k) {
-  if (qg.positives == 0 && asks_subject(qg.kind)) return over_known_subjects(qg, k);
-  kb::Heap& h = engine_.heap();
-  const kb::Heap::Mark m = h.mark();
-  bool accepted = false;
-  {
-    const kb::binding_list env = h.fresh();
-    kb::Proof proof(engine_, qg.goal, env);
-    while (proof.next()) {
-      std::optional<sent> answer;
-      if (qg.restate) {
-        // The question with the values found in its variables' places.
-        const kb::Heap::Mark r = h.mark();
-        auto g = conv::sent_list(qg.statement);
-        auto t = g ? engine_.to_engine(*g, env) : std::nullopt;
-        auto back = t ? stored_value(engine_, *t) : std::nullopt;
-        if (back) answer = conv::sent_list(*back);
-        h.undo(r);
-      } else {
-        answer = conv::sent_list(first_part(proof.out()));
-      }
-      if (answer && k(*answer, env)) {
-        accepted = true;
-        break;
-      }
-    }
-  }
-  h.release(m);
-  return accepted;
-}
-
-bool QuestionAnswering::over_known_subjects(const QuestionGoal& qg,
-                                            FunctionRef<bool(const sent&, kb::binding_list)> k) {
-  // Nothing that must hold names the asked subject: it is each subject that
-  // a stored fact speaks of (each phrase once, in storage order) for which
-  // the negated parts are not proved.
-  std::vector<nounp1> subjects;
-  std::vector<sterm> seen;
-  engine_.knowledge_base().clause([&](const kb::Clause& c) {
-    if (!is_fact(c.body)) return false;
-    auto s = conv::sent_list(c.head);
-    const senttype* type = s ? conv::get_senttype(*s) : nullptr;
-    if (type == nullptr || !type->is<senttype::s>()) return false;
-    conv::get_subjnounp(*s, [&](const nounp1& np) {
-      const auto* n = np.get_if<nounp1::n>();
-      if (n == nullptr || n->noun->is<grammar::words1::v>() || n->noun->is<grammar::words1::f>()) return false;
-      auto g = conv::nounp1_list(np);
-      if (!g || std::find(seen.begin(), seen.end(), *g) != seen.end()) return false;
-      seen.push_back(std::move(*g));
-      subjects.push_back(np);
-      return false;
-    });
-    return false;
-  });
-  const auto& statement = qg.statement.as<sent::s>();
-  const auto* asked = statement.subject->get_if<subjp::f>();
-  kb::Heap& h = engine_.heap();
-  for (const nounp1& np : subjects) {
-    const subjp subject = subjp::s{nounp::n{nounps::single(np)}};
-    const sent one{sent::s{subject, negations_agreeing(*statement.predicate, plural(np)), senttype{senttype::s{"n"}}}};
-    // "Which dogs ...?", "How many dogs ...?": the subject must be one.
-    if (asked == nullptr &&
-        !each_asked_phrase(engine_, qg.statement, qg.kind, one, [](const nounp1&) { return true; }))
-      continue;
-    auto goal = question_goal(sent::s{subject, statement.predicate, senttype{senttype::q{qg.kind}}},
-                              engine_.semantics());
-    if (!goal) continue;
-    const kb::Heap::Mark m = h.mark();
-    bool accepted = false;
-    {
-      const kb::binding_list env = h.fresh();
-      // The subject variable holds the subject, for the short answer.
-      bool bound = true;
-      if (asked != nullptr) {
-        auto g = conv::subjp_list(subject);
-        auto t = g ? engine_.to_engine(*g, env) : std::nullopt;
-        bound = t && kb::emember1(h, h.make(kb::Form::entry_e, {h.text(asked->var), *t}), env);
-      }
-      kb::Proof proof(engine_, goal->goal, env);
-      accepted = bound && proof.next() && k(one, env);
-    }
-    h.release(m);
-    if (accepted) return true;
-  }
-  return false;
 }
 
 }  // namespace velmor::qa

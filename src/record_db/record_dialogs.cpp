@@ -1,4 +1,6 @@
-// The Template and Browse dialogs with their Description editor.
+// What the record dialogs share: their Description editor and object
+// window beside them, the focus that names the Dictionary's field, the
+// record screen they show, and the controls of their layouts.
 #include "record_db/record_dialogs.h"
 
 #include <algorithm>
@@ -9,22 +11,17 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 
-#include "platform_layer/core/text_file.h"
-#include "platform_layer/gui/progress.h"
-#include "program_state/folders.h"
-#include "program_state/record_names.h"
 #include "program_state/window_rects.h"
 #include "record_db/field_dictionary.h"
 #include "record_db/links.h"
+#include "record_db/record_dialogs_impl.h"
 
 namespace velmor::record_db {
 
-namespace {
-
 using gui::ControlKind;
 
-gui::ControlSpec control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
-                         unsigned flags = 0) {
+gui::ControlSpec detail::control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
+                                 unsigned flags) {
   gui::ControlSpec c;
   c.kind = kind;
   c.id = id;
@@ -34,21 +31,19 @@ gui::ControlSpec control(ControlKind kind, int id, const char* text, int x, int 
   return c;
 }
 
-gui::ControlSpec button(int id, const char* text, int x, int y, int w, unsigned flags = 0) {
+gui::ControlSpec detail::button(int id, const char* text, int x, int y, int w, unsigned flags) {
   return control(ControlKind::PushButton, id, text, x, y, w, 12, flags);
 }
 
-// A dialog's resource rectangle (dialog units) in pixels.
-gui::Rect resource_rect(int width_du, int height_du) { return gui::fromDialogUnits(50, 200, width_du, height_du); }
+gui::Rect detail::resource_rect(int width_du, int height_du) {
+  return gui::fromDialogUnits(50, 200, width_du, height_du);
+}
 
-// Escape typed to a record dialog is its Cancel.
-bool escape_cancels(gui::Window& dlg, const gui::Event& e) {
+bool detail::escape_cancels(gui::Window& dlg, const gui::Event& e) {
   if (e.kind != gui::EventKind::Key || e.key != Qt::Key_Escape || e.shift != 0) return false;
   if (gui::Control* cancel = dlg.control(2)) cancel->click();
   return true;
 }
-
-}  // namespace
 
 // Calls `got_focus` whenever the widget it watches gets the keyboard focus.
 class RecordDialogs::FocusWatch final : public QObject {
@@ -360,400 +355,6 @@ bool RecordDialogs::show(std::string_view kind) {
   open_companions(*win_, *dlg, dlg != template_dialog());
   env_.store.current.values = values;
   return true;
-}
-
-// ---- Template ----
-
-bool RecordDialogs::may_open(gui::MainWindow& win) {
-  gui_ = &win.gui();
-  win_ = &win;
-  if (win.destroyed()) return false;
-  if (gui::Window* open = open_dialog()) {
-    open->setFocus();
-    return false;
-  }
-  return true;
-}
-
-void RecordDialogs::open_template(gui::MainWindow& win) {
-  if (!may_open(win)) return;
-  env_.store.open_db();
-  env_.store.restore_templ();
-  env_.store.current.obj.reset();
-  env_.main.replace(st::curr_field{"type"});
-  gui::DialogSpec layout;
-  layout.title = "Template";
-  layout.rect = resource_rect(341, 45);
-  layout.controls = {
-      control(ControlKind::StaticText, kTypeLabel, "&Type", 23, 6, 19, 12),
-      control(ControlKind::EditLine, kTypeEdit, "", 45, 5, 286, 12),
-      button(kDictionaryButton, "Dictionary", 24, 27, 50),
-      button(1, "OK", 174, 27, 40, gui::kControlDefault),
-      button(2, "Cancel", 224, 27, 40),
-      button(3, "Help", 275, 27, 40),
-  };
-  template_ok_ = false;
-  gui::Window& dlg = win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) {
-    return template_eh(win, d, e);
-  });
-  template_ = dlg.id();
-  place(win, dlg);
-  dlg.control(kTypeEdit)->setText(env_.store.current.get_type());
-  watch_type_field(dlg);
-  open_companions(win, dlg, false);
-  dlg.setFocus();
-}
-
-bool RecordDialogs::template_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e) {
-  switch (e.kind) {
-    case gui::EventKind::Destroy:
-      close_description();
-      template_ = 0;
-      if (!template_ok_ || closing_) env_.store.close_db();
-      return true;
-    case gui::EventKind::Close:
-      // The close box: as Cancel, but the templates are not saved.
-      if (!win.destroyed()) win.setState(gui::WindowState::Restored);
-      return false;
-    case gui::EventKind::Key:
-      return escape_cancels(dlg, e);
-    case gui::EventKind::Control:
-      if (e.id == 1) {
-        read_screen(dlg, ReadMode::current);
-        template_ok_ = true;
-        dlg.destroy();
-        template_ok(win);
-        return true;
-      }
-      if (e.id == 2) {
-        if (env_.save_templates) env_.save_templates();
-        dlg.destroy();
-        win.setState(gui::WindowState::Restored);  // Search/Edit maximised it
-        return true;
-      }
-      if (e.id == kDictionaryButton) {
-        dictionary(dlg);
-        return true;
-      }
-      return false;
-    default:
-      return false;
-  }
-}
-
-void RecordDialogs::template_ok(gui::MainWindow& win) {
-  std::optional<SearchResult> result;
-  std::optional<gui::Progress> progress;
-  std::size_t exported = 0;
-  try {
-    result = env_.store.proc_templ([&](Ref r) {
-      env_.writer.export_rec(r);
-      if (!progress) progress.emplace(win, "Export", "Exporting the records found...", 0);
-      if (!progress->update(++exported)) throw core::RuntimeError::break_error();
-    });
-  } catch (const core::RuntimeError& e) {
-    if (!e.is_break()) throw;
-    win.gui().questions().note("Export", "The export was cancelled; no file was written.");
-    return;
-  }
-  if (!result) {
-    env_.store.close_db();
-    return;
-  }
-  const bool search = state::chk_mode(env_.main, "edit_search");
-  gui::Questions& q = win.gui().questions();
-  switch (*result) {
-    case SearchResult::found:
-      open_browse(win);
-      return;
-    case SearchResult::not_found:
-      // Nothing matched: a search offers the template again.
-      if (search) return open_template(win);
-      if (state::chk_mode(env_.main, "mark"))
-        q.note("Mark selected records", "No record matches the template; no record was marked.");
-      else
-        q.note("Export", "No record matches the template; nothing was exported.");
-      return;
-    case SearchResult::no_records: {
-      // Search/Edit maximised the main window for the Browse dialog.
-      if (search) win.setState(gui::WindowState::Restored);
-      const auto db = env_.main.first<st::db_name>();
-      q.note("Template", "The record database " +
-                             (db ? std::filesystem::path(db->file).filename().string() : std::string()) +
-                             " holds no records.");
-      return;
-    }
-    default:
-      return;  // marked, exported or cancelled: the database is closed
-  }
-}
-
-// ---- Browse ----
-
-void RecordDialogs::open_browse(gui::MainWindow& win) {
-  env_.main.replace(st::curr_field{"type"});
-  gui::DialogSpec layout;
-  layout.title = "Browse";
-  layout.rect = resource_rect(343, 47);
-  layout.controls = {
-      control(ControlKind::CheckBox, kMarkBox, " ", 2, 2, 10, 12),
-      control(ControlKind::StaticText, kTypeLabel, "Type", 17, 2, 19, 12),
-      control(ControlKind::EditLine, kTypeEdit, "", 39, 2, 295, 12),
-      button(kDictionaryButton, "Dictionary", 18, 17, 50),
-      button(kTextButton, "Text", 4, 30, 78),
-      button(kUpdateButton, "Update", 84, 17, 36),
-      button(kDeleteButton, "Delete", 84, 30, 36),
-      button(kMarkButton, "Mark", 122, 24, 41),
-      button(kUpButton, "Up", 167, 17, 28),
-      button(kDownButton, "Down", 166, 30, 29),
-      button(kHomeButton, "Home", 199, 17, 29),
-      button(kEndButton, "End", 199, 30, 29),
-      button(1, "OK", 241, 24, 30, gui::kControlDefault),
-      button(2, "Cancel", 274, 24, 30),
-      button(3, "Help", 306, 24, 30),
-  };
-  gui::Window& dlg =
-      win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return browse_eh(win, d, e); });
-  browse_ = dlg.id();
-  place(win, dlg);
-  watch_type_field(dlg);
-  open_companions(win, dlg, true);
-  update_screen(dlg);
-  dlg.setFocus();
-}
-
-void RecordDialogs::move(gui::Window& dlg, std::string_view dir) {
-  auto t = env_.templates.first<st::template_>();
-  if (!t) return;
-  auto r = env_.store.templ_s(t->templ, dir);
-  if (!r) return;
-  env_.store.read_value(*r);
-  env_.store.update_oldvals();
-  update_screen(dlg);
-}
-
-bool RecordDialogs::browse_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e) {
-  RecordStore& s = env_.store;
-  switch (e.kind) {
-    case gui::EventKind::Destroy:
-      // Every close ends here: the database closed, the template offered again.
-      browse_ = 0;
-      close_description();
-      close_object();
-      s.close_db();
-      s.current.clear();
-      s.restore_templ();
-      if (!closing_ && !win.destroyed()) open_template(win);
-      return true;
-    case gui::EventKind::Key:
-      return escape_cancels(dlg, e);
-    case gui::EventKind::Control:
-      switch (e.id) {
-        case 1:
-          s.current.clear();
-          return false;  // closes
-        case kMarkBox:
-          s.key_react(Key::space());
-          return true;
-        case kTextButton:
-          toggle_companions(win, dlg);
-          return true;
-        case kDictionaryButton:
-          dictionary(dlg);
-          return true;
-        case kUpdateButton:
-          read_screen(dlg, ReadMode::with_prev);
-          s.key_react(Key::f(4));
-          update_screen(dlg);
-          return true;
-        case kDeleteButton:
-          s.key_react(Key{Key::del});
-          update_screen(dlg);
-          return true;
-        case kMarkButton:
-          s.key_react(Key::space());
-          if (gui::Control* m = dlg.control(kMarkBox)) m->setChecked(s.current.mark == "1");
-          return true;
-        case kUpButton:
-          move(dlg, "up");
-          return true;
-        case kDownButton:
-          move(dlg, "down");
-          return true;
-        case kHomeButton:
-          move(dlg, "home");
-          return true;
-        case kEndButton:
-          move(dlg, "end");
-          return true;
-        default:
-          return false;
-      }
-    default:
-      return false;
-  }
-}
-
-// ---- Add ----
-
-void RecordDialogs::open_add(gui::MainWindow& win) {
-  if (!may_open(win)) return;
-  RecordStore& s = env_.store;
-  s.open_db();
-  s.current.clear();
-  s.restore_r_templ();
-  s.current.obj.reset();
-  env_.main.replace(st::curr_field{"type"});
-  gui::DialogSpec layout;
-  layout.title = "Add";
-  layout.rect = resource_rect(341, 49);
-  layout.controls = {
-      control(ControlKind::CheckBox, kMarkBox, "", 2, 2, 10, 12),
-      control(ControlKind::StaticText, kTypeLabel, "Type", 17, 3, 19, 12),
-      control(ControlKind::EditLine, kTypeEdit, "", 39, 2, 294, 12),
-      button(kDictionaryButton, "Dictionary", 12, 20, 50),
-      button(kFormButton, "Form", 12, 34, 50),
-      button(kTextButton, "Text", 67, 20, 83),
-      button(kAddButton, "Add", 161, 20, 40),
-      button(1, "OK", 204, 20, 40, gui::kControlDefault),
-      button(2, "Cancel", 248, 20, 40),
-      button(3, "Help", 291, 20, 40),
-  };
-  win.setState(gui::WindowState::Maximized);
-  gui::Window& dlg =
-      win.createDialog(layout, [this, &win](gui::Window& d, const gui::Event& e) { return add_eh(win, d, e); });
-  add_ = dlg.id();
-  dlg.control(kTypeEdit)->setText(s.current.get_type());
-  watch_type_field(dlg);
-  place(win, dlg);
-  // The open Add dialog is remembered as "add" with its client rectangle.
-  state::replace_rect(env_.screen, state::RectKind::Normal, "add", dlg.id(), state::to_rct(dlg.clientRect()));
-  s.open_log(state::add_exe_path(env_.main, "pexa.log"));
-  open_companions(win, dlg, true);
-  dlg.setFocus();
-}
-
-bool RecordDialogs::add_record(gui::Window& dlg) {
-  RecordStore& s = env_.store;
-  read_screen(dlg, ReadMode::current);
-  std::optional<Ref> ref;
-  try {
-    ref = s.add_rec();
-  } catch (const core::RuntimeError& e) {
-    // "Break" in the duplicate question: nothing stored, the dialog stays.
-    if (!e.is_break()) throw;
-    return false;
-  }
-  s.update_oldvals();
-  if (ref && s.current.mark == "1") {
-    // The mark box checked: the new record joins the marked records, as the
-    // box says it does.
-    env_.main.replace(st::current_ref{ref->value()});
-    s.current.mark = "0";
-    s.key_react(Key::space());
-  }
-  return true;
-}
-
-void RecordDialogs::form_menu(gui::Window& dlg) {
-  RecordStore& s = env_.store;
-  gui::Questions& q = dlg.gui().questions();
-  const int item = q.listSelect("Form", {"Load             ", "Save", "Set"}, -1);
-  gui::FileRequest req;
-  req.initial_name = "*.tml";
-  req.filters = {{"tml", "*.tml"}, {"txt", "*.txt"}, {"doc", "*.doc"}};
-  switch (item) {
-    case 0: {
-      const std::string file = q.openFileName(req);
-      if (file.empty()) return;
-      // Read whole before the add template is replaced: a file that does
-      // not read leaves the add template as it was.
-      st::TemplateStore loaded;
-      const facts::ConsultResult r = loaded.consult(file);
-      if (r.missing || !r.ok()) {
-        q.error("Form", r.ok() ? "The file " + file + " does not exist." : r.errors.front().message());
-        return;
-      }
-      env_.templates.remove_all<st::r_template>();
-      loaded.for_each_term([&](const facts::Term& t) {
-        env_.templates.add_term(t);
-        return false;
-      });
-      s.current.obj.reset();
-      s.restore_r_templ();
-      if (win_) open_companions(*win_, dlg, true);
-      return;
-    }
-    case 1: {
-      req.caller_confirms_overwrite = false;
-      const std::string file = q.saveFileName(req);
-      if (file.empty()) return;
-      read_screen(dlg, ReadMode::current);
-      s.save_r_templ();
-      st::TemplateStore one;
-      one.add(*env_.templates.first<st::r_template>());
-      std::string text = one.save_text();
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-      core::write_file_atomic(file, text);
-      return;
-    }
-    case 2:
-      read_screen(dlg, ReadMode::current);
-      s.save_r_templ();
-      return;
-    default:
-      return;  // the menu closed without a choice
-  }
-}
-
-bool RecordDialogs::add_eh(gui::MainWindow& win, gui::Window& dlg, const gui::Event& e) {
-  RecordStore& s = env_.store;
-  switch (e.kind) {
-    case gui::EventKind::Destroy:
-      // Every close ends here: the main window restored, the windows and
-      // the database closed with the log.
-      add_ = 0;
-      close_description();
-      close_object();
-      s.close_db();
-      s.close_log();
-      if (!win.destroyed()) win.setState(gui::WindowState::Restored);
-      return true;
-    case gui::EventKind::Key:
-      return escape_cancels(dlg, e);
-    case gui::EventKind::Control:
-      switch (e.id) {
-        case 1:
-          if (!add_record(dlg)) return true;  // Break: the record stays to be corrected
-          dlg.destroy();
-          return true;
-        case 2:
-          if (env_.save_templates) env_.save_templates();
-          dlg.destroy();
-          return true;
-        case kAddButton:
-          if (!add_record(dlg)) return true;
-          // The next record starts from the add template; the Type field
-          // and the mark box keep what the user left in them.
-          s.current.obj.reset();
-          s.restore_r_templ();
-          open_companions(win, dlg, true);
-          return true;
-        case kTextButton:
-          toggle_companions(win, dlg);
-          return true;
-        case kDictionaryButton:
-          dictionary(dlg);
-          return true;
-        case kFormButton:
-          form_menu(dlg);
-          return true;
-        default:
-          return false;  // Help does nothing
-      }
-    default:
-      return false;
-  }
 }
 
 }  // namespace velmor::record_db

@@ -1,0 +1,240 @@
+// The candidate searches over the knowledge base in memory: the word lists
+// and chains a goal's search walks, narrowed by its words (with is-a
+// widening) and by what its arguments ask, each through a list's index by
+// clause keys where that is worth it.
+#include <algorithm>
+
+#include "knowledge_base/clause_store.h"
+
+namespace velmor::kb {
+
+void CandidateSearch::add_list(int tree, Field field, bool from_preds) {
+  Segment s;
+  s.list = store_.word_list(tree, field);
+  s.from_preds = from_preds;
+  segments_.push_back(s);
+}
+
+void CandidateSearch::add_subject_candidates() {
+  const auto every_subject = [&] {
+    Segment s;
+    s.kind = Segment::Kind::all_subjects;
+    segments_.push_back(s);
+  };
+  if (subjects_empty_) return every_subject();
+  for (std::size_t j = 0; j < subject_words_.size(); ++j) {
+    const Field n = subject_words_[j];
+    if (n == at_word_) {
+      every_subject();
+    } else {
+      add_list(1, n, false);
+      add_list(1, at_word_, false);
+    }
+  }
+}
+
+// The word fields of a goal's subject or object words as retrieval widens
+// them: a stored word matches a goal's word through is-a (a stored noun A
+// for the goal's B when A is a B), a proper name matches the stored names
+// it is a part of, and a phrase stated to be or equal another matches that
+// phrase's words: each goal word is widened to every stored word that may
+// match it ("@" standing for any word).
+void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any) {
+  const grammar::Semantics& sem = store_.semantics();
+  const bool phrase_facts = sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
+  const bool word_facts = sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
+  any = words.empty();
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    const Word& w = words[j];
+    const bool proper = !w.text.empty() && w.text.front() >= 'A' && w.text.front() <= 'Z';
+    if (w.any() || proper || phrase_facts) {
+      any = true;
+      out.push_back(at_word_);
+      continue;
+    }
+    out.push_back(store_.field_of(w));
+    if (!word_facts) continue;
+    for (const std::string& a : store_.widened(w.text)) out.push_back(store_.symbols_.intern(word_field(a)));
+  }
+}
+
+void CandidateSearch::start(const GoalKey& key, bool indexing) {
+  stop();
+  running_ = true;
+  ++store_.searches_;
+  indexing_ = indexing;
+  reqs_.clear();
+  for (std::size_t j = 0; j < key.reqs.size(); ++j) reqs_.push_back(key.reqs[j]);
+  segments_.clear();
+  subject_words_.clear();
+  object_words_.clear();
+  at_ = 0;
+  at_word_ = store_.at_field_;
+  if (!indexing_) {
+    Segment s;
+    s.kind = Segment::Kind::chains;
+    segments_.push_back(s);
+    return;
+  }
+  subjects_empty_ = key.subjs.empty();
+  confirm_words(key.subjs, subject_words_, any_subject_);
+  confirm_words(key.objs, object_words_, any_object_);
+  if (key.preds.empty()) add_subject_candidates();
+  for (std::size_t j = 0; j < key.preds.size(); ++j) {
+    const Word& p = key.preds[j];
+    if (p.any()) {
+      add_subject_candidates();
+      continue;
+    }
+    // A verb matches only a verb of its own base (is-a joins nouns), so a
+    // predicate word is looked for under itself and under "@" only.
+    add_list(0, store_.field_of(p), true);
+    add_list(0, at_word_, true);
+  }
+}
+
+void CandidateSearch::stop() {
+  if (!running_) return;
+  running_ = false;
+  --store_.searches_;
+  store_.sweep();
+}
+
+bool CandidateSearch::passes(const Segment& s, const Record& r) const {
+  if (r.kind != Record::Kind::clause) return false;
+  if (indexing_) {
+    const auto confirm = [&](bool any, const std::vector<Field>& words) {
+      if (any || r.has_word(at_word_)) return true;
+      for (std::size_t j = 0; j < words.size(); ++j)
+        if (r.has_word(words[j])) return true;
+      return false;
+    };
+    if (s.from_preds && !confirm(any_subject_, subject_words_)) return false;
+    if (!confirm(any_object_, object_words_)) return false;
+  }
+  for (std::size_t j = 0; j < reqs_.size(); ++j)
+    if (!reqs_[j].holds(r)) return false;
+  return true;
+}
+
+void CandidateSearch::choose_index(Segment& s, PostingList& l) {
+  s.indexed = true;
+  if (reqs_.empty() || l.entries.size() < 32) return;
+  if (!l.by_key) {
+    auto index = std::make_unique<PostingList::ByKey>();
+    for (std::uint32_t pos = 0; pos < l.entries.size(); ++pos) {
+      const Entry& e = l.entries[pos];
+      if (passed_over(e)) continue;
+      for (Key k : e.rec->keys) index->positions[k].push_back(pos);
+      if (e.rec->open) index->open.push_back(pos);
+    }
+    l.by_key = std::move(index);
+  }
+  const Requirement* best = nullptr;
+  std::size_t best_count = l.entries.size() / 4;
+  for (std::size_t j = 0; j < reqs_.size(); ++j) {
+    const Requirement& q = reqs_[j];
+    std::size_t n = q.whole_head ? l.by_key->open.size() : 0;
+    for (std::size_t k = 0; k < q.keys.size(); ++k)
+      if (auto it = l.by_key->positions.find(q.keys[k]); it != l.by_key->positions.end()) n += it->second.size();
+    if (n < best_count) {
+      best = &q;
+      best_count = n;
+    }
+  }
+  if (!best) return;
+  s.through.clear();
+  // Every key gets its list now, so that records appended later are found.
+  for (std::size_t k = 0; k < best->keys.size(); ++k) s.through.push_back({&l.by_key->positions[best->keys[k]], 0});
+  if (best->whole_head) s.through.push_back({&l.by_key->open, 0});
+}
+
+std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
+  if (!s.indexed) choose_index(s, l);
+  if (s.through.empty()) return s.at;
+  std::uint32_t best = static_cast<std::uint32_t>(l.entries.size());
+  for (std::size_t j = 0; j < s.through.size(); ++j) {
+    auto& [positions, cursor] = s.through[j];
+    while (cursor < positions->size() && (*positions)[cursor] < s.at) ++cursor;
+    if (cursor < positions->size()) best = std::min(best, (*positions)[cursor]);
+  }
+  return best;
+}
+
+// The next entry of list `l` that segment `s` yields, from its position.
+const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
+  while (true) {
+    const std::uint32_t pos = next_position(s, l);
+    if (pos >= l.entries.size()) {
+      s.at = static_cast<std::uint32_t>(l.entries.size());
+      return nullptr;
+    }
+    s.at = pos + 1;
+    const Entry& e = l.entries[pos];
+    if (passed_over(e)) continue;
+    if (keyed) {
+      // The smallest entry after the one yielded last: an entry put back
+      // behind it (a number given again) is not seen.
+      if (s.started && (e.number < s.last_number || (e.number == s.last_number && e.rec->ref <= s.last_ref)))
+        continue;
+      s.started = true;
+      s.last_number = e.number;
+      s.last_ref = e.rec->ref;
+    }
+    if (!passes(s, *e.rec)) continue;
+    return e.rec;
+  }
+}
+
+const Record* CandidateSearch::next_in(Segment& s) {
+  switch (s.kind) {
+    case Segment::Kind::list: return next_entry(s, *s.list, true);
+    case Segment::Kind::all_subjects: {
+      auto& ordered = store_.trees_[1].ordered;
+      const auto begin_at = [&](std::map<std::string_view, PostingList*>::iterator it) {
+        s.field = store_.symbols_.find(it->first);
+        s.list = it->second;
+        s.at = 0;
+        s.started = false;
+        s.indexed = false;
+        s.through.clear();
+      };
+      if (!s.field) {
+        if (ordered.empty()) return nullptr;
+        begin_at(ordered.begin());
+      }
+      while (true) {
+        if (const Record* r = next_entry(s, *s.list, true)) return r;
+        // On to the next word of the tree, as it stands now.
+        auto next = ordered.upper_bound(std::string_view(*s.field));
+        if (next == ordered.end()) return nullptr;
+        begin_at(next);
+      }
+    }
+    case Segment::Kind::chains: {
+      auto& chains = store_.chains_;
+      while (s.chain < chains.size()) {
+        ClauseStore::Chain& c = chains[s.chain];
+        if (!c.erased && c.name != store_.excluded_)
+          if (const Record* r = next_entry(s, c.records, false)) return r;
+        ++s.chain;
+        s.at = 0;
+        s.indexed = false;
+        s.through.clear();
+      }
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const Record* CandidateSearch::next() {
+  while (at_ < segments_.size()) {
+    if (const Record* r = next_in(segments_[at_])) return r;
+    if (at_ + 1 == segments_.size()) return nullptr;
+    ++at_;
+  }
+  return nullptr;
+}
+
+}  // namespace velmor::kb

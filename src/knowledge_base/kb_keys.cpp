@@ -1,0 +1,157 @@
+// The keys of one stored term in the knowledge base: its word keys with
+// their duplicate numbers and refs records, its chain key and its chain's
+// name record, added and removed; and deleting one stored term with its
+// keys.
+#include "knowledge_base/kb_store.h"
+
+#include "knowledge_base/kb_store_impl.h"
+#include "platform_layer/core/runtime_error.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/stored_term.h"
+
+namespace velmor::kb {
+
+using facts::Term;
+using namespace detail;
+
+namespace {
+
+constexpr std::uint32_t kMaxDuplicate = 2147483647;
+
+}  // namespace
+
+std::optional<sent> detail::record_sentence(const Term& t) {
+  if (t.is_compound("c", 2)) {
+    if (auto head = conv::from_stored_form(t.args()[0])) return conv::sent_list(*head);
+    return std::nullopt;
+  }
+  if (t.is_compound("s", 1)) return grammar::from_facts<sent>(t.args()[0]);
+  return std::nullopt;
+}
+
+void KnowledgeBase::check_chain_name(std::string_view chain) {
+  if (!chain.empty() && chain.front() == kInternal)
+    throw core::RuntimeError(kChainNameCode, "A chain name cannot begin with a control character.");
+  if (chain.size() > kMaxChainName)
+    throw core::RuntimeError(kChainNameCode, "A chain name is longer than " +
+                                                 std::to_string(kMaxChainName) + " characters.");
+}
+
+void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::string>& words,
+                                  Ref ref) {
+  extdb::Database& d = db();
+  for (const std::string& w : words) {
+    // The highest number of the word, as the memory holds the tree, with
+    // the keys of this change.
+    const std::string field = word_field(w);
+    const auto taken = pending_numbers_.find({t, field});
+    const std::uint32_t n =
+        taken != pending_numbers_.end()
+            ? taken->second
+            : store_.highest_number(t, field, [&](Ref r) { return pending_gone_.count(r.value()) > 0; });
+    if (n == kMaxDuplicate) {
+      index_overflow = true;
+      out_.write("\nIndexing error. Max number of duplicate keys (2147483647) is reached.");
+      if (on_index_overflow) on_index_overflow();
+      continue;
+    }
+    d.key_insert_new(tree(t), word_key(w, n + 1), ref);
+    pending_numbers_[{t, field}] = n + 1;
+    const Ref dn = d.chain_append(
+        kDnChain, Term::compound("dn", facts::terms(Term::integer(n + 1), Term::integer(static_cast<int>(role)))));
+    d.key_insert_new(tree(refs), refs_key(w, ref), dn);
+    note([this, t, field, n, ref] {
+      if (Record* r = store_.find(ref)) {
+        store_.add_word_entry(t, field, n + 1, r);
+        store_.add_refs_word(*r, field);
+      }
+    });
+  }
+}
+
+void KnowledgeBase::add_word_keys(const sent& x, Ref ref) {
+  add_role_keys(preds, Role::pred, pred_words(x), ref);
+  add_role_keys(subjs, Role::subj, subj_words(x), ref);
+  add_role_keys(objs, Role::obj, obj_words(x), ref);
+}
+
+void KnowledgeBase::remove_word_keys(const sent& x, Ref ref) {
+  extdb::Database& d = db();
+  pending_gone_.insert(ref.value());
+  note([this, ref] {
+    if (Record* r = store_.find(ref)) store_.remove_word_entries(*r);
+  });
+  const auto role_words = [&](Role role) {
+    return role == Role::pred ? pred_words(x) : role == Role::subj ? subj_words(x) : obj_words(x);
+  };
+  for (Role role : {Role::pred, Role::subj, Role::obj}) {
+    const Tree t = role == Role::pred ? preds : role == Role::subj ? subjs : objs;
+    for (const std::string& w : role_words(role)) {
+      // The refs entries of (word, term) name their role and number in
+      // their dn record; take the first of this role.
+      const std::string rk = refs_key(w, ref);
+      extdb::Cursor c = d.new_cursor(tree(refs));
+      if (!d.key_search(c, rk)) continue;
+      for (auto at = d.key_current(c); at && at->key == rk;
+           at = d.key_next(c) ? d.key_current(c) : std::nullopt) {
+        const Term dn = d.term(at->ref);
+        if (!dn.is_compound("dn", 2) || dn.args()[1].as_int() != static_cast<int>(role)) continue;
+        const auto n = static_cast<std::uint32_t>(dn.args()[0].as_int());
+        d.key_delete(tree(t), word_key(w, n), ref);
+        d.key_delete(tree(refs), rk, at->ref);
+        d.term_delete(at->ref);
+        break;
+      }
+    }
+  }
+}
+
+std::optional<Ref> KnowledgeBase::name_record(std::string_view chain) {
+  if (const auto known = names_.find(chain); known != names_.end()) return known->second;
+  extdb::Cursor c = db().new_cursor(tree(chainn));
+  const std::optional<Ref> name = db().key_search(c, chain);
+  // Kept once the change that read it took, as the record may be one this
+  // very change made.
+  if (name) note([this, chain = std::string(chain), name] { names_.emplace(chain, *name); });
+  return name;
+}
+
+void KnowledgeBase::add_chain_key(Ref ref, std::string_view chain) {
+  extdb::Database& d = db();
+  std::optional<Ref> name = name_record(chain);
+  if (!name) {
+    name = d.chain_append(kChainsChain, Term::str(std::string(chain)));
+    d.key_insert(tree(chainn), chain, *name);
+    note([this, chain = std::string(chain), name] { names_.emplace(chain, *name); });
+  }
+  d.key_insert_new(tree(chains), extdb::ref_to_text(ref), *name);
+}
+
+bool KnowledgeBase::remove_chain_key(Ref ref) {
+  extdb::Database& d = db();
+  extdb::Cursor c = d.new_cursor(tree(chains));
+  const std::string key = extdb::ref_to_text(ref);
+  const auto name = d.key_search(c, key);
+  if (!name) return false;
+  d.key_delete(tree(chains), key, *name);
+  return true;
+}
+
+void KnowledgeBase::delete_term(Ref ref) {
+  extdb::Database& d = db();
+  if (auto x = record_sentence(d.term(ref))) remove_word_keys(*x, ref);
+  remove_chain_key(ref);
+  d.term_delete(ref);
+  note([this, ref] { store_.erase(ref); });
+}
+
+bool KnowledgeBase::has_word_keys(const sent& x, Ref ref) {
+  for (const auto& words : {pred_words(x), subj_words(x), obj_words(x)}) {
+    if (words.empty()) continue;
+    extdb::Cursor c = db().new_cursor(tree(refs));
+    return db().key_search(c, refs_key(words.front(), ref)).has_value();
+  }
+  return false;
+}
+
+}  // namespace velmor::kb

@@ -1,0 +1,202 @@
+// Retrieval from the knowledge base (the candidate clauses of a goal, the
+// whole-base and chain walks, the compiled searches of the engine), and
+// deleting: matching clauses, a chain's rules, whole chains, and the trees
+// of chapters.
+#include "knowledge_base/kb_store.h"
+
+#include <algorithm>
+
+#include "knowledge_base/kb_store_impl.h"
+#include "term_conversion/conversion.h"
+
+namespace velmor::kb {
+
+using namespace detail;
+
+namespace {
+
+const sterm& true_body() {
+  static const sterm t = sterm::a{"true"};
+  return t;
+}
+
+}  // namespace
+
+// ---- Retrieval -------------------------------------------------------------
+
+Clause detail::clause_of(const Record& r) {
+  return Clause{r.pattern.to_sterm(r.head), r.pattern.to_sterm(r.body), r.ref};
+}
+
+void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
+  // The window's events go through a few times a second while a proof
+  // runs, not at every rule trial, which they would slow many times over.
+  constexpr auto kEventsEvery = std::chrono::milliseconds(20);
+  if (gui_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= events_due_) {
+      events_due_ = now + kEventsEvery;
+      db();
+      const Searching searching(searching_);
+      let_events_through();
+    }
+  }
+  begin_search(s, key);
+}
+
+void KnowledgeBase::begin_search(CandidateSearch& s, const GoalKey& key) {
+  db();
+  store_.set_excluded(get_work_chain("future"));
+  s.start(key, indexing());
+}
+
+bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
+  const Searching searching(searching_);
+  const GoalKey key = words_key(pred_words(goal), subj_words(goal), obj_words(goal));
+  db();
+  let_events_through();
+  CandidateSearch s(store_);
+  begin_search(s, key);
+  const int level = get_ind_stack_level();
+  while (const Record* r = s.next()) {
+    const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();
+    if (k(clause_of(*r))) return true;
+    restore_ind_stack_level(level);  // resumed: back to the level it began at
+  }
+  return false;
+}
+
+bool KnowledgeBase::whole_base(FunctionRef<bool(Record&)> k) {
+  db();
+  const Searching searching(searching_);
+  let_events_through();
+  store_.set_excluded(get_work_chain("future"));
+  CandidateSearch s(store_, GoalKey{}, false);
+  while (const Record* r = s.next())
+    if (k(const_cast<Record&>(*r))) return true;
+  return false;
+}
+
+bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
+  return whole_base([&](Record& r) {
+    const RecordPtr hold = r.shared_from_this();
+    return k(clause_of(r));
+  });
+}
+
+bool KnowledgeBase::clause(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
+  db();
+  const Searching searching(searching_);
+  let_events_through();
+  return chain_clauses(chain, k);
+}
+
+bool KnowledgeBase::chain_clauses(std::string_view chain, FunctionRef<bool(const Clause&)> k) {
+  return store_.chain_records(chain, [&](const Record& r) {
+    return r.kind == Record::Kind::clause && k(clause_of(r));
+  });
+}
+
+bool KnowledgeBase::rules(FunctionRef<bool(const RecordPtr&)> k) {
+  return whole_base([&](Record& r) { return !r.fact && k(r.shared_from_this()); });
+}
+
+bool KnowledgeBase::rules(std::string_view chain, FunctionRef<bool(const RecordPtr&)> k) {
+  db();
+  const Searching searching(searching_);
+  let_events_through();
+  return store_.chain_records(chain, [&](const Record& r) {
+    return r.kind == Record::Kind::clause && !r.fact && k(const_cast<Record&>(r).shared_from_this());
+  });
+}
+
+std::optional<std::string> KnowledgeBase::ref_chain(Ref ref) {
+  extdb::Database& d = db();
+  extdb::Cursor c = d.new_cursor(tree(chains));
+  const auto name = d.key_search(c, extdb::ref_to_text(ref));
+  if (!name) return std::nullopt;
+  return d.term(*name).text();
+}
+
+// ---- Deleting --------------------------------------------------------------
+
+int KnowledgeBase::del_kb(const sent& goal, FunctionRef<bool(const Clause&)> matches) {
+  ++generation_;
+  db();
+  const core::UserBreak::Off hold(user_break_);
+  int count = 0;
+  ind_clause(goal, [&](const Clause& c) {
+    // A clause without a chain key (its head is no sentence) stays.
+    if (!matches(c) || !ref_chain(c.ref)) return false;
+    change([&] { delete_term(c.ref); });
+    ++count;
+    return false;
+  });
+  return count;
+}
+
+std::string KnowledgeBase::del_rules(std::string_view chain, gui::Questions& questions) {
+  ++generation_;
+  int count = 0;
+  const int answer = questions.ask(
+      "Warning", "Erase all rules from chain \"" + std::string(chain) + "\"?", {"OK", "Cancel"});
+  if (answer == 0) {
+    db();
+    const core::UserBreak::Off hold(user_break_);
+    clause(chain, [&](const Clause& c) {
+      if (c.body == true_body() || !conv::sent_list(c.head)) return false;
+      change([&] { delete_term(c.ref); });
+      ++count;
+      return false;
+    });
+  }
+  return std::to_string(count) + " rules deleted.";
+}
+
+void KnowledgeBase::del_chain(int mode, std::string_view chain) {
+  ++generation_;
+  check_chain_name(chain);
+  extdb::Database& d = db();
+  const Searching searching(searching_);
+  let_events_through();
+  const core::UserBreak::Off hold(user_break_);
+  change([&] {
+    bool named = true;
+    remove_chain_keys(mode, chain, named);
+    d.delete_chain(chain);
+    note([this, chain = std::string(chain)] { store_.drop_chain(chain); });
+  });
+}
+
+void KnowledgeBase::put_chapt_w(std::string name, extdb::TreeHandle tree) {
+  chapt_w_.insert(chapt_w_.begin(), {std::move(name), tree});
+}
+
+std::optional<extdb::TreeHandle> KnowledgeBase::get_chapt_w(std::string_view name) const {
+  for (const auto& [n, t] : chapt_w_)
+    if (n == name) return t;
+  return std::nullopt;
+}
+
+void KnowledgeBase::close_bt(std::string_view name) {
+  const auto it = std::find_if(chapt_w_.begin(), chapt_w_.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+  if (it == chapt_w_.end()) return;
+  const extdb::TreeHandle t = it->second;
+  chapt_w_.erase(it);
+  // A tree deleted since is closed already.
+  try {
+    db().close_tree(t);
+  } catch (const extdb::Error&) {
+  }
+}
+
+void KnowledgeBase::del_bt(std::string_view name) {
+  ++generation_;
+  for (const char* n : kTreeNames)
+    if (name == n) return;  // the store's own trees are not a chapter's
+  close_bt(name);
+  db().delete_tree(name);
+}
+
+}  // namespace velmor::kb

@@ -1,0 +1,152 @@
+// Storing in the knowledge base: clauses and chain steps with their keys,
+// replacing a clause, and adding and removing the keys of a whole chain.
+#include "knowledge_base/kb_store.h"
+
+#include "knowledge_base/kb_store_impl.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/stored_term.h"
+
+namespace velmor::kb {
+
+using facts::Term;
+using namespace detail;
+
+namespace {
+
+Term clause_term(const sterm& head, const sterm& body) {
+  return Term::compound("c", facts::terms(conv::stored_form(head), conv::stored_form(body)));
+}
+
+}  // namespace
+
+Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm& head,
+                             const sterm& body) {
+  return insert_clause(index_mode, chain, nullptr, head, body);
+}
+
+Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sent& sentence, const sterm& head,
+                             const sterm& body) {
+  return insert_clause(index_mode, chain, &sentence, head, body);
+}
+
+Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const sent* sentence,
+                                 const sterm& head, const sterm& body) {
+  ++generation_;
+  check_chain_name(chain);
+  extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
+  const Term term = clause_term(head, body);
+  RecordPtr compiled = store_.compile_clause(head, body);
+  Ref ref;
+  change([&] {
+    ref = d.chain_append(chain, term);
+    compiled->ref = ref;
+    note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
+    // A head that is no sentence gets no key at all.
+    if (sentence) {
+      if (index_mode == 1) add_word_keys(*sentence, ref);
+      add_chain_key(ref, chain);
+    } else if (auto x = conv::sent_list(head)) {
+      if (index_mode == 1) add_word_keys(*x, ref);
+      add_chain_key(ref, chain);
+    }
+  });
+  return ref;
+}
+
+Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent& sentence) {
+  ++generation_;
+  check_chain_name(chain);
+  extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
+  const Term term = Term::compound("s", {grammar::to_facts(sentence)});
+  RecordPtr compiled = store_.compile_step(sentence);
+  Ref ref;
+  change([&] {
+    ref = d.chain_append(chain, term);
+    compiled->ref = ref;
+    note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
+    if (index_mode == 1) add_word_keys(sentence, ref);
+    add_chain_key(ref, chain);
+  });
+  return ref;
+}
+
+bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
+  ++generation_;
+  extdb::Database& d = db();
+  const core::UserBreak::Off hold(user_break_);
+  bool done = false;
+  RecordPtr compiled = store_.compile_clause(head, body);
+  change([&] {
+    std::optional<Term> old;
+    try {
+      old = d.term(ref);
+    } catch (const extdb::RefError&) {
+      return;
+    }
+    if (!old->is_compound("c", 2) || !ref_chain(ref)) return;
+    bool indexed = false;
+    if (auto x = record_sentence(*old)) {
+      indexed = has_word_keys(*x, ref);
+      remove_word_keys(*x, ref);
+    }
+    d.term_replace(ref, clause_term(head, body));
+    note([this, ref, compiled] { store_.replace(ref, compiled); });
+    if (auto x = conv::sent_list(head); x && indexed) add_word_keys(*x, ref);
+    done = true;
+  });
+  return done;
+}
+
+void KnowledgeBase::adj_ind_ins(int mode, std::string_view chain) {
+  ++generation_;
+  check_chain_name(chain);
+  extdb::Database& d = db();
+  change([&] {
+    d.chain_terms(chain, [&](Ref ref, const Term& t) {
+      if (!t.is_compound("c", 2)) return false;
+      const auto x = record_sentence(t);
+      if (!x) return false;
+      if (mode > 0 && !has_word_keys(*x, ref)) add_word_keys(*x, ref);
+      if (mode != 2) {
+        extdb::Cursor c = d.new_cursor(tree(chains));
+        if (!d.key_search(c, extdb::ref_to_text(ref))) add_chain_key(ref, chain);
+      }
+      return false;
+    });
+  });
+}
+
+bool KnowledgeBase::adj_ind_del(int mode, std::string_view chain) {
+  ++generation_;
+  check_chain_name(chain);
+  db();
+  const Searching searching(searching_);
+  let_events_through();
+  bool named = true;
+  change([&] { remove_chain_keys(mode, chain, named); });
+  return named;
+}
+
+void KnowledgeBase::remove_chain_keys(int mode, std::string_view chain, bool& named) {
+  extdb::Database& d = db();
+  // Every record's keys go, whatever its kind and the Indexing switch, so
+  // that no key outlives its record.
+  d.chain_terms(chain, [&](Ref ref, const Term& t) {
+    if (auto x = record_sentence(t)) remove_word_keys(*x, ref);
+    remove_chain_key(ref);
+    return false;
+  });
+  if (mode != 1) return;
+  const auto name = name_record(chain);
+  if (!name) {
+    named = false;
+    return;
+  }
+  if (const auto known = names_.find(chain); known != names_.end()) names_.erase(known);
+  d.key_delete(tree(chainn), chain, *name);
+  d.term_delete(*name);
+}
+
+}  // namespace velmor::kb

@@ -1,0 +1,152 @@
+// Proving a simple question taken apart (question_goals.cpp): each
+// solution of its goal restated with the values found, or the stored
+// statement its first part matched; and a question whose asked subject no
+// part that must hold names, proved for each subject the stored facts speak
+// of.
+#include <algorithm>
+#include <vector>
+
+#include "knowledge_base/kb_store.h"
+#include "question_answering/answering_impl.h"
+#include "term_conversion/conversion.h"
+#include "term_conversion/pickers.h"
+
+namespace velmor::qa {
+
+using grammar::nounp;
+using grammar::nounp1;
+using grammar::nounps;
+using grammar::predp;
+using grammar::sent;
+using grammar::senttype;
+using grammar::sterm;
+using grammar::subjp;
+using grammar::verbp;
+using grammar::verbp1;
+using grammar::verbps;
+
+namespace {
+
+// The statement whose part a solution proved first: the proof's Out of a
+// conjunction holds its parts in order.
+const sterm& first_part(const sterm& out) {
+  const sterm* at = &out;
+  while (const auto* c = at->get_if<sterm::c>()) {
+    if (c->tag != "," || c->args.size() != 2) break;
+    at = &c->args[0];
+  }
+  return *at;
+}
+
+// `p` with the "do" that carries each "not" agreeing with a subject of one
+// (`plural` false: "does") or of many ("do").
+predp negations_agreeing(const predp& p, bool plural) {
+  const auto* pp = p.get_if<predp::p>();
+  const auto* vps = pp != nullptr ? pp->vps->get_if<verbp::vp>() : nullptr;
+  if (vps == nullptr) return p;
+  verbps chain = vps->chain;
+  for (auto& link : chain.links) {
+    const auto* no = link.elem->get_if<verbp1::no>();
+    if (no != nullptr && (no->aux == "do" || no->aux == "does"))
+      link.elem = verbp1::no{plural ? "do" : "does", no->phrase};
+  }
+  return predp::p{verbp::vp{std::move(chain)}};
+}
+
+// A phrase of a plural noun ("boys"); a name or any other phrase is one
+// thing.
+bool plural(const nounp1& np) {
+  const auto* n = np.get_if<nounp1::n>();
+  return n != nullptr && plural_noun(*n->noun);
+}
+
+}  // namespace
+
+bool QuestionAnswering::prove_parts(const QuestionGoal& qg, FunctionRef<bool(const sent&, kb::binding_list)> k) {
+  if (qg.positives == 0 && asks_subject(qg.kind)) return over_known_subjects(qg, k);
+  kb::Heap& h = engine_.heap();
+  const kb::Heap::Mark m = h.mark();
+  bool accepted = false;
+  {
+    const kb::binding_list env = h.fresh();
+    kb::Proof proof(engine_, qg.goal, env);
+    while (proof.next()) {
+      std::optional<sent> answer;
+      if (qg.restate) {
+        // The question with the values found in its variables' places.
+        const kb::Heap::Mark r = h.mark();
+        auto g = conv::sent_list(qg.statement);
+        auto t = g ? engine_.to_engine(*g, env) : std::nullopt;
+        auto back = t ? stored_value(engine_, *t) : std::nullopt;
+        if (back) answer = conv::sent_list(*back);
+        h.undo(r);
+      } else {
+        answer = conv::sent_list(first_part(proof.out()));
+      }
+      if (answer && k(*answer, env)) {
+        accepted = true;
+        break;
+      }
+    }
+  }
+  h.release(m);
+  return accepted;
+}
+
+bool QuestionAnswering::over_known_subjects(const QuestionGoal& qg,
+                                            FunctionRef<bool(const sent&, kb::binding_list)> k) {
+  // Nothing that must hold names the asked subject: it is each subject that
+  // a stored fact speaks of (each phrase once, in storage order) for which
+  // the negated parts are not proved.
+  std::vector<nounp1> subjects;
+  std::vector<sterm> seen;
+  engine_.knowledge_base().clause([&](const kb::Clause& c) {
+    if (!is_fact(c.body)) return false;
+    auto s = conv::sent_list(c.head);
+    const senttype* type = s ? conv::get_senttype(*s) : nullptr;
+    if (type == nullptr || !type->is<senttype::s>()) return false;
+    conv::get_subjnounp(*s, [&](const nounp1& np) {
+      const auto* n = np.get_if<nounp1::n>();
+      if (n == nullptr || n->noun->is<grammar::words1::v>() || n->noun->is<grammar::words1::f>()) return false;
+      auto g = conv::nounp1_list(np);
+      if (!g || std::find(seen.begin(), seen.end(), *g) != seen.end()) return false;
+      seen.push_back(std::move(*g));
+      subjects.push_back(np);
+      return false;
+    });
+    return false;
+  });
+  const auto& statement = qg.statement.as<sent::s>();
+  const auto* asked = statement.subject->get_if<subjp::f>();
+  kb::Heap& h = engine_.heap();
+  for (const nounp1& np : subjects) {
+    const subjp subject = subjp::s{nounp::n{nounps::single(np)}};
+    const sent one{sent::s{subject, negations_agreeing(*statement.predicate, plural(np)), senttype{senttype::s{"n"}}}};
+    // "Which dogs ...?", "How many dogs ...?": the subject must be one.
+    if (asked == nullptr &&
+        !each_asked_phrase(engine_, qg.statement, qg.kind, one, [](const nounp1&) { return true; }))
+      continue;
+    auto goal = question_goal(sent::s{subject, statement.predicate, senttype{senttype::q{qg.kind}}},
+                              engine_.semantics());
+    if (!goal) continue;
+    const kb::Heap::Mark m = h.mark();
+    bool accepted = false;
+    {
+      const kb::binding_list env = h.fresh();
+      // The subject variable holds the subject, for the short answer.
+      bool bound = true;
+      if (asked != nullptr) {
+        auto g = conv::subjp_list(subject);
+        auto t = g ? engine_.to_engine(*g, env) : std::nullopt;
+        bound = t && kb::emember1(h, h.make(kb::Form::entry_e, {h.text(asked->var), *t}), env);
+      }
+      kb::Proof proof(engine_, goal->goal, env);
+      accepted = bound && proof.next() && k(one, env);
+    }
+    h.release(m);
+    if (accepted) return true;
+  }
+  return false;
+}
+
+}  // namespace velmor::qa
