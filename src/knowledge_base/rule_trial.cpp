@@ -1,0 +1,187 @@
+// Rule trial: the candidate clauses of a goal from the knowledge base, each
+// unified with the goal and its body proved, or an action rule's plan step
+// recorded or run; and the trace step's entries, each goal shown as English
+// with the wait for the user.
+#include "knowledge_base/engine_impl.h"
+#include "knowledge_base/goal_words.h"
+#include "knowledge_base/kb_store.h"
+#include "knowledge_base/solve_impl.h"
+#include "term_conversion/conversion.h"
+
+namespace velmor::kb {
+
+// ---- The trace step -------------------------------------------------------------
+
+void Proof::Machine::write_line(std::string_view text) {
+  if (auto* s = screen()) {
+    s->write("\n");
+    s->write(text);
+  }
+  e.host().show_trace_bar();
+}
+
+void Proof::Machine::write_entry(std::string_view label, std::string_view text) {
+  if (auto* s = screen()) {
+    s->write("\n");
+    s->write(label);
+    s->write(text);
+  }
+  e.host().show_trace_bar();
+}
+
+term Proof::Machine::show_goal(std::string_view label, term name, term args) {
+  std::optional<std::string> text;
+  {
+    const auto m = h.mark();
+    reset_vargenerator(h);
+    try {
+      auto stored = e.to_stored(args, h.fresh(), true);
+      if (stored) {
+        auto sentence = conv::sent_list(sterm::c{std::string(h.text_of(name)), std::move(*stored)});
+        if (sentence) text = e.host().write_sentence(*sentence);
+      }
+    } catch (const core::RuntimeError& err) {
+      if (err.is_break()) throw;
+      text.reset();
+    }
+    h.undo(m);
+  }
+  if (!text) {
+    write_line("Trace error.");
+    return h.text("");
+  }
+  write_entry(label, *text);
+  e.host().wait_click();
+  e.check_break();
+  return h.text(*text);
+}
+
+bool Proof::Machine::nondet_traced(std::string_view name, term args) {
+  if (name == "s" || name == "pred") return true;
+  if (name != "fun") return false;
+  const auto items = h.elements(args);
+  if (items.items.size() != 1) return false;
+  const term f = h.deref(items.items[0]);
+  if (!h.is_form(f, Form::fun)) return false;
+  const term fname = h.deref(h.field(f, 0));
+  if (h.kind(fname) != CellKind::text) return false;
+  return e.builtins().is_nondeterministic(h.text_of(fname)) ||
+         e.builtins().is_user_defined(h.text_of(fname));
+}
+
+// ---- Rule trial -----------------------------------------------------------------
+
+bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth) {
+  const std::string_view name = h.text_of(name_cell);
+  if (depth >= kMaxRuleDepth) throw too_deep();
+  const std::uint32_t cut = height();
+  reset_vargenerator(h);
+  KnowledgeBase& kb = e.knowledge_base();
+  GoalKey& key = goal_key;
+  key.clear();
+  switch (goal_words(h, name, args, key)) {
+    case GoalWords::not_a_sentence: return false;
+    case GoalWords::ok: break;
+    case GoalWords::unsure: {
+      // The goal's sentence, as its stored form reads back; nothing it
+      // binds stays.
+      const auto m = h.mark();
+      std::optional<grammar::sent> sentence;
+      try {
+        auto stored = e.to_stored(args, h.fresh(), true);
+        if (stored) sentence = conv::sent_list(sterm::c{std::string(name), std::move(*stored)});
+      } catch (...) {
+        h.undo(m);
+        throw;
+      }
+      h.undo(m);
+      if (!sentence) return false;
+      key = words_key(pred_words(*sentence), subj_words(*sentence), obj_words(*sentence));
+      break;
+    }
+  }
+  goal_requirements(kb.clauses(), h, name, args, key);
+  std::unique_ptr<CandidateSearch> search = e.take_search();
+  kb.start_search(*search, key);
+  e.check_break();
+  Frame tf;
+  tf.name = name_cell;
+  tf.args = args;
+  tf.out = out;
+  tf.next = next;
+  tf.cut = cut;
+  tf.depth = depth;
+  Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
+  c.search.reset(search.release());
+  return next_candidate();
+}
+
+bool Proof::Machine::next_candidate() {
+  Choice& c = choices.back();
+  const Frame tf = frames[c.frame];
+  while (const Record* r = c.search->next()) {
+    count_step();
+    const PNode& head = r->pattern.node(r->head);
+    if (head.kind != PKind::c || !h.text_equals(tf.name, head.v.s)) continue;
+    const auto m = h.mark();
+    const PRef hp{&r->pattern, r->head, h.fresh_block(r->pattern.slot_count())};
+    const term env = h.fresh();
+    if (!e.unify_args(tf.args, hp, env)) {
+      h.undo(m);
+      continue;
+    }
+    keep.push_back(const_cast<Record*>(r)->shared_from_this());  // undone with this try
+    return inf_mode(*r, hp, env, tf);
+  }
+  choices.pop_back();
+  return false;
+}
+
+bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
+  KnowledgeBase& kb = e.knowledge_base();
+  EngineHost& host = e.host();
+  const bool find = cl.action && host.find_solution();
+  const bool run = cl.action && !find && host.run_chain();
+  if (find || run) {
+    const std::string& tag = *head.node().v.s;
+    set_out(tf.out, cl.pattern.to_sterm(cl.head));
+    auto inst = e.to_engine_args(head, env);
+    auto stored = inst ? e.to_stored(*inst, env, true) : std::nullopt;
+    auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
+    if (!sentence) return false;
+    if (find) {
+      // The plan step is undone when the proof backtracks past it.
+      if (auto chain = host.current_chain()) {
+        const ChainMark mark = kb.put_bcktrck_ch_ptr(*chain);
+        kb.insert_kb1(0, *chain, *sentence);
+        h.on_undo([&kb, chain = *chain, mark] { kb.bcktrck_chain(chain, mark); });
+      }
+    } else {
+      auto text = host.write_sentence(*sentence);
+      e.output().write("\n");
+      e.output().write(text.value_or(""));
+    }
+    kb.set_curr_ref(cl.ref);
+    cont = tf.next;
+    return true;
+  }
+  Frame rf;
+  rf.kind = FrameKind::rule_exit;
+  rf.pattern = head.p;
+  rf.node = head.at;
+  rf.cells = head.cells;
+  rf.env = env;
+  rf.out = tf.out;
+  rf.aux = cl.ref.value();
+  rf.flag = cl.plain_out ? 1 : 0;
+  rf.next = tf.next;
+  const auto exit = push_frame(rf);
+  if (cl.fact) {
+    cont = exit;
+    return true;
+  }
+  cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, tf.cut, term{}, exit, tf.depth + 1);
+  return true;
+}
+
+}  // namespace velmor::kb

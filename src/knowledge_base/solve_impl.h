@@ -1,0 +1,231 @@
+// Private to the goal solver's files: the machine that proves a goal, with
+// its continuation frames, its choice points and the steps it makes (the
+// machine and the router in solve.cpp; rule trial and the trace step's
+// entries in rule_trial.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "knowledge_base/clause_store.h"
+#include "knowledge_base/engine.h"
+
+namespace velmor::kb {
+
+// The machine's continuation frames and choice points.
+namespace detail {
+
+enum class FrameKind : std::uint8_t {
+  done,          // the end of the proof: a solution
+  goal,          // a stored goal under its binding list
+  route,         // a goal by its tag and engine arguments (trace_call)
+  rule_exit,     // a rule's body holds: the head's arguments into Out
+  not_found,     // the negated goal has a solution: cut and fail
+  trace_output,  // a traced nondeterministic goal gave a solution
+  trace_commit,  // a traced goal gave its first solution
+};
+
+enum class ChoiceKind : std::uint8_t {
+  disjunction,  // the right branch
+  negation,     // the negated goal had no solution
+  candidates,   // the next candidate clause
+  builtin,      // the next solution of a nondeterministic built-in
+  trace_again,  // "Again: " on redo
+  trace_empty,  // "Empty: " when the goal has no more solutions
+  trace_fail,   // "Fail: " / "Logical expression is false."
+};
+
+struct Frame {
+  FrameKind kind = FrameKind::done;
+  // trace_commit: 1 for a logical expression; rule_exit: 1 when the
+  // clause's Out is its head as stored (Record::plain_out)
+  std::uint8_t flag = 0;
+  // goal: the goal's node; rule_exit: the clause's head. In one use of its
+  // pattern, whose slot cells are `slots`.
+  const Pattern* pattern = nullptr;
+  std::uint32_t node = 0;
+  term cells{};
+  term env{};
+  term name{};   // route: the tag (a text cell); trace: the entry's text
+  term args{};   // route: the engine arguments
+  term out{};    // the Out cell, {0} when no one reads it
+  term text{};   // trace_output: the text of the goal's "Sample: " entry
+  std::uint32_t cut = 0;   // the barrier: a height of the choice stack
+  std::uint32_t next = 0;  // the frame to go on with
+  std::uint32_t aux = 0;   // rule_exit: the clause's reference; trace_commit: a height
+  int depth = 0;
+};
+
+// Gives a candidate search back to the engine when its choice point goes.
+struct SearchReturn {
+  Engine* engine = nullptr;
+  void operator()(CandidateSearch* s) const { engine->give_back(std::unique_ptr<CandidateSearch>(s)); }
+};
+
+// The Out of a goal proved by a clause whose Out is its head as stored:
+// read from the clause's pattern only when the Out is asked for.
+struct StoredHead {
+  const Pattern* pattern;
+  std::uint32_t head;
+};
+using SolvedOut = std::variant<sterm, StoredHead>;
+
+struct Choice {
+  ChoiceKind kind;
+  Heap::Mark mark;
+  std::uint32_t frames = 0, keep = 0, outs = 0;
+  std::uint32_t frame = 0;  // the frame to resume
+  std::unique_ptr<CandidateSearch, SearchReturn> search;
+  std::unique_ptr<BuiltinSolutions> solutions;
+};
+
+}  // namespace detail
+
+// What a proof grows as it goes. The engine keeps the room of an ended
+// proof for the next one, so that a deep proof does not allocate its frames
+// again (and fault their pages in) each time it is asked.
+struct ProofRoom {
+  std::vector<detail::Frame> frames;
+  std::vector<detail::Choice> choices;
+  // The clauses whose patterns frames point into, and the Out values of
+  // solved goals; both are cut back with the frames on backtracking.
+  std::vector<RecordPtr> keep;
+  std::vector<detail::SolvedOut> outs;
+};
+
+struct Proof::Machine {
+  using FrameKind = detail::FrameKind;
+  using ChoiceKind = detail::ChoiceKind;
+  using Frame = detail::Frame;
+  using SearchReturn = detail::SearchReturn;
+  using Choice = detail::Choice;
+  using StoredHead = detail::StoredHead;
+  using SolvedOut = detail::SolvedOut;
+
+  Machine(Engine& e)
+      : e(e), nested(e.nesting()), h(e.heap()), start(h.mark()), room(e.take_room()),
+        frames(room->frames), choices(room->choices), keep(room->keep), outs(room->outs) {
+    frames.push_back(Frame{});  // frame 0: done
+  }
+  ~Machine() { e.give_back(std::move(room)); }
+
+  // The proof's place among the proofs nested in one another, from its
+  // first step to its end, however it ends.
+  struct Nested {
+    explicit Nested(NestingBudget& b) : budget(b) { budget.enter_proof(); }
+    ~Nested() { budget.leave_proof(); }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+    NestingBudget& budget;
+  };
+
+  Engine& e;
+  Nested nested;
+  Heap& h;
+  // The heap as the proof found it: a proof ended by an error, a limit or
+  // Break undoes to here, giving back all it took.
+  Heap::Mark start;
+  std::unique_ptr<ProofRoom> room;
+  std::vector<Frame>& frames;
+  std::vector<Choice>& choices;
+  std::vector<RecordPtr>& keep;
+  std::vector<SolvedOut>& outs;
+  // The goal the proof was given, compiled.
+  std::unique_ptr<Pattern> goal_pattern;
+  // The key of the goal being tried, kept for the next goal's.
+  GoalKey goal_key;
+  std::uint32_t cont = 0;
+  term env{};
+  term root_out{};
+  bool started = false, finished = false;
+  std::uint64_t steps = 0;
+
+  // ---- Frames, choice points and Out ------------------------------------------
+
+  std::uint32_t push_frame(Frame f) {
+    frames.push_back(f);
+    return static_cast<std::uint32_t>(frames.size() - 1);
+  }
+  Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
+    Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
+             static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
+             frame, {nullptr, SearchReturn{&e}}, nullptr};
+    choices.push_back(std::move(c));
+    return choices.back();
+  }
+  void cut_to(std::uint32_t height) {
+    if (choices.size() > height) choices.resize(height);
+  }
+  std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
+
+  void set_out(term out, SolvedOut value);
+  sterm read_out(term t);
+
+  // ---- The machine -------------------------------------------------------------
+
+  void count_step() {
+    ++steps;
+    if ((steps & 255) == 0) {
+      e.host().poll();
+      e.check_break();
+      check_memory();
+    }
+    if (e.step_limit && steps > e.step_limit)
+      throw core::LimitError("The proof took more than " + std::to_string(e.step_limit) +
+                             " steps; it is stopped.");
+  }
+
+  // The memory the proof holds: the heap, its frames, choice points and
+  // searches (a search with the room its lists keep, roughly).
+  std::size_t bytes() const;
+  void check_memory();
+  static core::LimitError too_deep();
+  bool run();
+  bool backtrack();
+  bool resume(Choice& c);
+
+  // One frame. False: the frame fails.
+  bool step(const Frame& f);
+  std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth);
+  bool goal(const Frame& f);
+
+  // ---- The trace step -------------------------------------------------------------
+
+  core::OutputSink* screen() { return e.host().screen(); }
+  void write_line(std::string_view text);
+  void write_entry(std::string_view label, std::string_view text);
+  // showtrace: the goal's sentence as English after `label`, then the wait;
+  // "Trace error." without a wait when it has none. Gives the text (a text
+  // cell), "" after a trace error.
+  term show_goal(std::string_view label, term name, term args);
+  bool nondet_traced(std::string_view name, term args);
+
+  // A text cell of a pattern's text: the interned text itself, or a copy.
+  term text_cell(const Pattern* p, const std::string* t) { return p->interned() ? h.symbol(t) : h.text(*t); }
+
+  // `name`: the goal's tag, a text cell.
+  bool trace_call(term name, term args, term out, std::uint32_t next, int depth);
+
+  // ---- The router -----------------------------------------------------------------
+
+  // Args against [form(Name, Args')]: the name cell and the inner arguments.
+  std::optional<std::pair<term, term>> one_call(term args, Form form);
+  bool call(term name_cell, term args, term out, std::uint32_t next, int depth);
+
+  // ---- Rule trial -----------------------------------------------------------------
+
+  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth);
+
+  // Tries the candidates of the newest choice point from its position on.
+  bool next_candidate();
+
+  bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+};
+
+}  // namespace velmor::kb
