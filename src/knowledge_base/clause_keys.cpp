@@ -62,18 +62,6 @@ unsigned slot_place(unsigned pos, unsigned slot) {
 
 KeyKind call_kind(PKind k) { return k == PKind::fun ? kFun : k == PKind::pred ? kPred : kComm; }
 
-// The written form of a proper name: its names in reading order (stored
-// last first), each with its first letter in upper case.
-template <class Names>
-std::string written_name(const Names& names) {
-  std::string out;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    if (!out.empty()) out += ' ';
-    out += detail::capitalised(std::string(*it));
-  }
-  return out;
-}
-
 // ---- The keys of a compiled head ------------------------------------------------
 
 class HeadKeys {
@@ -130,12 +118,9 @@ class HeadKeys {
       case PKind::w: add(code(kText, address(p_.node(n.first + 1).v.s), place(pos))); return true;
       case PKind::s: add(code(kText, address(n.v.s), place(pos))); return true;
       case PKind::p: {
-        std::vector<std::string_view> names;
-        for (std::uint32_t k = 0; k < p_.count(n); ++k) {
-          names.push_back(*p_.node(n.first + k).v.s);
+        for (std::uint32_t k = 0; k < p_.count(n); ++k)
           add(code(kName, address(p_.node(n.first + k).v.s), place(pos)));
-        }
-        add(code(kText, address(intern(written_name(names))), place(pos)));
+        add(code(kText, address(intern(detail::written_name(p_, n))), place(pos)));
         return true;
       }
       case PKind::a: add(code(kAtom, address(n.v.s), place(pos))); return true;
@@ -297,7 +282,7 @@ class GoalKeys {
           names.push_back(h_.text_of(n));
         }
         if (h_.kind(cur) != CellKind::nil || names.empty()) return;
-        const std::string written = written_name(names);
+        const std::string written = detail::written_name(names);
         Requirement& q = require(pos);
         if (first) accept(q, code(kName, address(first), place(pos)));
         accept_text(q, written, symbols_.find(written), pos, true);

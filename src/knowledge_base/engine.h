@@ -169,8 +169,9 @@ class EngineHost {
   // then "" (proc_var); nullopt when none declares it.
   virtual std::optional<sterm> declared_value(std::string_view /*name*/) { return std::nullopt; }
   // False when no variable is declared at all, so that declared_value need
-  // not be asked for every variable met.
-  virtual bool has_declared_values() { return true; }
+  // not be asked for every variable met. A host that declares values says
+  // so here too.
+  virtual bool has_declared_values() { return false; }
   // cur_chain: the chain that receives plan steps.
   virtual std::optional<std::string> current_chain() { return std::nullopt; }
   // write_sent: the English text of a sentence; nullopt when it has none.
@@ -297,6 +298,12 @@ class Engine {
   std::vector<std::unique_ptr<ProofRoom>> spare_rooms_;
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
+  // The words an is-a walk can go on from: the words of the is0 facts and
+  // both sides of the eq0 facts, made again when those change. Any other
+  // word is a b only when it is b, which is most of the tries of a goal
+  // about a name.
+  std::unique_ptr<Symbols> is_a_words_;
+  std::uint64_t is_a_words_version_ = ~std::uint64_t{0};
 
  public:
   // For the engine's own files.

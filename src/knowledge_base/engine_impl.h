@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "knowledge_base/engine.h"
 #include "platform_layer/core/runtime_error.h"
@@ -39,6 +40,24 @@ inline std::string capitalised(std::string name) {
   if (lead >= 0xC0) len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   len = std::min(len, name.size());
   return core::to_upper(name.substr(0, len)) + name.substr(len);
+}
+
+// A proper name as it is written: its names in reading order (stored last
+// first), each capitalised, joined by blanks.
+template <class Names>
+std::string written_name(const Names& names) {
+  std::string out;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!out.empty()) out += ' ';
+    out += capitalised(std::string(*it));
+  }
+  return out;
+}
+// The same of the compiled proper name `n` of `p`.
+inline std::string written_name(const Pattern& p, const PNode& n) {
+  std::vector<std::string_view> names;
+  for (std::uint32_t k = 0; k < p.count(n); ++k) names.push_back(*p.node(p.child(n, k)).v.s);
+  return written_name(names);
 }
 
 // The text a bound text cell holds; 1040 when it is unbound.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store_impl.h"
 #include "term_conversion/conversion.h"
 
@@ -79,6 +80,72 @@ bool KnowledgeBase::whole_base(FunctionRef<bool(Record&)> k) {
 
 bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
   return whole_base([&](Record& r) {
+    const RecordPtr hold = r.shared_from_this();
+    return k(clause_of(r));
+  });
+}
+
+namespace {
+
+// Whether k holds for a node of the term at `at`, the root first.
+template <class K>
+bool any_node(const Pattern& p, std::uint32_t at, K& k) {
+  const PNode& n = p.node(at);
+  if (k(n)) return true;
+  if (n.kind == PKind::v) return false;  // its `first` is its slot
+  for (std::uint32_t j = 0, count = p.count(n); j < count; ++j)
+    if (any_node(p, p.child(n, j), k)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> phrase_texts(const sterm& t) {
+  Pattern p;
+  std::uint32_t root = 0;
+  try {
+    root = p.add(t);
+  } catch (const core::LimitError&) {
+    return std::nullopt;
+  }
+  std::vector<std::string> texts;
+  auto other_rule = [&](const PNode& n) {
+    switch (n.kind) {
+      case PKind::v: case PKind::le: case PKind::e: case PKind::fun: case PKind::pred: case PKind::comm:
+        return true;
+      case PKind::c: return (n.sub & (kLabelled | kLabelled2)) != 0;
+      case PKind::text: case PKind::s: texts.emplace_back(*n.v.s); return false;
+      case PKind::p: texts.push_back(written_name(p, n)); return false;
+      default: return false;
+    }
+  };
+  if (any_node(p, root, other_rule) || texts.empty()) return std::nullopt;
+  return texts;
+}
+
+bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, FunctionRef<bool(const Clause&)> k) {
+  // The texts and the words that are-a one of them; interned, as the
+  // compiled heads hold them, and as written, for the names of the heads.
+  std::vector<std::string> wanted(texts);
+  for (const std::string& t : texts) {
+    const std::vector<std::string>& wider = store_.widened(t);
+    wanted.insert(wanted.end(), wider.begin(), wider.end());
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<const std::string*> interned;
+  for (const std::string& t : wanted)
+    if (const std::string* s = store_.symbols().find(t)) interned.push_back(s);
+  return whole_base([&](Record& r) {
+    auto holds = [&](const PNode& n) {
+      switch (n.kind) {
+        case PKind::c: case PKind::a: case PKind::s: case PKind::ll: case PKind::no: case PKind::text:
+          return std::find(interned.begin(), interned.end(), n.v.s) != interned.end();
+        case PKind::p: return std::binary_search(wanted.begin(), wanted.end(), written_name(r.pattern, n));
+        default: return false;
+      }
+    };
+    if (r.kind != Record::Kind::clause || (!r.open && !any_node(r.pattern, r.head, holds))) return false;
     const RecordPtr hold = r.shared_from_this();
     return k(clause_of(r));
   });

@@ -2,6 +2,7 @@
 // it, its transactions, and the memory that follows them.
 #include "knowledge_base/kb_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -141,6 +142,11 @@ void KnowledgeBase::load_memory() {
     if (n.empty() || n.front() != kInternal) names.push_back(n);
     return false;
   });
+  // The records by their reference, for the key walks below, which reach
+  // them in key order: a table indexed by the reference where the
+  // references are dense, as they are in a file written by this program.
+  std::vector<Record*> by_ref;
+  std::uint32_t highest = 0;
   for (const std::string& n : names) {
     d.chain_terms(n, [&](Ref ref, const Term& t) {
       RecordPtr r;
@@ -150,10 +156,22 @@ void KnowledgeBase::load_memory() {
         r = std::make_shared<Record>(store_.symbols());
       }
       r->ref = ref;
+      by_ref.push_back(r.get());
+      highest = std::max(highest, ref.value());
       store_.add(std::move(r), n);
       return false;
     });
   }
+  if (highest / 4 <= by_ref.size()) {
+    std::vector<Record*> table(std::size_t{highest} + 1, nullptr);
+    for (Record* r : by_ref) table[r->ref.value()] = r;
+    by_ref = std::move(table);
+  } else {
+    by_ref.clear();
+  }
+  const auto record = [&](Ref ref) {
+    return ref.value() < by_ref.size() ? by_ref[ref.value()] : by_ref.empty() ? store_.find(ref) : nullptr;
+  };
   // The word keys, in key order, and the words of each term's refs keys.
   for (Tree t : {preds, subjs, objs}) {
     extdb::KeyWalk walk = d.key_walk(tree(t), "");
@@ -161,7 +179,7 @@ void KnowledgeBase::load_memory() {
       if (at->key.size() < 15) continue;
       std::uint32_t number = 0;
       std::from_chars(at->key.data() + 15, at->key.data() + at->key.size(), number);
-      store_.add_word_entry(t, std::string_view(at->key).substr(0, 15), number, store_.find(at->ref));
+      store_.add_word_entry(t, std::string_view(at->key).substr(0, 15), number, record(at->ref));
     }
   }
   extdb::KeyWalk walk = d.key_walk(tree(refs), "");
@@ -171,7 +189,7 @@ void KnowledgeBase::load_memory() {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     const auto ref = extdb::text_to_ref(text);
     if (!ref) continue;
-    if (Record* r = store_.find(*ref)) store_.add_refs_word(*r, std::string_view(at->key).substr(0, 15));
+    if (Record* r = record(*ref)) store_.add_refs_word(*r, std::string_view(at->key).substr(0, 15));
   }
 }
 

@@ -99,6 +99,13 @@ struct Clause {
   Ref ref;
 };
 
+// The texts by which the unifier can match the stored term `t` taken up as
+// an engine term (KnowledgeBase::clause_with_texts): its words' surfaces
+// and bases, its strings, and its proper names as written. nullopt when it
+// has none, or holds what matches by other rules (a variable, a labelled
+// phrase, a condition, an expression or a call).
+std::optional<std::vector<std::string>> phrase_texts(const sterm& t);
+
 // ---- Work chains ---------------------------------------------------------
 
 // The state of a plan chain that a rollback returns to: its last term, or
@@ -199,6 +206,13 @@ class KnowledgeBase {
   bool clause(FunctionRef<bool(const Clause&)> k);
   // Every clause of `chain`, in chain order.
   bool clause(std::string_view chain, FunctionRef<bool(const Clause&)> k);
+  // clause(k) for the clauses that can match a term of the texts `texts`
+  // (phrase_texts), the others passed over unread: those whose heads hold
+  // a variable, a labelled phrase, one of the texts or a word that is-a one
+  // of them (a proper name also as written). The unifier matches such a
+  // term in no other way unless the semantics relate phrases or variables
+  // have declared values, which the caller rules out.
+  bool clause_with_texts(const std::vector<std::string>& texts, FunctionRef<bool(const Clause&)> k);
   // Each of the three lets the pending window events through once, before
   // it looks for its first candidate, so that Break is seen during a long
   // proof; a handler run then may search and change the knowledge base.

@@ -117,14 +117,7 @@ std::optional<std::string> str_un(PRef s) {
     if (kind == PartKind::n || kind == PartKind::pro) return *s.child(1).node().v.s;
     return std::nullopt;
   }
-  if (n.kind == PKind::p) {
-    std::string out;
-    for (std::uint32_t k = s.count(); k-- > 0;) {
-      if (!out.empty()) out += ' ';
-      out += detail::capitalised(*s.child(k).node().v.s);
-    }
-    return out;
-  }
+  if (n.kind == PKind::p) return detail::written_name(*s.p, n);
   return std::nullopt;
 }
 
@@ -828,7 +821,22 @@ bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
 
 bool Engine::is_a(std::string_view a, std::string_view b) {
   check_break_now_and_then();
-  return grammar::is_a(semantics_, a, b);
+  if (a == b) return true;
+  const std::uint64_t version = semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
+  if (!is_a_words_ || version != is_a_words_version_) {
+    is_a_words_ = std::make_unique<Symbols>();
+    is_a_words_version_ = version;
+    semantics_.for_each<grammar::is0>([&](const grammar::is0& f) {
+      is_a_words_->intern(f.word);
+      return false;
+    });
+    semantics_.for_each<grammar::eq0>([&](const grammar::eq0& f) {
+      is_a_words_->intern(f.first);
+      is_a_words_->intern(f.second);
+      return false;
+    });
+  }
+  return is_a_words_->find(a) && grammar::is_a1(semantics_, a, b, "");
 }
 
 std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {

@@ -39,7 +39,7 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
   const auto asked_g = conv::nounp1_list(np);
   if (!asked_g) return;
   Heap& h = engine_.heap();
-  engine_.knowledge_base().clause([&](const kb::Clause& c) {
+  const auto each = [&](const kb::Clause& c) {
     if (!is_fact(c.body)) return false;
     auto s = conv::sent_list(c.head);
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
@@ -52,7 +52,16 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     if (!mentions) return false;
     if (auto text = writer_.write_sent(*s)) engine_.output().write(*text + "\n");
     return false;
-  });
+  };
+  // Only the facts that hold one of the phrase's texts (or a variable, or
+  // a word that is-a one of them) can match it, unless phrases are related
+  // by the semantics or variables have declared values.
+  const auto phrases = engine_.phrase_facts();
+  const auto texts = kb::phrase_texts(*asked_g);
+  if (texts && phrases->eq.empty() && phrases->is.empty() && !engine_.host().has_declared_values())
+    engine_.knowledge_base().clause_with_texts(*texts, each);
+  else
+    engine_.knowledge_base().clause(each);
 }
 
 }  // namespace velmor::qa

@@ -205,6 +205,21 @@ TEST(Answering, WhatIsKnownAboutANounPhrase) {
   EXPECT_EQ(s.answers(), "");
 }
 
+// The facts passed over unread are those that cannot match: what is known
+// still comes through a name's words, a variable, an is-a or a synonym.
+TEST(Answering, WhatIsKnownComesThroughNamesVariablesAndTheSemantics) {
+  DialogueSession s;
+  s.program().semantics.add(grammar::is0{"dog", "animal"});
+  s.program().semantics.add(grammar::eq0{"hound", "dog"});
+  s.dialogs.answerAsk(1);  // the changed semantics are not saved at the end
+  s.run("John likes Mary. Bob likes cake. @X likes Ann. John Smith sleeps. Mary sleeps. The dog sleeps. "
+        "The hound barks. The stone falls. The animal eats.");
+  s.run("What do you know about John?");
+  EXPECT_EQ(s.answer_file(), " JOHN likes MARY.\n @X likes ANN.\n JOHN SMITH sleeps.\n") << s.run_messages();
+  s.run("What do you know about the animal?");
+  EXPECT_EQ(s.answer_file(), " @X likes ANN.\n dog sleeps.\n hound barks.\n animal eats.\n") << s.run_messages();
+}
+
 // A wh-question answered while a chapter is told (here by the program's
 // reaction from an event handled during the telling, as a timer's rules or
 // a peer's text would ask it) sets its answers off from the told text with

@@ -34,6 +34,7 @@ class TestHost : public EngineHost {
     if (it == declared.end()) return std::nullopt;
     return it->second;
   }
+  bool has_declared_values() override { return !declared.empty(); }
   std::optional<std::string> current_chain() override { return chain; }
   std::optional<std::string> write_sentence(const grammar::sent& s) override {
     if (!writable) return std::nullopt;

@@ -199,6 +199,15 @@ TEST_F(UnifyTest, WordsTensesAndIsA) {
     host.tense = c.tense_on;
     EXPECT_EQ(match(c.engine, c.stored), c.matches) << c.engine << " vs " << c.stored << " tense " << c.tense_on;
   }
+  // A fact stored after the first match counts from the next one, the
+  // second side of an eq0 fact as well as the first.
+  host.tense = false;
+  EXPECT_FALSE(match(noun("animal"), noun("tiger")));
+  semantics.add(grammar::is0{"tiger", "animal"});
+  EXPECT_TRUE(match(noun("animal"), noun("tiger")));
+  EXPECT_FALSE(match(noun("animal"), noun("puss")));
+  semantics.add(grammar::eq0{"cat", "puss"});
+  EXPECT_TRUE(match(noun("animal"), noun("puss")));
 }
 
 TEST_F(UnifyTest, WordLists) {
