@@ -431,16 +431,24 @@ std::unique_ptr<ProofRoom> Engine::take_room() {
 }
 
 void Engine::give_back(std::unique_ptr<ProofRoom> room) {
-  // The searches of the choice points go back first. A room that grew past
-  // a megabyte or so goes, so that one deep proof does not hold its memory.
-  constexpr std::size_t kKept = 16, kMostFrames = std::size_t{1} << 14;
+  // The searches of the choice points go back first. Rooms of up to a
+  // megabyte or so are kept, and one larger room of up to about ten, so
+  // that a deep recursion does not fault its frames' pages in again at
+  // every proof, while deep proofs hold no more than that between them.
+  constexpr std::size_t kKept = 16, kMostFrames = std::size_t{1} << 14, kMostFramesOfOne = std::size_t{1} << 17;
   room->choices.clear();
   room->keep.clear();
   room->outs.clear();
   room->frames.clear();
-  if (spare_rooms_.size() < kKept && room->frames.capacity() <= kMostFrames &&
-      room->choices.capacity() <= kMostFrames)
-    spare_rooms_.push_back(std::move(room));
+  const auto large = [&](const ProofRoom& r) {
+    return r.frames.capacity() > kMostFrames || r.choices.capacity() > kMostFrames;
+  };
+  if (spare_rooms_.size() >= kKept) return;
+  if (large(*room)) {
+    if (room->frames.capacity() > kMostFramesOfOne || room->choices.capacity() > kMostFramesOfOne) return;
+    if (std::any_of(spare_rooms_.begin(), spare_rooms_.end(), [&](const auto& r) { return large(*r); })) return;
+  }
+  spare_rooms_.push_back(std::move(room));
 }
 
 std::size_t Engine::search_bytes() const {
