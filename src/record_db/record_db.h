@@ -137,8 +137,9 @@ class RecordStore {
   void read_value(Ref ref);
   // Loads a marked record (one that tree "sorting" names) as read_value
   // does, whatever the deletion state of a browse: the record as it is
-  // stored, with the mark "1". The reports read the marked records so.
-  void read_marked(Ref ref);
+  // stored, with the mark "1". The reports read the marked records so,
+  // through one reader for the whole report.
+  void read_marked(Ref ref, extdb::RefReader& reader);
   // The names of the fields the stored records hold, each once, in the
   // order first met. Opens the database for the walk; none without a
   // database file.
@@ -263,8 +264,8 @@ class RecordStore {
   std::optional<DecodedRecord> decode(const Term& rec);
   // The record stored at `ref` into the current record, its mark not read;
   // false, with the empty record and current.unreadable, when it cannot be
-  // read.
-  bool read_stored(Ref ref);
+  // read. Read through `reader` when one is given.
+  bool read_stored(Ref ref, extdb::RefReader* reader = nullptr);
   // The current record's values, type and object := those of a stored
   // record (its mark is not read); false when it cannot be read back.
   // Raises extdb::RefError for a layout-2 record whose name list is gone.

@@ -241,11 +241,11 @@ void RecordStore::read_value(Ref ref) {
   if (read_stored(ref)) read_mark(ref);
 }
 
-void RecordStore::read_marked(Ref ref) {
-  if (read_stored(ref)) current.mark = "1";
+void RecordStore::read_marked(Ref ref, extdb::RefReader& reader) {
+  if (read_stored(ref, &reader)) current.mark = "1";
 }
 
-bool RecordStore::read_stored(Ref ref) {
+bool RecordStore::read_stored(Ref ref, extdb::RefReader* reader) {
   current.values.clear();
   current.put_prevtype();
   current.type.reset();
@@ -262,8 +262,15 @@ bool RecordStore::read_stored(Ref ref) {
   // is decoded whole.
   bool read = false;
   try {
-    bib().term_encoded(ref, bytes_);
-    read = read_record_bytes(bytes_, view_) ? load(view_) : load(decode(extdb::decode_term(bytes_)));
+    bool stored = true;
+    if (!reader) {
+      bib().term_encoded(ref, bytes_);
+    } else if (const std::optional<std::string_view> b = reader->read(ref)) {
+      bytes_.assign(*b);
+    } else {
+      stored = false;
+    }
+    if (stored) read = read_record_bytes(bytes_, view_) ? load(view_) : load(decode(extdb::decode_term(bytes_)));
   } catch (const extdb::RefError&) {
   }
   if (!read) {

@@ -212,6 +212,35 @@ class KeyWalk {
   std::unique_ptr<State> s_;
 };
 
+// Reads stored terms by reference, made by Database::ref_reader, for a
+// caller that reads many terms in about the order of their references (a
+// report of marked records). It keeps one statement of its own: a term a
+// little ahead of the one read last is reached by stepping through the
+// terms between, any other by seeking; after any change of the chains it
+// seeks again.
+// REQUIRES: the database stays open while the reader lives.
+class RefReader {
+ public:
+  RefReader(RefReader&& other) noexcept;
+  RefReader(const RefReader&) = delete;
+  RefReader& operator=(const RefReader&) = delete;
+  RefReader& operator=(RefReader&&) = delete;
+  ~RefReader();
+
+  // The encoded bytes (term_codec.h) of the term under `ref`, valid until
+  // the next read or the next change of the chains, whichever comes first;
+  // nullopt when `ref` designates no term.
+  std::optional<std::string_view> read(Ref ref);
+
+ private:
+  friend class Database;
+  // The reader's statement and the row it stands on (chains.cpp).
+  struct State;
+  explicit RefReader(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> s_;
+};
+
 // One open database. Obtained from a Registry; valid until the Registry
 // closes its selector. Not copyable.
 class Database {
@@ -278,6 +307,9 @@ class Database {
   // term_codec.h, which its TermReader reads), reusing out's storage.
   // Raises RefError when `ref` designates none.
   void term_encoded(Ref ref, std::string& out);
+
+  // A reader of terms by reference; see RefReader.
+  RefReader ref_reader();
 
   // Replaces the term under `ref`; the reference and its place stay.
   // Raises RefError when `ref` designates no term.
@@ -416,8 +448,10 @@ class Database {
   Database(std::string selector, Place place, std::string name,
            std::shared_ptr<Connection> conn, std::uint32_t* next_handle);
   OpenTree& open_tree_of(TreeHandle tree);
-  // chain_encoded over chain `chain` from the first term past position `after`.
-  bool walk_encoded(std::int64_t chain, std::int64_t after, FunctionRef<bool(Ref, std::string_view)> k);
+  // chain_encoded over chain `chain` from the first term past the term at
+  // position `after` with reference `after_ref` (0 from the start).
+  bool walk_encoded(std::int64_t chain, std::int64_t after, std::int64_t after_ref,
+                    FunctionRef<bool(Ref, std::string_view)> k);
   Cursor& own_cursor(TreeHandle tree);
 
   std::string selector_;

@@ -148,6 +148,18 @@ inline bool TermReader::compound(std::string_view& name, std::size_t& arity) {
 }
 
 inline bool TermReader::compound_of(std::string_view name, std::size_t arity) {
+  // The short names and arities of stored records are one length byte and
+  // one count byte: those are compared where they lie.
+  if (name.size() < 0x80 && arity < 0x80 && static_cast<std::size_t>(end_ - p_) >= name.size() + 3 &&
+      static_cast<unsigned char>(p_[0]) == static_cast<unsigned char>(facts::TermKind::Compound)) {
+    if (static_cast<unsigned char>(p_[1]) != name.size() ||
+        static_cast<unsigned char>(p_[2 + name.size()]) != arity)
+      return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (p_[2 + i] != name[i]) return false;
+    p_ += name.size() + 3;
+    return true;
+  }
   const char* at = p_;
   std::string_view n;
   std::size_t a = 0;
