@@ -116,20 +116,28 @@ inline std::size_t TermReader::count() {
 }
 
 inline std::string_view TermReader::text() {
+  // A length below 128 is one byte.
+  if (p_ != end_ && static_cast<unsigned char>(*p_) < 0x80 &&
+      static_cast<std::ptrdiff_t>(static_cast<unsigned char>(*p_)) < end_ - p_) {
+    const std::size_t n = static_cast<unsigned char>(*p_++);
+    const std::string_view s(p_, n);
+    p_ += n;
+    return s;
+  }
   const std::size_t n = count();
   const std::string_view s(p_, n);
   p_ += n;
   return s;
 }
 
-inline bool TermReader::text_of(facts::TermKind k, std::string_view& s) {
+[[gnu::always_inline]] inline bool TermReader::text_of(facts::TermKind k, std::string_view& s) {
   if (!next_is(k)) return false;
   ++p_;
   s = text();
   return true;
 }
 
-inline bool TermReader::str(std::string_view& s) { return text_of(facts::TermKind::Str, s); }
+[[gnu::always_inline]] inline bool TermReader::str(std::string_view& s) { return text_of(facts::TermKind::Str, s); }
 inline bool TermReader::sym(std::string_view& s) { return text_of(facts::TermKind::Sym, s); }
 
 inline bool TermReader::list(std::size_t& n) {

@@ -167,7 +167,9 @@ TEST(LongWalks, ReaderByReferenceFindsWhatALookupFinds) {
     const std::optional<std::string_view> got = reader.read(r);
     const std::optional<std::string> want = lookup(r);
     ASSERT_EQ(got.has_value(), want.has_value()) << ref_to_text(r);
-    if (want) EXPECT_EQ(std::string(*got), *want) << ref_to_text(r);
+    if (want) {
+      EXPECT_EQ(std::string(*got), *want) << ref_to_text(r);
+    }
   };
   for (Ref r : asked) check(r);
   // Changes are seen at the next read: a term appended past the last one,
