@@ -64,9 +64,11 @@ void RecordStore::add_str_todic(std::string_view tree, std::string_view key, boo
   db.term_replace(head, Term::compound("rf2", {Term::integer(ref.value()), Term::integer(head.value())}));
 }
 
+void RecordStore::add_type_dic(std::string_view type, Ref ref) { add_str_todic("type", type, true, ref); }
+
 bool RecordStore::add_dics(const Term& rec, Ref ref) {
   if (!rec.is_compound("r", 3) || !rec.args()[0].is(TermKind::Str)) return false;
-  add_str_todic("type", rec.args()[0].text(), true, ref);
+  add_type_dic(rec.args()[0].text(), ref);
   const Term& objs = rec.args()[1];
   if (!objs.is(TermKind::List) || objs.items().empty() || !objs.items()[0].is(TermKind::List)) return false;
   if (!env_.cfg.contains<st::has_dic>()) return true;  // no field has a dictionary

@@ -230,6 +230,8 @@ class RecordStore {
 
   // Adds the keys of a layout-1 record; false for another term.
   bool add_dics(const Term& rec, Ref ref);
+  // The key of a record's type in the tree "type".
+  void add_type_dic(std::string_view type, Ref ref);
   void add_str_todic(std::string_view tree, std::string_view key, bool refs, Ref ref);
   std::string conv_dic_case(std::string_view tree, std::string_view key) const;
   // Generate database dictionaries, on the open database.
@@ -266,6 +268,9 @@ class RecordStore {
   // false, with the empty record and current.unreadable, when it cannot be
   // read. Read through `reader` when one is given.
   bool read_stored(Ref ref, extdb::RefReader* reader = nullptr);
+  // `out` := the encoding of the record term get_rec makes, written from
+  // the current record without building the term.
+  void encode_rec(std::string& out);
   // The current record's values, type and object := those of a stored
   // record (its mark is not read); false when it cannot be read back.
   // Raises extdb::RefError for a layout-2 record whose name list is gone.
@@ -310,6 +315,12 @@ class RecordStore {
   std::vector<std::string_view> lines_;
   RecordView view_;
   std::string bytes_;
+  // The record being added, encoded.
+  std::string new_rec_;
+  // get_prop_type's answers, while the prop_type facts stay as they were
+  // when the first was given (their changes count).
+  mutable std::map<std::string, std::string, std::less<>> prop_types_;
+  mutable std::uint64_t prop_types_at_ = 0;
   bool log_all_duplicates_ = false;
 };
 

@@ -85,9 +85,15 @@ void Database::set_grouping(bool on) {
 
 void Database::commit_group() { conn_->commit_group(); }
 
-Ref Database::chain_append(std::string_view chain, const Term& term) {
+Ref Database::chain_append(std::string_view chain, const Term& term) { return append_bytes(chain, encode_term(term)); }
+
+Ref Database::chain_append_encoded(std::string_view chain, std::string_view bytes) {
+  check_encoded(bytes);
+  return append_bytes(chain, bytes);
+}
+
+Ref Database::append_bytes(std::string_view chain, std::string_view data) {
   Connection& c = *conn_;
-  const std::string data = encode_term(term);
   // Appending to an existing chain is one INSERT, atomic by itself; a new
   // chain takes its name record as well, in one transaction.
   std::optional<Transaction> t;

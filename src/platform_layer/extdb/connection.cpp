@@ -831,17 +831,26 @@ void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::
 void Connection::write_later_keys() {
   if (later_keys_.empty()) return;
   // In key order, so that the pages of each tree are visited once: their
-  // places are sorted, then the keys moved there once each.
-  std::vector<std::uint32_t> order(later_keys_.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+  // places are sorted, then the keys moved there once each. Keys often
+  // come in order within their tree (numbers that rise): the places are
+  // put in tree order first, and a tree's run is sorted only when it is
+  // out of order.
+  const auto before = [&](std::uint32_t x, std::uint32_t y) {
     const LaterKey& a = later_keys_[x];
     const LaterKey& b = later_keys_[y];
     if (a.tree != b.tree) return a.tree < b.tree;
     if (const int c = a.key.compare(b.key); c != 0) return c < 0;
     if (a.dup != b.dup) return a.dup < b.dup;
     return x < y;
-  });
+  };
+  std::map<std::int64_t, std::vector<std::uint32_t>> by_tree;
+  for (std::uint32_t i = 0; i < later_keys_.size(); ++i) by_tree[later_keys_[i].tree].push_back(i);
+  std::vector<std::uint32_t> order;
+  order.reserve(later_keys_.size());
+  for (auto& [tree, run] : by_tree) {
+    if (!std::is_sorted(run.begin(), run.end(), before)) std::sort(run.begin(), run.end(), before);
+    order.insert(order.end(), run.begin(), run.end());
+  }
   {
     std::vector<LaterKey> sorted;
     sorted.reserve(order.size());

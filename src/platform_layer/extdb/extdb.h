@@ -287,6 +287,11 @@ class Database {
   // is missing. Returns the new term's reference.
   Ref chain_append(std::string_view chain, const Term& term);
 
+  // As chain_append, for a term given in its encoding (term_codec.h, as
+  // TermWriter writes it). The bytes are checked as check_encoded checks
+  // them before anything is stored.
+  Ref chain_append_encoded(std::string_view chain, std::string_view bytes);
+
   // Inserts `term` right after the term `after` of chain `chain`.
   // Raises RefError when `after` is not a term of that chain.
   Ref chain_insert_after(std::string_view chain, Ref after, const Term& term);
@@ -448,6 +453,8 @@ class Database {
   Database(std::string selector, Place place, std::string name,
            std::shared_ptr<Connection> conn, std::uint32_t* next_handle);
   OpenTree& open_tree_of(TreeHandle tree);
+  // chain_append of bytes known to be one encoded term.
+  Ref append_bytes(std::string_view chain, std::string_view data);
   // chain_encoded over chain `chain` from the first term past the term at
   // position `after` with reference `after_ref` (0 from the start).
   bool walk_encoded(std::int64_t chain, std::int64_t after, std::int64_t after_ref,

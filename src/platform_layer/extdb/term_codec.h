@@ -26,6 +26,39 @@ inline constexpr unsigned char kTermEncodingVersion = 1;
 void encode_term(const facts::Term& t, std::string& out);
 std::string encode_term(const facts::Term& t);
 
+// Raises Error as decode_term does unless `bytes` are exactly one term of a
+// known version, and core::LimitError when it nests deeper than
+// facts::kMaxTermDepth; builds nothing.
+void check_encoded(std::string_view bytes);
+
+// Writes an encoded term part by part, in the order of its encoding (the
+// order the reader reads it in), for a caller that has the parts of a term
+// of a known shape and need not build the term. The encoder is built on
+// the writer, so the format is described once. Nothing counts the parts:
+// the caller writes as many arguments or items as it announced.
+class TermWriter {
+ public:
+  // Appends the version byte to `out`; each part is appended after it.
+  explicit TermWriter(std::string& out);
+
+  void integer(std::int64_t value);
+  void real(double value);
+  void str(std::string_view text);
+  void sym(std::string_view text);
+  void chr(char c);
+  // The items (`count` of them) follow.
+  void list(std::size_t count);
+  // The arguments (`arity` of them) follow.
+  void compound(std::string_view name, std::size_t arity);
+
+ private:
+  void kind(facts::TermKind k) { out_.push_back(static_cast<char>(k)); }
+  void varint(std::uint64_t v);
+  void text(std::string_view s);
+
+  std::string& out_;
+};
+
 // Decodes a whole encoded term. Raises Error when `bytes` is not exactly one
 // term of a known version, or nests deeper than facts::kMaxTermDepth
 // (damaged data: nothing deeper is ever stored).
