@@ -118,10 +118,12 @@ class TermReader {
 
 // The reader's steps are inline: a search reads every stored record.
 
-inline facts::TermKind TermReader::kind() const {
-  if (p_ == end_) damaged("unexpected end");
+[[gnu::always_inline]] inline facts::TermKind TermReader::kind() const {
+  if (p_ == end_) [[unlikely]]
+    damaged("unexpected end");
   const auto k = static_cast<unsigned char>(*p_);
-  if (k > static_cast<unsigned char>(facts::TermKind::Compound)) damaged("unknown kind");
+  if (k > static_cast<unsigned char>(facts::TermKind::Compound)) [[unlikely]]
+    damaged("unknown kind");
   return static_cast<facts::TermKind>(k);
 }
 
@@ -142,21 +144,17 @@ inline std::uint64_t TermReader::varint() {
 
 // A count of items that each take at least one byte cannot exceed the bytes
 // left; checking it keeps a damaged count from reserving gigabytes.
-inline std::size_t TermReader::count() {
+[[gnu::always_inline]] inline std::size_t TermReader::count() {
+  // A count below 128 is one byte.
+  if (p_ != end_ && static_cast<unsigned char>(*p_) < 0x80 &&
+      static_cast<std::ptrdiff_t>(static_cast<unsigned char>(*p_)) < end_ - p_) [[likely]]
+    return static_cast<unsigned char>(*p_++);
   const std::uint64_t n = varint();
   if (n > static_cast<std::uint64_t>(end_ - p_)) damaged("count beyond the end");
   return static_cast<std::size_t>(n);
 }
 
-inline std::string_view TermReader::text() {
-  // A length below 128 is one byte.
-  if (p_ != end_ && static_cast<unsigned char>(*p_) < 0x80 &&
-      static_cast<std::ptrdiff_t>(static_cast<unsigned char>(*p_)) < end_ - p_) {
-    const std::size_t n = static_cast<unsigned char>(*p_++);
-    const std::string_view s(p_, n);
-    p_ += n;
-    return s;
-  }
+[[gnu::always_inline]] inline std::string_view TermReader::text() {
   const std::size_t n = count();
   const std::string_view s(p_, n);
   p_ += n;
@@ -173,7 +171,7 @@ inline std::string_view TermReader::text() {
 [[gnu::always_inline]] inline bool TermReader::str(std::string_view& s) { return text_of(facts::TermKind::Str, s); }
 inline bool TermReader::sym(std::string_view& s) { return text_of(facts::TermKind::Sym, s); }
 
-inline bool TermReader::list(std::size_t& n) {
+[[gnu::always_inline]] inline bool TermReader::list(std::size_t& n) {
   if (!next_is(facts::TermKind::List)) return false;
   ++p_;
   n = count();
