@@ -42,11 +42,24 @@ extdb::TreeHandle RecordStore::ensure_tree(std::string_view tree) {
   return h;
 }
 
+std::string RecordStore::dic_key(std::string_view tree, std::string_view key) const {
+  return conv_dic_case(tree, state::cut_lin(kKeyLength, key));
+}
+
+bool RecordStore::keeps_record_lists() const {
+  return env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 3; });
+}
+
+bool RecordStore::dic_holds(std::string_view tree, std::string_view key) {
+  const std::optional<extdb::TreeHandle> h = get_bt_sel("bib", tree);
+  return h && bib().key_search(*h, dic_key(tree, key)).has_value();
+}
+
 void RecordStore::add_str_todic(std::string_view tree, std::string_view key, bool refs, Ref ref) {
   extdb::Database& db = bib();
   const std::optional<extdb::TreeHandle> h = ensure_tree(tree);
-  const std::string k = conv_dic_case(tree, state::cut_lin(kKeyLength, key));
-  const bool lists = refs && env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 3; });
+  const std::string k = dic_key(tree, key);
+  const bool lists = refs && keeps_record_lists();
   if (!lists) {
     if (!db.key_search(*h, k)) db.key_insert(*h, k, kPlaceholder);
     return;

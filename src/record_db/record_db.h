@@ -232,6 +232,12 @@ class RecordStore {
   bool add_dics(const Term& rec, Ref ref);
   // The key of a record's type in the tree "type".
   void add_type_dic(std::string_view type, Ref ref);
+  // The key add_str_todic files `key` under in dictionary `tree`.
+  std::string dic_key(std::string_view tree, std::string_view key) const;
+  // The open dictionary `tree` holds `key` (its tree's cursor stands on it).
+  bool dic_holds(std::string_view tree, std::string_view key);
+  // db_format(3): a dictionary key names the list of its records.
+  bool keeps_record_lists() const;
   void add_str_todic(std::string_view tree, std::string_view key, bool refs, Ref ref);
   std::string conv_dic_case(std::string_view tree, std::string_view key) const;
   // Generate database dictionaries, on the open database.
@@ -271,6 +277,8 @@ class RecordStore {
   // `out` := the encoding of the record term get_rec makes, written from
   // the current record without building the term.
   void encode_rec(std::string& out);
+  // db_format(2): records keep their field names in a shared list.
+  bool second_layout() const;
   // The current record's values, type and object := those of a stored
   // record (its mark is not read); false when it cannot be read back.
   // Raises extdb::RefError for a layout-2 record whose name list is gone.

@@ -52,9 +52,13 @@ void write_value(extdb::TermWriter& w, std::string_view type, std::string_view t
 
 }  // namespace
 
+bool RecordStore::second_layout() const {
+  return env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 2; });
+}
+
 void RecordStore::encode_rec(std::string& out) {
   const std::string sep = state::get_listsep(env_.main, env_.cfg);
-  const bool layout2 = env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 2; });
+  const bool layout2 = second_layout();
   out.clear();
   extdb::TermWriter w(out);
   const std::string type = current.get_type();

@@ -7,6 +7,13 @@ namespace velmor::record_db {
 
 std::optional<Ref> RecordStore::add_rec() {
   if (!chk_double()) return std::nullopt;
+  // A layout-1 record whose one key, its type's, the tree "type" holds
+  // already is stored by its append alone, which is whole or not at all by
+  // itself; its key is looked up before instead of after.
+  if (!second_layout() && !env_.cfg.contains<st::has_dic>() && !keeps_record_lists()) {
+    encode_rec(new_rec_);  // writes nothing in layout 1
+    if (dic_holds("type", current.get_type())) return bib().chain_append_encoded("general", new_rec_);
+  }
   std::optional<Ref> ref;
   bib().atomically([&] {
     encode_rec(new_rec_);
