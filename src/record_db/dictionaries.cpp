@@ -42,11 +42,24 @@ extdb::TreeHandle RecordStore::ensure_tree(std::string_view tree) {
   return h;
 }
 
+std::string RecordStore::dic_key(std::string_view tree, std::string_view key) const {
+  return conv_dic_case(tree, state::cut_lin(kKeyLength, key));
+}
+
+bool RecordStore::keeps_record_lists() const {
+  return env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 3; });
+}
+
+bool RecordStore::dic_holds(std::string_view tree, std::string_view key) {
+  const std::optional<extdb::TreeHandle> h = get_bt_sel("bib", tree);
+  return h && bib().key_search(*h, dic_key(tree, key)).has_value();
+}
+
 void RecordStore::add_str_todic(std::string_view tree, std::string_view key, bool refs, Ref ref) {
   extdb::Database& db = bib();
   const std::optional<extdb::TreeHandle> h = ensure_tree(tree);
-  const std::string k = conv_dic_case(tree, state::cut_lin(kKeyLength, key));
-  const bool lists = refs && env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 3; });
+  const std::string k = dic_key(tree, key);
+  const bool lists = refs && keeps_record_lists();
   if (!lists) {
     if (!db.key_search(*h, k)) db.key_insert(*h, k, kPlaceholder);
     return;
@@ -64,9 +77,11 @@ void RecordStore::add_str_todic(std::string_view tree, std::string_view key, boo
   db.term_replace(head, Term::compound("rf2", {Term::integer(ref.value()), Term::integer(head.value())}));
 }
 
+void RecordStore::add_type_dic(std::string_view type, Ref ref) { add_str_todic("type", type, true, ref); }
+
 bool RecordStore::add_dics(const Term& rec, Ref ref) {
   if (!rec.is_compound("r", 3) || !rec.args()[0].is(TermKind::Str)) return false;
-  add_str_todic("type", rec.args()[0].text(), true, ref);
+  add_type_dic(rec.args()[0].text(), ref);
   const Term& objs = rec.args()[1];
   if (!objs.is(TermKind::List) || objs.items().empty() || !objs.items()[0].is(TermKind::List)) return false;
   if (!env_.cfg.contains<st::has_dic>()) return true;  // no field has a dictionary

@@ -11,9 +11,22 @@ namespace velmor::record_db {
 using facts::TermKind;
 
 std::string RecordStore::sort_key(std::int64_t n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%10lld", static_cast<long long>(n));
-  return buf;
+  // The number right-aligned in ten places ("%10lld"), made by hand for the
+  // many keys of a marking run.
+  if (n < 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%10lld", static_cast<long long>(n));
+    return buf;
+  }
+  char digits[20];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  std::string key(len < 10 ? static_cast<std::size_t>(10 - len) : 0, ' ');
+  while (len > 0) key += digits[--len];
+  return key;
 }
 
 std::int64_t RecordStore::get_sort_num() {

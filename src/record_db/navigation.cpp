@@ -137,9 +137,14 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
       }
       if (t.list) {
         ok = compare_strlist_lowered(t.items, items, scratch2_);
+      } else if (p.value == RecordView::Prop::text && t.interval && t.interval->numeric) {
+        // A number reads the same in either case.
+        ok = in_interval(*t.interval, p.str);
+      } else if (p.value == RecordView::Prop::text && !t.interval) {
+        ok = compare_text(t.pattern, p.str, scratch_);
       } else if (p.value == RecordView::Prop::text) {
         lower_into(scratch_, p.str);
-        ok = t.interval ? in_interval(*t.interval, scratch_) : compare_lowered(t.pattern, scratch_);
+        ok = in_interval(*t.interval, scratch_);
       } else {
         ok = compare_strlist_lowered(std::span(&t.pattern, 1), items, scratch2_);
       }

@@ -137,8 +137,9 @@ class RecordStore {
   void read_value(Ref ref);
   // Loads a marked record (one that tree "sorting" names) as read_value
   // does, whatever the deletion state of a browse: the record as it is
-  // stored, with the mark "1". The reports read the marked records so.
-  void read_marked(Ref ref);
+  // stored, with the mark "1". The reports read the marked records so,
+  // through one reader for the whole report.
+  void read_marked(Ref ref, extdb::RefReader& reader);
   // The names of the fields the stored records hold, each once, in the
   // order first met. Opens the database for the walk; none without a
   // database file.
@@ -229,6 +230,14 @@ class RecordStore {
 
   // Adds the keys of a layout-1 record; false for another term.
   bool add_dics(const Term& rec, Ref ref);
+  // The key of a record's type in the tree "type".
+  void add_type_dic(std::string_view type, Ref ref);
+  // The key add_str_todic files `key` under in dictionary `tree`.
+  std::string dic_key(std::string_view tree, std::string_view key) const;
+  // The open dictionary `tree` holds `key` (its tree's cursor stands on it).
+  bool dic_holds(std::string_view tree, std::string_view key);
+  // db_format(3): a dictionary key names the list of its records.
+  bool keeps_record_lists() const;
   void add_str_todic(std::string_view tree, std::string_view key, bool refs, Ref ref);
   std::string conv_dic_case(std::string_view tree, std::string_view key) const;
   // Generate database dictionaries, on the open database.
@@ -263,8 +272,13 @@ class RecordStore {
   std::optional<DecodedRecord> decode(const Term& rec);
   // The record stored at `ref` into the current record, its mark not read;
   // false, with the empty record and current.unreadable, when it cannot be
-  // read.
-  bool read_stored(Ref ref);
+  // read. Read through `reader` when one is given.
+  bool read_stored(Ref ref, extdb::RefReader* reader = nullptr);
+  // `out` := the encoding of the record term get_rec makes, written from
+  // the current record without building the term.
+  void encode_rec(std::string& out);
+  // db_format(2): records keep their field names in a shared list.
+  bool second_layout() const;
   // The current record's values, type and object := those of a stored
   // record (its mark is not read); false when it cannot be read back.
   // Raises extdb::RefError for a layout-2 record whose name list is gone.
@@ -309,6 +323,12 @@ class RecordStore {
   std::vector<std::string_view> lines_;
   RecordView view_;
   std::string bytes_;
+  // The record being added, encoded.
+  std::string new_rec_;
+  // get_prop_type's answers, while the prop_type facts stay as they were
+  // when the first was given (their changes count).
+  mutable std::map<std::string, std::string, std::less<>> prop_types_;
+  mutable std::uint64_t prop_types_at_ = 0;
   bool log_all_duplicates_ = false;
 };
 

@@ -17,6 +17,13 @@ namespace velmor::record_db {
 using facts::TermKind;
 
 std::string RecordStore::get_prop_type(std::string_view field) const {
+  // Every field of every record stored asks: the answers are kept while the
+  // settings' prop_type facts are unchanged.
+  if (prop_types_at_ != env_.cfg.changes<st::prop_type>() || prop_types_.size() > 256) {
+    prop_types_.clear();
+    prop_types_at_ = env_.cfg.changes<st::prop_type>();
+  }
+  if (auto known = prop_types_.find(field); known != prop_types_.end()) return known->second;
   // Most names are lower-case already: they are compared as they are.
   const bool lower_case = std::none_of(field.begin(), field.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
@@ -24,38 +31,71 @@ std::string RecordStore::get_prop_type(std::string_view field) const {
   const std::string lowered = lower_case ? std::string() : core::to_lower(field);
   const std::string_view name = lower_case ? field : std::string_view(lowered);
   auto p = env_.cfg.first<st::prop_type>([&](const st::prop_type& f) { return f.field == name; });
-  return p ? p->type : "string";
+  return prop_types_.emplace(std::string(field), p ? p->type : "string").first->second;
+}
+
+namespace {
+
+// A field's value as state::str_val makes it, s(Text), or sl([Item, ...])
+// of the list's items for a list field, written in place.
+void write_value(extdb::TermWriter& w, std::string_view type, std::string_view text, std::string_view sep) {
+  if (type == "list") {
+    const std::vector<std::string> items = state::str_strlist(text, sep);
+    w.compound("sl", 1);
+    w.list(items.size());
+    for (const std::string& item : items) w.str(item);
+    return;
+  }
+  w.compound("s", 1);
+  w.str(text);
+}
+
+}  // namespace
+
+bool RecordStore::second_layout() const {
+  return env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 2; });
+}
+
+void RecordStore::encode_rec(std::string& out) {
+  const std::string sep = state::get_listsep(env_.main, env_.cfg);
+  const bool layout2 = second_layout();
+  out.clear();
+  extdb::TermWriter w(out);
+  const std::string type = current.get_type();
+  if (layout2) {
+    // r2(Type, obrf(NamesRef, [Value, ...]), Obj), the names and types in
+    // the shared list.
+    NameList names;
+    names.reserve(current.values.size());
+    for (const Field& f : current.values) names.emplace_back(f.name, get_prop_type(f.name));
+    const Ref names_ref = find_tml(names);
+    w.compound("r2", 3);
+    w.str(type);
+    w.compound("obrf", 2);
+    w.integer(names_ref.value());
+    w.list(current.values.size());
+    for (std::size_t i = 0; i < current.values.size(); ++i) write_value(w, names[i].second, current.values[i].value, sep);
+  } else {
+    // r(Type, [[pr(Name, Value, PropType), ...]], Obj).
+    w.compound("r", 3);
+    w.str(type);
+    w.list(1);
+    w.list(current.values.size());
+    for (const Field& f : current.values) {
+      const std::string prop_type = get_prop_type(f.name);
+      w.compound("pr", 3);
+      w.str(f.name);
+      write_value(w, prop_type, f.value, sep);
+      w.str(prop_type);
+    }
+  }
+  w.str(current.get_obj());
 }
 
 Term RecordStore::get_rec() {
-  const std::string sep = state::get_listsep(env_.main, env_.cfg);
-  const bool layout2 = env_.cfg.contains<st::db_format>([](const st::db_format& f) { return f.format == 2; });
-  TermList props;
-  NameList names;
-  TermList values;
-  (layout2 ? values : props).reserve(current.values.size());
-  for (const Field& f : current.values) {
-    const std::string type = get_prop_type(f.name);
-    Term v = state::str_val(type, f.value, sep);
-    if (layout2) {
-      names.emplace_back(f.name, type);
-      values.push_back(std::move(v));
-    } else {
-      props.push_back(pr(f.name, std::move(v), type));
-    }
-  }
-  Term type = Term::str(current.get_type());
-  Term obj = Term::str(current.get_obj());
-  if (layout2) {
-    const Ref names_ref = find_tml(names);
-    TermList part;
-    part.push_back(Term::integer(names_ref.value()));
-    part.push_back(Term::list(std::move(values)));
-    return Term::compound("r2", term_list(std::move(type), Term::compound("obrf", std::move(part)), std::move(obj)));
-  }
-  TermList objs;
-  objs.push_back(Term::list(std::move(props)));
-  return Term::compound("r", term_list(std::move(type), Term::list(std::move(objs)), std::move(obj)));
+  std::string bytes;
+  encode_rec(bytes);
+  return extdb::decode_term(bytes);
 }
 
 const RecordStore::NameList& RecordStore::names_ref(Ref ref) {
@@ -241,11 +281,11 @@ void RecordStore::read_value(Ref ref) {
   if (read_stored(ref)) read_mark(ref);
 }
 
-void RecordStore::read_marked(Ref ref) {
-  if (read_stored(ref)) current.mark = "1";
+void RecordStore::read_marked(Ref ref, extdb::RefReader& reader) {
+  if (read_stored(ref, &reader)) current.mark = "1";
 }
 
-bool RecordStore::read_stored(Ref ref) {
+bool RecordStore::read_stored(Ref ref, extdb::RefReader* reader) {
   current.values.clear();
   current.put_prevtype();
   current.type.reset();
@@ -262,8 +302,15 @@ bool RecordStore::read_stored(Ref ref) {
   // is decoded whole.
   bool read = false;
   try {
-    bib().term_encoded(ref, bytes_);
-    read = read_record_bytes(bytes_, view_) ? load(view_) : load(decode(extdb::decode_term(bytes_)));
+    bool stored = true;
+    if (!reader) {
+      bib().term_encoded(ref, bytes_);
+    } else if (const std::optional<std::string_view> b = reader->read(ref)) {
+      bytes_.assign(*b);
+    } else {
+      stored = false;
+    }
+    if (stored) read = read_record_bytes(bytes_, view_) ? load(view_) : load(decode(extdb::decode_term(bytes_)));
   } catch (const extdb::RefError&) {
   }
   if (!read) {

@@ -96,10 +96,13 @@ bool ReportWriter::rep_g(ReportKind kind, Progress progress) {
   std::size_t done = 0;
   state::init_counter(env_.main);
   bool cancelled = false;
+  // Marks are mostly in the order of the records' references: one reader
+  // steps from each marked record to the next.
+  extdb::RefReader reader = env_.store.bib().ref_reader();
   env_.store.bt_keys(*sorting, [&](const extdb::KeyRef& k) {
     // The marked records as they stand, also while a browse stands on a
     // record it deleted.
-    env_.store.read_marked(k.ref);
+    env_.store.read_marked(k.ref, reader);
     if (kind == ReportKind::export_ascii) {
       export_rec(k.ref);
     } else {

@@ -102,7 +102,15 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
       run_all(templ, [&](Ref r) {
         ++matches;
         const std::string t = extdb::ref_to_text(r);
-        if (!none_marked && bib().key_search(selection, t)) return;
+        if (none_marked) {
+          // Every key is new: the walk meets each record once, and the
+          // sorting numbers rise past the last one. They are written
+          // together when the run ends.
+          bib().key_insert_new(selection, t, kPlaceholder);
+          bib().key_insert_new(sorting, sort_key(++n), r);
+          return;
+        }
+        if (bib().key_search(selection, t)) return;
         bib().key_insert(selection, t, kPlaceholder);
         bib().key_insert(sorting, sort_key(++n), r);
       });

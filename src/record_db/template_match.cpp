@@ -1,6 +1,8 @@
 // The string, interval and list rules of template matching.
 #include "record_db/template_match.h"
 
+#include <cstdint>
+
 #include "platform_layer/core/numbers.h"
 #include "platform_layer/core/text_case.h"
 
@@ -9,6 +11,9 @@ namespace velmor::record_db {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// An ASCII byte lower-cased.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim_end(std::string_view s) {
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
@@ -19,9 +24,17 @@ std::string_view trim_start(std::string_view s) {
   return s;
 }
 
-// A number with blanks allowed before and after it.
+// A number with blanks allowed before and after it. A whole number of up
+// to 15 digits, as years are, is read here: its value is exact either way.
 std::optional<double> read_number(std::string_view s) {
-  return core::parse_real(trim_end(trim_start(s)));
+  s = trim_end(trim_start(s));
+  if (!s.empty() && s.size() <= 15) {
+    std::int64_t v = 0;
+    std::size_t i = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+    if (i == s.size()) return static_cast<double>(v);
+  }
+  return core::parse_real(s);
 }
 
 }  // namespace
@@ -32,7 +45,7 @@ void lower_into(std::string& out, std::string_view text) {
   if (!ascii) return core::to_lower_into(text, out);
   out.assign(text);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = ascii_lower(c);
 }
 
 bool equal_lowered(std::string_view text, std::string_view lowered, std::string& scratch) {
@@ -44,10 +57,37 @@ bool equal_lowered(std::string_view text, std::string_view lowered, std::string&
       lower_into(scratch, text);
       return scratch == lowered;
     }
-    const char l = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-    if (i >= lowered.size() || l != lowered[i]) return false;
+    if (i >= lowered.size() || ascii_lower(text[i]) != lowered[i]) return false;
   }
   return text.size() == lowered.size();
+}
+
+bool compare_text(std::string_view pattern, std::string_view text, std::string& scratch) {
+  if (!pattern.empty() && pattern.front() != '*' && !text.empty()) {
+    const bool prefix = pattern.size() > 1 && pattern.back() == '*';
+    const std::string_view p = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
+    // Up to the first byte that is not ASCII, the lower-cased text has the
+    // text's bytes in their places.
+    std::size_t i = 0;
+    for (; i < text.size() && i < p.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) break;
+      if (ascii_lower(text[i]) != p[i]) return false;
+    }
+    if (i == p.size()) {
+      if (prefix || i == text.size()) return true;
+    } else if (i == text.size()) {
+      return false;  // an ASCII text shorter than the pattern
+    }
+    if (i == p.size()) {
+      // The whole text was asked for: longer by ASCII bytes, it differs.
+      bool ascii = true;
+      for (std::size_t k = i; ascii && k < text.size(); ++k) ascii = static_cast<unsigned char>(text[k]) < 0x80;
+      if (ascii) return false;
+    }
+  }
+  lower_into(scratch, text);
+  return compare_lowered(pattern, scratch);
 }
 
 bool compare_str(std::string_view pattern, std::string_view text) {
@@ -109,8 +149,7 @@ bool compare_strlist_lowered(std::span<const std::string> patterns, std::span<co
   for (const std::string& p : patterns) {
     bool found = false;
     for (std::string_view t : texts) {
-      lower_into(scratch, t);
-      if (compare_lowered(p, scratch)) {
+      if (compare_text(p, t, scratch)) {
         found = true;
         break;
       }

@@ -42,6 +42,10 @@ struct Interval {
 };
 // nullopt when the string rule applies: no interval setting, or no "<".
 std::optional<Interval> make_interval(const std::optional<std::string>& interval_param, std::string_view pattern);
+// compare_lowered(pattern, text lower-cased) for `text` as it is stored:
+// a pattern without a leading "*" is compared in place while the text is
+// ASCII; `scratch` receives the lower-cased text where it is needed.
+bool compare_text(std::string_view pattern, std::string_view text, std::string& scratch);
 // `value` (lower-cased) lies in the interval.
 bool in_interval(const Interval& interval, std::string_view value);
 // `out` := `text` lower-cased, reusing its storage.

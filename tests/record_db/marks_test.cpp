@@ -31,7 +31,10 @@ TEST_F(MarksTest, MarkAllNumbersFromTwoInChainOrder) {
   store().set_selection();
   EXPECT_EQ(key_texts("sorting"), (std::vector<std::string>{RecordStore::sort_key(2), RecordStore::sort_key(3),
                                                             RecordStore::sort_key(4)}));
-  EXPECT_EQ(RecordStore::sort_key(2), "         2");
+  for (const auto& [n, key] : std::initializer_list<std::pair<std::int64_t, const char*>>{
+           {2, "         2"}, {0, "         0"}, {1234567890, "1234567890"}, {12345678901, "12345678901"},
+           {-5, "        -5"}})
+    EXPECT_EQ(RecordStore::sort_key(n), key);
   EXPECT_EQ(sorting_refs(), refs);
   EXPECT_EQ(keys("selection").size(), 3u);
   store().read_value(refs[1]);

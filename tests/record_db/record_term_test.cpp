@@ -1,4 +1,5 @@
 // The stored record term in both layouts and loading it back.
+#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/facts/term_text.h"
 #include "record_db/fixture.h"
 
@@ -27,6 +28,10 @@ TEST_F(StoreTest, FirstLayoutTermAndListValues) {
     const facts::Term t = store().bib().term(r);
     EXPECT_EQ(write_term(t), std::string("r(\"T\",[[pr(\"Authors\",") + c.stored +
                                  ",\"list\"),pr(\"source\",s(\"c\"),\"string\")]],\"\")");
+    // Stored as the engine encodes that term.
+    std::string bytes;
+    store().bib().term_encoded(r, bytes);
+    EXPECT_EQ(bytes, extdb::encode_term(t));
     store().read_value(r);
     EXPECT_EQ(store().current.values, (std::vector<Field>{{"Authors", c.read_back}, {"source", "c"}}));
     EXPECT_EQ(store().current.type, "T");
@@ -39,6 +44,12 @@ TEST_F(StoreTest, FirstLayoutTermAndListValues) {
   EXPECT_EQ(write_term(store().get_rec().args()[1]), "[[pr(\"authors\",sl([\"b\",\"a\"]),\"list\")]]");
   main.replace(st::w_mode{"search"});
   EXPECT_EQ(write_term(store().get_rec().args()[1]), "[[pr(\"authors\",sl([\"a, b\"]),\"list\")]]");
+  // A field's type follows the settings as they change.
+  cfg.remove_all<st::prop_type>();
+  EXPECT_EQ(write_term(store().get_rec().args()[1]), "[[pr(\"authors\",s(\"a, b\"),\"string\")]]");
+  cfg.add(st::prop_type{"authors", "multiline"});
+  EXPECT_EQ(write_term(store().bib().term(add("T", {{"Authors", "a"}}))),
+            "r(\"T\",[[pr(\"Authors\",s(\"a\"),\"multiline\")]],\"\")");
   store().close_db();
 }
 
@@ -56,6 +67,13 @@ TEST_F(StoreTest, SecondLayoutSharesFieldNameLists) {
     EXPECT_EQ(store().current.type, type);
     EXPECT_EQ(store().current.values.front().value, title);
   }
+  // The record term, stored as the engine encodes it.
+  const std::string names = std::to_string(chain("templates")[0].value());
+  const facts::Term t = store().bib().term(a);
+  EXPECT_EQ(write_term(t), "r2(\"x\",obrf(" + names + ",[s(\"A\"),s(\"1990\")]),\"\")");
+  std::string bytes;
+  store().bib().term_encoded(a, bytes);
+  EXPECT_EQ(bytes, extdb::encode_term(t));
   // Layout-2 records add no keys.
   EXPECT_TRUE(keys("type").empty());
   store().close_db();

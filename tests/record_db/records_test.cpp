@@ -51,6 +51,25 @@ TEST_F(StoreTest, DictionaryKeys) {
   store().close_db();
 }
 
+// With no field dictionary a record's one key is its type's: each type is
+// filed once, as its dictionary's case and length make it, whichever record
+// brings it first.
+TEST_F(StoreTest, TypeKeysWithoutFieldDictionaries) {
+  cfg.add(st::dic_case{"lower", "type"});
+  store().open_db();
+  const std::string long_type(250, 'A');
+  std::vector<Ref> refs;
+  for (const std::string& type : {std::string("Book"), std::string("book"), std::string("Film"), long_type,
+                                  std::string("BOOK"), long_type + "B"})
+    refs.push_back(add(type, {{"Title", type}}));
+  EXPECT_EQ(key_texts("type"), (std::vector<std::string>{std::string(200, 'a'), "book", "film"}));
+  EXPECT_EQ(chain("general"), refs);
+  store().read_value(refs[4]);
+  EXPECT_EQ(store().current.type, "BOOK");
+  EXPECT_EQ(store().current.values, (std::vector<Field>{{"Title", "BOOK"}}));
+  store().close_db();
+}
+
 TEST_F(StoreTest, RecordListsOfKeysUnderFormat3) {
   cfg.add(st::has_dic{"authors"});
   cfg.add(st::db_format{3});

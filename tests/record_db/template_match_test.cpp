@@ -1,6 +1,7 @@
 // The string, interval and list rules of template matching.
 #include <gtest/gtest.h>
 
+#include "platform_layer/core/text_case.h"
 #include "record_db/template_match.h"
 
 namespace velmor::record_db {
@@ -24,9 +25,18 @@ TEST(TemplateMatch, StringRuleWithItsAnchors) {
       {"*ab", "abx", false},          {"ab*", "abxab", true},
       // Both sides without regard to case, Cyrillic included.
       {"Export", "export", true},     {"ЖУК*", "жуков", true},        {"*ёж", "ЁЖ", true},
+      // Texts that end, or turn to other letters, where the pattern does.
+      {"ab", "AB", true},             {"ab", "abc", false},           {"abc", "AB", false},
+      {"ab", "abé", false},           {"abé", "ABÉ", true},           {"ab*", "Abé", true},
+      {"abé*", "ABÉx", true},         {"é", "É", true},               {"ab", "AbÉ", false},
   };
-  for (const auto& c : cases)
+  std::string scratch;
+  for (const auto& c : cases) {
     EXPECT_EQ(compare_str(c.pattern, c.text), c.match) << '"' << c.pattern << "\" on \"" << c.text << '"';
+    // The same rule on the text as it is stored, the pattern lower-cased.
+    EXPECT_EQ(compare_text(core::to_lower(c.pattern), c.text, scratch), c.match)
+        << '"' << c.pattern << "\" on stored \"" << c.text << '"';
+  }
 }
 
 TEST(TemplateMatch, IntervalRule) {
@@ -41,6 +51,8 @@ TEST(TemplateMatch, IntervalRule) {
       {&re, "10<20", "21", false},    {&re, "10<20", "", false},      {&re, "10<20", "n.d.", false},
       {&re, "<20", "-5", true},       {&re, "10<", "1000", true},     {&re, "10<", "9", false},
       {&re, "10 < 20", "15", true},   {&re, "x<20", "15", false},     {&re, "10<20", " 12 ", true},
+      {&re, "1960<1969", "1969", true}, {&re, "1960<1969", "1959", false}, {&re, "1960<1969", "19 65", false},
+      {&re, "999<1001", "1E3", true}, {&re, "<1", "0000000000000000001", true}, {&re, "1<", "-", false},
       {&none, "10<20", "15", false},  {&none, "10<20", "10<20", true},
       {&bytes, "a<m", "Gamma", true}, {&bytes, "a<m", "m", true},     {&bytes, "a<m", "Omega", false},
       {&bytes, "a<m", "Mu", false},   {&bytes, "A<M", "beta", true},

@@ -85,9 +85,15 @@ void Database::set_grouping(bool on) {
 
 void Database::commit_group() { conn_->commit_group(); }
 
-Ref Database::chain_append(std::string_view chain, const Term& term) {
+Ref Database::chain_append(std::string_view chain, const Term& term) { return append_bytes(chain, encode_term(term)); }
+
+Ref Database::chain_append_encoded(std::string_view chain, std::string_view bytes) {
+  check_encoded(bytes);
+  return append_bytes(chain, bytes);
+}
+
+Ref Database::append_bytes(std::string_view chain, std::string_view data) {
   Connection& c = *conn_;
-  const std::string data = encode_term(term);
   // Appending to an existing chain is one INSERT, atomic by itself; a new
   // chain takes its name record as well, in one transaction.
   std::optional<Transaction> t;
@@ -110,6 +116,7 @@ Ref Database::chain_append(std::string_view chain, const Term& term) {
   Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, *id).bind(3, pos).bind_blob(4, data).run();
   if (t) t->commit();
   c.note_last_pos(*id, pos);
+  c.note_append(*id, ref_value(ref));
   ++c.chain_version;
   return ref;
 }
@@ -135,6 +142,7 @@ Ref Database::chain_insert_after(std::string_view chain, Ref after, const Term& 
   }
   if (!pos) pos = renumber_after(c, at.chain, after);
   c.forget_last_pos(at.chain);
+  c.forget_ref_order(at.chain);
   const Ref ref(c.take_ref());
   Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, at.chain).bind(3, *pos).bind_blob(4, data).run();
   t.commit();
@@ -200,6 +208,7 @@ void Database::term_delete(Ref ref) {
   const TermPlace at = place_of(c, ref);
   Stmt(c, Sql::term_remove).bind(1, ref_value(ref)).run();
   c.forget_last_pos(at.chain);
+  c.note_removed(at.chain);
   c.save_next_ref();  // the counter outlives the highest reference
   t.commit();
   ++c.chain_version;
@@ -216,6 +225,7 @@ bool Database::delete_chain(std::string_view chain) {
   t.commit();
   c.forget_chain(std::string(chain));
   c.forget_last_pos(*id);
+  c.forget_ref_order(*id);
   ++c.chain_version;
   return true;
 }
@@ -230,20 +240,75 @@ bool Database::chain_names(FunctionRef<bool(const std::string&)> k) {
 
 namespace {
 
-// One walk's own statement over the terms of a chain from a position on,
-// given back to the connection when the walk ends.
+// What is known of the order of a chain's references, read from the
+// chain's index (which holds them) when it is not known.
+const Connection::RefOrder& ref_order_of(Connection& c, std::int64_t chain) {
+  if (const Connection::RefOrder* known = c.ref_order(chain)) return *known;
+  Connection::RefOrder o;
+  o.rising = true;
+  {
+    Stmt q(c, Sql::chain_refs_in_order);
+    q.bind(1, chain);
+    while (q.step()) {
+      const std::int64_t r = q.int64(0);
+      if (o.count > 0 && r <= o.last) {
+        o.rising = false;
+        break;
+      }
+      if (o.count++ == 0) o.first = r;
+      o.last = r;
+    }
+  }
+  c.note_ref_order(chain, o);
+  return *c.ref_order(chain);
+}
+
+// A chain is walked in reference order when its references rise along it
+// and its terms fill at least half of the table between its first and last
+// reference: the table's rows are then read one after the other instead of
+// each being looked up from the chain's index.
+bool walk_by_ref(const Connection::RefOrder& o) {
+  constexpr std::int64_t kFewTerms = 32;  // a short chain gains nothing
+  return o.rising && o.count >= kFewTerms && 2 * o.count >= o.last - o.first + 1;
+}
+
+// One walk's own statement over the terms of a chain from a term on, given
+// back to the connection when the walk ends: in the chain's order of
+// positions, or in reference order where that is the same order.
 class Walk {
  public:
-  Walk(Connection& c, std::int64_t chain) : c_(c), chain_(chain), s_(c.take_own(Sql::chain_walk)) {}
-  ~Walk() { c_.give_back_own(Sql::chain_walk, s_); }
+  Walk(Connection& c, std::int64_t chain) : c_(c), chain_(chain) {}
+  ~Walk() { give_back(); }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  // Starts again at the first term after position `pos`.
-  void from(std::int64_t pos) {
+  // Starts again at the first term after the term at position `pos` with
+  // reference `ref` (the lowest position and 0: at the first term). The
+  // first start chooses the order; a walk by reference goes on by reference
+  // while the chain's order has stayed known since, else by position.
+  void from(std::int64_t pos, std::int64_t ref) {
+    const Connection::RefOrder* o = nullptr;
+    if (!s_) {
+      o = &ref_order_of(c_, chain_);
+      by_ref_ = walk_by_ref(*o);
+      stamp_ = o->stamp;
+      s_ = c_.take_own(by_ref_ ? Sql::chain_walk_by_ref : Sql::chain_walk);
+    } else if (by_ref_) {
+      o = c_.ref_order(chain_);
+      if (!o || o->stamp != stamp_ || !o->rising) {
+        give_back();
+        by_ref_ = false;
+        s_ = c_.take_own(Sql::chain_walk);
+      }
+    }
     sqlite3_reset(s_);
-    if (int rc = sqlite3_bind_int64(s_, 1, chain_); rc != SQLITE_OK) c_.fail(rc, "binding");
-    if (int rc = sqlite3_bind_int64(s_, 2, pos); rc != SQLITE_OK) c_.fail(rc, "binding");
+    bind(1, chain_);
+    if (by_ref_) {
+      bind(2, std::max(ref, o->first - 1));
+      bind(3, o->last);
+    } else {
+      bind(2, pos);
+    }
     step();
   }
   // Moves to the next term; false past the last.
@@ -264,13 +329,84 @@ class Walk {
   }
 
  private:
+  void bind(int i, std::int64_t v) {
+    if (int rc = sqlite3_bind_int64(s_, i, v); rc != SQLITE_OK) c_.fail(rc, "binding");
+  }
+  void give_back() {
+    if (s_) c_.give_back_own(by_ref_ ? Sql::chain_walk_by_ref : Sql::chain_walk, s_);
+    s_ = nullptr;
+  }
+
   Connection& c_;
   std::int64_t chain_;
-  sqlite3_stmt* s_;
+  sqlite3_stmt* s_ = nullptr;
+  bool by_ref_ = false;
+  std::uint64_t stamp_ = 0;
   bool on_ = false;
 };
 
 }  // namespace
+
+struct RefReader::State {
+  explicit State(Connection& c) : conn(c), s(c.take_own(Sql::terms_from)) {}
+  ~State() { conn.give_back_own(Sql::terms_from, s); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // The statement stands on the first term at or after `ref`, or past the
+  // last term (on false).
+  void seek(std::int64_t ref) {
+    sqlite3_reset(s);
+    if (int rc = sqlite3_bind_int64(s, 1, ref); rc != SQLITE_OK) conn.fail(rc, "binding");
+    started = true;
+    seen = conn.chain_version;
+    at = ref - 1;
+    step();
+  }
+  void step() {
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      on = true;
+      at = sqlite3_column_int64(s, 0);
+      return;
+    }
+    on = false;
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) conn.fail(rc, "reading terms");
+  }
+
+  Connection& conn;
+  sqlite3_stmt* const s;
+  bool started = false;
+  // On: the statement stands on the term `at`. Off: no term lies above `at`.
+  bool on = false;
+  std::int64_t at = 0;
+  std::uint64_t seen = 0;  // the chains' version at the last seek
+};
+
+RefReader Database::ref_reader() { return RefReader(std::make_unique<RefReader::State>(*conn_)); }
+
+RefReader::RefReader(std::unique_ptr<State> state) : s_(std::move(state)) {}
+RefReader::RefReader(RefReader&& other) noexcept = default;
+RefReader::~RefReader() = default;
+
+std::optional<std::string_view> RefReader::read(Ref ref) {
+  // Stepping over a few terms costs less than a seek.
+  constexpr std::int64_t kStepsAhead = 16;
+  State& st = *s_;
+  const std::int64_t want = ref_value(ref);
+  if (!st.started || st.seen != st.conn.chain_version) {
+    st.seek(want);
+  } else if (st.on && want >= st.at && want - st.at <= kStepsAhead) {
+    while (st.on && st.at < want) st.step();
+  } else if (st.on || want <= st.at) {
+    st.seek(want);
+  }
+  if (!st.on || st.at != want) return std::nullopt;
+  const void* p = sqlite3_column_blob(st.s, 1);
+  const int n = sqlite3_column_bytes(st.s, 1);
+  return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+}
 
 bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const Term&)> k) {
   return chain_encoded(chain, [&](Ref ref, std::string_view bytes) { return k(ref, decode_term(bytes)); });
@@ -279,27 +415,29 @@ bool Database::chain_terms(std::string_view chain, FunctionRef<bool(Ref, const T
 bool Database::chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::string_view)> k) {
   const auto id = conn_->chain_id(chain);
   if (!id) return false;
-  return walk_encoded(*id, std::numeric_limits<std::int64_t>::min(), k);
+  return walk_encoded(*id, std::numeric_limits<std::int64_t>::min(), 0, k);
 }
 
 bool Database::chain_encoded_after(Ref ref, FunctionRef<bool(Ref, std::string_view)> k) {
   const TermPlace at = place_of(*conn_, ref);
-  return walk_encoded(at.chain, at.pos, k);
+  return walk_encoded(at.chain, at.pos, ref_value(ref), k);
 }
 
-bool Database::walk_encoded(std::int64_t chain, std::int64_t after, FunctionRef<bool(Ref, std::string_view)> k) {
+bool Database::walk_encoded(std::int64_t chain, std::int64_t after, std::int64_t after_ref,
+                            FunctionRef<bool(Ref, std::string_view)> k) {
   Connection& c = *conn_;
   // One statement steps along the chain. When k changes any chain, the walk
-  // seeks again from the position of the term it handed out last, so a term
-  // deleted, replaced or inserted further on is seen as it stands.
+  // seeks again from the term it handed out last, so a term deleted,
+  // replaced or inserted further on is seen as it stands.
   Walk w(c, chain);
-  w.from(after);
+  w.from(after, after_ref);
   while (w.on()) {
     const std::int64_t pos = w.pos();
+    const Ref ref = w.ref();
     const std::uint64_t seen = c.chain_version;
-    if (k(w.ref(), w.bytes())) return true;
+    if (k(ref, w.bytes())) return true;
     if (seen != c.chain_version) {
-      w.from(pos);
+      w.from(pos, ref_value(ref));
     } else {
       w.step();
     }

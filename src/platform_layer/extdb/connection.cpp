@@ -50,6 +50,17 @@ DROP TABLE keys;
 ALTER TABLE keys_v2 RENAME TO keys;
 )sql";
 
+// How many waiting keys one statement writes (write_later_keys).
+constexpr std::size_t kKeysAtOnce = 128;
+#define VELMOR_KEY_ROW "(?, ?, ?, ?)"
+#define VELMOR_KEY_ROWS2 VELMOR_KEY_ROW ", " VELMOR_KEY_ROW
+#define VELMOR_KEY_ROWS4 VELMOR_KEY_ROWS2 ", " VELMOR_KEY_ROWS2
+#define VELMOR_KEY_ROWS8 VELMOR_KEY_ROWS4 ", " VELMOR_KEY_ROWS4
+#define VELMOR_KEY_ROWS16 VELMOR_KEY_ROWS8 ", " VELMOR_KEY_ROWS8
+#define VELMOR_KEY_ROWS32 VELMOR_KEY_ROWS16 ", " VELMOR_KEY_ROWS16
+#define VELMOR_KEY_ROWS64 VELMOR_KEY_ROWS32 ", " VELMOR_KEY_ROWS32
+#define VELMOR_KEY_ROWS128 VELMOR_KEY_ROWS64 ", " VELMOR_KEY_ROWS64
+
 // The text of each statement, beside the statement it belongs to. The
 // table is read by position, so it must list every statement once, in the
 // order of the enum: the check below refuses to compile it otherwise.
@@ -90,6 +101,7 @@ constexpr SqlText kSql[] = {
     {Sql::tree_names, "SELECT name FROM trees ORDER BY id"},
     {Sql::tree_count, "SELECT count(*) FROM keys WHERE tree = ?1"},
     {Sql::key_add, "INSERT INTO keys(tree, key, dup, ref) VALUES (?1, ?2, ?3, ?4)"},
+    {Sql::key_add_many, "INSERT INTO keys(tree, key, dup, ref) VALUES " VELMOR_KEY_ROWS128},
     {Sql::key_remove, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND dup = ?3 AND ref = ?4"},
     {Sql::key_seek, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup LIMIT 1"},
     {Sql::key_seek_key, "SELECT key, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, dup LIMIT 1"},
@@ -103,6 +115,11 @@ constexpr SqlText kSql[] = {
     {Sql::key_first, "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, dup LIMIT 1"},
     {Sql::key_last, "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, dup DESC LIMIT 1"},
     {Sql::chain_walk, "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 ORDER BY pos"},
+    // The table in its own order, passing over the terms of other chains
+    // (the "+" keeps the chain's index out of it).
+    {Sql::chain_walk_by_ref,
+     "SELECT ref, pos, data FROM terms WHERE ref > ?2 AND ref <= ?3 AND +chain = ?1 ORDER BY ref"},
+    {Sql::terms_from, "SELECT ref, data FROM terms WHERE ref >= ?1 ORDER BY ref"},
     {Sql::key_walk, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup"},
 };
 
@@ -615,6 +632,7 @@ void Connection::reload_caches() {
   chain_ids_.clear();
   trees_.clear();
   last_pos_.clear();
+  ref_order_.clear();
   ++chain_version;
   ++keys_version;
   const OneRow row = one_row(db_,
@@ -623,6 +641,20 @@ void Connection::reload_caches() {
   // Never below the counter already reached: a reference handed out in a
   // transaction that was rolled back is not given out again either.
   next_ref_ = std::max(next_ref_, static_cast<std::uint64_t>(std::max<std::int64_t>({row.a, row.b + 1, 1})));
+}
+
+void Connection::note_append(std::int64_t chain, std::int64_t ref) {
+  auto it = ref_order_.find(chain);
+  if (it == ref_order_.end()) return;
+  // A new reference is above every one given out: the order still rises.
+  RefOrder& o = it->second;
+  if (o.count++ == 0) o.first = ref;
+  o.last = ref;
+}
+
+void Connection::note_removed(std::int64_t chain) {
+  // The bounds stay bounds of what is left.
+  if (auto it = ref_order_.find(chain); it != ref_order_.end() && it->second.count > 0) --it->second.count;
 }
 
 std::optional<std::int64_t> Connection::chain_id(std::string_view name) {
@@ -798,13 +830,33 @@ void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::
 
 void Connection::write_later_keys() {
   if (later_keys_.empty()) return;
-  // In key order, so that the pages of each tree are visited once.
-  std::stable_sort(later_keys_.begin(), later_keys_.end(), [](const LaterKey& a, const LaterKey& b) {
+  // In key order, so that the pages of each tree are visited once: their
+  // places are sorted, then the keys moved there once each. Keys often
+  // come in order within their tree (numbers that rise): the places are
+  // put in tree order first, and a tree's run is sorted only when it is
+  // out of order.
+  const auto before = [&](std::uint32_t x, std::uint32_t y) {
+    const LaterKey& a = later_keys_[x];
+    const LaterKey& b = later_keys_[y];
     if (a.tree != b.tree) return a.tree < b.tree;
     if (const int c = a.key.compare(b.key); c != 0) return c < 0;
-    return a.dup < b.dup;
-  });
-  sqlite3_stmt* s = statement(Sql::key_add);
+    if (a.dup != b.dup) return a.dup < b.dup;
+    return x < y;
+  };
+  std::map<std::int64_t, std::vector<std::uint32_t>> by_tree;
+  for (std::uint32_t i = 0; i < later_keys_.size(); ++i) by_tree[later_keys_[i].tree].push_back(i);
+  std::vector<std::uint32_t> order;
+  order.reserve(later_keys_.size());
+  for (auto& [tree, run] : by_tree) {
+    if (!std::is_sorted(run.begin(), run.end(), before)) std::sort(run.begin(), run.end(), before);
+    order.insert(order.end(), run.begin(), run.end());
+  }
+  {
+    std::vector<LaterKey> sorted;
+    sorted.reserve(order.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(later_keys_[i]));
+    later_keys_ = std::move(sorted);
+  }
   std::size_t done = 0;
   const auto keep_written = [&] {
     // Keys of a transaction around the one open now can be undone with it.
@@ -812,21 +864,40 @@ void Connection::write_later_keys() {
       if (later_keys_[i].depth < transaction_depth) written_keys_.push_back(std::move(later_keys_[i]));
     later_keys_.erase(later_keys_.begin(), later_keys_.begin() + static_cast<std::ptrdiff_t>(done));
   };
-  for (; done < later_keys_.size(); ++done) {
-    const LaterKey& k = later_keys_[done];
-    sqlite3_bind_int64(s, 1, k.tree);
-    sqlite3_bind_blob(s, 2, k.key.empty() ? "" : k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 3, k.dup);
-    sqlite3_bind_int64(s, 4, k.ref);
+  const auto bind = [](sqlite3_stmt* s, int at, const LaterKey& k) {
+    sqlite3_bind_int64(s, at + 1, k.tree);
+    sqlite3_bind_blob(s, at + 2, k.key.empty() ? "" : k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, at + 3, k.dup);
+    sqlite3_bind_int64(s, at + 4, k.ref);
+  };
+  const auto refused = [&](int rc, const std::string& key) {
+    keep_written();
+    by_depth(later_keys_);
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw Error("a B+tree already holds the new key \"" + key + "\"");
+    fail(rc, "writing the keys");
+  };
+  // Many keys a statement; where one of them is refused the statement
+  // writes none, and they are written one by one up to the refused key.
+  std::size_t one_by_one_until = 0;
+  while (done < later_keys_.size()) {
+    if (done >= one_by_one_until && later_keys_.size() - done >= kKeysAtOnce) {
+      sqlite3_stmt* s = statement(Sql::key_add_many);
+      for (std::size_t i = 0; i < kKeysAtOnce; ++i) bind(s, static_cast<int>(4 * i), later_keys_[done + i]);
+      const int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      if (rc == SQLITE_DONE) {
+        done += kKeysAtOnce;
+        continue;
+      }
+      if ((rc & 0xFF) != SQLITE_CONSTRAINT) refused(rc, later_keys_[done].key);
+      one_by_one_until = done + kKeysAtOnce;
+    }
+    sqlite3_stmt* s = statement(Sql::key_add);
+    bind(s, 0, later_keys_[done]);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    if (rc != SQLITE_DONE) {
-      const std::string key = k.key;
-      keep_written();
-      by_depth(later_keys_);
-      if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw Error("a B+tree already holds the new key \"" + key + "\"");
-      fail(rc, "writing the keys");
-    }
+    if (rc != SQLITE_DONE) refused(rc, later_keys_[done].key);
+    ++done;
   }
   keep_written();
 }

@@ -49,6 +49,7 @@ enum class Sql {
   tree_names,
   tree_count,
   key_add,
+  key_add_many,
   key_remove,
   key_seek,
   key_seek_key,
@@ -59,6 +60,8 @@ enum class Sql {
   key_first,
   key_last,
   chain_walk,
+  chain_walk_by_ref,
+  terms_from,
   key_walk,
   count_  // number of statements
 };
@@ -145,7 +148,7 @@ class Connection {
 
   void exec(const char* sql);
   sqlite3_stmt* statement(Sql which);
-  // A statement of a walk (Sql::chain_walk, Sql::key_walk)
+  // A statement of a walk (Sql::chain_walk, Sql::key_walk, ...)
   // for one walk's own use, so that walks may nest and stay open across the
   // other statements; given back, reset, when the walk ends.
   sqlite3_stmt* take_own(Sql which);
@@ -167,6 +170,31 @@ class Connection {
   }
   void note_last_pos(std::int64_t chain, std::int64_t pos) { last_pos_[chain] = pos; }
   void forget_last_pos(std::int64_t chain) { last_pos_.erase(chain); }
+
+  // What is known of a chain's references in its order: whether they rise
+  // along it (as appends leave them), how many terms it holds and the
+  // lowest and highest reference among them. A chain whose references rise
+  // is walked in reference order, which is the table's own order. Appends
+  // keep it (note_append); an insert or renumbering forgets it.
+  // `stamp` tells one reading from the next: a walk that goes by reference
+  // goes on so only while what it read at its start is still known.
+  struct RefOrder {
+    bool rising = false;
+    std::int64_t count = 0;
+    std::int64_t first = 0, last = 0;
+    std::uint64_t stamp = 0;
+  };
+  const RefOrder* ref_order(std::int64_t chain) const {
+    auto it = ref_order_.find(chain);
+    return it == ref_order_.end() ? nullptr : &it->second;
+  }
+  void note_ref_order(std::int64_t chain, RefOrder o) {
+    o.stamp = ++ref_order_stamp_;
+    ref_order_[chain] = o;
+  }
+  void note_append(std::int64_t chain, std::int64_t ref);
+  void note_removed(std::int64_t chain);
+  void forget_ref_order(std::int64_t chain) { ref_order_.erase(chain); }
 
   // The next reference to give out, and saving the counter in the file.
   std::uint32_t take_ref();
@@ -256,6 +284,8 @@ class Connection {
   std::map<std::string, std::int64_t, std::less<>> chain_ids_;
   std::map<std::string, TreeInfo, std::less<>> trees_;
   std::map<std::int64_t, std::int64_t> last_pos_;
+  std::map<std::int64_t, RefOrder> ref_order_;
+  std::uint64_t ref_order_stamp_ = 0;
   std::array<std::vector<sqlite3_stmt*>, static_cast<std::size_t>(Sql::count_)> own_free_;
   std::uint64_t next_ref_ = 1;
   std::uint32_t page_size_ = 0;

@@ -212,6 +212,35 @@ class KeyWalk {
   std::unique_ptr<State> s_;
 };
 
+// Reads stored terms by reference, made by Database::ref_reader, for a
+// caller that reads many terms in about the order of their references (a
+// report of marked records). It keeps one statement of its own: a term a
+// little ahead of the one read last is reached by stepping through the
+// terms between, any other by seeking; after any change of the chains it
+// seeks again.
+// REQUIRES: the database stays open while the reader lives.
+class RefReader {
+ public:
+  RefReader(RefReader&& other) noexcept;
+  RefReader(const RefReader&) = delete;
+  RefReader& operator=(const RefReader&) = delete;
+  RefReader& operator=(RefReader&&) = delete;
+  ~RefReader();
+
+  // The encoded bytes (term_codec.h) of the term under `ref`, valid until
+  // the next read or the next change of the chains, whichever comes first;
+  // nullopt when `ref` designates no term.
+  std::optional<std::string_view> read(Ref ref);
+
+ private:
+  friend class Database;
+  // The reader's statement and the row it stands on (chains.cpp).
+  struct State;
+  explicit RefReader(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> s_;
+};
+
 // One open database. Obtained from a Registry; valid until the Registry
 // closes its selector. Not copyable.
 class Database {
@@ -258,6 +287,11 @@ class Database {
   // is missing. Returns the new term's reference.
   Ref chain_append(std::string_view chain, const Term& term);
 
+  // As chain_append, for a term given in its encoding (term_codec.h, as
+  // TermWriter writes it). The bytes are checked as check_encoded checks
+  // them before anything is stored.
+  Ref chain_append_encoded(std::string_view chain, std::string_view bytes);
+
   // Inserts `term` right after the term `after` of chain `chain`.
   // Raises RefError when `after` is not a term of that chain.
   Ref chain_insert_after(std::string_view chain, Ref after, const Term& term);
@@ -278,6 +312,9 @@ class Database {
   // term_codec.h, which its TermReader reads), reusing out's storage.
   // Raises RefError when `ref` designates none.
   void term_encoded(Ref ref, std::string& out);
+
+  // A reader of terms by reference; see RefReader.
+  RefReader ref_reader();
 
   // Replaces the term under `ref`; the reference and its place stay.
   // Raises RefError when `ref` designates no term.
@@ -416,8 +453,12 @@ class Database {
   Database(std::string selector, Place place, std::string name,
            std::shared_ptr<Connection> conn, std::uint32_t* next_handle);
   OpenTree& open_tree_of(TreeHandle tree);
-  // chain_encoded over chain `chain` from the first term past position `after`.
-  bool walk_encoded(std::int64_t chain, std::int64_t after, FunctionRef<bool(Ref, std::string_view)> k);
+  // chain_append of bytes known to be one encoded term.
+  Ref append_bytes(std::string_view chain, std::string_view data);
+  // chain_encoded over chain `chain` from the first term past the term at
+  // position `after` with reference `after_ref` (0 from the start).
+  bool walk_encoded(std::int64_t chain, std::int64_t after, std::int64_t after_ref,
+                    FunctionRef<bool(Ref, std::string_view)> k);
   Cursor& own_cursor(TreeHandle tree);
 
   std::string selector_;

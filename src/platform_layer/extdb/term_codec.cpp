@@ -18,53 +18,74 @@ using facts::TermList;
 
 namespace {
 
-void put_varint(std::uint64_t v, std::string& out) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
-
-void put_text(const std::string& s, std::string& out) {
-  put_varint(s.size(), out);
-  out.append(s);
-}
-
-void encode(const Term& t, std::string& out, int depth) {
+void encode(const Term& t, TermWriter& w, int depth) {
   if (depth > facts::kMaxTermDepth) {
     throw core::LimitError("a term nested deeper than " + std::to_string(facts::kMaxTermDepth) +
                            " levels cannot be stored");
   }
-  out.push_back(static_cast<char>(t.kind()));
   switch (t.kind()) {
-    case TermKind::Int: {
-      const auto i = static_cast<std::uint64_t>(t.as_int());
-      put_varint((i << 1) ^ (t.as_int() < 0 ? ~std::uint64_t{0} : 0), out);
+    case TermKind::Int:
+      w.integer(t.as_int());
       break;
-    }
-    case TermKind::Real: {
-      auto bits = std::bit_cast<std::uint64_t>(t.as_real());
-      for (int k = 0; k < 8; ++k, bits >>= 8) out.push_back(static_cast<char>(bits & 0xFF));
+    case TermKind::Real:
+      w.real(t.as_real());
       break;
-    }
     case TermKind::Str:
+      w.str(t.text());
+      break;
     case TermKind::Sym:
-      put_text(t.text(), out);
+      w.sym(t.text());
       break;
     case TermKind::Char:
-      out.push_back(t.as_char());
+      w.chr(t.as_char());
       break;
     case TermKind::List:
-      put_varint(t.items().size(), out);
-      for (const Term& item : t.items()) encode(item, out, depth + 1);
+      w.list(t.items().size());
+      for (const Term& item : t.items()) encode(item, w, depth + 1);
       break;
     case TermKind::Compound:
-      put_text(t.name(), out);
-      put_varint(t.args().size(), out);
-      for (const Term& arg : t.args()) encode(arg, out, depth + 1);
+      w.compound(t.name(), t.args().size());
+      for (const Term& arg : t.args()) encode(arg, w, depth + 1);
       break;
   }
+}
+
+// Reads over one term the reader stands on, one level of recursion a level
+// of nesting.
+void skip(TermReader& r, int depth) {
+  if (depth > facts::kMaxTermDepth) {
+    throw core::LimitError("a term nested deeper than " + std::to_string(facts::kMaxTermDepth) +
+                           " levels cannot be stored");
+  }
+  std::int64_t i = 0;
+  double d = 0;
+  std::string_view s;
+  char c = 0;
+  std::size_t n = 0;
+  switch (r.kind()) {
+    case TermKind::Int:
+      r.integer(i);
+      return;
+    case TermKind::Real:
+      r.real(d);
+      return;
+    case TermKind::Str:
+      r.str(s);
+      return;
+    case TermKind::Sym:
+      r.sym(s);
+      return;
+    case TermKind::Char:
+      r.chr(c);
+      return;
+    case TermKind::List:
+      r.list(n);
+      break;
+    case TermKind::Compound:
+      r.compound(s, n);
+      break;
+  }
+  for (; n > 0; --n) skip(r, depth + 1);
 }
 
 // Builds the term the reader reads, one level of recursion a level of
@@ -122,8 +143,8 @@ Term read(TermReader& r, int depth) {
 }  // namespace
 
 void encode_term(const Term& t, std::string& out) {
-  out.push_back(static_cast<char>(kTermEncodingVersion));
-  encode(t, out, 0);
+  TermWriter w(out);
+  encode(t, w, 0);
 }
 
 std::string encode_term(const Term& t) {
@@ -137,6 +158,67 @@ Term decode_term(std::string_view bytes) {
   Term t = read(r, 0);
   r.finish();
   return t;
+}
+
+void check_encoded(std::string_view bytes) {
+  TermReader r(bytes);
+  skip(r, 0);
+  r.finish();
+}
+
+// -- The writer ---------------------------------------------------------------
+
+TermWriter::TermWriter(std::string& out) : out_(out) { out_.push_back(static_cast<char>(kTermEncodingVersion)); }
+
+void TermWriter::varint(std::uint64_t v) {
+  while (v >= 0x80) {
+    out_.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out_.push_back(static_cast<char>(v));
+}
+
+void TermWriter::text(std::string_view s) {
+  varint(s.size());
+  out_.append(s);
+}
+
+void TermWriter::integer(std::int64_t value) {
+  kind(TermKind::Int);
+  const auto i = static_cast<std::uint64_t>(value);
+  varint((i << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0));
+}
+
+void TermWriter::real(double value) {
+  kind(TermKind::Real);
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int k = 0; k < 8; ++k, bits >>= 8) out_.push_back(static_cast<char>(bits & 0xFF));
+}
+
+void TermWriter::str(std::string_view s) {
+  kind(TermKind::Str);
+  text(s);
+}
+
+void TermWriter::sym(std::string_view s) {
+  kind(TermKind::Sym);
+  text(s);
+}
+
+void TermWriter::chr(char c) {
+  kind(TermKind::Char);
+  out_.push_back(c);
+}
+
+void TermWriter::list(std::size_t count) {
+  kind(TermKind::List);
+  varint(count);
+}
+
+void TermWriter::compound(std::string_view name, std::size_t arity) {
+  kind(TermKind::Compound);
+  text(name);
+  varint(arity);
 }
 
 // -- The reader ---------------------------------------------------------------

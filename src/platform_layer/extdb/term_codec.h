@@ -26,6 +26,39 @@ inline constexpr unsigned char kTermEncodingVersion = 1;
 void encode_term(const facts::Term& t, std::string& out);
 std::string encode_term(const facts::Term& t);
 
+// Raises Error as decode_term does unless `bytes` are exactly one term of a
+// known version, and core::LimitError when it nests deeper than
+// facts::kMaxTermDepth; builds nothing.
+void check_encoded(std::string_view bytes);
+
+// Writes an encoded term part by part, in the order of its encoding (the
+// order the reader reads it in), for a caller that has the parts of a term
+// of a known shape and need not build the term. The encoder is built on
+// the writer, so the format is described once. Nothing counts the parts:
+// the caller writes as many arguments or items as it announced.
+class TermWriter {
+ public:
+  // Appends the version byte to `out`; each part is appended after it.
+  explicit TermWriter(std::string& out);
+
+  void integer(std::int64_t value);
+  void real(double value);
+  void str(std::string_view text);
+  void sym(std::string_view text);
+  void chr(char c);
+  // The items (`count` of them) follow.
+  void list(std::size_t count);
+  // The arguments (`arity` of them) follow.
+  void compound(std::string_view name, std::size_t arity);
+
+ private:
+  void kind(facts::TermKind k) { out_.push_back(static_cast<char>(k)); }
+  void varint(std::uint64_t v);
+  void text(std::string_view s);
+
+  std::string& out_;
+};
+
 // Decodes a whole encoded term. Raises Error when `bytes` is not exactly one
 // term of a known version, or nests deeper than facts::kMaxTermDepth
 // (damaged data: nothing deeper is ever stored).
@@ -85,10 +118,12 @@ class TermReader {
 
 // The reader's steps are inline: a search reads every stored record.
 
-inline facts::TermKind TermReader::kind() const {
-  if (p_ == end_) damaged("unexpected end");
+[[gnu::always_inline]] inline facts::TermKind TermReader::kind() const {
+  if (p_ == end_) [[unlikely]]
+    damaged("unexpected end");
   const auto k = static_cast<unsigned char>(*p_);
-  if (k > static_cast<unsigned char>(facts::TermKind::Compound)) damaged("unknown kind");
+  if (k > static_cast<unsigned char>(facts::TermKind::Compound)) [[unlikely]]
+    damaged("unknown kind");
   return static_cast<facts::TermKind>(k);
 }
 
@@ -109,30 +144,34 @@ inline std::uint64_t TermReader::varint() {
 
 // A count of items that each take at least one byte cannot exceed the bytes
 // left; checking it keeps a damaged count from reserving gigabytes.
-inline std::size_t TermReader::count() {
+[[gnu::always_inline]] inline std::size_t TermReader::count() {
+  // A count below 128 is one byte.
+  if (p_ != end_ && static_cast<unsigned char>(*p_) < 0x80 &&
+      static_cast<std::ptrdiff_t>(static_cast<unsigned char>(*p_)) < end_ - p_) [[likely]]
+    return static_cast<unsigned char>(*p_++);
   const std::uint64_t n = varint();
   if (n > static_cast<std::uint64_t>(end_ - p_)) damaged("count beyond the end");
   return static_cast<std::size_t>(n);
 }
 
-inline std::string_view TermReader::text() {
+[[gnu::always_inline]] inline std::string_view TermReader::text() {
   const std::size_t n = count();
   const std::string_view s(p_, n);
   p_ += n;
   return s;
 }
 
-inline bool TermReader::text_of(facts::TermKind k, std::string_view& s) {
+[[gnu::always_inline]] inline bool TermReader::text_of(facts::TermKind k, std::string_view& s) {
   if (!next_is(k)) return false;
   ++p_;
   s = text();
   return true;
 }
 
-inline bool TermReader::str(std::string_view& s) { return text_of(facts::TermKind::Str, s); }
+[[gnu::always_inline]] inline bool TermReader::str(std::string_view& s) { return text_of(facts::TermKind::Str, s); }
 inline bool TermReader::sym(std::string_view& s) { return text_of(facts::TermKind::Sym, s); }
 
-inline bool TermReader::list(std::size_t& n) {
+[[gnu::always_inline]] inline bool TermReader::list(std::size_t& n) {
   if (!next_is(facts::TermKind::List)) return false;
   ++p_;
   n = count();
@@ -148,6 +187,18 @@ inline bool TermReader::compound(std::string_view& name, std::size_t& arity) {
 }
 
 inline bool TermReader::compound_of(std::string_view name, std::size_t arity) {
+  // The short names and arities of stored records are one length byte and
+  // one count byte: those are compared where they lie.
+  if (name.size() < 0x80 && arity < 0x80 && static_cast<std::size_t>(end_ - p_) >= name.size() + 3 &&
+      static_cast<unsigned char>(p_[0]) == static_cast<unsigned char>(facts::TermKind::Compound)) {
+    if (static_cast<unsigned char>(p_[1]) != name.size() ||
+        static_cast<unsigned char>(p_[2 + name.size()]) != arity)
+      return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (p_[2 + i] != name[i]) return false;
+    p_ += name.size() + 3;
+    return true;
+  }
   const char* at = p_;
   std::string_view n;
   std::size_t a = 0;

@@ -153,5 +153,36 @@ TEST(NewKeys, AKeyTheTreeHoldsIsRefused) {
   EXPECT_EQ(keys(d), V({"a"}));
 }
 
+// Many keys are written a statement at a time: a key refused among them
+// fails only the change that made it, and the keys of the change before it,
+// which lay beside the refused one, are all kept.
+TEST(NewKeys, ARefusedKeyAmongManyFailsOnlyItsChange) {
+  TempDir dir;
+  Registry r;
+  Database& d = r.create("kb", Place::in_file, dir.file("k.db"));
+  const TreeHandle t = d.create_tree("t", 10, 4, false);
+  auto key = [](int i) {
+    std::string k = std::to_string(i);
+    return "k" + std::string(3 - k.size(), '0') + k;
+  };
+  V first, all;
+  for (int i = 0; i < 200; ++i) (i % 2 ? all : first).push_back(key(i));
+  d.set_grouping(true);
+  // The even keys, given from the last down.
+  d.atomically([&] {
+    for (auto k = first.rbegin(); k != first.rend(); ++k) d.key_insert_new(t, *k, Ref(1));
+  });
+  // The odd keys and one even key again: the read refuses it.
+  EXPECT_THROW(d.atomically([&] {
+                 for (const std::string& k : all) d.key_insert_new(t, k, Ref(2));
+                 d.key_insert_new(t, key(120), Ref(2));
+                 d.key_search(t, key(0));
+               }),
+               Error);
+  d.commit_group();
+  EXPECT_EQ(keys(d), first);
+  EXPECT_EQ(after_a_kill(dir, dir.file("k.db")), first);
+}
+
 }  // namespace
 }  // namespace velmor::extdb

@@ -52,9 +52,17 @@ TEST(TermCodec, DamagedBytesAreRefused) {
       std::string("\x01\x05\xff\xff\xff\xff\x0f", 7),  // a list claiming 4 billion items
       std::string("\x01\x07", 2),                      // unknown kind
   };
+  Registry reg;
+  Database& db = reg.create("kb", Place::in_memory, "codec.kbo");
   for (const std::string& bytes : cases) {
     EXPECT_THROW(decode_term(bytes), Error) << ::testing::PrintToString(bytes);
+    // Bytes given to be stored are checked the same way, and not stored.
+    EXPECT_THROW(check_encoded(bytes), Error) << ::testing::PrintToString(bytes);
+    EXPECT_THROW(db.chain_append_encoded("c", bytes), Error) << ::testing::PrintToString(bytes);
   }
+  EXPECT_FALSE(db.chain_first("c"));
+  check_encoded(good);
+  EXPECT_EQ(db.term(db.chain_append_encoded("c", good)), decode_term(good));
 }
 
 // The reader gives the parts of a term in the order of the encoding, as
@@ -126,6 +134,8 @@ TEST(TermCodec, NestingIsBounded) {
   for (int i = 0; i < facts::kMaxTermDepth + 5; ++i) bytes += std::string("\x05\x01", 2);
   bytes += std::string("\x00\x02", 2);
   EXPECT_THROW(decode_term(bytes), Error);
+  EXPECT_THROW(check_encoded(bytes), core::LimitError);
+  check_encoded(encode_term(at_bound));
 }
 
 }  // namespace
