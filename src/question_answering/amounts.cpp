@@ -212,8 +212,9 @@ void QuestionAnswering::amount_answer(dialogue::Dialogue& d, const std::string& 
   AmountState state;
   // Every asked noun phrase of each answer counts, so that a stored list
   // ("Ann likes Tom and Bob.") counts each of its phrases.
+  const AskedPhrase asked(question, kind);
   proc_unif(question, [&](const sent& answer, binding_list) {
-    each_asked_phrase(engine_, question, kind, answer, [&](const grammar::nounp1& np) {
+    asked.each(engine_, answer, [&](const grammar::nounp1& np) {
       if (auto x = nounp_amount(engine_, np)) state.add("amount", *x);
       return false;
     });

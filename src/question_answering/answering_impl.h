@@ -45,12 +45,22 @@ bool each_entry(kb::Heap& h, kb::binding_list env, FunctionRef<bool(std::string_
 // ... (unify_term1 from engine to generic under an empty binding list).
 std::optional<grammar::sterm> stored_value(kb::Engine& e, kb::term value);
 
-// Each noun phrase of the statement `answer` that the which or amount
-// question `question` of `kind` asks about: the phrases of its asked part
-// (for an indirect object also of its modifiers) that match the question's
-// phrase with the determiner variable, in order; k returns true to stop.
-bool each_asked_phrase(kb::Engine& e, const grammar::sent& question, const std::string& kind,
-                       const grammar::sent& answer, FunctionRef<bool(const grammar::nounp1&)> k);
+// The phrase with the determiner variable of the which or amount question
+// `question` of `kind`, compiled once for all the question's answers.
+class AskedPhrase {
+ public:
+  AskedPhrase(const grammar::sent& question, const std::string& kind);
+  // Each noun phrase of the statement `answer` that the question asks
+  // about: the phrases of its asked part (for an indirect object also of
+  // its modifiers) that match the asked phrase, in order; k returns true to
+  // stop. False when the question has no such phrase.
+  bool each(kb::Engine& e, const grammar::sent& answer, FunctionRef<bool(const grammar::nounp1&)> k) const;
+
+ private:
+  std::string kind_;
+  kb::Pattern pattern_;
+  std::optional<std::uint32_t> root_;
+};
 
 // The short answer of a which-question whose determiner variable has no
 // determiner words of its own in the solution `env` (the matching phrase

@@ -14,8 +14,7 @@ using grammar::sterm;
 using kb::binding_list;
 using kb::Heap;
 
-bool each_asked_phrase(kb::Engine& e, const sent& question, const std::string& kind, const sent& answer,
-                       FunctionRef<bool(const nounp1&)> k) {
+AskedPhrase::AskedPhrase(const sent& question, const std::string& kind) : kind_(kind) {
   const auto var = grammar::take_det_var1(kind, question);
   std::optional<sterm> asked;
   grammar::each_asked_nounp1(kind, question, [&](const nounp1& np) {
@@ -26,22 +25,26 @@ bool each_asked_phrase(kb::Engine& e, const sent& question, const std::string& k
     asked = conv::nounp1_list(nounp1::n{n->det, n->noun, grammar::relcl::n{}});
     return asked.has_value();
   });
-  if (!asked) return false;
+  if (asked) root_ = pattern_.add(*asked);
+}
+
+bool AskedPhrase::each(kb::Engine& e, const sent& answer, FunctionRef<bool(const nounp1&)> k) const {
+  if (!root_) return false;
   Heap& h = e.heap();
   const auto visit = [&](const nounp1& np) {
     auto g = conv::nounp1_list(np);
     if (!g) return false;
     const Heap::Mark m = h.mark();
     const binding_list env = h.fresh();
-    auto t = e.to_engine(*asked, env);
+    auto t = e.to_engine(kb::PRef{&pattern_, *root_, h.fresh_block(pattern_.slot_count())}, env);
     const bool matched = t && e.unify_term(*t, *g, env);
     h.release(m);
     return matched && k(np);
   };
-  if (grammar::each_asked_nounp1(kind, answer, visit)) return true;
+  if (grammar::each_asked_nounp1(kind_, answer, visit)) return true;
   // The phrase of an indirect-object question may stand among the
   // modifiers of the statement that answers it.
-  if (kind == "ioa" || kind == "iod")
+  if (kind_ == "ioa" || kind_ == "iod")
     return conv::get_advmnp_p(answer, [&](const nounp1& np, const std::string&) { return visit(np); });
   return false;
 }
@@ -65,7 +68,7 @@ std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w
   });
   if (own) return std::nullopt;
   grammar::nounps phrases;
-  each_asked_phrase(e, question, q->kind, answer, [&](const nounp1& np) {
+  AskedPhrase(question, q->kind).each(e, answer, [&](const nounp1& np) {
     if (!phrases.links.empty()) phrases.links.back().conj = "and";
     phrases.links.push_back(grammar::Link<nounp1>{"", np});
     return false;

@@ -119,12 +119,13 @@ bool QuestionAnswering::over_known_subjects(const QuestionGoal& qg,
   const auto& statement = qg.statement.as<sent::s>();
   const auto* asked = statement.subject->get_if<subjp::f>();
   kb::Heap& h = engine_.heap();
+  const AskedPhrase asked_phrase(qg.statement, qg.kind);
   for (const nounp1& np : subjects) {
     const subjp subject = subjp::s{nounp::n{nounps::single(np)}};
     const sent one{sent::s{subject, negations_agreeing(*statement.predicate, plural(np)), senttype{senttype::s{"n"}}}};
     // "Which dogs ...?", "How many dogs ...?": the subject must be one.
     if (asked == nullptr &&
-        !each_asked_phrase(engine_, qg.statement, qg.kind, one, [](const nounp1&) { return true; }))
+        !asked_phrase.each(engine_, one, [](const nounp1&) { return true; }))
       continue;
     auto goal = question_goal(sent::s{subject, statement.predicate, senttype{senttype::q{qg.kind}}},
                               engine_.semantics());
