@@ -59,6 +59,24 @@ inline std::string written_name(const Pattern& p, const PNode& n) {
   for (std::uint32_t k = 0; k < p.count(n); ++k) names.push_back(*p.node(p.child(n, k)).v.s);
   return written_name(names);
 }
+// Whether written_name(p, n) is `w`, without making it where the names
+// begin with ASCII bytes, whose capitals are their own bytes.
+inline bool written_name_is(const Pattern& p, const PNode& n, std::string_view w) {
+  std::size_t at = 0;
+  for (std::uint32_t k = p.count(n); k-- > 0;) {
+    const std::string& name = *p.node(p.child(n, k)).v.s;
+    if (name.empty() || static_cast<unsigned char>(name[0]) >= 0x80) return written_name(p, n) == w;
+    if (at > 0) {
+      if (at >= w.size() || w[at] != ' ') return false;
+      ++at;
+    }
+    const char first = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+    if (w.size() - at < name.size() || w[at] != first || w.substr(at + 1, name.size() - 1) != std::string_view(name).substr(1))
+      return false;
+    at += name.size();
+  }
+  return at == w.size();
+}
 
 // The text a bound text cell holds; 1040 when it is unbound.
 inline std::string_view need_text(Heap& h, term cell, std::string_view what) {

@@ -141,7 +141,9 @@ bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, Fun
       switch (n.kind) {
         case PKind::c: case PKind::a: case PKind::s: case PKind::ll: case PKind::no: case PKind::text:
           return std::find(interned.begin(), interned.end(), n.v.s) != interned.end();
-        case PKind::p: return std::binary_search(wanted.begin(), wanted.end(), written_name(r.pattern, n));
+        case PKind::p:
+          return std::any_of(wanted.begin(), wanted.end(),
+                             [&](const std::string& w) { return written_name_is(r.pattern, n, w); });
         default: return false;
       }
     };

@@ -75,6 +75,39 @@ TEST_F(Retrieval, IndexedCandidatesCoverIsAAndProperNameMatches) {
   EXPECT_EQ(std::find(kittens.begin(), kittens.end(), hound), kittens.end());
 }
 
+// The clauses that can match a phrase of given texts: those whose heads
+// hold one of them (a proper name also as written, every name capitalised),
+// a word that is-a one of them, or a variable; no other.
+TEST_F(Retrieval, ClausesWithTextsHoldThemAWiderWordANameAsWrittenOrAVariable) {
+  semantics.add(grammar::is0{"kitten", "cat"});
+  const Ref cat = fact(statement({w("cat")}, w("see"), {w("dog")}));
+  const Ref kitten = fact(statement({w("kitten")}, w("eat")));
+  const Ref jack = fact(statement({"p([\"smith\",\"jack\"])"}, w("see"), {w("dog")}));
+  const Ref ann = fact(statement({"p([\"ann\"])"}, w("eat")));
+  const Ref upper = fact(statement({"p([\"OTTO\"])"}, w("eat")));
+  const Ref unicode = fact(statement({"p([\"\xc3\xa9mile\"])"}, w("eat")));
+  const Ref variable = fact(statement({"v(\"@X\")"}, w("eat")));
+  const Ref jack_alone = fact(statement({"p([\"jack\"])"}, w("eat")));
+  fact(statement({w("cow")}, w("eat")));
+  struct Case {
+    std::vector<std::string> texts;
+    Refs expected;
+  } cases[] = {
+      {{"cat"}, {cat, kitten, variable}},
+      {{"Jack Smith"}, {jack, variable}},
+      {{"jack smith", "Smith Jack", "Jack  Smith", "Jack Smit", "Jack Smith Jr"}, {variable}},
+      {{"Jack"}, {jack_alone, variable}},
+      {{"Ann"}, {ann, variable}},
+      {{"OTTO"}, {upper, variable}},
+      {{"\xc3\x89mile"}, {unicode, variable}},
+  };
+  for (const Case& c : cases) {
+    Refs got;
+    kb.clause_with_texts(c.texts, [&](const Clause& cl) { return got.push_back(cl.ref), false; });
+    EXPECT_EQ(sorted(got), sorted(c.expected)) << c.texts.front();
+  }
+}
+
 TEST_F(Retrieval, TheWholeBaseWalkLeavesOutTheFutureWorkChain) {
   const Ref general = fact(kCatSeesDog);
   const Ref present = fact(kCatSeesDog, kb.get_work_chain("present"));
