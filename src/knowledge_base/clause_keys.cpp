@@ -398,25 +398,33 @@ void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, 
   GoalKeys(store, h, out).run(tag, args);
 }
 
-const std::vector<std::string>& ClauseStore::widened(std::string_view word) {
+void ClauseStore::refresh_vocabulary() {
   const std::uint64_t version = semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
-  if (version != widened_version_) {
-    widened_.clear();
-    vocabulary_.clear();
-    widened_version_ = version;
-    semantics_.for_each<grammar::is0>([&](const grammar::is0& f) {
-      vocabulary_.push_back(f.word);
-      vocabulary_.push_back(f.kind);
-      return false;
-    });
-    semantics_.for_each<grammar::eq0>([&](const grammar::eq0& f) {
-      vocabulary_.push_back(f.first);
-      vocabulary_.push_back(f.second);
-      return false;
-    });
-    std::sort(vocabulary_.begin(), vocabulary_.end());
-    vocabulary_.erase(std::unique(vocabulary_.begin(), vocabulary_.end()), vocabulary_.end());
-  }
+  if (version == widened_version_) return;
+  widened_.clear();
+  vocabulary_.clear();
+  widened_version_ = version;
+  semantics_.for_each<grammar::is0>([&](const grammar::is0& f) {
+    vocabulary_.push_back(f.word);
+    vocabulary_.push_back(f.kind);
+    return false;
+  });
+  semantics_.for_each<grammar::eq0>([&](const grammar::eq0& f) {
+    vocabulary_.push_back(f.first);
+    vocabulary_.push_back(f.second);
+    return false;
+  });
+  std::sort(vocabulary_.begin(), vocabulary_.end());
+  vocabulary_.erase(std::unique(vocabulary_.begin(), vocabulary_.end()), vocabulary_.end());
+}
+
+bool ClauseStore::in_semantics(std::string_view word) {
+  refresh_vocabulary();
+  return std::binary_search(vocabulary_.begin(), vocabulary_.end(), word, std::less<>());
+}
+
+const std::vector<std::string>& ClauseStore::widened(std::string_view word) {
+  refresh_vocabulary();
   auto it = widened_.find(std::string(word));
   if (it != widened_.end()) return it->second;
   std::vector<std::string> out;

@@ -331,6 +331,9 @@ class ClauseStore {
   // the words of the semantics' is0 and eq0 facts; made again when those
   // change.
   const std::vector<std::string>& widened(std::string_view word);
+  // Whether `word` is a word of the semantics' is0 and eq0 facts: any
+  // other word is a b by is-a only when it is b.
+  bool in_semantics(std::string_view word);
 
   // -- Memory ------------------------------------------------------------------
 
@@ -363,6 +366,9 @@ class ClauseStore {
   Field at_field_ = nullptr;
   std::string excluded_;
   std::unordered_map<std::string, std::vector<std::string>> widened_;
+  // The words of the semantics' is0 and eq0 facts, sorted, made again
+  // (with widened_ emptied) when those change.
+  void refresh_vocabulary();
   std::vector<std::string> vocabulary_;
   std::uint64_t widened_version_ = ~std::uint64_t{0};
   int searches_ = 0;

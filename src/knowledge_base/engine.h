@@ -298,12 +298,6 @@ class Engine {
   std::vector<std::unique_ptr<ProofRoom>> spare_rooms_;
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
-  // The words an is-a walk can go on from: the words of the is0 facts and
-  // both sides of the eq0 facts, made again when those change. Any other
-  // word is a b only when it is b, which is most of the tries of a goal
-  // about a name.
-  std::unique_ptr<Symbols> is_a_words_;
-  std::uint64_t is_a_words_version_ = ~std::uint64_t{0};
 
  public:
   // For the engine's own files.

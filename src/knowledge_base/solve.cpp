@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "grammar/semantic_tests.h"
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store.h"
 #include "knowledge_base/solve_impl.h"
@@ -421,6 +422,14 @@ void Engine::give_back(std::unique_ptr<CandidateSearch> s) {
   s->stop();
   --live_searches_;
   if (spare_searches_.size() < kKept) spare_searches_.push_back(std::move(s));
+}
+
+bool Engine::is_a(std::string_view a, std::string_view b) {
+  check_break_now_and_then();
+  // Most tries of a goal about a name compare words that no semantic fact
+  // names: those are decided without the walk.
+  if (a == b) return true;
+  return kb_.clauses().in_semantics(a) && grammar::is_a1(semantics_, a, b, "");
 }
 
 std::unique_ptr<ProofRoom> Engine::take_room() {

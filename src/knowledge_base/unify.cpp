@@ -819,26 +819,6 @@ bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
 
 }  // namespace
 
-bool Engine::is_a(std::string_view a, std::string_view b) {
-  check_break_now_and_then();
-  if (a == b) return true;
-  const std::uint64_t version = semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
-  if (!is_a_words_ || version != is_a_words_version_) {
-    is_a_words_ = std::make_unique<Symbols>();
-    is_a_words_version_ = version;
-    semantics_.for_each<grammar::is0>([&](const grammar::is0& f) {
-      is_a_words_->intern(f.word);
-      return false;
-    });
-    semantics_.for_each<grammar::eq0>([&](const grammar::eq0& f) {
-      is_a_words_->intern(f.first);
-      is_a_words_->intern(f.second);
-      return false;
-    });
-  }
-  return is_a_words_->find(a) && grammar::is_a1(semantics_, a, b, "");
-}
-
 std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {
   const std::uint64_t version = semantics_.changes<grammar::eq>() + semantics_.changes<grammar::is_>();
   if (phrase_facts_ && version == phrase_facts_version_) return phrase_facts_;
