@@ -17,14 +17,26 @@ bool droppable(const Entry& e) { return !e.live || (e.rec && e.rec->erased); }
 // ---- Keys, lists and records --------------------------------------------------------
 
 Key KeyTable::intern(const Code& c) {
-  auto [it, made] = ids_.try_emplace(c, static_cast<Key>(ids_.size()));
-  return it->second;
+  if (2 * (size_ + 1) > slots_.size()) grow();
+  for (std::size_t at = home(c);; at = (at + 1) & mask()) {
+    Slot& s = slots_[at];
+    if (s.key == kEmpty) {
+      s = Slot{c, static_cast<Key>(size_++)};
+      return s.key;
+    }
+    if (s.code == c) return s.key;
+  }
 }
 
-std::optional<Key> KeyTable::find(const Code& c) const {
-  auto it = ids_.find(c);
-  if (it == ids_.end()) return std::nullopt;
-  return it->second;
+void KeyTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+  for (const Slot& s : old) {
+    if (s.key == kEmpty) continue;
+    std::size_t at = home(s.code);
+    while (slots_[at].key != kEmpty) at = (at + 1) & mask();
+    slots_[at] = s;
+  }
 }
 
 void PostingList::append(Record* rec, std::uint32_t number) {
@@ -270,7 +282,7 @@ void ClauseStore::sweep() {
 }
 
 std::size_t ClauseStore::bytes() const {
-  std::size_t out = symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.size() * 48;
+  std::size_t out = symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.bytes();
   const auto list_bytes = [](const PostingList& l) {
     std::size_t b = l.entries.capacity() * sizeof(Entry);
     if (l.by_key) {

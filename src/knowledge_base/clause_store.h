@@ -75,17 +75,38 @@ class KeyTable {
     friend bool operator==(const Code&, const Code&) = default;
   };
   Key intern(const Code& c);
-  std::optional<Key> find(const Code& c) const;
-  void clear() { ids_.clear(); }
-  std::size_t size() const { return ids_.size(); }
+  std::optional<Key> find(const Code& c) const {
+    if (slots_.empty()) return std::nullopt;
+    for (std::size_t at = home(c);; at = (at + 1) & mask()) {
+      const Slot& s = slots_[at];
+      if (s.key == kEmpty) return std::nullopt;
+      if (s.code == c) return s.key;
+    }
+  }
+  void clear() {
+    slots_.clear();
+    size_ = 0;
+  }
+  std::size_t size() const { return size_; }
+  std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
-  struct Hash {
-    std::size_t operator()(const Code& c) const {
-      return std::hash<std::uint64_t>()(c.payload * 0x9E3779B97F4A7C15ull ^ c.kind);
-    }
+  // Open addressing with linear probing, at most half full: every goal
+  // looks its arguments' keys up here, so a lookup is one multiply and,
+  // mostly, one cache line.
+  static constexpr Key kEmpty = ~Key{0};
+  struct Slot {
+    Code code;
+    Key key = kEmpty;
   };
-  std::unordered_map<Code, Key, Hash> ids_;
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(const Code& c) const {
+    const std::uint64_t h = (c.payload ^ (std::uint64_t{c.kind} << 40 | c.kind)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & mask();
+  }
+  void grow();
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
 };
 
 struct Record;

@@ -54,18 +54,6 @@ Heap::~Heap() { munmap(cells_, (capacity_ + 1) * sizeof(Cell)); }
 
 void Heap::grow(std::uint32_t) { throw core::LimitError("A proof made more engine terms than the engine can hold."); }
 
-term Heap::fresh() {
-  const auto at = alloc(1);
-  cells_[at].n = at;
-  return {at};
-}
-
-term Heap::fresh_block(std::uint32_t count) {
-  const auto at = alloc(count);
-  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j].n = at + j;
-  return {at};
-}
-
 term Heap::text(std::string_view s) {
   texts_.emplace_back(s);
   ++text_count_;
@@ -74,49 +62,6 @@ term Heap::text(std::string_view s) {
   cells_[at].v.s = &texts_.back();
   return {at};
 }
-
-term Heap::symbol(const std::string* s) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::text;
-  cells_[at].sub = 1;
-  cells_[at].v.s = s;
-  return {at};
-}
-
-term Heap::integer(std::int64_t i) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::integer;
-  cells_[at].v.i = i;
-  return {at};
-}
-
-term Heap::real(double r) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::real;
-  cells_[at].v.r = r;
-  return {at};
-}
-
-term Heap::character(char c) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::character;
-  cells_[at].v.i = static_cast<unsigned char>(c);
-  return {at};
-}
-
-term Heap::nil() {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::nil;
-  return {at};
-}
-
-
-
-
-
-term Heap::make_fresh(Form f) { return make(f, std::span<const term>()); }
-
-
 
 std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }
 double Heap::real_of(term t) const { return cells_[deref(t).at].v.r; }

@@ -303,6 +303,55 @@ inline void Heap::bind(term var, term value) {
   }
 }
 
+inline term Heap::fresh() {
+  const auto at = alloc(1);
+  cells_[at].n = at;
+  return {at};
+}
+
+inline term Heap::fresh_block(std::uint32_t count) {
+  const auto at = alloc(count);
+  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j].n = at + j;
+  return {at};
+}
+
+inline term Heap::symbol(const std::string* s) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::text;
+  cells_[at].sub = 1;
+  cells_[at].v.s = s;
+  return {at};
+}
+
+inline term Heap::integer(std::int64_t i) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::integer;
+  cells_[at].v.i = i;
+  return {at};
+}
+
+inline term Heap::real(double r) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::real;
+  cells_[at].v.r = r;
+  return {at};
+}
+
+inline term Heap::character(char c) {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::character;
+  cells_[at].v.i = static_cast<unsigned char>(c);
+  return {at};
+}
+
+inline term Heap::nil() {
+  const auto at = alloc(1);
+  cells_[at].kind = CellKind::nil;
+  return {at};
+}
+
+inline term Heap::make_fresh(Form f) { return make(f, std::span<const term>()); }
+
 inline Heap::Mark Heap::mark() const {
   return Mark{static_cast<std::uint32_t>(trail_.size()), top_, text_count_};
 }
