@@ -63,15 +63,38 @@ void Reactor::wait_click() {
 
 // ---- Conditions ------------------------------------------------------------------------
 
+std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(const grammar::clalist& clauses) {
+  const auto compile = [&]() -> std::shared_ptr<const CompiledCondition> {
+    auto body = conv::body_list(clauses);
+    if (!body) return nullptr;
+    auto c = std::make_shared<CompiledCondition>();
+    c->root = c->pattern.add(*body);
+    return c;
+  };
+  std::optional<cpos> step;
+  if (s_.contains<run_chain_flag>()) step = s_.first<cpos>();
+  if (!step) return compile();
+  // Any change of the knowledge base may have changed the chain's steps.
+  constexpr std::size_t kMostKept = 256;
+  if (conditions_generation_ != env_.kb.generation() || conditions_.size() >= kMostKept) {
+    conditions_.clear();
+    conditions_generation_ = env_.kb.generation();
+  }
+  std::shared_ptr<const CompiledCondition>& kept = conditions_[step->ref];
+  if (!kept) kept = compile();
+  return kept;
+}
+
 bool Reactor::condition_holds(const grammar::clalist& clauses) {
-  auto body = conv::body_list(clauses);
-  if (!body) return false;
+  const std::shared_ptr<const CompiledCondition> c = compiled_condition(clauses);
+  if (!c) return false;
   // Everything the proof makes is dropped after it: only whether it holds
   // counts.
   const kb::Heap::Mark mark = heap_.mark();
   bool holds = false;
   {
-    kb::Proof proof(engine_, *body);
+    const kb::Pattern& p = c->pattern;
+    kb::Proof proof(engine_, kb::PRef{&p, c->root, heap_.fresh_block(p.slot_count())}, heap_.fresh());
     holds = proof.next();
   }
   heap_.release(mark);

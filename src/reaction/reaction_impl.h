@@ -5,9 +5,12 @@
 // runner, teller and contents (chains.cpp).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "english_writer/english_writer.h"
@@ -176,6 +179,15 @@ class Reactor {
   // Whether the condition clauses hold now: the first proof counts, its
   // bindings are not kept.
   bool condition_holds(const grammar::clalist& clauses);
+  // The condition clauses compiled as a goal; nullptr when they make none.
+  // The condition of a chain's step is compiled once and kept by the
+  // step's reference while the knowledge base stays as it was, since a
+  // cycle proves its condition on every pass.
+  struct CompiledCondition {
+    kb::Pattern pattern;
+    std::uint32_t root = 0;
+  };
+  std::shared_ptr<const CompiledCondition> compiled_condition(const grammar::clalist& clauses);
   bool exe_cycle(const std::string& name, const grammar::clalist& condition);
   bool exe_end_cycle(const std::string& name);
   bool chk_end_cycle(const std::string& name, const sent& s);
@@ -261,6 +273,11 @@ class Reactor {
   bool text_checked_ = false;
   // Steps since window events were last let through.
   int since_events_ = 0;
+  // The compiled conditions of chain steps, by the step's reference, and
+  // the knowledge base's generation they were compiled in. A proof holds
+  // its condition, which a proof inside it may drop from here.
+  std::unordered_map<std::uint32_t, std::shared_ptr<const CompiledCondition>> conditions_;
+  std::uint64_t conditions_generation_ = 0;
 };
 
 }  // namespace velmor::reaction

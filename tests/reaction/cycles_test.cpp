@@ -62,6 +62,23 @@ TEST(Cycles, InARunningChain) {
   EXPECT_EQ(testing::run_state(s), testing::kNoRunState);
 }
 
+// In a chain each step proves its own condition on every pass, the
+// knowledge base as it stands then, and a chain recorded again runs with
+// the conditions it holds now.
+TEST(Cycles, InARunningChainEachStepProvesItsOwnConditionAsItNowStands) {
+  DialogueSession s;
+  const std::string tails =
+      "start block: \"cycle\"; \"@j\"; \"1\"; \"1\"; @J < 2.\nwrite: cats have @J tails.\n"
+      "end block: \"cycle\"; \"@J\".\n";
+  const std::string tall = "start block: \"if\"; John is tall.\nwrite: dogs are tall now.\nend block: \"if\".\n";
+  s.run("block: \"compile to\" \"c\". " + cycle("1", "1", "; @I < 3") + tails + tall +
+        "end block: \"compile\". run: \"c\". John is tall. run: \"c\".");
+  const std::string pass = "\n dogs have 1 legs.\n dogs have 2 legs.\n cats have 1 tails.";
+  EXPECT_EQ(s.run_messages(), pass + "\nAccepted." + pass + "\n dogs are tall now.\nSet cursor in front of the sentence.");
+  s.run("block: \"compile to\" \"c\". " + cycle("1", "1", "; @I < 2") + "end block: \"compile\". run: \"c\".");
+  EXPECT_EQ(s.run_messages(), "\n dogs have 1 legs.\nSet cursor in front of the sentence.");
+}
+
 // A cycle without condition repeats until Break, which stops the text.
 TEST(Cycles, BreakEndsAnEndlessCycle) {
   DialogueSession s;
