@@ -136,18 +136,54 @@ bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, Fun
   std::vector<const std::string*> interned;
   for (const std::string& t : wanted)
     if (const std::string* s = store_.symbols().find(t)) interned.push_back(s);
+  // The texts a head's proper name may be written as. A name as written
+  // begins with a capital, never with a small ASCII letter; where its
+  // first word begins with an ASCII capital, the first name of the head is
+  // that word or the word with a small first letter, and a head whose
+  // first name is neither is passed over by its address alone, without
+  // reading the names (scattered over the memory) of every head.
+  struct WrittenName {
+    std::string_view text;
+    bool by_first = false;
+    const std::string* firsts[2] = {nullptr, nullptr};
+  };
+  std::vector<WrittenName> names;
+  for (const std::string& w : wanted) {
+    if (!w.empty() && w[0] >= 'a' && w[0] <= 'z') continue;
+    WrittenName name{w};
+    if (!w.empty() && w[0] >= 'A' && w[0] <= 'Z') {
+      std::string first = w.substr(0, w.find(' '));
+      name.by_first = true;
+      name.firsts[0] = store_.symbols().find(first);
+      first[0] = static_cast<char>(first[0] - 'A' + 'a');
+      name.firsts[1] = store_.symbols().find(first);
+      if (!name.firsts[0] && !name.firsts[1]) continue;  // no head holds that first name
+    }
+    names.push_back(name);
+  }
   return whole_base([&](Record& r) {
     auto holds = [&](const PNode& n) {
       switch (n.kind) {
         case PKind::c: case PKind::a: case PKind::s: case PKind::ll: case PKind::no: case PKind::text:
           return std::find(interned.begin(), interned.end(), n.v.s) != interned.end();
-        case PKind::p:
-          return std::any_of(wanted.begin(), wanted.end(),
-                             [&](const std::string& w) { return written_name_is(r.pattern, n, w); });
+        case PKind::p: {
+          const std::uint32_t count = r.pattern.count(n);
+          const std::string* first = count ? r.pattern.node(r.pattern.child(n, count - 1)).v.s : nullptr;
+          return std::any_of(names.begin(), names.end(), [&](const WrittenName& w) {
+            if (w.by_first && first != w.firsts[0] && first != w.firsts[1]) return false;
+            return written_name_is(r.pattern, n, w.text);
+          });
+        }
         default: return false;
       }
     };
-    if (r.kind != Record::Kind::clause || (!r.open && !any_node(r.pattern, r.head, holds))) return false;
+    // The nodes of a head lie in a row before its body's root.
+    const auto head_holds = [&] {
+      for (std::uint32_t at = r.head; at < r.body; ++at)
+        if (holds(r.pattern.node(at))) return true;
+      return false;
+    };
+    if (r.kind != Record::Kind::clause || (!r.open && !head_holds())) return false;
     const RecordPtr hold = r.shared_from_this();
     return k(clause_of(r));
   });
