@@ -96,6 +96,8 @@ class Unifier {
     return {true, s.node().v.i, s.child(0)};
   }
   bool llists(term t, const StoredList& s, binding_list env, int depth);
+  // The same of the chain `chain` of an engine list, from any of its links.
+  bool llist_chain(term chain, const StoredList& s, binding_list env, int depth);
   bool term_llist(term t, const StoredList& s, binding_list env, int depth);
   bool is1_a(PRef s, term t, binding_list env, int depth);
   bool tense(term t, PRef s);
@@ -267,8 +269,14 @@ bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
   }
   if (h_.is_form(d, Form::n)) return true;
   if (!h_.is_form(d, Form::ml)) return h_.is_form(d, Form::n1);
-  const term flag = h_.field(d, 0);
-  term chain = h_.deref(h_.field(d, 1));
+  return llist_chain(h_.field(d, 1), s, env, depth);
+}
+
+// The links of an engine list are walked in place: the rest after a link
+// is the link's own field, not a new list made of it.
+bool Unifier::llist_chain(term link, const StoredList& s, binding_list env, int depth) {
+  e_.nesting().check(depth);
+  const term chain = h_.deref(link);
   if (h_.is_unbound(chain)) {
     h_.bind(chain, h_.make(Form::n, {}));
     return true;
@@ -277,7 +285,7 @@ bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
   if (h_.is_form(chain, Form::ll)) {
     const std::string_view conj = need_text(h_, h_.field(chain, 0), "a conjunction");
     const term elem = h_.field(chain, 1);
-    const term rest = h_.make(Form::ml, {flag, h_.field(chain, 2)});
+    const term rest = h_.field(chain, 2);
     const bool and_type = grammar::is_and(conj);
     // An unbound element at the front takes the stored list's first
     // element; the rest is looked for without it.
@@ -285,16 +293,16 @@ bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
         s.chain.node().kind == PKind::ll) {
       Attempt a(h_);
       const StoredList srest{true, 0, s.chain.child(1)};
-      if (a.result(llists(rest, srest, env, depth + 1) && term_(elem, s.chain.child(0), env, depth + 1)))
+      if (a.result(llist_chain(rest, srest, env, depth + 1) && term_(elem, s.chain.child(0), env, depth + 1)))
         return true;
     }
-    if (and_type) return term_llist(elem, s, env, depth + 1) && llists(rest, s, env, depth + 1);
+    if (and_type) return term_llist(elem, s, env, depth + 1) && llist_chain(rest, s, env, depth + 1);
     if (conj == "or") {
       {
         Attempt a(h_);
         if (a.result(term_llist(elem, s, env, depth + 1))) return true;
       }
-      return llists(rest, s, env, depth + 1);
+      return llist_chain(rest, s, env, depth + 1);
     }
     return false;
   }
