@@ -212,7 +212,10 @@ bool FileImport::analn2(std::string_view rest, const std::string& line) {
 }
 
 bool FileImport::select_field(const std::string& name, const std::string& line) {
-  if (name != "record" && syn(name) == "record") return select_field("record", "");
+  const auto known = names_.find(name);
+  const NameRule* rule = known == names_.end() ? nullptr : &known->second;
+  const std::string& field = rule ? rule->field : name;
+  if (name != "record" && field == "record") return select_field("record", "");
   if (name == "record") {
     end_export_entry();
     if (first_flag_) {
@@ -225,10 +228,10 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
     export_shape_ = export_record_line(line, fldnst_);
     return true;
   }
-  const bool cut = cutfields_.contains(name), skip = skipfields_.contains(name);
+  const bool cut = rule && rule->cut, skip = rule && rule->skip;
   if (export_shape_) {
     end_export_entry();
-    export_field_ = cut || skip ? std::string() : syn(name);
+    export_field_ = cut || skip ? std::string() : field;
     return true;
   }
   if (cut) {
@@ -242,14 +245,13 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   }
   if (sepflds_) {
     chk_ml_fld();
-    if (!impfields_.contains(name)) return false;
+    if (!rule || !rule->imp) return false;
   } else {
     field_flag_.clear();
   }
-  const std::string field = syn(name);
   field_flag_.push_back(field);
   // chk_txt_fld: the line that opens the text may itself be its first line.
-  if (field == "text" && addtxtsep_) add_to_text(line);
+  if (field_flag_.back() == "text" && addtxtsep_) add_to_text(line);
   return true;
 }
 
@@ -274,7 +276,7 @@ void FileImport::check_vsl(std::string_view after) {
   // "Separate fields" an open multi-line field stands before it).
   const auto f = std::find_if(field_flag_.rbegin(), field_flag_.rend(), [](const std::string& x) { return x != "text"; });
   if (f == field_flag_.rend()) return;
-  const std::string field = *f;
+  const std::string& field = *f;
   std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
   const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
   // A field named again (tagged formats repeat a tag for each author, URL
@@ -286,10 +288,10 @@ void FileImport::check_vsl(std::string_view after) {
 }
 
 void FileImport::give_value(const std::string& field, std::string value) {
-  const std::string* present = filled_.contains(field) ? value_of(field) : nullptr;
+  const std::string* present = was_filled(field) ? value_of(field) : nullptr;
   if (!present || present->empty()) {
     replace_value(field, std::move(value));
-    filled_.insert(field);
+    note_filled(field);
     return;
   }
   if (value.empty()) return;
@@ -308,7 +310,7 @@ void FileImport::analn(const std::string& line) {
     const std::string* present = value_of(f);
     const std::string field = f;
     replace_value(field, state::skipspa(present ? *present + listsep_ + " " + line : line));
-    filled_.insert(field);
+    note_filled(field);
     return;
   }
   if (has_flag("text")) return add_to_text(line);
@@ -337,7 +339,7 @@ bool FileImport::is_multiline(const std::string& field) const { return multiline
 
 bool FileImport::is_list(const std::string& field) const { return lists_.contains(field); }
 
-std::string FileImport::syn(const std::string& name) const {
+const std::string& FileImport::syn(const std::string& name) const {
   const auto it = synonyms_.find(name);
   return it == synonyms_.end() ? name : it->second;
 }
@@ -347,8 +349,25 @@ bool FileImport::has_flag(std::string_view field) const {
 }
 
 void FileImport::replace_value(const std::string& field, std::string value) {
-  std::erase_if(rec_.values, [&](const Field& v) { return v.name == field; });
-  rec_.values.push_back({field, std::move(value)});
+  // The value goes last, in place of every value of the field before.
+  const auto first = std::find_if(rec_.values.begin(), rec_.values.end(), [&](const Field& v) { return v.name == field; });
+  if (first == rec_.values.end()) {
+    rec_.values.push_back({field, std::move(value)});
+  } else if (std::next(first) == rec_.values.end()) {
+    first->value = std::move(value);
+  } else {
+    std::string name = field;  // `field` may be one of the names erased
+    std::erase_if(rec_.values, [&](const Field& v) { return v.name == name; });
+    rec_.values.push_back({std::move(name), std::move(value)});
+  }
+}
+
+bool FileImport::was_filled(std::string_view field) const {
+  return std::find(filled_.begin(), filled_.end(), field) != filled_.end();
+}
+
+void FileImport::note_filled(const std::string& field) {
+  if (!was_filled(field)) filled_.push_back(field);
 }
 
 const std::string* FileImport::value_of(std::string_view field) const {

@@ -208,7 +208,7 @@ class FileImport {
   void add_to_text(std::string_view line);
   std::string converted(const std::string& field, std::string_view value);
   // The thesaurus' field of a file's field name (get_field_syn).
-  std::string syn(const std::string& name) const;
+  const std::string& syn(const std::string& name) const;
   // A value line that the export escaped ("\#..." or "\\..."), without its
   // escape; nullopt for any other line.
   std::optional<std::string> unescaped(const std::string& line) const;
@@ -238,8 +238,10 @@ class FileImport {
   bool cut_flag_ = false;
   std::deque<std::string> footer1_;
   std::string tmptxt_;
-  // The fields of the record that the file gave a value.
-  std::set<std::string> filled_;
+  // The fields of the record that the file gave a value (a few).
+  std::vector<std::string> filled_;
+  bool was_filled(std::string_view field) const;
+  void note_filled(const std::string& field);
   // Multi-field parsing: the pending mf rules of the line being split.
   struct MfRule {
     std::string prefix;
@@ -251,8 +253,16 @@ class FileImport {
   // Rules read once for the file: a file reads every rule for every line.
   bool sepflds_, vsl_, emplin_, sepfilrec_, addtxtsep_, addtotxt_cut_, addtotxt_nonrcg_, bibsource_;
   std::unordered_map<std::string, std::string> synonyms_;  // the first entry of each name
-  std::unordered_set<std::string> impfields_, skipfields_, cutfields_, multiline_, lists_, date_fields_;
+  // What the rules say of a file's field name (lower-cased): its field
+  // (the thesaurus'), and whether it is imported, skipped or cut.
+  struct NameRule {
+    std::string field;
+    bool imp = false, skip = false, cut = false;
+  };
+  std::unordered_map<std::string, NameRule> names_;
+  std::unordered_set<std::string> multiline_, lists_, date_fields_;
   std::string listsep_;
+  std::vector<st::source_part> source_parts_;
   bool implicit_first_record_;
   // The record began with the export's "#record: ~<reference>" line: each
   // entry's value is every line up to the next name line, as written.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 
@@ -297,7 +298,19 @@ std::string_view Stmt::text(int col) const {
 
 // -- Connection -------------------------------------------------------------
 
-Connection::Connection(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
+namespace {
+
+// The first keys_version of a connection: each counts its key changes from
+// its own start, 2^32 apart from every other's.
+std::uint64_t first_keys_version() {
+  static std::atomic<std::uint64_t> connections{0};
+  return (++connections) << 32;
+}
+
+}  // namespace
+
+Connection::Connection(sqlite3* db, fs::path path)
+    : keys_version(first_keys_version()), db_(db), path_(std::move(path)) {}
 
 Connection::~Connection() {
   // Every statement of the connection is finalized first, cached or not:
