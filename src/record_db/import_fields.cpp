@@ -381,8 +381,8 @@ void FileImport::add_to_text(std::string_view line) {
   tmptxt_ += '\n';
 }
 
-std::string FileImport::converted(const std::string& field, std::string_view value) {
-  if (!date_fields_.contains(field)) return std::string(value);
+std::string FileImport::converted(const std::string& field, std::string value) {
+  if (!date_fields_.contains(field)) return value;
   std::string warning;
   std::string out = conv_value(cfg_, field, value, &warning);
   if (!warning.empty()) warn(warning);

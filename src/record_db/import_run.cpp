@@ -134,9 +134,10 @@ void FileImport::run() {
       if (recend_flag_ && in_.tell().byte == before && !in_.eof()) recend_flag_ = false;
     }
     if (!recend_flag_) {
-      const std::optional<std::string> line = reader_.readln1();
+      const std::optional<std::string_view> line = reader_.readln1();
       if (!line) break;
-      analn1(*line);
+      line_.assign(*line);
+      analn1(line_);
     }
     if (imp_end()) return;
   }

@@ -47,9 +47,10 @@ class ImportInput {
  public:
   explicit ImportInput(std::string text) : text_(std::move(text)) {}
 
-  // The next physical line without its line feed; nullopt when no byte is
-  // left. A last line without a line feed is still returned.
-  std::optional<std::string> raw();
+  // The next physical line without its line feed, a view of the text;
+  // nullopt when no byte is left. A last line without a line feed is still
+  // returned.
+  std::optional<std::string_view> raw();
   bool eof() const { return pos_ >= text_.size(); }
 
   struct Pos {
@@ -82,8 +83,9 @@ class LineReader {
 
   // The next logical line: the physical line as read, or for HTML input
   // (inp_format "html") its text with tags removed, hidden text blanked,
-  // entities replaced; nullopt at the end of the input.
-  std::optional<std::string> readln1();
+  // entities replaced; nullopt at the end of the input. The view is valid
+  // until the next read.
+  std::optional<std::string_view> readln1();
   // Reads logical lines while they are empty and leaves the input at the
   // start of the first that is not (or at its end).
   void skip_emplines();
@@ -115,6 +117,8 @@ class LineReader {
   std::string acc_;
   bool cmnd_ = false;
   bool open_tag_ = false;
+  // The logical line of HTML input that readln1 gave last.
+  std::string html_line_;
 };
 
 // A value made ready for its field: converted by the date layout when the
@@ -206,7 +210,7 @@ class FileImport {
   std::optional<std::string> tag_of(const std::string& line) const;
   const std::string* value_of(std::string_view field) const;
   void add_to_text(std::string_view line);
-  std::string converted(const std::string& field, std::string_view value);
+  std::string converted(const std::string& field, std::string value);
   // The thesaurus' field of a file's field name (get_field_syn).
   const std::string& syn(const std::string& name) const;
   // A value line that the export escaped ("\#..." or "\\..."), without its
@@ -224,6 +228,7 @@ class FileImport {
   ImportInput in_;
   LineReader reader_;
   CurrentRecord& rec_;
+  std::string line_;  // the line being read
 
   // The import state of the file.
   std::vector<std::string> field_flag_;  // the current field first
