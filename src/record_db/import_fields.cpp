@@ -2,7 +2,6 @@
 // name (with perhaps its value on the same line), a record boundary, or a
 // value line of the current field, of the next footer field or of no field.
 #include <algorithm>
-#include <cctype>
 
 #include "program_state/record_names.h"
 #include "program_state/text_utils.h"
@@ -21,8 +20,12 @@ std::size_t first_char_len(std::string_view text) {
   return std::min(n, text.size());
 }
 
-bool letter(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
-bool digit(unsigned char c) { return std::isdigit(c); }
+// The names every line is compared with, as views: a view is compared by
+// its length first.
+constexpr std::string_view kRecord = "record", kText = "text", kSource = "source";
+
+bool letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; }
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The first token of `text` and the text after it: a run of letters,
 // digits and "_" that begins with a letter (every non-ASCII character is a
@@ -215,8 +218,8 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   const auto known = names_.find(name);
   const NameRule* rule = known == names_.end() ? nullptr : &known->second;
   const std::string& field = rule ? rule->field : name;
-  if (name != "record" && field == "record") return select_field("record", "");
-  if (name == "record") {
+  if (name != kRecord && field == kRecord) return select_field("record", "");
+  if (name == kRecord) {
     end_export_entry();
     if (first_flag_) {
       first_flag_ = false;  // what came before the first boundary is dropped
@@ -251,7 +254,7 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   }
   field_flag_.push_back(field);
   // chk_txt_fld: the line that opens the text may itself be its first line.
-  if (field_flag_.back() == "text" && addtxtsep_) add_to_text(line);
+  if (field_flag_.back() == kText && addtxtsep_) add_to_text(line);
   return true;
 }
 
@@ -274,11 +277,11 @@ void FileImport::check_vsl(std::string_view after) {
   if (cut_flag_ || !vsl_ || after.empty()) return;
   // The value belongs to the field the line named, the last flag set (under
   // "Separate fields" an open multi-line field stands before it).
-  const auto f = std::find_if(field_flag_.rbegin(), field_flag_.rend(), [](const std::string& x) { return x != "text"; });
+  const auto f = std::find_if(field_flag_.rbegin(), field_flag_.rend(), [](const std::string& x) { return x != kText; });
   if (f == field_flag_.rend()) return;
   const std::string& field = *f;
   std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
-  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
+  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == kSource);
   // A field named again (tagged formats repeat a tag for each author, URL
   // or keyword) gathers the new value after the ones before.
   give_value(field, std::move(value));

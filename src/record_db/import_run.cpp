@@ -159,8 +159,10 @@ void FileImport::store_last_record() {
 
 void FileImport::fill_source() {
   if (source_parts_.empty()) return;
-  for (const Field& f : rec_.values)
-    if (f.name == "source" || f.name == "source1" || f.name == "source2") return;
+  for (const Field& f : rec_.values) {
+    const std::string_view name = f.name;
+    if (name == "source" || name == "source1" || name == "source2") return;
+  }
   std::vector<Field> made;
   for (const st::source_part& p : source_parts_) {
     // Every value of the field, a field given twice too.
