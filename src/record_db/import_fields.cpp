@@ -2,7 +2,6 @@
 // name (with perhaps its value on the same line), a record boundary, or a
 // value line of the current field, of the next footer field or of no field.
 #include <algorithm>
-#include <cctype>
 
 #include "program_state/record_names.h"
 #include "program_state/text_utils.h"
@@ -21,8 +20,12 @@ std::size_t first_char_len(std::string_view text) {
   return std::min(n, text.size());
 }
 
-bool letter(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
-bool digit(unsigned char c) { return std::isdigit(c); }
+// The names every line is compared with, as views: a view is compared by
+// its length first.
+constexpr std::string_view kRecord = "record", kText = "text", kSource = "source";
+
+bool letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; }
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The first token of `text` and the text after it: a run of letters,
 // digits and "_" that begins with a letter (every non-ASCII character is a
@@ -212,8 +215,11 @@ bool FileImport::analn2(std::string_view rest, const std::string& line) {
 }
 
 bool FileImport::select_field(const std::string& name, const std::string& line) {
-  if (name != "record" && syn(name) == "record") return select_field("record", "");
-  if (name == "record") {
+  const auto known = names_.find(name);
+  const NameRule* rule = known == names_.end() ? nullptr : &known->second;
+  const std::string& field = rule ? rule->field : name;
+  if (name != kRecord && field == kRecord) return select_field("record", "");
+  if (name == kRecord) {
     end_export_entry();
     if (first_flag_) {
       first_flag_ = false;  // what came before the first boundary is dropped
@@ -225,10 +231,10 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
     export_shape_ = export_record_line(line, fldnst_);
     return true;
   }
-  const bool cut = cutfields_.contains(name), skip = skipfields_.contains(name);
+  const bool cut = rule && rule->cut, skip = rule && rule->skip;
   if (export_shape_) {
     end_export_entry();
-    export_field_ = cut || skip ? std::string() : syn(name);
+    export_field_ = cut || skip ? std::string() : field;
     return true;
   }
   if (cut) {
@@ -242,14 +248,13 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   }
   if (sepflds_) {
     chk_ml_fld();
-    if (!impfields_.contains(name)) return false;
+    if (!rule || !rule->imp) return false;
   } else {
     field_flag_.clear();
   }
-  const std::string field = syn(name);
   field_flag_.push_back(field);
   // chk_txt_fld: the line that opens the text may itself be its first line.
-  if (field == "text" && addtxtsep_) add_to_text(line);
+  if (field_flag_.back() == kText && addtxtsep_) add_to_text(line);
   return true;
 }
 
@@ -272,11 +277,11 @@ void FileImport::check_vsl(std::string_view after) {
   if (cut_flag_ || !vsl_ || after.empty()) return;
   // The value belongs to the field the line named, the last flag set (under
   // "Separate fields" an open multi-line field stands before it).
-  const auto f = std::find_if(field_flag_.rbegin(), field_flag_.rend(), [](const std::string& x) { return x != "text"; });
+  const auto f = std::find_if(field_flag_.rbegin(), field_flag_.rend(), [](const std::string& x) { return x != kText; });
   if (f == field_flag_.rend()) return;
-  const std::string field = *f;
+  const std::string& field = *f;
   std::string value = converted(field, trim_value(after.substr(first_char_len(after))));
-  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == "source");
+  const bool keep_open = value.empty() || is_multiline(field) || (bibsource_ && field == kSource);
   // A field named again (tagged formats repeat a tag for each author, URL
   // or keyword) gathers the new value after the ones before.
   give_value(field, std::move(value));
@@ -286,10 +291,10 @@ void FileImport::check_vsl(std::string_view after) {
 }
 
 void FileImport::give_value(const std::string& field, std::string value) {
-  const std::string* present = filled_.contains(field) ? value_of(field) : nullptr;
+  const std::string* present = was_filled(field) ? value_of(field) : nullptr;
   if (!present || present->empty()) {
     replace_value(field, std::move(value));
-    filled_.insert(field);
+    note_filled(field);
     return;
   }
   if (value.empty()) return;
@@ -308,7 +313,7 @@ void FileImport::analn(const std::string& line) {
     const std::string* present = value_of(f);
     const std::string field = f;
     replace_value(field, state::skipspa(present ? *present + listsep_ + " " + line : line));
-    filled_.insert(field);
+    note_filled(field);
     return;
   }
   if (has_flag("text")) return add_to_text(line);
@@ -337,7 +342,7 @@ bool FileImport::is_multiline(const std::string& field) const { return multiline
 
 bool FileImport::is_list(const std::string& field) const { return lists_.contains(field); }
 
-std::string FileImport::syn(const std::string& name) const {
+const std::string& FileImport::syn(const std::string& name) const {
   const auto it = synonyms_.find(name);
   return it == synonyms_.end() ? name : it->second;
 }
@@ -347,8 +352,25 @@ bool FileImport::has_flag(std::string_view field) const {
 }
 
 void FileImport::replace_value(const std::string& field, std::string value) {
-  std::erase_if(rec_.values, [&](const Field& v) { return v.name == field; });
-  rec_.values.push_back({field, std::move(value)});
+  // The value goes last, in place of every value of the field before.
+  const auto first = std::find_if(rec_.values.begin(), rec_.values.end(), [&](const Field& v) { return v.name == field; });
+  if (first == rec_.values.end()) {
+    rec_.values.push_back({field, std::move(value)});
+  } else if (std::next(first) == rec_.values.end()) {
+    first->value = std::move(value);
+  } else {
+    std::string name = field;  // `field` may be one of the names erased
+    std::erase_if(rec_.values, [&](const Field& v) { return v.name == name; });
+    rec_.values.push_back({std::move(name), std::move(value)});
+  }
+}
+
+bool FileImport::was_filled(std::string_view field) const {
+  return std::find(filled_.begin(), filled_.end(), field) != filled_.end();
+}
+
+void FileImport::note_filled(const std::string& field) {
+  if (!was_filled(field)) filled_.push_back(field);
 }
 
 const std::string* FileImport::value_of(std::string_view field) const {
@@ -362,8 +384,8 @@ void FileImport::add_to_text(std::string_view line) {
   tmptxt_ += '\n';
 }
 
-std::string FileImport::converted(const std::string& field, std::string_view value) {
-  if (!date_fields_.contains(field)) return std::string(value);
+std::string FileImport::converted(const std::string& field, std::string value) {
+  if (!date_fields_.contains(field)) return value;
   std::string warning;
   std::string out = conv_value(cfg_, field, value, &warning);
   if (!warning.empty()) warn(warning);

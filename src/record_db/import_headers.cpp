@@ -70,7 +70,7 @@ void FileImport::imp_header1(const std::string& name) {
     recend_flag_ = true;
     return;
   }
-  const std::optional<std::string> line = reader_.readln1();
+  const std::optional<std::string_view> line = reader_.readln1();
   if (!line) return;
   replace_value(name, converted(name, trim_value(*line)));
 }
@@ -88,7 +88,7 @@ void FileImport::cut_lines(const std::string& name) {
   cfg_.for_each<st::header_cut>([&](const st::header_cut& c) {
     if (c.text != name) return false;
     for (unsigned i = 0; i < c.n; ++i) {
-      const std::optional<std::string> line = in_.raw();
+      const std::optional<std::string_view> line = in_.raw();
       if (!line) return true;
       if (addtotxt_cut_) add_to_text(*line);
     }
@@ -115,9 +115,9 @@ void FileImport::multi_field(int n, const std::string& sep) {
   auto check = cfg_.first<st::mf_action>([&](const st::mf_action& a) { return a.n == n && a.b == "check"; });
   reader_.html.leave_flag.reset();
   if (check) reader_.html.leave_flag = check->c;
-  const std::optional<std::string> line = reader_.readln1();
+  const std::optional<std::string_view> line = reader_.readln1();
   reader_.html.leave_flag.reset();
-  if (line) parse_mf(n, sep, *line);
+  if (line) parse_mf(n, sep, std::string(*line));
 }
 
 void FileImport::parse_mf(int n, const std::string& sep, const std::string& line) {

@@ -37,11 +37,11 @@ bool head_tag(const std::string& p, std::size_t start) {
 
 }  // namespace
 
-std::optional<std::string> ImportInput::raw() {
+std::optional<std::string_view> ImportInput::raw() {
   if (pos_ >= text_.size()) return std::nullopt;
   const std::size_t lf = text_.find('\n', pos_);
   const std::size_t end = lf == npos ? text_.size() : lf;
-  std::string line = text_.substr(pos_, end - pos_);
+  const std::string_view line = std::string_view(text_).substr(pos_, end - pos_);
   pos_ = lf == npos ? text_.size() : lf + 1;
   ++line_;
   return line;
@@ -57,16 +57,17 @@ LineReader::LineReader(const st::DbConfig& cfg, const st::HtmlSymbols& symbols, 
       skip_empty_(cfg.contains<st::html_skip_empty_lines>()),
       skip_spaces_(cfg.contains<st::html_skip_spaces>()) {}
 
-std::optional<std::string> LineReader::readln1() {
-  std::optional<std::string> r = in_.raw();
+std::optional<std::string_view> LineReader::readln1() {
+  const std::optional<std::string_view> r = in_.raw();
   if (!r || !is_html_) return r;
-  return conv_html(*r);
+  html_line_ = conv_html(std::string(*r));
+  return html_line_;
 }
 
 void LineReader::skip_emplines() {
   for (;;) {
     const ImportInput::Pos pos = in_.tell();
-    std::optional<std::string> line = readln1();
+    const std::optional<std::string_view> line = readln1();
     if (line && line->empty()) continue;
     in_.seek(pos);
     return;
@@ -74,7 +75,7 @@ void LineReader::skip_emplines() {
 }
 
 bool LineReader::skip_raw_past(std::string_view tag) {
-  while (std::optional<std::string> line = in_.raw())
+  while (const std::optional<std::string_view> line = in_.raw())
     if (line->find(tag) != npos) return true;
   return false;
 }
@@ -93,12 +94,12 @@ std::string LineReader::conv_html(const std::string& first) {
       more = ++joined <= kMaxJoinedLines;
     }
     if (!more) break;
-    std::optional<std::string> next = in_.raw();
+    const std::optional<std::string_view> next = in_.raw();
     if (!next) {
       out = acc_;
       break;
     }
-    out = scan(*next);
+    out = scan(std::string(*next));
   }
   acc_.clear();
   std::string s2 = replace_entities(std::move(out));
@@ -164,7 +165,7 @@ std::size_t LineReader::html_comm(const std::string& p, std::size_t start, bool 
   if (head_tag(p, start)) {
     const std::size_t h = p.find("</HEAD>", start + 3);
     if (h != npos) return h + 7;
-    while (std::optional<std::string> line = in_.raw())
+    while (const std::optional<std::string_view> line = in_.raw())
       if (line->find("</HEAD>") != npos) break;
     return len;
   }

@@ -60,19 +60,28 @@ FileImport::FileImport(ImportEnv& env, std::string file_name, std::string text, 
     synonyms_.emplace(f.field_name, f.field);  // the first entry stays
     return false;
   });
-  auto gather = [&](auto kind, std::unordered_set<std::string>& names) {
+  // Every name that a rule names, with its field; a name no rule names is
+  // its own field.
+  for (const auto& [name, field] : synonyms_) names_[name].field = field;
+  auto gather = [&](auto kind, bool NameRule::*flag) {
     using K = decltype(kind);
     cfg_.for_each<K>([&](const K& k) {
-      names.insert(k.field_name);
+      auto [it, added] = names_.try_emplace(k.field_name);
+      if (added) it->second.field = syn(k.field_name);
+      it->second.*flag = true;
       return false;
     });
   };
-  gather(st::impfield{}, impfields_);
-  gather(st::skipfield{}, skipfields_);
-  gather(st::cutfield{}, cutfields_);
+  gather(st::impfield{}, &NameRule::imp);
+  gather(st::skipfield{}, &NameRule::skip);
+  gather(st::cutfield{}, &NameRule::cut);
   cfg_.for_each<st::prop_type>([&](const st::prop_type& p) {
     if (p.type == "multiline") multiline_.insert(p.field);
     if (p.type == "list") lists_.insert(p.field);
+    return false;
+  });
+  cfg_.for_each<st::source_part>([&](const st::source_part& p) {
+    source_parts_.push_back(p);
     return false;
   });
   cfg_.for_each<st::conversion>([&](const st::conversion& c) {
@@ -125,9 +134,10 @@ void FileImport::run() {
       if (recend_flag_ && in_.tell().byte == before && !in_.eof()) recend_flag_ = false;
     }
     if (!recend_flag_) {
-      const std::optional<std::string> line = reader_.readln1();
+      const std::optional<std::string_view> line = reader_.readln1();
       if (!line) break;
-      analn1(*line);
+      line_.assign(*line);
+      analn1(line_);
     }
     if (imp_end()) return;
   }
@@ -148,26 +158,25 @@ void FileImport::store_last_record() {
 }
 
 void FileImport::fill_source() {
-  bool rules = false;
-  for (const Field& f : rec_.values)
-    if (f.name == "source" || f.name == "source1" || f.name == "source2") return;
+  if (source_parts_.empty()) return;
+  for (const Field& f : rec_.values) {
+    const std::string_view name = f.name;
+    if (name == "source" || name == "source1" || name == "source2") return;
+  }
   std::vector<Field> made;
-  cfg_.for_each<st::source_part>([&](const st::source_part& p) {
-    rules = true;
+  for (const st::source_part& p : source_parts_) {
     // Every value of the field, a field given twice too.
     std::string value;
     for (const Field& f : rec_.values)
       if (f.name == p.field && !f.value.empty()) value += (value.empty() ? "" : ", ") + f.value;
-    if (value.empty()) return false;
+    if (value.empty()) continue;
     auto target = std::find_if(made.begin(), made.end(), [&](const Field& f) { return f.name == p.target; });
     if (target == made.end()) {
       made.push_back({p.target, p.prefix + value});
     } else {
       target->value += p.sep + p.prefix + value;
     }
-    return false;
-  });
-  if (!rules) return;
+  }
   for (const char* name : {"source1", "source2"})
     for (Field& f : made)
       if (f.name == name) rec_.values.push_back(std::move(f));
@@ -219,7 +228,16 @@ std::optional<std::string> read_bytes(RecordStore& store, const std::string& fil
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  // Read in one piece of the file's size, then to its end: a file whose
+  // size tells nothing (a pipe), or that grew meanwhile, is read whole too.
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && in) {
+    bytes.resize(size);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {
     store.write_log(file + ": the file cannot be read");
     return std::nullopt;

@@ -47,9 +47,10 @@ class ImportInput {
  public:
   explicit ImportInput(std::string text) : text_(std::move(text)) {}
 
-  // The next physical line without its line feed; nullopt when no byte is
-  // left. A last line without a line feed is still returned.
-  std::optional<std::string> raw();
+  // The next physical line without its line feed, a view of the text;
+  // nullopt when no byte is left. A last line without a line feed is still
+  // returned.
+  std::optional<std::string_view> raw();
   bool eof() const { return pos_ >= text_.size(); }
 
   struct Pos {
@@ -82,8 +83,9 @@ class LineReader {
 
   // The next logical line: the physical line as read, or for HTML input
   // (inp_format "html") its text with tags removed, hidden text blanked,
-  // entities replaced; nullopt at the end of the input.
-  std::optional<std::string> readln1();
+  // entities replaced; nullopt at the end of the input. The view is valid
+  // until the next read.
+  std::optional<std::string_view> readln1();
   // Reads logical lines while they are empty and leaves the input at the
   // start of the first that is not (or at its end).
   void skip_emplines();
@@ -115,6 +117,8 @@ class LineReader {
   std::string acc_;
   bool cmnd_ = false;
   bool open_tag_ = false;
+  // The logical line of HTML input that readln1 gave last.
+  std::string html_line_;
 };
 
 // A value made ready for its field: converted by the date layout when the
@@ -206,9 +210,9 @@ class FileImport {
   std::optional<std::string> tag_of(const std::string& line) const;
   const std::string* value_of(std::string_view field) const;
   void add_to_text(std::string_view line);
-  std::string converted(const std::string& field, std::string_view value);
+  std::string converted(const std::string& field, std::string value);
   // The thesaurus' field of a file's field name (get_field_syn).
-  std::string syn(const std::string& name) const;
+  const std::string& syn(const std::string& name) const;
   // A value line that the export escaped ("\#..." or "\\..."), without its
   // escape; nullopt for any other line.
   std::optional<std::string> unescaped(const std::string& line) const;
@@ -224,6 +228,7 @@ class FileImport {
   ImportInput in_;
   LineReader reader_;
   CurrentRecord& rec_;
+  std::string line_;  // the line being read
 
   // The import state of the file.
   std::vector<std::string> field_flag_;  // the current field first
@@ -238,8 +243,10 @@ class FileImport {
   bool cut_flag_ = false;
   std::deque<std::string> footer1_;
   std::string tmptxt_;
-  // The fields of the record that the file gave a value.
-  std::set<std::string> filled_;
+  // The fields of the record that the file gave a value (a few).
+  std::vector<std::string> filled_;
+  bool was_filled(std::string_view field) const;
+  void note_filled(const std::string& field);
   // Multi-field parsing: the pending mf rules of the line being split.
   struct MfRule {
     std::string prefix;
@@ -251,8 +258,16 @@ class FileImport {
   // Rules read once for the file: a file reads every rule for every line.
   bool sepflds_, vsl_, emplin_, sepfilrec_, addtxtsep_, addtotxt_cut_, addtotxt_nonrcg_, bibsource_;
   std::unordered_map<std::string, std::string> synonyms_;  // the first entry of each name
-  std::unordered_set<std::string> impfields_, skipfields_, cutfields_, multiline_, lists_, date_fields_;
+  // What the rules say of a file's field name (lower-cased): its field
+  // (the thesaurus'), and whether it is imported, skipped or cut.
+  struct NameRule {
+    std::string field;
+    bool imp = false, skip = false, cut = false;
+  };
+  std::unordered_map<std::string, NameRule> names_;
+  std::unordered_set<std::string> multiline_, lists_, date_fields_;
   std::string listsep_;
+  std::vector<st::source_part> source_parts_;
   bool implicit_first_record_;
   // The record began with the export's "#record: ~<reference>" line: each
   // entry's value is every line up to the next name line, as written.

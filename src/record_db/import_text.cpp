@@ -1,6 +1,9 @@
 // The bytes of an import file made into the text the import reads: a file
 // that is not text is refused, and the encoding is judged from the whole
 // file, so that one bad sequence does not turn every record into mojibake.
+#include <cstdint>
+#include <cstring>
+
 #include "platform_layer/core/text_file.h"
 #include "record_db/import_run.h"
 
@@ -45,11 +48,14 @@ bool binary_byte(unsigned char c) {
 
 ImportText decode_import_text(std::string_view bytes) {
   ImportText out;
+  // Counted without a branch a byte: the whole file is looked at.
   std::size_t control = 0;
+  bool nul = false;
   for (char c : bytes) {
-    if (c == '\0') return out;  // text = false
-    if (binary_byte(static_cast<unsigned char>(c))) ++control;
+    nul |= c == '\0';
+    control += binary_byte(static_cast<unsigned char>(c));
   }
+  if (nul) return out;  // text = false
   // A few stray control codes are kept; a file made of them is not text.
   if (control * 20 > bytes.size()) return out;
   out.text_file = true;
@@ -61,7 +67,12 @@ ImportText decode_import_text(std::string_view bytes) {
   std::size_t valid = 0, invalid = 0;
   for (std::size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
+      // ASCII is passed over eight bytes at a time.
+      for (++i; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes.data() + i, 8);
+        if (eight & 0x8080808080808080u) break;
+      }
       continue;
     }
     if (const std::size_t n = utf8_sequence(bytes.substr(i))) {

@@ -1,5 +1,6 @@
 // Imported values: trimming, the date layout and its format text, the source
 // line's two parts, the thesaurus lookups and the import's file mask.
+#include <algorithm>
 #include <cctype>
 
 #include "program_state/record_names.h"
@@ -48,7 +49,11 @@ std::pair<std::string, std::string> parse_source(std::string_view line) {
 
 namespace import_detail {
 
-std::string trim_value(std::string_view text) { return state::cutspaces(state::skipspaces(text).rest); }
+std::string trim_value(std::string_view text) {
+  // The blanks skipspaces skips, cut off in place: one copy is made.
+  const std::size_t first = text.find_first_not_of(" \t\n");
+  return state::cutspaces(text.substr(std::min(first, text.size())));
+}
 
 std::optional<std::string> format_parts(std::string_view format, const std::vector<std::string>& parts) {
   std::string out;

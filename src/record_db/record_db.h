@@ -147,8 +147,8 @@ class RecordStore {
   // Sets the current record's mark from the tree "selection".
   void read_mark(Ref ref);
   // The property type of a field: the first prop_type of its lower-cased
-  // name, "string" when there is none.
-  std::string get_prop_type(std::string_view field) const;
+  // name, "string" when there is none; valid until the next call.
+  const std::string& get_prop_type(std::string_view field) const;
   // The field-name list of layout 2 at `ref` of chain "templates", and the
   // reference of an equal list (found, or appended).
   using NameList = std::vector<std::pair<std::string, std::string>>;
@@ -234,7 +234,9 @@ class RecordStore {
   void add_type_dic(std::string_view type, Ref ref);
   // The key add_str_todic files `key` under in dictionary `tree`.
   std::string dic_key(std::string_view tree, std::string_view key) const;
-  // The open dictionary `tree` holds `key` (its tree's cursor stands on it).
+  // The open dictionary `tree` holds `key`. The last key found is
+  // remembered while nothing it depends on changes; the tree's cursor is
+  // not moved then.
   bool dic_holds(std::string_view tree, std::string_view key);
   // db_format(3): a dictionary key names the list of its records.
   bool keeps_record_lists() const;
@@ -330,6 +332,14 @@ class RecordStore {
   mutable std::map<std::string, std::string, std::less<>> prop_types_;
   mutable std::uint64_t prop_types_at_ = 0;
   bool log_all_duplicates_ = false;
+  // The last key dic_holds found present, with the counts of what its
+  // presence depends on: the database's keys, the open trees (bt_sel) and
+  // the dictionary case rules.
+  struct HeldKey {
+    std::string tree, key;
+    std::uint64_t keys_version = 0, trees_at = 0, case_at = 0;
+  };
+  HeldKey held_;
 };
 
 // A scope that holds the record database open.

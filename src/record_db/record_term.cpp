@@ -16,7 +16,7 @@ namespace velmor::record_db {
 
 using facts::TermKind;
 
-std::string RecordStore::get_prop_type(std::string_view field) const {
+const std::string& RecordStore::get_prop_type(std::string_view field) const {
   // Every field of every record stored asks: the answers are kept while the
   // settings' prop_type facts are unchanged.
   if (prop_types_at_ != env_.cfg.changes<st::prop_type>() || prop_types_.size() > 256) {
@@ -61,7 +61,7 @@ void RecordStore::encode_rec(std::string& out) {
   const bool layout2 = second_layout();
   out.clear();
   extdb::TermWriter w(out);
-  const std::string type = current.get_type();
+  const std::string_view type = current.type ? std::string_view(*current.type) : std::string_view();
   if (layout2) {
     // r2(Type, obrf(NamesRef, [Value, ...]), Obj), the names and types in
     // the shared list.
@@ -82,14 +82,14 @@ void RecordStore::encode_rec(std::string& out) {
     w.list(1);
     w.list(current.values.size());
     for (const Field& f : current.values) {
-      const std::string prop_type = get_prop_type(f.name);
+      const std::string& prop_type = get_prop_type(f.name);
       w.compound("pr", 3);
       w.str(f.name);
       write_value(w, prop_type, f.value, sep);
       w.str(prop_type);
     }
   }
-  w.str(current.get_obj());
+  w.str(current.obj ? std::string_view(*current.obj) : std::string_view());
 }
 
 Term RecordStore::get_rec() {

@@ -33,7 +33,7 @@ TEST_P(LineReaderTest, ReadsTheLogicalLines) {
   if (c.html_state.starts_with("leave:")) html.leave_flag = c.html_state.substr(6);
   LineReader reader(cfg, symbols, in, html);
   std::vector<std::string> got;
-  while (auto line = reader.readln1()) got.push_back(*line);
+  while (auto line = reader.readln1()) got.emplace_back(*line);
   EXPECT_EQ(got, c.lines);
 }
 

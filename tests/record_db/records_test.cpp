@@ -1,4 +1,7 @@
 // Adding, rewriting and deleting records, and the field dictionaries.
+#include <filesystem>
+#include <stdexcept>
+
 #include "platform_layer/facts/term_text.h"
 #include "record_db/fixture.h"
 
@@ -67,6 +70,35 @@ TEST_F(StoreTest, TypeKeysWithoutFieldDictionaries) {
   store().read_value(refs[4]);
   EXPECT_EQ(store().current.type, "BOOK");
   EXPECT_EQ(store().current.values, (std::vector<Field>{{"Title", "BOOK"}}));
+  store().close_db();
+}
+
+// A type found filed is taken as filed only while its key can still be
+// there: once a rollback, a deleted key or another database file may have
+// taken it away, the next record of the type files it again.
+TEST_F(StoreTest, TypeKeyFiledAgainOnceItMayBeGone) {
+  store().open_db();
+  extdb::Database& db = store().bib();
+  EXPECT_THROW(db.atomically([&] {
+    add("Book", {});
+    add("Book", {});  // found filed by the record before
+    throw std::runtime_error("undone");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(key_texts("type"), std::vector<std::string>{});
+  add("Book", {});
+  EXPECT_EQ(key_texts("type"), (std::vector<std::string>{"Book"}));
+
+  add("Book", {});
+  db.key_delete(*store().get_bt_sel("bib", "type"), "Book", kPlaceholder);
+  add("Book", {});
+  EXPECT_EQ(key_texts("type"), (std::vector<std::string>{"Book"}));
+  store().close_db();
+
+  std::filesystem::remove(folder / "books.dba");
+  store().open_db();
+  add("Book", {});
+  EXPECT_EQ(key_texts("type"), (std::vector<std::string>{"Book"}));
   store().close_db();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 
@@ -297,7 +298,19 @@ std::string_view Stmt::text(int col) const {
 
 // -- Connection -------------------------------------------------------------
 
-Connection::Connection(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
+namespace {
+
+// The first keys_version of a connection: each counts its key changes from
+// its own start, 2^32 apart from every other's.
+std::uint64_t first_keys_version() {
+  static std::atomic<std::uint64_t> connections{0};
+  return (++connections) << 32;
+}
+
+}  // namespace
+
+Connection::Connection(sqlite3* db, fs::path path)
+    : keys_version(first_keys_version()), db_(db), path_(std::move(path)) {}
 
 Connection::~Connection() {
   // Every statement of the connection is finalized first, cached or not:
@@ -843,13 +856,29 @@ void Connection::write_later_keys() {
     if (a.dup != b.dup) return a.dup < b.dup;
     return x < y;
   };
-  std::map<std::int64_t, std::vector<std::uint32_t>> by_tree;
-  for (std::uint32_t i = 0; i < later_keys_.size(); ++i) by_tree[later_keys_[i].tree].push_back(i);
+  // A place is compared by the first eight bytes of its key, taken as one
+  // number, and only where those are the same by the whole key: the sort
+  // reads the keys themselves seldom.
+  struct Place {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  const auto prefix_of = [](const std::string& key) {
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return p;
+  };
+  const auto place_before = [&](const Place& x, const Place& y) {
+    return x.prefix != y.prefix ? x.prefix < y.prefix : before(x.index, y.index);
+  };
+  std::map<std::int64_t, std::vector<Place>> by_tree;
+  for (std::uint32_t i = 0; i < later_keys_.size(); ++i)
+    by_tree[later_keys_[i].tree].push_back({prefix_of(later_keys_[i].key), i});
   std::vector<std::uint32_t> order;
   order.reserve(later_keys_.size());
   for (auto& [tree, run] : by_tree) {
-    if (!std::is_sorted(run.begin(), run.end(), before)) std::sort(run.begin(), run.end(), before);
-    order.insert(order.end(), run.begin(), run.end());
+    if (!std::is_sorted(run.begin(), run.end(), place_before)) std::sort(run.begin(), run.end(), place_before);
+    for (const Place& p : run) order.push_back(p.index);
   }
   {
     std::vector<LaterKey> sorted;
@@ -870,7 +899,8 @@ void Connection::write_later_keys() {
     sqlite3_bind_int64(s, at + 3, k.dup);
     sqlite3_bind_int64(s, at + 4, k.ref);
   };
-  const auto refused = [&](int rc, const std::string& key) {
+  // The key is taken as a copy: keep_written moves the waiting keys.
+  const auto refused = [&](int rc, std::string key) {
     keep_written();
     by_depth(later_keys_);
     if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw Error("a B+tree already holds the new key \"" + key + "\"");

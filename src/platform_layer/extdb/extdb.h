@@ -380,6 +380,12 @@ class Database {
 
   TreeStats tree_stats(TreeHandle tree);
 
+  // A number that stays the same only while no tree's keys have changed
+  // (a key inserted or deleted, a tree deleted, a transaction rolled
+  // back); no two open databases ever share one, so a key found present at
+  // one value is present still while this returns it.
+  std::uint64_t keys_version() const;
+
   // Inserts (key, ref). Raises Error when the tree allows no duplicates and
   // already holds the key, or when it holds this very pair. Afterwards the
   // tree's own cursor stands before the first entry; other cursors are not

@@ -170,19 +170,6 @@ void check_encoded(std::string_view bytes) {
 
 TermWriter::TermWriter(std::string& out) : out_(out) { out_.push_back(static_cast<char>(kTermEncodingVersion)); }
 
-void TermWriter::varint(std::uint64_t v) {
-  while (v >= 0x80) {
-    out_.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  out_.push_back(static_cast<char>(v));
-}
-
-void TermWriter::text(std::string_view s) {
-  varint(s.size());
-  out_.append(s);
-}
-
 void TermWriter::integer(std::int64_t value) {
   kind(TermKind::Int);
   const auto i = static_cast<std::uint64_t>(value);
@@ -195,11 +182,6 @@ void TermWriter::real(double value) {
   for (int k = 0; k < 8; ++k, bits >>= 8) out_.push_back(static_cast<char>(bits & 0xFF));
 }
 
-void TermWriter::str(std::string_view s) {
-  kind(TermKind::Str);
-  text(s);
-}
-
 void TermWriter::sym(std::string_view s) {
   kind(TermKind::Sym);
   text(s);
@@ -208,17 +190,6 @@ void TermWriter::sym(std::string_view s) {
 void TermWriter::chr(char c) {
   kind(TermKind::Char);
   out_.push_back(c);
-}
-
-void TermWriter::list(std::size_t count) {
-  kind(TermKind::List);
-  varint(count);
-}
-
-void TermWriter::compound(std::string_view name, std::size_t arity) {
-  kind(TermKind::Compound);
-  text(name);
-  varint(arity);
 }
 
 // -- The reader ---------------------------------------------------------------

@@ -43,18 +43,39 @@ class TermWriter {
 
   void integer(std::int64_t value);
   void real(double value);
-  void str(std::string_view text);
+  // Inline, as the parts a record is written of: every record added is
+  // written part by part.
+  void str(std::string_view text) {
+    kind(facts::TermKind::Str);
+    this->text(text);
+  }
   void sym(std::string_view text);
   void chr(char c);
   // The items (`count` of them) follow.
-  void list(std::size_t count);
+  void list(std::size_t count) {
+    kind(facts::TermKind::List);
+    varint(count);
+  }
   // The arguments (`arity` of them) follow.
-  void compound(std::string_view name, std::size_t arity);
+  void compound(std::string_view name, std::size_t arity) {
+    kind(facts::TermKind::Compound);
+    text(name);
+    varint(arity);
+  }
 
  private:
   void kind(facts::TermKind k) { out_.push_back(static_cast<char>(k)); }
-  void varint(std::uint64_t v);
-  void text(std::string_view s);
+  void varint(std::uint64_t v) {
+    while (v >= 0x80) {
+      out_.push_back(static_cast<char>((v & 0x7F) | 0x80));
+      v >>= 7;
+    }
+    out_.push_back(static_cast<char>(v));
+  }
+  void text(std::string_view s) {
+    varint(s.size());
+    out_.append(s);
+  }
 
   std::string& out_;
 };

@@ -119,6 +119,8 @@ bool end_entry(Connection& conn, const TreeInfo& t, Cursor& c, Sql which) {
 
 }  // namespace
 
+std::uint64_t Database::keys_version() const { return conn_->keys_version; }
+
 Database::OpenTree& Database::open_tree_of(TreeHandle tree) {
   auto it = trees_.find(tree.id);
   if (it == trees_.end()) {

@@ -184,5 +184,27 @@ TEST(NewKeys, ARefusedKeyAmongManyFailsOnlyItsChange) {
   EXPECT_EQ(after_a_kill(dir, dir.file("k.db")), first);
 }
 
+// The waiting keys are written in key order, also where keys begin with the
+// same eight bytes: the refused key named is the first of them in that order.
+TEST(NewKeys, TheRefusedKeyNamedIsTheFirstInKeyOrder) {
+  TempDir dir;
+  Registry r;
+  Database& d = r.create("kb", Place::in_file, dir.file("k.db"));
+  const TreeHandle t = d.create_tree("t", 20, 4, false);
+  d.key_insert(t, "abcdefgh-1", Ref(1));
+  d.key_insert(t, "abcdefgh-2", Ref(1));
+  std::string message;
+  try {
+    d.atomically([&] {
+      for (const char* k : {"abcdefgh-3", "abcdefgh-2", "abcdefgh", "abcdefgh-1", "abc"}) d.key_insert_new(t, k, Ref(2));
+      d.key_search(t, "abc");
+    });
+  } catch (const Error& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("\"abcdefgh-1\""), std::string::npos) << message;
+  EXPECT_EQ(keys(d), V({"abcdefgh-1", "abcdefgh-2"}));
+}
+
 }  // namespace
 }  // namespace velmor::extdb
