@@ -55,16 +55,14 @@ bool RecordStore::dic_holds(std::string_view tree, std::string_view key) {
   // while no key of the database changes and the trees open and the case
   // rules are the same.
   extdb::Database& db = bib();
-  const HeldKey now{{}, {}, db.keys_version(), env_.main.changes<st::bt_sel>(), env_.cfg.changes<st::dic_case>()};
-  if (held_.tree == tree && held_.key == key && held_.keys_version == now.keys_version &&
-      held_.trees_at == now.trees_at && held_.case_at == now.case_at)
-    return true;
+  const auto counts = [&] {
+    return HeldKey::Counts{db.keys_version(), env_.main.changes<st::bt_sel>(), env_.cfg.changes<st::dic_case>()};
+  };
+  if (held_.tree == tree && held_.key == key && held_.counts == counts()) return true;
   const std::optional<extdb::TreeHandle> h = get_bt_sel("bib", tree);
   if (!h || !db.key_search(*h, dic_key(tree, key))) return false;
-  held_ = now;
-  held_.keys_version = db.keys_version();
-  held_.tree = tree;
-  held_.key = key;
+  // Counted after the search, which may have opened the tree.
+  held_ = {std::string(tree), std::string(key), counts()};
   return true;
 }
 

@@ -9,6 +9,7 @@
 // fact stores and databases, which it is given by reference.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -336,8 +337,10 @@ class RecordStore {
   // presence depends on: the database's keys, the open trees (bt_sel) and
   // the dictionary case rules.
   struct HeldKey {
+    // The database's keys version, the bt_sel and dic_case changes.
+    using Counts = std::array<std::uint64_t, 3>;
     std::string tree, key;
-    std::uint64_t keys_version = 0, trees_at = 0, case_at = 0;
+    Counts counts{};
   };
   HeldKey held_;
 };
