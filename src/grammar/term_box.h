@@ -33,9 +33,14 @@ struct BoxTeardown {
 template <class T>
 class Box {
  public:
-  // Every box is made by moving a T into it, so that a box compiles one
-  // shared pointer.
-  Box() : Box(T()) {}
+  // Every default box shares one T{}: the typed terms are built by
+  // default-constructing their fields and then assigning them, and a fresh
+  // allocation for each default field would be thrown away at once. The
+  // shared value is never taken apart, as its own reference outlives every
+  // box that holds it.
+  Box() : p_(default_value()) {}
+  // Every other box is made by moving a T into it, so that a box compiles
+  // one shared pointer.
   Box(const T& v) : Box(T(v)) {}  // NOLINT: implicit, as below
   Box(T&& v) : p_(std::make_shared<T>(std::move(v))) {}  // NOLINT
   // From anything else a T is made of (an alternative of a domain): the T
@@ -73,6 +78,11 @@ class Box {
   std::shared_ptr<const T> release() && { return std::move(p_); }
 
  private:
+  static const std::shared_ptr<const T>& default_value() {
+    static const std::shared_ptr<const T> value = std::make_shared<T>();
+    return value;
+  }
+
   std::shared_ptr<const T> p_;
 };
 
