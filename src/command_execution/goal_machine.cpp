@@ -72,7 +72,7 @@ void CommandExecution::run_vm(dialogue::Dialogue& d) {
         // An error ends this goal and, after the pass, the machine.
         const auto* re = dynamic_cast<const core::RuntimeError*>(&ex);
         stop_vm_flag_ = true;
-        d.close_ansstream();
+        d.drop_ansstream();
         // A Break asked for in the dialogue ends the run the machine was
         // started in too, and the dialogue tells it once when it goes on.
         if (re != nullptr && re->is_break() && d.session().contains<dialogue::break_flag>()) continue;

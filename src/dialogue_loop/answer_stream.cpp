@@ -52,7 +52,8 @@ void Dialogue::open_ansstream() {
   if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
   const auto mode = session_.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
   try {
-    run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse);
+    run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse,
+                                                    core::FileSink::Flush::when_asked);
   } catch (const std::exception& e) {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
@@ -67,11 +68,35 @@ core::OutputSink& Dialogue::screen() {
   return run_ && run_->ansfil && run_->before_ansfil ? *run_->before_ansfil : output().current();
 }
 
+namespace {
+
+// The answer file's text held in the open stream, written out; a failure
+// is the run's file error.
+void flush_answers(core::FileSink* file) {
+  if (file == nullptr) return;
+  try {
+    file->flush();
+  } catch (const core::FileError& e) {
+    throw core::RuntimeError(core::kFileErrorCode, e.what());
+  }
+}
+
+}  // namespace
+
 void Dialogue::close_ansstream() {
   if (!run_->ansfil) return;
   output().set_current(*run_->before_ansfil);
-  run_->ansfil.reset();
+  const std::unique_ptr<core::FileSink> file = std::move(run_->ansfil);
   run_->before_ansfil = nullptr;
+  flush_answers(file.get());
+}
+
+void Dialogue::drop_ansstream() noexcept {
+  try {
+    close_ansstream();
+  } catch (const std::exception&) {
+    // The error being reported is the run's.
+  }
 }
 
 bool Dialogue::write_stream(const std::string& text) {
@@ -84,6 +109,7 @@ bool Dialogue::write_stream(const std::string& text) {
 
 std::optional<std::string> Dialogue::stream_str() {
   if (!has_stream(session_, "ansfile")) return std::string();
+  flush_answers(run_ ? run_->ansfil.get() : nullptr);
   const auto file = answer_file();
   if (!file) return std::nullopt;
   try {
@@ -111,6 +137,7 @@ void Dialogue::show_answers() {
     return;  // what leads out of the work folder is not shown either
   }
   if (!file) return;
+  flush_answers(run_ ? run_->ansfil.get() : nullptr);
   gui::TextEditor& ed = *a->editor();
   std::error_code ec;
   const auto size = std::filesystem::file_size(*file, ec);
@@ -201,6 +228,7 @@ bool Dialogue::yes_no_comb(const std::vector<std::string>& combination, double r
     std::string text;
     for (const auto& line : combination) text += "\n" + line;
     text += "\n        Rest: " + core::format_real(rest) + "\n******************";
+    flush_answers(run_ ? run_->ansfil.get() : nullptr);
     try {
       core::FileSink(*file, core::FileSink::Mode::kAppend, core::FileSink::Links::refuse).write(text);
     } catch (const std::exception& e) {

@@ -189,8 +189,14 @@ class Dialogue {
   void write_line(std::string_view text);
 
   // ---- Answer stream ----
+  // The answer file is written through a buffer while the stream is open:
+  // what reads it, or writes it through a handle of its own, flushes it
+  // first. close_ansstream flushes and closes it, and throws a RuntimeError
+  // when the file could not take the text; drop_ansstream closes it without
+  // a word, for the paths that are already reporting an error.
   void open_ansstream();
   void close_ansstream();
+  void drop_ansstream() noexcept;
   // One answer line: to the peer during a peer run, else to the current
   // output and the answer window. False when neither a peer nor an answer
   // window took it.

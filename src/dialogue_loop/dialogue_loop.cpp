@@ -201,7 +201,7 @@ void Dialogue::dialogue() {
   session_.remove_all<noexit_flag>();
   rmv_continue_dlog();
   session_.remove_first<stream_type>();
-  close_ansstream();
+  drop_ansstream();
 }
 
 void Dialogue::inet_dialogue(const std::string& text) {
@@ -409,7 +409,7 @@ void Dialogue::chk_talk_to(const std::string& name) {
 void Dialogue::proc_err(int code, const std::string& message) {
   gui::beep();
   session_.add(edit_flag{});
-  close_ansstream();
+  drop_ansstream();
   show_error(code, message);
 }
 

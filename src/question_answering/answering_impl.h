@@ -22,7 +22,7 @@ namespace velmor::qa {
 class AnswerStream {
  public:
   explicit AnswerStream(dialogue::Dialogue& d) : d_(d) { d_.open_ansstream(); }
-  ~AnswerStream() { d_.close_ansstream(); }
+  ~AnswerStream() { d_.drop_ansstream(); }
   AnswerStream(const AnswerStream&) = delete;
   AnswerStream& operator=(const AnswerStream&) = delete;
   void done() {

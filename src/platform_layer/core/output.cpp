@@ -31,10 +31,14 @@ std::FILE* open_sink(const std::string& name, FileSink::Mode mode, FileSink::Lin
   return f;
 }
 
+[[noreturn]] void cannot_write(const std::string& name) {
+  throw FileError("Cannot write \"" + name + "\": " + std::strerror(errno));
+}
+
 }  // namespace
 
-FileSink::FileSink(const std::filesystem::path& path, Mode mode, Links links)
-    : name_(path.string()), file_(open_sink(name_, mode, links)) {
+FileSink::FileSink(const std::filesystem::path& path, Mode mode, Links links, Flush flush)
+    : name_(path.string()), file_(open_sink(name_, mode, links)), flush_(flush) {
   if (file_) return;
   const std::string why =
       errno == ELOOP && links == Links::refuse ? "it is a symbolic link" : std::string(std::strerror(errno));
@@ -44,8 +48,12 @@ FileSink::FileSink(const std::filesystem::path& path, Mode mode, Links links)
 FileSink::~FileSink() { std::fclose(file_); }
 
 void FileSink::write(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
-    throw FileError("Cannot write \"" + name_ + "\": " + std::strerror(errno));
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) cannot_write(name_);
+  if (flush_ == Flush::each_write) flush();
+}
+
+void FileSink::flush() {
+  if (std::fflush(file_) != 0) cannot_write(name_);
 }
 
 }  // namespace velmor::core

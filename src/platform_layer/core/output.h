@@ -39,11 +39,14 @@ class CallbackSink : public OutputSink {
   std::function<void(std::string_view)> callback_;
 };
 
-// Writes to a file. The file is open from construction to destruction; every
-// write is flushed at once, so that the file holds it when write() returns
-// and a failure (a full disk) is reported by that write. Every write goes to
-// the end of the file as it stands then, so two sinks over one file never
-// write over each other's text.
+// Writes to a file. The file is open from construction to destruction.
+// With Flush::each_write (the default) every write is flushed at once, so
+// that the file holds it when write() returns and a failure (a full disk)
+// is reported by that write; with Flush::when_asked the text is held in a
+// buffer until flush(), or until the buffer is full, and a failure is
+// reported by the write or the flush that sends it. Every write goes to the
+// end of the file as it stands then, so two sinks over one file never write
+// over each other's text.
 class FileSink : public OutputSink {
  public:
   enum class Mode { kTruncate, kAppend };
@@ -51,21 +54,28 @@ class FileSink : public OutputSink {
   // (a name already resolved inside a folder, which a link made since must
   // not lead elsewhere).
   enum class Links { follow, refuse };
+  enum class Flush { each_write, when_asked };
 
   // Opens (creating when missing) the file at `path`; kTruncate empties it.
   // Throws FileError when the file cannot be opened, or, with
   // Links::refuse, when `path` is a symbolic link.
-  explicit FileSink(const std::filesystem::path& path, Mode mode = Mode::kAppend, Links links = Links::follow);
+  explicit FileSink(const std::filesystem::path& path, Mode mode = Mode::kAppend, Links links = Links::follow,
+                    Flush flush = Flush::each_write);
+  // Text still held is written, and a failure is not reported: call
+  // flush() first where it must be.
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
 
   // Throws FileError when the text cannot be written.
   void write(std::string_view text) override;
+  // Writes what is held; throws FileError when it cannot be written.
+  void flush();
 
  private:
   std::string name_;
   std::FILE* file_;
+  Flush flush_;
 };
 
 // Holds the current output sink. Until a sink is set, output is dropped.

@@ -80,6 +80,29 @@ TEST(FileSink, AppendsOrTruncatesAndReportsFailure) {
   }
 }
 
+// A sink that flushes when asked holds its text until then, and a failure
+// shows at the flush that sends the text.
+TEST(FileSink, FlushedWhenAskedHoldsTheTextUntilThen) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("velmor-sink3-" + std::to_string(::getpid()) + ".txt");
+  {
+    FileSink sink(path, FileSink::Mode::kTruncate, FileSink::Links::follow, FileSink::Flush::when_asked);
+    sink.write("one\n");
+    sink.write("two\n");
+    EXPECT_EQ(read_text_file(path), "");
+    sink.flush();
+    EXPECT_EQ(read_text_file(path), "one\ntwo\n");
+    sink.write("three\n");
+  }
+  EXPECT_EQ(read_text_file(path), "one\ntwo\nthree\n");  // what is left goes at the close
+  std::filesystem::remove(path);
+  if (std::filesystem::exists("/dev/full")) {
+    FileSink full("/dev/full", FileSink::Mode::kAppend, FileSink::Links::follow, FileSink::Flush::when_asked);
+    full.write("x");
+    EXPECT_THROW(full.flush(), FileError);
+  }
+}
+
 // A second sink appending to a file that a truncating sink holds open: each
 // write lands at the end, so neither overwrites the other's text.
 TEST(FileSink, TwoSinksOverOneFileKeepEachOthersText) {
