@@ -6,6 +6,7 @@
 #include "program_state/record_names.h"
 #include "program_state/text_utils.h"
 #include "record_db/import_run.h"
+#include "record_db/template_match.h"
 
 namespace velmor::record_db::import_detail {
 
@@ -63,8 +64,9 @@ std::optional<std::pair<std::string_view, std::string_view>> first_token(std::st
 // blanks and a "-" before the value as tagged lines write them ("TI  - x",
 // RIS and MEDLINE), else the character right after the token.
 std::string_view tag_separator(std::string_view after) {
-  const std::size_t dash = after.find_first_not_of(" \t");
-  if (dash == 0 || dash == std::string_view::npos || after[dash] != '-') return after;
+  std::size_t dash = 0;
+  while (dash < after.size() && (after[dash] == ' ' || after[dash] == '\t')) ++dash;
+  if (dash == 0 || dash == after.size() || after[dash] != '-') return after;
   if (dash + 1 < after.size() && after[dash + 1] != ' ') return after;
   return after.substr(dash);
 }
@@ -209,7 +211,10 @@ bool FileImport::analn2(std::string_view rest, const std::string& line) {
   }
   const auto token = first_token(rest);
   if (!token) return false;
-  if (!select_field(state::upper_lower_r(token->first), line)) return false;
+  // Lower-cased as upper_lower_r does, an ASCII name without its table.
+  std::string name;
+  lower_into(name, token->first);
+  if (!select_field(name, line)) return false;
   check_vsl(tag_separator(token->second));
   return true;
 }

@@ -164,18 +164,26 @@ void FileImport::fill_source() {
     if (name == "source" || name == "source1" || name == "source2") return;
   }
   std::vector<Field> made;
+  std::string value;
   for (const st::source_part& p : source_parts_) {
     // Every value of the field, a field given twice too.
-    std::string value;
-    for (const Field& f : rec_.values)
-      if (f.name == p.field && !f.value.empty()) value += (value.empty() ? "" : ", ") + f.value;
+    value.clear();
+    for (const Field& f : rec_.values) {
+      if (f.name != p.field || f.value.empty()) continue;
+      if (!value.empty()) value += ", ";
+      value += f.value;
+    }
     if (value.empty()) continue;
     auto target = std::find_if(made.begin(), made.end(), [&](const Field& f) { return f.name == p.target; });
+    std::string* out = nullptr;
     if (target == made.end()) {
-      made.push_back({p.target, p.prefix + value});
+      out = &made.emplace_back(Field{p.target, p.prefix}).value;
     } else {
-      target->value += p.sep + p.prefix + value;
+      out = &target->value;
+      *out += p.sep;
+      *out += p.prefix;
     }
+    *out += value;
   }
   for (const char* name : {"source1", "source2"})
     for (Field& f : made)

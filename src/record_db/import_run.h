@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -265,7 +264,20 @@ class FileImport {
     bool imp = false, skip = false, cut = false;
   };
   std::unordered_map<std::string, NameRule> names_;
-  std::unordered_set<std::string> multiline_, lists_, date_fields_;
+  // The few fields a rule names, asked for every line: a look along them
+  // costs less than hashing the name.
+  struct NameSet {
+    std::vector<std::string> names;
+    void insert(const std::string& n) {
+      if (!contains(n)) names.push_back(n);
+    }
+    bool contains(std::string_view n) const {
+      for (const std::string& x : names)
+        if (x == n) return true;
+      return false;
+    }
+  };
+  NameSet multiline_, lists_, date_fields_;
   std::string listsep_;
   std::vector<st::source_part> source_parts_;
   bool implicit_first_record_;

@@ -51,8 +51,9 @@ namespace import_detail {
 
 std::string trim_value(std::string_view text) {
   // The blanks skipspaces skips, cut off in place: one copy is made.
-  const std::size_t first = text.find_first_not_of(" \t\n");
-  return state::cutspaces(text.substr(std::min(first, text.size())));
+  std::size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t' || text[first] == '\n')) ++first;
+  return state::cutspaces(text.substr(first));
 }
 
 std::optional<std::string> format_parts(std::string_view format, const std::vector<std::string>& parts) {
