@@ -39,15 +39,22 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
   const auto asked_g = conv::nounp1_list(np);
   if (!asked_g) return;
   Heap& h = engine_.heap();
+  // The asked phrase is taken up once; each fact's match is undone back to
+  // it, so that every fact meets it as it was made.
+  const Heap::Mark start = h.mark();
+  const kb::binding_list env = h.fresh();
+  const auto asked = engine_.to_engine(*asked_g, env);
+  if (!asked) {
+    h.undo(start);
+    return;
+  }
   const auto each = [&](const kb::Clause& c) {
     if (!is_fact(c.body)) return false;
     auto s = conv::sent_list(c.head);
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
     if (type == nullptr || !type->is<senttype::s>()) return false;
     const Heap::Mark m = h.mark();
-    const kb::binding_list env = h.fresh();
-    auto asked = engine_.to_engine(*asked_g, env);
-    const bool mentions = asked && check_nounp(engine_, *s, *asked, env);
+    const bool mentions = check_nounp(engine_, *s, *asked, env);
     h.undo(m);
     if (!mentions) return false;
     if (auto text = writer_.write_sent(*s)) engine_.output().write(*text + "\n");
@@ -62,6 +69,7 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     engine_.knowledge_base().clause_with_texts(*texts, each);
   else
     engine_.knowledge_base().clause(each);
+  h.undo(start);
 }
 
 }  // namespace velmor::qa
