@@ -301,10 +301,11 @@ class ClauseStore {
 
   // -- Records ---------------------------------------------------------------
 
-  // A record of the stored term `t`, compiled; not yet in the store.
-  // Raises core::LimitError for a term too deep to compile.
-  RecordPtr compile(const facts::Term& t);
-  RecordPtr compile_clause(const grammar::sterm& head, const grammar::sterm& body);
+  // A record of the stored term whose encoding is `bytes`, compiled; not
+  // yet in the store. Raises extdb::Error, as decoding does, for damaged
+  // bytes. A clause is compiled from the bytes themselves, both when the
+  // knowledge base opens and when a clause is stored.
+  RecordPtr compile(std::string_view bytes);
   RecordPtr compile_step(grammar::sent step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
   // `chain`.

@@ -148,10 +148,10 @@ void KnowledgeBase::load_memory() {
   std::vector<Record*> by_ref;
   std::uint32_t highest = 0;
   for (const std::string& n : names) {
-    d.chain_terms(n, [&](Ref ref, const Term& t) {
+    d.chain_encoded(n, [&](Ref ref, std::string_view bytes) {
       RecordPtr r;
       try {
-        r = store_.compile(t);
+        r = store_.compile(bytes);
       } catch (const core::LimitError&) {
         r = std::make_shared<Record>(store_.symbols());
       }
