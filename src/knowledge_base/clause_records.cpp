@@ -54,21 +54,25 @@ RecordPtr ClauseStore::compile(std::string_view bytes) {
   try {
     extdb::TermReader r(bytes);
     if (r.compound_of("c", 2)) {
-      auto rec = std::make_shared<Record>(symbols_);
-      Pattern& p = rec->pattern;
-      const auto head = p.add_stored(r, 1);
-      const auto body = head ? p.add_stored(r, 1) : std::nullopt;
+      scratch_.clear();
+      const auto head = scratch_.add_stored(r, 1);
+      const auto body = head ? scratch_.add_stored(r, 1) : std::nullopt;
       if (body && r.at_end()) {
+        auto rec = std::make_shared<Record>(symbols_);
+        Pattern& p = rec->pattern;
+        p.assign(scratch_);
         rec->kind = Record::Kind::clause;
         rec->head = *head;
         rec->body = *body;
         const PNode& b = p.node(*body);
         rec->fact = b.kind == PKind::a && *b.v.s == "true";
         rec->action = !rec->fact && may_be_action_rule(p, *body) && is_action_rule(p.to_sterm(*body));
+        scratch_keys_.clear();
+        rec->keys.swap(scratch_keys_);
         clause_keys(*this, *rec);
+        rec->keys.swap(scratch_keys_);
+        rec->keys.assign(scratch_keys_.begin(), scratch_keys_.end());
         rec->plain_out = head_out_is_stored_form(p, *head);
-        p.shrink();
-        rec->keys.shrink_to_fit();
         return rec;
       }
     }

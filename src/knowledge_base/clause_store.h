@@ -377,6 +377,10 @@ class ClauseStore {
   const grammar::Semantics& semantics_;
   Symbols symbols_;
   KeyTable keys_;
+  // A clause is compiled in these, reused, and its record takes copies of
+  // their exact sizes.
+  Pattern scratch_{&symbols_};
+  std::vector<Key> scratch_keys_;
   std::unordered_map<std::uint32_t, RecordPtr> records_;
   // Deleted records that searches or proofs may still stand on.
   std::vector<RecordPtr> graveyard_;

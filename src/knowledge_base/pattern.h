@@ -125,12 +125,21 @@ class Pattern {
   // the decoder reads (facts::kMaxTermDepth); the reader's Error when they
   // are damaged.
   std::optional<std::uint32_t> add_stored(extdb::TermReader& r, int level);
-  // Gives back the room the nodes grew into and do not use, once the
-  // pattern is complete (a knowledge base keeps hundreds of thousands).
-  void shrink() {
-    nodes_.shrink_to_fit();
-    slots_.shrink_to_fit();
-    own_.shrink_to_fit();
+  // Empties the pattern and keeps its room, for compiling one pattern after
+  // another in it.
+  void clear() {
+    nodes_.clear();
+    slots_.clear();
+    own_.clear();
+  }
+  // Makes this (empty) pattern a copy of `from`, whose texts are interned,
+  // in room of its exact size: a pattern compiled in a reused one is kept
+  // so, without growing a room of its own (a knowledge base keeps hundreds
+  // of thousands).
+  void assign(const Pattern& from) {
+    symbols_ = from.symbols_;
+    nodes_.assign(from.nodes_.begin(), from.nodes_.end());
+    slots_.assign(from.slots_.begin(), from.slots_.end());
   }
 
   const PNode& node(std::uint32_t at) const { return nodes_[at]; }
