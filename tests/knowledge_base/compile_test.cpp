@@ -1,9 +1,11 @@
 // Compiling stored terms from their bytes: the patterns made straight from
 // the encoding against those of the decoded generic term, the records the
 // store makes of a term's bytes, and a clause's record when it is stored
-// against its record when the file is opened again.
+// against its record when the file is opened again (its pattern, its keys,
+// its words and its entries in the word lists).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kb_fixture.h"
@@ -183,24 +185,36 @@ TEST_F(StoreCompile, DamagedBytesAreRefusedAsTheDecoderRefusesThem) {
 }
 
 // What a record of a clause holds, to compare the record made when it is
-// stored with the one made when the file is opened.
+// stored with the one made when the file is opened: its compiled clause,
+// its refs words, and the duplicate numbers of its entries in the word
+// lists (each entry standing for it).
 struct Compiled {
   Record::Kind kind;
   bool fact, action, open, plain_out;
   std::vector<Key> keys;
   std::uint32_t nodes;
   S head, body;
+  Texts words;
+  std::vector<std::uint32_t> numbers;
   friend bool operator==(const Compiled&, const Compiled&) = default;
 };
 Compiled compiled(const Record& r) {
-  return {r.kind, r.fact, r.action, r.open, r.plain_out, r.keys, r.pattern.size(),
-          r.kind == Record::Kind::clause ? grammar::to_text(r.pattern.to_sterm(r.head)) : "",
-          r.kind == Record::Kind::clause ? grammar::to_text(r.pattern.to_sterm(r.body)) : ""};
+  Compiled out{r.kind, r.fact, r.action, r.open, r.plain_out, r.keys, r.pattern.size(),
+               r.kind == Record::Kind::clause ? grammar::to_text(r.pattern.to_sterm(r.head)) : "",
+               r.kind == Record::Kind::clause ? grammar::to_text(r.pattern.to_sterm(r.body)) : "", {}, {}};
+  for (Field w : r.words) out.words.push_back(*w);
+  std::sort(out.words.begin(), out.words.end());
+  for (const auto& [list, pos] : r.in_lists) {
+    EXPECT_EQ(list->entries[pos].rec, &r);
+    out.numbers.push_back(list->entries[pos].number);
+  }
+  std::sort(out.numbers.begin(), out.numbers.end());
+  return out;
 }
 
 using StoredAndOpened = KbTest;
 
-TEST_F(StoredAndOpened, AClauseCompilesAlikeWhenStoredAndWhenTheFileOpens) {
+TEST_F(StoredAndOpened, AClauseIsCompiledAndKeyedAlikeWhenStoredAndWhenTheFileOpens) {
   using grammar::sterm;
   // A word whose part carries what its stored form leaves out: the record
   // holds what the file gives back, from the start.
@@ -212,6 +226,9 @@ TEST_F(StoredAndOpened, AClauseCompilesAlikeWhenStoredAndWhenTheFileOpens) {
       {grammar::from_facts<sterm>(facts::read_term("c(\"pred\",[pred(\"go\",[i(1)])])")).value(),
        sterm::c{",", {do_it, kTrue}}},
       {sterm::c{"pred", {sterm::pred{"p", {odd}}}}, kTrue},
+      // Words in two roles, and words of the clauses before.
+      {head_of(statement({w("cat")}, w("see", "sees"), {w("cat")})), kTrue},
+      {head_of(statement({w("dog"), w("cow")}, w("see", "sees"), {w("cat")})), kTrue},
   };
   std::vector<std::pair<Ref, Compiled>> stored;
   for (const auto& [head, body] : clauses) {
@@ -222,6 +239,8 @@ TEST_F(StoredAndOpened, AClauseCompilesAlikeWhenStoredAndWhenTheFileOpens) {
   // The head's c, pred, w, surface, base and part, and the body's a: no
   // node of anomalies.
   EXPECT_EQ(stored[3].second.nodes, 7u);
+  EXPECT_EQ(stored[4].second.words, (Texts{word_field("cat"), word_field("see")}));
+  EXPECT_EQ(stored[4].second.numbers.size(), 3u);
   kb.close_kb();
   kb.open_kb(file(), extdb::Place::in_file);
   for (const auto& [ref, before] : stored) {
