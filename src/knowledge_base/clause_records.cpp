@@ -3,19 +3,14 @@
 // action rule, and its keys; a chain step's decoded sentence.
 #include "grammar/sentence_term.h"
 #include "knowledge_base/clause_store.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "term_conversion/conversion.h"
-#include "term_conversion/stored_term.h"
 
 namespace velmor::kb {
 
 using grammar::sterm;
 
 namespace {
-
-bool is_true(const sterm& s) {
-  const auto* a = s.get_if<sterm::a>();
-  return a && a->atom == "true";
-}
 
 // An action rule: a body of one clause whose verb is a word with base "do"
 // and whose direct object is one noun phrase, without determiner and
@@ -43,20 +38,54 @@ bool is_action_rule(const sterm& body) {
   return noun && noun->base == "it";
 }
 
+// Whether the clause body at `body` may be an action rule: it holds a word
+// whose base is "do". Only then is the body read back to be judged.
+bool may_be_action_rule(const Pattern& p, std::uint32_t body) {
+  for (std::uint32_t at = body; at < p.size(); ++at) {
+    const PNode& n = p.node(at);
+    if (n.kind == PKind::w && *p.node(n.first + 1).v.s == "do") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-RecordPtr ClauseStore::compile_clause(const sterm& head, const sterm& body) {
-  auto r = std::make_shared<Record>(symbols_);
-  r->kind = Record::Kind::clause;
-  r->head = r->pattern.add(head);
-  r->body = r->pattern.add(body);
-  r->fact = is_true(body);
-  r->action = !r->fact && is_action_rule(body);
-  clause_keys(*this, *r);
-  r->plain_out = head_out_is_stored_form(r->pattern, r->head);
-  r->pattern.shrink();
-  r->keys.shrink_to_fit();
-  return r;
+RecordPtr ClauseStore::compile(std::string_view bytes) {
+  try {
+    extdb::TermReader r(bytes);
+    if (r.compound_of("c", 2)) {
+      scratch_.clear();
+      const auto head = scratch_.add_stored(r, 1);
+      const auto body = head ? scratch_.add_stored(r, 1) : std::nullopt;
+      if (body && r.at_end()) {
+        auto rec = std::make_shared<Record>(symbols_);
+        Pattern& p = rec->pattern;
+        p.assign(scratch_);
+        rec->kind = Record::Kind::clause;
+        rec->head = *head;
+        rec->body = *body;
+        const PNode& b = p.node(*body);
+        rec->fact = b.kind == PKind::a && *b.v.s == "true";
+        rec->action = !rec->fact && may_be_action_rule(p, *body) && is_action_rule(p.to_sterm(*body));
+        scratch_keys_.clear();
+        rec->keys.swap(scratch_keys_);
+        clause_keys(*this, *rec);
+        rec->keys.swap(scratch_keys_);
+        rec->keys.assign(scratch_keys_.begin(), scratch_keys_.end());
+        rec->plain_out = head_out_is_stored_form(p, *head);
+        return rec;
+      }
+    }
+  } catch (const extdb::Error&) {
+    // Damaged bytes: decoding them below tells how.
+  }
+  // Anything else is decoded whole: a chain step, or a term that is no
+  // clause of generic terms (a record of no kind).
+  const facts::Term t = extdb::decode_term(bytes);
+  if (t.is_compound("s", 1)) {
+    if (auto x = grammar::from_facts<grammar::sent>(t.args()[0])) return compile_step(std::move(*x));
+  }
+  return std::make_shared<Record>(symbols_);
 }
 
 RecordPtr ClauseStore::compile_step(grammar::sent step) {
@@ -64,17 +93,6 @@ RecordPtr ClauseStore::compile_step(grammar::sent step) {
   r->kind = Record::Kind::step;
   r->step = std::make_shared<const grammar::sent>(std::move(step));
   return r;
-}
-
-RecordPtr ClauseStore::compile(const facts::Term& t) {
-  if (t.is_compound("c", 2)) {
-    auto head = conv::from_stored_form(t.args()[0]);
-    auto body = conv::from_stored_form(t.args()[1]);
-    if (head && body) return compile_clause(*head, *body);
-  } else if (t.is_compound("s", 1)) {
-    if (auto x = grammar::from_facts<grammar::sent>(t.args()[0])) return compile_step(std::move(*x));
-  }
-  return std::make_shared<Record>(symbols_);
 }
 
 }  // namespace velmor::kb

@@ -169,9 +169,18 @@ Field ClauseStore::field_of(const Word& w) {
 }
 
 void ClauseStore::add_word_entry(int tree, std::string_view field, std::uint32_t number, Record* r) {
-  PostingList* list = word_list(tree, symbols_.intern(field));
-  if (r) r->in_lists.emplace_back(list, static_cast<std::uint32_t>(list->entries.size()));
-  list->append(r, number);
+  add_word_entry(word_list(tree, field), number, r);
+}
+
+void ClauseStore::add_word_entry(PostingList& list, std::uint32_t number, Record* r) {
+  if (r) r->in_lists.emplace_back(&list, static_cast<std::uint32_t>(list.entries.size()));
+  list.append(r, number);
+}
+
+std::uint32_t ClauseStore::append_word_entry(PostingList& list, std::uint32_t number, Record& r) {
+  const auto pos = static_cast<std::uint32_t>(list.entries.size());
+  list.append(&r, number);
+  return pos;
 }
 
 void ClauseStore::remove_word_entries(Record& r) {
@@ -203,10 +212,19 @@ std::uint32_t ClauseStore::highest_number(int tree, std::string_view field, Func
   return 0;
 }
 
-void ClauseStore::add_refs_word(Record& r, std::string_view field) {
-  const Field k = symbols_.intern(field);
+void ClauseStore::add_refs_word(Record& r, Field k) {
   auto at = std::lower_bound(r.words.begin(), r.words.end(), k);
   if (at == r.words.end() || *at != k) r.words.insert(at, k);
+}
+
+void ClauseStore::add_refs_words(Record& r, const Field* first, const Field* last) {
+  std::vector<Field> words;
+  words.reserve(r.words.size() + static_cast<std::size_t>(last - first));
+  words.assign(r.words.begin(), r.words.end());
+  words.insert(words.end(), first, last);
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  r.words = std::move(words);
 }
 
 void ClauseStore::drop_chain(std::string_view name) {

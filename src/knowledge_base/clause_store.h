@@ -3,8 +3,9 @@
 // candidate clauses of a goal.
 //
 // What is compiled: each clause c(Head, Body) into one pattern (pattern.h)
-// of its head and body, with its variables numbered; each recorded chain
-// step s(Sentence) into its sentence, decoded once. Both are made when the
+// of its head and body, with its variables numbered, read straight from
+// the clause's bytes as the file holds them; each recorded chain step
+// s(Sentence) into its sentence, decoded once. Both are made when the
 // knowledge base opens and when a term is stored, and never again: trying
 // a clause matches or copies its pattern, and a chain run reads its steps
 // from here.
@@ -301,10 +302,11 @@ class ClauseStore {
 
   // -- Records ---------------------------------------------------------------
 
-  // A record of the stored term `t`, compiled; not yet in the store.
-  // Raises core::LimitError for a term too deep to compile.
-  RecordPtr compile(const facts::Term& t);
-  RecordPtr compile_clause(const grammar::sterm& head, const grammar::sterm& body);
+  // A record of the stored term whose encoding is `bytes`, compiled; not
+  // yet in the store. Raises extdb::Error, as decoding does, for damaged
+  // bytes. A clause is compiled from the bytes themselves, both when the
+  // knowledge base opens and when a clause is stored.
+  RecordPtr compile(std::string_view bytes);
   RecordPtr compile_step(grammar::sent step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
   // `chain`.
@@ -321,6 +323,14 @@ class ClauseStore {
   // The word key (tree: 0 preds, 1 subjs, 2 objs) of `r`, or of no record
   // (nullptr): its word field and duplicate number.
   void add_word_entry(int tree, std::string_view field, std::uint32_t number, Record* r);
+  // The same, in the word list of its field: for the keys of a tree read in
+  // key order, many to a field.
+  void add_word_entry(PostingList& list, std::uint32_t number, Record* r);
+  // The same, not yet noted in r.in_lists, where the caller notes it (as
+  // {&list, the position returned}), with the other entries of r at once.
+  std::uint32_t append_word_entry(PostingList& list, std::uint32_t number, Record& r);
+  // The word list of word field `field` in tree `tree`, made when missing.
+  PostingList& word_list(int tree, std::string_view field) { return *word_list(tree, symbols_.intern(field)); }
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
   // The highest duplicate number of word field `field` in tree `tree`,
@@ -329,7 +339,10 @@ class ClauseStore {
   std::uint32_t highest_number(int tree, std::string_view field,
                                FunctionRef<bool(Ref)> gone = [](Ref) { return false; }) const;
   // Adds the word field of one of its refs keys to `r`.
-  void add_refs_word(Record& r, std::string_view field);
+  void add_refs_word(Record& r, std::string_view field) { add_refs_word(r, symbols_.intern(field)); }
+  void add_refs_word(Record& r, Field field);
+  // The words [first, last) of its refs keys, added to `r` at once.
+  void add_refs_words(Record& r, const Field* first, const Field* last);
   // The interned word field of `w`.
   Field field_of(const Word& w);
 
@@ -376,6 +389,10 @@ class ClauseStore {
   const grammar::Semantics& semantics_;
   Symbols symbols_;
   KeyTable keys_;
+  // A clause is compiled in these, reused, and its record takes copies of
+  // their exact sizes.
+  Pattern scratch_{&symbols_};
+  std::vector<Key> scratch_keys_;
   std::unordered_map<std::uint32_t, RecordPtr> records_;
   // Deleted records that searches or proofs may still stand on.
   std::vector<RecordPtr> graveyard_;

@@ -25,6 +25,33 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
+// What the key walks find of each record, gathered by record: `records`
+// of them, numbered from 0.
+template <class T>
+class ByRecord {
+ public:
+  explicit ByRecord(std::size_t records) : start_(records + 1, 0) {}
+  void add(std::uint32_t at, const T& x) {
+    found_.emplace_back(at, x);
+    ++start_[at + 1];
+  }
+  // k(at, first, last) for each record with items, in their order: a
+  // counting sort of the items by record.
+  void each(FunctionRef<void(std::uint32_t, const T*, const T*)> k) {
+    if (found_.empty()) return;
+    for (std::size_t j = 1; j < start_.size(); ++j) start_[j] += start_[j - 1];
+    std::vector<T> items(found_.size());
+    std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
+    for (const auto& [at, x] : found_) items[next[at]++] = x;
+    for (std::uint32_t at = 0; at + 1 < start_.size(); ++at)
+      if (start_[at] != start_[at + 1]) k(at, items.data() + start_[at], items.data() + start_[at + 1]);
+  }
+
+ private:
+  std::vector<std::uint32_t> start_;
+  std::vector<std::pair<std::uint32_t, T>> found_;
+};
+
 }  // namespace
 
 KnowledgeBase::KnowledgeBase(extdb::Registry& databases, const state::ScreenSettings& settings,
@@ -148,10 +175,10 @@ void KnowledgeBase::load_memory() {
   std::vector<Record*> by_ref;
   std::uint32_t highest = 0;
   for (const std::string& n : names) {
-    d.chain_terms(n, [&](Ref ref, const Term& t) {
+    d.chain_encoded(n, [&](Ref ref, std::string_view bytes) {
       RecordPtr r;
       try {
-        r = store_.compile(t);
+        r = store_.compile(bytes);
       } catch (const core::LimitError&) {
         r = std::make_shared<Record>(store_.symbols());
       }
@@ -173,24 +200,57 @@ void KnowledgeBase::load_memory() {
     return ref.value() < by_ref.size() ? by_ref[ref.value()] : by_ref.empty() ? store_.find(ref) : nullptr;
   };
   // The word keys, in key order, and the words of each term's refs keys.
+  // Keys in key order come many to a word field: the field is looked up
+  // when it changes. They come by word, a record's far apart: with a table
+  // of the records, what a record is noted of is gathered first, and each
+  // record takes its own at once, the records in their order.
+  ByRecord<std::pair<PostingList*, std::uint32_t>> entries(by_ref.size());
+  std::string field;
   for (Tree t : {preds, subjs, objs}) {
     extdb::KeyWalk walk = d.key_walk(tree(t), "");
+    PostingList* list = nullptr;
     for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
       if (at->key.size() < 15) continue;
       std::uint32_t number = 0;
       std::from_chars(at->key.data() + 15, at->key.data() + at->key.size(), number);
-      store_.add_word_entry(t, std::string_view(at->key).substr(0, 15), number, record(at->ref));
+      if (!list || std::string_view(at->key).substr(0, 15) != field) {
+        field.assign(at->key, 0, 15);
+        list = &store_.word_list(t, field);
+      }
+      Record* r = record(at->ref);
+      if (by_ref.empty() || !r) {
+        store_.add_word_entry(*list, number, r);
+      } else {
+        entries.add(at->ref.value(), {list, store_.append_word_entry(*list, number, *r)});
+      }
     }
   }
+  entries.each([&](std::uint32_t at, const std::pair<PostingList*, std::uint32_t>* first,
+                   const std::pair<PostingList*, std::uint32_t>* last) {
+    by_ref[at]->in_lists.assign(first, last);
+  });
+  ByRecord<Field> gathered(by_ref.size());
   extdb::KeyWalk walk = d.key_walk(tree(refs), "");
+  Field word = nullptr;
   for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
     if (at->key.size() < 15) continue;
     std::string_view text = std::string_view(at->key).substr(15);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     const auto ref = extdb::text_to_ref(text);
     if (!ref) continue;
-    if (Record* r = record(*ref)) store_.add_refs_word(*r, std::string_view(at->key).substr(0, 15));
+    Record* r = record(*ref);
+    if (!r) continue;
+    const std::string_view f = std::string_view(at->key).substr(0, 15);
+    if (!word || f != *word) word = store_.symbols().intern(f);
+    if (by_ref.empty()) {
+      store_.add_refs_word(*r, word);
+    } else {
+      gathered.add(ref->value(), word);
+    }
   }
+  gathered.each([&](std::uint32_t at, const Field* first, const Field* last) {
+    store_.add_refs_words(*by_ref[at], first, last);
+  });
 }
 
 void KnowledgeBase::change(FunctionRef<void()> work) {

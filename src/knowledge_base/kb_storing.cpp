@@ -3,6 +3,7 @@
 #include "knowledge_base/kb_store.h"
 
 #include "knowledge_base/kb_store_impl.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/stored_term.h"
 
@@ -35,11 +36,13 @@ Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const s
   check_chain_name(chain);
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
-  const Term term = clause_term(head, body);
-  RecordPtr compiled = store_.compile_clause(head, body);
+  // Compiled from its bytes, as when the file is opened: the memory holds
+  // what the file gives back.
+  const std::string bytes = extdb::encode_term(clause_term(head, body));
+  RecordPtr compiled = store_.compile(bytes);
   Ref ref;
   change([&] {
-    ref = d.chain_append(chain, term);
+    ref = d.chain_append_encoded(chain, bytes);
     compiled->ref = ref;
     note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.
@@ -77,7 +80,8 @@ bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
   bool done = false;
-  RecordPtr compiled = store_.compile_clause(head, body);
+  const Term term = clause_term(head, body);
+  RecordPtr compiled = store_.compile(extdb::encode_term(term));
   change([&] {
     std::optional<Term> old;
     try {
@@ -91,7 +95,7 @@ bool KnowledgeBase::replace_kb(Ref ref, const sterm& head, const sterm& body) {
       indexed = has_word_keys(*x, ref);
       remove_word_keys(*x, ref);
     }
-    d.term_replace(ref, clause_term(head, body));
+    d.term_replace(ref, term);
     note([this, ref, compiled] { store_.replace(ref, compiled); });
     if (auto x = conv::sent_list(head); x && indexed) add_word_keys(*x, ref);
     done = true;

@@ -2,7 +2,12 @@
 // stored term it holds.
 #include "knowledge_base/pattern.h"
 
+#include <cmath>
+#include <limits>
+
 #include "knowledge_base/engine_impl.h"
+#include "lexicon/part_term.h"
+#include "platform_layer/extdb/term_codec.h"
 
 namespace velmor::kb {
 
@@ -36,15 +41,19 @@ std::size_t Symbols::bytes() const {
 
 namespace {
 
-std::uint8_t tag_classes(std::string_view tag, const sterml& args) {
+// The classes of tag `tag` with `count` arguments, the first an s(Name)
+// when `named`.
+std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
   std::uint8_t out = 0;
-  if (detail::spec_un(tag) && args.size() == 1) out |= kWordList;
+  if (detail::spec_un(tag) && count == 1) out |= kWordList;
   if (tag == "np") out |= kNounPhrase;
   if (detail::spec_un3(tag)) out |= kSubClause;
-  const bool named = !args.empty() && args[0].is<sterm::s>();
-  if (named && detail::spec_un1_1(tag) && args.size() == 2) out |= kLabelled2;
+  if (named && detail::spec_un1_1(tag) && count == 2) out |= kLabelled2;
   if (named && detail::spec_un1(tag)) out |= kLabelled;
   return out;
+}
+std::uint8_t tag_classes(std::string_view tag, const sterml& args) {
+  return tag_classes(tag, args.size(), !args.empty() && args[0].is<sterm::s>());
 }
 
 }  // namespace
@@ -236,6 +245,296 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
       n.v.i = x.value;
     }
   }, t.alt);
+}
+
+// ---- Compiling from the stored bytes ------------------------------------------------
+//
+// The stored form of each alternative is the compound of its functor and
+// its fields (grammar/term_codec.h): texts are strings, an or-flag, form
+// number or integer an integer in the range of its field, a real a real
+// or an integer (or inf, nan), a part of speech its part term. A term is
+// read at the level the decoder counts: a field one below its compound, a
+// list's item two. Nodes are placed in the order add() places them.
+
+namespace {
+
+using extdb::TermReader;
+
+// The kind of the alternative named `name` with `arity` fields.
+std::optional<PKind> stored_kind(std::string_view name, std::size_t arity) {
+  PKind k = PKind::n;
+  std::size_t fields = 1;
+  switch (name.size()) {
+    case 1:
+      switch (name[0]) {
+        case 'v': k = PKind::v; break;
+        case 'c': k = PKind::c, fields = 2; break;
+        case 'l': k = PKind::l, fields = 2; break;
+        case 'n': k = PKind::n, fields = 0; break;
+        case 'a': k = PKind::a; break;
+        case 'i': k = PKind::i; break;
+        case 'r': k = PKind::r; break;
+        case 's': k = PKind::s; break;
+        case 'w': k = PKind::w, fields = 4; break;
+        case 'e': k = PKind::e; break;
+        case 'p': k = PKind::p; break;
+        default: return std::nullopt;
+      }
+      break;
+    case 2:
+      if (name == "n1") k = PKind::n1, fields = 0;
+      else if (name == "ml") k = PKind::ml, fields = 2;
+      else if (name == "ll") k = PKind::ll, fields = 3;
+      else if (name == "ch") k = PKind::ch;
+      else if (name == "le") k = PKind::le;
+      else if (name == "no") k = PKind::no, fields = 2;
+      else return std::nullopt;
+      break;
+    case 3:
+      if (name == "fun") k = PKind::fun, fields = 2;
+      else if (name == "sck") k = PKind::sck;
+      else if (name == "col") k = PKind::col;
+      else return std::nullopt;
+      break;
+    case 4:
+      if (name == "pred") k = PKind::pred, fields = 2;
+      else if (name == "comm") k = PKind::comm, fields = 2;
+      else return std::nullopt;
+      break;
+    default: return std::nullopt;
+  }
+  if (arity != fields) return std::nullopt;
+  return k;
+}
+
+bool int_field(TermReader& r, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+  return r.integer(out) && out >= lo && out <= hi;
+}
+bool int_field(TermReader& r, std::int64_t& out) {
+  return int_field(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), out);
+}
+
+// A real field, as facts::real_of reads one.
+bool real_field(TermReader& r, double& out) {
+  std::int64_t i = 0;
+  if (r.real(out)) return true;
+  if (r.integer(i)) return out = static_cast<double>(i), true;
+  if (r.compound_of("inf", 0)) return out = std::numeric_limits<double>::infinity(), true;
+  if (r.compound_of("nan", 0)) return out = std::numeric_limits<double>::quiet_NaN(), true;
+  return false;
+}
+
+// Whether the next term is an s(Text): the first argument of a labelled
+// phrase. Reads nothing.
+bool next_is_named(const TermReader& r) {
+  TermReader ahead = r;
+  return ahead.compound_of("s", 1);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Pattern::add_stored(TermReader& r, int level) {
+  const std::uint32_t at = reserve(1);
+  if (!place_stored(at, r, level)) return std::nullopt;
+  return at;
+}
+
+bool Pattern::place_stored(std::uint32_t at, TermReader& r, int level) {
+  constexpr int kMax = facts::kMaxTermDepth;
+  std::string_view name;
+  std::size_t arity = 0;
+  if (level > kMax || !r.compound(name, arity)) return false;
+  const auto kind = stored_kind(name, arity);
+  // The fields lie one level down.
+  if (!kind || (arity > 0 && level + 1 > kMax)) return false;
+  nodes_[at].kind = *kind;
+  std::string_view s;
+  std::int64_t i = 0;
+  std::size_t count = 0;
+  const auto one = [&] {
+    place_block(at, 1);
+    return place_stored(nodes_[at].first, r, level + 1);
+  };
+  const auto two = [&] {
+    place_block(at, 2);
+    const std::uint32_t block = nodes_[at].first;
+    return place_stored(block, r, level + 1) && place_stored(block + 1, r, level + 1);
+  };
+  const auto arguments = [&] {
+    if (!r.list(count)) return false;
+    place_block(at, count);
+    const std::uint32_t block = nodes_[at].first;
+    for (std::size_t k = 0; k < count; ++k)
+      if (!place_stored(block + static_cast<std::uint32_t>(k), r, level + 2)) return false;
+    return true;
+  };
+  switch (*kind) {
+    case PKind::v:
+      if (!r.str(s)) return false;
+      nodes_[at].v.s = text(s);
+      if (s == "_") {
+        nodes_[at].sub = 1;
+      } else {
+        nodes_[at].first = slot(nodes_[at].v.s);
+      }
+      return true;
+    case PKind::c:
+      if (!r.str(s) || !r.list(count)) return false;
+      return place_compound_stored(at, s, r, count, level + 2);
+    case PKind::l: return two();
+    case PKind::n:
+    case PKind::n1: return true;
+    case PKind::ml:
+      if (!int_field(r, i)) return false;
+      nodes_[at].v.i = i;
+      return one();
+    case PKind::ll:
+      if (!r.str(s)) return false;
+      nodes_[at].v.s = text(s);
+      return two();
+    case PKind::a:
+    case PKind::s:
+      if (!r.str(s)) return false;
+      nodes_[at].v.s = text(s);
+      return true;
+    case PKind::i:
+      if (!int_field(r, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), i))
+        return false;
+      nodes_[at].v.i = i;
+      return true;
+    case PKind::r: {
+      double d = 0;
+      if (!real_field(r, d)) return false;
+      nodes_[at].v.r = d;
+      return true;
+    }
+    case PKind::ch: {
+      char c = 0;
+      if (!r.chr(c)) return false;
+      nodes_[at].v.i = static_cast<unsigned char>(c);
+      return true;
+    }
+    case PKind::w: {
+      std::string_view base;
+      if (!r.str(s) || !r.str(base)) return false;
+      place_block(at, 3);
+      const std::uint32_t block = nodes_[at].first;
+      nodes_[block].kind = PKind::text;
+      nodes_[block].v.s = text(s);
+      nodes_[block + 1].kind = PKind::text;
+      nodes_[block + 1].v.s = text(base);
+      if (!place_part_stored(block + 2, r, level + 1) || !int_field(r, i)) return false;
+      nodes_[at].v.i = i;
+      return true;
+    }
+    case PKind::e:
+    case PKind::le: return one();
+    case PKind::p: {
+      if (!r.list(count) || (count > 0 && level + 2 > kMax)) return false;
+      place_block(at, count);
+      const std::uint32_t block = nodes_[at].first;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!r.str(s)) return false;
+        nodes_[block + k].kind = PKind::text;
+        nodes_[block + k].v.s = text(s);
+      }
+      return true;
+    }
+    case PKind::fun:
+    case PKind::pred:
+    case PKind::comm:
+      if (!r.str(s)) return false;
+      nodes_[at].v.s = text(s);
+      return arguments();
+    case PKind::no:
+      if (!r.str(s)) return false;
+      nodes_[at].v.s = text(s);
+      return one();
+    case PKind::sck: return false;  // a socket is never read back
+    case PKind::col:
+      if (!r.integer(i)) return false;
+      nodes_[at].v.i = i;
+      return true;
+    case PKind::text:
+    case PKind::number:
+    case PKind::part: break;
+  }
+  return false;
+}
+
+// The compound c(tag, its `count` arguments, which `r` stands on, at
+// `level`), as place() compiles one, labelled phrases included.
+bool Pattern::place_compound_stored(std::uint32_t at, std::string_view tag, TermReader& r, std::size_t count,
+                                    int level) {
+  nodes_[at].kind = PKind::c;
+  nodes_[at].v.s = text(tag);
+  nodes_[at].sub = tag_classes(tag, count, count > 0 && next_is_named(r));
+  if (!(nodes_[at].sub & kLabelled)) {
+    place_block(at, count);
+    const std::uint32_t block = nodes_[at].first;
+    for (std::size_t k = 0; k < count; ++k)
+      if (!place_stored(block + static_cast<std::uint32_t>(k), r, level)) return false;
+    return true;
+  }
+  // A labelled phrase: as in place(), its arguments, then the phrase
+  // c(Tag, the other arguments) in the node after them.
+  const std::string_view rest = tag.substr(1);
+  place_block(at, count + 1);
+  const std::uint32_t block = nodes_[at].first;
+  if (nodes_[at].count != kWide) {
+    nodes_[at].count = static_cast<std::uint16_t>(count);
+  } else {
+    nodes_[block - 1].v.i = static_cast<std::int64_t>(count);
+  }
+  if (!place_stored(block, r, level)) return false;
+  const TermReader others = r;
+  const std::uint8_t phrase_classes = tag_classes(rest, count - 1, count > 1 && next_is_named(r));
+  for (std::size_t j = 1; j < count; ++j)
+    if (!place_stored(block + static_cast<std::uint32_t>(j), r, level)) return false;
+  const std::uint32_t phrase = block + static_cast<std::uint32_t>(count);
+  if ((phrase_classes & kLabelled) || count - 1 >= kWide) {
+    TermReader again = others;
+    return place_compound_stored(phrase, rest, again, count - 1, level);
+  }
+  nodes_[phrase].kind = PKind::c;
+  nodes_[phrase].v.s = text(rest);
+  nodes_[phrase].sub = phrase_classes;
+  nodes_[phrase].first = block + 1;
+  nodes_[phrase].count = static_cast<std::uint16_t>(count - 1);
+  return true;
+}
+
+// A part of speech (lexicon::part_from_term) at `level`, as place_part
+// compiles it.
+bool Pattern::place_part_stored(std::uint32_t at, TermReader& r, int level) {
+  constexpr int kMax = facts::kMaxTermDepth;
+  std::string_view name, s;
+  std::size_t arity = 0, count = 0;
+  if (level > kMax || !r.compound(name, arity)) return false;
+  const auto kind = lexicon::part_kind_named(name);
+  if (!kind || (arity > 0 && level + 1 > kMax)) return false;
+  nodes_[at].kind = PKind::part;
+  nodes_[at].sub = static_cast<std::uint8_t>(*kind);
+  if (lexicon::part_has_list(*kind)) {
+    if (arity != 1 || !r.list(count) || (count > 0 && level + 2 > kMax)) return false;
+    place_block(at, count);
+    for (std::size_t k = 0; k < count; ++k) {
+      std::int64_t form = 0;
+      if (!r.integer(form)) return false;
+      PNode& f = nodes_[nodes_[at].first + k];
+      f.kind = PKind::number;
+      f.v.i = static_cast<int>(form);
+    }
+    return true;
+  }
+  if (lexicon::part_has_text(*kind)) {
+    if (arity != 1 || !r.str(s)) return false;
+    nodes_[at].v.s = text(s);
+  } else if (arity != 0) {
+    return false;
+  }
+  place_block(at, 0);
+  return true;
 }
 
 std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {

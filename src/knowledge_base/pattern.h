@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,6 +25,10 @@
 #include "grammar/sterm.h"
 #include "knowledge_base/engine_term.h"
 #include "lexicon/part.h"
+
+namespace velmor::extdb {
+class TermReader;
+}  // namespace velmor::extdb
 
 namespace velmor::kb {
 
@@ -111,16 +116,35 @@ class Pattern {
   // Compiles `t`; its root node. Raises core::LimitError for a term nested
   // deeper than facts::kMaxTermDepth.
   std::uint32_t add(const grammar::sterm& t);
-  // Gives back the room the nodes grew into and do not use, once the
-  // pattern is complete (a knowledge base keeps hundreds of thousands).
-  void shrink() {
-    nodes_.shrink_to_fit();
-    slots_.shrink_to_fit();
-    own_.shrink_to_fit();
+  // Compiles the stored form of a generic term (conv::stored_form) that
+  // `r` stands on, at nesting level `level` of the encoded term, reading it
+  // whole: the very nodes add() makes of the term from_stored_form reads
+  // back from those bytes, without building that term or the stored one.
+  // nullopt, the reader standing anywhere in the term, when the bytes there
+  // hold no generic term, or one with a socket, or one nested deeper than
+  // the decoder reads (facts::kMaxTermDepth); the reader's Error when they
+  // are damaged.
+  std::optional<std::uint32_t> add_stored(extdb::TermReader& r, int level);
+  // Empties the pattern and keeps its room, for compiling one pattern after
+  // another in it.
+  void clear() {
+    nodes_.clear();
+    slots_.clear();
+    own_.clear();
+  }
+  // Makes this (empty) pattern a copy of `from`, whose texts are interned,
+  // in room of its exact size: a pattern compiled in a reused one is kept
+  // so, without growing a room of its own (a knowledge base keeps hundreds
+  // of thousands).
+  void assign(const Pattern& from) {
+    symbols_ = from.symbols_;
+    nodes_.assign(from.nodes_.begin(), from.nodes_.end());
+    slots_.assign(from.slots_.begin(), from.slots_.end());
   }
 
   const PNode& node(std::uint32_t at) const { return nodes_[at]; }
   const PNode* nodes() const { return nodes_.data(); }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(nodes_.size()); }
   std::uint32_t count(const PNode& n) const {
     return n.count != kWide ? n.count : static_cast<std::uint32_t>(nodes_[n.first - 1].v.i);
   }
@@ -144,6 +168,10 @@ class Pattern {
   const std::string* text(std::string_view s);
   std::uint32_t slot(const std::string* name);
   void place_part(std::uint32_t at, const lexicon::Part& p);
+  bool place_stored(std::uint32_t at, extdb::TermReader& r, int level);
+  bool place_compound_stored(std::uint32_t at, std::string_view tag, extdb::TermReader& r, std::size_t count,
+                             int level);
+  bool place_part_stored(std::uint32_t at, extdb::TermReader& r, int level);
 
   Symbols* symbols_;
   std::vector<PNode> nodes_;

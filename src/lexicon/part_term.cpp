@@ -17,47 +17,50 @@ using facts::TermKind;
 constexpr std::array<const char*, 10> kNames = {"v",   "n",   "adj", "art", "pro",
                                                 "adv", "pre", "c",   "pt",  "unknown"};
 
-bool has_list(PartKind k) {
+}  // namespace
+
+bool part_has_list(PartKind k) {
   return k == PartKind::v || k == PartKind::n || k == PartKind::adj || k == PartKind::adv;
 }
-bool has_text(PartKind k) { return k == PartKind::art || k == PartKind::pro; }
+bool part_has_text(PartKind k) { return k == PartKind::art || k == PartKind::pro; }
 
-}  // namespace
+std::optional<PartKind> part_kind_named(std::string_view name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (name == kNames[i]) return static_cast<PartKind>(i);
+  return std::nullopt;
+}
 
 Term part_to_term(const Part& part) {
   const char* name = kNames[static_cast<std::size_t>(part.kind)];
-  if (has_list(part.kind)) {
+  if (part_has_list(part.kind)) {
     facts::TermList items;
     for (int x : part.anomalies) items.push_back(Term::integer(x));
     return Term::compound(name, {Term::list(std::move(items))});
   }
-  if (has_text(part.kind)) return Term::compound(name, {Term::str(part.text)});
+  if (part_has_text(part.kind)) return Term::compound(name, {Term::str(part.text)});
   return Term::compound(name);
 }
 
 std::optional<Part> part_from_term(const Term& term) {
   if (!term.is(TermKind::Compound)) return std::nullopt;
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (term.name() != kNames[i]) continue;
-    auto kind = static_cast<PartKind>(i);
-    const auto& args = term.args();
-    if (has_list(kind)) {
-      if (args.size() != 1 || !args[0].is(TermKind::List)) return std::nullopt;
-      AnomalyList list;
-      for (const Term& t : args[0].items()) {
-        if (!t.is(TermKind::Int)) return std::nullopt;
-        list.push_back(static_cast<int>(t.as_int()));
-      }
-      return Part{kind, std::move(list), {}};
+  const auto kind = part_kind_named(term.name());
+  if (!kind) return std::nullopt;
+  const auto& args = term.args();
+  if (part_has_list(*kind)) {
+    if (args.size() != 1 || !args[0].is(TermKind::List)) return std::nullopt;
+    AnomalyList list;
+    for (const Term& t : args[0].items()) {
+      if (!t.is(TermKind::Int)) return std::nullopt;
+      list.push_back(static_cast<int>(t.as_int()));
     }
-    if (has_text(kind)) {
-      if (args.size() != 1 || !args[0].is(TermKind::Str)) return std::nullopt;
-      return Part{kind, {}, args[0].text()};
-    }
-    if (!args.empty()) return std::nullopt;
-    return Part::simple(kind);
+    return Part{*kind, std::move(list), {}};
   }
-  return std::nullopt;
+  if (part_has_text(*kind)) {
+    if (args.size() != 1 || !args[0].is(TermKind::Str)) return std::nullopt;
+    return Part{*kind, {}, args[0].text()};
+  }
+  if (!args.empty()) return std::nullopt;
+  return Part::simple(*kind);
 }
 
 Term anom_to_term(const Anom& a) {

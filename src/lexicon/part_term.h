@@ -27,6 +27,13 @@ facts::Term part_to_term(const Part& part);
 // The reverse; nothing for a term that is no part.
 std::optional<Part> part_from_term(const facts::Term& term);
 
+// The kind of part whose term is named `name`, for a reader of the stored
+// bytes: a part of a list kind has one argument, the list of its anomalies
+// (integers); one of a text kind one text; any other none.
+std::optional<PartKind> part_kind_named(std::string_view name);
+bool part_has_list(PartKind k);
+bool part_has_text(PartKind k);
+
 facts::Term anom_to_term(const Anom& anom);
 std::optional<Anom> anom_from_term(const facts::Term& term);
 

@@ -1,0 +1,254 @@
+// Compiling stored terms from their bytes: the patterns made straight from
+// the encoding against those of the decoded generic term, the records the
+// store makes of a term's bytes, and a clause's record when it is stored
+// against its record when the file is opened again (its pattern, its keys,
+// its words and its entries in the word lists).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kb_fixture.h"
+#include "knowledge_base/clause_store.h"
+#include "platform_layer/extdb/term_codec.h"
+#include "term_conversion/stored_term.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+using facts::Term;
+
+// Node by node, texts by their value: the kind, the classes, the children
+// and the value of each node, and the names of the slots.
+::testing::AssertionResult same_nodes(const Pattern& a, const Pattern& b) {
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << "nodes " << a.size() << " against " << b.size();
+  for (std::uint32_t at = 0; at < a.size(); ++at) {
+    const PNode& x = a.node(at);
+    const PNode& y = b.node(at);
+    if (x.kind != y.kind || x.sub != y.sub || x.count != y.count || x.first != y.first)
+      return ::testing::AssertionFailure() << "node " << at << " differs in its kind or place";
+    const bool texts = x.kind == PKind::v || x.kind == PKind::c || x.kind == PKind::ll || x.kind == PKind::a ||
+                       x.kind == PKind::s || x.kind == PKind::text || x.kind == PKind::fun ||
+                       x.kind == PKind::pred || x.kind == PKind::comm || x.kind == PKind::no ||
+                       (x.kind == PKind::part && x.v.s != nullptr);
+    if (texts ? (x.v.s == nullptr) != (y.v.s == nullptr) || (x.v.s && *x.v.s != *y.v.s)
+              : std::memcmp(&x.v, &y.v, sizeof x.v) != 0)
+      return ::testing::AssertionFailure() << "node " << at << " differs in its value";
+  }
+  if (a.slot_count() != b.slot_count()) return ::testing::AssertionFailure() << "slot counts differ";
+  for (std::uint32_t k = 0; k < a.slot_count(); ++k)
+    if (*a.slot_names()[k] != *b.slot_names()[k]) return ::testing::AssertionFailure() << "slot " << k << " differs";
+  return ::testing::AssertionSuccess();
+}
+
+// The pattern of the generic term that `t`'s encoding holds, compiled from
+// the bytes; and the one compiled from the term decoded and converted, as
+// the knowledge base compiled stored terms before. Both nullopt-or-made.
+struct Both {
+  std::optional<Pattern> from_bytes, from_term;
+};
+Both compile_both(Symbols& symbols, const Term& t) {
+  const std::string bytes = extdb::encode_term(t);
+  Both out;
+  Pattern p(&symbols);
+  extdb::TermReader r(bytes);
+  if (p.add_stored(r, 0) && r.at_end()) out.from_bytes = std::move(p);
+  if (auto g = conv::from_stored_form(extdb::decode_term(bytes))) {
+    Pattern q(&symbols);
+    q.add(*g);
+    out.from_term = std::move(q);
+  }
+  return out;
+}
+
+TEST(StoredPattern, TheBytesCompileAsTheDecodedTermDoesOrNeither) {
+  const S word = "w(\"sees\",\"see\",v([258,512]),3)";
+  const S label = "c(\"fnp\",[s(\"X\"),a(\"the\"),s(\"Y\"),i(2)])";
+  struct Case {
+    const char* what;
+    S text;
+    bool compiles;
+  };
+  const Case cases[] = {
+      {"every leaf", "c(\"t\",[v(\"@X\"),v(\"_\"),v(\"@X\"),a(\"x\"),i(-7),r(2.5),s(\"y z\"),ch('q'),col(99),n,n1])",
+       true},
+      {"a real written whole, inf and nan", "c(\"t\",[r(8),r(inf),r(nan)])", true},
+      {"chains, lists and calls",
+       "ml(1,ll(\"and\",e(le(no(\"not\",p([\"smith\",\"john\"])))),ll(\"\",l(n,n1),n)))", true},
+      {"calls", "c(\"pred\",[pred(\"likes\",[v(\"@A\"),i(1)]),fun(\"f\",[]),comm(\"beep\",[s(\"a\")])])", true},
+      {"the parts of speech",
+       "c(\"t\",[" + word + ",w(\"a\",\"a\",art(\"indef\"),0),w(\"to\",\"to\",pre,0),w(\"x\",\"x\",unknown,0)])",
+       true},
+      {"a labelled phrase", label, true},
+      {"a labelled phrase whose phrase is labelled", "c(\"ffnp\",[s(\"X\"),s(\"Y\"),a(\"b\")])", true},
+      {"a labelled phrase of two", "c(\"fnp1\",[s(\"X\"),c(\"np\",[a(\"n\")])])", true},
+      {"word-list phrases", "c(\"np\",[ml(0,n)])", true},
+      {"an integer beyond 32 bits", "c(\"t\",[i(2147483648)])", false},
+      {"an or-flag beyond an int", "ml(4294967296,n)", false},
+      {"a form number that is no integer", "w(\"a\",\"a\",n([]),\"1\")", false},
+      {"a part that is none", "w(\"a\",\"a\",noun([]),1)", false},
+      {"a part's anomaly that is no integer", "w(\"a\",\"a\",n([\"x\"]),1)", false},
+      {"a simple part with an argument", "w(\"a\",\"a\",pre(1),1)", false},
+      {"a socket, even deep inside", "c(\"t\",[l(n,sck(3))])", false},
+      {"an alternative with a field too many", "v(\"@X\",1)", false},
+      {"a name that is no alternative", "zz(1)", false},
+      {"a list where a term stands", "c(\"t\",[[1]])", false},
+      {"a text where a term stands", "l(n,\"x\")", false},
+      {"a character where a text stands", "a('x')", false},
+  };
+  Symbols symbols;
+  for (const Case& c : cases) {
+    const Both b = compile_both(symbols, facts::read_term(c.text));
+    ASSERT_EQ(b.from_term.has_value(), c.compiles) << c.what;
+    ASSERT_EQ(b.from_bytes.has_value(), c.compiles) << c.what;
+    if (c.compiles) {
+      EXPECT_TRUE(same_nodes(*b.from_bytes, *b.from_term)) << c.what;
+    }
+  }
+  // A symbol is no text, and a count too large for a node stands before
+  // the children.
+  const Term sym = Term::compound("a", {Term::sym("x")});
+  EXPECT_FALSE(compile_both(symbols, sym).from_bytes);
+  EXPECT_FALSE(compile_both(symbols, sym).from_term);
+  facts::TermList many(70000, Term::compound("n"));
+  many[0] = Term::compound("s", {Term::str("L")});
+  for (const char* tag : {"t", "fnp"}) {
+    const Both b = compile_both(symbols, Term::compound("c", {Term::str(tag), Term::list(many)}));
+    ASSERT_TRUE(b.from_bytes && b.from_term) << tag;
+    EXPECT_TRUE(same_nodes(*b.from_bytes, *b.from_term)) << tag;
+  }
+}
+
+// c(Head, a("true")) with the head e(e(...e(n)...)), the innermost n at
+// level `innermost` of the encoded term, written without the encoder's
+// bound.
+std::string nested_clause(int innermost) {
+  std::string out;
+  extdb::TermWriter w(out);
+  w.compound("c", 2);
+  for (int level = 1; level < innermost; ++level) w.compound("e", 1);
+  w.compound("n", 0);
+  w.compound("a", 1);
+  w.str("true");
+  return out;
+}
+
+class StoreCompile : public ::testing::Test {
+ protected:
+  grammar::Semantics semantics;
+  ClauseStore store{semantics};
+  RecordPtr compile(const S& text) { return store.compile(extdb::encode_term(facts::read_term(text))); }
+};
+
+TEST_F(StoreCompile, TheKindOfRecordOfEachStoredTerm) {
+  const RecordPtr fact = compile("c(c(\"pred\",[pred(\"p\",[i(1)])]),a(\"true\"))");
+  EXPECT_EQ(fact->kind, Record::Kind::clause);
+  EXPECT_TRUE(fact->fact);
+  EXPECT_EQ(grammar::to_text(fact->pattern.to_sterm(fact->head)), "c(\"pred\",[pred(\"p\",[i(1)])])");
+  EXPECT_FALSE(fact->keys.empty());
+  const RecordPtr rule = compile("c(c(\"pred\",[pred(\"p\",[v(\"@X\")])]),c(\",\",[a(\"x\")]))");
+  EXPECT_EQ(rule->kind, Record::Kind::clause);
+  EXPECT_FALSE(rule->fact);
+  EXPECT_FALSE(rule->action);
+  // A step keeps its sentence; a clause of terms that are not generic, or
+  // any other term, is a record of no kind.
+  const RecordPtr step = compile("s(" + kCatSeesDog + ")");
+  EXPECT_EQ(step->kind, Record::Kind::step);
+  ASSERT_TRUE(step->step);
+  EXPECT_EQ(grammar::to_text(*step->step), kCatSeesDog);
+  for (const char* other : {"c(zz,a(\"true\"))", "c(a(\"x\"),sck(1))", "c(a(\"x\"))", "q(1)", "[1,2]"})
+    EXPECT_EQ(compile(other)->kind, Record::Kind::other) << other;
+}
+
+TEST_F(StoreCompile, DamagedBytesAreRefusedAsTheDecoderRefusesThem) {
+  const std::string good = extdb::encode_term(facts::read_term("c(a(\"x\"),a(\"true\"))"));
+  const std::string damaged[] = {good.substr(0, good.size() - 2), good + "x", "\x07" + good.substr(1),
+                                 nested_clause(facts::kMaxTermDepth + 1)};
+  for (const std::string& bytes : damaged) {
+    std::string expected;
+    try {
+      extdb::decode_term(bytes);
+    } catch (const extdb::Error& e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    try {
+      store.compile(bytes);
+      ADD_FAILURE() << "compiled: " << expected;
+    } catch (const extdb::Error& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+  }
+  // At the decoder's bound itself the clause compiles.
+  EXPECT_EQ(store.compile(nested_clause(facts::kMaxTermDepth))->kind, Record::Kind::clause);
+}
+
+// What a record of a clause holds, to compare the record made when it is
+// stored with the one made when the file is opened: its compiled clause,
+// its refs words, and the duplicate numbers of its entries in the word
+// lists (each entry standing for it).
+struct Compiled {
+  Record::Kind kind;
+  bool fact, action, open, plain_out;
+  std::vector<Key> keys;
+  std::uint32_t nodes;
+  S head, body;
+  Texts words;
+  std::vector<std::uint32_t> numbers;
+  friend bool operator==(const Compiled&, const Compiled&) = default;
+};
+Compiled compiled(const Record& r) {
+  Compiled out{r.kind, r.fact, r.action, r.open, r.plain_out, r.keys, r.pattern.size(),
+               r.kind == Record::Kind::clause ? grammar::to_text(r.pattern.to_sterm(r.head)) : "",
+               r.kind == Record::Kind::clause ? grammar::to_text(r.pattern.to_sterm(r.body)) : "", {}, {}};
+  for (Field w : r.words) out.words.push_back(*w);
+  std::sort(out.words.begin(), out.words.end());
+  for (const auto& [list, pos] : r.in_lists) {
+    EXPECT_EQ(list->entries[pos].rec, &r);
+    out.numbers.push_back(list->entries[pos].number);
+  }
+  std::sort(out.numbers.begin(), out.numbers.end());
+  return out;
+}
+
+using StoredAndOpened = KbTest;
+
+TEST_F(StoredAndOpened, AClauseIsCompiledAndKeyedAlikeWhenStoredAndWhenTheFileOpens) {
+  using grammar::sterm;
+  // A word whose part carries what its stored form leaves out: the record
+  // holds what the file gives back, from the start.
+  const sterm odd = sterm::w{"to", "to", lexicon::Part{lexicon::PartKind::pre, {7}, "x"}, 0};
+  const sterm do_it = head_of(statement({w("I")}, w("do"), {w("it")}));
+  const std::vector<std::pair<sterm, sterm>> clauses = {
+      {head_of(kCatSeesDog), kTrue},
+      {head_of(statement({"v(\"@X\")"}, w("see"), {w("dog")})), sterm::c{",", {sterm::v{"@X"}}}},
+      {grammar::from_facts<sterm>(facts::read_term("c(\"pred\",[pred(\"go\",[i(1)])])")).value(),
+       sterm::c{",", {do_it, kTrue}}},
+      {sterm::c{"pred", {sterm::pred{"p", {odd}}}}, kTrue},
+      // Words in two roles, and words of the clauses before.
+      {head_of(statement({w("cat")}, w("see", "sees"), {w("cat")})), kTrue},
+      {head_of(statement({w("dog"), w("cow")}, w("see", "sees"), {w("cat")})), kTrue},
+  };
+  std::vector<std::pair<Ref, Compiled>> stored;
+  for (const auto& [head, body] : clauses) {
+    const Ref ref = kb.insert_kb(1, "general", head, body);
+    stored.emplace_back(ref, compiled(*kb.clauses().find(ref)));
+  }
+  EXPECT_TRUE(stored[2].second.action);
+  // The head's c, pred, w, surface, base and part, and the body's a: no
+  // node of anomalies.
+  EXPECT_EQ(stored[3].second.nodes, 7u);
+  EXPECT_EQ(stored[4].second.words, (Texts{word_field("cat"), word_field("see")}));
+  EXPECT_EQ(stored[4].second.numbers.size(), 3u);
+  kb.close_kb();
+  kb.open_kb(file(), extdb::Place::in_file);
+  for (const auto& [ref, before] : stored) {
+    const Record* r = kb.clauses().find(ref);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(compiled(*r), before) << before.head;
+  }
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
