@@ -93,6 +93,17 @@ void Pattern::place_block(std::uint32_t at, std::size_t count) {
   nodes_[at].first = block;
 }
 
+std::uint32_t Pattern::place_labelled_block(std::uint32_t at, std::size_t count) {
+  place_block(at, count + 1);
+  const std::uint32_t block = nodes_[at].first;
+  if (nodes_[at].count != kWide) {
+    nodes_[at].count = static_cast<std::uint16_t>(count);
+  } else {
+    nodes_[block - 1].v.i = static_cast<std::int64_t>(count);
+  }
+  return block;
+}
+
 std::uint32_t Pattern::add(const sterm& t) {
   const std::uint32_t at = reserve(1);
   place(at, t, 0);
@@ -156,13 +167,7 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
       const sterml others(x.args.begin() + 1, x.args.end());
       const std::uint8_t phrase_classes = tag_classes(rest, others);
       const std::size_t k = x.args.size();
-      place_block(at, k + 1);
-      const std::uint32_t block = nodes_[at].first;
-      if (nodes_[at].count != kWide) {
-        nodes_[at].count = static_cast<std::uint16_t>(k);
-      } else {
-        nodes_[block - 1].v.i = static_cast<std::int64_t>(k);
-      }
+      const std::uint32_t block = place_labelled_block(at, k);
       for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), x.args[j], depth + 1);
       const std::uint32_t phrase = block + static_cast<std::uint32_t>(k);
       if ((phrase_classes & kLabelled) || k - 1 >= kWide) {
@@ -479,13 +484,7 @@ bool Pattern::place_compound_stored(std::uint32_t at, std::string_view tag, Term
   // A labelled phrase: as in place(), its arguments, then the phrase
   // c(Tag, the other arguments) in the node after them.
   const std::string_view rest = tag.substr(1);
-  place_block(at, count + 1);
-  const std::uint32_t block = nodes_[at].first;
-  if (nodes_[at].count != kWide) {
-    nodes_[at].count = static_cast<std::uint16_t>(count);
-  } else {
-    nodes_[block - 1].v.i = static_cast<std::int64_t>(count);
-  }
+  const std::uint32_t block = place_labelled_block(at, count);
   if (!place_stored(block, r, level)) return false;
   const TermReader others = r;
   const std::uint8_t phrase_classes = tag_classes(rest, count - 1, count > 1 && next_is_named(r));

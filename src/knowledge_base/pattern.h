@@ -165,6 +165,10 @@ class Pattern {
   std::uint32_t reserve(std::uint32_t count);
   void place(std::uint32_t at, const grammar::sterm& t, int depth);
   void place_block(std::uint32_t at, std::size_t count);
+  // Room for a labelled phrase's `count` arguments and, after them, the
+  // node of its phrase; the node at `at` counts the arguments alone. The
+  // first of the room.
+  std::uint32_t place_labelled_block(std::uint32_t at, std::size_t count);
   const std::string* text(std::string_view s);
   std::uint32_t slot(const std::string* name);
   void place_part(std::uint32_t at, const lexicon::Part& p);
