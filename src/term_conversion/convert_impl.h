@@ -199,12 +199,15 @@ bool tag_bwd_fields(Ctx& cx, const sterml& args, Alt& alt, std::index_sequence<I
 
 // When `g` is c(Tag, Args) with exactly one argument per field of Alt and
 // every argument converts back, `out` becomes that Alt.
+// The tag is tested before an Alt is made, as most tries are of another
+// alternative's tag.
 template <class Alt, class D>
 bool tag_bwd(Ctx& cx, const sterm& g, std::string_view tag, D& out) {
-  Alt alt{};
-  constexpr std::size_t n = std::tuple_size_v<decltype(alt.tie())>;
+  constexpr std::size_t n = std::tuple_size_v<decltype(std::declval<Alt&>().tie())>;
   const sterml* args = tagged(g, tag, n);
-  if (!args || !tag_bwd_fields(cx, *args, alt, std::make_index_sequence<n>{})) return false;
+  if (!args) return false;
+  Alt alt{};
+  if (!tag_bwd_fields(cx, *args, alt, std::make_index_sequence<n>{})) return false;
   out = D(std::move(alt));
   return true;
 }
