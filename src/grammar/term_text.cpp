@@ -26,15 +26,28 @@ std::optional<std::string> word_str1(const words1& w) {
 
 std::optional<std::string> prop_str(const stringlist& names) {
   if (names.empty()) return std::nullopt;
+  // The names are held last word first; the text is built first word
+  // first, in one string.
+  std::size_t size = names.size() - 1;
+  for (const auto& word : names) size += word.size() + 1;
   std::string text;
-  for (const auto& word : names) {
+  text.reserve(size);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const std::string& word = *it;
+    if (it != names.rbegin()) text += ' ';
     // Only the first character changes case; a multi-byte letter whole.
     std::size_t first = 1;
     while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
-    std::string w = core::to_upper(word.substr(0, first)) + word.substr(first);
-    text = " " + w + text;
+    if (first == 1) {
+      const char c = word.empty() ? '\0' : word[0];
+      if (c >= 'a' && c <= 'z') text += static_cast<char>(c - 'a' + 'A');
+      else if (!word.empty()) text += c;
+    } else {
+      text += core::to_upper(std::string_view(word).substr(0, first));
+    }
+    if (word.size() > first) text.append(word, first);
   }
-  return text.substr(1);
+  return text;
 }
 
 std::string string_literal(std::string_view text) {

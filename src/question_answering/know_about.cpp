@@ -57,7 +57,10 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     const bool mentions = check_nounp(engine_, *s, *asked, env);
     h.undo(m);
     if (!mentions) return false;
-    if (auto text = writer_.write_sent(*s)) engine_.output().write(*text + "\n");
+    if (auto text = writer_.write_sent(*s)) {
+      text->push_back('\n');
+      engine_.output().write(*text);
+    }
     return false;
   };
   // Only the facts that hold one of the phrase's texts (or a variable, or

@@ -59,8 +59,20 @@ TEST(TermText, WordTextForTestsAndForAnswers) {
   EXPECT_EQ(word_str1(words1::w{"dogs", "dog", Part::noun(), 2}), "dog");
   EXPECT_EQ(wform_str(words1::f{"@X"}, question), "");
   EXPECT_EQ(wform_str(words1::v{"@X"}, declared), "3.5");
-  EXPECT_EQ(prop_str({"ben"}), "Ben");
-  EXPECT_EQ(prop_str({"москва"}), "Москва");
+  // Stored last word first, written first word first, each word's first
+  // letter (a whole multi-byte letter) upper-cased and nothing else.
+  const struct {
+    stringlist names;
+    const char* text;
+  } names[] = {
+      {{"ben"}, "Ben"},
+      {{"москва"}, "Москва"},
+      {{"smith", "john"}, "John Smith"},
+      {{"SMITH", "JOHN"}, "JOHN SMITH"},
+      {{"ölund", "éva", "anna"}, "Anna Éva Ölund"},
+      {{"x", "1st", "mcDonald"}, "McDonald 1st X"},
+  };
+  for (const auto& c : names) EXPECT_EQ(prop_str(c.names), c.text) << c.text;
   EXPECT_FALSE(prop_str({}));
 }
 
