@@ -73,6 +73,7 @@ RecordPtr ClauseStore::compile(std::string_view bytes) {
         rec->keys.swap(scratch_keys_);
         rec->keys.assign(scratch_keys_.begin(), scratch_keys_.end());
         rec->plain_out = head_out_is_stored_form(p, *head);
+        rec->head_texts = head_text_bits(p, *head, *body);
         return rec;
       }
     }

@@ -137,6 +137,21 @@ struct PostingList {
   void append(Record* rec, std::uint32_t number);
 };
 
+// A summary of the texts a clause's head holds, for the scans that look
+// for heads holding one of a few texts (KnowledgeBase::clause_with_texts):
+// a bit for each interned text of its nodes and each proper name's first
+// name, chosen by the text's address. A head whose summary lacks every bit
+// of the texts looked for holds none of them, and is passed over without
+// reading its nodes.
+struct TextBits {
+  std::uint64_t w[2] = {0, 0};
+  void add(const std::string* s) {
+    const unsigned bit = static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(s) * 0x9E3779B97F4A7C15ull) >> 57);
+    w[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+  bool meets(const TextBits& o) const { return ((w[0] & o.w[0]) | (w[1] & o.w[1])) != 0; }
+};
+
 // A term of a statement chain, as the store holds it.
 struct Record : std::enable_shared_from_this<Record> {
   enum class Kind : std::uint8_t { clause, step, other };
@@ -149,6 +164,7 @@ struct Record : std::enable_shared_from_this<Record> {
   bool open = false;    // its head holds a variable or a labelled phrase
   bool plain_out = false;  // its Out is its head as stored (head_out_is_stored_form)
   std::uint32_t head = 0, body = 0;  // the roots of the clause in `pattern`
+  TextBits head_texts;  // of a clause (head_text_bits)
   Pattern pattern;
   std::shared_ptr<const grammar::sent> step;
   // The word fields of its "refs" keys (any role), sorted.
@@ -416,6 +432,9 @@ class ClauseStore {
 // The keys of a compiled clause's head (clause_keys.cpp), and what a goal
 // with engine arguments `args` under tag `tag` asks of a candidate.
 void clause_keys(ClauseStore& store, Record& r);
+// The summary of the texts of the head whose nodes lie from `head` up to
+// `body` in `p` (kb_retrieval.cpp, beside the scan that reads it).
+TextBits head_text_bits(const Pattern& p, std::uint32_t head, std::uint32_t body);
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out);
 
 }  // namespace velmor::kb

@@ -98,7 +98,36 @@ bool any_node(const Pattern& p, std::uint32_t at, K& k) {
   return false;
 }
 
+// The text by which clause_with_texts looks at a node of a head: the
+// interned text of a word-like node, the first name (the last child) of a
+// proper name, nullptr for a name without words; other nodes have none.
+std::optional<const std::string*> node_text(const Pattern& p, const PNode& n) {
+  switch (n.kind) {
+    case PKind::c: case PKind::a: case PKind::s: case PKind::ll: case PKind::no: case PKind::text:
+      return n.v.s;
+    case PKind::p: {
+      const std::uint32_t count = p.count(n);
+      return count ? p.node(p.child(n, count - 1)).v.s : nullptr;
+    }
+    default: return std::nullopt;
+  }
+}
+
+// The summary bit that every proper name sets, for a name looked for that
+// cannot be judged by its first name.
+const std::string any_name;
+
 }  // namespace
+
+TextBits head_text_bits(const Pattern& p, std::uint32_t head, std::uint32_t body) {
+  TextBits bits;
+  for (std::uint32_t at = head; at < body; ++at) {
+    const PNode& n = p.node(at);
+    if (const auto t = node_text(p, n)) bits.add(*t);
+    if (n.kind == PKind::p) bits.add(&any_name);
+  }
+  return bits;
+}
 
 std::optional<std::vector<std::string>> phrase_texts(const sterm& t) {
   Pattern p;
@@ -161,24 +190,32 @@ bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, Fun
     }
     names.push_back(name);
   }
+  // The summary bits of what is looked for: a head that has none of them
+  // holds none of the texts and none of the names' first names.
+  TextBits looked_for;
+  for (const std::string* s : interned) looked_for.add(s);
+  for (const WrittenName& w : names) {
+    if (!w.by_first) {
+      looked_for.add(&any_name);
+      continue;
+    }
+    looked_for.add(w.firsts[0]);
+    looked_for.add(w.firsts[1]);
+  }
   return whole_base([&](Record& r) {
     auto holds = [&](const PNode& n) {
-      switch (n.kind) {
-        case PKind::c: case PKind::a: case PKind::s: case PKind::ll: case PKind::no: case PKind::text:
-          return std::find(interned.begin(), interned.end(), n.v.s) != interned.end();
-        case PKind::p: {
-          const std::uint32_t count = r.pattern.count(n);
-          const std::string* first = count ? r.pattern.node(r.pattern.child(n, count - 1)).v.s : nullptr;
-          return std::any_of(names.begin(), names.end(), [&](const WrittenName& w) {
-            if (w.by_first && first != w.firsts[0] && first != w.firsts[1]) return false;
-            return written_name_is(r.pattern, n, w.text);
-          });
-        }
-        default: return false;
-      }
+      const auto t = node_text(r.pattern, n);
+      if (!t) return false;
+      const std::string* text = *t;
+      if (n.kind != PKind::p) return std::find(interned.begin(), interned.end(), text) != interned.end();
+      return std::any_of(names.begin(), names.end(), [&](const WrittenName& w) {
+        if (w.by_first && text != w.firsts[0] && text != w.firsts[1]) return false;
+        return written_name_is(r.pattern, n, w.text);
+      });
     };
     // The nodes of a head lie in a row before its body's root.
     const auto head_holds = [&] {
+      if (!r.head_texts.meets(looked_for)) return false;
       for (std::uint32_t at = r.head; at < r.body; ++at)
         if (holds(r.pattern.node(at))) return true;
       return false;
