@@ -17,14 +17,28 @@ using namespace dialogue;
 
 const std::string kChapterKey = "         1";  // the integer 1 in ten places
 
+// The block `name` opened as the newest one. A cycle opens its block again
+// on every pass, when it is the newest already and nothing changes.
 void push_block(SessionState& s, const std::string& name) {
+  bool first = true;
+  bool unchanged = false;
+  s.for_each<block_flag>([&](const block_flag& f) {
+    if (first) {
+      first = false;
+      unchanged = f.label == name;
+      return !unchanged;
+    }
+    if (f.label == name) unchanged = false;
+    return !unchanged;
+  });
+  if (unchanged) return;
   s.remove_all<block_flag>([&](const block_flag& f) { return f.label == name; });
   s.add_front(block_flag{name});
 }
 
-void pop_block(SessionState& s, const std::string& name) {
-  s.remove_all<proc_var>([&](const proc_var& v) { return v.block == name; });
-  s.remove_all<block_flag>([&](const block_flag& f) { return f.label == name; });
+void pop_block(Reactor& r, const std::string& name) {
+  r.vars_.remove_block(name);
+  r.s_.remove_all<block_flag>([&](const block_flag& f) { return f.label == name; });
 }
 
 // A clause list whose first clause is the quoted word `keyword`.
@@ -93,17 +107,17 @@ bool Reactor::exe_block(const sent& arg) {
     show_recording();
     return chk_chapt(grammar::cla_sent((*cs)[2]));
   }
-  if (cs->size() >= 4 && quoted_word((*cs)[0]) == "cycle") {
-    const auto name = quoted_word((*cs)[1]);
-    const auto from = quoted_word((*cs)[2]);
-    const auto step = quoted_word((*cs)[3]);
-    if (!name || !from || !step || name->empty()) return false;
+  if (const std::string* keyword = cs->size() >= 4 ? quoted_text((*cs)[0]) : nullptr;
+      keyword != nullptr && *keyword == "cycle") {
+    const std::string* name = quoted_text((*cs)[1]);
+    const std::string* from = quoted_text((*cs)[2]);
+    const std::string* step = quoted_text((*cs)[3]);
+    if (name == nullptr || from == nullptr || step == nullptr || name->empty()) return false;
     const std::string v = state::lower_upper_r(*name);
     if (s_.contains<run_chain_flag>()) {
       auto at = s_.first<cpos>();
       if (!at) return false;
-      s_.remove_all<cycle_cpos>([&](const cycle_cpos& p) { return p.label == v; });
-      s_.add(cycle_cpos{v, at->ref});
+      note_last(s_, cycle_cpos{v, at->ref});
     } else {
       s_.remove_all<cycle_pos>([&](const cycle_pos& p) { return p.label == v; });
       s_.add(cycle_pos{v, get_pos(s_)});
@@ -113,13 +127,13 @@ bool Reactor::exe_block(const sent& arg) {
     if (!put_cycle_var(block, v, *from, false) || !put_cycle_var(block, "@D" + v.substr(1), *step, true))
       return false;
     push_block(s_, block);
-    return exe_cycle(v, grammar::clalist(cs->begin() + 4, cs->end()));
+    return exe_cycle(v, std::span<const cla>(*cs).subspan(4));
   }
   if (!cs->empty() && quoted_word((*cs)[0]) == "if") {
     const std::string level = make_if_flag(s_);
     s_.remove_all<end_if_flag>([&](const end_if_flag& f) { return f.level == level; });
     push_block(s_, "if " + level);
-    exe_if(level, grammar::clalist(cs->begin() + 1, cs->end()));
+    exe_if(level, std::span<const cla>(*cs).subspan(1));
     return true;
   }
   return false;
@@ -128,19 +142,19 @@ bool Reactor::exe_block(const sent& arg) {
 bool Reactor::exe_end_block(const sent& arg) {
   const grammar::clalist* cs = clause_list(arg);
   if (cs != nullptr && cs->size() >= 2) {
-    const auto keyword = quoted_word((*cs)[0]);
-    const auto name = quoted_word((*cs)[1]);
-    if (keyword == "chapter" && name) {
+    const std::string* keyword = quoted_text((*cs)[0]);
+    const std::string* name = quoted_text((*cs)[1]);
+    if (keyword != nullptr && *keyword == "chapter" && name != nullptr) {
       env_.kb.close_bt(tree_name(*name));
       s_.remove_all<cur_chain>([&](const cur_chain& c) { return c.label == *name; });
       s_.remove_all<block_flag1>([&](const block_flag1& f) { return f.kind == "chapt" && f.label == *name; });
       show_recording();
       return true;
     }
-    if (keyword == "cycle" && name) {
+    if (keyword != nullptr && *keyword == "cycle" && name != nullptr) {
       const std::string v = state::lower_upper_r(*name);
       // A cycle that can neither repeat nor finish is closed here.
-      if (!exe_end_cycle(v)) pop_block(s_, "cyc " + v);
+      if (!exe_end_cycle(v)) pop_block(*this, "cyc " + v);
       return true;
     }
   }
@@ -158,7 +172,7 @@ bool Reactor::exe_end_block(const sent& arg) {
     } else {
       return true;
     }
-    pop_block(s_, "if " + level);
+    pop_block(*this, "if " + level);
     return true;
   }
   // Any other argument (a misspelt keyword) is no end of a block: the
@@ -233,17 +247,17 @@ bool Reactor::exe_end_block1(const toklist& toks) {
       s_.remove_first<ret_sub_pos>([&](const ret_sub_pos& p) { return p.label == n; });
       text_jump(r->offset);
     }
-    pop_block(s_, "sub " + n);
+    pop_block(*this, "sub " + n);
     return true;
   }
   if (first_is(toks, "statements")) {
     env_.kb.set_kb_section(std::nullopt);
-    pop_block(s_, "stat");
+    pop_block(*this, "stat");
     return true;
   }
   if (first_is(toks, "rules")) {
     s_.remove_all<work_chain>();
-    pop_block(s_, "rul");
+    pop_block(*this, "rul");
     return true;
   }
   if (first_is(toks, "compile")) {

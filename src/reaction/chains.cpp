@@ -76,7 +76,7 @@ std::optional<kb::Ref> next_element(Reactor& r, const std::string& chain, RunSco
     const kb::Ref at = store_ref(s.first<cpos>()->ref);
     if (s.remove_first<not_shift_cpos_flag>()) return at;
     s.remove_first<cpos>();
-    auto next = r.env_.kb.chain_next(at);
+    auto next = r.run_next(at);
     if (next) s.add_front(cpos{session_ref(*next)});
     return next;
   } catch (const core::RuntimeError& e) {
@@ -103,6 +103,27 @@ void Reactor::chain_jump(kb::Ref ref) {
 }
 
 // ---- The chain runner ------------------------------------------------------------
+
+Reactor::RunElement& Reactor::run_element(kb::Ref ref) {
+  constexpr std::size_t kMostKept = 4096;
+  if (run_elements_generation_ != env_.kb.generation() || run_elements_.size() >= kMostKept) {
+    run_elements_.clear();
+    run_elements_generation_ = env_.kb.generation();
+  }
+  return run_elements_[session_ref(ref)];
+}
+
+std::shared_ptr<const sent> Reactor::run_step(kb::Ref ref) {
+  RunElement& e = run_element(ref);
+  if (!e.step) e.step = env_.kb.element(ref).step;
+  return *e.step;
+}
+
+std::optional<kb::Ref> Reactor::run_next(kb::Ref ref) {
+  RunElement& e = run_element(ref);
+  if (!e.next) e.next = env_.kb.chain_next(ref);
+  return *e.next;
+}
 
 namespace {
 
@@ -149,21 +170,21 @@ void Reactor::run_chain(const std::string& name) {
     bool first = false;
     auto at = next_element(*this, name, scope, first);
     if (!at) return;
-    kb::KnowledgeBase::Element e;
+    std::shared_ptr<const sent> step;
     try {
-      e = env_.kb.element(*at);
+      step = run_step(*at);
     } catch (const core::RuntimeError& err) {
       write_line(err.what());
       put_stop();
       return;
     }
     // Stored facts and rules of the chain are passed over.
-    if (!e.step) continue;
+    if (!step) continue;
     trapped(*this, [&] {
       let_events_through(*this);
       d_.bee_beep();
-      d_.show_object(*e.step);
-      react(0, "", *e.step);
+      d_.show_object(*step);
+      react(0, "", *step);
     });
   }
 }

@@ -30,16 +30,8 @@ bool SessionHost::run_chain() { return r_.s_.contains<run_chain_flag>(); }
 bool SessionHost::interrupts() { return r_.env_.state.screen_settings.contains<state::interr_flag>(); }
 void SessionHost::let_events_through() { r_.d_.gui().processEvents(); }
 std::optional<sterm> SessionHost::declared_value(std::string_view name) {
-  std::optional<sterm> value;
-  get_block_flags(r_.s_, [&](const std::string& block) {
-    r_.s_.for_each<proc_var>([&](const proc_var& v) {
-      if (v.block != block || v.label != name) return false;
-      value = grammar::from_facts<sterm>(v.value);
-      return true;
-    });
-    return value.has_value();
-  });
-  return value;
+  if (auto v = r_.vars_.find(name)) return *v->value;
+  return std::nullopt;
 }
 std::optional<std::string> SessionHost::current_chain() {
   if (r_.plan_chain_) return r_.plan_chain_;
@@ -63,9 +55,9 @@ void Reactor::wait_click() {
 
 // ---- Conditions ------------------------------------------------------------------------
 
-std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(const grammar::clalist& clauses) {
+std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(std::span<const cla> clauses) {
   const auto compile = [&]() -> std::shared_ptr<const CompiledCondition> {
-    auto body = conv::body_list(clauses);
+    auto body = conv::body_list(grammar::clalist(clauses.begin(), clauses.end()));
     if (!body) return nullptr;
     auto c = std::make_shared<CompiledCondition>();
     c->root = c->pattern.add(*body);
@@ -85,7 +77,7 @@ std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(co
   return kept;
 }
 
-bool Reactor::condition_holds(const grammar::clalist& clauses) {
+bool Reactor::condition_holds(std::span<const cla> clauses) {
   const std::shared_ptr<const CompiledCondition> c = compiled_condition(clauses);
   if (!c) return false;
   // Everything the proof makes is dropped after it: only whether it holds
@@ -107,32 +99,23 @@ namespace {
 
 std::string step_name(const std::string& name) { return "@D" + name.substr(1); }
 
-std::optional<double> real_var(const SessionState& s, const std::string& block, const std::string& name) {
-  std::optional<double> v;
-  s.for_each<proc_var>([&](const proc_var& p) {
-    if (p.block != block || p.label != name) return false;
-    auto t = grammar::from_facts<sterm>(p.value);
-    if (const auto* r = t ? t->get_if<sterm::r>() : nullptr) v = r->value;
-    return v.has_value();
-  });
-  return v;
-}
-
 }  // namespace
 
 bool Reactor::put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step) {
-  const auto same = [&](const proc_var& v) { return v.block == block && v.label == name; };
-  if (!step && s_.remove_first<next_cycle_flag>() && s_.contains<proc_var>(same)) return true;
+  if (!step && s_.remove_first<next_cycle_flag>() && vars_.declares(block, name)) return true;
   auto value = core::parse_real(text);
   if (!value) return false;
   // The step is set again on each pass; it replaces the one before, so that
   // a long cycle does not pile up copies of it.
-  if (step) s_.remove_all<proc_var>(same);
-  s_.add_front(proc_var{block, name, grammar::to_facts(sterm{sterm::r{*value}})});
+  if (step) {
+    vars_.set(block, name, sterm::r{*value});
+  } else {
+    vars_.add(block, name, sterm::r{*value});
+  }
   return true;
 }
 
-bool Reactor::exe_cycle(const std::string& name, const grammar::clalist& condition) {
+bool Reactor::exe_cycle(const std::string& name, std::span<const cla> condition) {
   if (condition_holds(condition)) return true;
   if (s_.contains<run_chain_flag>()) {
     if (auto end = s_.first<end_cycle_cpos>([&](const end_cycle_cpos& p) { return p.label == name; }))
@@ -148,20 +131,18 @@ bool Reactor::exe_cycle(const std::string& name, const grammar::clalist& conditi
 bool Reactor::exe_end_cycle(const std::string& name) {
   const std::string block = "cyc " + name;
   if (s_.remove_first<end_cycle_flag>([&](const end_cycle_flag& f) { return f.label == name; })) {
-    s_.remove_all<proc_var>([&](const proc_var& v) { return v.block == block; });
+    vars_.remove_block(block);
     s_.remove_all<block_flag>([&](const block_flag& f) { return f.label == block; });
     return true;
   }
-  const auto step = real_var(s_, block, step_name(name));
-  const auto counter = real_var(s_, block, name);
+  const auto step = vars_.real_in(block, step_name(name));
+  const auto counter = vars_.real_in(block, name);
   if (!step || !counter) return false;
-  s_.remove_first<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
-  s_.add_front(proc_var{block, name, grammar::to_facts(sterm{sterm::r{*counter + *step}})});
+  vars_.replace_first(block, name, sterm::r{*counter + *step});
   if (s_.contains<run_chain_flag>()) {
     auto at = s_.first<cpos>();
     if (!at) return false;
-    s_.remove_all<end_cycle_cpos>([&](const end_cycle_cpos& p) { return p.label == name; });
-    s_.add(end_cycle_cpos{name, at->ref});
+    note_last(s_, end_cycle_cpos{name, at->ref});
     auto start = s_.first<cycle_cpos>([&](const cycle_cpos& p) { return p.label == name; });
     if (!start) return false;
     chain_jump(store_ref(start->ref));
@@ -172,8 +153,10 @@ bool Reactor::exe_end_cycle(const std::string& name) {
     if (!start) return false;
     text_jump(*start);
   }
-  s_.remove_all<next_cycle_flag>();
-  s_.add(next_cycle_flag{});
+  if (s_.count<next_cycle_flag>() != 1) {
+    s_.remove_all<next_cycle_flag>();
+    s_.add(next_cycle_flag{});
+  }
   return true;
 }
 
@@ -188,7 +171,7 @@ bool Reactor::chk_end_cycle(const std::string& name, const sent& s) {
 
 // ---- If-blocks -------------------------------------------------------------------------------
 
-void Reactor::exe_if(const std::string& level, const grammar::clalist& condition) {
+void Reactor::exe_if(const std::string& level, std::span<const cla> condition) {
   if (!condition_holds(condition)) s_.add_front(end_if_flag{level});
 }
 

@@ -70,7 +70,6 @@ Reactor::Reactor(ReactionEnv env)
     : d_(env.dialogue),
       s_(env.dialogue.session()),
       env_(env),
-      values_(env.dialogue.session()),
       writer_(env.forms, values_),
       engine_(heap_, env.kb, env.semantics, env.state.output, host_, env.builtins) {
   // A word whose index numbers ran out stops the running dialogue.

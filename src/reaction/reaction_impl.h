@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,16 +31,86 @@ using grammar::sent;
 using grammar::sterm;
 using grammar::toklist;
 
+// The declared variables of the session (its proc_var facts) as values:
+// a decoded copy of the facts, the values of each variable in their order,
+// so that reading a variable, as a cycle's condition does on every pass,
+// decodes nothing. The copy is taken again whenever the facts were changed
+// by anything but these writes, which change the facts and the copy alike.
+// The innermost value of each name asked for is kept too, while the open
+// blocks stay.
+class DeclaredVars {
+ public:
+  explicit DeclaredVars(SessionState& s) : s_(s) {}
+  DeclaredVars(const DeclaredVars&) = delete;
+  DeclaredVars& operator=(const DeclaredVars&) = delete;
+
+  // The value of `name` in the innermost block that declares it (the open
+  // blocks newest first, then the top level), with that block; both valid
+  // until the next call.
+  struct Found {
+    const std::string* block;
+    const sterm* value;
+  };
+  std::optional<Found> find(std::string_view name);
+  // The first real value of `name` in `block`.
+  std::optional<double> real_in(std::string_view block, std::string_view name);
+  // Whether `block` declares `name`.
+  bool declares(std::string_view block, std::string_view name);
+  // `value` as the one value of `name` in `block`, first of all.
+  void set(const std::string& block, const std::string& name, const sterm& value);
+  // `value` put first, before any value `name` has in `block`.
+  void add(const std::string& block, const std::string& name, const sterm& value);
+  // The first value of `name` in `block` (which must have one) replaced by
+  // `value`, put first.
+  void replace_first(const std::string& block, const std::string& name, const sterm& value);
+  // Every variable of `block` removed.
+  void remove_block(const std::string& block);
+
+ private:
+  struct Var {
+    std::string block;
+    std::string label;
+    std::optional<sterm> value;  // none when the stored term is no value
+  };
+  struct Answer {
+    std::optional<std::string> block;  // none: no block declares it
+    std::optional<sterm> value;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // A proof asks for every variable it meets; past this many names the
+  // answers start again.
+  static constexpr std::size_t kMostAnswers = 1024;
+  // The copy, taken again when the facts changed behind it.
+  std::vector<Var>& vars();
+  std::vector<Var>::iterator first_of(std::string_view block, std::string_view name);
+  // The answers kept for `name` after a write of its value in `block`:
+  // updated where that block gave them, dropped where it may now.
+  void wrote(const std::string& block, const std::string& name, const sterm& value, bool declared_before);
+  // Called after a write of the facts: the copy follows it when it was in
+  // step before.
+  bool in_step() const;
+  void stepped();
+
+  SessionState& s_;
+  std::vector<Var> vars_;
+  std::optional<std::uint64_t> synced_;  // the facts' changes the copy holds
+  std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers_;
+  std::uint64_t answers_blocks_ = 0;  // the open blocks' changes they hold
+};
+
 // The values of declared variables for the English writers: the open
 // blocks newest first, then the top level.
 class ProcVarValues final : public english::WordValues {
  public:
-  explicit ProcVarValues(const SessionState& s) : s_(s) {}
+  explicit ProcVarValues(DeclaredVars& vars) : vars_(vars) {}
   std::optional<std::string> proc_var(const std::string& name) override;
   std::optional<double> eval(const grammar::sterm&) override { return std::nullopt; }
 
  private:
-  const SessionState& s_;
+  DeclaredVars& vars_;
 };
 
 // What the inference engine reads of the session: the flags, the declared
@@ -84,6 +156,9 @@ class CommandGoals final : public kb::Builtins {
 // noun phrase whose word is a quoted string.
 std::optional<std::string> quoted_word(const cla& c);
 std::optional<std::string> quoted_word(const sent& s);
+// The same text where it stands in the clause; nullptr for another form.
+const std::string* quoted_text(const cla& c);
+const std::string* quoted_text(const sent& s);
 // The clauses of a b(..) sentence; nullptr for any other form.
 const grammar::clalist* clause_list(const sent& s);
 // The text of a quoted-string token.
@@ -98,6 +173,23 @@ sent with_mood_n(const sent::s& s);
 // A chain cursor as the session keeps it, and as the store takes it.
 inline kb::Ref store_ref(dialogue::Ref r) { return kb::Ref(r); }
 inline dialogue::Ref session_ref(kb::Ref r) { return r.value(); }
+
+// `fact` as the one fact of its kind with its label, and the last one (a
+// cycle's places, noted again on every pass, are written only when they
+// moved).
+template <class F>
+void note_last(SessionState& s, const F& fact) {
+  int with_label = 0;
+  bool last = false;
+  s.for_each<F>([&](const F& f) {
+    last = f.label == fact.label && f.ref == fact.ref;
+    with_label += f.label == fact.label;
+    return false;
+  });
+  if (with_label == 1 && last) return;
+  s.template remove_all<F>([&](const F& f) { return f.label == fact.label; });
+  s.add(fact);
+}
 
 // Chain names that no command may record over: the program's own chains.
 bool is_system_chain(std::string_view name);
@@ -178,7 +270,7 @@ class Reactor {
   // ---- Cycles and if-blocks (conditions.cpp) ----
   // Whether the condition clauses hold now: the first proof counts, its
   // bindings are not kept.
-  bool condition_holds(const grammar::clalist& clauses);
+  bool condition_holds(std::span<const cla> clauses);
   // The condition clauses compiled as a goal; nullptr when they make none.
   // The condition of a chain's step is compiled once and kept by the
   // step's reference while the knowledge base stays as it was, since a
@@ -187,11 +279,11 @@ class Reactor {
     kb::Pattern pattern;
     std::uint32_t root = 0;
   };
-  std::shared_ptr<const CompiledCondition> compiled_condition(const grammar::clalist& clauses);
-  bool exe_cycle(const std::string& name, const grammar::clalist& condition);
+  std::shared_ptr<const CompiledCondition> compiled_condition(std::span<const cla> clauses);
+  bool exe_cycle(const std::string& name, std::span<const cla> condition);
   bool exe_end_cycle(const std::string& name);
   bool chk_end_cycle(const std::string& name, const sent& s);
-  void exe_if(const std::string& level, const grammar::clalist& condition);
+  void exe_if(const std::string& level, std::span<const cla> condition);
   bool chk_end_if(const std::string& level, const sent& s);
   bool put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step);
   // The wait of a trace step until Continue or Break.
@@ -249,7 +341,8 @@ class Reactor {
   Dialogue& d_;
   SessionState& s_;
   ReactionEnv env_;
-  ProcVarValues values_;
+  DeclaredVars vars_{s_};
+  ProcVarValues values_{vars_};
   english::EnglishWriter writer_;
   SessionHost host_{*this};
   CommandGoals goals_{*this};
@@ -278,6 +371,20 @@ class Reactor {
   // its condition, which a proof inside it may drop from here.
   std::unordered_map<std::uint32_t, std::shared_ptr<const CompiledCondition>> conditions_;
   std::uint64_t conditions_generation_ = 0;
+  // What runs read of the chain elements, by reference, in the knowledge
+  // base's generation it was read in: a cycle reads the same few elements
+  // on every pass.
+  struct RunElement {
+    std::optional<std::shared_ptr<const sent>> step;  // once read; null for a stored fact or rule
+    std::optional<std::optional<kb::Ref>> next;       // once read
+  };
+  RunElement& run_element(kb::Ref ref);
+  // The step stored under `ref` (null for a stored fact or rule), and the
+  // element after it, as the store gives them (raising as it does).
+  std::shared_ptr<const sent> run_step(kb::Ref ref);
+  std::optional<kb::Ref> run_next(kb::Ref ref);
+  std::unordered_map<std::uint32_t, RunElement> run_elements_;
+  std::uint64_t run_elements_generation_ = 0;
 };
 
 }  // namespace velmor::reaction

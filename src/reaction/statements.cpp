@@ -1,6 +1,8 @@
 // Storing statements and rules, semantics statements, forgetting, and the
 // declared variables of blocks.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform_layer/core/runtime_error.h"
 
@@ -19,28 +21,37 @@ using dialogue::proc_var;
 
 namespace {
 
-std::optional<std::string> quoted_subject(const grammar::subjp& subject) {
+const std::string* quoted_subject(const grammar::subjp& subject) {
   const auto* s = subject.get_if<grammar::subjp::s>();
-  if (s == nullptr) return std::nullopt;
+  if (s == nullptr) return nullptr;
   const auto* n = s->np->get_if<grammar::nounp::n>();
-  if (n == nullptr || n->chain.links.size() != 1) return std::nullopt;
+  if (n == nullptr || n->chain.links.size() != 1) return nullptr;
   const auto* np = n->chain.links.front().elem->get_if<grammar::nounp1::n>();
-  if (np == nullptr) return std::nullopt;
+  if (np == nullptr) return nullptr;
   const auto* text = np->noun->get_if<grammar::words1::s>();
-  if (text == nullptr) return std::nullopt;
-  return text->text;
+  return text != nullptr ? &text->text : nullptr;
 }
 
 }  // namespace
 
-std::optional<std::string> quoted_word(const cla& c) {
+const std::string* quoted_text(const cla& c) {
   const auto* s = c.get_if<cla::s>();
-  return s != nullptr ? quoted_subject(*s->subject) : std::nullopt;
+  return s != nullptr ? quoted_subject(*s->subject) : nullptr;
+}
+
+const std::string* quoted_text(const sent& x) {
+  const auto* s = x.get_if<sent::s>();
+  return s != nullptr ? quoted_subject(*s->subject) : nullptr;
+}
+
+std::optional<std::string> quoted_word(const cla& c) {
+  const std::string* t = quoted_text(c);
+  return t != nullptr ? std::optional<std::string>(*t) : std::nullopt;
 }
 
 std::optional<std::string> quoted_word(const sent& x) {
-  const auto* s = x.get_if<sent::s>();
-  return s != nullptr ? quoted_subject(*s->subject) : std::nullopt;
+  const std::string* t = quoted_text(x);
+  return t != nullptr ? std::optional<std::string>(*t) : std::nullopt;
 }
 
 const grammar::clalist* clause_list(const sent& x) {
@@ -80,35 +91,140 @@ bool is_system_chain(std::string_view name) {
 
 // ---- Declared variables ------------------------------------------------------------
 
-namespace {
+bool DeclaredVars::in_step() const { return synced_ && *synced_ == s_.changes<proc_var>(); }
 
-// The newest value of `name` in the open blocks, newest first, then at the
-// top level; with the block it was declared in.
-std::optional<std::pair<std::string, sterm>> find_proc_var(const SessionState& s, const std::string& name) {
-  std::optional<std::pair<std::string, sterm>> found;
-  dialogue::get_block_flags(s, [&](const std::string& block) {
-    s.for_each<proc_var>([&](const proc_var& v) {
-      if (v.block != block || v.label != name) return false;
-      if (auto value = grammar::from_facts<sterm>(v.value)) found = std::pair{block, std::move(*value)};
-      return true;
-    });
-    return found.has_value();
+void DeclaredVars::stepped() { synced_ = s_.changes<proc_var>(); }
+
+std::vector<DeclaredVars::Var>& DeclaredVars::vars() {
+  if (in_step()) return vars_;
+  vars_.clear();
+  answers_.clear();
+  s_.for_each<proc_var>([&](const proc_var& v) {
+    vars_.push_back(Var{v.block, v.label, grammar::from_facts<sterm>(v.value)});
+    return false;
   });
-  return found;
+  stepped();
+  return vars_;
 }
 
-void set_proc_var(SessionState& s, const std::string& block, const std::string& name, const sterm& value) {
-  s.remove_all<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
-  s.add_front(proc_var{block, name, grammar::to_facts(value)});
+std::vector<DeclaredVars::Var>::iterator DeclaredVars::first_of(std::string_view block, std::string_view name) {
+  std::vector<Var>& all = vars();
+  return std::find_if(all.begin(), all.end(), [&](const Var& v) { return v.block == block && v.label == name; });
+}
+
+std::optional<DeclaredVars::Found> DeclaredVars::find(std::string_view name) {
+  const std::vector<Var>& all = vars();
+  if (answers_blocks_ != s_.changes<dialogue::block_flag>() || answers_.size() >= kMostAnswers) {
+    answers_.clear();
+    answers_blocks_ = s_.changes<dialogue::block_flag>();
+  }
+  auto kept = answers_.find(name);
+  if (kept == answers_.end()) {
+    Answer a;
+    dialogue::get_block_flags(s_, [&](const std::string& block) {
+      // The first value of the name in a block decides; a stored term that
+      // is no value passes the name on to the next block.
+      for (const Var& v : all) {
+        if (v.block != block || v.label != name) continue;
+        if (v.value) a = Answer{block, v.value};
+        return a.block.has_value();
+      }
+      return false;
+    });
+    kept = answers_.emplace(std::string(name), std::move(a)).first;
+  }
+  if (!kept->second.block) return std::nullopt;
+  return Found{&*kept->second.block, &*kept->second.value};
+}
+
+std::optional<double> DeclaredVars::real_in(std::string_view block, std::string_view name) {
+  for (const Var& v : vars()) {
+    if (v.block != block || v.label != name || !v.value) continue;
+    if (const auto* r = v.value->get_if<sterm::r>()) return r->value;
+  }
+  return std::nullopt;
+}
+
+bool DeclaredVars::declares(std::string_view block, std::string_view name) { return first_of(block, name) != vars_.end(); }
+
+void DeclaredVars::wrote(const std::string& block, const std::string& name, const sterm& value, bool declared_before) {
+  auto kept = answers_.find(name);
+  if (kept == answers_.end()) return;
+  if (kept->second.block == block) {
+    kept->second.value = value;
+  } else if (!declared_before) {
+    // The block may come before the one that answered.
+    answers_.erase(kept);
+  }
+}
+
+namespace {
+
+// The same real number, to the bit (a value that is set again to itself
+// need not be stored again).
+bool same_real(const std::optional<sterm>& a, const sterm& b) {
+  const auto* x = a ? a->get_if<sterm::r>() : nullptr;
+  const auto* y = b.get_if<sterm::r>();
+  return x != nullptr && y != nullptr && std::bit_cast<std::uint64_t>(x->value) == std::bit_cast<std::uint64_t>(y->value);
 }
 
 }  // namespace
 
+// The copy keeps each variable's values in the facts' order; the order of
+// different variables, which no reading sees, is its own.
+void DeclaredVars::set(const std::string& block, const std::string& name, const sterm& value) {
+  const auto same = [&](const Var& v) { return v.block == block && v.label == name; };
+  const auto first = first_of(block, name);
+  if (first != vars_.end() && same_real(first->value, value) && std::none_of(first + 1, vars_.end(), same)) return;
+  const bool declared_before = first != vars_.end() && first->value;
+  s_.remove_all<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
+  s_.add_front(proc_var{block, name, grammar::to_facts(value)});
+  if (first == vars_.end()) {
+    vars_.push_back(Var{block, name, value});
+  } else {
+    first->value = value;
+    vars_.erase(std::remove_if(first + 1, vars_.end(), same), vars_.end());
+  }
+  stepped();
+  wrote(block, name, value, declared_before);
+}
+
+void DeclaredVars::add(const std::string& block, const std::string& name, const sterm& value) {
+  const auto first = first_of(block, name);
+  const bool declared_before = first != vars_.end() && first->value;
+  s_.add_front(proc_var{block, name, grammar::to_facts(value)});
+  vars_.insert(first, Var{block, name, value});
+  stepped();
+  wrote(block, name, value, declared_before);
+}
+
+void DeclaredVars::replace_first(const std::string& block, const std::string& name, const sterm& value) {
+  const auto first = first_of(block, name);
+  const bool declared_before = first != vars_.end() && first->value;
+  s_.remove_first<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
+  s_.add_front(proc_var{block, name, grammar::to_facts(value)});
+  if (first != vars_.end()) {
+    first->value = value;
+  } else {
+    vars_.push_back(Var{block, name, value});
+  }
+  stepped();
+  wrote(block, name, value, declared_before);
+}
+
+void DeclaredVars::remove_block(const std::string& block) {
+  vars();
+  s_.remove_all<proc_var>([&](const proc_var& v) { return v.block == block; });
+  std::erase_if(vars_, [&](const Var& v) { return v.block == block; });
+  stepped();
+  answers_.clear();
+}
+
 std::optional<std::string> ProcVarValues::proc_var(const std::string& name) {
-  auto v = find_proc_var(s_, state::lower_upper_r(name));
+  auto v = vars_.find(state::lower_upper_r(name));
   if (!v) return std::nullopt;
-  if (const auto* r = v->second.get_if<sterm::r>()) return grammar::real_str(r->value);
-  if (const auto* t = v->second.get_if<sterm::s>()) return t->text;
+  if (const auto* r = v->value->get_if<sterm::r>()) return grammar::real_str(r->value);
+  if (const auto* t = v->value->get_if<sterm::s>()) return t->text;
   return std::nullopt;
 }
 
@@ -126,7 +242,7 @@ bool Reactor::put_proc_vars(const std::string& block, const std::string& type, c
   for (const onetok& t : names) {
     const std::string* name = quoted_token(t);
     if (name == nullptr) return false;  // the names before it stay declared
-    set_proc_var(s_, block, state::lower_upper_r(*name), initial);
+    vars_.set(block, state::lower_upper_r(*name), initial);
   }
   return true;
 }
@@ -135,19 +251,22 @@ void Reactor::sel_assign(const std::string& name, const sterm& expr) {
   // Declarations keep their names upper-cased; the name as typed is
   // compared the same way, so that "@x" and "@X" are one variable.
   const std::string upper = state::lower_upper_r(name);
-  auto declared = find_proc_var(s_, upper);
+  auto declared = vars_.find(upper);
   if (!declared) {
     write_line(" Variable is not defined: " + name + ".");
     put_stop();
     return;
   }
-  auto value = sel_assign1(declared->second, expr);
+  // The value is read before the evaluation, which may change the
+  // variables.
+  const std::string block = *declared->block;
+  auto value = sel_assign1(sterm(*declared->value), expr);
   if (!value) {
     write_line(" Invalid expression.");
     put_stop();
     return;
   }
-  set_proc_var(s_, declared->first, upper, *value);
+  vars_.set(block, upper, *value);
 }
 
 std::optional<sterm> Reactor::sel_assign1(const sterm& current, const sterm& expr) {

@@ -79,6 +79,55 @@ TEST(Cycles, InARunningChainEachStepProvesItsOwnConditionAsItNowStands) {
   EXPECT_EQ(s.run_messages(), "\n dogs have 1 legs.\nSet cursor in front of the sentence.");
 }
 
+// A condition reads each declared variable as it stands at that pass: the
+// innermost block's value, changed by the cycle's step or by an assignment
+// in its body, and an outer value again once the cycle that hid it ended;
+// in the command text and in a running chain alike.
+TEST(Cycles, ConditionsReadDeclaredVariablesAsTheyNowStand) {
+  struct Case {
+    std::string text;
+    std::string messages;
+  };
+  // The counter bounds the cycle should the condition not see the new value.
+  const std::string counted = "start block: \"cycle\"; \"@i\"; \"1\"; \"1\"; @I < 10; @X < 3.\n@X := @X + 1.\n"
+                              "write: dogs have @X legs.\nend block: \"cycle\"; \"@I\".\n";
+  const std::string hidden = cycle("1", "1", "; @I < 3") +
+                             "start block: \"if\"; @I > 6.\nwrite: cats are done.\nend block: \"if\".\n";
+  const Case cases[] = {
+      {"variables: \"real\" \"@x\".\n" + counted,
+       "\n dogs have 1 legs.\n dogs have 2 legs.\n dogs have 3 legs."},
+      {"variables: \"real\" \"@x\".\nblock: \"compile to\" \"c\".\n" + counted +
+           "end block: \"compile\".\nrun: \"c\".",
+       "\n dogs have 1 legs.\n dogs have 2 legs.\n dogs have 3 legs."},
+      {"variables: \"real\" \"@i\".\n@I := 7.\n" + hidden,
+       "\n dogs have 1 legs.\n dogs have 2 legs.\n cats are done."},
+      {"variables: \"real\" \"@i\".\n@I := 7.\nblock: \"compile to\" \"c\".\n" + hidden +
+           "end block: \"compile\".\nrun: \"c\".",
+       "\n dogs have 1 legs.\n dogs have 2 legs.\n cats are done."},
+  };
+  for (const Case& c : cases) {
+    DialogueSession s;
+    s.run(c.text);
+    EXPECT_EQ(s.run_messages(), c.messages + "\nSet cursor in front of the sentence.") << c.text;
+  }
+}
+
+// A declared value that the session's facts were given from elsewhere is
+// the one a condition reads next.
+TEST(Cycles, ConditionsReadDeclaredValuesChangedInTheSessionFacts) {
+  DialogueSession s;
+  s.run("variables: \"real\" \"@x\". @X := 5.");
+  const std::string tall = "start block: \"if\"; @X > 4. write: dogs are tall. end block: \"if\".";
+  for (double value : {1.0, 7.0, 2.0}) {
+    dialogue::SessionState& facts = s.dialogue().session();
+    facts.remove_all<dialogue::proc_var>();
+    facts.add(dialogue::proc_var{"", "@X", grammar::to_facts(grammar::sterm{grammar::sterm::r{value}})});
+    s.run(tall);
+    const bool written = s.run_messages().find("dogs are tall") != std::string::npos;
+    EXPECT_EQ(written, value > 4) << value;
+  }
+}
+
 // A cycle without condition repeats until Break, which stops the text.
 TEST(Cycles, BreakEndsAnEndlessCycle) {
   DialogueSession s;
