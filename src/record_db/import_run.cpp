@@ -311,9 +311,11 @@ ImportSummary import_files(ImportEnv& env, const std::vector<std::string>& files
     FileImport one(env, file, std::move(input.text), html, unnamed_tags);
     std::optional<std::string> problem;
     bool broken = false;
-    // One transaction a file; an error inside, and Break in the duplicate
-    // question, end the file but keep the records stored before it.
-    store.atomically([&] {
+    // One transaction a file, written through a rollback journal (each new
+    // page into the file once); an error inside, and Break in the
+    // duplicate question, end the file but keep the records stored before
+    // it.
+    store.bib().atomically_in_bulk([&] {
       try {
         one.run();
       } catch (const core::RuntimeError& e) {

@@ -78,6 +78,16 @@ void Database::atomically(FunctionRef<void()> work) {
   t.commit();
 }
 
+void Database::atomically_in_bulk(FunctionRef<void()> work) {
+  Connection& c = *conn_;
+  if (c.grouping || !c.enter_rollback_journal()) return atomically(work);
+  struct Back {
+    Connection& c;
+    ~Back() { c.leave_rollback_journal(); }
+  } back{c};
+  atomically(work);
+}
+
 void Database::set_grouping(bool on) {
   conn_->grouping = on;
   if (!on) conn_->commit_group();

@@ -545,8 +545,35 @@ void Connection::refuse_if_held(const fs::path& path) {
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) refuse(path, rc, "");
 }
 
+namespace {
+
+// A change killed while it went through a rollback journal (a bulk change)
+// left the journal beside the file, which SQLite plays back before the file
+// is read. A read-only connection may not do it: a writer's first read does
+// it here, leaving the file as it was before that change.
+void play_back_journal(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(side_file(path, "-journal"), ec);
+  if (ec || size == 0) return;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    // A file in WAL mode is left as it is: its log is not written into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  }
+  const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) refuse(path, rc, msg);
+}
+
+}  // namespace
+
 void Connection::judge_file(const fs::path& path) {
   const SideFilesMadeHere side_files(path);
+  play_back_journal(path);
   // Read-only, so that nothing is written to the file or its log, and a
   // close does not write the log into the file; SQLite still reads the log,
   // so the file is judged as it stands once the log is replayed: a file
@@ -638,6 +665,29 @@ void Connection::flush() {
                 " is in use by another connection; its changes could not be written into the file");
   }
 }
+
+namespace {
+
+// The journal mode SQLite reports after `PRAGMA journal_mode=<mode>`: the
+// mode it is in, whether or not it could change.
+std::string journal_mode(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    if (const unsigned char* v = sqlite3_column_text(s, 0)) mode = reinterpret_cast<const char*>(v);
+  sqlite3_finalize(s);
+  return mode;
+}
+
+}  // namespace
+
+bool Connection::enter_rollback_journal() {
+  if (in_memory() || transaction_depth > 0 || !sqlite3_get_autocommit(db_)) return false;
+  // Leaving WAL mode checkpoints the log into the file first.
+  return journal_mode(db_, "PRAGMA journal_mode=DELETE") == "delete";
+}
+
+void Connection::leave_rollback_journal() noexcept { journal_mode(db_, "PRAGMA journal_mode=WAL"); }
 
 // -- Caches -----------------------------------------------------------------
 

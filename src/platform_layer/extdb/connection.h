@@ -146,6 +146,17 @@ class Connection {
   // Checkpoints the WAL into the file and syncs it (file databases).
   void flush();
 
+  // A file database outside any transaction leaves WAL mode for a rollback
+  // journal (true), or stays in it where SQLite refuses (false): a large
+  // change then writes each new page once, into the file, instead of into
+  // the log and again into the file at the checkpoint; pages the file
+  // already held are kept in the journal, which SQLite plays back after a
+  // killed process. leave_rollback_journal goes back to WAL mode, which
+  // every open expects; where SQLite refuses, the connection goes on with
+  // the journal, as safe, and the next open brings the file back to WAL.
+  bool enter_rollback_journal();
+  void leave_rollback_journal() noexcept;
+
   void exec(const char* sql);
   sqlite3_stmt* statement(Sql which);
   // A statement of a walk (Sql::chain_walk, Sql::key_walk, ...)

@@ -262,6 +262,14 @@ class Database {
   // (a clause with its keys). REQUIRES: `work` does not create, open, copy,
   // flush or close databases.
   void atomically(FunctionRef<void()> work);
+  // As atomically, for one change that writes much (an import of many
+  // records): a file database outside any transaction and group runs it
+  // through a rollback journal instead of its log, which writes each new
+  // page into the file once instead of twice, and is back in WAL mode when
+  // the call returns. It is whole or not at all as any change, also when
+  // the process is killed (the next open plays the journal back). Anywhere
+  // else it is atomically. REQUIRES: as atomically.
+  void atomically_in_bulk(FunctionRef<void()> work);
 
   // Group commit. While grouping is on, the first change opens one
   // transaction that every change after it joins until commit_group():

@@ -534,5 +534,94 @@ TEST(Files, KilledWriterLosesNothingCommitted) {
   EXPECT_LE(expect, last + 2);
 }
 
+// The journal mode the file's header names: 2 for WAL, 1 for a rollback
+// journal (the write and read versions, bytes 18 and 19).
+int header_mode(const std::string& path) {
+  const std::string bytes = read_bytes(path);
+  if (bytes.size() < 20 || bytes[18] != bytes[19]) return 0;
+  return bytes[18];
+}
+
+// A change run through a rollback journal is whole or none, as any change:
+// committed, undone by its own failure or by the transaction around it,
+// and played back after a process killed inside it. The file is in WAL
+// mode again after each, with no journal left beside it.
+TEST(Files, ABulkChangeIsWholeOrNoneAndLeavesTheFileInLogMode) {
+  TempDir dir;
+  const std::string file = dir.file("inf.kbo");
+  const std::vector<Term> early = large_terms(3, 100);
+  const std::vector<Term> bulk = large_terms(40, 20000);
+  std::vector<Term> kept = early;
+  {
+    Registry reg;
+    Database& d = reg.create("kb", Place::in_file, file);
+    const TreeHandle t = d.create_tree("preds", 25, 4, false);
+    for (const Term& term : early) d.chain_append("general", term);
+    // Pages the file held before: the first term goes, the tree grows.
+    d.atomically_in_bulk([&] {
+      d.term_delete(*d.chain_first("general"));
+      for (std::size_t i = 0; i < bulk.size(); ++i)
+        d.key_insert_new(t, "k" + std::to_string(100 + i), d.chain_append("general", bulk[i]));
+    });
+    kept.erase(kept.begin());
+    kept.insert(kept.end(), bulk.begin(), bulk.end());
+    EXPECT_EQ(header_mode(file), 2);
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    EXPECT_THROW(d.atomically_in_bulk([&] {
+      d.chain_append("general", Term::str("failed"));
+      d.key_insert(t, "k100", *d.chain_last("general"));  // a key it holds
+    }),
+                 Error);
+    EXPECT_THROW(d.atomically([&] {
+      d.atomically_in_bulk([&] { d.chain_append("general", Term::str("inside")); });
+      throw Error("the change around it fails");
+    }),
+                 Error);
+    EXPECT_EQ(chain_of(d), kept);
+    EXPECT_EQ(header_mode(file), 2);
+    d.chain_append("general", Term::str("after"));  // committed to the log as before
+    kept.push_back(Term::str("after"));
+    EXPECT_FALSE(read_bytes(file + "-wal").empty());
+    EXPECT_EQ(d.key_search(t, "k139"), d.chain_prev(*d.chain_last("general")));
+  }
+  EXPECT_EQ(header_mode(file), 2);
+  for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(file + side)) << side;
+
+  // Killed inside a bulk change, its pages partly in the file: the journal
+  // beside it is played back when the file is next opened.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = start_child([&]() -> int {
+    Registry reg;
+    Database& d = reg.open("kb", Place::in_file, file);
+    d.atomically_in_bulk([&] {
+      d.term_delete(*d.chain_first("general"));
+      for (const Term& term : large_terms(4000, 20000)) d.chain_append("general", term);  // past the page cache
+      char c = 1;
+      if (write(ready[1], &c, 1) != 1) _exit(2);
+      pause();
+    });
+    return 3;
+  });
+  ASSERT_GE(child, 0);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  kill(child, SIGKILL);
+  ASSERT_EQ(wait_child(child), -1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_GT(std::filesystem::file_size(file + "-journal"), 0u);
+  ASSERT_GT(std::filesystem::file_size(file), 10'000'000u);  // pages written into it
+  {
+    Registry reg;
+    Database& d = reg.open("kb", Place::in_file, file);
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    EXPECT_EQ(chain_of(d), kept);
+    EXPECT_EQ(d.tree_stats(d.open_tree("preds")).keys, bulk.size());
+  }
+  EXPECT_EQ(header_mode(file), 2);
+  EXPECT_LT(std::filesystem::file_size(file), 2'000'000u);
+}
+
 }  // namespace
 }  // namespace velmor::extdb
