@@ -7,6 +7,7 @@
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/kb_store.h"
 
 namespace velmor::kb {
 
@@ -313,7 +314,7 @@ class ToEngine {
  private:
   static constexpr std::uint32_t kSmall = 8;
 
-  term text(PRef s, const std::string* v) { return s.p->interned() ? h_.symbol(v) : h_.text(*v); }
+  term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
   term texts(PRef s) {
     std::vector<term> items;
@@ -442,6 +443,12 @@ std::optional<sterml> Engine::to_stored(terml ts, binding_list env, bool) {
   auto out = ToStored(*this, env).list(ts, 0);
   attempt.result(out.has_value());
   return out;
+}
+
+term Engine::text_cell(const Pattern& p, const std::string* t) {
+  if (p.interned()) return heap_.symbol(t);
+  if (const std::string* s = kb_.clauses().symbols().find(*t)) return heap_.symbol(s);
+  return heap_.text(*t);
 }
 
 std::optional<term> Engine::to_engine(PRef s, binding_list env) {

@@ -19,12 +19,6 @@ namespace velmor::kb {
 
 // ---- Frames, choice points and Out ------------------------------------------
 
-void Proof::Machine::set_out(term out, SolvedOut value) {
-  if (out.at == 0) return;
-  outs.push_back(std::move(value));
-  h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
-}
-
 sterm Proof::Machine::read_out(term t) {
   const term d = h.deref(t);
   if (h.kind(d) == CellKind::integer) {
@@ -88,7 +82,7 @@ bool Proof::Machine::resume(Choice& c) {
     case ChoiceKind::negation: {
       const Frame f = frames[c.frame];
       choices.pop_back();
-      set_out(f.out, sterm::n{});
+      set_out(f.out, [&] { return SolvedOut(sterm::n{}); });
       cont = f.next;
       return true;
     }
@@ -99,7 +93,7 @@ bool Proof::Machine::resume(Choice& c) {
         choices.pop_back();
         return false;
       }
-      set_out(f.out, sterm::c{"fun", {sterm::fun{"", {}}}});
+      set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"", {}}}}); });
       cont = f.next;
       return true;
     }
@@ -135,13 +129,13 @@ bool Proof::Machine::step(const Frame& f) {
     case FrameKind::route: return trace_call(f.name, f.args, f.out, f.next, f.depth);
     case FrameKind::rule_exit: {
       if (f.out.at != 0 && f.flag) {
-        set_out(f.out, StoredHead{f.pattern, f.node});
+        set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
       } else if (f.out.at != 0) {
         const PRef head{f.pattern, f.node, f.cells};
         auto inst = e.to_engine_args(head, f.env);
         auto stored = inst ? e.to_stored(*inst, f.env, true) : std::nullopt;
         if (!stored) return false;
-        set_out(f.out, sterm::c{*head.node().v.s, std::move(*stored)});
+        set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
       }
       e.knowledge_base().set_curr_ref(Ref(f.aux));
       cont = f.next;
@@ -205,7 +199,7 @@ bool Proof::Machine::goal(const Frame& f) {
       const PNode& fn = g.child(0).node();
       if (fn.kind == PKind::fun && *fn.v.s == "cut") {
         cut_to(f.cut);
-        set_out(f.out, sterm::c{"fun", {sterm::fun{"cut", {}}}});
+        set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"cut", {}}}}); });
         cont = f.next;
         return true;
       }
@@ -238,11 +232,11 @@ bool Proof::Machine::goal(const Frame& f) {
   }
   if (n.kind == PKind::a) {
     if (*n.v.s == "true") {
-      set_out(f.out, sterm::a{"true"});
+      set_out(f.out, [&] { return SolvedOut(sterm::a{"true"}); });
       cont = f.next;
       return true;
     }
-    set_out(f.out, sterm::a{*n.v.s});
+    set_out(f.out, [&] { return SolvedOut(sterm::a{*n.v.s}); });
     return trace_call(text_cell(g.p, n.v.s), h.nil(), term{}, f.next, f.depth);
   }
   if (n.kind == PKind::v) {
@@ -317,7 +311,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
         }
       }
       if (!b.command(e, comm_kind, cname, cargs)) return false;
-      set_out(out, sterm::c{std::string(name), {sterm::comm{"", {}}}});
+      set_out(out, [&] { return SolvedOut(sterm::c{std::string(name), {sterm::comm{"", {}}}}); });
       cont = next;
       return true;
     }
@@ -337,13 +331,13 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
           choices.pop_back();
           return false;
         }
-        set_out(out, sterm::c{"fun", {sterm::fun{"", {}}}});
+        set_out(out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"", {}}}}); });
         cont = next;
         return true;
       }
       if (!b.is_user_defined(fname)) {
         if (!b.function(e, fname, fn->second)) return false;
-        set_out(out, sterm::c{"fun", {sterm::fun{"", {}}}});
+        set_out(out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"", {}}}}); });
         cont = next;
         return true;
       }
@@ -353,7 +347,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
     const term x = h.fresh();
     if (h.unify(args, h.list(std::vector<term>{x}))) {
       if (!e.eval_log(x)) return false;
-      set_out(out, sterm::c{"l", {sterm::a{"true"}}});
+      set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
       cont = next;
       return true;
     }
