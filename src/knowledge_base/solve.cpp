@@ -132,8 +132,7 @@ bool Proof::Machine::step(const Frame& f) {
         set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
       } else if (f.out.at != 0) {
         const PRef head{f.pattern, f.node, f.cells};
-        auto inst = e.to_engine_args(head, f.env);
-        auto stored = inst ? e.to_stored(*inst, f.env, true) : std::nullopt;
+        auto stored = e.stored_args(head, f.env);
         if (!stored) return false;
         set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
       }
@@ -184,47 +183,52 @@ bool Proof::Machine::goal(const Frame& f) {
   if (n.kind == PKind::c) {
     const std::string_view tag = *n.v.s;
     const std::uint32_t count = g.count();
-    if (tag == "," && count == 2) {
-      term o1{}, o2{};
-      if (f.out.at != 0) {
-        o1 = h.fresh();
-        o2 = h.fresh();
-        h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
-      }
-      const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
-      cont = goal_frame(g.child(0), f.env, f.cut, o1, second, f.depth);
-      return true;
-    }
-    if (tag == "fun" && count == 1) {
-      const PNode& fn = g.child(0).node();
-      if (fn.kind == PKind::fun && *fn.v.s == "cut") {
-        cut_to(f.cut);
-        set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"cut", {}}}}); });
-        cont = f.next;
+    // The control forms, told by their first byte before their names are
+    // compared: the goals of predicates and sentences pass at once.
+    const char first = tag.empty() ? '\0' : tag.front();
+    if (first == ',' || first == 'f' || first == ';' || first == 'n' || first == 'c') {
+      if (tag == "," && count == 2) {
+        term o1{}, o2{};
+        if (f.out.at != 0) {
+          o1 = h.fresh();
+          o2 = h.fresh();
+          h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
+        }
+        const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+        cont = goal_frame(g.child(0), f.env, f.cut, o1, second, f.depth);
         return true;
       }
-    }
-    if (tag == ";" && count == 2) {
-      const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
-      push_choice(ChoiceKind::disjunction, right);
-      cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
-      return true;
-    }
-    if (tag == "not") {
-      // A negation of anything but one goal is malformed: it fails.
-      if (count != 1) return false;
-      const auto self = push_frame(f);
-      push_choice(ChoiceKind::negation, self);
-      Frame nf;
-      nf.kind = FrameKind::not_found;
-      nf.cut = height();
-      const auto found = push_frame(nf);
-      cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
-      return true;
-    }
-    if (tag == "call" && count == 1) {
-      cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
-      return true;
+      if (tag == "fun" && count == 1) {
+        const PNode& fn = g.child(0).node();
+        if (fn.kind == PKind::fun && *fn.v.s == "cut") {
+          cut_to(f.cut);
+          set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"cut", {}}}}); });
+          cont = f.next;
+          return true;
+        }
+      }
+      if (tag == ";" && count == 2) {
+        const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
+        push_choice(ChoiceKind::disjunction, right);
+        cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
+        return true;
+      }
+      if (tag == "not") {
+        // A negation of anything but one goal is malformed: it fails.
+        if (count != 1) return false;
+        const auto self = push_frame(f);
+        push_choice(ChoiceKind::negation, self);
+        Frame nf;
+        nf.kind = FrameKind::not_found;
+        nf.cut = height();
+        const auto found = push_frame(nf);
+        cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
+        return true;
+      }
+      if (tag == "call" && count == 1) {
+        cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
+        return true;
+      }
     }
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
@@ -295,7 +299,11 @@ std::optional<std::pair<term, term>> Proof::Machine::one_call(term args, Form fo
 bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t next, int depth) {
   const std::string_view name = h.text_of(name_cell);
   Builtins& b = e.builtins();
-  const int comm_kind = name == "comm" ? 0 : name == "comm1" ? 1 : name == "comm2" ? 2 : -1;
+  const int comm_kind = name.empty() || name.front() != 'c' ? -1
+                        : name == "comm"                   ? 0
+                        : name == "comm1"                  ? 1
+                        : name == "comm2"                  ? 2
+                                                           : -1;
   if (comm_kind >= 0) {
     if (auto cmd = one_call(args, Form::comm)) {
       const std::string cname(detail::need_text(h, cmd->first, "a command's name"));
