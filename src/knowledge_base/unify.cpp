@@ -744,8 +744,8 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
   return std::nullopt;
 }
 
-// A variable, a compound with no phrase rule, a number, an atom or a text
-// against an unbound engine term or one of its own kind: the one step that
+// A variable, a compound with no phrase rule, a word, a number, an atom or
+// a text against an unbound engine term or one of its own kind: the one step that
 // would decide it, without asking the steps before it, which do not apply
 // to these kinds. Anything else is left to the steps (nullopt).
 Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
@@ -774,6 +774,12 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       if (!unbound && !h_.is_form(d, f)) return std::nullopt;
       return expression_or_call(d, s, env, depth).value_or(false);
     }
+    case PKind::w:
+      // A word against an unbound term or an engine word: only the word
+      // rule and then is-a apply.
+      if (!unbound && !h_.is_form(d, Form::w)) return std::nullopt;
+      if (auto r = word(d, s)) return r;
+      return is_a_words(d, s).value_or(false);
     case PKind::i:
       if (unbound) return value(d, s, env, depth);
       if (h_.is_form(d, Form::i)) {
