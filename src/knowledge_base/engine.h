@@ -242,6 +242,14 @@ class Engine {
   bool unify_args(terml ts, PRef s, binding_list env);
   std::optional<term> to_engine(PRef s, binding_list env);
   std::optional<terml> to_engine_args(PRef s, binding_list env);
+  // The stored form of the children of `s` under `env`, as to_stored gives
+  // it of to_engine_args(s, env), with the same entries added to `env`;
+  // read off the pattern where it can be.
+  std::optional<sterml> stored_args(PRef s, binding_list env);
+  // A text cell of the text `t` of pattern `p`: the interned text when `p`
+  // is interned or the store holds that text, so that matching it against
+  // a clause's text compares addresses; else a copy.
+  term text_cell(const Pattern& p, const std::string* t);
 
   // The text of an engine term: the facts text of its stored form under a
   // fresh binding list (its unbound cells named "@1", "@2", ...); "?" when

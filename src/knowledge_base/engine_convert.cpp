@@ -7,6 +7,8 @@
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/inline_vec.h"
+#include "knowledge_base/kb_store.h"
 
 namespace velmor::kb {
 
@@ -313,7 +315,7 @@ class ToEngine {
  private:
   static constexpr std::uint32_t kSmall = 8;
 
-  term text(PRef s, const std::string* v) { return s.p->interned() ? h_.symbol(v) : h_.text(*v); }
+  term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
   term texts(PRef s) {
     std::vector<term> items;
@@ -420,7 +422,118 @@ bool same_when_stored(PRef s, int depth) {
   }
 }
 
+// Whether the stored form of `s` taken up under bindings can be read off
+// the pattern (stored_args): variables, and calls and compounds without
+// labelled phrases around parts that come back as the pattern holds them.
+bool read_off_pattern(PRef s, int depth) {
+  if (depth > facts::kMaxTermDepth) return false;
+  const PNode& n = s.node();
+  switch (n.kind) {
+    case PKind::v: return true;
+    case PKind::c:
+      if (n.sub & (kLabelled | kLabelled2)) return false;
+      [[fallthrough]];
+    case PKind::pred:
+    case PKind::fun:
+    case PKind::comm: {
+      const std::uint32_t k = s.count();
+      for (std::uint32_t j = 0; j < k; ++j)
+        if (!read_off_pattern(s.child(j), depth + 1)) return false;
+      return true;
+    }
+    default: return same_when_stored(s, depth);
+  }
+}
+
+// The stored form of a pattern's node under a binding list, as ToStored
+// writes the engine term ToEngine makes of it, without making that term:
+// first every variable's cell, in the order ToEngine looks them up (which
+// may add entries to the list), then the stored form, each variable's
+// value written back where it stands.
+class PatternToStored {
+ public:
+  PatternToStored(Engine& e, binding_list env) : h_(e.heap()), env_(env), to_stored_(e, env) {}
+
+  std::optional<sterml> args(PRef s) {
+    if (!cells_of(s)) return std::nullopt;
+    sterml out;
+    const std::uint32_t k = s.count();
+    out.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j) {
+      auto a = stored(s.child(j), 0);
+      if (!a) return std::nullopt;
+      out.push_back(std::move(*a));
+    }
+    return out;
+  }
+
+ private:
+  bool cells_of(PRef s) {
+    const PNode& n = s.node();
+    if (n.kind == PKind::v) {
+      if (n.sub == 1) {
+        cells_.push_back(h_.fresh());
+        return true;
+      }
+      auto cell = var_cell(h_, s, env_);
+      if (!cell) return false;
+      cells_.push_back(*cell);
+      return true;
+    }
+    if (n.kind != PKind::c && n.kind != PKind::pred && n.kind != PKind::fun && n.kind != PKind::comm) return true;
+    const std::uint32_t k = s.count();
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (!cells_of(s.child(j))) return false;
+    return true;
+  }
+
+  std::optional<sterm> stored(PRef s, int depth) {
+    const PNode& n = s.node();
+    switch (n.kind) {
+      case PKind::v: return to_stored_.term_(cells_[next_++], depth);
+      case PKind::c:
+      case PKind::pred:
+      case PKind::fun:
+      case PKind::comm: {
+        sterml items;
+        const std::uint32_t k = s.count();
+        items.reserve(k);
+        for (std::uint32_t j = 0; j < k; ++j) {
+          auto a = stored(s.child(j), depth + 1);
+          if (!a) return std::nullopt;
+          items.push_back(std::move(*a));
+        }
+        if (n.kind == PKind::c) return sterm::c{*n.v.s, std::move(items)};
+        if (n.kind == PKind::pred) return sterm::pred{*n.v.s, std::move(items)};
+        if (n.kind == PKind::fun) return sterm::fun{*n.v.s, std::move(items)};
+        return sterm::comm{*n.v.s, std::move(items)};
+      }
+      default: return s.p->to_sterm(s.at);
+    }
+  }
+
+  Heap& h_;
+  binding_list env_;
+  ToStored to_stored_;
+  InlineVec<term, 8> cells_;
+  std::size_t next_ = 0;
+};
+
 }  // namespace
+
+std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
+  bool direct = !host_.has_declared_values();
+  const std::uint32_t k = s.count();
+  for (std::uint32_t j = 0; j < k && direct; ++j) direct = read_off_pattern(s.child(j), 0);
+  if (!direct) {
+    auto inst = to_engine_args(s, env);
+    return inst ? to_stored(*inst, env, true) : std::nullopt;
+  }
+  detail::Attempt attempt(heap_);
+  auto out = PatternToStored(*this, env).args(s);
+  attempt.result(out.has_value());
+  return out;
+}
 
 bool head_out_is_stored_form(const Pattern& p, std::uint32_t head) {
   const PRef h{&p, head, term{}};
@@ -442,6 +555,12 @@ std::optional<sterml> Engine::to_stored(terml ts, binding_list env, bool) {
   auto out = ToStored(*this, env).list(ts, 0);
   attempt.result(out.has_value());
   return out;
+}
+
+term Engine::text_cell(const Pattern& p, const std::string* t) {
+  if (p.interned()) return heap_.symbol(t);
+  if (const std::string* s = kb_.clauses().symbols().find(*t)) return heap_.symbol(s);
+  return heap_.text(*t);
 }
 
 std::optional<term> Engine::to_engine(PRef s, binding_list env) {

@@ -152,11 +152,13 @@ class Heap {
     const Cell& c = cells_[deref(t).at];
     return c.kind == CellKind::text && *c.v.s == s;
   }
-  // Whether the text cell `t` holds the interned text `s`, or a copy of it.
+  // Whether the text cell `t` holds the text `s`: interned (`interned`,
+  // of the one table the cells' interned texts come from) or a copy. Two
+  // interned texts are the same text only at the same address.
   // REQUIRES: kind(t) is text.
-  bool text_equals(term t, const std::string* s) const {
+  bool text_equals(term t, const std::string* s, bool interned = true) const {
     const Cell& c = cells_[deref(t).at];
-    return c.v.s == s || (!c.sub && *c.v.s == *s);
+    return c.v.s == s || (!(c.sub && interned) && *c.v.s == *s);
   }
 
   // The elements of a list up to its end: `open` is set to the unbound end

@@ -266,14 +266,15 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
     cur = h.deref(h.tail(cur));
   }
   if (h.kind(cur) != CellKind::nil) return GoalWords::unsure;
-  if (tag == "pred" || tag == "fun") {
+  const bool pred = tag == "pred";
+  if (pred || tag == "fun") {
     if (items.size() != 1) return GoalWords::not_a_sentence;
     const term call = h.deref(items[0]);
-    if (!h.is_form(call, tag == "pred" ? Form::pred : Form::fun)) return GoalWords::unsure;
+    if (!h.is_form(call, pred ? Form::pred : Form::fun)) return GoalWords::unsure;
     const term name = h.deref(h.field(call, 0));
     if (h.kind(name) != CellKind::text) return GoalWords::unsure;
     const std::string_view n = h.text_of(name);
-    if (tag == "pred") {
+    if (pred) {
       out.preds.push_back(Word{n, '_', h.symbol_of(name)});
     } else if (n == "ehandler" || n == "mydraw") {
       out.preds.push_back(Word{n, '#', h.symbol_of(name)});

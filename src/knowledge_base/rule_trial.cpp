@@ -144,7 +144,7 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   const bool run = cl.action && !find && host.run_chain();
   if (find || run) {
     const std::string& tag = *head.node().v.s;
-    set_out(tf.out, cl.pattern.to_sterm(cl.head));
+    set_out(tf.out, [&] { return SolvedOut(cl.pattern.to_sterm(cl.head)); });
     auto inst = e.to_engine_args(head, env);
     auto stored = inst ? e.to_stored(*inst, env, true) : std::nullopt;
     auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;

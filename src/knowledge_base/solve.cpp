@@ -19,12 +19,6 @@ namespace velmor::kb {
 
 // ---- Frames, choice points and Out ------------------------------------------
 
-void Proof::Machine::set_out(term out, SolvedOut value) {
-  if (out.at == 0) return;
-  outs.push_back(std::move(value));
-  h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
-}
-
 sterm Proof::Machine::read_out(term t) {
   const term d = h.deref(t);
   if (h.kind(d) == CellKind::integer) {
@@ -88,7 +82,7 @@ bool Proof::Machine::resume(Choice& c) {
     case ChoiceKind::negation: {
       const Frame f = frames[c.frame];
       choices.pop_back();
-      set_out(f.out, sterm::n{});
+      set_out(f.out, [&] { return SolvedOut(sterm::n{}); });
       cont = f.next;
       return true;
     }
@@ -99,7 +93,7 @@ bool Proof::Machine::resume(Choice& c) {
         choices.pop_back();
         return false;
       }
-      set_out(f.out, sterm::c{"fun", {sterm::fun{"", {}}}});
+      set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"", {}}}}); });
       cont = f.next;
       return true;
     }
@@ -135,13 +129,12 @@ bool Proof::Machine::step(const Frame& f) {
     case FrameKind::route: return trace_call(f.name, f.args, f.out, f.next, f.depth);
     case FrameKind::rule_exit: {
       if (f.out.at != 0 && f.flag) {
-        set_out(f.out, StoredHead{f.pattern, f.node});
+        set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
       } else if (f.out.at != 0) {
         const PRef head{f.pattern, f.node, f.cells};
-        auto inst = e.to_engine_args(head, f.env);
-        auto stored = inst ? e.to_stored(*inst, f.env, true) : std::nullopt;
+        auto stored = e.stored_args(head, f.env);
         if (!stored) return false;
-        set_out(f.out, sterm::c{*head.node().v.s, std::move(*stored)});
+        set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
       }
       e.knowledge_base().set_curr_ref(Ref(f.aux));
       cont = f.next;
@@ -190,47 +183,52 @@ bool Proof::Machine::goal(const Frame& f) {
   if (n.kind == PKind::c) {
     const std::string_view tag = *n.v.s;
     const std::uint32_t count = g.count();
-    if (tag == "," && count == 2) {
-      term o1{}, o2{};
-      if (f.out.at != 0) {
-        o1 = h.fresh();
-        o2 = h.fresh();
-        h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
-      }
-      const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
-      cont = goal_frame(g.child(0), f.env, f.cut, o1, second, f.depth);
-      return true;
-    }
-    if (tag == "fun" && count == 1) {
-      const PNode& fn = g.child(0).node();
-      if (fn.kind == PKind::fun && *fn.v.s == "cut") {
-        cut_to(f.cut);
-        set_out(f.out, sterm::c{"fun", {sterm::fun{"cut", {}}}});
-        cont = f.next;
+    // The control forms, told by their first byte before their names are
+    // compared: the goals of predicates and sentences pass at once.
+    const char first = tag.empty() ? '\0' : tag.front();
+    if (first == ',' || first == 'f' || first == ';' || first == 'n' || first == 'c') {
+      if (tag == "," && count == 2) {
+        term o1{}, o2{};
+        if (f.out.at != 0) {
+          o1 = h.fresh();
+          o2 = h.fresh();
+          h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
+        }
+        const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+        cont = goal_frame(g.child(0), f.env, f.cut, o1, second, f.depth);
         return true;
       }
-    }
-    if (tag == ";" && count == 2) {
-      const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
-      push_choice(ChoiceKind::disjunction, right);
-      cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
-      return true;
-    }
-    if (tag == "not") {
-      // A negation of anything but one goal is malformed: it fails.
-      if (count != 1) return false;
-      const auto self = push_frame(f);
-      push_choice(ChoiceKind::negation, self);
-      Frame nf;
-      nf.kind = FrameKind::not_found;
-      nf.cut = height();
-      const auto found = push_frame(nf);
-      cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
-      return true;
-    }
-    if (tag == "call" && count == 1) {
-      cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
-      return true;
+      if (tag == "fun" && count == 1) {
+        const PNode& fn = g.child(0).node();
+        if (fn.kind == PKind::fun && *fn.v.s == "cut") {
+          cut_to(f.cut);
+          set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"cut", {}}}}); });
+          cont = f.next;
+          return true;
+        }
+      }
+      if (tag == ";" && count == 2) {
+        const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
+        push_choice(ChoiceKind::disjunction, right);
+        cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
+        return true;
+      }
+      if (tag == "not") {
+        // A negation of anything but one goal is malformed: it fails.
+        if (count != 1) return false;
+        const auto self = push_frame(f);
+        push_choice(ChoiceKind::negation, self);
+        Frame nf;
+        nf.kind = FrameKind::not_found;
+        nf.cut = height();
+        const auto found = push_frame(nf);
+        cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
+        return true;
+      }
+      if (tag == "call" && count == 1) {
+        cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
+        return true;
+      }
     }
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
@@ -238,11 +236,11 @@ bool Proof::Machine::goal(const Frame& f) {
   }
   if (n.kind == PKind::a) {
     if (*n.v.s == "true") {
-      set_out(f.out, sterm::a{"true"});
+      set_out(f.out, [&] { return SolvedOut(sterm::a{"true"}); });
       cont = f.next;
       return true;
     }
-    set_out(f.out, sterm::a{*n.v.s});
+    set_out(f.out, [&] { return SolvedOut(sterm::a{*n.v.s}); });
     return trace_call(text_cell(g.p, n.v.s), h.nil(), term{}, f.next, f.depth);
   }
   if (n.kind == PKind::v) {
@@ -301,7 +299,11 @@ std::optional<std::pair<term, term>> Proof::Machine::one_call(term args, Form fo
 bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t next, int depth) {
   const std::string_view name = h.text_of(name_cell);
   Builtins& b = e.builtins();
-  const int comm_kind = name == "comm" ? 0 : name == "comm1" ? 1 : name == "comm2" ? 2 : -1;
+  const int comm_kind = name.empty() || name.front() != 'c' ? -1
+                        : name == "comm"                   ? 0
+                        : name == "comm1"                  ? 1
+                        : name == "comm2"                  ? 2
+                                                           : -1;
   if (comm_kind >= 0) {
     if (auto cmd = one_call(args, Form::comm)) {
       const std::string cname(detail::need_text(h, cmd->first, "a command's name"));
@@ -317,7 +319,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
         }
       }
       if (!b.command(e, comm_kind, cname, cargs)) return false;
-      set_out(out, sterm::c{std::string(name), {sterm::comm{"", {}}}});
+      set_out(out, [&] { return SolvedOut(sterm::c{std::string(name), {sterm::comm{"", {}}}}); });
       cont = next;
       return true;
     }
@@ -337,13 +339,13 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
           choices.pop_back();
           return false;
         }
-        set_out(out, sterm::c{"fun", {sterm::fun{"", {}}}});
+        set_out(out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"", {}}}}); });
         cont = next;
         return true;
       }
       if (!b.is_user_defined(fname)) {
         if (!b.function(e, fname, fn->second)) return false;
-        set_out(out, sterm::c{"fun", {sterm::fun{"", {}}}});
+        set_out(out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"", {}}}}); });
         cont = next;
         return true;
       }
@@ -353,7 +355,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
     const term x = h.fresh();
     if (h.unify(args, h.list(std::vector<term>{x}))) {
       if (!e.eval_log(x)) return false;
-      set_out(out, sterm::c{"l", {sterm::a{"true"}}});
+      set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
       cont = next;
       return true;
     }

@@ -164,7 +164,14 @@ struct Proof::Machine {
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
-  void set_out(term out, SolvedOut value);
+  // Records the Out that `make` gives in `out`; it is not made when no one
+  // reads it (`out` is {0}).
+  template <class Make>
+  void set_out(term out, Make make) {
+    if (out.at == 0) return;
+    outs.push_back(make());
+    h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
+  }
   sterm read_out(term t);
 
   // ---- The machine -------------------------------------------------------------
@@ -207,7 +214,7 @@ struct Proof::Machine {
   bool nondet_traced(std::string_view name, term args);
 
   // A text cell of a pattern's text: the interned text itself, or a copy.
-  term text_cell(const Pattern* p, const std::string* t) { return p->interned() ? h.symbol(t) : h.text(*t); }
+  term text_cell(const Pattern* p, const std::string* t) { return e.text_cell(*p, t); }
 
   // `name`: the goal's tag, a text cell.
   bool trace_call(term name, term args, term out, std::uint32_t next, int depth);

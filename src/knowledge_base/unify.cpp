@@ -154,8 +154,8 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
 bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
   const term d = h_.deref(cell);
   switch (h_.kind(d)) {
-    case CellKind::unbound: h_.bind(d, p.interned() ? h_.symbol(v) : h_.text(*v)); return true;
-    case CellKind::text: return h_.text_equals(d, v);
+    case CellKind::unbound: h_.bind(d, e_.text_cell(p, v)); return true;
+    case CellKind::text: return h_.text_equals(d, v, p.interned());
     default: return false;
   }
 }
@@ -373,7 +373,7 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   if (n.kind != PKind::c || !h_.is_form(d, Form::c)) return std::nullopt;
   const term tag = h_.deref(h_.field(d, 0));
-  if (h_.kind(tag) != CellKind::text || !h_.text_equals(tag, n.v.s)) return std::nullopt;
+  if (h_.kind(tag) != CellKind::text || !h_.text_equals(tag, n.v.s, s.p->interned())) return std::nullopt;
   if (n.sub & kWordList) {
     const term l = h_.deref(h_.field(d, 1));
     if (h_.kind(l) == CellKind::pair) {
@@ -418,7 +418,7 @@ Outcome Unifier::proper_names(term d, PRef s, binding_list env) {
 Outcome Unifier::labelled_form(term d, PRef s, PRef phrase, binding_list env, int depth) {
   const std::string* name = s.child(0).node().v.s;
   const Pattern& p = *s.p;
-  const auto name_cell = [&] { return p.interned() ? h_.symbol(name) : h_.text(*name); };
+  const auto name_cell = [&] { return e_.text_cell(p, name); };
   Attempt a(h_);
   if (h_.is_unbound(d)) {
     // The engine term becomes f(Label, Phrase); the label's entry joins
@@ -489,7 +489,13 @@ Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
     }
   }
   auto cell = var_cell(h_, s, env);
-  return cell && h_.unify(*cell, d);
+  if (!cell) return false;
+  // Mostly the variable is met first here and its cell is new.
+  if (h_.is_unbound(*cell)) {
+    h_.bind(*cell, d);
+    return true;
+  }
+  return h_.unify(*cell, d);
 }
 
 // Conditions: a bound engine condition is evaluated; an unbound engine term
@@ -704,7 +710,7 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   if (h_.is_unbound(d)) {
     auto args = e_.to_engine_args(s, env);
     if (!args) return false;
-    h_.bind(d, h_.make(Form::c, {s.p->interned() ? h_.symbol(n.v.s) : h_.text(*n.v.s), *args}));
+    h_.bind(d, h_.make(Form::c, {e_.text_cell(*s.p, n.v.s), *args}));
     return true;
   }
   if (h_.is_form(d, Form::c)) {
@@ -738,8 +744,8 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
   return std::nullopt;
 }
 
-// A variable, a compound with no phrase rule, a number, an atom or a text
-// against an unbound engine term or one of its own kind: the one step that
+// A variable, a compound with no phrase rule, a word, a number, an atom or
+// a text against an unbound engine term or one of its own kind: the one step that
 // would decide it, without asking the steps before it, which do not apply
 // to these kinds. Anything else is left to the steps (nullopt).
 Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
@@ -755,7 +761,7 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       if (unbound) return compound(d, s, env, depth);
       if (h_.is_form(d, Form::c)) {
         const term tag = h_.deref(h_.field(d, 0));
-        if (h_.kind(tag) == CellKind::text && h_.text_equals(tag, n.v.s))
+        if (h_.kind(tag) == CellKind::text && h_.text_equals(tag, n.v.s, s.p->interned()))
           return list(h_.field(d, 1), s, env, depth + 1);
       }
       return std::nullopt;
@@ -768,6 +774,12 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       if (!unbound && !h_.is_form(d, f)) return std::nullopt;
       return expression_or_call(d, s, env, depth).value_or(false);
     }
+    case PKind::w:
+      // A word against an unbound term or an engine word: only the word
+      // rule and then is-a apply.
+      if (!unbound && !h_.is_form(d, Form::w)) return std::nullopt;
+      if (auto r = word(d, s)) return r;
+      return is_a_words(d, s).value_or(false);
     case PKind::i:
       if (unbound) return value(d, s, env, depth);
       if (h_.is_form(d, Form::i)) {
@@ -780,14 +792,14 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       if (h_.is_form(d, Form::a)) {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) == CellKind::text)
-          return h_.text_equals(x, n.v.s) || h_.text_is(x, "n") || h_.text_is(x, "n1");
+          return h_.text_equals(x, n.v.s, s.p->interned()) || h_.text_is(x, "n") || h_.text_is(x, "n1");
       }
       return std::nullopt;
     case PKind::s:
       if (unbound) return value(d, s, env, depth);
       if (h_.is_form(d, Form::s)) {
         const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) == CellKind::text && h_.text_equals(x, n.v.s)) return true;
+        if (h_.kind(x) == CellKind::text && h_.text_equals(x, n.v.s, s.p->interned())) return true;
       }
       return std::nullopt;
     default: return std::nullopt;

@@ -288,6 +288,34 @@ TEST_F(UnifyTest, LabelledPhrases) {
   }
 }
 
+TEST_F(UnifyTest, TextsOfTheStoreMatchTheirCopies) {
+  // An engine term made of a clause's texts holds the store's interned
+  // copies; a stored term compiled on its own (a question, a declared
+  // value, a phrase fact) holds copies of its own. They match when the
+  // texts are the same, whichever way each text is held.
+  Symbols& symbols = kb.clauses().symbols();
+  const term dog = heap.symbol(symbols.intern("dog"));
+  symbols.intern("cat");
+  const struct {
+    term engine;
+    S stored;
+    bool matches;
+  } cases[] = {
+      {heap.make(Form::s, {dog}), "s(\"dog\")", true},
+      {heap.make(Form::s, {dog}), "s(\"cat\")", false},
+      {heap.make(Form::a, {dog}), "a(\"dog\")", true},
+      {heap.make(Form::c, {dog, heap.nil()}), "c(\"dog\",[])", true},
+      {heap.make(Form::c, {dog, heap.nil()}), "c(\"cat\",[])", false},
+      {heap.make(Form::pred, {dog, heap.nil()}), "pred(\"dog\",[])", true},
+      {heap.make(Form::s, {heap.text("dog")}), "s(\"dog\")", true},
+  };
+  for (const auto& c : cases) {
+    const auto m = heap.mark();
+    EXPECT_EQ(engine.unify_term(c.engine, generic(c.stored), heap.fresh()), c.matches) << c.stored;
+    heap.undo(m);
+  }
+}
+
 TEST_F(UnifyTest, RuleBodies) {
   // An unbound body takes the stored body's shape; a body variable's entry
   // takes the engine body.
