@@ -60,7 +60,7 @@ RecordPtr ClauseStore::compile(std::string_view bytes) {
       if (body && r.at_end()) {
         auto rec = std::make_shared<Record>(symbols_);
         Pattern& p = rec->pattern;
-        p.assign(scratch_);
+        p.assign(scratch_, arena_);
         rec->kind = Record::Kind::clause;
         rec->head = *head;
         rec->body = *body;

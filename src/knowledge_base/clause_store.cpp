@@ -76,6 +76,7 @@ ClauseStore::ClauseStore(const grammar::Semantics& semantics) : semantics_(seman
 void ClauseStore::clear() {
   records_.clear();
   graveyard_.clear();
+  arena_ = std::make_shared<NodeArena>();
   chains_.clear();
   chain_ids_.clear();
   for (auto& t : trees_) {
@@ -300,7 +301,8 @@ void ClauseStore::sweep() {
 }
 
 std::size_t ClauseStore::bytes() const {
-  std::size_t out = symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.bytes();
+  std::size_t out =
+      symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.bytes() + arena_->bytes();
   const auto list_bytes = [](const PostingList& l) {
     std::size_t b = l.entries.capacity() * sizeof(Entry);
     if (l.by_key) {

@@ -408,6 +408,9 @@ class ClauseStore {
   // A clause is compiled in these, reused, and its record takes copies of
   // their exact sizes.
   Pattern scratch_{&symbols_};
+  // The nodes of the records compiled, in one arena for the records of a
+  // file; each record keeps it alive.
+  std::shared_ptr<NodeArena> arena_ = std::make_shared<NodeArena>();
   std::vector<Key> scratch_keys_;
   std::unordered_map<std::uint32_t, RecordPtr> records_;
   // Deleted records that searches or proofs may still stand on.

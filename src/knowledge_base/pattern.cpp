@@ -2,8 +2,13 @@
 // stored term it holds.
 #include "knowledge_base/pattern.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "knowledge_base/engine_impl.h"
 #include "lexicon/part_term.h"
@@ -35,6 +40,45 @@ std::size_t Symbols::bytes() const {
   std::size_t out = set_.bucket_count() * sizeof(void*);
   for (const std::string& s : set_) out += sizeof(std::string) + 2 * sizeof(void*) + (s.size() > 15 ? s.capacity() : 0);
   return out;
+}
+
+// ---- Arena ----------------------------------------------------------------
+
+namespace {
+// The blocks of an arena grow from a small one, so that a small knowledge
+// base takes little room, to one of 32 MiB, taken in large pages.
+constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t kLargestBlock = 32u << 20;
+constexpr std::size_t kLargePage = 2u << 20;
+}  // namespace
+
+NodeArena::~NodeArena() {
+  for (const Block& b : blocks_) std::free(b.nodes);
+}
+
+PNode* NodeArena::take(std::size_t count) {
+  if (blocks_.empty() || blocks_.back().size - used_ < count) {
+    std::size_t bytes =
+        blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size * sizeof(PNode), kLargestBlock);
+    if (count * sizeof(PNode) > bytes) bytes = (count * sizeof(PNode) + kLargePage - 1) / kLargePage * kLargePage;
+    const bool large = bytes >= kLargePage;
+    void* at = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
+    if (!at) throw std::bad_alloc();
+    if (large) ::madvise(at, bytes, MADV_HUGEPAGE);
+    if (!blocks_.empty()) filled_ += blocks_.back().size * sizeof(PNode);
+    blocks_.push_back({static_cast<PNode*>(at), bytes / sizeof(PNode)});
+    used_ = 0;
+  }
+  PNode* out = blocks_.back().nodes + used_;
+  used_ += count;
+  return out;
+}
+
+std::size_t NodeArena::bytes() const {
+  if (blocks_.empty()) return 0;
+  const std::size_t last = blocks_.back().size * sizeof(PNode);
+  const std::size_t page = last >= kLargePage ? kLargePage : 4096;
+  return filled_ + std::min(last, (used_ * sizeof(PNode) + page - 1) / page * page);
 }
 
 // ---- Compiling ----------------------------------------------------------------
@@ -603,7 +647,8 @@ grammar::sterm Pattern::to_sterm(std::uint32_t at) const {
 }
 
 std::size_t Pattern::bytes() const {
-  std::size_t out = sizeof(Pattern) + nodes_.capacity() * sizeof(PNode) + slots_.capacity() * sizeof(void*);
+  std::size_t out = sizeof(Pattern) + (nodes_.get_allocator().arena ? 0 : nodes_.capacity() * sizeof(PNode)) +
+                    slots_.capacity() * sizeof(void*);
   for (const auto& t : own_) out += sizeof(std::string) + 16 + (t->size() > 15 ? t->capacity() : 0);
   return out;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -103,6 +104,59 @@ struct PNode {
 static_assert(sizeof(PNode) == 16);
 inline constexpr std::uint16_t kWide = 0xFFFF;
 
+// Room for the nodes of many patterns that live about as long as each
+// other (the clauses of an open knowledge base), taken in large blocks:
+// one block serves thousands of patterns, and its pages may be the
+// system's large ones, so that filling it costs a few page faults rather
+// than one for every 4 KiB. Room is given back when the arena goes, which
+// is when the last pattern placed in it goes.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena();
+  PNode* take(std::size_t count);
+  // The room taken: the blocks filled, and of the last one the pages its
+  // nodes reach into.
+  std::size_t bytes() const;
+
+ private:
+  struct Block {
+    PNode* nodes;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;  // of the last block
+  std::size_t filled_ = 0;  // the bytes of the blocks before it
+};
+
+// The allocator of a pattern's nodes: from the heap, or from an arena that
+// the nodes keep alive.
+template <class T>
+struct NodeAlloc {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  std::shared_ptr<NodeArena> arena;
+
+  NodeAlloc() = default;
+  explicit NodeAlloc(std::shared_ptr<NodeArena> a) : arena(std::move(a)) {}
+  template <class U>
+  NodeAlloc(const NodeAlloc<U>& o) : arena(o.arena) {}
+  T* allocate(std::size_t n) {
+    static_assert(std::is_same_v<T, PNode>);
+    return arena ? arena->take(n) : std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (!arena) std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  friend bool operator==(const NodeAlloc& a, const NodeAlloc<U>& b) {
+    return a.arena == b.arena;
+  }
+};
+
 // A compiled term, or several (a clause's head and body) sharing one
 // numbering of their variables.
 class Pattern {
@@ -135,10 +189,10 @@ class Pattern {
   // Makes this (empty) pattern a copy of `from`, whose texts are interned,
   // in room of its exact size: a pattern compiled in a reused one is kept
   // so, without growing a room of its own (a knowledge base keeps hundreds
-  // of thousands).
-  void assign(const Pattern& from) {
+  // of thousands), in `arena` when one is given.
+  void assign(const Pattern& from, std::shared_ptr<NodeArena> arena = nullptr) {
     symbols_ = from.symbols_;
-    nodes_.assign(from.nodes_.begin(), from.nodes_.end());
+    nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
   }
 
@@ -159,6 +213,7 @@ class Pattern {
   // The stored term node `at` holds.
   grammar::sterm to_sterm(std::uint32_t at) const;
 
+  // Its room, not counting the nodes in an arena, which the arena counts.
   std::size_t bytes() const;
 
  private:
@@ -178,7 +233,8 @@ class Pattern {
   bool place_part_stored(std::uint32_t at, extdb::TermReader& r, int level);
 
   Symbols* symbols_;
-  std::vector<PNode> nodes_;
+  using Nodes = std::vector<PNode, NodeAlloc<PNode>>;
+  Nodes nodes_;
   std::vector<const std::string*> slots_;
   // The texts of a pattern without a table.
   std::vector<std::unique_ptr<std::string>> own_;

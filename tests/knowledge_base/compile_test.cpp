@@ -184,6 +184,30 @@ TEST_F(StoreCompile, DamagedBytesAreRefusedAsTheDecoderRefusesThem) {
   EXPECT_EQ(store.compile(nested_clause(facts::kMaxTermDepth))->kind, Record::Kind::clause);
 }
 
+TEST_F(StoreCompile, ARecordKeepsItsClauseAfterTheStoreForgetsItsFile) {
+  // Enough clauses, of growing size, that their nodes fill several blocks
+  // of the store's room, one of them too large for the block it follows.
+  const auto clause = [](int i) {
+    std::string args = "i(" + std::to_string(i) + ")";
+    for (int k = 0, n = i == 1000 ? 70000 : i % 40; k < n; ++k) args += ",a(\"w" + std::to_string(k % 50) + "\")";
+    return "c(c(\"pred\",[pred(\"p\",[" + args + "])]),a(\"true\"))";
+  };
+  std::vector<std::pair<RecordPtr, std::string>> held;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string text = clause(i);
+    held.emplace_back(compile(text), text);
+  }
+  // A proof may still stand on the records of a file the store forgot.
+  store.clear();
+  for (int i = 0; i < 1500; ++i) compile(clause(i + 1));
+  for (const auto& [r, text] : held) {
+    ASSERT_EQ(r->kind, Record::Kind::clause) << text;
+    EXPECT_EQ("c(" + grammar::to_text(r->pattern.to_sterm(r->head)) + "," +
+                  grammar::to_text(r->pattern.to_sterm(r->body)) + ")",
+              text);
+  }
+}
+
 // What a record of a clause holds, to compare the record made when it is
 // stored with the one made when the file is opened: its compiled clause,
 // its refs words, and the duplicate numbers of its entries in the word

@@ -139,6 +139,10 @@ const char* sql_text(Sql which) { return kSql[static_cast<std::size_t>(which)].t
 // and close (a dictionary copied at start-up), short enough to answer soon.
 constexpr int kBusyWaitMs = 500;
 
+// How much of a file a connection reads through a map of it (SQLite holds
+// it to the most its build allows).
+constexpr const char* kMapFile = "PRAGMA mmap_size=2147418112";
+
 fs::path side_file(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
 
 InUseError in_use(const fs::path& path) {
@@ -415,6 +419,11 @@ void Connection::set_file_pragmas() {
   // its commit and reads them back, and every change of a tree of 100,000
   // keys reads its pages from the file again.
   exec("PRAGMA cache_size=-65536");
+  // Pages are read through a map of the file rather than copied into the
+  // page cache: opening a large file reads every page once, which then
+  // costs neither a copy nor room in the cache. A changed page is still
+  // written with the log and the file's own writes, as without the map.
+  exec(kMapFile);
 }
 
 void Connection::create_schema() {
@@ -581,6 +590,9 @@ void Connection::judge_file(const fs::path& path) {
   Connection judge(open_raw(path, SQLITE_OPEN_READONLY), path);
   sqlite3_db_config(judge.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(judge.db_, kBusyWaitMs);
+  // The check reads every page, each tree's twice: through a map of the
+  // file, neither time copies it.
+  judge.exec(kMapFile);
   auto value = [&](const char* sql) {
     OneRow row = one_row(judge.db_, sql);
     if (row.rc != SQLITE_OK) refuse(path, row.rc, row.error);
