@@ -164,6 +164,12 @@ void KnowledgeBase::load_memory() {
   store_.clear();
   names_.clear();
   extdb::Database& d = db();
+  // Every term and key of the file is read once here: through a map of it.
+  d.map_reads(true);
+  struct Unmap {
+    extdb::Database& d;
+    ~Unmap() { d.map_reads(false); }
+  } unmap{d};
   std::vector<std::string> names;
   d.chain_names([&](const std::string& n) {
     if (n.empty() || n.front() != kInternal) names.push_back(n);

@@ -95,6 +95,8 @@ void Database::set_grouping(bool on) {
 
 void Database::commit_group() { conn_->commit_group(); }
 
+void Database::map_reads(bool on) noexcept { conn_->map_reads(on); }
+
 Ref Database::chain_append(std::string_view chain, const Term& term) { return append_bytes(chain, encode_term(term)); }
 
 Ref Database::chain_append_encoded(std::string_view chain, std::string_view bytes) {

@@ -419,11 +419,12 @@ void Connection::set_file_pragmas() {
   // its commit and reads them back, and every change of a tree of 100,000
   // keys reads its pages from the file again.
   exec("PRAGMA cache_size=-65536");
-  // Pages are read through a map of the file rather than copied into the
-  // page cache: opening a large file reads every page once, which then
-  // costs neither a copy nor room in the cache. A changed page is still
-  // written with the log and the file's own writes, as without the map.
-  exec(kMapFile);
+}
+
+void Connection::map_reads(bool on) noexcept {
+  // A changed page is written with the log and the file's own writes, with
+  // the map as without it. A pragma that fails leaves the reads as they were.
+  if (!in_memory()) sqlite3_exec(db_, on ? kMapFile : "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
 }
 
 void Connection::create_schema() {

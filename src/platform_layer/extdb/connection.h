@@ -156,6 +156,8 @@ class Connection {
   // the journal, as safe, and the next open brings the file back to WAL.
   bool enter_rollback_journal();
   void leave_rollback_journal() noexcept;
+  // Database::map_reads.
+  void map_reads(bool on) noexcept;
 
   void exec(const char* sql);
   sqlite3_stmt* statement(Sql which);

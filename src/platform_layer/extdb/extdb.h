@@ -278,6 +278,12 @@ class Database {
   // before commit_group() returns. Turning grouping off commits. Registry's
   // flush, close and copies commit first. Off for a new database.
   void set_grouping(bool on);
+  // Reads of a file database through a map of the file (on), or copies
+  // into the page cache (off, as every database starts). The map saves the
+  // copies of a read of the whole file, as opening a knowledge base makes;
+  // it is kept to such reads, since a file cut short behind the program's
+  // back stops it at a mapped read where a copied one gives an error.
+  void map_reads(bool on) noexcept;
   // Commits the changes made since the last commit; nothing when there are
   // none. Called inside a change (from the work of atomically), it commits
   // when that change ends, also when it fails (the others then). Raises
