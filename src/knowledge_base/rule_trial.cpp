@@ -145,8 +145,7 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   if (find || run) {
     const std::string& tag = *head.node().v.s;
     set_out(tf.out, [&] { return SolvedOut(cl.pattern.to_sterm(cl.head)); });
-    auto inst = e.to_engine_args(head, env);
-    auto stored = inst ? e.to_stored(*inst, env, true) : std::nullopt;
+    auto stored = e.stored_args(head, env);
     auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
     if (!sentence) return false;
     if (find) {
