@@ -278,8 +278,12 @@ class Reactor {
   struct CompiledCondition {
     kb::Pattern pattern;
     std::uint32_t root = 0;
+    // When the goal is logical expressions alone, joined by ",": their
+    // goals l(Expression), left to right; else empty.
+    std::vector<std::uint32_t> expressions;
   };
   std::shared_ptr<const CompiledCondition> compiled_condition(std::span<const cla> clauses);
+  bool expressions_hold(const CompiledCondition& c);
   bool exe_cycle(const std::string& name, std::span<const cla> condition);
   bool exe_end_cycle(const std::string& name);
   bool chk_end_cycle(const std::string& name, const sent& s);

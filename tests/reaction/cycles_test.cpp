@@ -112,6 +112,40 @@ TEST(Cycles, ConditionsReadDeclaredVariablesAsTheyNowStand) {
   }
 }
 
+// A condition of logical expressions alone: an expression binds a variable
+// for the ones after it and for no later pass, the expressions are tested
+// left to right and stop at the first false one, a function is called, and
+// an error in one stops the text with its message; in the command text and
+// in a running chain alike.
+TEST(Cycles, ConditionsOfLogicalExpressionsAlone) {
+  struct Case {
+    std::string condition;
+    std::string messages;
+    std::string error;  // the error box shown, if any
+  };
+  const std::string done = "\n cats are done.\nSet cursor in front of the sentence.";
+  const Case cases[] = {
+      {"; @Y = @I * 2; @Y < 5", "\n dogs have 1 legs.\n dogs have 2 legs." + done, ""},
+      {"; @I > 5; 1 / 0 > 2", done, ""},
+      {"; @I < 3; 2 > #sin(@I)", "\n dogs have 1 legs.\n dogs have 2 legs." + done, ""},
+      {"; @I < 3; 2 > 1 / 0", "", "Division by zero."},
+  };
+  for (const Case& c : cases) {
+    for (const bool chain : {false, true}) {
+      const std::string body = cycle("1", "1", c.condition) + "write: cats are done.\n";
+      DialogueSession s;
+      s.run(chain ? "block: \"compile to\" \"c\".\n" + body + "end block: \"compile\".\nrun: \"c\"." : body);
+      EXPECT_EQ(s.run_messages(), c.messages) << c.condition << chain;
+      const std::vector<std::string> shown = errors(s);
+      EXPECT_EQ(shown, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+          << c.condition << chain;
+      if (c.error.empty()) {
+        EXPECT_EQ(s.dialogue().session().count<dialogue::proc_var>(), 0u) << c.condition << chain;
+      }
+    }
+  }
+}
+
 // A declared value that the session's facts were given from elsewhere is
 // the one a condition reads next.
 TEST(Cycles, ConditionsReadDeclaredValuesChangedInTheSessionFacts) {
