@@ -2,6 +2,8 @@
 // the counter and step of a cycle, the jumps back and to the end, and the
 // skipping of a finished cycle or a false if-block; and what the engine
 // reads of the session.
+#include <algorithm>
+
 #include "grammar/parse.h"
 #include "platform_layer/core/numbers.h"
 #include "program_state/text_utils.h"
@@ -30,6 +32,8 @@ bool SessionHost::run_chain() { return r_.s_.contains<run_chain_flag>(); }
 bool SessionHost::interrupts() { return r_.env_.state.screen_settings.contains<state::interr_flag>(); }
 void SessionHost::let_events_through() { r_.d_.gui().processEvents(); }
 std::optional<sterm> SessionHost::declared_value(std::string_view name) {
+  if (in_slots != nullptr && std::find(in_slots->begin(), in_slots->end(), name) != in_slots->end())
+    return std::nullopt;
   if (auto v = r_.vars_.find(name)) return *v->value;
   return std::nullopt;
 }
@@ -90,6 +94,27 @@ bool Reactor::expressions_hold(const CompiledCondition& c) {
   const kb::term cells = heap_.fresh_block(p.slot_count());
   const kb::binding_list env = heap_.fresh();
   const kb::Heap::Mark start = heap_.mark();
+  // A variable declared with a number is given its value, the very term the
+  // engine makes of it, in its slot once, instead of having it looked up
+  // and compiled at each occurrence; the slots answer while the declared
+  // values and the open blocks stay as they were found.
+  std::vector<std::string_view> given;
+  if (s_.contains<proc_var>()) {
+    for (std::uint32_t k = 0; k < p.slot_count(); ++k) {
+      auto v = vars_.find(*p.slot_names()[k]);
+      if (!v) continue;
+      const kb::term cell{cells.at + k};
+      if (const auto* r = v->value->get_if<sterm::r>()) {
+        heap_.set_slot(cell, heap_.real_term(r->value));
+      } else if (const auto* i = v->value->get_if<sterm::i>()) {
+        heap_.set_slot(cell, heap_.int_term(i->value));
+      } else {
+        continue;
+      }
+      given.push_back(*p.slot_names()[k]);
+    }
+  }
+  const std::uint64_t values = s_.changes<proc_var>(), blocks = s_.changes<block_flag>();
   bool holds = true;
   try {
     kb::NestingBudget& nesting = engine_.nesting();
@@ -98,8 +123,15 @@ bool Reactor::expressions_hold(const CompiledCondition& c) {
       kb::NestingBudget& n;
       ~Leave() { n.leave_proof(); }
     } leave{nesting};
+    struct Given {
+      SessionHost& host;
+      ~Given() { host.in_slots = nullptr; }
+    } unset{host_};
     for (const std::uint32_t at : c.expressions) {
+      const bool as_found = s_.changes<proc_var>() == values && s_.changes<block_flag>() == blocks;
+      host_.in_slots = as_found && !given.empty() ? &given : nullptr;
       auto args = engine_.to_engine_args(kb::PRef{&p, at, cells}, env);
+      host_.in_slots = nullptr;
       if (!args) {
         holds = false;
         break;

@@ -134,6 +134,10 @@ class SessionHost final : public kb::EngineHost {
   void show_trace_bar() override;
   void wait_click() override;
 
+  // While set, the declared variables named here are answered by the
+  // slots of the goal taken up, which hold their values already.
+  const std::vector<std::string_view>* in_slots = nullptr;
+
  private:
   class Reactor& r_;
   int polls_ = 0;
