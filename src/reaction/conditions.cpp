@@ -2,6 +2,8 @@
 // the counter and step of a cycle, the jumps back and to the end, and the
 // skipping of a finished cycle or a false if-block; and what the engine
 // reads of the session.
+#include <algorithm>
+
 #include "grammar/parse.h"
 #include "platform_layer/core/numbers.h"
 #include "program_state/text_utils.h"
@@ -30,6 +32,8 @@ bool SessionHost::run_chain() { return r_.s_.contains<run_chain_flag>(); }
 bool SessionHost::interrupts() { return r_.env_.state.screen_settings.contains<state::interr_flag>(); }
 void SessionHost::let_events_through() { r_.d_.gui().processEvents(); }
 std::optional<sterm> SessionHost::declared_value(std::string_view name) {
+  if (in_slots != nullptr && std::find(in_slots->begin(), in_slots->end(), name) != in_slots->end())
+    return std::nullopt;
   if (auto v = r_.vars_.find(name)) return *v->value;
   return std::nullopt;
 }
@@ -55,12 +59,104 @@ void Reactor::wait_click() {
 
 // ---- Conditions ------------------------------------------------------------------------
 
+namespace {
+
+// The most expressions taken without the engine's proof: the proof of so
+// many takes fewer than the 256 steps after which it would poll the window
+// and check its memory.
+constexpr std::size_t kMostExpressions = 64;
+
+// Collects the goals l(Expression) of the goal at `at` when it is such
+// goals alone, joined by "," and ended by "true"; false when it holds any
+// other goal.
+bool logical_expressions(const kb::Pattern& p, std::uint32_t at, std::vector<std::uint32_t>& out) {
+  const kb::PNode& n = p.node(at);
+  if (n.kind == kb::PKind::a) return *n.v.s == "true";
+  if (n.kind != kb::PKind::c) return false;
+  const std::uint32_t count = p.count(n);
+  if (*n.v.s == "," && count == 2)
+    return logical_expressions(p, p.child(n, 0), out) && logical_expressions(p, p.child(n, 1), out);
+  if (*n.v.s != "l" || count != 1 || out.size() >= kMostExpressions) return false;
+  out.push_back(at);
+  return true;
+}
+
+}  // namespace
+
+// A condition of logical expressions alone, proved as the engine proves
+// it, without the machinery of a proof: each expression in its turn, as
+// the engine's routing of a goal l(Expression) takes it up, until one
+// fails. A proof of so few steps neither polls nor checks its memory on
+// the way; a trace or a step limit takes the engine's own proof.
+bool Reactor::expressions_hold(const CompiledCondition& c) {
+  const kb::Pattern& p = c.pattern;
+  const kb::Heap::Mark mark = heap_.mark();
+  const kb::term cells = heap_.fresh_block(p.slot_count());
+  const kb::binding_list env = heap_.fresh();
+  const kb::Heap::Mark start = heap_.mark();
+  // A variable declared with a number is given its value, the very term the
+  // engine makes of it, in its slot once, instead of having it looked up
+  // and compiled at each occurrence; the slots answer while the declared
+  // values and the open blocks stay as they were found.
+  std::vector<std::string_view> given;
+  if (s_.contains<proc_var>()) {
+    for (std::uint32_t k = 0; k < p.slot_count(); ++k) {
+      auto v = vars_.find(*p.slot_names()[k]);
+      if (!v) continue;
+      const kb::term cell{cells.at + k};
+      if (const auto* r = v->value->get_if<sterm::r>()) {
+        heap_.set_slot(cell, heap_.real_term(r->value));
+      } else if (const auto* i = v->value->get_if<sterm::i>()) {
+        heap_.set_slot(cell, heap_.int_term(i->value));
+      } else {
+        continue;
+      }
+      given.push_back(*p.slot_names()[k]);
+    }
+  }
+  const std::uint64_t values = s_.changes<proc_var>(), blocks = s_.changes<block_flag>();
+  bool holds = true;
+  try {
+    kb::NestingBudget& nesting = engine_.nesting();
+    nesting.enter_proof();
+    struct Leave {
+      kb::NestingBudget& n;
+      ~Leave() { n.leave_proof(); }
+    } leave{nesting};
+    struct Given {
+      SessionHost& host;
+      ~Given() { host.in_slots = nullptr; }
+    } unset{host_};
+    for (const std::uint32_t at : c.expressions) {
+      const bool as_found = s_.changes<proc_var>() == values && s_.changes<block_flag>() == blocks;
+      host_.in_slots = as_found && !given.empty() ? &given : nullptr;
+      auto args = engine_.to_engine_args(kb::PRef{&p, at, cells}, env);
+      host_.in_slots = nullptr;
+      if (!args) {
+        holds = false;
+        break;
+      }
+      if (engine_.host().interrupts()) engine_.host().let_events_through();
+      if (!engine_.eval_log(heap_.head(*args))) {
+        holds = false;
+        break;
+      }
+    }
+  } catch (...) {
+    heap_.undo(start);
+    throw;
+  }
+  heap_.release(mark);
+  return holds;
+}
+
 std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(std::span<const cla> clauses) {
   const auto compile = [&]() -> std::shared_ptr<const CompiledCondition> {
     auto body = conv::body_list(grammar::clalist(clauses.begin(), clauses.end()));
     if (!body) return nullptr;
     auto c = std::make_shared<CompiledCondition>();
     c->root = c->pattern.add(*body);
+    if (!logical_expressions(c->pattern, c->root, c->expressions)) c->expressions.clear();
     return c;
   };
   std::optional<cpos> step;
@@ -80,6 +176,8 @@ std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(st
 bool Reactor::condition_holds(std::span<const cla> clauses) {
   const std::shared_ptr<const CompiledCondition> c = compiled_condition(clauses);
   if (!c) return false;
+  if (!c->expressions.empty() && !engine_.host().trace_on() && engine_.step_limit == 0)
+    return expressions_hold(*c);
   // Everything the proof makes is dropped after it: only whether it holds
   // counts.
   const kb::Heap::Mark mark = heap_.mark();

@@ -134,6 +134,10 @@ class SessionHost final : public kb::EngineHost {
   void show_trace_bar() override;
   void wait_click() override;
 
+  // While set, the declared variables named here are answered by the
+  // slots of the goal taken up, which hold their values already.
+  const std::vector<std::string_view>* in_slots = nullptr;
+
  private:
   class Reactor& r_;
   int polls_ = 0;
@@ -278,8 +282,12 @@ class Reactor {
   struct CompiledCondition {
     kb::Pattern pattern;
     std::uint32_t root = 0;
+    // When the goal is logical expressions alone, joined by ",": their
+    // goals l(Expression), left to right; else empty.
+    std::vector<std::uint32_t> expressions;
   };
   std::shared_ptr<const CompiledCondition> compiled_condition(std::span<const cla> clauses);
+  bool expressions_hold(const CompiledCondition& c);
   bool exe_cycle(const std::string& name, std::span<const cla> condition);
   bool exe_end_cycle(const std::string& name);
   bool chk_end_cycle(const std::string& name, const sent& s);

@@ -1,6 +1,8 @@
 // Cycles and if-blocks in the command text and in a running chain: their
 // conditions proved over the knowledge base, counters and steps, skips,
 // nesting, Break in an endless cycle, and skips left pending at the end.
+#include <QTimer>
+
 #include "reaction/reaction_fixture.h"
 
 namespace velmor {
@@ -112,6 +114,40 @@ TEST(Cycles, ConditionsReadDeclaredVariablesAsTheyNowStand) {
   }
 }
 
+// A condition of logical expressions alone: an expression binds a variable
+// for the ones after it and for no later pass, the expressions are tested
+// left to right and stop at the first false one, a function is called, and
+// an error in one stops the text with its message; in the command text and
+// in a running chain alike.
+TEST(Cycles, ConditionsOfLogicalExpressionsAlone) {
+  struct Case {
+    std::string condition;
+    std::string messages;
+    std::string error;  // the error box shown, if any
+  };
+  const std::string done = "\n cats are done.\nSet cursor in front of the sentence.";
+  const Case cases[] = {
+      {"; @Y = @I * 2; @Y < 5", "\n dogs have 1 legs.\n dogs have 2 legs." + done, ""},
+      {"; @I > 5; 1 / 0 > 2", done, ""},
+      {"; @I < 3; 2 > #sin(@I)", "\n dogs have 1 legs.\n dogs have 2 legs." + done, ""},
+      {"; @I < 3; 2 > 1 / 0", "", "Division by zero."},
+  };
+  for (const Case& c : cases) {
+    for (const bool chain : {false, true}) {
+      const std::string body = cycle("1", "1", c.condition) + "write: cats are done.\n";
+      DialogueSession s;
+      s.run(chain ? "block: \"compile to\" \"c\".\n" + body + "end block: \"compile\".\nrun: \"c\"." : body);
+      EXPECT_EQ(s.run_messages(), c.messages) << c.condition << chain;
+      const std::vector<std::string> shown = errors(s);
+      EXPECT_EQ(shown, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+          << c.condition << chain;
+      if (c.error.empty()) {
+        EXPECT_EQ(s.dialogue().session().count<dialogue::proc_var>(), 0u) << c.condition << chain;
+      }
+    }
+  }
+}
+
 // A declared value that the session's facts were given from elsewhere is
 // the one a condition reads next.
 TEST(Cycles, ConditionsReadDeclaredValuesChangedInTheSessionFacts) {
@@ -154,6 +190,24 @@ TEST(Cycles, ASkipLeftPendingIsReported) {
   EXPECT_EQ(s.run_messages(), "\nSet cursor in front of the sentence.\nIf-block not closed.");
   s.run("Bob is old.");
   EXPECT_EQ(s.run_messages(), "\nAccepted.\nSet cursor in front of the sentence.");
+}
+
+// Under the trace a condition of logical expressions is proved by the
+// engine, which shows each expression it tests and its outcome.
+TEST(IfBlocks, ATracedConditionShowsItsExpressions) {
+  DialogueSession s;
+  QTimer press;  // the user presses Continue whenever the trace waits
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
+    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
+  });
+  press.start(1);
+  s.dialogue().session().add(dialogue::trace_flag{});
+  s.run("start block: \"if\"; 2 > 1; 3 > 4. write: cats are never. end block: \"if\".");
+  const std::string& m = s.run_messages();
+  EXPECT_NE(m.find("\nLogical expression is true."), std::string::npos) << m;
+  EXPECT_NE(m.find("\nLogical expression is false."), std::string::npos) << m;
+  EXPECT_EQ(m.find("never"), std::string::npos) << m;
 }
 
 // A false if skips its body, nested ifs included; a false if inside a
