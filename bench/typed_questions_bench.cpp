@@ -10,10 +10,15 @@
 //     costs before it has anything to write.
 // The time is GO on the question to its last answer; the statements are
 // typed before, with GO too. Timings are printed, never judged.
+//
+// `typed_questions_bench <case> [times]` (case "name", "large", "rule" or
+// "none") GOes on one question only, `times` times (1,000 unless told),
+// with no peer run, and prints the mean and the best: a run to profile.
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -118,12 +123,47 @@ double rule_question(int n, const std::vector<std::string>& who, double& peer, i
   return ask(h, "Who is an ancestor of " + who[static_cast<std::size_t>(n)] + "?", lines);
 }
 
+// The knowledge base of `kind` typed into `h`; the question to ask of it.
+std::string one_case(bench::HeadlessProgram& h, const std::string& kind, const std::vector<std::string>& who) {
+  std::string text;
+  if (kind == "rule") {
+    text = "@X is an ancestor of @Y if @X is a parent of @Y. "
+           "@X is an ancestor of @Y if @Z is a parent of @Y; @X is an ancestor of @Z. ";
+    for (std::size_t i = 1; i <= 1000; ++i) text += who[(i - 1) / 2] + " is a parent of " + who[i] + ". ";
+    h.go(text);
+    return "Who is an ancestor of " + who[1000] + "?";
+  }
+  const std::size_t n = kind == "large" ? 10000 : 1000;
+  for (std::size_t i = 0; i < n; ++i) text += who[100 + i / 100] + " likes " + who[i % 100] + ". ";
+  h.go(text);
+  return kind == "none" ? "Is " + who[100] + " tall?" : "Whom does " + who[100] + " like?";
+}
+
+int run_one(const std::string& kind, int times, const std::vector<std::string>& who) {
+  if (kind != "name" && kind != "large" && kind != "rule" && kind != "none") {
+    std::fprintf(stderr, "unknown case %s: name, large, rule or none\n", kind.c_str());
+    return 2;
+  }
+  bench::HeadlessProgram h("typed-questions");
+  const std::string question = one_case(h, kind, who);
+  double best = 1e9, total = 0;
+  for (int i = 0; i < times; ++i) {
+    const double s = h.go(question);
+    best = std::min(best, s);
+    total += s;
+  }
+  std::printf("  %s: mean %.4f ms, best %.4f ms over %d (%d answer lines)\n", question.c_str(),
+              total / times * 1e3, best * 1e3, times, answer_lines(h));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const std::vector<std::string> who = names(1200);
+  if (argc > 1) return run_one(argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000, who);
   std::printf("Questions through GO beside SWI-Prolog:\n  %-44s %13s %13s %9s\n", "question", "ours", "swipl",
               "ratio");
   double peer = 0;

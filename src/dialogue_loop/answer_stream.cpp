@@ -128,7 +128,14 @@ bool Dialogue::chk_write_inet(const std::string& text) {
 
 void Dialogue::show_answers() {
   if (!has_stream(session_, "ansfile")) return;
-  gui::Window* a = answer_window();
+  gui::Window* a = unshown_answer_window();
+  // The window's changes still to be made are made on every way out, but
+  // where its whole text is replaced below they would be overwritten
+  // before anything is seen: they are dropped there.
+  struct Pending {
+    Dialogue& d;
+    ~Pending() { d.show_pending_answers(); }
+  } pending{*this};
   if (a == nullptr || a->editor() == nullptr) return;
   std::optional<std::filesystem::path> file;
   try {
@@ -145,7 +152,10 @@ void Dialogue::show_answers() {
   // With add_flag the file only grows: when the window still shows what it
   // showed last, only the new end is read and appended, so that a long run
   // of answers costs what it writes, not the whole text each time.
-  if (session_.contains<add_flag>() && a->id() == run_->shown_window && ed.revision() == run_->shown_revision && size >= run_->shown_bytes) {
+  const bool may_append =
+      session_.contains<add_flag>() && a->id() == run_->shown_window && size >= run_->shown_bytes;
+  if (may_append) show_pending_answers();
+  if (may_append && ed.revision() == run_->shown_revision) {
     std::ifstream in(*file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(run_->shown_bytes));
     std::string tail(size - run_->shown_bytes, '\0');
@@ -155,6 +165,7 @@ void Dialogue::show_answers() {
     run_->shown_bytes += tail.size();
   } else {
     const std::string all = core::read_text_file(*file).value_or(std::string());
+    pending_answers_.reset();
     ed.setText(all);
     run_->shown_bytes = all.size();
   }

@@ -260,7 +260,9 @@ void Dialogue::Windows::go(gui::Window& bar) {
   d.main_facts().replace(state::tmp_str1{ed->editor()->text()});
   d.session().replace(pos{static_cast<int>(ed->editor()->caret())});
   d.session().remove_all<break_flag>();
-  answers->setFocus();
+  // Seen only once events are let through: a short run that ends before
+  // then moves the focus neither to the answers nor back.
+  answers->setFocusBeforeEvents();
   if (gui::Control* c = bar.control(kGo)) c->setEnabled(false);
   d.dialogue();
   // The windows may have gone during the run: they are looked up again.

@@ -95,6 +95,7 @@ void Gui::Impl::scheduleCleanup() {
 }
 
 void Gui::Impl::runBeforeEvents() {
+  takeDueFocus();
   if (in_before_events || before_events.empty()) return;
   in_before_events = true;
   std::vector<int> ids;
@@ -223,6 +224,7 @@ bool Gui::dispatch(const Handler& handler, Window& win, const Event& e) {
 
 int Gui::runModal(const DialogSpec& desc, Handler handler, Window* parent) {
   DepthGuard guard(*impl_);  // the dialog's window outlives the run
+  impl_->takeDueFocus();
   if (!parent) parent = impl_->main;
   auto d = std::make_unique<Window::Impl>();
   d->gui = this;

@@ -324,6 +324,7 @@ Rect MainWindow::helpLineRect() const { return barRect(impl().main->qmain, impl(
 WindowId MainWindow::helpLineId() const { return impl().main->help_line_id; }
 
 Window& MainWindow::makeChild(const ChildSpec& desc, Handler handler, WindowKind kind) {
+  gui().impl_->takeDueFocus();
   MainData& m = *impl().main;
   auto d = std::make_unique<Impl>();
   d->gui = &gui();

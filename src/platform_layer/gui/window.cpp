@@ -29,6 +29,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform_layer/gui/window_impl.h"
 
@@ -218,6 +219,7 @@ WindowState Window::state() const {
 }
 
 void Window::setState(WindowState state) {
+  impl_->gui->impl_->takeDueFocus();
   QWidget* f = impl_->frame;
   if (!f) return;
   MainData* main = impl_->kind == WindowKind::Main ? impl_->main.get() : nullptr;
@@ -252,17 +254,52 @@ void Window::setState(WindowState state) {
 }
 
 void Window::show() {
+  impl_->gui->impl_->takeDueFocus();
   if (impl_->frame) impl_->frame->show();
 }
 
+namespace {
+
+QMdiSubWindow* subWindow(const Window& w) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(w.frame());
+  return sub && sub->mdiArea() ? sub : nullptr;
+}
+
+}  // namespace
+
 void Window::setFocus() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(impl_->frame.data()); sub && sub->mdiArea())
-    sub->mdiArea()->setActiveSubWindow(sub);
+  Gui::Impl& g = *impl_->gui->impl_;
+  QMdiSubWindow* sub = subWindow(*this);
+  if (g.focus_due != 0 && g.focus_due != impl_->id) {
+    auto due = g.windows.find(g.focus_due);
+    QMdiSubWindow* due_sub = due != g.windows.end() ? subWindow(*due->second) : nullptr;
+    if (sub != nullptr && due_sub != nullptr && sub->mdiArea() == due_sub->mdiArea() &&
+        sub->mdiArea()->activeSubWindow() == sub) {
+      // Back to the active window before the due one had it: of the two
+      // activations only their raising is left to see, the due window's and
+      // then this one's.
+      g.focus_due = 0;
+      due_sub->raise();
+      sub->raise();
+    } else {
+      g.takeDueFocus();
+    }
+  }
+  g.focus_due = 0;
+  if (sub != nullptr) sub->mdiArea()->setActiveSubWindow(sub);
   if (impl_->editor) {
     impl_->editor->setFocus();
   } else if (impl_->client) {
     impl_->client->setFocus();
   }
+}
+
+void Window::setFocusBeforeEvents() { impl_->gui->impl_->focus_due = impl_->id; }
+
+void Gui::Impl::takeDueFocus() {
+  const WindowId due = std::exchange(focus_due, 0);
+  if (due == 0) return;
+  if (auto it = windows.find(due); it != windows.end() && !it->second->destroyed()) it->second->setFocus();
 }
 
 bool Window::visible() const { return impl_->frame && impl_->frame->isVisible(); }
@@ -276,6 +313,7 @@ bool Window::close() {
 void Window::destroy() {
   Impl& d = *impl_;
   if (d.destroying) return;
+  d.gui->impl_->takeDueFocus();
   d.destroying = true;
   Gui& g = *d.gui;
   // Children go first, so that what they save on their way out is in place

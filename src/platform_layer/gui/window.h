@@ -165,6 +165,13 @@ class Window {
   void setState(WindowState state);
   void show();
   void setFocus();
+  // setFocus as it would be seen: made when events are next let through,
+  // or before a window is created, destroyed, shown, changes its state or
+  // is given the focus, whichever comes first. Focus given back to the
+  // active window before then only raises the two as their activations
+  // would have: what a run does, so that focus moved to the answers and
+  // back with nothing seen between costs no activation of either.
+  void setFocusBeforeEvents();
   bool visible() const;
 
   // Asks to close, as the close box does: sends Close; when the handler does

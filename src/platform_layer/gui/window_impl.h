@@ -133,6 +133,10 @@ struct Gui::Impl {
   int next_hook = 1;
   bool in_before_events = false;
   void runBeforeEvents();
+  // The window that setFocusBeforeEvents gave the focus to, not yet taken
+  // (0: none); takeDueFocus gives it now.
+  WindowId focus_due = 0;
+  void takeDueFocus();
 
   WindowId newId() { return next_id++; }
   Window& adopt(std::unique_ptr<Window> win);

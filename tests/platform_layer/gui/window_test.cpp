@@ -1,8 +1,11 @@
 // Windows: default handling of declined events, trapped exceptions,
-// timers, the wait cursor and rectangles.
+// timers, the wait cursor, rectangles and the focus.
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
+#include <string>
 
 #include "gui_fixture.h"
 
@@ -144,6 +147,64 @@ TEST_F(GuiTest, MainWindowMovesByItsClientRectangle) {
   m.move(m.clientFromOuter(want));
   QTest::qWait(10);
   EXPECT_EQ(m.outerRect(), want);
+}
+
+// The focus given before events are let through: nothing moves until
+// then, and once it is taken every window stands where setFocus at that
+// point would have put it, whatever came between (a later focus, a window
+// created, destroyed or maximised).
+TEST_F(GuiTest, FocusDueBeforeEventsEndsAsGivenAtOnce) {
+  // f<n>: setFocus, d<n>: setFocusBeforeEvents, c: a new child, x<n>:
+  // destroy, m<n>: maximise.
+  const char* const cases[] = {"d1", "d0 d1", "d1 f0", "d2 f0", "d1 f2", "d2 f1", "d1 d1 f1",
+                               "d1 c", "d1 x1", "d1 x0", "d1 m2"};
+  // Three overlapping children, w0 active and on top; then the steps, each
+  // d<n> as a due focus or, for the reference, as setFocus.
+  const auto run = [&](const std::string& steps, bool due, std::string& active_then) {
+    MainWindow& m = makeMain();
+    std::vector<WindowId> ids;
+    const auto add = [&] {
+      const int n = static_cast<int>(ids.size());
+      ids.push_back(m.createChild(testing::titled("w" + std::to_string(n), {10 * n, 10 * n, 200 + 10 * n, 150 + 10 * n}),
+                                  [](Window&, const Event&) { return false; })
+                        .id());
+    };
+    for (int i = 0; i < 3; ++i) add();
+    gui->find(ids[0])->setFocus();
+    for (std::size_t i = 0; i < steps.size(); i += 3) {
+      const char op = steps[i];
+      Window* w = op == 'c' ? nullptr : gui->find(ids[static_cast<std::size_t>(steps[i + 1] - '0')]);
+      if (op == 'f' || (op == 'd' && !due)) w->setFocus();
+      if (op == 'd' && due) w->setFocusBeforeEvents();
+      if (op == 'c') add(), --i;
+      if (op == 'x') w->destroy();
+      if (op == 'm') w->setState(WindowState::Maximized);
+    }
+    auto* mdi = qobject_cast<QMdiSubWindow*>(gui->find(ids[0]) ? gui->find(ids[0])->frame()
+                                                                : gui->find(ids[1])->frame())->mdiArea();
+    const auto seen = [&] {
+      std::string s = mdi->activeSubWindow() ? mdi->activeSubWindow()->windowTitle().toStdString() : "-";
+      s += " |";
+      for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible()) s += " " + sub->windowTitle().toStdString();
+      return s;
+    };
+    active_then = seen().substr(0, 2);
+    gui->processEvents();
+    const std::string after = seen();
+    m.destroy();
+    gui->processEvents();
+    return after;
+  };
+  for (const std::string steps : cases) {
+    SCOPED_TRACE(steps);
+    std::string due_then, now_then;
+    const std::string due = run(steps, true, due_then);
+    const std::string now = run(steps, false, now_then);
+    EXPECT_EQ(due, now);
+    // Only due focus: nothing has moved yet. Else it was taken on the way.
+    EXPECT_EQ(due_then, steps.find_first_not_of("d0123 ") == std::string::npos ? "w0" : now_then);
+  }
 }
 
 }  // namespace
