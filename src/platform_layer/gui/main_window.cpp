@@ -197,6 +197,8 @@ int MainWindow::acceleratorFor(std::string_view keys) const {
 }
 
 void MainWindow::route(int id) {
+  // The command goes to the window the user would see active.
+  gui().impl_->takeDueFocus();
   if (QMdiSubWindow* active = impl().main->mdi->activeSubWindow()) {
     for (Window* w : children()) {
       if (w->frame() == active && w->impl_->menu && w->impl_->menu->find(id)) {
