@@ -257,11 +257,15 @@ TEST_F(Chains, EncodedWalkAfterATermStartsBehindIt) {
 }
 
 // A walk of kept terms hands out only what its test keeps, in chain order,
-// whether the chain is walked by reference (a long chain of appends) or by
-// position (a term inserted in the middle); a term k deletes further on is
-// not handed out.
+// whether the chain is walked by reference (a long chain of appends, every
+// other term of the table another chain's) or by position (a term inserted
+// in the middle); the test is never asked about another chain's terms, and
+// a term k deletes further on is not handed out.
 TEST_F(Chains, KeptWalkGivesOnlyTheKeptTermsInChainOrder) {
-  for (int i = 1; i <= 40; ++i) db.chain_append("long", num(i));
+  for (int i = 1; i <= 40; ++i) {
+    db.chain_append("long", num(i));
+    db.chain_append("other", num(1000 + i));
+  }
   std::vector<Ref> refs;
   for (int i = 1; i <= 6; ++i) refs.push_back(db.chain_append("mixed", num(2 * i)));
   db.chain_insert_after("mixed", refs[0], num(3));
@@ -281,6 +285,7 @@ TEST_F(Chains, KeptWalkGivesOnlyTheKeptTermsInChainOrder) {
         c.chain,
         [&](std::string_view bytes) {
           ++tested;
+          EXPECT_LT(decode_term(bytes).as_int(), 1000);
           return decode_term(bytes).as_int() % 3 == 0 || decode_term(bytes).as_int() == 100;
         },
         [&](Ref r, std::string_view bytes) {
