@@ -158,17 +158,19 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
 void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched) {
   auto& m = env_.main;
   const CompiledTemplate templ = compile(templ_term);
-  std::optional<Ref> last, last_match;
-  bib().chain_encoded("general", [&](Ref r, std::string_view bytes) {
-    last = r;
-    if (templ_m(templ, bytes)) {
-      last_match = r;
-      matched(r);
-    }
-    return false;
-  });
+  std::optional<Ref> last_match;
+  // Each record is tested inside the database's step: those that do not
+  // match (most of them) are passed over there.
+  bib().chain_encoded_kept(
+      "general", [&](std::string_view bytes) { return templ_m(templ, bytes); },
+      [&](Ref r, std::string_view) {
+        last_match = r;
+        matched(r);
+        return false;
+      });
   // Where the steps would have left the search: on the last record, at the
   // end of the chain, the last match noted.
+  const std::optional<Ref> last = bib().chain_last("general");
   if (last_match) m.replace(st::prev_search_ref{last_match->value()});
   env_.search_flags.replace(st::next_flag{});
   if (last) m.replace(st::current_ref{last->value()});

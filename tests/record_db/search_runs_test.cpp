@@ -1,4 +1,7 @@
 // The Template dialog's OK: search, mark and export runs.
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
 #include "record_db/fixture.h"
 
 namespace velmor::record_db::testing {
@@ -67,6 +70,31 @@ TEST_F(SearchRunTest, MarkRunMarksEachMatchOnce) {
   store().open_db();
   EXPECT_EQ(keys("sorting").size(), 2u);
   EXPECT_EQ(beeps, 0);
+  store().close_db();
+}
+
+// A record whose stored bytes are damaged stops a mark run with the damage
+// error, though it matches nothing and lies past every match; the run keeps
+// none of its marks.
+TEST_F(SearchRunTest, MarkRunStopsAtADamagedRecordAndKeepsNoMarks) {
+  fill();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((folder / "books.dba").string().c_str(), &raw), SQLITE_OK);
+  const std::string cut = "UPDATE terms SET data = substr(data, 1, length(data) - 1) WHERE ref = " +
+                          std::to_string(refs[4].value());
+  EXPECT_EQ(sqlite3_exec(raw, cut.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(raw), 1);
+  sqlite3_close(raw);
+  try {
+    ok("mark", "match me");
+    ADD_FAILURE() << "the run went past the damaged record";
+  } catch (const extdb::Error& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("damaged"));
+  }
+  EXPECT_FALSE(store().is_open());
+  store().open_db();
+  EXPECT_TRUE(keys("selection").empty());
+  EXPECT_TRUE(keys("sorting").empty());
   store().close_db();
 }
 

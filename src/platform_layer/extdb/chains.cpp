@@ -1,5 +1,6 @@
 // Chains of the engine: named sequences of stored terms with references.
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform_layer/extdb/connection.h"
@@ -286,10 +287,11 @@ bool walk_by_ref(const Connection::RefOrder& o) {
 
 // One walk's own statement over the terms of a chain from a term on, given
 // back to the connection when the walk ends: in the chain's order of
-// positions, or in reference order where that is the same order.
+// positions, or in reference order where that is the same order. With a
+// test, only the terms it keeps.
 class Walk {
  public:
-  Walk(Connection& c, std::int64_t chain) : c_(c), chain_(chain) {}
+  Walk(Connection& c, std::int64_t chain, KeepTest* keep) : c_(c), chain_(chain), keep_(keep) {}
   ~Walk() { give_back(); }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
@@ -304,13 +306,13 @@ class Walk {
       o = &ref_order_of(c_, chain_);
       by_ref_ = walk_by_ref(*o);
       stamp_ = o->stamp;
-      s_ = c_.take_own(by_ref_ ? Sql::chain_walk_by_ref : Sql::chain_walk);
+      s_ = c_.take_own(which());
     } else if (by_ref_) {
       o = c_.ref_order(chain_);
       if (!o || o->stamp != stamp_ || !o->rising) {
         give_back();
         by_ref_ = false;
-        s_ = c_.take_own(Sql::chain_walk);
+        s_ = c_.take_own(which());
       }
     }
     sqlite3_reset(s_);
@@ -321,12 +323,21 @@ class Walk {
     } else {
       bind(2, pos);
     }
+    if (keep_) {
+      if (int rc = sqlite3_bind_pointer(s_, 4, keep_, kKeepTestPointer, nullptr); rc != SQLITE_OK)
+        c_.fail(rc, "binding");
+    }
     step();
   }
   // Moves to the next term; false past the last.
   bool step() {
     const int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW) return on_ = true;
+    on_ = false;
+    if (keep_ && keep_->error) {
+      sqlite3_reset(s_);
+      std::rethrow_exception(std::exchange(keep_->error, nullptr));
+    }
     if (rc != SQLITE_DONE) c_.fail(rc, "walking a chain");
     return on_ = false;
   }
@@ -344,13 +355,18 @@ class Walk {
   void bind(int i, std::int64_t v) {
     if (int rc = sqlite3_bind_int64(s_, i, v); rc != SQLITE_OK) c_.fail(rc, "binding");
   }
+  Sql which() const {
+    if (keep_) return by_ref_ ? Sql::chain_walk_by_ref_kept : Sql::chain_walk_kept;
+    return by_ref_ ? Sql::chain_walk_by_ref : Sql::chain_walk;
+  }
   void give_back() {
-    if (s_) c_.give_back_own(by_ref_ ? Sql::chain_walk_by_ref : Sql::chain_walk, s_);
+    if (s_) c_.give_back_own(which(), s_);
     s_ = nullptr;
   }
 
   Connection& c_;
   std::int64_t chain_;
+  KeepTest* keep_;
   sqlite3_stmt* s_ = nullptr;
   bool by_ref_ = false;
   std::uint64_t stamp_ = 0;
@@ -430,18 +446,26 @@ bool Database::chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::
   return walk_encoded(*id, std::numeric_limits<std::int64_t>::min(), 0, k);
 }
 
+bool Database::chain_encoded_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep,
+                                  FunctionRef<bool(Ref, std::string_view)> k) {
+  const auto id = conn_->chain_id(chain);
+  if (!id) return false;
+  KeepTest test{keep, nullptr};
+  return walk_encoded(*id, std::numeric_limits<std::int64_t>::min(), 0, k, &test);
+}
+
 bool Database::chain_encoded_after(Ref ref, FunctionRef<bool(Ref, std::string_view)> k) {
   const TermPlace at = place_of(*conn_, ref);
   return walk_encoded(at.chain, at.pos, ref_value(ref), k);
 }
 
 bool Database::walk_encoded(std::int64_t chain, std::int64_t after, std::int64_t after_ref,
-                            FunctionRef<bool(Ref, std::string_view)> k) {
+                            FunctionRef<bool(Ref, std::string_view)> k, KeepTest* keep) {
   Connection& c = *conn_;
   // One statement steps along the chain. When k changes any chain, the walk
   // seeks again from the term it handed out last, so a term deleted,
   // replaced or inserted further on is seen as it stands.
-  Walk w(c, chain);
+  Walk w(c, chain, keep);
   w.from(after, after_ref);
   while (w.on()) {
     const std::int64_t pos = w.pos();

@@ -122,6 +122,13 @@ constexpr SqlText kSql[] = {
      "SELECT ref, pos, data FROM terms WHERE ref > ?2 AND ref <= ?3 AND +chain = ?1 ORDER BY ref"},
     {Sql::terms_from, "SELECT ref, data FROM terms WHERE ref >= ?1 ORDER BY ref"},
     {Sql::key_walk, "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, dup) >= (?2, ?3) ORDER BY key, dup"},
+    // The two walks above, giving only the terms the walk's test keeps
+    // (?4, a KeepTest): the others never leave SQLite's step.
+    {Sql::chain_walk_kept,
+     "SELECT ref, pos, data FROM terms WHERE chain = ?1 AND pos > ?2 AND velmor_keep(data, ?4) ORDER BY pos"},
+    {Sql::chain_walk_by_ref_kept,
+     "SELECT ref, pos, data FROM terms WHERE ref > ?2 AND ref <= ?3 AND +chain = ?1 AND velmor_keep(data, ?4) "
+     "ORDER BY ref"},
 };
 
 constexpr bool in_enum_order() {
@@ -328,6 +335,30 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
+namespace {
+
+// velmor_keep(data, test): true when the KeepTest bound as `test` keeps the
+// term of encoded bytes `data`. Nothing but a pointer bound by the program
+// is a test, so the function does nothing for SQL from anywhere else. No
+// exception may cross SQLite's frames: the test's is kept for the walk.
+void keep_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* test = static_cast<KeepTest*>(sqlite3_value_pointer(argv[1], kKeepTestPointer));
+  if (!test) {
+    sqlite3_result_error(ctx, "velmor_keep is given no test", -1);
+    return;
+  }
+  const auto* p = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+  const std::string_view bytes(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  try {
+    sqlite3_result_int(ctx, test->keep(bytes) ? 1 : 0);
+  } catch (...) {
+    test->error = std::current_exception();
+    sqlite3_result_error(ctx, "the walk's test failed", -1);
+  }
+}
+
+}  // namespace
+
 sqlite3* Connection::open_raw(const fs::path& path, int flags) {
   sqlite3* db = nullptr;
   const std::string name = path.empty() ? std::string(":memory:") : path.string();
@@ -340,6 +371,14 @@ sqlite3* Connection::open_raw(const fs::path& path, int flags) {
     throw FileError("cannot open database " + in_quotes(path) + ": " + msg);
   }
   sqlite3_extended_result_codes(db, 1);
+  // Only the program's own statements may name the function: none that a
+  // file's schema holds (a view, a trigger) can.
+  if (const int f = sqlite3_create_function_v2(db, "velmor_keep", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                               keep_function, nullptr, nullptr, nullptr);
+      f != SQLITE_OK) {
+    sqlite3_close(db);
+    throw FileError("cannot open database " + in_quotes(path) + ": " + sqlite3_errstr(f));
+  }
   return db;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,7 +15,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform_layer/core/function_ref.h"
+
 namespace velmor::extdb {
+
+// The test a walk of kept terms (Database::chain_encoded_kept) asks inside
+// SQLite's step through the connection's function velmor_keep(data, test):
+// the statement passes it as a pointer that SQL text cannot make. What the
+// test raises is kept here, outside SQLite's frames, and raised again by
+// the walk once the step has returned.
+struct KeepTest {
+  FunctionRef<bool(std::string_view)> keep;
+  std::exception_ptr error;
+};
+// The type name of the pointer velmor_keep takes.
+inline constexpr const char* kKeepTestPointer = "velmor-keep-test";
 
 // The statements of the fixed schema, prepared once per connection.
 enum class Sql {
@@ -63,6 +78,8 @@ enum class Sql {
   chain_walk_by_ref,
   terms_from,
   key_walk,
+  chain_walk_kept,
+  chain_walk_by_ref_kept,
   count_  // number of statements
 };
 

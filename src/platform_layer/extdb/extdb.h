@@ -177,6 +177,7 @@ class Cursor {
 enum class Place { in_memory, in_ems, in_file };
 
 class Connection;  // private: one SQLite connection with its statements
+struct KeepTest;   // private: the test of a walk of kept terms
 
 // A forward walk over the entries of one tree in cursor order, made by
 // Database::key_walk. The first next() yields the smallest entry whose key
@@ -360,6 +361,13 @@ class Database {
   // comes first.
   bool chain_encoded(std::string_view chain, FunctionRef<bool(Ref, std::string_view)> k);
 
+  // As chain_encoded, giving k only the terms `keep` accepts; `keep` is
+  // asked for each term within the database's own step, so the terms it
+  // refuses are passed over there. An exception `keep` raises ends the walk
+  // and is raised here. `keep` must not change the database.
+  bool chain_encoded_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep,
+                          FunctionRef<bool(Ref, std::string_view)> k);
+
   // As chain_encoded, from the term after `ref` in its chain to the last.
   // Raises RefError when `ref` designates no term.
   bool chain_encoded_after(Ref ref, FunctionRef<bool(Ref, std::string_view)> k);
@@ -477,8 +485,9 @@ class Database {
   Ref append_bytes(std::string_view chain, std::string_view data);
   // chain_encoded over chain `chain` from the first term past the term at
   // position `after` with reference `after_ref` (0 from the start).
+  // With `keep`, only the terms its test keeps.
   bool walk_encoded(std::int64_t chain, std::int64_t after, std::int64_t after_ref,
-                    FunctionRef<bool(Ref, std::string_view)> k);
+                    FunctionRef<bool(Ref, std::string_view)> k, KeepTest* keep = nullptr);
   Cursor& own_cursor(TreeHandle tree);
 
   std::string selector_;

@@ -256,6 +256,85 @@ TEST_F(Chains, EncodedWalkAfterATermStartsBehindIt) {
   EXPECT_THROW(db.chain_encoded_after(refs[3], [](Ref, std::string_view) { return true; }), RefError);
 }
 
+// A walk of kept terms hands out only what its test keeps, in chain order,
+// whether the chain is walked by reference (a long chain of appends, every
+// other term of the table another chain's) or by position (a term inserted
+// in the middle); the test is never asked about another chain's terms, and
+// a term k deletes further on is not handed out.
+TEST_F(Chains, KeptWalkGivesOnlyTheKeptTermsInChainOrder) {
+  for (int i = 1; i <= 40; ++i) {
+    db.chain_append("long", num(i));
+    db.chain_append("other", num(1000 + i));
+  }
+  std::vector<Ref> refs;
+  for (int i = 1; i <= 6; ++i) refs.push_back(db.chain_append("mixed", num(2 * i)));
+  db.chain_insert_after("mixed", refs[0], num(3));
+  db.chain_insert_after("mixed", refs[1], num(100));
+  struct Case {
+    const char* chain;
+    std::vector<std::int64_t> want;
+  };
+  std::vector<std::int64_t> long_want;
+  for (int i = 3; i <= 39; i += 3)
+    if (i != 15) long_want.push_back(i);
+  for (const Case& c : {Case{"long", long_want}, Case{"mixed", {3, 100, 6, 12}}}) {
+    SCOPED_TRACE(c.chain);
+    std::vector<std::int64_t> seen;
+    std::size_t tested = 0;
+    EXPECT_FALSE(db.chain_encoded_kept(
+        c.chain,
+        [&](std::string_view bytes) {
+          ++tested;
+          EXPECT_LT(decode_term(bytes).as_int(), 1000);
+          return decode_term(bytes).as_int() % 3 == 0 || decode_term(bytes).as_int() == 100;
+        },
+        [&](Ref r, std::string_view bytes) {
+          seen.push_back(decode_term(bytes).as_int());
+          EXPECT_EQ(db.term(r), decode_term(bytes));
+          // 15 goes while the walk is short of it.
+          for (auto n = db.chain_next(r); n; n = db.chain_next(*n)) {
+            if (db.term(*n).as_int() == 15) {
+              db.term_delete(*n);
+              break;
+            }
+          }
+          return false;
+        }));
+    EXPECT_EQ(seen, c.want);
+    EXPECT_GE(tested, seen.size());
+  }
+  EXPECT_FALSE(db.chain_encoded_kept("none", [](std::string_view) { return true; }, [](Ref, std::string_view) {
+    return true;
+  }));
+}
+
+// What the test raises comes out of the walk as it was raised, after the
+// terms kept before it; the connection walks and changes on as before.
+TEST_F(Chains, KeptWalkRaisesWhatItsTestRaises) {
+  for (int i = 1; i <= 40; ++i) db.chain_append("c", num(i));
+  std::vector<std::int64_t> seen;
+  try {
+    db.chain_encoded_kept(
+        "c",
+        [&](std::string_view bytes) {
+          if (decode_term(bytes).as_int() == 7) throw RefError("the seventh");
+          return true;
+        },
+        [&](Ref, std::string_view bytes) {
+          seen.push_back(decode_term(bytes).as_int());
+          return false;
+        });
+    ADD_FAILURE() << "no exception";
+  } catch (const RefError& e) {
+    EXPECT_STREQ(e.what(), "the seventh");
+  }
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(db.chain_encoded_kept(
+      "c", [](std::string_view) { return true; }, [](Ref, std::string_view) { return true; }));
+  db.chain_append("c", num(41));
+  EXPECT_EQ(walk("c").size(), 41u);
+}
+
 TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {
   for (int i = 1; i <= 20; ++i) db.chain_append("c", num(i));
   std::vector<std::int64_t> seen;
