@@ -350,6 +350,10 @@ class Proof {
   Proof(Engine& engine, std::string_view tag, terml args);
   // A compiled goal in one use of its pattern, which must outlive the proof.
   Proof(Engine& engine, PRef goal, binding_list env);
+  // The same for a caller that never asks out(): the Outs of the goals
+  // are not kept, while everything making them may bind is bound as ever.
+  struct OutUnread {};
+  Proof(Engine& engine, PRef goal, binding_list env, OutUnread);
   ~Proof();
   Proof(const Proof&) = delete;
   Proof& operator=(const Proof&) = delete;

@@ -188,8 +188,10 @@ bool Proof::Machine::goal(const Frame& f) {
     const char first = tag.empty() ? '\0' : tag.front();
     if (first == ',' || first == 'f' || first == ';' || first == 'n' || first == 'c') {
       if (tag == "," && count == 2) {
-        term o1{}, o2{};
-        if (f.out.at != 0) {
+        // With the Outs unread, the goals' Out cells stay unbound: both
+        // parts are given the conjunction's.
+        term o1 = keep_outs ? term{} : f.out, o2 = o1;
+        if (f.out.at != 0 && keep_outs) {
           o1 = h.fresh();
           o2 = h.fresh();
           h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
@@ -478,6 +480,11 @@ Proof::Proof(Engine& engine, PRef goal, binding_list env) : m_(std::make_unique<
   start(*m_, goal, env);
 }
 
+Proof::Proof(Engine& engine, PRef goal, binding_list env, OutUnread) : m_(std::make_unique<Machine>(engine)) {
+  m_->keep_outs = false;
+  start(*m_, goal, env);
+}
+
 Proof::Proof(Engine& engine, const sterm& goal) : Proof(engine, goal, engine.heap().fresh()) {}
 
 Proof::Proof(Engine& engine, std::string_view tag, terml args)
@@ -569,7 +576,7 @@ std::optional<sterm> Engine::Forward::next() {
     head_args_ = *args;
     tag_ = *head.v.s;
     // Each rule's body is its own proof, so a cut in it ends that rule only.
-    body_ = std::make_unique<Proof>(engine_, PRef{&r.pattern, r.body, hp.cells}, env_);
+    body_ = std::make_unique<Proof>(engine_, PRef{&r.pattern, r.body, hp.cells}, env_, Proof::OutUnread{});
   }
 }
 

@@ -143,6 +143,8 @@ struct Proof::Machine {
   std::uint32_t cont = 0;
   term env{};
   term root_out{};
+  // False when no one reads the Outs (Proof::OutUnread): set_out keeps none.
+  bool keep_outs = true;
   bool started = false, finished = false;
   std::uint64_t steps = 0;
 
@@ -165,10 +167,10 @@ struct Proof::Machine {
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
   // Records the Out that `make` gives in `out`; it is not made when no one
-  // reads it (`out` is {0}).
+  // reads it (`out` is {0}, or the proof's Outs are unread).
   template <class Make>
   void set_out(term out, Make make) {
-    if (out.at == 0) return;
+    if (out.at == 0 || !keep_outs) return;
     outs.push_back(make());
     h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
   }
