@@ -389,7 +389,7 @@ class Engine::Forward {
   std::vector<std::shared_ptr<Record>> rules_;
   std::size_t at_ = 0;
   std::unique_ptr<Proof> body_;
-  terml head_args_{};
+  PRef head_{};
   std::string tag_;
   binding_list env_{};
   Heap::Mark mark_{};

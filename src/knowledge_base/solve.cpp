@@ -554,7 +554,7 @@ std::optional<sterm> Engine::Forward::next() {
     if (body_) {
       while (body_->next()) {
         const auto m = h.mark();
-        auto args = engine_.to_stored(head_args_, env_, true);
+        auto args = engine_.stored_args(head_, env_);
         if (args) return sterm::c{tag_, std::move(*args)};
         h.undo(m);
       }
@@ -573,7 +573,7 @@ std::optional<sterm> Engine::Forward::next() {
       h.undo(mark_);
       continue;
     }
-    head_args_ = *args;
+    head_ = hp;
     tag_ = *head.v.s;
     // Each rule's body is its own proof, so a cut in it ends that rule only.
     body_ = std::make_unique<Proof>(engine_, PRef{&r.pattern, r.body, hp.cells}, env_, Proof::OutUnread{});
