@@ -24,6 +24,10 @@ sterm Proof::Machine::read_out(term t) {
   if (h.kind(d) == CellKind::integer) {
     const SolvedOut& o = outs[static_cast<std::size_t>(h.int_of(d))];
     if (const auto* stored = std::get_if<StoredHead>(&o)) return stored->pattern->to_sterm(stored->head);
+    if (const auto* later = std::get_if<HeadLater>(&o)) {
+      const PRef head{later->pattern, later->head, later->cells};
+      return sterm::c{*head.node().v.s, detail::stored_args_now(e, head, later->env)};
+    }
     return std::get<sterm>(o);
   }
   if (h.is_form(d, Form::c)) {
@@ -132,9 +136,13 @@ bool Proof::Machine::step(const Frame& f) {
         set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
       } else if (f.out.at != 0) {
         const PRef head{f.pattern, f.node, f.cells};
-        auto stored = e.stored_args(head, f.env);
-        if (!stored) return false;
-        set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
+        if (detail::stored_args_later(e, head)) {
+          set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
+        } else {
+          auto stored = e.stored_args(head, f.env);
+          if (!stored) return false;
+          set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
+        }
       }
       e.knowledge_base().set_curr_ref(Ref(f.aux));
       cont = f.next;

@@ -74,7 +74,15 @@ struct StoredHead {
   const Pattern* pattern;
   std::uint32_t head;
 };
-using SolvedOut = std::variant<sterm, StoredHead>;
+// The Out of a goal proved by a clause whose head's variables hold values
+// that are written back the same until the proof backtracks past it: the
+// head, written when the Out is asked for.
+struct HeadLater {
+  const Pattern* pattern;
+  std::uint32_t head;
+  term cells, env;
+};
+using SolvedOut = std::variant<sterm, StoredHead, HeadLater>;
 
 struct Choice {
   ChoiceKind kind;
@@ -106,6 +114,7 @@ struct Proof::Machine {
   using SearchReturn = detail::SearchReturn;
   using Choice = detail::Choice;
   using StoredHead = detail::StoredHead;
+  using HeadLater = detail::HeadLater;
   using SolvedOut = detail::SolvedOut;
 
   Machine(Engine& e)
