@@ -350,6 +350,10 @@ class Proof {
   Proof(Engine& engine, std::string_view tag, terml args);
   // A compiled goal in one use of its pattern, which must outlive the proof.
   Proof(Engine& engine, PRef goal, binding_list env);
+  // The same for a caller that never asks out(): the Outs of the goals
+  // are not kept, while everything making them may bind is bound as ever.
+  struct OutUnread {};
+  Proof(Engine& engine, PRef goal, binding_list env, OutUnread);
   ~Proof();
   Proof(const Proof&) = delete;
   Proof& operator=(const Proof&) = delete;
@@ -385,7 +389,7 @@ class Engine::Forward {
   std::vector<std::shared_ptr<Record>> rules_;
   std::size_t at_ = 0;
   std::unique_ptr<Proof> body_;
-  terml head_args_{};
+  PRef head_{};
   std::string tag_;
   binding_list env_{};
   Heap::Mark mark_{};

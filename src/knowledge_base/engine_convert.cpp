@@ -519,7 +519,98 @@ class PatternToStored {
   std::size_t next_ = 0;
 };
 
+// Whether ToStored writes the engine term `t` without binding or naming
+// anything and without an error: a bound term of forms that have a stored
+// form, its lists closed, its parts and values bound, no labelled phrase,
+// and no deeper than `depth` more levels.
+bool writes_pure(const Heap& h, term t, int depth) {
+  if (depth <= 0) return false;
+  const term d = h.deref(t);
+  if (h.kind(d) != CellKind::form) return false;
+  const auto f = [&](int k) { return h.deref(h.field(d, k)); };
+  const auto is = [&](int k, CellKind kind) { return h.kind(f(k)) == kind; };
+  const auto closed = [&](term list, auto&& item) {
+    term cur = h.deref(list);
+    for (int n = 0; h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur)))
+      if (++n > 64 || !item(h.head(cur))) return false;
+    return h.kind(cur) == CellKind::nil;
+  };
+  const auto terms = [&](term list) { return closed(list, [&](term x) { return writes_pure(h, x, depth - 1); }); };
+  const auto values = [&](term list, CellKind kind) {
+    return closed(list, [&](term x) { return h.kind(h.deref(x)) == kind; });
+  };
+  switch (h.form(d)) {
+    case Form::le:
+    case Form::e: return writes_pure(h, f(0), depth - 1);
+    case Form::pred:
+    case Form::fun:
+    case Form::comm:
+    case Form::c: return is(0, CellKind::text) && terms(f(1));
+    case Form::w: {
+      if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
+      const term part = f(2);
+      if (h.kind(part) != CellKind::form) return false;
+      switch (h.form(part)) {
+        case Form::part_v:
+        case Form::part_n:
+        case Form::part_adj:
+        case Form::part_adv: return values(h.field(part, 0), CellKind::integer);
+        case Form::part_art:
+        case Form::part_pro: return h.kind(h.deref(h.field(part, 0))) == CellKind::text;
+        case Form::part_pre:
+        case Form::part_c:
+        case Form::part_unknown: return true;
+        default: return false;
+      }
+    }
+    case Form::i:
+    case Form::col: return is(0, CellKind::integer);
+    case Form::r: return is(0, CellKind::real);
+    case Form::a:
+    case Form::s: return is(0, CellKind::text);
+    case Form::ch: return is(0, CellKind::character);
+    case Form::p: return values(f(0), CellKind::text);
+    case Form::ll: return is(0, CellKind::text) && writes_pure(h, f(1), depth - 1) && writes_pure(h, f(2), depth - 1);
+    case Form::ml: return is(0, CellKind::integer) && h.is_form(f(1), Form::ll) && writes_pure(h, f(1), depth - 1);
+    case Form::no: return is(0, CellKind::text) && writes_pure(h, f(1), depth - 1);
+    case Form::n:
+    case Form::n1: return true;
+    default: return false;  // f, v, sck, and the forms that are no term
+  }
+}
+
+// Whether PatternToStored reads `s` without binding or naming anything:
+// every variable met before (its slot holds its cell) and written purely.
+bool reads_pure(const Heap& h, PRef s, int depth) {
+  const PNode& n = s.node();
+  if (n.kind == PKind::v) {
+    if (n.sub == 1 || s.cells.at == 0) return false;
+    const auto cell = h.slot_value(term{s.cells.at + n.first});
+    return cell && writes_pure(h, *cell, depth);
+  }
+  if (n.kind != PKind::c && n.kind != PKind::pred && n.kind != PKind::fun && n.kind != PKind::comm) return true;
+  const std::uint32_t k = s.count();
+  for (std::uint32_t j = 0; j < k; ++j)
+    if (!reads_pure(h, s.child(j), depth)) return false;
+  return true;
+}
+
 }  // namespace
+
+bool detail::stored_args_later(Engine& e, PRef s) {
+  if (e.host().has_declared_values()) return false;
+  // Deeper values are written at once, where the nesting bound applies.
+  constexpr int kDepth = 32;
+  const std::uint32_t k = s.count();
+  for (std::uint32_t j = 0; j < k; ++j)
+    if (!read_off_pattern(s.child(j), 0) || !reads_pure(e.heap(), s.child(j), kDepth)) return false;
+  return true;
+}
+
+sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
+  auto out = PatternToStored(e, env).args(s);
+  return out ? std::move(*out) : sterml{};
+}
 
 std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
   bool direct = !host_.has_declared_values();

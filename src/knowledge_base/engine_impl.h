@@ -124,6 +124,13 @@ inline std::optional<Form> part_form(lexicon::PartKind k) {
   return std::nullopt;
 }
 
+// Whether Engine::stored_args(s, env) would bind, name and add nothing
+// now: the head's variables all met and holding bound values it writes
+// without error, none declared. Its value then stays the same while the
+// bindings stand, and stored_args_now gives it.
+bool stored_args_later(Engine& e, PRef s);
+sterml stored_args_now(Engine& e, PRef s, binding_list env);
+
 // Undoes to the mark it took unless the attempt succeeded: the guard of
 // every alternative that may fail after binding (and of an error that
 // passes through it).

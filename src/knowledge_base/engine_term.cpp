@@ -223,8 +223,10 @@ std::optional<term> name_lookup(Heap& h, binding_list env, Same same, Make make)
     const term d = h.deref(cur);
     switch (h.kind(d)) {
       case CellKind::unbound: {
-        const term entry = h.make(Form::entry_e, {make(), h.fresh()});
-        h.bind(d, h.pair(entry, h.fresh()));
+        // The entry's value field and the list's new end are unbound cells
+        // of their own, not links to fresh ones.
+        const term entry = h.make(Form::entry_e, {make()});
+        h.bind(d, h.open_pair(entry));
         return h.field(entry, 1);
       }
       case CellKind::pair: {

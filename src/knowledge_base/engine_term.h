@@ -93,6 +93,8 @@ class Heap {
   term character(char c);
   term nil();
   term pair(term head, term tail);
+  // A pair of `head` and an unbound tail.
+  term open_pair(term head);
   // A cell of form `f` whose fields are `fields` (exactly arity(f) of them):
   // each field cell links to the given term (or holds its value).
   term make(Form f, std::initializer_list<term> fields);
@@ -374,6 +376,15 @@ inline term Heap::pair(term head, term tail) {
   cells_[at].n = at + 1;
   set_field(at + 1, head);
   set_field(at + 2, tail);
+  return {at};
+}
+
+inline term Heap::open_pair(term head) {
+  const auto at = alloc(3);
+  cells_[at].kind = CellKind::pair;
+  cells_[at].n = at + 1;
+  set_field(at + 1, head);
+  cells_[at + 2].n = at + 2;
   return {at};
 }
 

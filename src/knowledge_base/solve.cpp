@@ -24,6 +24,10 @@ sterm Proof::Machine::read_out(term t) {
   if (h.kind(d) == CellKind::integer) {
     const SolvedOut& o = outs[static_cast<std::size_t>(h.int_of(d))];
     if (const auto* stored = std::get_if<StoredHead>(&o)) return stored->pattern->to_sterm(stored->head);
+    if (const auto* later = std::get_if<HeadLater>(&o)) {
+      const PRef head{later->pattern, later->head, later->cells};
+      return sterm::c{*head.node().v.s, detail::stored_args_now(e, head, later->env)};
+    }
     return std::get<sterm>(o);
   }
   if (h.is_form(d, Form::c)) {
@@ -132,9 +136,13 @@ bool Proof::Machine::step(const Frame& f) {
         set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
       } else if (f.out.at != 0) {
         const PRef head{f.pattern, f.node, f.cells};
-        auto stored = e.stored_args(head, f.env);
-        if (!stored) return false;
-        set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
+        if (detail::stored_args_later(e, head)) {
+          set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
+        } else {
+          auto stored = e.stored_args(head, f.env);
+          if (!stored) return false;
+          set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
+        }
       }
       e.knowledge_base().set_curr_ref(Ref(f.aux));
       cont = f.next;
@@ -188,8 +196,10 @@ bool Proof::Machine::goal(const Frame& f) {
     const char first = tag.empty() ? '\0' : tag.front();
     if (first == ',' || first == 'f' || first == ';' || first == 'n' || first == 'c') {
       if (tag == "," && count == 2) {
-        term o1{}, o2{};
-        if (f.out.at != 0) {
+        // With the Outs unread, the goals' Out cells stay unbound: both
+        // parts are given the conjunction's.
+        term o1 = keep_outs ? term{} : f.out, o2 = o1;
+        if (f.out.at != 0 && keep_outs) {
           o1 = h.fresh();
           o2 = h.fresh();
           h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
@@ -478,6 +488,11 @@ Proof::Proof(Engine& engine, PRef goal, binding_list env) : m_(std::make_unique<
   start(*m_, goal, env);
 }
 
+Proof::Proof(Engine& engine, PRef goal, binding_list env, OutUnread) : m_(std::make_unique<Machine>(engine)) {
+  m_->keep_outs = false;
+  start(*m_, goal, env);
+}
+
 Proof::Proof(Engine& engine, const sterm& goal) : Proof(engine, goal, engine.heap().fresh()) {}
 
 Proof::Proof(Engine& engine, std::string_view tag, terml args)
@@ -547,7 +562,7 @@ std::optional<sterm> Engine::Forward::next() {
     if (body_) {
       while (body_->next()) {
         const auto m = h.mark();
-        auto args = engine_.to_stored(head_args_, env_, true);
+        auto args = engine_.stored_args(head_, env_);
         if (args) return sterm::c{tag_, std::move(*args)};
         h.undo(m);
       }
@@ -566,10 +581,10 @@ std::optional<sterm> Engine::Forward::next() {
       h.undo(mark_);
       continue;
     }
-    head_args_ = *args;
+    head_ = hp;
     tag_ = *head.v.s;
     // Each rule's body is its own proof, so a cut in it ends that rule only.
-    body_ = std::make_unique<Proof>(engine_, PRef{&r.pattern, r.body, hp.cells}, env_);
+    body_ = std::make_unique<Proof>(engine_, PRef{&r.pattern, r.body, hp.cells}, env_, Proof::OutUnread{});
   }
 }
 

@@ -74,7 +74,15 @@ struct StoredHead {
   const Pattern* pattern;
   std::uint32_t head;
 };
-using SolvedOut = std::variant<sterm, StoredHead>;
+// The Out of a goal proved by a clause whose head's variables hold values
+// that are written back the same until the proof backtracks past it: the
+// head, written when the Out is asked for.
+struct HeadLater {
+  const Pattern* pattern;
+  std::uint32_t head;
+  term cells, env;
+};
+using SolvedOut = std::variant<sterm, StoredHead, HeadLater>;
 
 struct Choice {
   ChoiceKind kind;
@@ -106,6 +114,7 @@ struct Proof::Machine {
   using SearchReturn = detail::SearchReturn;
   using Choice = detail::Choice;
   using StoredHead = detail::StoredHead;
+  using HeadLater = detail::HeadLater;
   using SolvedOut = detail::SolvedOut;
 
   Machine(Engine& e)
@@ -143,6 +152,8 @@ struct Proof::Machine {
   std::uint32_t cont = 0;
   term env{};
   term root_out{};
+  // False when no one reads the Outs (Proof::OutUnread): set_out keeps none.
+  bool keep_outs = true;
   bool started = false, finished = false;
   std::uint64_t steps = 0;
 
@@ -165,10 +176,10 @@ struct Proof::Machine {
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
   // Records the Out that `make` gives in `out`; it is not made when no one
-  // reads it (`out` is {0}).
+  // reads it (`out` is {0}, or the proof's Outs are unread).
   template <class Make>
   void set_out(term out, Make make) {
-    if (out.at == 0) return;
+    if (out.at == 0 || !keep_outs) return;
     outs.push_back(make());
     h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
   }

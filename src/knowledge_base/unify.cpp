@@ -780,15 +780,23 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       if (!unbound && !h_.is_form(d, Form::w)) return std::nullopt;
       if (auto r = word(d, s)) return r;
       return is_a_words(d, s).value_or(false);
+    // An unbound term takes the stored value whole, in one binding: what
+    // the value rule's shape and value steps would leave.
     case PKind::i:
-      if (unbound) return value(d, s, env, depth);
+      if (unbound) {
+        h_.bind(d, h_.int_term(n.v.i));
+        return true;
+      }
       if (h_.is_form(d, Form::i)) {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) == CellKind::integer) return h_.int_of(x) == n.v.i;
       }
       return std::nullopt;
     case PKind::a:
-      if (unbound) return value(d, s, env, depth);
+      if (unbound) {
+        h_.bind(d, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
+        return true;
+      }
       if (h_.is_form(d, Form::a)) {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) == CellKind::text)
@@ -796,7 +804,10 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       }
       return std::nullopt;
     case PKind::s:
-      if (unbound) return value(d, s, env, depth);
+      if (unbound) {
+        h_.bind(d, h_.make(Form::s, {e_.text_cell(*s.p, n.v.s)}));
+        return true;
+      }
       if (h_.is_form(d, Form::s)) {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) == CellKind::text && h_.text_equals(x, n.v.s, s.p->interned())) return true;

@@ -86,12 +86,9 @@ TEST_F(SolveTest, OutIsTheGoalAsProvedWithPlaceholdersForBuiltins) {
   EXPECT_EQ(outs(pred("free", var("Q"))), Texts{"c(\"pred\",[pred(\"free\",[v(\"@Z\")])])"});
 }
 
-TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
-  // A fact of each kind of stored node. Most give their Out from the clause
-  // itself; a variable or a labelled phrase is converted under the proof's
-  // bindings; a part without an engine form (pt) is never proved. Each Out
-  // must be the fact's arguments taken up as engine terms and written back.
-  const Texts args = {"w(\"runs\",\"run\",v([2]),3)", "w(\"the\",\"the\",art(\"the\"),0)",
+// A fact argument of each kind of stored node.
+const Texts& every_kind_of_argument() {
+  static const Texts args = {"w(\"runs\",\"run\",v([2]),3)", "w(\"the\",\"the\",art(\"the\"),0)",
                       "w(\"he\",\"he\",pro(\"he\"),0)", "w(\"in\",\"in\",pre,0)",
                       "w(\"and\",\"and\",c,0)", "w(\"zorble\",\"zorble\",unknown,0)",
                       "w(\"up\",\"up\",pt,0)", "ml(1,ll(\"and\",a(\"x\"),a(\"y\")))",
@@ -99,6 +96,15 @@ TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
                       "e(i(1))", "le(i(1))", "fun(\"f\",[i(1)])", "comm(\"c\",[])", "s(\"text\")",
                       "n", "n1", "ch('q')", "c(\"fnp1\",[s(\"@A\"),a(\"n\"),a(\"x\"),a(\"n\")])",
                       "c(\"x\",[" + var("V") + "])"};
+  return args;
+}
+
+TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
+  // Most facts give their Out from the clause itself; a variable or a
+  // labelled phrase is converted under the proof's bindings; a part without
+  // an engine form (pt) is never proved. Each Out must be the fact's
+  // arguments taken up as engine terms and written back.
+  const Texts& args = every_kind_of_argument();
   Texts expected;
   for (const S& a : args) {
     clause(pred("p", a));
@@ -113,6 +119,22 @@ TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
   }
   EXPECT_EQ(expected.size(), args.size() - 1);  // all but pt
   EXPECT_EQ(outs(pred("p", var("Q"))), expected);
+  // The same values through a rule's head variable: an Out written when it
+  // is read, after the proof has gone on, or at the rule's exit.
+  clause(pred("q", var("X")), body({pred("p", var("X"))}));
+  for (S& e : expected) e.replace(e.find("pred(\"p\""), 8, "pred(\"q\"");
+  // A free variable of a value has no name in the rule's bindings: it gets
+  // a new one there.
+  expected.back() = "c(\"pred\",[pred(\"q\",[c(\"x\",[v(\"@1\")])])])";
+  EXPECT_EQ(outs(pred("q", var("Q"))), expected);
+  // Either kind of Out, read after a later goal of the question has bound
+  // more: each is its goal as proved at its exit.
+  clause(pred("r", var("X") + "," + var("Y")), body({pred("p", "s(\"text\")")}));
+  clause(pred("t", "i(7)"));
+  EXPECT_EQ(outs(body({pred("r", "s(\"text\")," + var("W")), pred("q", "s(\"text\")"),
+                       pred("t", var("W"))})),
+            Texts{"c(\",\",[c(\"pred\",[pred(\"r\",[s(\"text\"),v(\"@Y\")])]),c(\",\",[c(\"pred\",[pred(\"q\",["
+                  "s(\"text\")])]),c(\",\",[c(\"pred\",[pred(\"t\",[i(7)])]),a(\"true\")])])])"});
 }
 
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {

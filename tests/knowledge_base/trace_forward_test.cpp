@@ -114,5 +114,16 @@ TEST_F(ForwardTest, ACutEndsOnlyItsOwnRule) {
                                   "c(\"pred\",[pred(\"all\",[i(2)])])"}));
 }
 
+// The body's goals are proved as in any proof: writing the instantiated
+// head of a rule that proves one of them names a free variable, and the
+// next name goes to the conclusion's own free variable.
+TEST_F(ForwardTest, AConclusionsFreeVariableIsNamedAfterThoseOfTheBodysRules) {
+  clause(pred("a", "i(1)"));
+  clause(pred("m", var("A") + ",v(\"_\")"), body({pred("a", var("A"))}));
+  clause(pred("r", var("X") + ",v(\"_\")"), body({pred("m", var("X") + "," + var("Z"))}));
+  EXPECT_EQ(conclusions(), (Texts{"c(\"pred\",[pred(\"m\",[i(1),v(\"@1\")])])",
+                                  "c(\"pred\",[pred(\"r\",[i(1),v(\"@2\")])])"}));
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
