@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "grammar/limits.h"
 #include "platform_layer/facts/term.h"
@@ -132,6 +134,14 @@ template <class T>
 bool bwd(Ctx& cx, const sterm& g, Box<T>& out) {
   T inner{};
   if (!bwd(cx, g, inner)) return false;
+  // The empty first alternative (n) is the value every default box already
+  // shares: a phrase's many absent parts take no room of their own.
+  if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
+    if (inner.alt.index() == 0) {
+      out = Box<T>();
+      return true;
+    }
+  }
   out = Box<T>(std::move(inner));
   return true;
 }
@@ -178,6 +188,7 @@ bool bwd(Ctx& cx, const sterm& g, Chain<E, O>& out) {
 template <class Alt>
 std::optional<sterm> tag_fwd(Ctx& cx, std::string tag, const Alt& x) {
   sterml args;
+  args.reserve(std::tuple_size_v<decltype(x.tie())>);
   bool ok = std::apply(
       [&](const auto&... field) {
         return ([&] {
