@@ -21,13 +21,17 @@ namespace {
 
 // check_nounp: whether a simple noun phrase of `s` unifies with the engine
 // term `asked` under `env`; a phrase that does not leaves nothing bound.
-bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env) {
+// Each phrase is compiled in `room`, which keeps its room from one phrase
+// to the next.
+bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env, kb::Pattern& room) {
   Heap& h = e.heap();
   return conv::get_nounp(s, [&](const grammar::nounp1& np) {
     auto g = conv::nounp1_list(np);
     if (!g) return false;
+    room.clear();
+    const std::uint32_t root = room.add(*g);
     const Heap::Mark m = h.mark();
-    if (e.unify_term(asked, *g, env)) return true;
+    if (e.unify_term(asked, kb::PRef{&room, root, h.fresh_block(room.slot_count())}, env)) return true;
     h.undo(m);
     return false;
   });
@@ -48,13 +52,14 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     h.undo(start);
     return;
   }
+  kb::Pattern room;
   const auto each = [&](const kb::Clause& c) {
     if (!is_fact(c.body)) return false;
     auto s = conv::sent_list(c.head);
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
     if (type == nullptr || !type->is<senttype::s>()) return false;
     const Heap::Mark m = h.mark();
-    const bool mentions = check_nounp(engine_, *s, *asked, env);
+    const bool mentions = check_nounp(engine_, *s, *asked, env, room);
     h.undo(m);
     if (!mentions) return false;
     if (auto text = writer_.write_sent(*s)) {
