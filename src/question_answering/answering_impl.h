@@ -80,9 +80,6 @@ std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w
 std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
                                       const grammar::sent& answer, kb::binding_list env, bool short_form);
 
-// A clause whose body is "true": a stored fact, not a rule.
-bool is_fact(const grammar::sterm& body);
-
 // A noun in its plural form ("boys"): how many it names is not said.
 bool plural_noun(const grammar::words1& noun);
 

@@ -9,13 +9,7 @@ namespace velmor::qa {
 
 using grammar::sent;
 using grammar::senttype;
-using grammar::sterm;
 using kb::Heap;
-
-bool is_fact(const sterm& body) {
-  const auto* a = body.get_if<sterm::a>();
-  return a != nullptr && a->atom == "true";
-}
 
 namespace {
 
@@ -53,9 +47,9 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     return;
   }
   kb::Pattern room;
-  const auto each = [&](const kb::Clause& c) {
-    if (!is_fact(c.body)) return false;
-    auto s = conv::sent_list(c.head);
+  const auto each = [&](const kb::CompiledClause& c) {
+    if (!c.fact) return false;
+    auto s = c.head_sentence();
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
     if (type == nullptr || !type->is<senttype::s>()) return false;
     const Heap::Mark m = h.mark();
@@ -74,9 +68,9 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
   const auto phrases = engine_.phrase_facts();
   const auto texts = kb::phrase_texts(*asked_g);
   if (texts && phrases->eq.empty() && phrases->is.empty() && !engine_.host().has_declared_values())
-    engine_.knowledge_base().clause_with_texts(*texts, each);
+    engine_.knowledge_base().compiled_with_texts(*texts, each);
   else
-    engine_.knowledge_base().clause(each);
+    engine_.knowledge_base().compiled_clauses(each);
   h.undo(start);
 }
 
