@@ -16,9 +16,12 @@ bool Writer::write_sent(const sent& s) {
   if (const auto* x = s.get_if<sent::s>()) {
     if (const auto* q = x->type->get_if<senttype::q>()) return write_q(*x->subject, *x->predicate, q->kind);
     // A passive verb is stored in active order; it is written in passive
-    // order again.
-    auto surface = chk_pred_form_write(0, *x->subject, *x->predicate);
-    return write_subjp(surface->first) && write_predp(surface->second) && write_senttype(*x->type);
+    // order again. Any other sentence is written as it stands, without a
+    // copy of its parts.
+    const auto passive = chk_pred_form_write(1, *x->subject, *x->predicate);
+    const subjp& subject = passive ? passive->first : *x->subject;
+    const predp& predicate = passive ? passive->second : *x->predicate;
+    return write_subjp(subject) && write_predp(predicate) && write_senttype(*x->type);
   }
   if (const auto* x = s.get_if<sent::l>()) return write_logexp(x->exp);
   if (const auto* x = s.get_if<sent::fun>()) {
@@ -108,7 +111,12 @@ namespace {
 // (flags, depth) reaches another.
 template <class F>
 std::optional<std::string> run(FormSource& forms, WordValues& values, std::string_view in, F&& f) {
-  Writer w(forms, values, std::string(in));
+  // Room for a line of usual length at once, instead of growing it word
+  // by word.
+  std::string out;
+  out.reserve(in.size() + 80);
+  out += in;
+  Writer w(forms, values, std::move(out));
   if (!f(w)) return std::nullopt;
   return std::move(w.out);
 }

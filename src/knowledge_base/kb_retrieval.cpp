@@ -87,6 +87,67 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
 
 namespace {
 
+CompiledClause compiled_of(const Record& r) { return CompiledClause{r.pattern, r.head, r.body, r.fact, r.ref}; }
+
+Clause clause_of(const CompiledClause& c) {
+  return Clause{c.pattern.to_sterm(c.head), c.pattern.to_sterm(c.body), c.ref};
+}
+
+// A pattern's nodes as the converters read a compiled generic term, each
+// node read as Pattern::to_sterm reads it.
+class PatternNodes final : public conv::TermNodes {
+ public:
+  explicit PatternNodes(const Pattern& p) : p_(p) {}
+  Kind kind(std::uint32_t at) const override {
+    switch (p_.node(at).kind) {
+      case PKind::v: return Kind::v;
+      case PKind::c: return Kind::c;
+      case PKind::l: return Kind::l;
+      case PKind::n: case PKind::part: return Kind::n;
+      case PKind::n1: return Kind::n1;
+      case PKind::ml: return Kind::ml;
+      case PKind::ll: return Kind::ll;
+      case PKind::a: return Kind::a;
+      case PKind::i: case PKind::number: return Kind::i;
+      case PKind::r: return Kind::r;
+      case PKind::s: case PKind::text: return Kind::s;
+      case PKind::ch: return Kind::ch;
+      case PKind::w: return Kind::w;
+      case PKind::e: return Kind::e;
+      case PKind::le: return Kind::le;
+      case PKind::p: return Kind::p;
+      case PKind::fun: return Kind::fun;
+      case PKind::pred: return Kind::pred;
+      case PKind::comm: return Kind::comm;
+      case PKind::no: return Kind::no;
+      case PKind::sck: case PKind::col: return Kind::other;
+    }
+    return Kind::other;
+  }
+  const std::string& text(std::uint32_t at) const override { return *p_.node(at).v.s; }
+  std::int64_t integer(std::uint32_t at) const override { return p_.node(at).v.i; }
+  double real(std::uint32_t at) const override { return p_.node(at).v.r; }
+  std::uint32_t count(std::uint32_t at) const override { return p_.count(p_.node(at)); }
+  std::uint32_t child(std::uint32_t at, std::uint32_t k) const override { return p_.child(p_.node(at), k); }
+  sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
+
+ private:
+  const Pattern& p_;
+};
+
+}  // namespace
+
+std::optional<sent> CompiledClause::head_sentence() const { return conv::sent_list(PatternNodes(pattern), head); }
+
+bool KnowledgeBase::compiled_clauses(FunctionRef<bool(const CompiledClause&)> k) {
+  return whole_base([&](Record& r) {
+    const RecordPtr hold = r.shared_from_this();
+    return k(compiled_of(r));
+  });
+}
+
+namespace {
+
 // Whether k holds for a node of the term at `at`, the root first.
 template <class K>
 bool any_node(const Pattern& p, std::uint32_t at, K& k) {
@@ -153,6 +214,11 @@ std::optional<std::vector<std::string>> phrase_texts(const sterm& t) {
 }
 
 bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, FunctionRef<bool(const Clause&)> k) {
+  return compiled_with_texts(texts, [&](const CompiledClause& c) { return k(clause_of(c)); });
+}
+
+bool KnowledgeBase::compiled_with_texts(const std::vector<std::string>& texts,
+                                        FunctionRef<bool(const CompiledClause&)> k) {
   // The texts and the words that are-a one of them; interned, as the
   // compiled heads hold them, and as written, for the names of the heads.
   std::vector<std::string> wanted(texts);
@@ -222,7 +288,7 @@ bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, Fun
     };
     if (r.kind != Record::Kind::clause || (!r.open && !head_holds())) return false;
     const RecordPtr hold = r.shared_from_this();
-    return k(clause_of(r));
+    return k(compiled_of(r));
   });
 }
 

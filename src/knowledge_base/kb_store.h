@@ -99,6 +99,20 @@ struct Clause {
   Ref ref;
 };
 
+// A stored clause as the store holds it compiled (clause_store.h): its
+// pattern, the roots of its head and body there, whether it is a fact (its
+// body is "true"), and its reference. Valid while the call that hands it
+// out runs.
+struct CompiledClause {
+  const Pattern& pattern;
+  std::uint32_t head = 0, body = 0;
+  bool fact = false;
+  Ref ref;
+  // The sentence its head holds, read off the pattern without the stored
+  // term being built: conv::sent_list of the head.
+  std::optional<sent> head_sentence() const;
+};
+
 // The texts by which the unifier can match the stored term `t` taken up as
 // an engine term (KnowledgeBase::clause_with_texts): its words' surfaces
 // and bases, its strings, and its proper names as written. nullopt when it
@@ -213,7 +227,11 @@ class KnowledgeBase {
   // term in no other way unless the semantics relate phrases or variables
   // have declared values, which the caller rules out.
   bool clause_with_texts(const std::vector<std::string>& texts, FunctionRef<bool(const Clause&)> k);
-  // Each of the three lets the pending window events through once, before
+  // clause(k) and clause_with_texts with each clause as compiled, its
+  // stored terms not built.
+  bool compiled_clauses(FunctionRef<bool(const CompiledClause&)> k);
+  bool compiled_with_texts(const std::vector<std::string>& texts, FunctionRef<bool(const CompiledClause&)> k);
+  // Each of these lets the pending window events through once, before
   // it looks for its first candidate, so that Break is seen during a long
   // proof; a handler run then may search and change the knowledge base.
   // The chain of the stored term `ref`.

@@ -1,5 +1,7 @@
 // How, when and where questions: the solutions whose adverbial variable
 // holds an adverbial of the asked kind, each answered in full or short form.
+#include <utility>
+
 #include "question_answering/answering_impl.h"
 #include "term_conversion/conversion.h"
 
@@ -55,7 +57,7 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
       return a != nullptr && has_am_type(type, a->chain);
     });
     if (!of_type) return false;
-    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, *text);
+    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, std::move(*text));
     return false;
   });
   write_empty_unless_answered(d);

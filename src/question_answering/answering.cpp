@@ -1,5 +1,7 @@
 // The question driver (query_kb), the proof of a question (proc_unif) and
 // the full and short answers of wh-questions.
+#include <utility>
+
 #include "grammar/question_vars.h"
 #include "question_answering/answering_impl.h"
 #include "knowledge_base/kb_store.h"
@@ -60,8 +62,9 @@ std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, 
   return text;
 }
 
-void write_answer(dialogue::Dialogue& d, const std::string& text) {
-  d.write_stream(text + "\n");
+void write_answer(dialogue::Dialogue& d, std::string&& text) {
+  text.push_back('\n');
+  d.write_stream(text);
   if (!d.session().contains<answer_flag>()) d.session().add(answer_flag{});
 }
 
@@ -115,7 +118,7 @@ void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
   proc_unif(question, [&](const sent& answer, binding_list env) {
-    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, *text);
+    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, std::move(*text));
     return false;
   });
   write_empty_unless_answered(d);

@@ -60,6 +60,9 @@ class AskedPhrase {
   std::string kind_;
   kb::Pattern pattern_;
   std::optional<std::uint32_t> root_;
+  // Where each phrase of an answer is compiled to be matched, its room kept
+  // from one phrase to the next.
+  mutable kb::Pattern room_;
 };
 
 // The short answer of a which-question whose determiner variable has no
@@ -77,15 +80,13 @@ std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w
 std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
                                       const grammar::sent& answer, kb::binding_list env, bool short_form);
 
-// A clause whose body is "true": a stored fact, not a rule.
-bool is_fact(const grammar::sterm& body);
-
 // A noun in its plural form ("boys"): how many it names is not said.
 bool plural_noun(const grammar::words1& noun);
 
-// One answer line to the answer stream; answer_flag is added after the
-// first. And the closing empty line of a question without any answer.
-void write_answer(dialogue::Dialogue& d, const std::string& text);
+// One answer line (`text` with its line end) to the answer stream;
+// answer_flag is added after the first. And the closing empty line of a
+// question without any answer.
+void write_answer(dialogue::Dialogue& d, std::string&& text);
 void write_empty_unless_answered(dialogue::Dialogue& d);
 
 }  // namespace velmor::qa

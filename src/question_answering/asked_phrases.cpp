@@ -34,10 +34,12 @@ bool AskedPhrase::each(kb::Engine& e, const sent& answer, FunctionRef<bool(const
   const auto visit = [&](const nounp1& np) {
     auto g = conv::nounp1_list(np);
     if (!g) return false;
+    room_.clear();
+    const std::uint32_t at = room_.add(*g);
     const Heap::Mark m = h.mark();
     const binding_list env = h.fresh();
     auto t = e.to_engine(kb::PRef{&pattern_, *root_, h.fresh_block(pattern_.slot_count())}, env);
-    const bool matched = t && e.unify_term(*t, *g, env);
+    const bool matched = t && e.unify_term(*t, kb::PRef{&room_, at, h.fresh_block(room_.slot_count())}, env);
     h.release(m);
     return matched && k(np);
   };

@@ -9,25 +9,23 @@ namespace velmor::qa {
 
 using grammar::sent;
 using grammar::senttype;
-using grammar::sterm;
 using kb::Heap;
-
-bool is_fact(const sterm& body) {
-  const auto* a = body.get_if<sterm::a>();
-  return a != nullptr && a->atom == "true";
-}
 
 namespace {
 
 // check_nounp: whether a simple noun phrase of `s` unifies with the engine
 // term `asked` under `env`; a phrase that does not leaves nothing bound.
-bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env) {
+// Each phrase is compiled in `room`, which keeps its room from one phrase
+// to the next.
+bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env, kb::Pattern& room) {
   Heap& h = e.heap();
   return conv::get_nounp(s, [&](const grammar::nounp1& np) {
     auto g = conv::nounp1_list(np);
     if (!g) return false;
+    room.clear();
+    const std::uint32_t root = room.add(*g);
     const Heap::Mark m = h.mark();
-    if (e.unify_term(asked, *g, env)) return true;
+    if (e.unify_term(asked, kb::PRef{&room, root, h.fresh_block(room.slot_count())}, env)) return true;
     h.undo(m);
     return false;
   });
@@ -48,13 +46,14 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     h.undo(start);
     return;
   }
-  const auto each = [&](const kb::Clause& c) {
-    if (!is_fact(c.body)) return false;
-    auto s = conv::sent_list(c.head);
+  kb::Pattern room;
+  const auto each = [&](const kb::CompiledClause& c) {
+    if (!c.fact) return false;
+    auto s = c.head_sentence();
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
     if (type == nullptr || !type->is<senttype::s>()) return false;
     const Heap::Mark m = h.mark();
-    const bool mentions = check_nounp(engine_, *s, *asked, env);
+    const bool mentions = check_nounp(engine_, *s, *asked, env, room);
     h.undo(m);
     if (!mentions) return false;
     if (auto text = writer_.write_sent(*s)) {
@@ -69,9 +68,9 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
   const auto phrases = engine_.phrase_facts();
   const auto texts = kb::phrase_texts(*asked_g);
   if (texts && phrases->eq.empty() && phrases->is.empty() && !engine_.host().has_declared_values())
-    engine_.knowledge_base().clause_with_texts(*texts, each);
+    engine_.knowledge_base().compiled_with_texts(*texts, each);
   else
-    engine_.knowledge_base().clause(each);
+    engine_.knowledge_base().compiled_clauses(each);
   h.undo(start);
 }
 

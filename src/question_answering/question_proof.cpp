@@ -100,9 +100,9 @@ bool QuestionAnswering::over_known_subjects(const QuestionGoal& qg,
   // the negated parts are not proved.
   std::vector<nounp1> subjects;
   std::vector<sterm> seen;
-  engine_.knowledge_base().clause([&](const kb::Clause& c) {
-    if (!is_fact(c.body)) return false;
-    auto s = conv::sent_list(c.head);
+  engine_.knowledge_base().compiled_clauses([&](const kb::CompiledClause& c) {
+    if (!c.fact) return false;
+    auto s = c.head_sentence();
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
     if (type == nullptr || !type->is<senttype::s>()) return false;
     conv::get_subjnounp(*s, [&](const nounp1& np) {

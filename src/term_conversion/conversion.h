@@ -19,6 +19,7 @@
 // simple noun phrase f(N) as n(n, v(make_varname(N)), n).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,36 @@ using grammar::words1;
 // have no form here.
 std::optional<sterm> sent_list(const sent& x);
 std::optional<sent> sent_list(const sterm& g);
+
+// ---- Compiled generic terms ------------------------------------------------------
+
+// A generic term held compiled, which the backward converters read in place
+// (the knowledge base's compiled clauses), without building the term: its
+// nodes by number, each read as the part of the generic term it stands for.
+class TermNodes {
+ public:
+  // The forms of the generic term; `other` for a node that no converter
+  // reads (a socket, a column, a part of speech read alone).
+  enum class Kind : std::uint8_t { v, c, l, n, n1, ml, ll, a, i, r, s, ch, w, e, le, p, fun, pred, comm, no, other };
+  virtual ~TermNodes() = default;
+  virtual Kind kind(std::uint32_t at) const = 0;
+  // The text of v (the name), c (the tag), a, s, ll (the conjunction), no
+  // (the negation), fun, pred and comm (the name).
+  virtual const std::string& text(std::uint32_t at) const = 0;
+  // The value of i, and the or-flag of ml.
+  virtual std::int64_t integer(std::uint32_t at) const = 0;
+  virtual double real(std::uint32_t at) const = 0;
+  // The children: the arguments of c, fun, pred and comm; the chain of ml;
+  // the item and the rest of ll; the item of no; the expression of e.
+  virtual std::uint32_t count(std::uint32_t at) const = 0;
+  virtual std::uint32_t child(std::uint32_t at, std::uint32_t k) const = 0;
+  // The generic term that node `at` stands for, built.
+  virtual sterm term(std::uint32_t at) const = 0;
+};
+
+// The sentence a compiled generic term holds, read in place: the same as
+// sent_list of the term it stands for.
+std::optional<sent> sent_list(const TermNodes& nodes, std::uint32_t at);
 
 // s(M) <-> c("st", [a(M)]), q(K) <-> c("q", [a(K)]), o <-> a("or").
 std::optional<sterm> senttype_list(const senttype& x);

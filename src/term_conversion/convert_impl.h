@@ -1,7 +1,10 @@
 // The converters' shared machinery, private to the folder: one forward
 // function fwd(cx, Typed) and one backward function bwd(cx, Generic, Typed&)
 // per typed type, the walk of chains, and the generic conversion of a tagged
-// alternative c(Tag, [Field1', Field2', ...]) over its fields in order.
+// alternative c(Tag, [Field1', Field2', ...]) over its fields in order. A
+// backward function reads its generic term through either view of
+// term_reader.h, a stored term or a compiled one; each is compiled for both
+// where it is defined (VELMOR_BWD_VIEWS).
 #pragma once
 
 #include <cstddef>
@@ -9,11 +12,14 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "grammar/limits.h"
 #include "platform_layer/facts/term.h"
 #include "term_conversion/conversion.h"
+#include "term_conversion/term_reader.h"
 
 namespace velmor::conv::detail {
 
@@ -52,73 +58,89 @@ inline bool is_atom(const sterm& g, std::string_view atom) {
   const auto* a = g.get_if<sterm::a>();
   return a && a->atom == atom;
 }
-// The arguments of c(Tag, Args) with exactly `arity` arguments, else null.
-inline const sterml* tagged(const sterm& g, std::string_view tag, std::size_t arity) {
-  const auto* c = g.get_if<sterm::c>();
-  return c && c->tag == tag && c->args.size() == arity ? &c->args : nullptr;
-}
-// The text of s(Text), else null.
-inline const std::string* text_of(const sterm& g) {
-  const auto* s = g.get_if<sterm::s>();
-  return s ? &s->text : nullptr;
-}
 
 // ---- One converter pair per typed type ----------------------------------------
 
 std::optional<sterm> fwd(Ctx& cx, const sent& x);
-bool bwd(Ctx& cx, const sterm& g, sent& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, sent& out);
 std::optional<sterm> fwd(Ctx& cx, const senttype& x);
-bool bwd(Ctx& cx, const sterm& g, senttype& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, senttype& out);
 std::optional<sterm> fwd(Ctx& cx, const clalist& x);
-bool bwd(Ctx& cx, const sterm& g, clalist& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, clalist& out);
 
 std::optional<sterm> fwd(Ctx& cx, const subjp& x);
-bool bwd(Ctx& cx, const sterm& g, subjp& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, subjp& out);
 std::optional<sterm> fwd(Ctx& cx, const predp& x);
-bool bwd(Ctx& cx, const sterm& g, predp& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, predp& out);
 std::optional<sterm> fwd(Ctx& cx, const verbp& x);
-bool bwd(Ctx& cx, const sterm& g, verbp& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, verbp& out);
 std::optional<sterm> fwd(Ctx& cx, const verbp1& x);
-bool bwd(Ctx& cx, const sterm& g, verbp1& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, verbp1& out);
 std::optional<sterm> fwd(Ctx& cx, const nounp& x);
-bool bwd(Ctx& cx, const sterm& g, nounp& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, nounp& out);
 std::optional<sterm> fwd(Ctx& cx, const nounp1& x);
-bool bwd(Ctx& cx, const sterm& g, nounp1& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, nounp1& out);
 std::optional<sterm> fwd(Ctx& cx, const determ& x);
-bool bwd(Ctx& cx, const sterm& g, determ& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, determ& out);
 std::optional<sterm> fwd(Ctx& cx, const relcl& x);
-bool bwd(Ctx& cx, const sterm& g, relcl& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, relcl& out);
 std::optional<sterm> fwd(Ctx& cx, const subcla& x);
-bool bwd(Ctx& cx, const sterm& g, subcla& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, subcla& out);
 std::optional<sterm> fwd(Ctx& cx, const subcla1& x);
-bool bwd(Ctx& cx, const sterm& g, subcla1& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, subcla1& out);
 std::optional<sterm> fwd(Ctx& cx, const dirobj& x);
-bool bwd(Ctx& cx, const sterm& g, dirobj& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, dirobj& out);
 std::optional<sterm> fwd(Ctx& cx, const indirobj& x);
-bool bwd(Ctx& cx, const sterm& g, indirobj& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, indirobj& out);
 std::optional<sterm> fwd(Ctx& cx, const prepp1& x);
-bool bwd(Ctx& cx, const sterm& g, prepp1& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, prepp1& out);
 std::optional<sterm> fwd(Ctx& cx, const adv_m& x);
-bool bwd(Ctx& cx, const sterm& g, adv_m& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, adv_m& out);
 std::optional<sterm> fwd(Ctx& cx, const adv_m1& x);
-bool bwd(Ctx& cx, const sterm& g, adv_m1& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, adv_m1& out);
 std::optional<sterm> fwd(Ctx& cx, const a_m& x);
-bool bwd(Ctx& cx, const sterm& g, a_m& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, a_m& out);
 std::optional<sterm> fwd(Ctx& cx, const words1& x);
-bool bwd(Ctx& cx, const sterm& g, words1& out);
+template <class R>
+bool bwd(Ctx& cx, const R& g, words1& out);
 
 // The one-verb phrase vp(Verb, DirObj, Adverbs, IndirObj, Modifiers), as
 // verbp1, nounp1 and a_m hold it: c("vp1", [5 arguments]).
 template <int P>
 std::optional<sterm> fwd(Ctx& cx, const grammar::verb_phrase<P>& x);
-template <int P>
-bool bwd(Ctx& cx, const sterm& g, grammar::verb_phrase<P>& out);
+template <int P, class R>
+bool bwd(Ctx& cx, const R& g, grammar::verb_phrase<P>& out);
+
+// A backward function defined in a file, compiled there for both views.
+#define VELMOR_BWD_VIEWS(T)                                    \
+  template bool bwd(Ctx&, const TermView&, T&);                \
+  template bool bwd(Ctx&, const NodeView&, T&);
 
 // ---- Fields: strings as s(Text), boxes as their content, chains ---------------
 
 inline std::optional<sterm> fwd(Ctx&, const std::string& x) { return S(x); }
-inline bool bwd(Ctx&, const sterm& g, std::string& out) {
-  const std::string* t = text_of(g);
+template <class R>
+bool bwd(Ctx&, const R& g, std::string& out) {
+  const std::string* t = g.text();
   if (!t) return false;
   out = *t;
   return true;
@@ -128,10 +150,18 @@ template <class T>
 std::optional<sterm> fwd(Ctx& cx, const Box<T>& x) {
   return fwd(cx, *x);
 }
-template <class T>
-bool bwd(Ctx& cx, const sterm& g, Box<T>& out) {
+template <class R, class T>
+bool bwd(Ctx& cx, const R& g, Box<T>& out) {
   T inner{};
   if (!bwd(cx, g, inner)) return false;
+  // The empty first alternative (n) is the value every default box already
+  // shares: a phrase's many absent parts take no room of their own.
+  if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
+    if (inner.alt.index() == 0) {
+      out = Box<T>();
+      return true;
+    }
+  }
   out = Box<T>(std::move(inner));
   return true;
 }
@@ -148,22 +178,23 @@ std::optional<sterm> fwd(Ctx& cx, const Chain<E, O>& x) {
   return sterm::ml{x.or_flag, std::move(rest)};
 }
 // The open end n1 is accepted only where the typed chain has one.
-template <class E, bool O>
-bool bwd(Ctx& cx, const sterm& g, Chain<E, O>& out) {
-  const auto* ml = g.get_if<sterm::ml>();
-  if (!ml) return false;
+template <class R, class E, bool O>
+bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
   Chain<E, O> chain;
-  chain.or_flag = ml->or_flag;
-  const sterm* link = &*ml->chain;
-  while (const auto* ll = link->get_if<sterm::ll>()) {
+  std::optional<R> link;
+  if (!g.ml(chain.or_flag, link)) return false;
+  const std::string* conj = nullptr;
+  std::optional<R> item;
+  std::optional<R> rest;
+  while (link->ll(conj, item, rest)) {
     E elem{};
-    if (!bwd(cx, *ll->item, elem)) return false;
-    chain.links.push_back(Link<E>{ll->conj, std::move(elem)});
-    link = &*ll->rest;
+    if (!bwd(cx, *item, elem)) return false;
+    chain.links.push_back(Link<E>{*conj, std::move(elem)});
+    link = rest;
   }
-  if (link->is<sterm::n>()) {
+  if (link->is_n()) {
     chain.end = ChainEnd::n;
-  } else if (O && link->is<sterm::n1>()) {
+  } else if (O && link->is_n1()) {
     chain.end = ChainEnd::n1;
   } else {
     return false;
@@ -178,6 +209,7 @@ bool bwd(Ctx& cx, const sterm& g, Chain<E, O>& out) {
 template <class Alt>
 std::optional<sterm> tag_fwd(Ctx& cx, std::string tag, const Alt& x) {
   sterml args;
+  args.reserve(std::tuple_size_v<decltype(x.tie())>);
   bool ok = std::apply(
       [&](const auto&... field) {
         return ([&] {
@@ -191,23 +223,24 @@ std::optional<sterm> tag_fwd(Ctx& cx, std::string tag, const Alt& x) {
   return C(std::move(tag), std::move(args));
 }
 
-template <class Alt, std::size_t... I>
-bool tag_bwd_fields(Ctx& cx, const sterml& args, Alt& alt, std::index_sequence<I...>) {
+// The arguments of `g`, a compound of one argument per field, into the
+// fields of `alt` in their order.
+template <class R, class Alt, std::size_t... I>
+bool tag_bwd_fields(Ctx& cx, const R& g, Alt& alt, std::index_sequence<I...>) {
   auto fields = alt.tie();
-  return (bwd(cx, args[I], std::get<I>(fields)) && ...);
+  return (bwd(cx, g.arg(I), std::get<I>(fields)) && ...);
 }
 
 // When `g` is c(Tag, Args) with exactly one argument per field of Alt and
 // every argument converts back, `out` becomes that Alt.
 // The tag is tested before an Alt is made, as most tries are of another
 // alternative's tag.
-template <class Alt, class D>
-bool tag_bwd(Ctx& cx, const sterm& g, std::string_view tag, D& out) {
+template <class Alt, class R, class D>
+bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   constexpr std::size_t n = std::tuple_size_v<decltype(std::declval<Alt&>().tie())>;
-  const sterml* args = tagged(g, tag, n);
-  if (!args) return false;
+  if (!g.tagged(tag, n)) return false;
   Alt alt{};
-  if (!tag_bwd_fields(cx, *args, alt, std::make_index_sequence<n>{})) return false;
+  if (!tag_bwd_fields(cx, g, alt, std::make_index_sequence<n>{})) return false;
   out = D(std::move(alt));
   return true;
 }
@@ -217,8 +250,8 @@ std::optional<sterm> fwd(Ctx& cx, const grammar::verb_phrase<P>& x) {
   Level level(cx.budget);
   return tag_fwd(cx, "vp1", x);
 }
-template <int P>
-bool bwd(Ctx& cx, const sterm& g, grammar::verb_phrase<P>& out) {
+template <int P, class R>
+bool bwd(Ctx& cx, const R& g, grammar::verb_phrase<P>& out) {
   Level level(cx.budget);
   return tag_bwd<grammar::verb_phrase<P>>(cx, g, "vp1", out);
 }

@@ -12,9 +12,10 @@ std::optional<sterm> fwd(Ctx& cx, const nounp& x) {
   if (const auto* fn = x.get_if<nounp::fn>()) return tag_fwd(cx, "fnp", *fn);
   return tag_fwd(cx, "np", x.as<nounp::n>());
 }
-bool bwd(Ctx& cx, const sterm& g, nounp& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, nounp& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) return out = nounp::f{v->name}, true;
+  if (const std::string* v = g.var()) return out = nounp::f{*v}, true;
   return tag_bwd<nounp::fn>(cx, g, "fnp", out) || tag_bwd<nounp::n>(cx, g, "np", out);
 }
 
@@ -46,22 +47,24 @@ std::optional<sterm> fwd(Ctx& cx, const nounp1& x) {
   if (!g) return std::nullopt;
   return sterm::no{no.article, std::move(*g)};
 }
-bool bwd(Ctx& cx, const sterm& g, nounp1& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, nounp1& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) {
-    out = nounp1::n{determ::n{}, words1::v{make_varname(v->name)}, relcl::n{}};
+  if (const std::string* v = g.var()) {
+    out = nounp1::n{determ::n{}, words1::v{make_varname(*v)}, relcl::n{}};
     return true;
   }
-  if (const auto* no = g.get_if<sterm::no>()) {
+  const std::string* neg = nullptr;
+  std::optional<R> item;
+  if (g.no(neg, item)) {
     nounp1 inner;
-    if (!bwd(cx, *no->item, inner)) return false;
-    out = nounp1::no{no->neg, std::move(inner)};
+    if (!bwd(cx, *item, inner)) return false;
+    out = nounp1::no{*neg, std::move(inner)};
     return true;
   }
   labelled_np1 flat;
   auto take_flat = [&] {
-    const sterml* args = tagged(g, "fnp1", 4);
-    if (!args || !tag_bwd_fields(cx, *args, flat, std::make_index_sequence<4>{})) return false;
+    if (!g.tagged("fnp1", 4) || !tag_bwd_fields(cx, g, flat, std::make_index_sequence<4>{})) return false;
     out = nounp1::fn{flat.var, nounp1(nounp1::n{flat.det, flat.noun, flat.rel})};
     return true;
   };
@@ -78,14 +81,15 @@ std::optional<sterm> fwd(Ctx& cx, const determ& x) {
   if (const auto* d = x.get_if<determ::d>()) return tag_fwd(cx, "d", *d);
   return tag_fwd(cx, "fd", x.as<determ::fd>());
 }
-bool bwd(Ctx& cx, const sterm& g, determ& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, determ& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = determ::n{}, true;
-  if (const auto* v = g.get_if<sterm::v>()) return out = determ::f{v->name}, true;
+  if (g.is_atom("n")) return out = determ::n{}, true;
+  if (const std::string* v = g.var()) return out = determ::f{*v}, true;
   if (tag_bwd<determ::d>(cx, g, "d", out)) return true;
   // A lone word is a one-word determiner.
   words1 word;
-  if (!g.is<sterm::c>() && bwd(cx, g, word)) {
+  if (!g.is_compound() && bwd(cx, g, word)) {
     out = determ::d{words::single(std::move(word))};
     return true;
   }
@@ -100,9 +104,10 @@ std::optional<sterm> fwd(Ctx& cx, const relcl& x) {
   const auto& p = x.as<relcl::p>();
   return fwd(cx, prepp1(prepp1::p{p.prep, p.np}));
 }
-bool bwd(Ctx& cx, const sterm& g, relcl& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, relcl& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = relcl::n{}, true;
+  if (g.is_atom("n")) return out = relcl::n{}, true;
   if (tag_bwd<relcl::r>(cx, g, "re", out) || tag_bwd<relcl::cd>(cx, g, "c", out)) return true;
   // Any prepositional phrase that reads back plain, whatever its preposition.
   prepp1 phrase;
@@ -117,7 +122,8 @@ std::optional<sterm> fwd(Ctx& cx, const subcla& x) {
   Level level(cx.budget);
   return tag_fwd(cx, "sc", x.as<subcla::sc>());
 }
-bool bwd(Ctx& cx, const sterm& g, subcla& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, subcla& out) {
   Level level(cx.budget);
   return tag_bwd<subcla::sc>(cx, g, "sc", out);
 }
@@ -127,9 +133,17 @@ std::optional<sterm> fwd(Ctx& cx, const subcla1& x) {
   if (const auto* sc = x.get_if<subcla1::sc>()) return tag_fwd(cx, "sc1", *sc);
   return tag_fwd(cx, "sc11", x.as<subcla1::sc1>());
 }
-bool bwd(Ctx& cx, const sterm& g, subcla1& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, subcla1& out) {
   Level level(cx.budget);
   return tag_bwd<subcla1::sc>(cx, g, "sc1", out) || tag_bwd<subcla1::sc1>(cx, g, "sc11", out);
 }
+
+VELMOR_BWD_VIEWS(nounp)
+VELMOR_BWD_VIEWS(nounp1)
+VELMOR_BWD_VIEWS(determ)
+VELMOR_BWD_VIEWS(relcl)
+VELMOR_BWD_VIEWS(subcla)
+VELMOR_BWD_VIEWS(subcla1)
 
 }  // namespace velmor::conv::detail

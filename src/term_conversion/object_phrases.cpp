@@ -13,11 +13,12 @@ std::optional<sterm> fwd(Ctx& cx, const dirobj& x) {
   if (const auto* fd = x.get_if<dirobj::fd>()) return tag_fwd(cx, "fdo", *fd);
   return tag_fwd(cx, "do", x.as<dirobj::d>());
 }
-bool bwd(Ctx& cx, const sterm& g, dirobj& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, dirobj& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = dirobj::n{}, true;
-  if (is_atom(g, "n1")) return out = dirobj::n1{}, true;
-  if (const auto* v = g.get_if<sterm::v>()) return out = dirobj::f{v->name}, true;
+  if (g.is_atom("n")) return out = dirobj::n{}, true;
+  if (g.is_atom("n1")) return out = dirobj::n1{}, true;
+  if (const std::string* v = g.var()) return out = dirobj::f{*v}, true;
   return tag_bwd<dirobj::fd>(cx, g, "fdo", out) || tag_bwd<dirobj::d>(cx, g, "do", out);
 }
 
@@ -28,10 +29,11 @@ std::optional<sterm> fwd(Ctx& cx, const indirobj& x) {
   if (const auto* fi = x.get_if<indirobj::fi>()) return tag_fwd(cx, "fio", *fi);
   return tag_fwd(cx, "io", x.as<indirobj::i>());
 }
-bool bwd(Ctx& cx, const sterm& g, indirobj& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, indirobj& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = indirobj::n{}, true;
-  if (const auto* v = g.get_if<sterm::v>()) return out = indirobj::f{v->name}, true;
+  if (g.is_atom("n")) return out = indirobj::n{}, true;
+  if (const std::string* v = g.var()) return out = indirobj::f{*v}, true;
   return tag_bwd<indirobj::fi>(cx, g, "fio", out) || tag_bwd<indirobj::i>(cx, g, "io", out);
 }
 
@@ -47,13 +49,16 @@ std::optional<sterm> fwd(Ctx& cx, const prepp1& x) {
   if (!g) return std::nullopt;
   return sterm::no{no.text, std::move(*g)};
 }
-bool bwd(Ctx& cx, const sterm& g, prepp1& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, prepp1& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) return out = prepp1::f{v->name}, true;
-  if (const auto* no = g.get_if<sterm::no>()) {
+  if (const std::string* v = g.var()) return out = prepp1::f{*v}, true;
+  const std::string* neg = nullptr;
+  std::optional<R> item;
+  if (g.no(neg, item)) {
     prepp1 inner;
-    if (!tag_bwd<prepp1::p>(cx, *no->item, "pr", inner)) return false;
-    out = prepp1::no{no->neg, std::move(inner)};
+    if (!tag_bwd<prepp1::p>(cx, *item, "pr", inner)) return false;
+    out = prepp1::no{*neg, std::move(inner)};
     return true;
   }
   return tag_bwd<prepp1::fp>(cx, g, "fpr", out) || tag_bwd<prepp1::p>(cx, g, "pr", out);
@@ -68,10 +73,11 @@ std::optional<sterm> fwd(Ctx& cx, const adv_m& x) {
   if (const auto* fa = x.get_if<adv_m::fa>()) return tag_fwd(cx, "fam", *fa);
   return tag_fwd(cx, "am", x.as<adv_m::a>());
 }
-bool bwd(Ctx& cx, const sterm& g, adv_m& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, adv_m& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = adv_m::n{}, true;
-  if (const auto* v = g.get_if<sterm::v>()) return out = adv_m::f{v->name}, true;
+  if (g.is_atom("n")) return out = adv_m::n{}, true;
+  if (const std::string* v = g.var()) return out = adv_m::f{*v}, true;
   return tag_bwd<adv_m::fa>(cx, g, "fam", out) || tag_bwd<adv_m::a>(cx, g, "am", out);
 }
 
@@ -88,13 +94,16 @@ std::optional<sterm> fwd(Ctx& cx, const adv_m1& x) {
   if (!g) return std::nullopt;
   return sterm::no{no.text, std::move(*g)};
 }
-bool bwd(Ctx& cx, const sterm& g, adv_m1& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, adv_m1& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) return out = adv_m1::f{v->name}, true;
-  if (const auto* no = g.get_if<sterm::no>()) {
+  if (const std::string* v = g.var()) return out = adv_m1::f{*v}, true;
+  const std::string* neg = nullptr;
+  std::optional<R> item;
+  if (g.no(neg, item)) {
     adv_m1 inner;
-    if (!tag_bwd<adv_m1::a>(cx, *no->item, "a1", inner)) return false;
-    out = adv_m1::no{no->neg, std::move(inner)};
+    if (!tag_bwd<adv_m1::a>(cx, *item, "a1", inner)) return false;
+    out = adv_m1::no{*neg, std::move(inner)};
     return true;
   }
   return tag_bwd<adv_m1::a>(cx, g, "a1", out) || tag_bwd<adv_m1::fa>(cx, g, "fa1", out);
@@ -110,13 +119,21 @@ std::optional<sterm> fwd(Ctx& cx, const a_m& x) {
   if (const auto* ap = x.get_if<a_m::ap>()) return tag_fwd(cx, "adp", *ap);
   return std::nullopt;  // v(Name) has no generic form
 }
-bool bwd(Ctx& cx, const sterm& g, a_m& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, a_m& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) return out = a_m::f{v->name}, true;
+  if (const std::string* v = g.var()) return out = a_m::f{*v}, true;
   // Only the plain "pr" and "vp1" shapes: no labelled or negated phrase.
   return tag_bwd<a_m::p>(cx, g, "pr", out) || tag_bwd<a_m::vp>(cx, g, "vp1", out) ||
          tag_bwd<a_m::ca>(cx, g, "ca", out) || tag_bwd<a_m::a>(cx, g, "ad", out) ||
          tag_bwd<a_m::ap>(cx, g, "adp", out);
 }
+
+VELMOR_BWD_VIEWS(dirobj)
+VELMOR_BWD_VIEWS(indirobj)
+VELMOR_BWD_VIEWS(prepp1)
+VELMOR_BWD_VIEWS(adv_m)
+VELMOR_BWD_VIEWS(adv_m1)
+VELMOR_BWD_VIEWS(a_m)
 
 }  // namespace velmor::conv::detail

@@ -9,17 +9,22 @@ namespace detail {
 
 // A field that is already generic (the expression of l(Exp)) is copied.
 std::optional<sterm> fwd(Ctx&, const sterm& x) { return x; }
-bool bwd(Ctx&, const sterm& g, sterm& out) {
-  out = g;
+template <class R>
+bool bwd(Ctx&, const R& g, sterm& out) {
+  out = g.whole();
   return true;
 }
 
 namespace {
-// The one argument of c(Tag, [Inner]) when Inner has the functor Alt.
-template <class Alt>
-const Alt* wrapped(const sterm& g, std::string_view tag) {
-  const sterml* args = tagged(g, tag, 1);
-  return args ? (*args)[0].get_if<Alt>() : nullptr;
+// The call of `kind` that is the one argument of c(Tag, [Call]): its view,
+// name and count of arguments.
+template <class R>
+std::optional<R> wrapped_call(const R& g, std::string_view tag, CallKind kind, const std::string*& name,
+                              std::size_t& count) {
+  if (!g.tagged(tag, 1)) return std::nullopt;
+  R call = g.arg(0);
+  if (!call.call(kind, name, count)) return std::nullopt;
+  return call;
 }
 }  // namespace
 
@@ -46,26 +51,31 @@ std::optional<sterm> fwd(Ctx& cx, const sent& x) {
   return std::nullopt;  // n, c(..) and b(..)
 }
 
-bool bwd(Ctx& cx, const sterm& g, sent& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, sent& out) {
   Level level(cx.budget);
   if (tag_bwd<sent::s>(cx, g, "s", out) || tag_bwd<sent::l>(cx, g, "l", out)) return true;
-  if (const auto* f = wrapped<sterm::fun>(g, "fun")) return out = sent::fun{f->name, f->args}, true;
-  if (const auto* p = wrapped<sterm::pred>(g, "pred")) return out = sent::pred{p->name, p->args}, true;
-  if (const auto* m = wrapped<sterm::comm>(g, "comm")) {
-    if (m->args.empty()) return out = sent::comm{m->name, sent::n{}}, true;
-    if (m->args.size() != 1) return false;
+  const std::string* name = nullptr;
+  std::size_t count = 0;
+  if (auto f = wrapped_call(g, "fun", CallKind::fun, name, count)) return out = sent::fun{*name, f->call_args()}, true;
+  if (auto p = wrapped_call(g, "pred", CallKind::pred, name, count))
+    return out = sent::pred{*name, p->call_args()}, true;
+  if (auto m = wrapped_call(g, "comm", CallKind::comm, name, count)) {
+    if (count == 0) return out = sent::comm{*name, sent::n{}}, true;
+    if (count != 1) return false;
     sent inner;
-    if (!bwd(cx, m->args[0], inner)) return false;
-    out = sent::comm{m->name, std::move(inner)};
+    if (!bwd(cx, m->arg(0), inner)) return false;
+    out = sent::comm{*name, std::move(inner)};
     return true;
   }
-  if (const auto* m = wrapped<sterm::comm>(g, "comm1")) {
-    auto tokens = tokl_terml(m->args);
+  if (auto m = wrapped_call(g, "comm1", CallKind::comm, name, count)) {
+    auto tokens = tokl_terml(m->call_args());
     if (!tokens) return false;
-    out = sent::comm1{m->name, std::move(*tokens)};
+    out = sent::comm1{*name, std::move(*tokens)};
     return true;
   }
-  if (const auto* m = wrapped<sterm::comm>(g, "comm2")) return out = sent::comm2{m->name, m->args}, true;
+  if (auto m = wrapped_call(g, "comm2", CallKind::comm, name, count))
+    return out = sent::comm2{*name, m->call_args()}, true;
   return false;
 }
 
@@ -75,11 +85,15 @@ std::optional<sterm> fwd(Ctx& cx, const senttype& x) {
   if (const auto* q = x.get_if<senttype::q>()) return C("q", {A(q->kind)});
   return A("or");
 }
-bool bwd(Ctx& cx, const sterm& g, senttype& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, senttype& out) {
   Level level(cx.budget);
-  if (is_atom(g, "or")) return out = senttype::o{}, true;
-  if (const auto* a = wrapped<sterm::a>(g, "st")) return out = senttype::s{a->atom}, true;
-  if (const auto* a = wrapped<sterm::a>(g, "q")) return out = senttype::q{a->atom}, true;
+  if (g.is_atom("or")) return out = senttype::o{}, true;
+  const auto wrapped_atom = [&](std::string_view tag) -> const std::string* {
+    return g.tagged(tag, 1) ? g.arg(0).atom() : nullptr;
+  };
+  if (const std::string* a = wrapped_atom("st")) return out = senttype::s{*a}, true;
+  if (const std::string* a = wrapped_atom("q")) return out = senttype::q{*a}, true;
   return false;
 }
 
@@ -93,24 +107,30 @@ std::optional<sterm> fwd(Ctx& cx, const clalist& x) {
   }
   return chain;
 }
-bool bwd(Ctx& cx, const sterm& g, clalist& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, clalist& out) {
   clalist clauses;
-  const sterm* link = &g;
-  while (const sterml* args = tagged(*link, ",", 2)) {
+  R link = g;
+  while (link.tagged(",", 2)) {
     sent x;
-    if (!bwd(cx, (*args)[0], x)) return false;
+    if (!bwd(cx, link.arg(0), x)) return false;
     auto clause = grammar::cla_sent(x);
     if (!clause) return false;
     clauses.push_back(std::move(*clause));
-    link = &(*args)[1];
+    link = link.arg(1);
   }
-  if (!is_atom(*link, "true")) return false;
+  if (!link.is_atom("true")) return false;
   out = std::move(clauses);
   return true;
 }
 
-template <class T>
-std::optional<T> backward_in(Ctx& cx, const sterm& g) {
+VELMOR_BWD_VIEWS(sterm)
+VELMOR_BWD_VIEWS(sent)
+VELMOR_BWD_VIEWS(senttype)
+VELMOR_BWD_VIEWS(clalist)
+
+template <class T, class R>
+std::optional<T> backward_in(Ctx& cx, const R& g) {
   T out{};
   if (!bwd(cx, g, out)) return std::nullopt;
   return out;
@@ -118,7 +138,7 @@ std::optional<T> backward_in(Ctx& cx, const sterm& g) {
 
 template <class T>
 std::optional<T> backward(const sterm& g) {
-  return guarded([&](Ctx& cx) { return backward_in<T>(cx, g); });
+  return guarded([&](Ctx& cx) { return backward_in<T>(cx, TermView(g)); });
 }
 
 template <class T>
@@ -133,6 +153,9 @@ using detail::forward;
 
 std::optional<sterm> sent_list(const sent& x) { return forward(x); }
 std::optional<sent> sent_list(const sterm& g) { return backward<sent>(g); }
+std::optional<sent> sent_list(const TermNodes& nodes, std::uint32_t at) {
+  return detail::guarded([&](detail::Ctx& cx) { return detail::backward_in<sent>(cx, detail::NodeView(nodes, at)); });
+}
 std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }
 std::optional<senttype> senttype_list(const sterm& g) { return backward<senttype>(g); }
 std::optional<sterm> body_list(const clalist& x) { return forward(x); }

@@ -12,10 +12,11 @@ std::optional<sterm> fwd(Ctx& cx, const subjp& x) {
   if (const auto* fs = x.get_if<subjp::fs>()) return tag_fwd(cx, "fsp", *fs);
   return tag_fwd(cx, "sp", x.as<subjp::s>());
 }
-bool bwd(Ctx& cx, const sterm& g, subjp& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, subjp& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = subjp::n{}, true;
-  if (const auto* v = g.get_if<sterm::v>()) return out = subjp::f{v->name}, true;
+  if (g.is_atom("n")) return out = subjp::n{}, true;
+  if (const std::string* v = g.var()) return out = subjp::f{*v}, true;
   return tag_bwd<subjp::fs>(cx, g, "fsp", out) || tag_bwd<subjp::s>(cx, g, "sp", out);
 }
 
@@ -26,10 +27,11 @@ std::optional<sterm> fwd(Ctx& cx, const predp& x) {
   if (const auto* fp = x.get_if<predp::fp>()) return tag_fwd(cx, "fpp", *fp);
   return tag_fwd(cx, "pp", x.as<predp::p>());
 }
-bool bwd(Ctx& cx, const sterm& g, predp& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, predp& out) {
   Level level(cx.budget);
-  if (is_atom(g, "n")) return out = predp::n{}, true;
-  if (const auto* v = g.get_if<sterm::v>()) return out = predp::f{v->name}, true;
+  if (g.is_atom("n")) return out = predp::n{}, true;
+  if (const std::string* v = g.var()) return out = predp::f{*v}, true;
   return tag_bwd<predp::fp>(cx, g, "fpp", out) || tag_bwd<predp::p>(cx, g, "pp", out);
 }
 
@@ -39,9 +41,10 @@ std::optional<sterm> fwd(Ctx& cx, const verbp& x) {
   if (const auto* fvp = x.get_if<verbp::fvp>()) return tag_fwd(cx, "fvp", *fvp);
   return tag_fwd(cx, "vp", x.as<verbp::vp>());
 }
-bool bwd(Ctx& cx, const sterm& g, verbp& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, verbp& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) return out = verbp::f{v->name}, true;
+  if (const std::string* v = g.var()) return out = verbp::f{*v}, true;
   return tag_bwd<verbp::fvp>(cx, g, "fvp", out) || tag_bwd<verbp::vp>(cx, g, "vp", out);
 }
 
@@ -58,16 +61,24 @@ std::optional<sterm> fwd(Ctx& cx, const verbp1& x) {
   if (!g) return std::nullopt;
   return sterm::no{no.aux, std::move(*g)};
 }
-bool bwd(Ctx& cx, const sterm& g, verbp1& out) {
+template <class R>
+bool bwd(Ctx& cx, const R& g, verbp1& out) {
   Level level(cx.budget);
-  if (const auto* v = g.get_if<sterm::v>()) return out = verbp1::f{v->name}, true;
-  if (const auto* no = g.get_if<sterm::no>()) {
+  if (const std::string* v = g.var()) return out = verbp1::f{*v}, true;
+  const std::string* neg = nullptr;
+  std::optional<R> item;
+  if (g.no(neg, item)) {
     verbp1::vp inner;
-    if (!bwd(cx, *no->item, inner)) return false;
-    out = verbp1::no{no->neg, verbp1(std::move(inner))};
+    if (!bwd(cx, *item, inner)) return false;
+    out = verbp1::no{*neg, verbp1(std::move(inner))};
     return true;
   }
   return tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
 }
+
+VELMOR_BWD_VIEWS(subjp)
+VELMOR_BWD_VIEWS(predp)
+VELMOR_BWD_VIEWS(verbp)
+VELMOR_BWD_VIEWS(verbp1)
 
 }  // namespace velmor::conv::detail

@@ -1,5 +1,7 @@
 // The leaves of the converters: one word, the argument tokens of a command,
 // and the names of variables read back as noun phrases.
+#include <type_traits>
+
 #include "term_conversion/convert_impl.h"
 
 namespace velmor::conv {
@@ -33,8 +35,11 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
   return std::nullopt;  // n1, fun and pred have no generic form
 }
 
-bool bwd(Ctx& cx, const sterm& g, words1& out) {
-  Level level(cx.budget);
+namespace {
+
+// A word read from its stored term, one level deeper than the word it
+// stands in (a negated word's inner word).
+bool word_of(Ctx& cx, const sterm& g, words1& out) {
   if (const auto* a = g.get_if<sterm::a>()) {
     if (a->atom != "n") return false;
     out = words1::n{};
@@ -53,12 +58,28 @@ bool bwd(Ctx& cx, const sterm& g, words1& out) {
   if (const auto* e = g.get_if<sterm::e>()) return out = words1::e{*e->exp}, true;
   if (const auto* no = g.get_if<sterm::no>()) {
     words1 inner;
-    if (!bwd(cx, *no->item, inner)) return false;
+    if (!bwd(cx, TermView(*no->item), inner)) return false;
     out = words1::no{no->neg, std::move(inner)};
     return true;
   }
   return false;
 }
+
+}  // namespace
+
+// A word is a leaf of one or a few nodes: a compiled one is read from its
+// stored term.
+template <class R>
+bool bwd(Ctx& cx, const R& g, words1& out) {
+  Level level(cx.budget);
+  if constexpr (std::is_same_v<R, TermView>) {
+    return word_of(cx, g.whole(), out);
+  } else {
+    return word_of(cx, g.leaf_term(), out);
+  }
+}
+
+VELMOR_BWD_VIEWS(words1)
 
 }  // namespace detail
 

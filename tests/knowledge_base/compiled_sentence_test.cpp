@@ -1,0 +1,94 @@
+// A stored clause's head read off its compiled pattern gives the very
+// sentence its stored term gives: for every sentence of the grammar's table
+// of readings, and for the labelled and negated phrases, calls and numbers
+// the table holds few of.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "grammar/readings_table.h"
+#include "grammar/sentence_bench.h"
+#include "kb_fixture.h"
+#include "term_conversion/notation.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+using conv::testing::text;
+
+// The sentence of the head `g`, read from its pattern in place, and read
+// from the term itself.
+struct Read {
+  std::optional<grammar::sent> compiled, stored;
+};
+Read read_both(const grammar::sterm& g) {
+  Symbols symbols;
+  Pattern p(&symbols);
+  const std::uint32_t head = p.add(g);
+  return {CompiledClause{p, head, 0, true, Ref{}}.head_sentence(), conv::sent_list(g)};
+}
+
+class CompiledSentence : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dict_ = std::make_unique<grammar::testing::BuiltDictionary>(grammar::testing::fixture_sources());
+  }
+  static void TearDownTestSuite() { dict_.reset(); }
+  static std::unique_ptr<grammar::testing::BuiltDictionary> dict_;
+};
+std::unique_ptr<grammar::testing::BuiltDictionary> CompiledSentence::dict_;
+
+TEST_F(CompiledSentence, EveryReadingOfTheTableReadsAsItsStoredTerm) {
+  grammar::testing::SentenceBench bench(*dict_, [](const grammar::sent& x) { return conv::sent_list(x); });
+  int read = 0;
+  for (const auto& c : grammar::testing::table_of_readings()) {
+    auto o = bench.parse(c.sentence);
+    if (!o.sentence) continue;
+    const auto g = conv::sent_list(*o.sentence);
+    if (!g) continue;  // rules, compounds and commands of no generic form
+    const Read r = read_both(*g);
+    ASSERT_TRUE(r.stored) << c.sentence;
+    EXPECT_EQ(text(r.compiled), text(r.stored)) << c.sentence;
+    ++read;
+  }
+  EXPECT_GT(read, 60);
+}
+
+TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {
+  const S cat = np(w("cat"));
+  const S dog = np(w("dog"));
+  const S sees = w("see", "sees");
+  const auto with = [](const S& subject, const S& predicate) { return "s(" + subject + "," + predicate + ",s(\"n\"))"; };
+  const auto vp = [](const S& verb, const S& object) { return "vp(" + verb + "," + object + ",n,n,n)"; };
+  const S plain = "p(vp(" + chain({vp(sees, "d(n(" + chain({dog}) + "))")}) + "))";
+  const S cases[] = {
+      // A labelled subject, noun phrase (compiled with its phrase after
+      // its arguments), predicate and verb phrase.
+      with("fs(\"S\",n(" + chain({cat}) + "))", plain),
+      with("s(n(" + chain({"fn(\"X\"," + cat + ")"}) + "))", plain),
+      with("s(n(" + chain({cat}) + "))", "fp(\"P\",vp(" + chain({vp(sees, "n")}) + "))"),
+      with("s(n(" + chain({cat}) + "))", "p(fvp(\"V\"," + chain({vp(sees, "n")}) + "))"),
+      // A negated verb phrase and a negated noun phrase.
+      with("s(n(" + chain({cat}) + "))", "p(vp(" + chain({"no(\"does\"," + vp(sees, "n") + ")"}) + "))"),
+      with("s(n(" + chain({"no(\"a\"," + cat + ")"}) + "))", plain),
+      // Numbers, a string, a name and a call as words of a determiner.
+      with("s(n(" + chain({"n(d(" + chain({"i(3)", "r(2.5)", "s(\"x\")"}) + ")," + w("cat") + ",n)"}) + "))", plain),
+      with("s(n(" + chain({np("p([\"SMITH\",\"JOHN\"])")}) + "))", plain),
+      "fun(\"f\",[i(1),s(\"a\")])",
+      "comm(\"list\",n)",
+  };
+  for (const S& typed : cases) {
+    const auto x = grammar::from_facts<grammar::sent>(facts::read_term(typed));
+    ASSERT_TRUE(x) << typed;
+    const auto g = conv::sent_list(*x);
+    ASSERT_TRUE(g) << typed;
+    const Read r = read_both(*g);
+    ASSERT_TRUE(r.stored) << typed;
+    EXPECT_EQ(text(r.compiled), text(r.stored)) << typed;
+  }
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
