@@ -1,22 +1,66 @@
 // The generic term's teardown: long chains are taken apart with a loop.
 #include "grammar/sterm.h"
 
+#include <array>
 #include <vector>
 
 namespace velmor::grammar {
 
+namespace {
+
+// The alternatives that hold a generic term in a Box of their own: the
+// ones a chain of any length is made of.
+bool holds_boxes(const sterm& t) {
+  return std::holds_alternative<sterm::ll>(t.alt) || std::holds_alternative<sterm::ml>(t.alt) ||
+         std::holds_alternative<sterm::no>(t.alt) || std::holds_alternative<sterm::e>(t.alt) ||
+         std::holds_alternative<sterm::le>(t.alt) || std::holds_alternative<sterm::l>(t.alt);
+}
+
+// The nodes still to take apart, last in first out: the first few in place,
+// so that taking apart a list costs no allocation.
+class Pending {
+ public:
+  void push(std::shared_ptr<const sterm> p) {
+    if (near_count_ < near_.size())
+      near_[near_count_++] = std::move(p);
+    else
+      far_.push_back(std::move(p));
+  }
+  bool empty() const { return near_count_ == 0 && far_.empty(); }
+  std::shared_ptr<const sterm> pop() {
+    if (!far_.empty()) {
+      std::shared_ptr<const sterm> p = std::move(far_.back());
+      far_.pop_back();
+      return p;
+    }
+    return std::move(near_[--near_count_]);
+  }
+
+ private:
+  std::array<std::shared_ptr<const sterm>, 8> near_;
+  std::size_t near_count_ = 0;
+  std::vector<std::shared_ptr<const sterm>> far_;
+};
+
+}  // namespace
+
 void BoxTeardown<sterm>::run(std::shared_ptr<const sterm>& p) {
-  std::vector<std::shared_ptr<const sterm>> todo;
-  todo.push_back(std::move(p));
+  // Any other term goes as a value does: its own fields hold no chain.
+  if (!holds_boxes(*p)) return;
+  Pending todo;
+  todo.push(std::move(p));
   while (!todo.empty()) {
-    std::shared_ptr<const sterm> node = std::move(todo.back());
-    todo.pop_back();
-    // Another holder keeps it alive: dropping this one destroys nothing.
-    if (node.use_count() != 1) continue;
+    std::shared_ptr<const sterm> node = todo.pop();
     // The last holder may take the boxes out before the node goes (Box
     // makes its values non-const, so this is no change of a const object).
     auto& alt = const_cast<sterm&>(*node).alt;
-    auto take = [&todo](Box<sterm>& b) { todo.push_back(std::move(b).release()); };
+    // A box that another holder keeps, or whose term holds no chain, is let
+    // go at once; only the links of a chain wait, so a list waits for one
+    // node at a time.
+    auto take = [&todo](Box<sterm>& b) {
+      std::shared_ptr<const sterm> q = std::move(b).release();
+      if (q.use_count() == 1 && holds_boxes(*q)) todo.push(std::move(q));
+    };
     if (auto* ll = std::get_if<sterm::ll>(&alt)) {
       take(ll->item);
       take(ll->rest);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform_layer/core/runtime_error.h"
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/facts/term_text.h"
@@ -69,6 +73,32 @@ TEST(SentenceTerm, OneDepthBoundForTextStoreAndConversion) {
   EXPECT_FALSE(db.chain_first("past").has_value());
   EXPECT_THROW(facts::write_term(past), core::LimitError);
   EXPECT_FALSE(from_facts<sterm>(past).has_value());
+}
+
+
+// A chain far past the bound, as a program's list can grow in memory, is
+// let go with a loop whatever its links are made of: a recursion this deep
+// would overflow the stack. A part another holder keeps stays whole.
+TEST(SentenceTerm, AChainOfAnyLengthIsLetGoWithoutRecursion) {
+  using Link = sterm (*)(sterm);
+  const std::vector<std::pair<const char*, Link>> links = {
+      {"ll", [](sterm rest) -> sterm { return sterm::ll{"and", sterm::i{1}, std::move(rest)}; }},
+      {"ll whose items are lists",
+       [](sterm rest) -> sterm { return sterm::ll{"", sterm::ll{"", sterm::n{}, sterm::n1{}}, std::move(rest)}; }},
+      {"ml, no, e and le in turn",
+       [](sterm rest) -> sterm { return sterm::ml{0, sterm::no{"not", sterm::e{sterm::le{std::move(rest)}}}}; }},
+      {"l nested first", [](sterm rest) -> sterm { return sterm::l{std::move(rest), sterm::a{"x"}}; }},
+      {"l nested second", [](sterm rest) -> sterm { return sterm::l{sterm::a{"x"}, std::move(rest)}; }},
+  };
+  for (const auto& [what, link] : links) {
+    const sterm kept = link(link(sterm::a{"end"}));
+    const std::string kept_text = to_text(kept);
+    {
+      sterm chain = kept;
+      for (int k = 0; k < 100000; ++k) chain = link(std::move(chain));
+    }
+    EXPECT_EQ(to_text(kept), kept_text) << what;
+  }
 }
 
 }  // namespace
