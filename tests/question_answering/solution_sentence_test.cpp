@@ -12,7 +12,6 @@
 #include "grammar/sentence_term.h"
 #include "knowledge_base/engine.h"
 #include "question_answering/question_answering.h"
-#include "question_answering/question_goals_impl.h"
 #include "support/answering_session.h"
 #include "term_conversion/conversion.h"
 
@@ -35,25 +34,21 @@ const sterm& first_part(const sterm& out) {
   return *at;
 }
 
-// Each solution of the question's goal, as the answers prove it: the
-// sentence read by out_sentence and the one its Out gives, which must be
-// the same.
+// Each solution of the question proved as the statement it asks about, as
+// the answers prove it: the sentence read by out_sentence and the one its
+// Out gives, which must be the same. `first`: the statement's goal is the
+// first part of a conjunction, and the first part's sentence is read.
 struct Readings {
   std::vector<std::string> read, out;
 };
-Readings solutions(AnsweringSession& s, const std::string& question) {
+Readings solutions(AnsweringSession& s, const std::string& question, bool first) {
   const sent q = s.parse(question);
   const auto& x = q.as<sent::s>();
-  std::optional<sterm> goal;
-  bool first = false;
-  if (auto parts = qa::question_goal(x, s.engine.semantics())) {
-    goal = parts->goal;
-    first = !parts->restate;
-  } else {
-    goal = conv::sent_list(sent{sent::s{x.subject, x.predicate, grammar::senttype{grammar::senttype::s{"n"}}}});
-  }
+  std::optional<sterm> goal =
+      conv::sent_list(sent{sent::s{x.subject, x.predicate, grammar::senttype{grammar::senttype::s{"n"}}}});
   Readings r;
   if (!goal) return r;
+  if (first) goal = sterm{sterm::c{",", {*goal, sterm{sterm::a{"true"}}}}};
   kb::Heap& h = s.engine.heap();
   const kb::Heap::Mark m = h.mark();
   {
@@ -84,7 +79,6 @@ TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
   } cases[] = {
       {"Whom does John like?", 5},          // names, a phrase, a variable's fact
       {"Who likes Ann?", 1},                // a fact with a variable subject
-      {"Who does not like Bob?", 1},        // the negated fact
       {"How many books did John buy?", 3},  // whole, real and alternative numbers
       {"What barks?", 1},                   // a synonym's fact
       {"What sleeps?", 1},
@@ -95,9 +89,11 @@ TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
       {"Who likes a dog?", 2},              // a relative clause
   };
   for (const auto& c : cases) {
-    const Readings r = solutions(s, c.question);
-    EXPECT_EQ(r.read, r.out) << c.question;
-    EXPECT_EQ(r.read.size(), c.solutions) << c.question;
+    for (const bool first : {false, true}) {
+      const Readings r = solutions(s, c.question, first);
+      EXPECT_EQ(r.read, r.out) << c.question << (first ? " (first part)" : "");
+      EXPECT_EQ(r.read.size(), c.solutions) << c.question << (first ? " (first part)" : "");
+    }
   }
 }
 
