@@ -137,7 +137,9 @@ class PatternNodes final : public conv::TermNodes {
 
 }  // namespace
 
-std::optional<sent> CompiledClause::head_sentence() const { return conv::sent_list(PatternNodes(pattern), head); }
+std::optional<sent> pattern_sentence(const Pattern& p, std::uint32_t at) { return conv::sent_list(PatternNodes(p), at); }
+
+std::optional<sent> CompiledClause::head_sentence() const { return pattern_sentence(pattern, head); }
 
 bool KnowledgeBase::compiled_clauses(FunctionRef<bool(const CompiledClause&)> k) {
   return whole_base([&](Record& r) {

@@ -113,6 +113,10 @@ struct CompiledClause {
   std::optional<sent> head_sentence() const;
 };
 
+// The sentence that node `at` of the compiled generic term `p` holds, read
+// off the pattern in place: conv::sent_list of p.to_sterm(at).
+std::optional<grammar::sent> pattern_sentence(const Pattern& p, std::uint32_t at);
+
 // The texts by which the unifier can match the stored term `t` taken up as
 // an engine term (KnowledgeBase::clause_with_texts): its words' surfaces
 // and bases, its strings, and its proper names as written. nullopt when it

@@ -14,6 +14,7 @@
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store.h"
 #include "knowledge_base/solve_impl.h"
+#include "term_conversion/conversion.h"
 
 namespace velmor::kb {
 
@@ -537,6 +538,40 @@ bool Proof::next() {
 binding_list Proof::env() const { return m_->env; }
 
 sterm Proof::out() { return m_->read_out(m_->root_out); }
+
+namespace {
+
+// A conjunction c(",", [Left, Right]), whose first part is Left.
+bool conjunction(const sterm& t) {
+  const auto* c = t.get_if<sterm::c>();
+  return c != nullptr && c->tag == "," && c->args.size() == 2;
+}
+
+}  // namespace
+
+std::optional<grammar::sent> Proof::out_sentence(bool first_part) {
+  Machine& m = *m_;
+  Heap& h = m.h;
+  term at = h.deref(m.root_out);
+  // The Out cell of a conjunction's left goal, while the Out is one.
+  while (first_part && h.is_form(at, Form::c) && h.text_of(h.field(at, 0)) == ",") {
+    const auto parts = h.elements(h.field(at, 1));
+    if (parts.items.size() != 2) break;
+    at = h.deref(parts.items[0]);
+  }
+  if (h.kind(at) == CellKind::integer) {
+    const auto* stored = std::get_if<detail::StoredHead>(&m.outs[static_cast<std::size_t>(h.int_of(at))]);
+    if (stored != nullptr) {
+      const PNode& n = stored->pattern->node(stored->head);
+      const bool comma = n.kind == PKind::c && *n.v.s == "," && stored->pattern->count(n) == 2;
+      if (!(first_part && comma)) return pattern_sentence(*stored->pattern, stored->head);
+    }
+  }
+  sterm out = m.read_out(at);
+  const sterm* part = &out;
+  while (first_part && conjunction(*part)) part = &part->as<sterm::c>().args[0];
+  return conv::sent_list(*part);
+}
 
 // ---- Forward inference -----------------------------------------------------------
 

@@ -101,8 +101,7 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
     const binding_list env = h.fresh();
     kb::Proof proof(engine_, *goal, env);
     while (proof.next()) {
-      const sterm out = proof.out();
-      auto answer = compound ? conv::csent_list(out) : conv::sent_list(out);
+      auto answer = compound ? conv::csent_list(proof.out()) : proof.out_sentence();
       if (answer && k(*answer, env)) {
         accepted = true;
         break;

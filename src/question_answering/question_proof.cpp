@@ -27,17 +27,6 @@ using grammar::verbps;
 
 namespace {
 
-// The statement whose part a solution proved first: the proof's Out of a
-// conjunction holds its parts in order.
-const sterm& first_part(const sterm& out) {
-  const sterm* at = &out;
-  while (const auto* c = at->get_if<sterm::c>()) {
-    if (c->tag != "," || c->args.size() != 2) break;
-    at = &c->args[0];
-  }
-  return *at;
-}
-
 // `p` with the "do" that carries each "not" agreeing with a subject of one
 // (`plural` false: "does") or of many ("do").
 predp negations_agreeing(const predp& p, bool plural) {
@@ -81,7 +70,8 @@ bool QuestionAnswering::prove_parts(const QuestionGoal& qg, FunctionRef<bool(con
         if (back) answer = conv::sent_list(*back);
         h.undo(r);
       } else {
-        answer = conv::sent_list(first_part(proof.out()));
+        // The stored statement its first part matched.
+        answer = proof.out_sentence(true);
       }
       if (answer && k(*answer, env)) {
         accepted = true;
