@@ -4,7 +4,6 @@
 // orders by the program's command execution.
 // Written sentences are as the English writers write them (names in
 // capitals, articles left out).
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "knowledge_base/kb_store.h"
@@ -300,13 +299,7 @@ TEST(ReactionScripts, PeerYesNo) {
 // carried out, and waits in between for Continue.
 TEST(ReactionScripts, TracedCommand) {
   DialogueSession s;
-  QTimer press;  // the user presses Continue whenever the trace waits
-  QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
-    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
-  });
-  press.start(1);
-  s.dialogue().session().add(dialogue::trace_flag{});
+  s.trace_pressing(DialogueSession::TraceButton::Continue);
   s.run("remember: Ann is kind.");
   EXPECT_EQ(s.run_messages(),
             "\nTry:  remember: ANN is kind.\nSuccess:  remember: ANN is kind.\nAccepted."

@@ -1,7 +1,6 @@
 // Running stored chains: what is carried out and what passed over,
 // nesting, Break and errors inside steps, a chain that changes under its
 // run, and chapters that use themselves.
-#include <QTimer>
 
 #include "platform_layer/core/runtime_error.h"
 #include "reaction/reaction_fixture.h"
@@ -119,13 +118,7 @@ TEST(ChainRunner, SubroutineInAChain) {
 
 TEST(ChainRunner, BreakInTheTraceBarEndsTheWait) {
   DialogueSession s;
-  QTimer press;
-  QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
-    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(2)->click();
-  });
-  press.start(0);
-  s.dialogue().session().add(dialogue::trace_flag{});
+  s.trace_pressing(DialogueSession::TraceButton::Break);
   s.run(compile("c", "write: cats are one. write: cats are never.") + "run: \"c\". Bob is old.");
   EXPECT_TRUE(errors(s).empty());
   EXPECT_EQ(breaks(s), 1u);

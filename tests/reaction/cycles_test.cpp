@@ -1,7 +1,6 @@
 // Cycles and if-blocks in the command text and in a running chain: their
 // conditions proved over the knowledge base, counters and steps, skips,
 // nesting, Break in an endless cycle, and skips left pending at the end.
-#include <QTimer>
 
 #include "reaction/reaction_fixture.h"
 
@@ -196,13 +195,7 @@ TEST(Cycles, ASkipLeftPendingIsReported) {
 // engine, which shows each expression it tests and its outcome.
 TEST(IfBlocks, ATracedConditionShowsItsExpressions) {
   DialogueSession s;
-  QTimer press;  // the user presses Continue whenever the trace waits
-  QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!s.dialogue().session().contains<dialogue::wait_click_flag>()) return;
-    if (gui::Window* bar = s.dialogue().trace_bar()) bar->control(1)->click();
-  });
-  press.start(1);
-  s.dialogue().session().add(dialogue::trace_flag{});
+  s.trace_pressing(DialogueSession::TraceButton::Continue);
   s.run("start block: \"if\"; 2 > 1; 3 > 4. write: cats are never. end block: \"if\".");
   const std::string& m = s.run_messages();
   EXPECT_NE(m.find("\nLogical expression is true."), std::string::npos) << m;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -21,6 +23,7 @@ DialogueSession::DialogueSession(bool open_bar) {
 }
 
 DialogueSession::~DialogueSession() {
+  trace_presser_.reset();
   program_.reset();
   gui_.reset();
   EXPECT_TRUE(dialogs.failures().empty()) << dialogs.failures().front();
@@ -56,6 +59,16 @@ void DialogueSession::go() {
 }
 
 void DialogueSession::menu(int id) { program_->main_window()->send(gui::Event::menu(id)); }
+
+void DialogueSession::trace_pressing(TraceButton button) {
+  trace_presser_ = std::make_unique<QTimer>();
+  QObject::connect(trace_presser_.get(), &QTimer::timeout, [this, button] {
+    if (!dialogue().session().contains<dialogue::wait_click_flag>()) return;
+    if (gui::Window* bar = dialogue().trace_bar()) bar->control(static_cast<int>(button))->click();
+  });
+  trace_presser_->start(1);
+  dialogue().session().add(dialogue::trace_flag{});
+}
 
 std::string DialogueSession::messages() { return program_->main_window()->messageWindow()->text(); }
 

@@ -24,6 +24,8 @@
 #include "app_shell/temp_folder.h"
 #include "platform_layer/gui/questions.h"
 
+class QTimer;
+
 namespace velmor::gui {
 class Gui;
 class TextEditor;
@@ -50,6 +52,10 @@ class DialogueSession {
   // Presses GO over the command window as it stands.
   void go();
   void menu(int id);
+  // Turns the trace on; from then on, whenever the trace waits, the user
+  // presses the trace bar's `button`.
+  enum class TraceButton { Continue = 1, Break = 2 };
+  void trace_pressing(TraceButton button);
 
   // ---- What the run left ----
   std::string messages();
@@ -76,6 +82,7 @@ class DialogueSession {
   std::unique_ptr<gui::Gui> gui_;
   std::unique_ptr<shell::Program> program_;
   std::string last_messages_;
+  std::unique_ptr<QTimer> trace_presser_;
 };
 
 }  // namespace velmor::testing
