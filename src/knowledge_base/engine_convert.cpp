@@ -4,6 +4,7 @@
 // looked up or added there, declared variables giving their values,
 // labelled phrases becoming f(Label, Phrase)).
 #include <algorithm>
+#include <cassert>
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
@@ -609,6 +610,8 @@ bool detail::stored_args_later(Engine& e, PRef s) {
 
 sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
   auto out = PatternToStored(e, env).args(s);
+  // stored_args_later admitted the head only when this cannot fail.
+  assert(out && "a head written later failed to write");
   return out ? std::move(*out) : sterml{};
 }
 

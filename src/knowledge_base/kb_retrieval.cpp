@@ -25,9 +25,17 @@ const sterm& true_body() {
 
 // ---- Retrieval -------------------------------------------------------------
 
-Clause detail::clause_of(const Record& r) {
-  return Clause{r.pattern.to_sterm(r.head), r.pattern.to_sterm(r.body), r.ref};
+namespace {
+
+CompiledClause compiled_of(const Record& r) { return CompiledClause{r.pattern, r.head, r.body, r.fact, r.ref}; }
+
+Clause clause_of_compiled(const CompiledClause& c) {
+  return Clause{c.pattern.to_sterm(c.head), c.pattern.to_sterm(c.body), c.ref};
 }
+
+}  // namespace
+
+Clause detail::clause_of(const Record& r) { return clause_of_compiled(compiled_of(r)); }
 
 void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
   // The window's events go through a few times a second while a proof
@@ -86,12 +94,6 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
 }
 
 namespace {
-
-CompiledClause compiled_of(const Record& r) { return CompiledClause{r.pattern, r.head, r.body, r.fact, r.ref}; }
-
-Clause clause_of(const CompiledClause& c) {
-  return Clause{c.pattern.to_sterm(c.head), c.pattern.to_sterm(c.body), c.ref};
-}
 
 // A pattern's nodes as the converters read a compiled generic term, each
 // node read as Pattern::to_sterm reads it.
@@ -216,7 +218,7 @@ std::optional<std::vector<std::string>> phrase_texts(const sterm& t) {
 }
 
 bool KnowledgeBase::clause_with_texts(const std::vector<std::string>& texts, FunctionRef<bool(const Clause&)> k) {
-  return compiled_with_texts(texts, [&](const CompiledClause& c) { return k(clause_of(c)); });
+  return compiled_with_texts(texts, [&](const CompiledClause& c) { return k(clause_of_compiled(c)); });
 }
 
 bool KnowledgeBase::compiled_with_texts(const std::vector<std::string>& texts,
