@@ -241,7 +241,12 @@ bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   if (!g.tagged(tag, n)) return false;
   Alt alt{};
   if (!tag_bwd_fields(cx, g, alt, std::make_index_sequence<n>{})) return false;
-  out = D(std::move(alt));
+  // Into a domain value the alternative is moved once, in its place.
+  if constexpr (requires { out.alt.template emplace<Alt>(std::move(alt)); }) {
+    out.alt.template emplace<Alt>(std::move(alt));
+  } else {
+    out = D(std::move(alt));
+  }
   return true;
 }
 
