@@ -149,22 +149,21 @@ class NodeView {
     switch (kind_) {
       case Kind::a:
         if (n_->text(at_) != "n") return false;
-        out = words1::n{};
+        out.alt.emplace<words1::n>();
         return true;
-      case Kind::v: out = words1::f{n_->text(at_)}; return true;
+      case Kind::v: out.alt.emplace<words1::f>(words1::f{n_->text(at_)}); return true;
       case Kind::w:
-        out = words1::w{n_->text(n_->child(at_, 0)), n_->text(n_->child(at_, 1)), n_->part(at_),
-                        static_cast<int>(n_->integer(at_))};
+        out.alt.emplace<words1::w>(words1::w{n_->text(n_->child(at_, 0)), n_->text(n_->child(at_, 1)),
+                                             n_->part(at_), static_cast<int>(n_->integer(at_))});
         return true;
-      case Kind::i: out = words1::i{static_cast<std::int32_t>(n_->integer(at_))}; return true;
-      case Kind::r: out = words1::r{n_->real(at_)}; return true;
-      case Kind::s: out = words1::s{n_->text(at_)}; return true;
+      case Kind::i: out.alt.emplace<words1::i>(words1::i{static_cast<std::int32_t>(n_->integer(at_))}); return true;
+      case Kind::r: out.alt.emplace<words1::r>(words1::r{n_->real(at_)}); return true;
+      case Kind::s: out.alt.emplace<words1::s>(words1::s{n_->text(at_)}); return true;
       case Kind::p: {
-        grammar::stringlist names;
+        auto& p = out.alt.emplace<words1::p>();
         const std::uint32_t k = n_->count(at_);
-        names.reserve(k);
-        for (std::uint32_t j = 0; j < k; ++j) names.push_back(n_->text(n_->child(at_, j)));
-        out = words1::p{std::move(names)};
+        p.names.reserve(k);
+        for (std::uint32_t j = 0; j < k; ++j) p.names.push_back(n_->text(n_->child(at_, j)));
         return true;
       }
       default: return false;
