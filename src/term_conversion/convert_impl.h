@@ -156,9 +156,12 @@ bool bwd(Ctx& cx, const R& g, Box<T>& out) {
   if (!bwd(cx, g, inner)) return false;
   // The empty first alternative (n) is the value every default box already
   // shares: a phrase's many absent parts take no room of their own.
+  // The box to fill is nearly always a default one already, and is then
+  // left as it is.
   if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
     if (inner.alt.index() == 0) {
-      out = Box<T>();
+      static const Box<T> empty;
+      if (&out.get() != &empty.get()) out = empty;
       return true;
     }
   }
