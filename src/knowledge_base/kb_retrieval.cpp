@@ -131,6 +131,16 @@ class PatternNodes final : public conv::TermNodes {
   double real(std::uint32_t at) const override { return p_.node(at).v.r; }
   std::uint32_t count(std::uint32_t at) const override { return p_.count(p_.node(at)); }
   std::uint32_t child(std::uint32_t at, std::uint32_t k) const override { return p_.child(p_.node(at), k); }
+  lexicon::Part part(std::uint32_t at) const override {
+    const PNode& node = p_.node(p_.child(p_.node(at), 2));
+    lexicon::Part out;
+    out.kind = static_cast<lexicon::PartKind>(node.sub);
+    if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) out.text = *node.v.s;
+    const std::uint32_t forms = p_.count(node);
+    out.anomalies.reserve(forms);
+    for (std::uint32_t j = 0; j < forms; ++j) out.anomalies.push_back(static_cast<int>(p_.node(p_.child(node, j)).v.i));
+    return out;
+  }
   sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
 
  private:

@@ -3,8 +3,10 @@
 // open for one question.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogue_loop/dialogue.h"
@@ -57,12 +59,21 @@ class AskedPhrase {
   bool each(kb::Engine& e, const grammar::sent& answer, FunctionRef<bool(const grammar::nounp1&)> k) const;
 
  private:
+  // Whether the noun phrase `np` matches the asked phrase. A match depends
+  // on the phrase's value alone, and the answers of one question repeat few
+  // phrases ("3 books", "5 books"): the last phrases matched are kept with
+  // their outcome, so that a repeated one is not compiled and unified again.
+  bool matches(kb::Engine& e, const grammar::nounp1& np) const;
+
   std::string kind_;
   kb::Pattern pattern_;
   std::optional<std::uint32_t> root_;
   // Where each phrase of an answer is compiled to be matched, its room kept
   // from one phrase to the next.
   mutable kb::Pattern room_;
+  static constexpr std::size_t kKeptPhrases = 16;
+  mutable std::vector<std::pair<grammar::nounp1, bool>> kept_;
+  mutable std::size_t next_kept_ = 0;
 };
 
 // The short answer of a which-question whose determiner variable has no

@@ -28,21 +28,32 @@ AskedPhrase::AskedPhrase(const sent& question, const std::string& kind) : kind_(
   if (asked) root_ = pattern_.add(*asked);
 }
 
-bool AskedPhrase::each(kb::Engine& e, const sent& answer, FunctionRef<bool(const nounp1&)> k) const {
-  if (!root_) return false;
-  Heap& h = e.heap();
-  const auto visit = [&](const nounp1& np) {
-    auto g = conv::nounp1_list(np);
-    if (!g) return false;
+bool AskedPhrase::matches(kb::Engine& e, const nounp1& np) const {
+  for (const auto& [phrase, matched] : kept_)
+    if (phrase == np) return matched;
+  bool matched = false;
+  if (auto g = conv::nounp1_list(np)) {
+    Heap& h = e.heap();
     room_.clear();
     const std::uint32_t at = room_.add(*g);
     const Heap::Mark m = h.mark();
     const binding_list env = h.fresh();
     auto t = e.to_engine(kb::PRef{&pattern_, *root_, h.fresh_block(pattern_.slot_count())}, env);
-    const bool matched = t && e.unify_term(*t, kb::PRef{&room_, at, h.fresh_block(room_.slot_count())}, env);
+    matched = t && e.unify_term(*t, kb::PRef{&room_, at, h.fresh_block(room_.slot_count())}, env);
     h.release(m);
-    return matched && k(np);
-  };
+  }
+  if (kept_.size() < kKeptPhrases) {
+    kept_.emplace_back(np, matched);
+  } else {
+    kept_[next_kept_] = {np, matched};
+    next_kept_ = (next_kept_ + 1) % kKeptPhrases;
+  }
+  return matched;
+}
+
+bool AskedPhrase::each(kb::Engine& e, const sent& answer, FunctionRef<bool(const nounp1&)> k) const {
+  if (!root_) return false;
+  const auto visit = [&](const nounp1& np) { return matches(e, np) && k(np); };
   if (grammar::each_asked_nounp1(kind_, answer, visit)) return true;
   // The phrase of an indirect-object question may stand among the
   // modifiers of the statement that answers it.

@@ -94,6 +94,8 @@ class TermNodes {
   // the item and the rest of ll; the item of no; the expression of e.
   virtual std::uint32_t count(std::uint32_t at) const = 0;
   virtual std::uint32_t child(std::uint32_t at, std::uint32_t k) const = 0;
+  // The part of speech of the word node `at` (w), its third child.
+  virtual lexicon::Part part(std::uint32_t at) const = 0;
   // The generic term that node `at` stands for, built.
   virtual sterm term(std::uint32_t at) const = 0;
 };

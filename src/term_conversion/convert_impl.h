@@ -156,9 +156,12 @@ bool bwd(Ctx& cx, const R& g, Box<T>& out) {
   if (!bwd(cx, g, inner)) return false;
   // The empty first alternative (n) is the value every default box already
   // shares: a phrase's many absent parts take no room of their own.
+  // The box to fill is nearly always a default one already, and is then
+  // left as it is.
   if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
     if (inner.alt.index() == 0) {
-      out = Box<T>();
+      static const Box<T> empty;
+      if (&out.get() != &empty.get()) out = empty;
       return true;
     }
   }
@@ -241,7 +244,12 @@ bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   if (!g.tagged(tag, n)) return false;
   Alt alt{};
   if (!tag_bwd_fields(cx, g, alt, std::make_index_sequence<n>{})) return false;
-  out = D(std::move(alt));
+  // Into a domain value the alternative is moved once, in its place.
+  if constexpr (requires { out.alt.template emplace<Alt>(std::move(alt)); }) {
+    out.alt.template emplace<Alt>(std::move(alt));
+  } else {
+    out = D(std::move(alt));
+  }
   return true;
 }
 

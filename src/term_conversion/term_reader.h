@@ -142,6 +142,33 @@ class NodeView {
     item.emplace(arg(0));
     return true;
   }
+  // A word read in place: n, a variable (a formal word), w, i, r, s and
+  // p; false for any other node (an expression and a negated word are read
+  // from their stored term, leaf_term).
+  bool word(words1& out) const {
+    switch (kind_) {
+      case Kind::a:
+        if (n_->text(at_) != "n") return false;
+        out.alt.emplace<words1::n>();
+        return true;
+      case Kind::v: out.alt.emplace<words1::f>(words1::f{n_->text(at_)}); return true;
+      case Kind::w:
+        out.alt.emplace<words1::w>(words1::w{n_->text(n_->child(at_, 0)), n_->text(n_->child(at_, 1)),
+                                             n_->part(at_), static_cast<int>(n_->integer(at_))});
+        return true;
+      case Kind::i: out.alt.emplace<words1::i>(words1::i{static_cast<std::int32_t>(n_->integer(at_))}); return true;
+      case Kind::r: out.alt.emplace<words1::r>(words1::r{n_->real(at_)}); return true;
+      case Kind::s: out.alt.emplace<words1::s>(words1::s{n_->text(at_)}); return true;
+      case Kind::p: {
+        auto& p = out.alt.emplace<words1::p>();
+        const std::uint32_t k = n_->count(at_);
+        p.names.reserve(k);
+        for (std::uint32_t j = 0; j < k; ++j) p.names.push_back(n_->text(n_->child(at_, j)));
+        return true;
+      }
+      default: return false;
+    }
+  }
   // A leaf is read from its stored term, built: a word, a number or a name
   // is one or a few nodes.
   sterm leaf_term() const { return n_->term(at_); }

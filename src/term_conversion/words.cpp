@@ -67,15 +67,15 @@ bool word_of(Ctx& cx, const sterm& g, words1& out) {
 
 }  // namespace
 
-// A word is a leaf of one or a few nodes: a compiled one is read from its
-// stored term.
+// A word is a leaf of one or a few nodes: a compiled one is read in place,
+// else (an expression, a negated word) from its stored term.
 template <class R>
 bool bwd(Ctx& cx, const R& g, words1& out) {
   Level level(cx.budget);
   if constexpr (std::is_same_v<R, TermView>) {
     return word_of(cx, g.whole(), out);
   } else {
-    return word_of(cx, g.leaf_term(), out);
+    return g.word(out) || word_of(cx, g.leaf_term(), out);
   }
 }
 

@@ -160,6 +160,22 @@ TEST(Answering, HowManyAddsTheNumbersOfEverySolution) {
   EXPECT_EQ(s.answer_file(), "\n");
 }
 
+// Every phrase of a stored list counts once for each fact that holds it,
+// whether or not the same phrase came in an answer before; a phrase of the
+// list that is not the asked one never counts, however often it comes. More
+// different phrases come than an answer keeps track of at once.
+TEST(Answering, HowManyCountsRepeatedPhrasesOfListsAsOften) {
+  DialogueSession s;
+  std::string facts;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 1; i <= 20; ++i)
+      facts += "John bought " + std::to_string(i) + " books and " + std::to_string(i + 100) + " pens. ";
+  s.run(facts + "John bought 5 pens and 4 books. How many books did John buy?");
+  EXPECT_EQ(s.answer_file(), " JOHN bought 424 books.\n") << s.run_messages();
+  s.run("How many pens did John buy?");
+  EXPECT_EQ(s.answer_file(), " JOHN bought 4425 pens.\n") << s.run_messages();
+}
+
 TEST(Answering, HowWhenAndWhereQuestionsKeepTheAdverbialsOfTheirKind) {
   DialogueSession s;
   s.run("John runs in the park. John runs quickly. John runs at noon. John runs into the house.");
