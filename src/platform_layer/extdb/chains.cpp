@@ -105,6 +105,10 @@ Ref Database::chain_append_encoded(std::string_view chain, std::string_view byte
   return append_bytes(chain, bytes);
 }
 
+Ref Database::chain_append_written(std::string_view chain, std::string_view bytes) {
+  return append_bytes(chain, bytes);
+}
+
 Ref Database::append_bytes(std::string_view chain, std::string_view data) {
   Connection& c = *conn_;
   // Appending to an existing chain is one INSERT, atomic by itself; a new

@@ -307,6 +307,13 @@ class Database {
   // them before anything is stored.
   Ref chain_append_encoded(std::string_view chain, std::string_view bytes);
 
+  // As chain_append_encoded, for bytes that a TermWriter has just written
+  // whole, with as many arguments and items as it announced, for a term
+  // that nests well within facts::kMaxTermDepth (a record of a fixed
+  // shape): they are one term by construction and are stored without being
+  // read through again. An import stores every record this way.
+  Ref chain_append_written(std::string_view chain, std::string_view bytes);
+
   // Inserts `term` right after the term `after` of chain `chain`.
   // Raises RefError when `after` is not a term of that chain.
   Ref chain_insert_after(std::string_view chain, Ref after, const Term& term);
