@@ -300,8 +300,12 @@ class RecordStore {
   // The cached field-name list at `ref`; raises extdb::RefError.
   const NameList& names_ref(Ref ref);
   // A mark or export run: every record from the first, in chain order, in
-  // one walk of the chain; `matched` for each record that passes.
-  void run_all(const Term& templ, FunctionRef<void(Ref)> matched);
+  // one walk of the chain; `matched` for each record that passes, as the
+  // walk finds it (an export, which shows its progress and may be broken
+  // off), or once the walk has found them all (a mark, which only notes
+  // them).
+  enum class Delivery { as_found, after_walk };
+  void run_all(const Term& templ, FunctionRef<void(Ref)> matched, Delivery delivery);
   bool test(const CompiledTemplate& templ, Ref ref);
   bool exists(Ref ref);
   void beep() { if (env_.beep) env_.beep(); }

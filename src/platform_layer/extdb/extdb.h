@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/facts/term.h"
@@ -374,6 +375,14 @@ class Database {
   // and is raised here. `keep` must not change the database.
   bool chain_encoded_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep,
                           FunctionRef<bool(Ref, std::string_view)> k);
+
+  // The references of the terms of `chain` that `keep` accepts, in chain
+  // order, gathered in one walk within the database's own step, which hands
+  // no term out: for a caller that needs only which terms passed (a
+  // marking search). An exception `keep` raises ends the walk and is
+  // raised here. `keep` must not change the database. A missing chain
+  // gives none.
+  std::vector<Ref> chain_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep);
 
   // As chain_encoded, from the term after `ref` in its chain to the last.
   // Raises RefError when `ref` designates no term.
