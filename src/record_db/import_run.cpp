@@ -163,31 +163,32 @@ void FileImport::fill_source() {
     const std::string_view name = f.name;
     if (name == "source" || name == "source1" || name == "source2") return;
   }
-  std::vector<Field> made;
-  std::string value;
-  for (const st::source_part& p : source_parts_) {
-    // Every value of the field, a field given twice too.
-    value.clear();
-    for (const Field& f : rec_.values) {
-      if (f.name != p.field || f.value.empty()) continue;
-      if (!value.empty()) value += ", ";
-      value += f.value;
+  // Each of the two source fields is made of its rules' parts in their
+  // order, each part every value of its field (a field given twice too);
+  // the fields given are read, never the ones made here.
+  const std::size_t given = rec_.values.size();
+  for (const std::string_view target : {std::string_view("source1"), std::string_view("source2")}) {
+    std::string value;
+    bool made = false;
+    for (const st::source_part& p : source_parts_) {
+      if (p.target != target) continue;
+      bool first = true;
+      for (std::size_t i = 0; i < given; ++i) {
+        const Field& f = rec_.values[i];
+        if (f.name != p.field || f.value.empty()) continue;
+        if (first) {
+          if (made) value += p.sep;
+          value += p.prefix;
+          made = true;
+          first = false;
+        } else {
+          value += ", ";
+        }
+        value += f.value;
+      }
     }
-    if (value.empty()) continue;
-    auto target = std::find_if(made.begin(), made.end(), [&](const Field& f) { return f.name == p.target; });
-    std::string* out = nullptr;
-    if (target == made.end()) {
-      out = &made.emplace_back(Field{p.target, p.prefix}).value;
-    } else {
-      out = &target->value;
-      *out += p.sep;
-      *out += p.prefix;
-    }
-    *out += value;
+    if (made) rec_.values.push_back({std::string(target), std::move(value)});
   }
-  for (const char* name : {"source1", "source2"})
-    for (Field& f : made)
-      if (f.name == name) rec_.values.push_back(std::move(f));
 }
 
 void FileImport::store_record() {

@@ -155,19 +155,25 @@ bool RecordStore::templ_m(const CompiledTemplate& templ, const RecordView& rec) 
   return true;
 }
 
-void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched) {
+void RecordStore::run_all(const Term& templ_term, FunctionRef<void(Ref)> matched, Delivery delivery) {
   auto& m = env_.main;
   const CompiledTemplate templ = compile(templ_term);
   std::optional<Ref> last_match;
   // Each record is tested inside the database's step: those that do not
   // match (most of them) are passed over there.
-  bib().chain_encoded_kept(
-      "general", [&](std::string_view bytes) { return templ_m(templ, bytes); },
-      [&](Ref r, std::string_view) {
-        last_match = r;
-        matched(r);
-        return false;
-      });
+  const auto passes = [&](std::string_view bytes) { return templ_m(templ, bytes); };
+  if (delivery == Delivery::after_walk) {
+    for (const Ref r : bib().chain_kept("general", passes)) {
+      last_match = r;
+      matched(r);
+    }
+  } else {
+    bib().chain_encoded_kept("general", passes, [&](Ref r, std::string_view) {
+      last_match = r;
+      matched(r);
+      return false;
+    });
+  }
   // Where the steps would have left the search: on the last record, at the
   // end of the chain, the last match noted.
   const std::optional<Ref> last = bib().chain_last("general");

@@ -150,6 +150,8 @@ class RecordStore {
   // The property type of a field: the first prop_type of its lower-cased
   // name, "string" when there is none; valid until the next call.
   const std::string& get_prop_type(std::string_view field) const;
+  // get_prop_type for the field at `place` of the record being written.
+  const std::string& prop_type_at(std::size_t place, std::string_view field) const;
   // The field-name list of layout 2 at `ref` of chain "templates", and the
   // reference of an equal list (found, or appended).
   using NameList = std::vector<std::pair<std::string, std::string>>;
@@ -300,8 +302,12 @@ class RecordStore {
   // The cached field-name list at `ref`; raises extdb::RefError.
   const NameList& names_ref(Ref ref);
   // A mark or export run: every record from the first, in chain order, in
-  // one walk of the chain; `matched` for each record that passes.
-  void run_all(const Term& templ, FunctionRef<void(Ref)> matched);
+  // one walk of the chain; `matched` for each record that passes, as the
+  // walk finds it (an export, which shows its progress and may be broken
+  // off), or once the walk has found them all (a mark, which only notes
+  // them).
+  enum class Delivery { as_found, after_walk };
+  void run_all(const Term& templ, FunctionRef<void(Ref)> matched, Delivery delivery);
   bool test(const CompiledTemplate& templ, Ref ref);
   bool exists(Ref ref);
   void beep() { if (env_.beep) env_.beep(); }
@@ -330,8 +336,13 @@ class RecordStore {
   std::string new_rec_;
   // get_prop_type's answers, while the prop_type facts stay as they were
   // when the first was given (their changes count).
+  using PropType = std::pair<const std::string, std::string>;
   mutable std::map<std::string, std::string, std::less<>> prop_types_;
   mutable std::uint64_t prop_types_at_ = 0;
+  // The answer given last for each place of a record written (entries of
+  // prop_types_, dropped with them).
+  mutable std::vector<const PropType*> prop_type_places_;
+  const PropType& prop_type_entry(std::string_view field) const;
   bool log_all_duplicates_ = false;
   // The last key dic_holds found present, with the counts of what its
   // presence depends on: the database's keys, the open trees (bt_sel) and

@@ -16,14 +16,17 @@ namespace velmor::record_db {
 
 using facts::TermKind;
 
-const std::string& RecordStore::get_prop_type(std::string_view field) const {
+const std::string& RecordStore::get_prop_type(std::string_view field) const { return prop_type_entry(field).second; }
+
+const RecordStore::PropType& RecordStore::prop_type_entry(std::string_view field) const {
   // Every field of every record stored asks: the answers are kept while the
   // settings' prop_type facts are unchanged.
   if (prop_types_at_ != env_.cfg.changes<st::prop_type>() || prop_types_.size() > 256) {
     prop_types_.clear();
+    prop_type_places_.clear();
     prop_types_at_ = env_.cfg.changes<st::prop_type>();
   }
-  if (auto known = prop_types_.find(field); known != prop_types_.end()) return known->second;
+  if (auto known = prop_types_.find(field); known != prop_types_.end()) return *known;
   // Most names are lower-case already: they are compared as they are.
   const bool lower_case = std::none_of(field.begin(), field.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
@@ -31,7 +34,18 @@ const std::string& RecordStore::get_prop_type(std::string_view field) const {
   const std::string lowered = lower_case ? std::string() : core::to_lower(field);
   const std::string_view name = lower_case ? field : std::string_view(lowered);
   auto p = env_.cfg.first<st::prop_type>([&](const st::prop_type& f) { return f.field == name; });
-  return prop_types_.emplace(std::string(field), p ? p->type : "string").first->second;
+  return *prop_types_.emplace(std::string(field), p ? p->type : "string").first;
+}
+
+const std::string& RecordStore::prop_type_at(std::size_t place, std::string_view field) const {
+  // The fields of one record after another mostly come in the same order:
+  // the answer given for the field at this place is tried first.
+  if (place < prop_type_places_.size() && prop_types_at_ == env_.cfg.changes<st::prop_type>())
+    if (const PropType* known = prop_type_places_[place]; known && known->first == field) return known->second;
+  const PropType& entry = prop_type_entry(field);
+  if (place >= prop_type_places_.size()) prop_type_places_.resize(place + 1, nullptr);
+  prop_type_places_[place] = &entry;
+  return entry.second;
 }
 
 namespace {
@@ -67,7 +81,7 @@ void RecordStore::encode_rec(std::string& out) {
     // the shared list.
     NameList names;
     names.reserve(current.values.size());
-    for (const Field& f : current.values) names.emplace_back(f.name, get_prop_type(f.name));
+    for (const Field& f : current.values) names.emplace_back(f.name, prop_type_at(names.size(), f.name));
     const Ref names_ref = find_tml(names);
     w.compound("r2", 3);
     w.str(type);
@@ -81,8 +95,9 @@ void RecordStore::encode_rec(std::string& out) {
     w.str(type);
     w.list(1);
     w.list(current.values.size());
-    for (const Field& f : current.values) {
-      const std::string& prop_type = get_prop_type(f.name);
+    for (std::size_t i = 0; i < current.values.size(); ++i) {
+      const Field& f = current.values[i];
+      const std::string& prop_type = prop_type_at(i, f.name);
       w.compound("pr", 3);
       w.str(f.name);
       write_value(w, prop_type, f.value, sep);

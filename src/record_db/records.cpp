@@ -12,12 +12,12 @@ std::optional<Ref> RecordStore::add_rec() {
   // itself; its key is looked up before instead of after.
   if (!second_layout() && !env_.cfg.contains<st::has_dic>() && !keeps_record_lists()) {
     encode_rec(new_rec_);  // writes nothing in layout 1
-    if (dic_holds("type", current.get_type())) return bib().chain_append_encoded("general", new_rec_);
+    if (dic_holds("type", current.get_type())) return bib().chain_append_written("general", new_rec_);
   }
   std::optional<Ref> ref;
   bib().atomically([&] {
     encode_rec(new_rec_);
-    ref = bib().chain_append_encoded("general", new_rec_);
+    ref = bib().chain_append_written("general", new_rec_);
     // The record's dictionary keys (add_dics): where no field has a
     // dictionary, only the type of a layout-1 record, read where it lies.
     if (env_.cfg.contains<st::has_dic>()) {

@@ -97,31 +97,38 @@ std::optional<SearchResult> RecordStore::proc_templ(FunctionRef<void(Ref)> expor
       std::int64_t n = get_sort_num();
       // A record marked already keeps its one mark; with none marked before
       // the run, none need be looked for.
-      extdb::Cursor first = bib().new_cursor(selection);
-      const bool none_marked = !bib().key_first(first);
-      run_all(templ, [&](Ref r) {
-        ++matches;
-        const std::string t = extdb::ref_to_text(r);
-        if (none_marked) {
-          // Every key is new: the walk meets each record once, and the
-          // sorting numbers rise past the last one. They are written
-          // together when the run ends.
-          bib().key_insert_new(selection, t, kPlaceholder);
-          bib().key_insert_new(sorting, sort_key(++n), r);
-          return;
-        }
-        if (bib().key_search(selection, t)) return;
-        bib().key_insert(selection, t, kPlaceholder);
-        bib().key_insert(sorting, sort_key(++n), r);
-      });
+      extdb::Database& db = bib();
+      extdb::Cursor first = db.new_cursor(selection);
+      const bool none_marked = !db.key_first(first);
+      run_all(
+          templ,
+          [&](Ref r) {
+            ++matches;
+            const std::string t = extdb::ref_to_text(r);
+            if (none_marked) {
+              // Every key is new: the walk meets each record once, and the
+              // sorting numbers rise past the last one. They are written
+              // together when the run ends.
+              db.key_insert_new(selection, t, kPlaceholder);
+              db.key_insert_new(sorting, sort_key(++n), r);
+              return;
+            }
+            if (db.key_search(selection, t)) return;
+            db.key_insert(selection, t, kPlaceholder);
+            db.key_insert(sorting, sort_key(++n), r);
+          },
+          Delivery::after_walk);
     });
     return matches ? SearchResult::done : SearchResult::not_found;
   }
-  run_all(templ, [&](Ref r) {
-    ++matches;
-    read_value(r);
-    export_rec(r);
-  });
+  run_all(
+      templ,
+      [&](Ref r) {
+        ++matches;
+        read_value(r);
+        export_rec(r);
+      },
+      Delivery::as_found);
   // Nothing found writes nothing: a file that stood there stays as it was.
   if (!matches) return SearchResult::not_found;
   finish_export();

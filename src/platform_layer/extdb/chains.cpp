@@ -105,6 +105,10 @@ Ref Database::chain_append_encoded(std::string_view chain, std::string_view byte
   return append_bytes(chain, bytes);
 }
 
+Ref Database::chain_append_written(std::string_view chain, std::string_view bytes) {
+  return append_bytes(chain, bytes);
+}
+
 Ref Database::append_bytes(std::string_view chain, std::string_view data) {
   Connection& c = *conn_;
   // Appending to an existing chain is one INSERT, atomic by itself; a new
@@ -356,6 +360,7 @@ class Walk {
     if (int rc = sqlite3_bind_int64(s_, i, v); rc != SQLITE_OK) c_.fail(rc, "binding");
   }
   Sql which() const {
+    if (keep_ && keep_->kept) return by_ref_ ? Sql::chain_walk_by_ref_gathered : Sql::chain_walk_gathered;
     if (keep_) return by_ref_ ? Sql::chain_walk_by_ref_kept : Sql::chain_walk_kept;
     return by_ref_ ? Sql::chain_walk_by_ref : Sql::chain_walk;
   }
@@ -452,6 +457,20 @@ bool Database::chain_encoded_kept(std::string_view chain, FunctionRef<bool(std::
   if (!id) return false;
   KeepTest test{keep, nullptr};
   return walk_encoded(*id, std::numeric_limits<std::int64_t>::min(), 0, k, &test);
+}
+
+std::vector<Ref> Database::chain_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep) {
+  std::vector<Ref> refs;
+  const auto id = conn_->chain_id(chain);
+  if (!id) return refs;
+  std::vector<std::uint32_t> kept;
+  KeepTest test{keep, nullptr, &kept};
+  // One step runs the whole walk: the statement gives no row.
+  Walk w(*conn_, *id, &test);
+  w.from(std::numeric_limits<std::int64_t>::min(), 0);
+  refs.reserve(kept.size());
+  for (const std::uint32_t r : kept) refs.emplace_back(r);
+  return refs;
 }
 
 bool Database::chain_encoded_after(Ref ref, FunctionRef<bool(Ref, std::string_view)> k) {

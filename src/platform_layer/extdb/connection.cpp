@@ -129,6 +129,13 @@ constexpr SqlText kSql[] = {
     {Sql::chain_walk_by_ref_kept,
      "SELECT ref, pos, data FROM terms WHERE ref > ?2 AND ref <= ?3 AND +chain = ?1 AND velmor_keep(data, ?4) "
      "ORDER BY ref"},
+    // The same walks gathering the kept references (?4, a KeepTest with a
+    // list): the whole walk is one step, which gives no row.
+    {Sql::chain_walk_gathered,
+     "SELECT ref FROM terms WHERE chain = ?1 AND pos > ?2 AND velmor_keep(data, ?4, ref) ORDER BY pos"},
+    {Sql::chain_walk_by_ref_gathered,
+     "SELECT ref FROM terms WHERE ref > ?2 AND ref <= ?3 AND +chain = ?1 AND velmor_keep(data, ?4, ref) "
+     "ORDER BY ref"},
 };
 
 constexpr bool in_enum_order() {
@@ -341,16 +348,23 @@ namespace {
 // term of encoded bytes `data`. Nothing but a pointer bound by the program
 // is a test, so the function does nothing for SQL from anywhere else. No
 // exception may cross SQLite's frames: the test's is kept for the walk.
-void keep_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// velmor_keep(data, test, ref) notes `ref` in the test's list when it keeps
+// the term, and is false for every term.
+void keep_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* test = static_cast<KeepTest*>(sqlite3_value_pointer(argv[1], kKeepTestPointer));
-  if (!test) {
+  if (!test || (argc == 3) != (test->kept != nullptr)) {
     sqlite3_result_error(ctx, "velmor_keep is given no test", -1);
     return;
   }
   const auto* p = static_cast<const char*>(sqlite3_value_blob(argv[0]));
   const std::string_view bytes(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
   try {
-    sqlite3_result_int(ctx, test->keep(bytes) ? 1 : 0);
+    bool kept = test->keep(bytes);
+    if (kept && test->kept) {
+      test->kept->push_back(static_cast<std::uint32_t>(sqlite3_value_int64(argv[2])));
+      kept = false;
+    }
+    sqlite3_result_int(ctx, kept ? 1 : 0);
   } catch (...) {
     test->error = std::current_exception();
     sqlite3_result_error(ctx, "the walk's test failed", -1);
@@ -373,11 +387,13 @@ sqlite3* Connection::open_raw(const fs::path& path, int flags) {
   sqlite3_extended_result_codes(db, 1);
   // Only the program's own statements may name the function: none that a
   // file's schema holds (a view, a trigger) can.
-  if (const int f = sqlite3_create_function_v2(db, "velmor_keep", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                               keep_function, nullptr, nullptr, nullptr);
-      f != SQLITE_OK) {
-    sqlite3_close(db);
-    throw FileError("cannot open database " + in_quotes(path) + ": " + sqlite3_errstr(f));
+  for (const int args : {2, 3}) {
+    if (const int f = sqlite3_create_function_v2(db, "velmor_keep", args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                                 keep_function, nullptr, nullptr, nullptr);
+        f != SQLITE_OK) {
+      sqlite3_close(db);
+      throw FileError("cannot open database " + in_quotes(path) + ": " + sqlite3_errstr(f));
+    }
   }
   return db;
 }

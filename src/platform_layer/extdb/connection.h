@@ -23,10 +23,14 @@ namespace velmor::extdb {
 // SQLite's step through the connection's function velmor_keep(data, test):
 // the statement passes it as a pointer that SQL text cannot make. What the
 // test raises is kept here, outside SQLite's frames, and raised again by
-// the walk once the step has returned.
+// the walk once the step has returned. A walk that gathers the kept terms'
+// references (Database::chain_kept) asks velmor_keep(data, test, ref),
+// which notes each kept reference in `kept` and lets no row out of the
+// step.
 struct KeepTest {
   FunctionRef<bool(std::string_view)> keep;
   std::exception_ptr error;
+  std::vector<std::uint32_t>* kept = nullptr;
 };
 // The type name of the pointer velmor_keep takes.
 inline constexpr const char* kKeepTestPointer = "velmor-keep-test";
@@ -80,6 +84,8 @@ enum class Sql {
   key_walk,
   chain_walk_kept,
   chain_walk_by_ref_kept,
+  chain_walk_gathered,
+  chain_walk_by_ref_gathered,
   count_  // number of statements
 };
 

@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_layer/core/function_ref.h"
 #include "platform_layer/facts/term.h"
@@ -307,6 +308,13 @@ class Database {
   // them before anything is stored.
   Ref chain_append_encoded(std::string_view chain, std::string_view bytes);
 
+  // As chain_append_encoded, for bytes that a TermWriter has just written
+  // whole, with as many arguments and items as it announced, for a term
+  // that nests well within facts::kMaxTermDepth (a record of a fixed
+  // shape): they are one term by construction and are stored without being
+  // read through again. An import stores every record this way.
+  Ref chain_append_written(std::string_view chain, std::string_view bytes);
+
   // Inserts `term` right after the term `after` of chain `chain`.
   // Raises RefError when `after` is not a term of that chain.
   Ref chain_insert_after(std::string_view chain, Ref after, const Term& term);
@@ -367,6 +375,14 @@ class Database {
   // and is raised here. `keep` must not change the database.
   bool chain_encoded_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep,
                           FunctionRef<bool(Ref, std::string_view)> k);
+
+  // The references of the terms of `chain` that `keep` accepts, in chain
+  // order, gathered in one walk within the database's own step, which hands
+  // no term out: for a caller that needs only which terms passed (a
+  // marking search). An exception `keep` raises ends the walk and is
+  // raised here. `keep` must not change the database. A missing chain
+  // gives none.
+  std::vector<Ref> chain_kept(std::string_view chain, FunctionRef<bool(std::string_view)> keep);
 
   // As chain_encoded, from the term after `ref` in its chain to the last.
   // Raises RefError when `ref` designates no term.

@@ -335,6 +335,40 @@ TEST_F(Chains, KeptWalkRaisesWhatItsTestRaises) {
   EXPECT_EQ(walk("c").size(), 41u);
 }
 
+// Gathering the kept terms gives the references of what the test keeps, in
+// chain order, by reference or by position as the walk of kept terms does;
+// what the test raises comes out with no reference given, and the
+// connection goes on as before.
+TEST_F(Chains, GatheredReferencesAreTheKeptTermsInChainOrder) {
+  std::vector<Ref> long_want;
+  for (int i = 1; i <= 40; ++i) {
+    const Ref r = db.chain_append("long", num(i));
+    if (i % 3 == 0) long_want.push_back(r);
+    db.chain_append("other", num(1000 + i));
+  }
+  std::vector<Ref> mixed;
+  for (int i = 1; i <= 6; ++i) mixed.push_back(db.chain_append("mixed", num(2 * i)));
+  const Ref three = db.chain_insert_after("mixed", mixed[0], num(3));
+  const Ref hundred = db.chain_insert_after("mixed", mixed[1], num(100));
+  const auto by_three = [&](std::string_view bytes) {
+    const std::int64_t n = decode_term(bytes).as_int();
+    EXPECT_LT(n, 1000);
+    return n % 3 == 0 || n == 100;
+  };
+  EXPECT_EQ(db.chain_kept("long", by_three), long_want);
+  EXPECT_EQ(db.chain_kept("mixed", by_three), (std::vector<Ref>{three, hundred, mixed[2], mixed[5]}));
+  EXPECT_EQ(db.chain_kept("none", [](std::string_view) { return true; }), std::vector<Ref>{});
+  EXPECT_THROW(db.chain_kept("long",
+                             [&](std::string_view bytes) {
+                               if (decode_term(bytes).as_int() == 7) throw RefError("the seventh");
+                               return true;
+                             }),
+               RefError);
+  EXPECT_EQ(db.chain_kept("long", [](std::string_view) { return true; }).size(), 40u);
+  db.chain_append("long", num(41));
+  EXPECT_EQ(walk("long").size(), 41u);
+}
+
 TEST_F(Chains, WalkSeesChangesFurtherOnAsTheyStand) {
   for (int i = 1; i <= 20; ++i) db.chain_append("c", num(i));
   std::vector<std::int64_t> seen;

@@ -65,6 +65,31 @@ TEST(TermCodec, DamagedBytesAreRefused) {
   EXPECT_EQ(db.term(db.chain_append_encoded("c", good)), decode_term(good));
 }
 
+// A record written part by part is the term built whole, and is stored and
+// walked as any appended term.
+TEST(TermCodec, WrittenPartsAreTheTermAndAreStoredAsWritten) {
+  std::string bytes;
+  TermWriter w(bytes);
+  w.compound("r", 3);
+  w.str("Article");
+  w.list(2);
+  w.compound("s", 1);
+  w.str("t\xC3\xA9");
+  w.list(0);
+  w.integer(-300);
+  const Term whole = Term::compound(
+      "r", {Term::str("Article"), Term::list({Term::compound("s", {Term::str("t\xC3\xA9")}), Term::list({})}),
+            Term::integer(-300)});
+  EXPECT_EQ(bytes, encode_term(whole));
+  Registry reg;
+  Database& db = reg.create("kb", Place::in_memory, "written.kbo");
+  const Ref first = db.chain_append_written("c", bytes);
+  const Ref second = db.chain_append_written("c", encode_term(Term::integer(7)));
+  EXPECT_EQ(db.term(first), whole);
+  EXPECT_EQ(db.chain_next(first), second);
+  EXPECT_EQ(db.term(second), Term::integer(7));
+}
+
 // The reader gives the parts of a term in the order of the encoding, as
 // views into the bytes, and refuses damaged bytes as decoding does.
 TEST(TermCodec, ReaderReadsThePartsInPlace) {
