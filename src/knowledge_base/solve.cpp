@@ -241,6 +241,19 @@ bool Proof::Machine::goal(const Frame& f) {
         return true;
       }
     }
+    if (first == 'p' && count == 1 && tag == "pred" && g.child(0).node().kind == PKind::pred) {
+      // A predicate call: its arguments are taken up without the call and
+      // the list around them, which only the trace reads whole; rule trial
+      // matches them against each head's call in place.
+      const PRef c = g.child(0);
+      auto args = e.to_engine_call_args(c, f.env);
+      if (!args) return false;
+      const term tag_cell = text_cell(g.p, n.v.s);
+      const term name = text_cell(c.p, c.node().v.s);
+      if (e.host().interrupts()) e.host().let_events_through();
+      if (e.host().trace_on()) return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
+      return rule_trial(tag_cell, *args, f.out, f.next, f.depth, name);
+    }
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
     return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth);
@@ -269,6 +282,15 @@ bool Proof::Machine::goal(const Frame& f) {
 
 bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth) {
   if (e.host().interrupts()) e.host().let_events_through();
+  return routed(name, args, out, next, depth);
+}
+
+term Proof::Machine::whole_call(term name, terml args) {
+  const term call[] = {h.make(Form::pred, {name, args})};
+  return h.list(call);
+}
+
+bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth) {
   if (!e.host().trace_on()) return call(name, args, out, next, depth);
   const term name_cell = name;
   if (nondet_traced(h.text_of(name), args)) {
