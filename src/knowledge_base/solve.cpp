@@ -254,6 +254,7 @@ bool Proof::Machine::goal(const Frame& f) {
       if (e.host().trace_on()) return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
       return rule_trial(tag_cell, *args, f.out, f.next, f.depth, name);
     }
+    if (first == 'l' && count == 1 && tag == "l") return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
     return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth);
@@ -276,6 +277,20 @@ bool Proof::Machine::goal(const Frame& f) {
     return trace_call(h.deref(h.field(value, 0)), h.field(value, 1), f.out, f.next, f.depth);
   }
   return false;
+}
+
+// A logical expression: its one argument is taken up alone, without the
+// list around it, which only the trace reads. Apart from goal(), whose
+// other ways it would slow.
+[[gnu::noinline]] bool Proof::Machine::logical_goal(const Frame& f, PRef g) {
+  auto x = e.to_engine(g.child(0), f.env);
+  if (!x) return false;
+  if (e.host().interrupts()) e.host().let_events_through();
+  if (e.host().trace_on()) {
+    const term one[] = {*x};
+    return routed(text_cell(g.p, g.node().v.s), h.list(one), f.out, f.next, f.depth);
+  }
+  return logical(*x, f.out, f.next);
 }
 
 // ---- The router -----------------------------------------------------------------
@@ -386,14 +401,16 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
   }
   if (name == "l") {
     const term x = h.fresh();
-    if (h.unify(args, h.list(std::vector<term>{x}))) {
-      if (!e.eval_log(x)) return false;
-      set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
-      cont = next;
-      return true;
-    }
+    if (h.unify(args, h.list(std::vector<term>{x}))) return logical(x, out, next);
   }
   return rule_trial(name_cell, args, out, next, depth);
+}
+
+bool Proof::Machine::logical(term x, term out, std::uint32_t next) {
+  if (!e.eval_log(x)) return false;
+  set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
+  cont = next;
+  return true;
 }
 
 namespace {

@@ -213,6 +213,8 @@ struct Proof::Machine {
   bool step(const Frame& f);
   std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth);
   bool goal(const Frame& f);
+  // The goal c("l", [X]) of frame `f`, read by its parts.
+  bool logical_goal(const Frame& f, PRef g);
 
   // ---- The trace step -------------------------------------------------------------
 
@@ -241,6 +243,8 @@ struct Proof::Machine {
   // Args against [form(Name, Args')]: the name cell and the inner arguments.
   std::optional<std::pair<term, term>> one_call(term args, Form form);
   bool call(term name_cell, term args, term out, std::uint32_t next, int depth);
+  // The goal l(X): whether the logical expression X holds.
+  bool logical(term x, term out, std::uint32_t next);
 
   // ---- Rule trial -----------------------------------------------------------------
 
