@@ -176,10 +176,7 @@ class GoalKeys {
       if (h_.kind(list) != CellKind::pair) return;
       const term call = h_.deref(h_.head(list));
       if (!h_.is_form(call, Form::pred) && !h_.is_form(call, Form::fun)) return;
-      unsigned i = 0;
-      for (term cur = h_.deref(h_.field(call, 1)); h_.kind(cur) == CellKind::pair && i < kMaxArgumentKeys;
-           cur = h_.deref(h_.tail(cur)), ++i)
-        argument(h_.deref(h_.head(cur)), i + 1);
+      run_call(h_.field(call, 1));
       return;
     }
     if (phrases_) return;
@@ -189,6 +186,14 @@ class GoalKeys {
       walk(h_.deref(h_.head(cur)), 1);
     }
     slot_ = 0;
+  }
+
+  // A call's arguments `args` ask position by position.
+  void run_call(term args) {
+    unsigned i = 0;
+    for (term cur = h_.deref(args); h_.kind(cur) == CellKind::pair && i < kMaxArgumentKeys;
+         cur = h_.deref(h_.tail(cur)), ++i)
+      argument(h_.deref(h_.head(cur)), i + 1);
   }
 
  private:
@@ -396,6 +401,10 @@ void clause_keys(ClauseStore& store, Record& r) { HeadKeys(store, r).run(); }
 
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out) {
   GoalKeys(store, h, out).run(tag, args);
+}
+
+void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {
+  GoalKeys(store, h, out).run_call(args);
 }
 
 void ClauseStore::refresh_vocabulary() {

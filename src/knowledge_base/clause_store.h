@@ -439,5 +439,7 @@ void clause_keys(ClauseStore& store, Record& r);
 // `body` in `p` (kb_retrieval.cpp, beside the scan that reads it).
 TextBits head_text_bits(const Pattern& p, std::uint32_t head, std::uint32_t body);
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out);
+// The same of a goal pred(Name, Args) by its call's argument list `args`.
+void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out);
 
 }  // namespace velmor::kb

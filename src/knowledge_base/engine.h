@@ -242,6 +242,13 @@ class Engine {
   bool unify_args(terml ts, PRef s, binding_list env);
   std::optional<term> to_engine(PRef s, binding_list env);
   std::optional<terml> to_engine_args(PRef s, binding_list env);
+  // The same for a goal c("pred", [Call]) read by its parts: the engine
+  // list of the arguments of the call node `call`, with the entries and
+  // cells to_engine_args of the goal would make of them; and the match of
+  // such a list against the arguments of a head's call of the same name,
+  // as unify_args of the whole goal against the whole head matches them.
+  std::optional<terml> to_engine_call_args(PRef call, binding_list env);
+  bool unify_call_args(terml ts, PRef call, binding_list env);
   // The stored form of the children of `s` under `env`, as to_stored gives
   // it of to_engine_args(s, env), with the same entries added to `env`;
   // read off the pattern where it can be.

@@ -671,6 +671,15 @@ std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   return out;
 }
 
+std::optional<terml> Engine::to_engine_call_args(PRef call, binding_list env) {
+  detail::Attempt attempt(heap_);
+  // At the depth its arguments have inside the goal: the goal's list, the
+  // call, its arguments.
+  auto out = ToEngine(*this, env).list(call, 1);
+  attempt.result(out.has_value());
+  return out;
+}
+
 std::optional<term> Engine::to_engine(const sterm& s, binding_list env) {
   Pattern p;
   const std::uint32_t at = p.add(s);

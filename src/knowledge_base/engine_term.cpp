@@ -63,6 +63,40 @@ term Heap::text(std::string_view s) {
   return {at};
 }
 
+// The entry's name and value cells, then the pair's head (the entry's form
+// cell) and tail: the value cell comes before the new end, as it does when
+// the entry and the pair are made apart.
+term Heap::append_entry(term end, std::string_view name) {
+  texts_.emplace_back(name);
+  ++text_count_;
+  const auto at = alloc(4);
+  cells_[at].kind = CellKind::text;
+  cells_[at].v.s = &texts_.back();
+  return close_entry(end, at);
+}
+
+term Heap::append_entry(term end, const std::string* name) {
+  const auto at = alloc(4);
+  cells_[at].kind = CellKind::text;
+  cells_[at].sub = 1;
+  cells_[at].v.s = name;
+  return close_entry(end, at);
+}
+
+term Heap::close_entry(term end, std::uint32_t at) {
+  cells_[at + 1].n = at + 1;
+  cells_[at + 2].kind = CellKind::form;
+  cells_[at + 2].sub = static_cast<std::uint8_t>(Form::entry_e);
+  cells_[at + 2].n = at;
+  cells_[at + 3].n = at + 3;
+  Cell& e = cells_[end.at];
+  e = Cell{};
+  e.kind = CellKind::pair;
+  e.n = at + 2;
+  trail(end.at);
+  return {at + 1};
+}
+
 std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }
 double Heap::real_of(term t) const { return cells_[deref(t).at].v.r; }
 char Heap::char_of(term t) const { return static_cast<char>(cells_[deref(t).at].v.i); }
@@ -216,19 +250,16 @@ void Heap::on_undo(std::function<void()> action) {
 
 namespace {
 
-template <class Same, class Make>
-std::optional<term> name_lookup(Heap& h, binding_list env, Same same, Make make) {
+template <class Same, class Name>
+std::optional<term> name_lookup(Heap& h, binding_list env, Same same, Name name) {
   term cur = env;
   while (true) {
     const term d = h.deref(cur);
     switch (h.kind(d)) {
-      case CellKind::unbound: {
+      case CellKind::unbound:
         // The entry's value field and the list's new end are unbound cells
         // of their own, not links to fresh ones.
-        const term entry = h.make(Form::entry_e, {make()});
-        h.bind(d, h.open_pair(entry));
-        return h.field(entry, 1);
-      }
+        return h.append_entry(d, name);
       case CellKind::pair: {
         const term entry = h.deref(h.head(d));
         if (h.is_form(entry, Form::entry_e)) {
@@ -247,13 +278,11 @@ std::optional<term> name_lookup(Heap& h, binding_list env, Same same, Make make)
 }  // namespace
 
 std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name) {
-  return name_lookup(
-      h, env, [&](term n) { return h.text_of(n) == name; }, [&] { return h.text(name); });
+  return name_lookup(h, env, [&](term n) { return h.text_of(n) == name; }, name);
 }
 
 std::optional<term> emember_name(Heap& h, binding_list env, const std::string* name) {
-  return name_lookup(
-      h, env, [&](term n) { return h.text_equals(n, name); }, [&] { return h.symbol(name); });
+  return name_lookup(h, env, [&](term n) { return h.text_equals(n, name); }, name);
 }
 
 bool emember1(Heap& h, term entry, binding_list env) {

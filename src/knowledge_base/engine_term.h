@@ -95,6 +95,12 @@ class Heap {
   term pair(term head, term tail);
   // A pair of `head` and an unbound tail.
   term open_pair(term head);
+  // Binds the unbound cell `end` (the open end of a binding list) to a pair
+  // of a new entry e(Name, Value) and a new unbound end, as binding it to
+  // open_pair(make(Form::entry_e, {text(name)})) would; gives the entry's
+  // value cell, unbound. The interned form holds `name` itself.
+  term append_entry(term end, std::string_view name);
+  term append_entry(term end, const std::string* name);
   // A cell of form `f` whose fields are `fields` (exactly arity(f) of them):
   // each field cell links to the given term (or holds its value).
   term make(Form f, std::initializer_list<term> fields);
@@ -261,6 +267,8 @@ class Heap {
     return at;
   }
   [[noreturn]] void grow(std::uint32_t count);
+  // append_entry once the name's cell `at` is written.
+  term close_entry(term end, std::uint32_t at);
   void trail(std::uint32_t at);
   void unwind(const Mark& m, bool run_actions);
   void set_field(std::uint32_t at, term value);

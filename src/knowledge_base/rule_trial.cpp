@@ -71,7 +71,7 @@ bool Proof::Machine::nondet_traced(std::string_view name, term args) {
 
 // ---- Rule trial -----------------------------------------------------------------
 
-bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth) {
+bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call) {
   const std::string_view name = h.text_of(name_cell);
   if (depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
@@ -79,6 +79,33 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   KnowledgeBase& kb = e.knowledge_base();
   GoalKey& key = goal_key;
   key.clear();
+  if (call.at != 0) {
+    // A predicate call is indexed under its name, and its arguments ask
+    // position by position.
+    key.preds.push_back(Word{h.text_of(call), '_', h.symbol_of(call)});
+    call_requirements(kb.clauses(), h, args, key);
+  } else {
+    if (!words_of(name, args, key)) return false;
+    goal_requirements(kb.clauses(), h, name, args, key);
+  }
+  std::unique_ptr<CandidateSearch> search = e.take_search();
+  kb.start_search(*search, key);
+  e.check_break();
+  Frame tf;
+  tf.name = name_cell;
+  tf.args = args;
+  tf.text = call;
+  tf.flag = call.at != 0 ? 1 : 0;
+  tf.out = out;
+  tf.next = next;
+  tf.cut = cut;
+  tf.depth = depth;
+  Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
+  c.search.reset(search.release());
+  return next_candidate();
+}
+
+bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key) {
   switch (goal_words(h, name, args, key)) {
     case GoalWords::not_a_sentence: return false;
     case GoalWords::ok: break;
@@ -100,20 +127,19 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
       break;
     }
   }
-  goal_requirements(kb.clauses(), h, name, args, key);
-  std::unique_ptr<CandidateSearch> search = e.take_search();
-  kb.start_search(*search, key);
-  e.check_break();
-  Frame tf;
-  tf.name = name_cell;
-  tf.args = args;
-  tf.out = out;
-  tf.next = next;
-  tf.cut = cut;
-  tf.depth = depth;
-  Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
-  c.search.reset(search.release());
-  return next_candidate();
+  return true;
+}
+
+bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
+  if (!tf.flag) return e.unify_args(tf.args, head, env);
+  // The goal's one argument is a call, which a head's call matches by its
+  // name and then argument by argument.
+  if (head.count() == 1) {
+    const PRef c = head.child(0);
+    if (c.node().kind == PKind::pred)
+      return h.text_equals(tf.text, c.node().v.s, c.p->interned()) && e.unify_call_args(tf.args, c, env);
+  }
+  return e.unify_args(whole_call(tf.text, tf.args), head, env);
 }
 
 bool Proof::Machine::next_candidate() {
@@ -126,7 +152,7 @@ bool Proof::Machine::next_candidate() {
     const auto m = h.mark();
     const PRef hp{&r->pattern, r->head, h.fresh_block(r->pattern.slot_count())};
     const term env = h.fresh();
-    if (!e.unify_args(tf.args, hp, env)) {
+    if (!match_head(tf, hp, env)) {
       h.undo(m);
       continue;
     }

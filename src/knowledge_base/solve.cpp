@@ -241,6 +241,20 @@ bool Proof::Machine::goal(const Frame& f) {
         return true;
       }
     }
+    if (first == 'p' && count == 1 && tag == "pred" && g.child(0).node().kind == PKind::pred) {
+      // A predicate call: its arguments are taken up without the call and
+      // the list around them, which only the trace reads whole; rule trial
+      // matches them against each head's call in place.
+      const PRef c = g.child(0);
+      auto args = e.to_engine_call_args(c, f.env);
+      if (!args) return false;
+      const term tag_cell = text_cell(g.p, n.v.s);
+      const term name = text_cell(c.p, c.node().v.s);
+      if (e.host().interrupts()) e.host().let_events_through();
+      if (e.host().trace_on()) return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
+      return rule_trial(tag_cell, *args, f.out, f.next, f.depth, name);
+    }
+    if (first == 'l' && count == 1 && tag == "l") return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
     return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth);
@@ -265,10 +279,33 @@ bool Proof::Machine::goal(const Frame& f) {
   return false;
 }
 
+// A logical expression: its one argument is taken up alone, without the
+// list around it, which only the trace reads. Apart from goal(), whose
+// other ways it would slow.
+[[gnu::noinline]] bool Proof::Machine::logical_goal(const Frame& f, PRef g) {
+  auto x = e.to_engine(g.child(0), f.env);
+  if (!x) return false;
+  if (e.host().interrupts()) e.host().let_events_through();
+  if (e.host().trace_on()) {
+    const term one[] = {*x};
+    return routed(text_cell(g.p, g.node().v.s), h.list(one), f.out, f.next, f.depth);
+  }
+  return logical(*x, f.out, f.next);
+}
+
 // ---- The router -----------------------------------------------------------------
 
 bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth) {
   if (e.host().interrupts()) e.host().let_events_through();
+  return routed(name, args, out, next, depth);
+}
+
+term Proof::Machine::whole_call(term name, terml args) {
+  const term call[] = {h.make(Form::pred, {name, args})};
+  return h.list(call);
+}
+
+bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth) {
   if (!e.host().trace_on()) return call(name, args, out, next, depth);
   const term name_cell = name;
   if (nondet_traced(h.text_of(name), args)) {
@@ -364,14 +401,16 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
   }
   if (name == "l") {
     const term x = h.fresh();
-    if (h.unify(args, h.list(std::vector<term>{x}))) {
-      if (!e.eval_log(x)) return false;
-      set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
-      cont = next;
-      return true;
-    }
+    if (h.unify(args, h.list(std::vector<term>{x}))) return logical(x, out, next);
   }
   return rule_trial(name_cell, args, out, next, depth);
+}
+
+bool Proof::Machine::logical(term x, term out, std::uint32_t next) {
+  if (!e.eval_log(x)) return false;
+  set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
+  cont = next;
+  return true;
 }
 
 namespace {

@@ -44,7 +44,8 @@ enum class ChoiceKind : std::uint8_t {
 struct Frame {
   FrameKind kind = FrameKind::done;
   // trace_commit: 1 for a logical expression; rule_exit: 1 when the
-  // clause's Out is its head as stored (Record::plain_out)
+  // clause's Out is its head as stored (Record::plain_out); a rule trial's
+  // candidates: 1 when `args` is a call's argument list, its name `text`
   std::uint8_t flag = 0;
   // goal: the goal's node; rule_exit: the clause's head. In one use of its
   // pattern, whose slot cells are `slots`.
@@ -212,6 +213,8 @@ struct Proof::Machine {
   bool step(const Frame& f);
   std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth);
   bool goal(const Frame& f);
+  // The goal c("l", [X]) of frame `f`, read by its parts.
+  bool logical_goal(const Frame& f, PRef g);
 
   // ---- The trace step -------------------------------------------------------------
 
@@ -229,16 +232,31 @@ struct Proof::Machine {
 
   // `name`: the goal's tag, a text cell.
   bool trace_call(term name, term args, term out, std::uint32_t next, int depth);
+  // trace_call once the window's events have gone through.
+  bool routed(term name, term args, term out, std::uint32_t next, int depth);
+  // The arguments of a goal pred(Name, Args) given by the name's text cell
+  // and the call's argument list: [pred(Name, Args)].
+  term whole_call(term name, terml args);
 
   // ---- The router -----------------------------------------------------------------
 
   // Args against [form(Name, Args')]: the name cell and the inner arguments.
   std::optional<std::pair<term, term>> one_call(term args, Form form);
   bool call(term name_cell, term args, term out, std::uint32_t next, int depth);
+  // The goal l(X): whether the logical expression X holds.
+  bool logical(term x, term out, std::uint32_t next);
 
   // ---- Rule trial -----------------------------------------------------------------
 
-  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth);
+  // With `call` (the text cell of a call's name), `args` is the call's
+  // argument list and the goal is c(Name, [pred(Call, Args)]).
+  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {});
+  // The index words of the goal c(Name, Args) into `key`; false when it
+  // has no sentence (the goal fails).
+  bool words_of(std::string_view name, term args, GoalKey& key);
+  // Whether the candidates frame `tf`'s goal matches the head `head` of
+  // one use of a clause, under the clause's binding list `env`.
+  bool match_head(const Frame& tf, PRef head, term env);
 
   // Tries the candidates of the newest choice point from its position on.
   bool next_candidate();

@@ -878,6 +878,9 @@ bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this
 
 bool Engine::unify_args(terml ts, PRef s, binding_list env) { return Unifier(*this).list(ts, s, env, 0); }
 
+// The goal's list, the call and the call's list lie above the arguments.
+bool Engine::unify_call_args(terml ts, PRef call, binding_list env) { return Unifier(*this).list(ts, call, env, 2); }
+
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {
   Pattern p;
   const std::uint32_t at = p.add(s);

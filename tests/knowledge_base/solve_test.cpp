@@ -137,6 +137,41 @@ TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
                   "s(\"text\")])]),c(\",\",[c(\"pred\",[pred(\"t\",[i(7)])]),a(\"true\")])])])"});
 }
 
+TEST_F(SolveTest, ACallMatchesOnlyHeadsOfItsNameAndNumberOfArguments) {
+  // Beside the heads of other names and numbers of arguments, heads of
+  // shapes no sentence has, which no index word leads to: a variable for
+  // the call, a call and more, a function for the call, no call. With
+  // Indexing off every stored clause is a candidate, those of other names
+  // and shapes too.
+  clause("c(\"pred\",[" + var("P") + "])");
+  clause(pred("m", "i(1),i(2)"));
+  clause(pred("n", "i(3)"));
+  clause("c(\"pred\",[pred(\"m\",[i(4)]),i(5)])");
+  clause(pred("m", "i(6)"));
+  clause("c(\"pred\",[fun(\"m\",[i(7)])])");
+  clause("c(\"pred\",[])");
+  clause(pred("m", var("Z")));
+  const S six = "c(\"pred\",[pred(\"m\",[i(6)])])", z = "c(\"pred\",[pred(\"m\",[v(\"@Z\")])])";
+  for (bool on : {true, false}) {
+    indexing(on);
+    // Only the walk of the chains meets the head variable, which takes
+    // the whole call while no argument is bound.
+    const Texts whole = on ? Texts{} : Texts{"c(\"pred\",[pred(\"m\",[v(\"@1\")])])"};
+    Texts expected = whole;
+    expected.insert(expected.end(), {six, z});
+    EXPECT_EQ(outs(pred("m", var("X"))), expected) << on;
+    expected = on ? Texts{} : Texts{"v(\"@1\")"};
+    expected.insert(expected.end(), {"i(6)", "v(\"@1\")"});
+    EXPECT_EQ(solve(pred("m", var("X")), {"X"}), expected) << on;
+    // A bound argument asks for a head with a call there.
+    EXPECT_EQ(solve(pred("m", "i(1)," + var("Y")), {"Y"}), Texts{"i(2)"}) << on;
+    EXPECT_EQ(solve(pred("m", "i(6)"), {}).size(), 2u) << on;
+    expected = on ? Texts{} : Texts{"v(\"@1\")"};
+    expected.push_back("i(3)");
+    EXPECT_EQ(solve(pred("n", var("X")), {"X"}), expected) << on;
+  }
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
