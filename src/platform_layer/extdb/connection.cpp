@@ -458,6 +458,11 @@ void Connection::set_file_pragmas() {
   // its commit and reads them back, and every change of a tree of 100,000
   // keys reads its pages from the file again.
   exec("PRAGMA cache_size=-65536");
+  // The log is written into the file once it holds 8,000 pages instead of
+  // SQLite's 1,000: the pages that every commit changes again (the last
+  // pages of the growing trees and chains) are then copied into the file
+  // once for many commits. Closing and flush() still leave no log.
+  exec("PRAGMA wal_autocheckpoint=8000");
 }
 
 void Connection::map_reads(bool on) noexcept {
