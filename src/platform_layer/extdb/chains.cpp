@@ -100,6 +100,12 @@ void Database::map_reads(bool on) noexcept { conn_->map_reads(on); }
 
 Ref Database::chain_append(std::string_view chain, const Term& term) { return append_bytes(chain, encode_term(term)); }
 
+Ref Database::chain_append(std::string_view chain, const Term& term, std::string& bytes) {
+  bytes.clear();
+  encode_term(term, bytes);
+  return append_bytes(chain, bytes);
+}
+
 Ref Database::chain_append_encoded(std::string_view chain, std::string_view bytes) {
   check_encoded(bytes);
   return append_bytes(chain, bytes);
