@@ -132,7 +132,7 @@ Ref Database::append_bytes(std::string_view chain, std::string_view data) {
   }
   const Ref ref(c.take_ref());
   const std::int64_t pos = *last + kPosStep;
-  Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, *id).bind(3, pos).bind_blob(4, data).run();
+  c.add_term(ref_value(ref), *id, pos, data);
   if (t) t->commit();
   c.note_last_pos(*id, pos);
   c.note_append(*id, ref_value(ref));
@@ -321,6 +321,8 @@ class Walk {
         s_ = c_.take_own(which());
       }
     }
+    // The walk reads the chain as it stands, with the terms still waiting.
+    if (c_.terms_waiting()) c_.write_later_terms();
     sqlite3_reset(s_);
     bind(1, chain_);
     if (by_ref_) {
@@ -390,6 +392,7 @@ struct RefReader::State {
   // The statement stands on the first term at or after `ref`, or past the
   // last term (on false).
   void seek(std::int64_t ref) {
+    if (conn.terms_waiting()) conn.write_later_terms();
     sqlite3_reset(s);
     if (int rc = sqlite3_bind_int64(s, 1, ref); rc != SQLITE_OK) conn.fail(rc, "binding");
     started = true;
