@@ -923,7 +923,7 @@ void Transaction::commit() {
   } else {
     conn_.write_later_terms();
     if (conn_.savepoints_due > 0) {
-      // Made and released at once: a transaction that wrote nothing.
+      // Never made: a transaction that wrote nothing has none to release.
       --conn_.savepoints_due;
     } else {
       Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
