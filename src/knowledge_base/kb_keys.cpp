@@ -5,6 +5,7 @@
 #include "knowledge_base/kb_store.h"
 
 #include "knowledge_base/kb_store_impl.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/core/runtime_error.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/stored_term.h"
@@ -57,8 +58,15 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
     }
     d.key_insert_new(tree(t), word_key(w, n + 1), ref);
     pending_numbers_[{t, field}] = n + 1;
-    const Ref dn = d.chain_append(
-        kDnChain, Term::compound("dn", facts::terms(Term::integer(n + 1), Term::integer(static_cast<int>(role)))));
+    // dn(Number, Role), written as its encoding without the term.
+    std::string dn_bytes;
+    {
+      extdb::TermWriter w(dn_bytes);
+      w.compound("dn", 2);
+      w.integer(n + 1);
+      w.integer(static_cast<int>(role));
+    }
+    const Ref dn = d.chain_append_encoded(kDnChain, dn_bytes);
     d.key_insert_new(tree(refs), refs_key(w, ref), dn);
     note([this, t, field, n, ref] {
       if (Record* r = store_.find(ref)) {

@@ -36,13 +36,14 @@ Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const s
   check_chain_name(chain);
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
-  // Compiled from its bytes, as when the file is opened: the memory holds
-  // what the file gives back.
-  const std::string bytes = extdb::encode_term(clause_term(head, body));
-  RecordPtr compiled = store_.compile(bytes);
+  const Term term = clause_term(head, body);
   Ref ref;
   change([&] {
-    ref = d.chain_append_encoded(chain, bytes);
+    // Compiled from its bytes, as when the file is opened: the memory holds
+    // what the file gives back.
+    std::string bytes;
+    ref = d.chain_append(chain, term, bytes);
+    RecordPtr compiled = store_.compile(bytes);
     compiled->ref = ref;
     note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.

@@ -318,12 +318,16 @@ bool Reactor::ins_statem(const sent& s) {
 }
 
 void Reactor::insert_consc() {
-  // A conclusion equal to a stored fact is nothing new.
+  // A conclusion equal to a stored fact is nothing new. Only a head that
+  // holds the conclusion's texts can equal it: the others are passed over
+  // unread, so that a conclusion costs no look at every stored clause.
   const auto stored = [&](const sterm& c) {
-    return env_.kb.clause([&](const kb::Clause& k) {
+    const auto equal = [&](const kb::Clause& k) {
       const auto* t = k.body.get_if<sterm::a>();
       return t != nullptr && t->atom == "true" && k.head == c;
-    });
+    };
+    if (const auto texts = kb::phrase_texts(c)) return env_.kb.clause_with_texts(*texts, equal);
+    return env_.kb.clause(equal);
   };
   for (int pass = 0; pass < kMaxConsciencePasses; ++pass) {
     s_.remove_all<dialogue::got_consc_flag>();

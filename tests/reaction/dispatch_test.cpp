@@ -133,5 +133,20 @@ TEST(Dispatch, TheConscienceStoresWhatFollows) {
   EXPECT_EQ(s.program().semantics.count<grammar::is0>(), words);
 }
 
+// A conclusion already stored, typed before or concluded by an earlier run,
+// is not stored again, wherever it is kept.
+TEST(Dispatch, TheConscienceKeepsNoConclusionTwice) {
+  DialogueSession s;
+  s.run("block: \"rules\" \"consc_rules\". John is happy if John is rich. Mary is happy if John is happy. "
+        "end block: \"rules\".");
+  s.run("Mary is happy.");
+  s.dialogue().session().add(dialogue::conscience_flag{});
+  s.run("John is rich.");
+  EXPECT_EQ(testing::chain_shape(s, "conscience"), "c");  // John is happy
+  s.run("John is rich.");
+  EXPECT_EQ(testing::chain_shape(s, "conscience"), "c");
+  EXPECT_EQ(testing::chain_shape(s, "general"), "ccc");
+}
+
 }  // namespace
 }  // namespace velmor

@@ -100,6 +100,12 @@ void Database::map_reads(bool on) noexcept { conn_->map_reads(on); }
 
 Ref Database::chain_append(std::string_view chain, const Term& term) { return append_bytes(chain, encode_term(term)); }
 
+Ref Database::chain_append(std::string_view chain, const Term& term, std::string& bytes) {
+  bytes.clear();
+  encode_term(term, bytes);
+  return append_bytes(chain, bytes);
+}
+
 Ref Database::chain_append_encoded(std::string_view chain, std::string_view bytes) {
   check_encoded(bytes);
   return append_bytes(chain, bytes);
@@ -130,7 +136,7 @@ Ref Database::append_bytes(std::string_view chain, std::string_view data) {
   }
   const Ref ref(c.take_ref());
   const std::int64_t pos = *last + kPosStep;
-  Stmt(c, Sql::term_add).bind(1, ref_value(ref)).bind(2, *id).bind(3, pos).bind_blob(4, data).run();
+  c.add_term(ref_value(ref), *id, pos, data);
   if (t) t->commit();
   c.note_last_pos(*id, pos);
   c.note_append(*id, ref_value(ref));
@@ -319,6 +325,8 @@ class Walk {
         s_ = c_.take_own(which());
       }
     }
+    // The walk reads the chain as it stands, with the terms still waiting.
+    if (c_.terms_waiting()) c_.write_later_terms();
     sqlite3_reset(s_);
     bind(1, chain_);
     if (by_ref_) {
@@ -389,6 +397,7 @@ struct RefReader::State {
   // The statement stands on the first term at or after `ref`, or past the
   // last term (on false).
   void seek(std::int64_t ref) {
+    if (conn.terms_waiting()) conn.write_later_terms();
     sqlite3_reset(s);
     if (int rc = sqlite3_bind_int64(s, 1, ref); rc != SQLITE_OK) conn.fail(rc, "binding");
     started = true;

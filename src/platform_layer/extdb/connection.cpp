@@ -251,10 +251,31 @@ bool touches_keys(Sql which) {
   }
 }
 
+// The statements that neither read nor change the terms, which need not
+// wait for the terms waiting to be written: those of the keys, and those
+// of the names of chains and trees and of the reference counter.
+bool leaves_terms(Sql which) {
+  if (touches_keys(which)) return true;
+  switch (which) {
+    case Sql::chain_id:
+    case Sql::chain_add:
+    case Sql::chain_names:
+    case Sql::next_ref_save:
+    case Sql::tree_get:
+    case Sql::tree_add:
+    case Sql::tree_remove:
+    case Sql::tree_names:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Stmt::Stmt(Connection& conn, Sql which) : conn_(conn), s_(conn.statement(which)) {
   if (conn.keys_waiting() && touches_keys(which)) conn.write_later_keys();
+  if (conn.terms_waiting() && !leaves_terms(which)) conn.write_later_terms();
 }
 
 // Every user binds every parameter, so a reset is all the next one needs.
@@ -280,7 +301,10 @@ Stmt& Stmt::bind_bytes(int i, std::string_view s, bool blob) {
 }
 
 bool Stmt::step() {
-  if (conn_.grouping && conn_.transaction_depth == 0 && !sqlite3_stmt_readonly(s_)) conn_.join_group();
+  if (!sqlite3_stmt_readonly(s_)) {
+    if (conn_.grouping && conn_.transaction_depth == 0) conn_.join_group();
+    if (conn_.savepoints_due > 0) conn_.make_savepoints();
+  }
   const int rc = sqlite3_step(s_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -293,7 +317,10 @@ void Stmt::run() {
 }
 
 bool Stmt::run_unless_refused() {
-  if (conn_.grouping && conn_.transaction_depth == 0 && !sqlite3_stmt_readonly(s_)) conn_.join_group();
+  if (!sqlite3_stmt_readonly(s_)) {
+    if (conn_.grouping && conn_.transaction_depth == 0) conn_.join_group();
+    if (conn_.savepoints_due > 0) conn_.make_savepoints();
+  }
   const int rc = sqlite3_step(s_);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
   if ((rc & 0xFF) == SQLITE_CONSTRAINT) return false;
@@ -337,6 +364,7 @@ Connection::~Connection() {
   // the connection in any case; a change it could not checkpoint stays
   // committed in the log and is read back when the file is next opened.
   stmts_.fill(nullptr);
+  term_rows_.fill(nullptr);
   for (auto& free : own_free_) free.clear();
   while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
   sqlite3_close_v2(db_);
@@ -420,6 +448,7 @@ void Connection::fail(int rc, std::string_view doing) {
 
 sqlite3_stmt* Connection::take_own(Sql which) {
   if (keys_waiting() && touches_keys(which)) write_later_keys();
+  if (terms_waiting() && !leaves_terms(which)) write_later_terms();
   std::vector<sqlite3_stmt*>& free = own_free_[static_cast<std::size_t>(which)];
   if (free.empty()) {
     sqlite3_stmt* s = nullptr;
@@ -474,6 +503,11 @@ void Connection::set_file_pragmas() {
   // its commit and reads them back, and every change of a tree of 100,000
   // keys reads its pages from the file again.
   exec("PRAGMA cache_size=-65536");
+  // The log is written into the file once it holds 8,000 pages instead of
+  // SQLite's 1,000: the pages that every commit changes again (the last
+  // pages of the growing trees and chains) are then copied into the file
+  // once for many commits. Closing and flush() still leave no log.
+  exec("PRAGMA wal_autocheckpoint=8000");
 }
 
 void Connection::map_reads(bool on) noexcept {
@@ -843,19 +877,33 @@ Transaction::Transaction(Connection& conn)
   conn_.statement(Sql::rollback);
   conn_.statement(Sql::rollback_to);
   conn_.statement(Sql::release);
+  conn_.statement(Sql::savepoint);
+  // The terms waiting are the transaction's around this one.
+  conn_.write_later_terms();
   conn_.join_group();
-  Stmt(conn_, conn_.transaction_depth == 0 ? Sql::begin : Sql::savepoint).run();
+  if (conn_.transaction_depth == 0) {
+    Stmt(conn_, Sql::begin).run();
+  } else {
+    ++conn_.savepoints_due;
+  }
   ++conn_.transaction_depth;
+  ++conn_.changes_open;
 }
 
 Transaction::~Transaction() {
   if (!open_) return;
+  --conn_.changes_open;
+  // The terms waiting are this transaction's: they go unwritten.
+  conn_.terms_undone();
   auto run_quietly = [&](Sql which) {
     sqlite3_stmt* s = conn_.statement(which);
     sqlite3_step(s);
     sqlite3_reset(s);
   };
-  if (conn_.transaction_depth == 1) {
+  if (conn_.savepoints_due > 0) {
+    // It wrote nothing: there is nothing to undo in the file.
+    --conn_.savepoints_due;
+  } else if (conn_.transaction_depth == 1) {
     run_quietly(Sql::rollback);
   } else {
     run_quietly(Sql::rollback_to);
@@ -882,8 +930,23 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
   if (conn_.transaction_depth == 1) conn_.write_later_keys();
-  Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
+  if (conn_.savepoints_due == 1) {
+    // Only this transaction has no savepoint: its waiting terms, its only
+    // writes, are one statement, whole or not at all by itself, inside
+    // the transaction around it.
+    conn_.write_later_terms(true);
+    conn_.savepoints_due = 0;
+  } else {
+    conn_.write_later_terms();
+    if (conn_.savepoints_due > 0) {
+      // Never made: a transaction that wrote nothing has none to release.
+      --conn_.savepoints_due;
+    } else {
+      Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
+    }
+  }
   open_ = false;
+  --conn_.changes_open;
   conn_.keys_released(conn_.transaction_depth);
   --conn_.transaction_depth;
   if (conn_.group_commit_due && conn_.transaction_depth == 1) conn_.commit_group();
@@ -944,6 +1007,63 @@ void Connection::commit_group() {
   fail(rc, "committing the changes");
 }
 
+// -- Savepoints made when first needed ---------------------------------------
+
+void Connection::make_savepoints() {
+  sqlite3_stmt* s = statement(Sql::savepoint);
+  while (savepoints_due > 0) {
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) fail(rc, "beginning a change");
+    --savepoints_due;
+  }
+}
+
+// -- Terms written later ----------------------------------------------------
+
+void Connection::add_term(std::int64_t ref, std::int64_t chain, std::int64_t pos, std::string_view data) {
+  if (changes_open == 0) {
+    Stmt(*this, Sql::term_add).bind(1, ref).bind(2, chain).bind(3, pos).bind_blob(4, data).run();
+    return;
+  }
+  if (later_terms_.size() >= kTermsAtOnce) write_later_terms();
+  later_terms_.push_back({ref, chain, pos, std::string(data)});
+}
+
+void Connection::write_later_terms(bool unsaved) {
+  if (later_terms_.empty()) return;
+  if (!unsaved && savepoints_due > 0) make_savepoints();
+  // Taken out first: whatever happens, none waits any longer.
+  std::vector<LaterTerm> terms;
+  terms.swap(later_terms_);
+  for (std::size_t done = 0; done < terms.size();) {
+    const std::size_t n = std::min(terms.size() - done, kTermsAtOnce);
+    sqlite3_stmt*& s = term_rows_[n - 1];
+    if (!s) {
+      std::string sql = "INSERT INTO terms(ref, chain, pos, data) VALUES (?, ?, ?, ?)";
+      for (std::size_t i = 1; i < n; ++i) sql += ", (?, ?, ?, ?)";
+      if (int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+          rc != SQLITE_OK) {
+        s = nullptr;
+        fail(rc, "writing the terms");
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const LaterTerm& t = terms[done + i];
+      const int at = static_cast<int>(4 * i);
+      sqlite3_bind_int64(s, at + 1, t.ref);
+      sqlite3_bind_int64(s, at + 2, t.chain);
+      sqlite3_bind_int64(s, at + 3, t.pos);
+      sqlite3_bind_blob(s, at + 4, t.data.empty() ? "" : t.data.data(), static_cast<int>(t.data.size()),
+                        SQLITE_STATIC);
+    }
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) fail(rc, "writing the terms");
+    done += n;
+  }
+}
+
 // -- Keys written later -----------------------------------------------------
 
 namespace {
@@ -961,6 +1081,7 @@ void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::
 
 void Connection::write_later_keys() {
   if (later_keys_.empty()) return;
+  if (savepoints_due > 0) make_savepoints();
   // In key order, so that the pages of each tree are visited once: their
   // places are sorted, then the keys moved there once each. Keys often
   // come in order within their tree (numbers that rise): the places are

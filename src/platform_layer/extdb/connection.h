@@ -295,6 +295,33 @@ class Connection {
   // it written since `mark` wait again.
   void keys_released(int depth);
   void keys_undone(int depth, std::size_t mark);
+  // Savepoints made when first needed: a transaction inside another makes
+  // its savepoint only before its first write, so that one which writes
+  // nothing, or only its waiting terms in one statement as it commits
+  // (atomic by itself), costs no savepoint. The levels still without one
+  // are the innermost `savepoints_due`; make_savepoints makes them, the
+  // outermost first. Every write of the connection is preceded by it.
+  int savepoints_due = 0;
+  void make_savepoints();
+
+  // Terms written later: a term appended inside a transaction (one made
+  // by Transaction) waits here and is written with the others that wait,
+  // in one statement, before the terms are next read or written by another
+  // statement, before a transaction inside it begins, when a statement's
+  // worth waits, and before the transaction commits. So every waiting term
+  // belongs to the innermost transaction, and one that fails drops them
+  // all. Outside a transaction a term is written at once.
+  void add_term(std::int64_t ref, std::int64_t chain, std::int64_t pos, std::string_view data);
+  // Writes the waiting terms. Raises Error when SQLite refuses them; none
+  // waits then, and the transaction they belong to must fail. `unsaved`:
+  // without making the savepoints due (a transaction's last write, in one
+  // statement).
+  void write_later_terms(bool unsaved = false);
+  bool terms_waiting() const { return !later_terms_.empty(); }
+  void terms_undone() { later_terms_.clear(); }
+  // Transaction objects open on this connection.
+  int changes_open = 0;
+
   // Commits the open group; when a change is still running, marks the
   // commit due instead. Raises Error when the commit fails: the group's
   // changes are then rolled back.
@@ -328,6 +355,15 @@ class Connection {
   std::vector<LaterKey> later_keys_;
   // Keys written inside a savepoint that a transaction around it made.
   std::vector<LaterKey> written_keys_;
+  struct LaterTerm {
+    std::int64_t ref, chain, pos;
+    std::string data;
+  };
+  std::vector<LaterTerm> later_terms_;
+  // The most terms written by one statement, and its statements by the
+  // number of terms, made when first used.
+  static constexpr std::size_t kTermsAtOnce = 8;
+  std::array<sqlite3_stmt*, kTermsAtOnce> term_rows_{};
 };
 
 // A transaction around one public change: committed by commit(), rolled

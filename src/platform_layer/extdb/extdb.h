@@ -302,6 +302,9 @@ class Database {
   // Appends `term` at the end of chain `chain`, creating the chain when it
   // is missing. Returns the new term's reference.
   Ref chain_append(std::string_view chain, const Term& term);
+  // As chain_append; `bytes` gets the term's encoding (term_codec.h), for
+  // a caller that keeps what the file holds.
+  Ref chain_append(std::string_view chain, const Term& term, std::string& bytes);
 
   // As chain_append, for a term given in its encoding (term_codec.h, as
   // TermWriter writes it). The bytes are checked as check_encoded checks

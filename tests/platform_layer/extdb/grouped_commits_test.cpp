@@ -9,15 +9,15 @@
 #include <string>
 
 #include "platform_layer/extdb/extdb.h"
+#include "failed_change.h"
 #include "temp_dir.h"
 
 namespace velmor::extdb {
 namespace {
 
 using facts::Term;
+using testing::failed_change;
 using testing::TempDir;
-
-namespace fs = std::filesystem;
 
 Term term(int n) { return Term::compound("t", {Term::integer(n)}); }
 
@@ -33,25 +33,8 @@ std::vector<int> numbers(Database& d) {
 
 // The numbers that a process killed now would leave in `file`.
 std::vector<int> after_a_kill(const TempDir& dir, const std::string& file) {
-  const std::string copy = dir.file("killed.kbo");
-  for (const char* side : {"", "-wal"}) {
-    std::error_code ec;
-    fs::remove(copy + side, ec);
-    if (fs::exists(file + side)) fs::copy_file(file + side, copy + side);
-  }
   Registry r;
-  return numbers(r.open("copy", Place::in_file, copy));
-}
-
-// Runs `work` as one change that fails after it.
-void failed_change(Database& d, const std::function<void()>& work) {
-  try {
-    d.atomically([&] {
-      work();
-      throw Error("refused");
-    });
-  } catch (const Error&) {
-  }
+  return numbers(r.open("copy", Place::in_file, killed_copy(dir, file, "killed.kbo")));
 }
 
 TEST(GroupedCommits, AKillKeepsWhatWasCommittedAndNothingAfterIt) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform_layer/extdb/extdb.h"
+#include "failed_change.h"
 #include "temp_dir.h"
 
 namespace velmor::extdb {
 namespace {
 
+using testing::failed_change;
 using testing::TempDir;
-
-namespace fs = std::filesystem;
 
 // The keys of tree "t", in cursor order.
 std::vector<std::string> keys(Database& d) {
@@ -28,24 +28,8 @@ std::vector<std::string> keys(Database& d) {
 
 // The keys a process killed now would leave in `file`.
 std::vector<std::string> after_a_kill(const TempDir& dir, const std::string& file) {
-  const std::string copy = dir.file("killed.db");
-  for (const char* side : {"", "-wal"}) {
-    std::error_code ec;
-    fs::remove(copy + side, ec);
-    if (fs::exists(file + side)) fs::copy_file(file + side, copy + side);
-  }
   Registry r;
-  return keys(r.open("copy", Place::in_file, copy));
-}
-
-void failed_change(Database& d, const std::function<void()>& work) {
-  try {
-    d.atomically([&] {
-      work();
-      throw Error("refused");
-    });
-  } catch (const Error&) {
-  }
+  return keys(r.open("copy", Place::in_file, killed_copy(dir, file, "killed.db")));
 }
 
 using V = std::vector<std::string>;

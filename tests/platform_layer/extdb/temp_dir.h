@@ -38,4 +38,16 @@ inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A copy of the database file `file` with its log, as a process killed now
+// would leave it, made in `dir` under `name` (replacing an earlier one).
+inline std::string killed_copy(const TempDir& dir, const std::string& file, const std::string& name) {
+  const std::string copy = dir.file(name);
+  for (const char* side : {"", "-wal"}) {
+    std::error_code ec;
+    std::filesystem::remove(copy + side, ec);
+    if (std::filesystem::exists(file + side)) std::filesystem::copy_file(file + side, copy + side);
+  }
+  return copy;
+}
+
 }  // namespace velmor::extdb::testing
