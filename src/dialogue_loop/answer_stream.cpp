@@ -51,12 +51,23 @@ void Dialogue::open_ansstream() {
   const auto file = answer_file();
   if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
   const auto mode = session_.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
+  std::unique_ptr<core::FileSink> kept = std::move(run_->kept_ansfil);
   try {
-    run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse,
-                                                    core::FileSink::Flush::when_asked);
+    if (kept && run_->ansfil_name == *file && kept->still_at(*file)) {
+      if (mode == core::FileSink::Mode::kTruncate) kept->truncate();
+      run_->ansfil = std::move(kept);
+    } else {
+      kept.reset();
+      run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse,
+                                                      core::FileSink::Flush::when_asked,
+                                                      core::FileSink::Reading::where_allowed);
+    }
   } catch (const std::exception& e) {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
+  run_->ansfil_name = *file;
+  run_->ansfil_folder = env_.state.main_facts.first<state::work_dir>()->folder;
+  run_->ansfil_step = true;
   if (mode == core::FileSink::Mode::kTruncate) run_->shown_bytes = 0;
   run_->before_ansfil = &output().current();
   output().set_current(*run_->ansfil);
@@ -86,9 +97,10 @@ void flush_answers(core::FileSink* file) {
 void Dialogue::close_ansstream() {
   if (!run_->ansfil) return;
   output().set_current(*run_->before_ansfil);
-  const std::unique_ptr<core::FileSink> file = std::move(run_->ansfil);
+  std::unique_ptr<core::FileSink> file = std::move(run_->ansfil);
   run_->before_ansfil = nullptr;
   flush_answers(file.get());
+  run_->kept_ansfil = std::move(file);
 }
 
 void Dialogue::drop_ansstream() noexcept {
@@ -97,6 +109,7 @@ void Dialogue::drop_ansstream() noexcept {
   } catch (const std::exception&) {
     // The error being reported is the run's.
   }
+  run_->ansfil_step = false;
 }
 
 bool Dialogue::write_stream(const std::string& text) {
@@ -137,18 +150,43 @@ void Dialogue::show_answers() {
     ~Pending() { d.show_pending_answers(); }
   } pending{*this};
   if (a == nullptr || a->editor() == nullptr) return;
+  // The answers are read back through the handle they were written by
+  // while its name still leads to its file, so that no other handle is
+  // opened and closed (the close of a file emptied at its opening has the
+  // file system write it out). Within the answering step that opened it,
+  // the name it was opened by is the answer file's still.
+  core::FileSink* through = run_->ansfil ? run_->ansfil.get() : run_->kept_ansfil.get();
+  const auto at_its_file = [&](const std::filesystem::path& name) {
+    return through != nullptr && through->readable() && run_->ansfil_name == name && through->still_at(name);
+  };
   std::optional<std::filesystem::path> file;
-  try {
-    file = answer_file();
-  } catch (const core::RuntimeError&) {
-    return;  // what leads out of the work folder is not shown either
+  const auto w = env_.state.main_facts.first<state::work_dir>();
+  if (run_->ansfil_step && w && w->folder == run_->ansfil_folder && at_its_file(run_->ansfil_name)) {
+    file = run_->ansfil_name;
+  } else {
+    try {
+      file = answer_file();
+    } catch (const core::RuntimeError&) {
+      return;  // what leads out of the work folder is not shown either
+    }
+    if (!file) return;
+    if (!at_its_file(*file)) through = nullptr;
   }
-  if (!file) return;
+  run_->ansfil_step = false;
   flush_answers(run_ ? run_->ansfil.get() : nullptr);
   gui::TextEditor& ed = *a->editor();
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(*file, ec);
-  if (ec) return;
+  std::size_t size = 0;
+  try {
+    if (through != nullptr) {
+      size = through->size();
+    } else {
+      std::error_code ec;
+      size = static_cast<std::size_t>(std::filesystem::file_size(*file, ec));
+      if (ec) return;
+    }
+  } catch (const core::FileError&) {
+    return;
+  }
   // With add_flag the file only grows: when the window still shows what it
   // showed last, only the new end is read and appended, so that a long run
   // of answers costs what it writes, not the whole text each time.
@@ -156,15 +194,21 @@ void Dialogue::show_answers() {
       session_.contains<add_flag>() && a->id() == run_->shown_window && size >= run_->shown_bytes;
   if (may_append) show_pending_answers();
   if (may_append && ed.revision() == run_->shown_revision) {
-    std::ifstream in(*file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(run_->shown_bytes));
-    std::string tail(size - run_->shown_bytes, '\0');
-    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    tail.resize(static_cast<std::size_t>(in.gcount()));
+    std::string tail;
+    if (through != nullptr) {
+      tail = through->read_from(run_->shown_bytes);
+    } else {
+      std::ifstream in(*file, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(run_->shown_bytes));
+      tail.assign(size - run_->shown_bytes, '\0');
+      in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+      tail.resize(static_cast<std::size_t>(in.gcount()));
+    }
     if (!tail.empty()) ed.append(tail);
     run_->shown_bytes += tail.size();
   } else {
-    const std::string all = core::read_text_file(*file).value_or(std::string());
+    const std::string all = through != nullptr ? core::decode_text(through->read_from(0))
+                                               : core::read_text_file(*file).value_or(std::string());
     pending_answers_.reset();
     ed.setText(all);
     run_->shown_bytes = all.size();

@@ -301,6 +301,8 @@ bool Dialogue::Windows::exit_pressed() {
 void Dialogue::Windows::bar_destroyed(gui::Window& bar) {
   remember_at_close(bar);
   d.main_facts().remove_all<state::commdlg_flag>();
+  // No answer file stays open once the dialogue is closed.
+  d.run_->kept_ansfil.reset();
   gui::MainWindow* main = d.gui().mainWindow();
   if (main != nullptr)
     for (const char* m : kDialogueMenus) main->enableTopMenu(m, true);

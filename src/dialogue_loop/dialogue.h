@@ -193,7 +193,8 @@ class Dialogue {
   // what reads it, or writes it through a handle of its own, flushes it
   // first. close_ansstream flushes and closes it, and throws a RuntimeError
   // when the file could not take the text; drop_ansstream closes it without
-  // a word, for the paths that are already reporting an error.
+  // a word, for the paths that are already reporting an error. (Its handle
+  // is kept for the next answering step while the Command bar is open.)
   void open_ansstream();
   void close_ansstream();
   void drop_ansstream() noexcept;

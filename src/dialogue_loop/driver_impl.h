@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,17 @@ struct Dialogue::RunState {
   // replaced.
   std::unique_ptr<core::FileSink> ansfil;
   core::OutputSink* before_ansfil = nullptr;
+  // The name the answer file was opened by. Between answering steps the
+  // file is kept open under it, and the next step writes there again while
+  // the name still leads to that file: opening and emptying it anew for
+  // every question costs more than a short question does (the file system
+  // writes a file emptied at its opening out to the disk at its close).
+  std::filesystem::path ansfil_name;
+  std::unique_ptr<core::FileSink> kept_ansfil;
+  // From the opening of the answer file to the answering step's end (its
+  // show_answers, or drop_ansstream): the work folder it was found in.
+  bool ansfil_step = false;
+  std::string ansfil_folder;
   // How many bytes of the answer file the answer window shows, and the
   // window's revision then: what show_answers may append to.
   std::size_t shown_bytes = 0;

@@ -32,19 +32,20 @@ std::string folder_text(const std::filesystem::path& folder) {
   return s;
 }
 
-std::optional<std::filesystem::path> resolve_links(const std::filesystem::path& path) {
+namespace {
+
+// `relative` walked from `at`, a folder with no link along it, following
+// each link it meets (resolve_links).
+std::optional<std::filesystem::path> walk_links(std::filesystem::path at, const std::filesystem::path& relative) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path whole = fs::absolute(path, ec);
-  if (ec) return std::nullopt;
   // The parts still to walk, the next one last.
   std::vector<fs::path> todo;
   const auto walk_next = [&](const fs::path& p) {
     const std::vector<fs::path> parts(p.begin(), p.end());
     todo.insert(todo.end(), parts.rbegin(), parts.rend());
   };
-  walk_next(whole.relative_path());
-  fs::path at = whole.root_path();
+  walk_next(relative);
   int hops = 0;
   while (!todo.empty()) {
     fs::path part = std::move(todo.back());
@@ -71,6 +72,15 @@ std::optional<std::filesystem::path> resolve_links(const std::filesystem::path& 
   return at;
 }
 
+}  // namespace
+
+std::optional<std::filesystem::path> resolve_links(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  if (ec) return std::nullopt;
+  return walk_links(whole.root_path(), whole.relative_path());
+}
+
 bool lies_in(const std::filesystem::path& folder, const std::filesystem::path& path) {
   const auto base = resolve_links(folder);
   const auto full = resolve_links(path);
@@ -85,10 +95,11 @@ std::optional<std::filesystem::path> resolve_in_folder(const std::filesystem::pa
   const fs::path relative(name);
   if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return std::nullopt;
   // Both sides with their links followed, so that a link inside the folder
-  // that points out of it is seen for what it is.
+  // that points out of it is seen for what it is; the name is walked from
+  // the folder so found, which has no link left along it.
   const auto base = resolve_links(folder);
   if (!base) return std::nullopt;
-  const auto full = resolve_links(*base / relative);
+  const auto full = walk_links(*base, relative);
   if (!full) return std::nullopt;
   const fs::path inside = full->lexically_relative(*base);
   if (inside.empty() || inside == "." || *inside.begin() == "..") return std::nullopt;

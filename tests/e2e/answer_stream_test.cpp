@@ -73,6 +73,60 @@ TEST(AnswerStream, AnAnswerFileLinkOutOfTheWorkFolderIsNeverWritten) {
   EXPECT_EQ(s.answers(), "Answer.\n");
 }
 
+// Whether the program holds `file` open.
+bool held_open(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path wanted = fs::weakly_canonical(file, ec);
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec))
+    if (fs::read_symlink(fd.path(), ec) == wanted) return true;
+  return false;
+}
+
+// Every question writes where "answer.txt" leads at the time: into a file
+// put in its place, into a new one after it was removed, never out of the
+// work folder through a link; and no handle on it outlives the Command bar.
+TEST(AnswerStream, EachQuestionWritesWhereTheAnswerFileNameLeadsThen) {
+  namespace fs = std::filesystem;
+  DialogueSession s;
+  RecordingReaction r;
+  int n = 0;
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) {
+    answer(d, "Answer " + std::to_string(++n) + ".\n");
+  };
+  s.dialogue().set_reaction(r);
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.answer_file(), "Answer 1.\n");
+
+  fs::create_hard_link(s.folder / "answer.txt", s.folder / "old.txt");
+  s.folder.write("new.txt", "new");
+  fs::rename(s.folder / "new.txt", s.folder / "answer.txt");
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.answer_file(), "Answer 2.\n");
+  EXPECT_EQ(s.answers(), "Answer 2.\n");
+  EXPECT_EQ(s.folder.read("old.txt"), "Answer 1.\n");
+
+  fs::remove(s.folder / "answer.txt");
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.answer_file(), "Answer 3.\n");
+  EXPECT_EQ(s.answers(), "Answer 3.\n");
+
+  shell::testing::TempFolder elsewhere;
+  elsewhere.write("kept.txt", "kept");
+  fs::remove(s.folder / "answer.txt");
+  fs::create_symlink(elsewhere.path() / "kept.txt", s.folder / "answer.txt");
+  s.run("Tom is a man.");
+  ASSERT_FALSE(s.dialogs.asked().empty());
+  EXPECT_TRUE(has(s.dialogs.asked().back().text, "leads out of it")) << s.dialogs.asked().back().text;
+  EXPECT_EQ(elsewhere.read("kept.txt"), "kept");
+
+  fs::remove(s.folder / "answer.txt");
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.answer_file(), "Answer 5.\n");
+  s.dialogue().command_bar()->destroy();
+  EXPECT_FALSE(held_open(s.folder / "answer.txt"));
+}
+
 TEST(AnswerStream, StreamTextIsTheAnswerFileAndEmptyOutsideALocalRun) {
   DialogueSession s;
   dialogue::Dialogue& d = s.dialogue();

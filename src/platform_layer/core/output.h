@@ -55,12 +55,15 @@ class FileSink : public OutputSink {
   // not lead elsewhere).
   enum class Links { follow, refuse };
   enum class Flush { each_write, when_asked };
+  // Whether the file is opened for reading back too, where its permissions
+  // allow that (else for writing only, as with Reading::no).
+  enum class Reading { no, where_allowed };
 
   // Opens (creating when missing) the file at `path`; kTruncate empties it.
   // Throws FileError when the file cannot be opened, or, with
   // Links::refuse, when `path` is a symbolic link.
   explicit FileSink(const std::filesystem::path& path, Mode mode = Mode::kAppend, Links links = Links::follow,
-                    Flush flush = Flush::each_write);
+                    Flush flush = Flush::each_write, Reading reading = Reading::no);
   // Text still held is written, and a failure is not reported: call
   // flush() first where it must be.
   ~FileSink() override;
@@ -72,10 +75,32 @@ class FileSink : public OutputSink {
   // Writes what is held; throws FileError when it cannot be written.
   void flush();
 
+  // Whether `path` names this sink's file now: the file itself, not a link
+  // to it, with the type and permission bits it had when it was opened. A
+  // sink kept open between uses goes on writing only where opening `path`
+  // anew would reach the same file in the same way.
+  bool still_at(const std::filesystem::path& path) const;
+  // Empties the file, as Mode::kTruncate does at the opening; what is held
+  // is written first. Throws FileError when the file cannot be changed.
+  void truncate();
+
+  // Whether the file was opened for reading back (Reading::where_allowed
+  // and its permissions allowed it).
+  bool readable() const { return readable_; }
+  // REQUIRES: readable(). The file's size and its bytes from `offset` to
+  // its end as they stand now, with what is held written first; throw
+  // FileError when the file cannot be written or read.
+  std::size_t size();
+  std::string read_from(std::size_t offset);
+
  private:
   std::string name_;
+  bool readable_ = false;
   std::FILE* file_;
   Flush flush_;
+  // The file's device, number and mode at the opening.
+  unsigned long long device_ = 0, inode_ = 0;
+  unsigned mode_ = 0;
 };
 
 // Holds the current output sink. Until a sink is set, output is dropped.

@@ -277,10 +277,14 @@ void Window::setFocus() {
         sub->mdiArea()->activeSubWindow() == sub) {
       // Back to the active window before the due one had it: of the two
       // activations only their raising is left to see, the due window's and
-      // then this one's.
+      // then this one's; nothing, when the two are on top in that order
+      // already (each raise repaints the window).
       g.focus_due = 0;
-      due_sub->raise();
-      sub->raise();
+      const QList<QMdiSubWindow*> stack = sub->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+      if (stack.size() < 2 || stack.back() != sub || stack[stack.size() - 2] != due_sub) {
+        due_sub->raise();
+        sub->raise();
+      }
     } else {
       g.takeDueFocus();
     }

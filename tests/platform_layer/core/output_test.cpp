@@ -118,5 +118,64 @@ TEST(FileSink, TwoSinksOverOneFileKeepEachOthersText) {
   std::filesystem::remove(path);
 }
 
+// A sink kept open between uses: it tells whether its name still leads to
+// its own file, empties it and reads it back, the text of other handles
+// included.
+TEST(FileSink, KeptOpenItKnowsItsFileEmptiesAndReadsItBack) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("velmor-kept-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path path = dir / "answer.txt";
+  {
+    FileSink sink(path, FileSink::Mode::kTruncate, FileSink::Links::refuse, FileSink::Flush::when_asked,
+                  FileSink::Reading::where_allowed);
+    ASSERT_TRUE(sink.readable());
+    sink.write("one\ntwo\n");
+    EXPECT_EQ(sink.size(), 8u);  // what was held is written first
+    EXPECT_EQ(sink.read_from(4), "two\n");
+    FileSink(path).write("x");
+    EXPECT_EQ(sink.read_from(0), "one\ntwo\nx");
+    EXPECT_EQ(sink.read_from(20), "");
+    sink.write("held");
+    sink.truncate();
+    EXPECT_EQ(read_text_file(path), "");
+    sink.write("new");
+    EXPECT_EQ(sink.read_from(0), "new");
+
+    EXPECT_TRUE(sink.still_at(path));
+    EXPECT_FALSE(sink.still_at(dir / "other.txt"));
+    const fs::perms perms = fs::status(path).permissions();
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::replace);
+    EXPECT_FALSE(sink.still_at(path));  // opened anew it would be refused
+    fs::permissions(path, perms, fs::perm_options::replace);
+    EXPECT_TRUE(sink.still_at(path));
+    // The same file under a link, another file renamed over it, no file.
+    fs::create_hard_link(path, dir / "kept.txt");
+    fs::remove(path);
+    EXPECT_FALSE(sink.still_at(path));
+    fs::create_symlink(dir / "kept.txt", path);
+    EXPECT_FALSE(sink.still_at(path));
+    fs::remove(path);
+    std::ofstream(dir / "replacement.txt") << "r";
+    fs::rename(dir / "replacement.txt", path);
+    EXPECT_FALSE(sink.still_at(path));
+    sink.write("!");
+  }
+  EXPECT_EQ(read_text_file(dir / "kept.txt"), "new!");
+  EXPECT_EQ(read_text_file(path), "r");
+  EXPECT_FALSE(FileSink(path).readable());
+  if (::geteuid() != 0) {
+    // A file the user may write but not read is still written.
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::replace);
+    FileSink sink(path, FileSink::Mode::kAppend, FileSink::Links::refuse, FileSink::Flush::each_write,
+                  FileSink::Reading::where_allowed);
+    EXPECT_FALSE(sink.readable());
+    sink.write("s");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    EXPECT_EQ(read_text_file(path), "rs");
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace velmor::core

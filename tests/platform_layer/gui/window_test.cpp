@@ -157,7 +157,7 @@ TEST_F(GuiTest, FocusDueBeforeEventsEndsAsGivenAtOnce) {
   // f<n>: setFocus, d<n>: setFocusBeforeEvents, c: a new child, x<n>:
   // destroy, m<n>: maximise.
   const char* const cases[] = {"d1", "d0 d1", "d1 f0", "d2 f0", "d1 f2", "d2 f1", "d1 d1 f1",
-                               "d1 c", "d1 x1", "d1 x0", "d1 m2"};
+                               "d1 c", "d1 x1", "d1 x0", "d1 m2", "d1 f0 d1 f0"};
   // Three overlapping children, w0 active and on top; then the steps, each
   // d<n> as a due focus or, for the reference, as setFocus.
   const auto run = [&](const std::string& steps, bool due, std::string& active_then) {
