@@ -318,11 +318,24 @@ class ToEngine {
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
-  term texts(PRef s) {
-    std::vector<term> items;
+  // The cells of the children of `s`, each made by `cell`, as an engine
+  // list; a short list is gathered without an allocation.
+  template <class Cell>
+  term cells(PRef s, Cell cell) {
     const std::uint32_t k = s.count();
-    for (std::uint32_t j = 0; j < k; ++j) items.push_back(text(s, s.child(j).node().v.s));
+    if (k <= kSmall) {
+      term items[kSmall];
+      for (std::uint32_t j = 0; j < k; ++j) items[j] = cell(s.child(j));
+      return h_.list(std::span<const term>(items, k));
+    }
+    std::vector<term> items;
+    items.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j) items.push_back(cell(s.child(j)));
     return h_.list(items);
+  }
+
+  term texts(PRef s) {
+    return cells(s, [&](PRef c) { return text(s, c.node().v.s); });
   }
 
   std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {
@@ -350,10 +363,7 @@ class ToEngine {
       case PartKind::n:
       case PartKind::adj:
       case PartKind::adv: {
-        std::vector<term> forms;
-        const std::uint32_t k = p.count();
-        for (std::uint32_t j = 0; j < k; ++j) forms.push_back(h_.integer(p.child(j).node().v.i));
-        return h_.make(*f, {h_.list(forms)});
+        return h_.make(*f, {cells(p, [&](PRef c) { return h_.integer(c.node().v.i); })});
       }
       case PartKind::art:
       case PartKind::pro: return h_.make(*f, {text(p, p.node().v.s)});

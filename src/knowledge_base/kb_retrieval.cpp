@@ -54,7 +54,7 @@ void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
 }
 
 void KnowledgeBase::begin_search(CandidateSearch& s, const GoalKey& key) {
-  db();
+  need_open();
   store_.set_excluded(get_work_chain("future"));
   s.start(key, indexing());
 }

@@ -99,8 +99,12 @@ void KnowledgeBase::refuse_while_searching() const {
 
 bool KnowledgeBase::is_open() const { return databases_.is_open(selector_); }
 
-extdb::Database& KnowledgeBase::db() {
+void KnowledgeBase::need_open() const {
   if (!is_open()) throw core::RuntimeError(kNotOpenCode, "No knowledge base is open.");
+}
+
+extdb::Database& KnowledgeBase::db() {
+  need_open();
   return databases_.db(selector_);
 }
 

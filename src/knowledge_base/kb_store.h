@@ -361,6 +361,8 @@ class KnowledgeBase {
   extdb::Database& db();
 
  private:
+  // Raises "No knowledge base is open." unless one is.
+  void need_open() const;
   enum Tree { preds, subjs, objs, refs, chains, chainn, kTrees };
 
   void create_trees(extdb::Database& d);

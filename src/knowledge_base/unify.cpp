@@ -45,7 +45,7 @@ class Unifier {
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
   Outcome word_list_phrase(term d, PRef s, binding_list env, int depth);
-  Outcome proper_names(term d, PRef s, binding_list env);
+  Outcome proper_names(term d, PRef s);
   Outcome labelled_phrase(term d, PRef s, binding_list env, int depth, bool stop_at_f);
   Outcome engine_labelled(term d, PRef s, binding_list env, int depth);
   Outcome stored_variable(term d, PRef s, binding_list env, int depth);
@@ -392,24 +392,31 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
   return std::nullopt;
 }
 
-// Proper names: every engine name among the stored ones.
-Outcome Unifier::proper_names(term d, PRef s, binding_list env) {
+// Proper names: every engine name among the stored ones. The engine's names
+// are read in place, as to_stored reads them: each must be a text, and an
+// unbound end of the list is closed.
+Outcome Unifier::proper_names(term d, PRef s) {
   if (s.node().kind != PKind::p || !h_.is_form(d, Form::p)) return std::nullopt;
   Attempt a(h_);
-  auto mine = e_.to_stored(d, env);
-  if (!mine) {
+  e_.check_break_now_and_then();
+  const std::uint32_t k = s.count();
+  bool all_found = true;
+  term cur = h_.deref(h_.field(d, 0));
+  while (true) {
+    if (h_.is_unbound(cur)) {
+      h_.bind(cur, h_.nil());
+      break;
+    }
+    if (h_.kind(cur) != CellKind::pair) break;
+    const std::string_view name = need_text(h_, h_.head(cur), "a name");
+    bool found = false;
+    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == name;
+    all_found = all_found && found;
+    cur = h_.deref(h_.tail(cur));
+  }
+  if (!all_found) {
     a.result(false);
     return std::nullopt;
-  }
-  const grammar::stringlist& names = mine->as<grammar::sterm::p>().names;
-  const std::uint32_t k = s.count();
-  for (const std::string& name : names) {
-    bool found = false;
-    for (std::uint32_t j = 0; j < k && !found; ++j) found = *s.child(j).node().v.s == name;
-    if (!found) {
-      a.result(false);
-      return std::nullopt;
-    }
   }
   a.result(true);
   return true;
@@ -825,7 +832,7 @@ bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
   const bool bound = !h_.is_unbound(d);
   if (bound) {
     if (auto r = word_list_phrase(d, s, env, depth)) return *r;
-    if (auto r = proper_names(d, s, env)) return *r;
+    if (auto r = proper_names(d, s)) return *r;
   }
   if (auto r = labelled_phrase(d, s, env, depth, true)) return *r;
   if (bound) {

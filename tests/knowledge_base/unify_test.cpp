@@ -288,6 +288,30 @@ TEST_F(UnifyTest, LabelledPhrases) {
   }
 }
 
+TEST_F(UnifyTest, ProperNamesReadFromAnOpenList) {
+  const S stored = "p([\"smith\",\"john\"])";
+  // A name list with an open end is closed by the match.
+  {
+    const auto m = heap.mark();
+    const term tail = heap.fresh();
+    ASSERT_TRUE(engine.unify_term(heap.make(Form::p, {heap.pair(heap.text("john"), tail)}), generic(stored), heap.fresh()));
+    EXPECT_EQ(heap.kind(heap.deref(tail)), CellKind::nil);
+    heap.undo(m);
+  }
+  // An unbound name is an error, even after a name that is not stored.
+  for (const char* first : {"john", "paul"}) {
+    const auto m = heap.mark();
+    const term names = heap.list(std::vector<term>{heap.text(first), heap.fresh()});
+    try {
+      engine.unify_term(heap.make(Form::p, {names}), generic(stored), heap.fresh());
+      ADD_FAILURE() << first;
+    } catch (const core::RuntimeError& e) {
+      EXPECT_EQ(e.code(), core::kFreeValueCode) << first;
+    }
+    heap.undo(m);
+  }
+}
+
 TEST_F(UnifyTest, TextsOfTheStoreMatchTheirCopies) {
   // An engine term made of a clause's texts holds the store's interned
   // copies; a stored term compiled on its own (a question, a declared
