@@ -52,17 +52,17 @@ class DeclaredVars {
     const sterm* value;
   };
   std::optional<Found> find(std::string_view name);
-  // The first real value of `name` in `block`.
-  std::optional<double> real_in(std::string_view block, std::string_view name);
   // Whether `block` declares `name`.
   bool declares(std::string_view block, std::string_view name);
   // `value` as the one value of `name` in `block`, first of all.
   void set(const std::string& block, const std::string& name, const sterm& value);
   // `value` put first, before any value `name` has in `block`.
   void add(const std::string& block, const std::string& name, const sterm& value);
-  // The first value of `name` in `block` (which must have one) replaced by
-  // `value`, put first.
-  void replace_first(const std::string& block, const std::string& name, const sterm& value);
+  // A cycle's pass: the first value of `name` in `block` replaced by its
+  // first real value increased by the first real value of `step` there, put
+  // first, in one reading of the copy. False, with nothing changed, when
+  // either has no real value.
+  bool advance(const std::string& block, const std::string& name, std::string_view step);
   // Every variable of `block` removed.
   void remove_block(const std::string& block);
 
@@ -86,6 +86,10 @@ class DeclaredVars {
   // The copy, taken again when the facts changed behind it.
   std::vector<Var>& vars();
   std::vector<Var>::iterator first_of(std::string_view block, std::string_view name);
+  // The first value of `name` in `block`, at `first` in the copy (its end
+  // when there is none), replaced by `value`, put first.
+  void replace_at(std::vector<Var>::iterator first, const std::string& block, const std::string& name,
+                  const sterm& value);
   // The answers kept for `name` after a write of its value in `block`:
   // updated where that block gave them, dropped where it may now.
   void wrote(const std::string& block, const std::string& name, const sterm& value, bool declared_before);
@@ -393,6 +397,13 @@ class Reactor {
   std::optional<kb::Ref> run_next(kb::Ref ref);
   std::unordered_map<std::uint32_t, RunElement> run_elements_;
   std::uint64_t run_elements_generation_ = 0;
+  // The text of a cycle's step last read as a number, with its number: a
+  // cycle sets its step from the same text on every pass.
+  std::string step_text_;
+  std::optional<double> step_value_;
+  // The room of the variables a condition is given in its slots, kept for
+  // the next condition (one inside it takes its own).
+  std::vector<std::string_view> given_room_;
 };
 
 }  // namespace velmor::reaction
