@@ -199,12 +199,6 @@ bool Reactor::condition_holds(std::span<const cla> clauses) {
 
 // ---- Cycles --------------------------------------------------------------------------------
 
-namespace {
-
-std::string step_name(const std::string& name) { return "@D" + name.substr(1); }
-
-}  // namespace
-
 bool Reactor::put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step) {
   if (!step && s_.remove_first<next_cycle_flag>() && vars_.declares(block, name)) return true;
   std::optional<double> value;
@@ -238,14 +232,13 @@ bool Reactor::exe_cycle(const std::string& name, std::span<const cla> condition)
   return true;
 }
 
-bool Reactor::exe_end_cycle(const std::string& name) {
-  const std::string block = "cyc " + name;
+bool Reactor::exe_end_cycle(const std::string& name, const std::string& block, const std::string& step_var) {
   if (s_.remove_first<end_cycle_flag>([&](const end_cycle_flag& f) { return f.label == name; })) {
     vars_.remove_block(block);
     s_.remove_all<block_flag>([&](const block_flag& f) { return f.label == block; });
     return true;
   }
-  if (!vars_.advance(block, name, step_name(name))) return false;
+  if (!vars_.advance(block, name, step_var)) return false;
   if (s_.contains<run_chain_flag>()) {
     auto at = s_.first<cpos>();
     if (!at) return false;

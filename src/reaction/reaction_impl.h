@@ -293,7 +293,7 @@ class Reactor {
   std::shared_ptr<const CompiledCondition> compiled_condition(std::span<const cla> clauses);
   bool expressions_hold(const CompiledCondition& c);
   bool exe_cycle(const std::string& name, std::span<const cla> condition);
-  bool exe_end_cycle(const std::string& name);
+  bool exe_end_cycle(const std::string& name, const std::string& block, const std::string& step_var);
   bool chk_end_cycle(const std::string& name, const sent& s);
   void exe_if(const std::string& level, std::span<const cla> condition);
   bool chk_end_if(const std::string& level, const sent& s);
@@ -386,9 +386,27 @@ class Reactor {
   // What runs read of the chain elements, by reference, in the knowledge
   // base's generation it was read in: a cycle reads the same few elements
   // on every pass.
+  // What the opening or closing sentence of a cycle names: `cycle` when
+  // its first clause is the word "cycle" and the clauses it needs are
+  // words; the counter upper-cased, its block and step variable; for an
+  // opening, the texts of the start and the step (in the sentence).
+  struct CycleHead {
+    bool opening = false;
+    bool cycle = false;
+    std::string name;
+    std::string block;
+    std::string step_var;
+    const std::string* from = nullptr;
+    const std::string* step = nullptr;
+  };
+  // The head of the cycle sentence whose argument is `arg`, read from it;
+  // kept with the chain element that a run stands on, when `arg` is that
+  // element's, since a cycle comes back to it on every pass.
+  std::shared_ptr<const CycleHead> cycle_head(const sent& arg, bool opening);
   struct RunElement {
     std::optional<std::shared_ptr<const sent>> step;  // once read; null for a stored fact or rule
     std::optional<std::optional<kb::Ref>> next;       // once read
+    std::shared_ptr<const CycleHead> cycle;           // once read, for a cycle's sentence
   };
   RunElement& run_element(kb::Ref ref);
   // The step stored under `ref` (null for a stored fact or rule), and the
