@@ -84,6 +84,53 @@ static bool may_record(Reactor& r, const std::string& name, std::string_view kin
 
 // ---- Block commands ------------------------------------------------------------------
 
+namespace {
+
+// The head of a cycle's opening ("cycle"; name; start; step; conditions)
+// or closing ("cycle"; name) sentence.
+void read_cycle_head(const sent& arg, bool opening, Reactor::CycleHead& head) {
+  head.opening = opening;
+  const grammar::clalist* cs = clause_list(arg);
+  if (cs == nullptr || cs->size() < (opening ? 4u : 2u)) return;
+  const std::string* keyword = quoted_text((*cs)[0]);
+  const std::string* name = quoted_text((*cs)[1]);
+  if (keyword == nullptr || *keyword != "cycle") return;
+  if (opening) {
+    // An opening without a counter, a start or a step is refused: a cycle
+    // with no start.
+    head.cycle = true;
+    const std::string* from = quoted_text((*cs)[2]);
+    const std::string* step = quoted_text((*cs)[3]);
+    if (name == nullptr || from == nullptr || step == nullptr || name->empty()) return;
+    head.from = from;
+    head.step = step;
+  } else if (name == nullptr) {
+    return;
+  }
+  head.cycle = true;
+  head.name = state::lower_upper_r(*name);
+  head.block = "cyc " + head.name;
+  head.step_var = "@D" + head.name.substr(1);
+}
+
+}  // namespace
+
+std::shared_ptr<const Reactor::CycleHead> Reactor::cycle_head(const sent& arg, bool opening) {
+  const auto read = [&] {
+    auto head = std::make_shared<CycleHead>();
+    read_cycle_head(arg, opening, *head);
+    return head;
+  };
+  if (!s_.contains<run_chain_flag>()) return read();
+  auto at = s_.first<cpos>();
+  if (!at) return read();
+  RunElement& e = run_element(store_ref(at->ref));
+  const auto* c = e.step && *e.step ? (*e.step)->get_if<sent::comm>() : nullptr;
+  if (c == nullptr || &*c->argument != &arg) return read();
+  if (!e.cycle || e.cycle->opening != opening) e.cycle = read();
+  return e.cycle;
+}
+
 bool Reactor::exe_block(const sent& arg) {
   const grammar::clalist* cs = clause_list(arg);
   if (cs == nullptr) return false;
@@ -107,13 +154,12 @@ bool Reactor::exe_block(const sent& arg) {
     show_recording();
     return chk_chapt(grammar::cla_sent((*cs)[2]));
   }
-  if (const std::string* keyword = cs->size() >= 4 ? quoted_text((*cs)[0]) : nullptr;
-      keyword != nullptr && *keyword == "cycle") {
-    const std::string* name = quoted_text((*cs)[1]);
-    const std::string* from = quoted_text((*cs)[2]);
-    const std::string* step = quoted_text((*cs)[3]);
-    if (name == nullptr || from == nullptr || step == nullptr || name->empty()) return false;
-    const std::string v = state::lower_upper_r(*name);
+  // Held here: the element that keeps it may be read again under the
+  // condition's proof.
+  if (const std::shared_ptr<const CycleHead> kept = cycle_head(arg, true); kept->cycle) {
+    const CycleHead& head = *kept;
+    if (head.from == nullptr) return false;
+    const std::string& v = head.name;
     if (s_.contains<run_chain_flag>()) {
       auto at = s_.first<cpos>();
       if (!at) return false;
@@ -123,8 +169,8 @@ bool Reactor::exe_block(const sent& arg) {
       s_.add(cycle_pos{v, get_pos(s_)});
     }
     s_.remove_all<end_cycle_flag>([&](const end_cycle_flag& f) { return f.label == v; });
-    const std::string block = "cyc " + v;
-    if (!put_cycle_var(block, v, *from, false) || !put_cycle_var(block, "@D" + v.substr(1), *step, true))
+    const std::string& block = head.block;
+    if (!put_cycle_var(block, v, *head.from, false) || !put_cycle_var(block, head.step_var, *head.step, true))
       return false;
     push_block(s_, block);
     return exe_cycle(v, std::span<const cla>(*cs).subspan(4));
@@ -140,6 +186,11 @@ bool Reactor::exe_block(const sent& arg) {
 }
 
 bool Reactor::exe_end_block(const sent& arg) {
+  if (const std::shared_ptr<const CycleHead> kept = cycle_head(arg, false); kept->cycle) {
+    // A cycle that can neither repeat nor finish is closed here.
+    if (!exe_end_cycle(kept->name, kept->block, kept->step_var)) pop_block(*this, kept->block);
+    return true;
+  }
   const grammar::clalist* cs = clause_list(arg);
   if (cs != nullptr && cs->size() >= 2) {
     const std::string* keyword = quoted_text((*cs)[0]);
@@ -149,12 +200,6 @@ bool Reactor::exe_end_block(const sent& arg) {
       s_.remove_all<cur_chain>([&](const cur_chain& c) { return c.label == *name; });
       s_.remove_all<block_flag1>([&](const block_flag1& f) { return f.kind == "chapt" && f.label == *name; });
       show_recording();
-      return true;
-    }
-    if (keyword != nullptr && *keyword == "cycle" && name != nullptr) {
-      const std::string v = state::lower_upper_r(*name);
-      // A cycle that can neither repeat nor finish is closed here.
-      if (!exe_end_cycle(v)) pop_block(*this, "cyc " + v);
       return true;
     }
   }

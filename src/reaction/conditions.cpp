@@ -98,7 +98,13 @@ bool Reactor::expressions_hold(const CompiledCondition& c) {
   // engine makes of it, in its slot once, instead of having it looked up
   // and compiled at each occurrence; the slots answer while the declared
   // values and the open blocks stay as they were found.
-  std::vector<std::string_view> given;
+  std::vector<std::string_view> given = std::move(given_room_);
+  given.clear();
+  struct KeepRoom {
+    std::vector<std::string_view>& given;
+    std::vector<std::string_view>& room;
+    ~KeepRoom() { room = std::move(given); }
+  } keep_room{given, given_room_};
   if (s_.contains<proc_var>()) {
     for (std::uint32_t k = 0; k < p.slot_count(); ++k) {
       auto v = vars_.find(*p.slot_names()[k]);
@@ -193,15 +199,15 @@ bool Reactor::condition_holds(std::span<const cla> clauses) {
 
 // ---- Cycles --------------------------------------------------------------------------------
 
-namespace {
-
-std::string step_name(const std::string& name) { return "@D" + name.substr(1); }
-
-}  // namespace
-
 bool Reactor::put_cycle_var(const std::string& block, const std::string& name, const std::string& text, bool step) {
   if (!step && s_.remove_first<next_cycle_flag>() && vars_.declares(block, name)) return true;
-  auto value = core::parse_real(text);
+  std::optional<double> value;
+  if (step && step_value_ && text == step_text_) {
+    value = step_value_;
+  } else {
+    value = core::parse_real(text);
+    if (step) step_text_ = text, step_value_ = value;
+  }
   if (!value) return false;
   // The step is set again on each pass; it replaces the one before, so that
   // a long cycle does not pile up copies of it.
@@ -226,17 +232,13 @@ bool Reactor::exe_cycle(const std::string& name, std::span<const cla> condition)
   return true;
 }
 
-bool Reactor::exe_end_cycle(const std::string& name) {
-  const std::string block = "cyc " + name;
+bool Reactor::exe_end_cycle(const std::string& name, const std::string& block, const std::string& step_var) {
   if (s_.remove_first<end_cycle_flag>([&](const end_cycle_flag& f) { return f.label == name; })) {
     vars_.remove_block(block);
     s_.remove_all<block_flag>([&](const block_flag& f) { return f.label == block; });
     return true;
   }
-  const auto step = vars_.real_in(block, step_name(name));
-  const auto counter = vars_.real_in(block, name);
-  if (!step || !counter) return false;
-  vars_.replace_first(block, name, sterm::r{*counter + *step});
+  if (!vars_.advance(block, name, step_var)) return false;
   if (s_.contains<run_chain_flag>()) {
     auto at = s_.first<cpos>();
     if (!at) return false;

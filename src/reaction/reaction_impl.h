@@ -52,17 +52,17 @@ class DeclaredVars {
     const sterm* value;
   };
   std::optional<Found> find(std::string_view name);
-  // The first real value of `name` in `block`.
-  std::optional<double> real_in(std::string_view block, std::string_view name);
   // Whether `block` declares `name`.
   bool declares(std::string_view block, std::string_view name);
   // `value` as the one value of `name` in `block`, first of all.
   void set(const std::string& block, const std::string& name, const sterm& value);
   // `value` put first, before any value `name` has in `block`.
   void add(const std::string& block, const std::string& name, const sterm& value);
-  // The first value of `name` in `block` (which must have one) replaced by
-  // `value`, put first.
-  void replace_first(const std::string& block, const std::string& name, const sterm& value);
+  // A cycle's pass: the first value of `name` in `block` replaced by its
+  // first real value increased by the first real value of `step` there, put
+  // first, in one reading of the copy. False, with nothing changed, when
+  // either has no real value.
+  bool advance(const std::string& block, const std::string& name, std::string_view step);
   // Every variable of `block` removed.
   void remove_block(const std::string& block);
 
@@ -86,6 +86,10 @@ class DeclaredVars {
   // The copy, taken again when the facts changed behind it.
   std::vector<Var>& vars();
   std::vector<Var>::iterator first_of(std::string_view block, std::string_view name);
+  // The first value of `name` in `block`, at `first` in the copy (its end
+  // when there is none), replaced by `value`, put first.
+  void replace_at(std::vector<Var>::iterator first, const std::string& block, const std::string& name,
+                  const sterm& value);
   // The answers kept for `name` after a write of its value in `block`:
   // updated where that block gave them, dropped where it may now.
   void wrote(const std::string& block, const std::string& name, const sterm& value, bool declared_before);
@@ -289,7 +293,7 @@ class Reactor {
   std::shared_ptr<const CompiledCondition> compiled_condition(std::span<const cla> clauses);
   bool expressions_hold(const CompiledCondition& c);
   bool exe_cycle(const std::string& name, std::span<const cla> condition);
-  bool exe_end_cycle(const std::string& name);
+  bool exe_end_cycle(const std::string& name, const std::string& block, const std::string& step_var);
   bool chk_end_cycle(const std::string& name, const sent& s);
   void exe_if(const std::string& level, std::span<const cla> condition);
   bool chk_end_if(const std::string& level, const sent& s);
@@ -382,9 +386,27 @@ class Reactor {
   // What runs read of the chain elements, by reference, in the knowledge
   // base's generation it was read in: a cycle reads the same few elements
   // on every pass.
+  // What the opening or closing sentence of a cycle names: `cycle` when
+  // its first clause is the word "cycle" and the clauses it needs are
+  // words; the counter upper-cased, its block and step variable; for an
+  // opening, the texts of the start and the step (in the sentence).
+  struct CycleHead {
+    bool opening = false;
+    bool cycle = false;
+    std::string name;
+    std::string block;
+    std::string step_var;
+    const std::string* from = nullptr;
+    const std::string* step = nullptr;
+  };
+  // The head of the cycle sentence whose argument is `arg`, read from it;
+  // kept with the chain element that a run stands on, when `arg` is that
+  // element's, since a cycle comes back to it on every pass.
+  std::shared_ptr<const CycleHead> cycle_head(const sent& arg, bool opening);
   struct RunElement {
     std::optional<std::shared_ptr<const sent>> step;  // once read; null for a stored fact or rule
     std::optional<std::optional<kb::Ref>> next;       // once read
+    std::shared_ptr<const CycleHead> cycle;           // once read, for a cycle's sentence
   };
   RunElement& run_element(kb::Ref ref);
   // The step stored under `ref` (null for a stored fact or rule), and the
@@ -393,6 +415,13 @@ class Reactor {
   std::optional<kb::Ref> run_next(kb::Ref ref);
   std::unordered_map<std::uint32_t, RunElement> run_elements_;
   std::uint64_t run_elements_generation_ = 0;
+  // The text of a cycle's step last read as a number, with its number: a
+  // cycle sets its step from the same text on every pass.
+  std::string step_text_;
+  std::optional<double> step_value_;
+  // The room of the variables a condition is given in its slots, kept for
+  // the next condition (one inside it takes its own).
+  std::vector<std::string_view> given_room_;
 };
 
 }  // namespace velmor::reaction

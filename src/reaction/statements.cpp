@@ -137,14 +137,6 @@ std::optional<DeclaredVars::Found> DeclaredVars::find(std::string_view name) {
   return Found{&*kept->second.block, &*kept->second.value};
 }
 
-std::optional<double> DeclaredVars::real_in(std::string_view block, std::string_view name) {
-  for (const Var& v : vars()) {
-    if (v.block != block || v.label != name || !v.value) continue;
-    if (const auto* r = v.value->get_if<sterm::r>()) return r->value;
-  }
-  return std::nullopt;
-}
-
 bool DeclaredVars::declares(std::string_view block, std::string_view name) { return first_of(block, name) != vars_.end(); }
 
 void DeclaredVars::wrote(const std::string& block, const std::string& name, const sterm& value, bool declared_before) {
@@ -198,8 +190,28 @@ void DeclaredVars::add(const std::string& block, const std::string& name, const 
   wrote(block, name, value, declared_before);
 }
 
-void DeclaredVars::replace_first(const std::string& block, const std::string& name, const sterm& value) {
-  const auto first = first_of(block, name);
+bool DeclaredVars::advance(const std::string& block, const std::string& name, std::string_view step) {
+  std::vector<Var>& all = vars();
+  auto first = all.end();
+  const double* counter = nullptr;
+  const double* by = nullptr;
+  for (auto v = all.begin(); v != all.end() && (counter == nullptr || by == nullptr); ++v) {
+    if (v->block != block) continue;
+    const bool is_counter = v->label == name;
+    if (!is_counter && v->label != step) continue;
+    if (is_counter && first == all.end()) first = v;
+    const auto* r = v->value ? v->value->get_if<sterm::r>() : nullptr;
+    if (r == nullptr) continue;
+    if (is_counter && counter == nullptr) counter = &r->value;
+    if (!is_counter && by == nullptr) by = &r->value;
+  }
+  if (counter == nullptr || by == nullptr) return false;
+  replace_at(first, block, name, sterm::r{*counter + *by});
+  return true;
+}
+
+void DeclaredVars::replace_at(std::vector<Var>::iterator first, const std::string& block, const std::string& name,
+                              const sterm& value) {
   const bool declared_before = first != vars_.end() && first->value;
   s_.remove_first<proc_var>([&](const proc_var& v) { return v.block == block && v.label == name; });
   s_.add_front(proc_var{block, name, grammar::to_facts(value)});

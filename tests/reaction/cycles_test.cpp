@@ -36,6 +36,11 @@ TEST(Cycles, CounterStepAndCondition) {
        "\nAccepted.\n dogs have 1 legs.\n dogs have 2 legs.\n cats are done."},
       // A counter or step that is not a number: no reaction.
       {cycle("one", "1", "; @I < 4"), "\n No reaction for this sentence."},
+      // Each cycle counts with its own step, also after another one.
+      {cycle("1", "1", "; @I < 3") + cycle("1", "0.5", "; @I < 2") + "write: cats are done.",
+       "\n dogs have 1 legs.\n dogs have 2 legs.\n dogs have 1 legs.\n dogs have 1.5 legs.\n cats are done."},
+      {cycle("1", "1", "; @I < 2") + cycle("1", "one", "; @I < 2"),
+       "\n dogs have 1 legs.\n No reaction for this sentence."},
   };
   for (const Case& c : cases) {
     DialogueSession s;
