@@ -171,16 +171,8 @@ class ToStored {
   template <class Read>
   auto values(term t, Read read) {
     std::vector<decltype(read(t))> out;
-    term cur = h_.deref(t);
-    while (true) {
-      if (h_.is_unbound(cur)) {
-        h_.bind(cur, h_.nil());
-        return out;
-      }
-      if (h_.kind(cur) != CellKind::pair) return out;
-      out.push_back(read(h_.head(cur)));
-      cur = h_.deref(h_.tail(cur));
-    }
+    detail::each_value(h_, t, [&](term c) { out.push_back(read(c)); });
+    return out;
   }
   std::vector<std::string> strings(term t) {
     return values(t, [&](term c) { return std::string(need_text(h_, c, "a name")); });

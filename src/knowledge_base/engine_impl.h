@@ -86,6 +86,22 @@ inline std::string_view need_text(Heap& h, term cell, std::string_view what) {
   return h.text_of(d);
 }
 
+// Each item of a list of value cells, in order, given to `read`; an unbound
+// end is closed with the empty list, and any other end ends the list.
+template <class Read>
+void each_value(Heap& h, term list, Read read) {
+  term cur = h.deref(list);
+  while (true) {
+    if (h.is_unbound(cur)) {
+      h.bind(cur, h.nil());
+      return;
+    }
+    if (h.kind(cur) != CellKind::pair) return;
+    read(h.head(cur));
+    cur = h.deref(h.tail(cur));
+  }
+}
+
 inline std::int64_t need_int(Heap& h, term cell, std::string_view what) {
   const term d = h.deref(cell);
   if (h.kind(d) != CellKind::integer) free_value(what);

@@ -401,19 +401,12 @@ Outcome Unifier::proper_names(term d, PRef s) {
   e_.check_break_now_and_then();
   const std::uint32_t k = s.count();
   bool all_found = true;
-  term cur = h_.deref(h_.field(d, 0));
-  while (true) {
-    if (h_.is_unbound(cur)) {
-      h_.bind(cur, h_.nil());
-      break;
-    }
-    if (h_.kind(cur) != CellKind::pair) break;
-    const std::string_view name = need_text(h_, h_.head(cur), "a name");
+  detail::each_value(h_, h_.field(d, 0), [&](term c) {
+    const std::string_view name = need_text(h_, c, "a name");
     bool found = false;
     for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == name;
     all_found = all_found && found;
-    cur = h_.deref(h_.tail(cur));
-  }
+  });
   if (!all_found) {
     a.result(false);
     return std::nullopt;
