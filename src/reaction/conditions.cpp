@@ -206,7 +206,10 @@ bool Reactor::put_cycle_var(const std::string& block, const std::string& name, c
     value = step_value_;
   } else {
     value = core::parse_real(text);
-    if (step) step_text_ = text, step_value_ = value;
+    if (step) {
+      step_text_ = text;
+      step_value_ = value;
+    }
   }
   if (!value) return false;
   // The step is set again on each pass; it replaces the one before, so that
