@@ -25,12 +25,35 @@ Form form_of(Want w) {
 
 void free_value() { throw core::RuntimeError(core::kFreeValueCode, "Free variable in a built-in function."); }
 
-std::optional<std::vector<kb::term>> match(kb::Heap& h, kb::terml args, std::initializer_list<Want> wants) {
-  std::vector<kb::term> pattern;
-  pattern.reserve(wants.size());
+namespace {
+
+// The elements of `args` when it is already a closed list of the shape
+// `wants` asks for, so that the unification would bind nothing of it:
+// each element itself, a wanted form as the element's own cell.
+std::optional<Matched> already_matched(const kb::Heap& h, kb::terml args, std::initializer_list<Want> wants) {
+  Matched out;
+  kb::term rest = h.deref(args);
+  for (Want w : wants) {
+    if (h.kind(rest) != kb::CellKind::pair) return std::nullopt;
+    const kb::term e = h.head(rest);
+    if (w != Want::any && !h.is_form(e, form_of(w))) return std::nullopt;
+    out.push_back(w == Want::any ? e : h.deref(e));
+    rest = h.deref(h.tail(rest));
+  }
+  if (h.kind(rest) != kb::CellKind::nil) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<Matched> match(kb::Heap& h, kb::terml args, std::initializer_list<Want> wants) {
+  if (auto elements = already_matched(h, args, wants)) return elements;
+  Matched pattern;
   for (Want w : wants) pattern.push_back(w == Want::any ? h.fresh() : h.make_fresh(form_of(w)));
+  kb::term list = h.nil();
+  for (std::size_t k = pattern.size(); k-- > 0;) list = h.pair(pattern[k], list);
   const kb::Heap::Mark m = h.mark();
-  if (!h.unify(args, h.list(pattern))) {
+  if (!h.unify(args, list)) {
     h.undo(m);
     return std::nullopt;
   }

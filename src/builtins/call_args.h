@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "knowledge_base/engine_term.h"
+#include "knowledge_base/inline_vec.h"
 
 namespace velmor::builtins {
 
@@ -17,11 +18,14 @@ namespace velmor::builtins {
 // one form (i, r, s or col) whose value may still be unbound.
 enum class Want { any, i, r, s, col };
 
+// The elements of a matched argument list; a built-in takes at most four.
+using Matched = kb::InlineVec<kb::term, 4>;
+
 // Unifies `args` with a list of exactly as many elements as `wants`, each
 // of its form: an unbound list or element is bound to that shape (with an
 // unbound value). The elements on success; nullopt, with nothing bound,
 // when the list has another length or an element another form.
-std::optional<std::vector<kb::term>> match(kb::Heap& h, kb::terml args, std::initializer_list<Want> wants);
+std::optional<Matched> match(kb::Heap& h, kb::terml args, std::initializer_list<Want> wants);
 
 // The value cell of an element of form i, r, s or col (dereferenced).
 kb::term value_cell(const kb::Heap& h, kb::term element);

@@ -13,9 +13,9 @@ namespace {
 
 // The elements of a time or date: all bound (to set it) or all unbound (to
 // read it); a mixture is the error of an unbound value.
-bool all_bound(const kb::Heap& h, const std::vector<kb::term>& v) {
+bool all_bound(const kb::Heap& h, const Matched& v) {
   std::size_t bound = 0;
-  for (kb::term e : v) bound += value_bound(h, e) ? 1 : 0;
+  for (std::size_t k = 0; k < v.size(); ++k) bound += value_bound(h, v[k]) ? 1 : 0;
   if (bound != 0 && bound != v.size()) free_value();
   return bound == v.size();
 }

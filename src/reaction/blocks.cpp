@@ -94,20 +94,17 @@ void read_cycle_head(const sent& arg, bool opening, Reactor::CycleHead& head) {
   if (cs == nullptr || cs->size() < (opening ? 4u : 2u)) return;
   const std::string* keyword = quoted_text((*cs)[0]);
   const std::string* name = quoted_text((*cs)[1]);
-  if (keyword == nullptr || *keyword != "cycle") return;
+  if (keyword == nullptr || *keyword != "cycle" || (!opening && name == nullptr)) return;
+  head.cycle = true;
   if (opening) {
     // An opening without a counter, a start or a step is refused: a cycle
     // with no start.
-    head.cycle = true;
     const std::string* from = quoted_text((*cs)[2]);
     const std::string* step = quoted_text((*cs)[3]);
     if (name == nullptr || from == nullptr || step == nullptr || name->empty()) return;
     head.from = from;
     head.step = step;
-  } else if (name == nullptr) {
-    return;
   }
-  head.cycle = true;
   head.name = state::lower_upper_r(*name);
   head.block = "cyc " + head.name;
   head.step_var = "@D" + head.name.substr(1);

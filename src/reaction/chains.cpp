@@ -41,6 +41,7 @@ class RunScope {
     s.remove_first<Flag>();
     s.remove_all<first_cpos>();
     r_.run_chains_.pop_back();
+    r_.drop_kept_conversions(depth_);
     if (r_.stop_runs_from_ == depth_) r_.stop_runs_from_.reset();
   }
   RunScope(const RunScope&) = delete;

@@ -83,61 +83,147 @@ bool logical_expressions(const kb::Pattern& p, std::uint32_t at, std::vector<std
 
 }  // namespace
 
+// The most conditions whose terms are kept at once (the cycles and
+// if-blocks of the runs going on), and the most made in one outermost run.
+constexpr std::size_t kMostKeptConversions = 16;
+constexpr std::size_t kMostKeptConversionsMade = 64;
+
+std::shared_ptr<Reactor::KeptConversion> Reactor::kept_conversion(const std::shared_ptr<const CompiledCondition>& c,
+                                                                  const std::vector<std::string_view>& given) {
+  // Only a step of a run keeps them: a step of the command text, or of a
+  // run that no sentence started, gives its terms back when it ends.
+  if (react_depth_ < 2 || run_chains_.empty() || !s_.contains<run_chain_flag>()) return nullptr;
+  std::shared_ptr<KeptConversion> kept;
+  for (auto k = kept_conversions_.begin(); k != kept_conversions_.end(); ++k) {
+    if ((*k)->condition != c) continue;
+    if ((*k)->in_use) return nullptr;
+    if ((*k)->made && heap_.cell_count() >= (*k)->end) return *k;
+    kept = *k;
+    kept_conversions_.erase(k);
+    break;
+  }
+  if (kept_conversions_.size() >= kMostKeptConversions) kept_conversions_.clear();
+  if (!kept || kept->made || kept->run_depth != run_chains_.size()) {
+    // The first proof in this run: terms are made for a condition that
+    // comes again.
+    kept = std::make_shared<KeptConversion>();
+    kept->condition = c;
+    kept->run_depth = run_chains_.size();
+    kept_conversions_.push_back(kept);
+    return nullptr;
+  }
+  kept_conversions_.push_back(kept);
+  if (kept_conversions_made_ >= kMostKeptConversionsMade) return nullptr;
+  const kb::Pattern& p = c->pattern;
+  const kb::Heap::Mark before = heap_.mark();
+  kept->cells = heap_.fresh_block(p.slot_count());
+  kept->values = heap_.fresh_block(p.slot_count());
+  for (std::uint32_t k = 0; k < p.slot_count(); ++k)
+    heap_.set_slot(kb::term{kept->cells.at + k}, kb::term{kept->values.at + k});
+  kept->env = heap_.fresh();
+  host_.in_slots = &given;
+  try {
+    for (const std::uint32_t at : c->expressions)
+      kept->args.push_back(engine_.to_engine_args(kb::PRef{&p, at, kept->cells}, kept->env));
+  } catch (...) {
+    host_.in_slots = nullptr;
+    kept->args.clear();
+    heap_.undo(before);
+    throw;
+  }
+  host_.in_slots = nullptr;
+  kept->end = static_cast<std::uint32_t>(heap_.cell_count());
+  kept->made = true;
+  ++kept_conversions_made_;
+  return kept;
+}
+
+void Reactor::drop_kept_conversions(std::size_t run_depth) {
+  std::erase_if(kept_conversions_, [&](const auto& k) { return k->run_depth > run_depth; });
+  if (run_depth == 0) kept_conversions_made_ = 0;
+}
+
 // A condition of logical expressions alone, proved as the engine proves
 // it, without the machinery of a proof: each expression in its turn, as
 // the engine's routing of a goal l(Expression) takes it up, until one
 // fails. A proof of so few steps neither polls nor checks its memory on
 // the way; a trace or a step limit takes the engine's own proof.
-bool Reactor::expressions_hold(const CompiledCondition& c) {
+bool Reactor::expressions_hold(const std::shared_ptr<const CompiledCondition>& condition) {
+  const CompiledCondition& c = *condition;
   const kb::Pattern& p = c.pattern;
-  const kb::Heap::Mark mark = heap_.mark();
-  const kb::term cells = heap_.fresh_block(p.slot_count());
-  const kb::binding_list env = heap_.fresh();
-  const kb::Heap::Mark start = heap_.mark();
   // A variable declared with a number is given its value, the very term the
   // engine makes of it, in its slot once, instead of having it looked up
   // and compiled at each occurrence; the slots answer while the declared
   // values and the open blocks stay as they were found.
-  std::vector<std::string_view> given = std::move(given_room_);
+  GivenRoom taken = std::move(given_room_);
+  std::vector<std::string_view>& given = taken.names;
   given.clear();
+  taken.values.clear();
   struct KeepRoom {
-    std::vector<std::string_view>& given;
-    std::vector<std::string_view>& room;
-    ~KeepRoom() { room = std::move(given); }
-  } keep_room{given, given_room_};
+    GivenRoom& taken;
+    GivenRoom& room;
+    ~KeepRoom() { room = std::move(taken); }
+  } keep_room{taken, given_room_};
   if (s_.contains<proc_var>()) {
     for (std::uint32_t k = 0; k < p.slot_count(); ++k) {
       auto v = vars_.find(*p.slot_names()[k]);
       if (!v) continue;
-      const kb::term cell{cells.at + k};
       if (const auto* r = v->value->get_if<sterm::r>()) {
-        heap_.set_slot(cell, heap_.real_term(r->value));
+        taken.values.push_back(GivenValue{k, r->value, 0});
       } else if (const auto* i = v->value->get_if<sterm::i>()) {
-        heap_.set_slot(cell, heap_.int_term(i->value));
+        taken.values.push_back(GivenValue{k, std::nullopt, i->value});
       } else {
         continue;
       }
       given.push_back(*p.slot_names()[k]);
     }
   }
+  kb::NestingBudget& nesting = engine_.nesting();
+  nesting.enter_proof();
+  struct Leave {
+    kb::NestingBudget& n;
+    ~Leave() { n.leave_proof(); }
+  } leave{nesting};
+  struct Given {
+    SessionHost& host;
+    ~Given() { host.in_slots = nullptr; }
+  } unset{host_};
+  // With every variable given, the terms of the expressions are made once
+  // for all passes.
+  const std::shared_ptr<KeptConversion> kept =
+      !given.empty() && given.size() == p.slot_count() ? kept_conversion(condition, given) : nullptr;
+  struct InUse {
+    KeptConversion* k;
+    ~InUse() {
+      if (k != nullptr) k->in_use = false;
+    }
+  } in_use{kept.get()};
+  if (kept) kept->in_use = true;
+  const kb::Heap::Mark mark = heap_.mark();
+  const kb::term cells = kept ? kept->cells : heap_.fresh_block(p.slot_count());
+  const kb::binding_list env = kept ? kept->env : heap_.fresh();
+  const kb::Heap::Mark start = heap_.mark();
+  for (const GivenValue& g : taken.values) {
+    const kb::term value = g.real ? heap_.real_term(*g.real) : heap_.int_term(g.integer);
+    if (kept) {
+      heap_.bind(kb::term{kept->values.at + g.slot}, value);
+    } else {
+      heap_.set_slot(kb::term{cells.at + g.slot}, value);
+    }
+  }
   const std::uint64_t values = s_.changes<proc_var>(), blocks = s_.changes<block_flag>();
   bool holds = true;
   try {
-    kb::NestingBudget& nesting = engine_.nesting();
-    nesting.enter_proof();
-    struct Leave {
-      kb::NestingBudget& n;
-      ~Leave() { n.leave_proof(); }
-    } leave{nesting};
-    struct Given {
-      SessionHost& host;
-      ~Given() { host.in_slots = nullptr; }
-    } unset{host_};
-    for (const std::uint32_t at : c.expressions) {
+    for (std::size_t e = 0; e < c.expressions.size(); ++e) {
       const bool as_found = s_.changes<proc_var>() == values && s_.changes<block_flag>() == blocks;
-      host_.in_slots = as_found && !given.empty() ? &given : nullptr;
-      auto args = engine_.to_engine_args(kb::PRef{&p, at, cells}, env);
-      host_.in_slots = nullptr;
+      std::optional<kb::terml> args;
+      if (kept && as_found) {
+        args = kept->args[e];
+      } else {
+        host_.in_slots = as_found && !given.empty() ? &given : nullptr;
+        args = engine_.to_engine_args(kb::PRef{&p, c.expressions[e], cells}, env);
+        host_.in_slots = nullptr;
+      }
       if (!args) {
         holds = false;
         break;
@@ -168,22 +254,18 @@ std::shared_ptr<const Reactor::CompiledCondition> Reactor::compiled_condition(st
   std::optional<cpos> step;
   if (s_.contains<run_chain_flag>()) step = s_.first<cpos>();
   if (!step) return compile();
-  // Any change of the knowledge base may have changed the chain's steps.
-  constexpr std::size_t kMostKept = 256;
-  if (conditions_generation_ != env_.kb.generation() || conditions_.size() >= kMostKept) {
-    conditions_.clear();
-    conditions_generation_ = env_.kb.generation();
-  }
-  std::shared_ptr<const CompiledCondition>& kept = conditions_[step->ref];
-  if (!kept) kept = compile();
-  return kept;
+  // Kept with the step's element, which any change of the knowledge base
+  // drops.
+  RunElement& e = run_element(store_ref(step->ref));
+  if (!e.condition) e.condition = compile();
+  return e.condition;
 }
 
 bool Reactor::condition_holds(std::span<const cla> clauses) {
   const std::shared_ptr<const CompiledCondition> c = compiled_condition(clauses);
   if (!c) return false;
   if (!c->expressions.empty() && !engine_.host().trace_on() && engine_.step_limit == 0)
-    return expressions_hold(*c);
+    return expressions_hold(c);
   // Everything the proof makes is dropped after it: only whether it holds
   // counts.
   const kb::Heap::Mark mark = heap_.mark();
@@ -206,7 +288,10 @@ bool Reactor::put_cycle_var(const std::string& block, const std::string& name, c
     value = step_value_;
   } else {
     value = core::parse_real(text);
-    if (step) step_text_ = text, step_value_ = value;
+    if (step) {
+      step_text_ = text;
+      step_value_ = value;
+    }
   }
   if (!value) return false;
   // The step is set again on each pass; it replaces the one before, so that

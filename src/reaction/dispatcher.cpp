@@ -158,12 +158,16 @@ bool modes(Reactor& r, const Sentence& x) {
   if (s.contains<block_flag>([](const block_flag& f) { return f.label == "comp"; }) && r.chk_compile(x.s)) return true;
   // The skip to the end of a finished cycle, oldest first; the search for
   // a called subroutine; the skip of a false if-block, newest first.
-  for (const std::string& name : labels(s, &dialogue::end_cycle_flag::label))
-    if (r.chk_end_cycle(name, x.s)) return true;
-  for (const std::string& name : labels(s, &call_flag::label))
-    if (r.chk_sub(name, x.s)) return true;
-  const std::vector<std::string> levels = labels(s, &dialogue::end_if_flag::level);
-  return !levels.empty() && r.chk_end_if(levels.front(), x.s);
+  if (s.contains<dialogue::end_cycle_flag>()) {
+    for (const std::string& name : labels(s, &dialogue::end_cycle_flag::label))
+      if (r.chk_end_cycle(name, x.s)) return true;
+  }
+  if (s.contains<call_flag>()) {
+    for (const std::string& name : labels(s, &call_flag::label))
+      if (r.chk_sub(name, x.s)) return true;
+  }
+  auto level = s.first<dialogue::end_if_flag>();
+  return level && r.chk_end_if(level->level, x.s);
 }
 
 // ---- Statements ----

@@ -280,9 +280,9 @@ class Reactor {
   // bindings are not kept.
   bool condition_holds(std::span<const cla> clauses);
   // The condition clauses compiled as a goal; nullptr when they make none.
-  // The condition of a chain's step is compiled once and kept by the
-  // step's reference while the knowledge base stays as it was, since a
-  // cycle proves its condition on every pass.
+  // The condition of a chain's step is compiled once and kept with the
+  // step's element (RunElement) while the knowledge base stays as it was,
+  // since a cycle proves its condition on every pass.
   struct CompiledCondition {
     kb::Pattern pattern;
     std::uint32_t root = 0;
@@ -291,7 +291,41 @@ class Reactor {
     std::vector<std::uint32_t> expressions;
   };
   std::shared_ptr<const CompiledCondition> compiled_condition(std::span<const cla> clauses);
-  bool expressions_hold(const CompiledCondition& c);
+  bool expressions_hold(const std::shared_ptr<const CompiledCondition>& c);
+  // A declared number that a condition's variable is given in its slot.
+  struct GivenValue {
+    std::uint32_t slot = 0;
+    std::optional<double> real;  // else the integer
+    std::int64_t integer = 0;
+  };
+  // The room of the variables a condition is given in its slots, kept for
+  // the next condition (one inside it takes its own).
+  struct GivenRoom {
+    std::vector<std::string_view> names;
+    std::vector<GivenValue> values;
+  };
+  // The engine terms of the expressions of a chain step's condition whose
+  // every variable is given a declared number, made once for the passes
+  // of its cycle: each pass binds the value cells to that pass's numbers,
+  // and gives back the bindings after the proof. They are kept on the heap
+  // under the run's later terms, so they live only while the run that
+  // made them goes on (a step of a run leaves its terms to the run).
+  struct KeptConversion {
+    std::shared_ptr<const CompiledCondition> condition;
+    std::size_t run_depth = 0;  // the run that proves it: run_chains_.size()
+    bool made = false;          // the terms are made (at the second proof)
+    bool in_use = false;        // a pass is proving it
+    kb::term cells;             // the slot cells: slot k holds the value cell values.at + k
+    kb::term values;            // unbound but while a pass proves the condition
+    kb::binding_list env;
+    std::vector<std::optional<kb::terml>> args;  // to_engine_args of each expression
+    std::uint32_t end = 0;                       // the heap's cells in use after they were made
+  };
+  // The kept terms of `c` for the variables `given`, made now when `c` is
+  // proved the second time in its run; nullptr when they are not made, or
+  // cannot be kept here, or are in use.
+  std::shared_ptr<KeptConversion> kept_conversion(const std::shared_ptr<const CompiledCondition>& c,
+                                                  const std::vector<std::string_view>& given);
   bool exe_cycle(const std::string& name, std::span<const cla> condition);
   bool exe_end_cycle(const std::string& name, const std::string& block, const std::string& step_var);
   bool chk_end_cycle(const std::string& name, const sent& s);
@@ -378,11 +412,6 @@ class Reactor {
   bool text_checked_ = false;
   // Steps since window events were last let through.
   int since_events_ = 0;
-  // The compiled conditions of chain steps, by the step's reference, and
-  // the knowledge base's generation they were compiled in. A proof holds
-  // its condition, which a proof inside it may drop from here.
-  std::unordered_map<std::uint32_t, std::shared_ptr<const CompiledCondition>> conditions_;
-  std::uint64_t conditions_generation_ = 0;
   // What runs read of the chain elements, by reference, in the knowledge
   // base's generation it was read in: a cycle reads the same few elements
   // on every pass.
@@ -407,6 +436,9 @@ class Reactor {
     std::optional<std::shared_ptr<const sent>> step;  // once read; null for a stored fact or rule
     std::optional<std::optional<kb::Ref>> next;       // once read
     std::shared_ptr<const CycleHead> cycle;           // once read, for a cycle's sentence
+    // Once compiled, for a cycle's or if-block's sentence. A proof holds
+    // its condition, which a proof inside it may drop from here.
+    std::shared_ptr<const CompiledCondition> condition;
   };
   RunElement& run_element(kb::Ref ref);
   // The step stored under `ref` (null for a stored fact or rule), and the
@@ -419,9 +451,14 @@ class Reactor {
   // cycle sets its step from the same text on every pass.
   std::string step_text_;
   std::optional<double> step_value_;
-  // The room of the variables a condition is given in its slots, kept for
-  // the next condition (one inside it takes its own).
-  std::vector<std::string_view> given_room_;
+  GivenRoom given_room_;
+  // The kept terms of the conditions of the runs going on; dropped when
+  // their run ends.
+  std::vector<std::shared_ptr<KeptConversion>> kept_conversions_;
+  // The terms made since the outermost run began, whose room the run keeps
+  // until it ends even when they are dropped: a bound on that room.
+  std::size_t kept_conversions_made_ = 0;
+  void drop_kept_conversions(std::size_t run_depth);
 };
 
 }  // namespace velmor::reaction

@@ -118,6 +118,40 @@ TEST(Cycles, ConditionsReadDeclaredVariablesAsTheyNowStand) {
   }
 }
 
+// In a running chain a condition is proved on every pass with the values
+// of that pass: an inner cycle's condition reads the outer counter, an
+// if-block inside it reads the inner one, and a cycle's body may run a
+// chain with a cycle of its own; a second run reads its conditions anew.
+TEST(Cycles, InARunningChainNestedConditionsReadEachPass) {
+  const auto compiled = [](std::string_view name, std::string_view body) {
+    return "block: \"compile to\" \"" + std::string(name) + "\".\n" + std::string(body) + "end block: \"compile\".\n";
+  };
+  const std::string within =
+      "start block: \"cycle\"; \"@j\"; \"1\"; \"1\"; @J < @I + 1.\nstart block: \"if\"; @J > 1.\n"
+      "write: cats have @J tails.\nend block: \"if\".\nend block: \"cycle\"; \"@J\".\n";
+  const std::string tails =
+      "start block: \"cycle\"; \"@j\"; \"1\"; \"1\"; @J < 3.\nwrite: cats have @J tails.\nend block: \"cycle\"; \"@J\".\n";
+  const std::string outer = "start block: \"cycle\"; \"@i\"; \"1\"; \"1\"; @I < 3.\n";
+  struct Case {
+    std::string chains;  // recorded, then "c" runs twice
+    std::string pass;    // what one run writes
+  };
+  const Case cases[] = {
+      {compiled("c", outer + within + "write: dogs have @I legs.\nend block: \"cycle\"; \"@I\".\n"),
+       "\n dogs have 1 legs.\n cats have 2 tails.\n dogs have 2 legs."},
+      {compiled("d", tails) +
+           compiled("c", outer + "write: dogs have @I legs.\nrun: \"d\".\nend block: \"cycle\"; \"@I\".\n"),
+       "\n dogs have 1 legs.\n cats have 1 tails.\n cats have 2 tails.\n dogs have 2 legs.\n cats have 1 tails."
+       "\n cats have 2 tails."},
+  };
+  for (const Case& c : cases) {
+    DialogueSession s;
+    s.run(c.chains + "run: \"c\".\nrun: \"c\".");
+    EXPECT_EQ(s.run_messages(), c.pass + c.pass + "\nSet cursor in front of the sentence.") << c.chains;
+    EXPECT_EQ(s.dialogue().session().count<dialogue::proc_var>(), 0u) << c.chains;
+  }
+}
+
 // A condition of logical expressions alone: an expression binds a variable
 // for the ones after it and for no later pass, the expressions are tested
 // left to right and stop at the first false one, a function is called, and
