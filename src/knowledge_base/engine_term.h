@@ -101,6 +101,12 @@ class Heap {
   // value cell, unbound. The interned form holds `name` itself.
   term append_entry(term end, std::string_view name);
   term append_entry(term end, const std::string* name);
+  // The name lookup of a binding list (emember_name): the value cell of the
+  // first e entry of `env` whose name is `name`, walked on the cells
+  // themselves; at the open end the entry is added. nullopt at any other
+  // end. `symbol`: the interned copy of `name`, or nullptr for a name that
+  // is not interned (the entry added then holds a copy).
+  std::optional<term> entry_value(binding_list env, std::string_view name, const std::string* symbol);
   // A cell of form `f` whose fields are `fields` (exactly arity(f) of them):
   // each field cell links to the given term (or holds its value).
   term make(Form f, std::initializer_list<term> fields);
