@@ -469,8 +469,10 @@ std::unique_ptr<CandidateSearch> Engine::take_search() {
 }
 
 void Engine::give_back(std::unique_ptr<CandidateSearch> s) {
-  // A deep proof may have held thousands; a few are kept.
-  constexpr std::size_t kKept = 1024;
+  // A deep proof may have held one for each level of its recursion; as
+  // many are kept as a kept room has frames (a few megabytes at most), so
+  // that asking a recursion of ten thousand levels again makes no search.
+  constexpr std::size_t kKept = std::size_t{1} << 14;
   s->stop();
   --live_searches_;
   if (spare_searches_.size() < kKept) spare_searches_.push_back(std::move(s));
