@@ -28,8 +28,16 @@ std::optional<term> one_word(Heap& h, term t) {
   return h.field(ll, 1);
 }
 
-// The arguments of c(Tag, Args) when Tag is `tag` and Args is a closed list
-// of exactly `n` (at most 2) elements.
+// The tag of c(Tag, Args) when Tag is a text, read once for the operators
+// it is compared with; "" (the tag of no operator) for any other term.
+std::string_view tag_of(Heap& h, term d) {
+  if (!h.is_form(d, Form::c)) return {};
+  const term t = h.deref(h.field(d, 0));
+  return h.kind(t) == CellKind::text ? h.text_of(t) : std::string_view{};
+}
+
+// The arguments of the compound `d` when they are a closed list of exactly
+// `n` (at most 2) elements.
 struct Operands {
   term items[2];
   const term& operator[](std::size_t k) const { return items[k]; }
@@ -37,8 +45,7 @@ struct Operands {
   const term* end() const { return items + count; }
   std::size_t count = 0;
 };
-std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::size_t n) {
-  if (!h.is_form(d, Form::c) || !h.text_is(h.field(d, 0), tag)) return std::nullopt;
+std::optional<Operands> operands(Heap& h, term d, std::size_t n) {
   Operands out;
   term cur = h.deref(h.field(d, 1));
   while (h.kind(cur) == CellKind::pair) {
@@ -48,6 +55,11 @@ std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::siz
   }
   if (h.kind(cur) != CellKind::nil || out.count != n) return std::nullopt;
   return out;
+}
+// The same when the tag of `d` is `tag`.
+std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::string_view op, std::size_t n) {
+  if (tag != op) return std::nullopt;
+  return operands(h, d, n);
 }
 
 double need_real(Heap& h, term cell) {
@@ -64,29 +76,31 @@ std::optional<term> Engine::eval(term expr) {
   if (h.is_unbound(d)) return std::nullopt;
   if (h.is_form(d, Form::i)) return h.real(static_cast<double>(detail::need_int(h, h.field(d, 0), "an integer")));
   if (h.is_form(d, Form::r)) return h.field(d, 0);
-  if (auto w = one_word(h, d)) {
-    const term x = h.deref(*w);
-    if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
-  }
-  static constexpr std::string_view kOps[] = {"+", "-", "*", "/"};
-  for (std::string_view op : kOps) {
-    auto ab = operands(h, d, op, 2);
-    if (!ab) continue;
-    auto a = eval((*ab)[0]);
-    if (!a) return std::nullopt;
-    auto b = eval((*ab)[1]);
-    if (!b) return std::nullopt;
-    const double x = need_real(h, *a), y = need_real(h, *b);
-    switch (op[0]) {
-      case '+': return h.real(x + y);
-      case '-': return h.real(x - y);
-      case '*': return h.real(x * y);
-      default:
-        if (y == 0 && x != 0) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
-        return h.real(x / y);
+  const std::string_view tag = tag_of(h, d);
+  if (tag == "d") {
+    if (auto w = one_word(h, d)) {
+      const term x = h.deref(*w);
+      if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
     }
   }
-  if (auto a = operands(h, d, "-", 1)) {
+  if (tag.size() == 1 && (tag[0] == '+' || tag[0] == '-' || tag[0] == '*' || tag[0] == '/')) {
+    if (auto ab = operands(h, d, 2)) {
+      auto a = eval((*ab)[0]);
+      if (!a) return std::nullopt;
+      auto b = eval((*ab)[1]);
+      if (!b) return std::nullopt;
+      const double x = need_real(h, *a), y = need_real(h, *b);
+      switch (tag[0]) {
+        case '+': return h.real(x + y);
+        case '-': return h.real(x - y);
+        case '*': return h.real(x * y);
+        default:
+          if (y == 0 && x != 0) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
+          return h.real(x / y);
+      }
+    }
+  }
+  if (auto a = operands(h, d, tag, "-", 1)) {
     auto x = eval((*a)[0]);
     if (!x) return std::nullopt;
     return h.real(0 - need_real(h, *x));
@@ -98,7 +112,7 @@ std::optional<term> Engine::eval(term expr) {
     return eval(*value);
   }
   if (h.is_form(d, Form::e)) return eval(h.field(d, 0));
-  if (auto a = operands(h, d, "abs", 1)) {
+  if (auto a = operands(h, d, tag, "abs", 1)) {
     auto x = eval((*a)[0]);
     if (!x) return std::nullopt;
     return h.real(std::fabs(need_real(h, *x)));
@@ -153,8 +167,9 @@ bool Engine::eval_log(term expr) {
   check_break();
   const term d = h.deref(expr);
   if (h.is_unbound(d)) detail::free_value("a logical expression");
+  const std::string_view tag = tag_of(h, d);
 
-  if (auto ab = operands(h, d, "=", 2)) {
+  if (auto ab = operands(h, d, tag, "=", 2)) {
     const term a = h.deref((*ab)[0]);
     const term b = h.deref((*ab)[1]);
     const bool a_free = h.is_unbound(a);
@@ -214,7 +229,7 @@ bool Engine::eval_log(term expr) {
 
   static constexpr std::string_view kCompare[] = {">", ">=", "<", "<="};
   for (std::string_view op : kCompare) {
-    auto ab = operands(h, d, op, 2);
+    auto ab = operands(h, d, tag, op, 2);
     if (!ab) continue;
     Attempt attempt(h);
     auto va = eval((*ab)[0]);
@@ -224,17 +239,17 @@ bool Engine::eval_log(term expr) {
     const bool holds = op == ">" ? x > y : op == ">=" ? x >= y : op == "<" ? x < y : x <= y;
     return attempt.result(holds);
   }
-  if (auto x = operands(h, d, "n", 1)) {
+  if (auto x = operands(h, d, tag, "n", 1)) {
     Attempt attempt(h);
     const bool held = eval_log((*x)[0]);
     attempt.result(false);
     return !held;
   }
-  if (auto xy = operands(h, d, "a", 2)) {
+  if (auto xy = operands(h, d, tag, "a", 2)) {
     Attempt attempt(h);
     return attempt.result(eval_log((*xy)[0]) && eval_log((*xy)[1]));
   }
-  if (auto xy = operands(h, d, "o", 2)) {
+  if (auto xy = operands(h, d, tag, "o", 2)) {
     for (term x : *xy) {
       Attempt attempt(h);
       const bool held = eval_log(x);
@@ -243,10 +258,10 @@ bool Engine::eval_log(term expr) {
     }
     return false;
   }
-  if (h.is_form(d, Form::c) && (h.text_is(h.field(d, 0), "s") || h.text_is(h.field(d, 0), "fun"))) {
-    const std::string tag(h.text_of(h.field(d, 0)));
+  if (tag == "s" || tag == "fun") {
+    const std::string name(tag);
     Attempt attempt(h);
-    return attempt.result(prove_once(*this, tag, h.field(d, 1)));
+    return attempt.result(prove_once(*this, name, h.field(d, 1)));
   }
   return false;
 }
