@@ -57,8 +57,8 @@ void Heap::grow(std::uint32_t) { throw core::LimitError("A proof made more engin
 term Heap::text(std::string_view s) {
   texts_.emplace_back(s);
   ++text_count_;
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].v.s = &texts_.back();
   return {at};
 }
@@ -69,30 +69,25 @@ term Heap::text(std::string_view s) {
 term Heap::append_entry(term end, std::string_view name) {
   texts_.emplace_back(name);
   ++text_count_;
-  const auto at = alloc(4);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(4);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].v.s = &texts_.back();
   return close_entry(end, at);
 }
 
 term Heap::append_entry(term end, const std::string* name) {
-  const auto at = alloc(4);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(4);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].sub = 1;
   cells_[at].v.s = name;
   return close_entry(end, at);
 }
 
 term Heap::close_entry(term end, std::uint32_t at) {
-  cells_[at + 1].n = at + 1;
-  cells_[at + 2].kind = CellKind::form;
-  cells_[at + 2].sub = static_cast<std::uint8_t>(Form::entry_e);
-  cells_[at + 2].n = at;
-  cells_[at + 3].n = at + 3;
-  Cell& e = cells_[end.at];
-  e = Cell{};
-  e.kind = CellKind::pair;
-  e.n = at + 2;
+  cells_[at + 1] = unbound_cell(at + 1);
+  cells_[at + 2] = Cell{CellKind::form, static_cast<std::uint8_t>(Form::entry_e), at, {0}};
+  cells_[at + 3] = unbound_cell(at + 3);
+  cells_[end.at] = Cell{CellKind::pair, 0, at + 2, {0}};
   trail(end.at);
   return {at + 1};
 }
@@ -192,8 +187,7 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       actions_.pop_back();
       if (run_actions && action) action();
     } else {
-      cells_[e] = Cell{};
-      cells_[e].n = e;
+      cells_[e] = unbound_cell(e);
     }
   }
   if (top_ > m.cells) top_ = m.cells;
