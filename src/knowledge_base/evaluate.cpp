@@ -162,6 +162,113 @@ bool property_match(Engine& e, term a, term value) {
 
 }  // namespace
 
+namespace {
+
+// The number a compiled arithmetic expression stands for, read in place:
+// numbers, variables holding i(N) or r(X), and the four operations on
+// them, visited in the order to_engine visits them, with its steps (the
+// break check and the nesting bound at each node) and its lookups (each
+// variable's entry is found or added). Division by zero is noted and
+// raised once the whole expression has been read, where evaluating its
+// engine form would raise it.
+class InPlace {
+ public:
+  InPlace(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
+
+  bool division_by_zero = false;
+
+  // The node's step, as to_engine takes it.
+  void visit(int depth) {
+    e_.check_break_now_and_then();
+    e_.nesting().check(depth);
+  }
+  // The value cell of the named variable `v`; nullopt for "_" and under a
+  // closed list.
+  std::optional<term> variable(PRef v) {
+    if (v.node().kind != PKind::v || v.node().sub == 1) return std::nullopt;
+    return var_cell(h_, v, env_);
+  }
+  std::optional<double> value(PRef s, int depth) {
+    visit(depth);
+    const PNode& n = s.node();
+    switch (n.kind) {
+      case PKind::i: return static_cast<double>(n.v.i);
+      case PKind::r: return n.v.r;
+      case PKind::v: {
+        const auto cell = variable(s);
+        if (!cell) return std::nullopt;
+        const term d = h_.deref(*cell);
+        if (h_.is_form(d, Form::i)) {
+          const term x = h_.deref(h_.field(d, 0));
+          if (h_.kind(x) == CellKind::integer) return static_cast<double>(h_.int_of(x));
+        } else if (h_.is_form(d, Form::r)) {
+          const term x = h_.deref(h_.field(d, 0));
+          if (h_.kind(x) == CellKind::real) return h_.real_of(x);
+        }
+        return std::nullopt;
+      }
+      case PKind::c: {
+        const std::string& op = *n.v.s;
+        if (s.count() != 2 || op.size() != 1 || (op[0] != '+' && op[0] != '-' && op[0] != '*' && op[0] != '/'))
+          return std::nullopt;
+        const auto x = value(s.child(0), depth + 1);
+        if (!x) return std::nullopt;
+        const auto y = value(s.child(1), depth + 1);
+        if (!y) return std::nullopt;
+        switch (op[0]) {
+          case '+': return *x + *y;
+          case '-': return *x - *y;
+          case '*': return *x * *y;
+          default:
+            if (*y == 0 && *x != 0) division_by_zero = true;
+            return *x / *y;
+        }
+      }
+      default: return std::nullopt;
+    }
+  }
+
+ private:
+  Engine& e_;
+  Heap& h_;
+  binding_list env_;
+};
+
+}  // namespace
+
+std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
+  Heap& h = heap_;
+  const PNode& n = x.node();
+  if (n.kind != PKind::c || x.count() != 2 || host_.has_declared_values()) return std::nullopt;
+  const std::string& op = *n.v.s;
+  const bool assign = op == "=";
+  if (!assign && op != ">" && op != ">=" && op != "<" && op != "<=") return std::nullopt;
+  Attempt attempt(h);
+  InPlace in_place(*this, env);
+  in_place.visit(0);
+  std::optional<term> target;
+  std::optional<double> a;
+  if (assign) {
+    // An unbound variable takes the value of the right side.
+    in_place.visit(1);
+    target = in_place.variable(x.child(0));
+    if (!target || !h.is_unbound(*target)) return std::nullopt;
+  } else {
+    a = in_place.value(x.child(0), 1);
+    if (!a) return std::nullopt;
+  }
+  const auto b = in_place.value(x.child(1), 1);
+  if (!b) return std::nullopt;
+  attempt.result(true);
+  check_break();
+  if (in_place.division_by_zero) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
+  if (assign) {
+    h.bind(*target, h.real_term(*b));
+    return true;
+  }
+  return op == ">" ? *a > *b : op == ">=" ? *a >= *b : op == "<" ? *a < *b : *a <= *b;
+}
+
 bool Engine::eval_log(term expr) {
   Heap& h = heap_;
   check_break();

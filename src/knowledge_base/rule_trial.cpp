@@ -200,11 +200,13 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   rf.aux = cl.ref.value();
   rf.flag = cl.plain_out ? 1 : 0;
   rf.next = tf.next;
-  const auto exit = push_frame(rf);
   if (cl.fact) {
-    cont = exit;
-    return true;
+    // A fact's exit is taken at once, counted as the step its frame would
+    // have been.
+    count_step();
+    return rule_exit(rf);
   }
+  const auto exit = push_frame(rf);
   cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, tf.cut, term{}, exit, tf.depth + 1);
   return true;
 }
