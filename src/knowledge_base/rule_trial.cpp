@@ -156,7 +156,11 @@ bool Proof::Machine::next_candidate() {
       h.undo(m);
       continue;
     }
-    keep.push_back(const_cast<Record*>(r)->shared_from_this());  // undone with this try
+    // The clause is held while this try's frames and Outs may read its
+    // pattern (undone with the try); a fact whose Out no one reads leaves
+    // none once its exit, taken at once, is past.
+    const bool read_later = !r->fact || r->action || (tf.out.at != 0 && keep_outs);
+    if (read_later) keep.push_back(const_cast<Record*>(r)->shared_from_this());
     return inf_mode(*r, hp, env, tf);
   }
   choices.pop_back();
