@@ -9,18 +9,13 @@
 namespace velmor::kb {
 
 void CandidateSearch::add_list(int tree, Field field, bool from_preds) {
-  Segment s;
+  Segment& s = segments_.emplace_back();
   s.list = store_.word_list(tree, field);
   s.from_preds = from_preds;
-  segments_.push_back(s);
 }
 
 void CandidateSearch::add_subject_candidates() {
-  const auto every_subject = [&] {
-    Segment s;
-    s.kind = Segment::Kind::all_subjects;
-    segments_.push_back(s);
-  };
+  const auto every_subject = [&] { segments_.emplace_back().kind = Segment::Kind::all_subjects; };
   if (subjects_empty_) return every_subject();
   for (std::size_t j = 0; j < subject_words_.size(); ++j) {
     const Field n = subject_words_[j];
@@ -71,9 +66,7 @@ void CandidateSearch::start(const GoalKey& key, bool indexing) {
   at_ = 0;
   at_word_ = store_.at_field_;
   if (!indexing_) {
-    Segment s;
-    s.kind = Segment::Kind::chains;
-    segments_.push_back(s);
+    segments_.emplace_back().kind = Segment::Kind::chains;
     return;
   }
   subjects_empty_ = key.subjs.empty();

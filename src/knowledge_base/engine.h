@@ -275,6 +275,12 @@ class Engine {
   // eval_log: whether a logical expression holds, binding the variables it
   // assigns.
   bool eval_log(term expr);
+  // eval_log of the compiled logical expression `x` under `env`, read where
+  // it stands when it compares numbers or assigns one to an unbound
+  // variable: the same entries, bindings and errors as taking it up with
+  // to_engine and evaluating that. nullopt, with nothing done, for any
+  // other expression.
+  std::optional<bool> eval_log_in_place(PRef x, binding_list env);
 
   // ---- Semantics ----------------------------------------------------------------
 

@@ -57,8 +57,8 @@ void Heap::grow(std::uint32_t) { throw core::LimitError("A proof made more engin
 term Heap::text(std::string_view s) {
   texts_.emplace_back(s);
   ++text_count_;
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].v.s = &texts_.back();
   return {at};
 }
@@ -69,30 +69,25 @@ term Heap::text(std::string_view s) {
 term Heap::append_entry(term end, std::string_view name) {
   texts_.emplace_back(name);
   ++text_count_;
-  const auto at = alloc(4);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(4);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].v.s = &texts_.back();
   return close_entry(end, at);
 }
 
 term Heap::append_entry(term end, const std::string* name) {
-  const auto at = alloc(4);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(4);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].sub = 1;
   cells_[at].v.s = name;
   return close_entry(end, at);
 }
 
 term Heap::close_entry(term end, std::uint32_t at) {
-  cells_[at + 1].n = at + 1;
-  cells_[at + 2].kind = CellKind::form;
-  cells_[at + 2].sub = static_cast<std::uint8_t>(Form::entry_e);
-  cells_[at + 2].n = at;
-  cells_[at + 3].n = at + 3;
-  Cell& e = cells_[end.at];
-  e = Cell{};
-  e.kind = CellKind::pair;
-  e.n = at + 2;
+  cells_[at + 1] = unbound_cell(at + 1);
+  cells_[at + 2] = Cell{CellKind::form, static_cast<std::uint8_t>(Form::entry_e), at, {0}};
+  cells_[at + 3] = unbound_cell(at + 3);
+  cells_[end.at] = Cell{CellKind::pair, 0, at + 2, {0}};
   trail(end.at);
   return {at + 1};
 }
@@ -192,8 +187,7 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       actions_.pop_back();
       if (run_actions && action) action();
     } else {
-      cells_[e] = Cell{};
-      cells_[e].n = e;
+      cells_[e] = unbound_cell(e);
     }
   }
   if (top_ > m.cells) top_ = m.cells;
@@ -248,41 +242,39 @@ void Heap::on_undo(std::function<void()> action) {
 
 // ---- Binding lists ------------------------------------------------------------
 
-namespace {
-
-template <class Same, class Name>
-std::optional<term> name_lookup(Heap& h, binding_list env, Same same, Name name) {
-  term cur = env;
+// One deref for each cell read: a lookup walks the whole list before it
+// adds a name, and every variable of a clause is looked up once a trial.
+std::optional<term> Heap::entry_value(binding_list env, std::string_view name, const std::string* symbol) {
+  const auto last = [&](std::uint32_t at) {
+    while (cells_[at].kind == CellKind::unbound && cells_[at].n != at) at = cells_[at].n;
+    return at;
+  };
+  std::uint32_t at = last(env.at);
   while (true) {
-    const term d = h.deref(cur);
-    switch (h.kind(d)) {
-      case CellKind::unbound:
-        // The entry's value field and the list's new end are unbound cells
-        // of their own, not links to fresh ones.
-        return h.append_entry(d, name);
-      case CellKind::pair: {
-        const term entry = h.deref(h.head(d));
-        if (h.is_form(entry, Form::entry_e)) {
-          const term n = h.deref(h.field(entry, 0));
-          if (h.kind(n) == CellKind::text && same(n)) return h.field(entry, 1);
-        }
-        cur = h.tail(d);
-        break;
-      }
-      default:
-        return std::nullopt;
+    const Cell& c = cells_[at];
+    if (c.kind == CellKind::unbound) {
+      // The entry's value field and the list's new end are unbound cells
+      // of their own, not links to fresh ones.
+      return symbol ? append_entry(term{at}, symbol) : append_entry(term{at}, name);
     }
+    if (c.kind != CellKind::pair) return std::nullopt;
+    const Cell& entry = cells_[last(c.n)];
+    if (entry.kind == CellKind::form && entry.sub == static_cast<std::uint8_t>(Form::entry_e)) {
+      const Cell& n = cells_[last(entry.n)];
+      // Two interned texts are the same text only at the same address.
+      if (n.kind == CellKind::text && (symbol ? n.v.s == symbol || (!n.sub && *n.v.s == name) : *n.v.s == name))
+        return term{entry.n + 1};
+    }
+    at = last(c.n + 1);
   }
 }
 
-}  // namespace
-
 std::optional<term> emember_name(Heap& h, binding_list env, std::string_view name) {
-  return name_lookup(h, env, [&](term n) { return h.text_of(n) == name; }, name);
+  return h.entry_value(env, name, nullptr);
 }
 
 std::optional<term> emember_name(Heap& h, binding_list env, const std::string* name) {
-  return name_lookup(h, env, [&](term n) { return h.text_equals(n, name); }, name);
+  return h.entry_value(env, *name, name);
 }
 
 bool emember1(Heap& h, term entry, binding_list env) {

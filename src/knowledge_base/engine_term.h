@@ -101,6 +101,12 @@ class Heap {
   // value cell, unbound. The interned form holds `name` itself.
   term append_entry(term end, std::string_view name);
   term append_entry(term end, const std::string* name);
+  // The name lookup of a binding list (emember_name): the value cell of the
+  // first e entry of `env` whose name is `name`, walked on the cells
+  // themselves; at the open end the entry is added. nullopt at any other
+  // end. `symbol`: the interned copy of `name`, or nullptr for a name that
+  // is not interned (the entry added then holds a copy).
+  std::optional<term> entry_value(binding_list env, std::string_view name, const std::string* symbol);
   // A cell of form `f` whose fields are `fields` (exactly arity(f) of them):
   // each field cell links to the given term (or holds its value).
   term make(Form f, std::initializer_list<term> fields);
@@ -257,15 +263,19 @@ class Heap {
       const std::string* s;
     } v{0};
   };
-  // `count` cells at the top, each unbound and not linked yet.
-  std::uint32_t alloc(std::uint32_t count) {
+  // `count` cells at the top, as an undo left them: the caller writes each
+  // whole.
+  std::uint32_t take(std::uint32_t count) {
     const std::uint32_t at = top_;
     if (std::size_t{at} + count > capacity_) grow(count);
-    for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = Cell{};
     top_ += count;
     if (top_ > high_) high_ = top_;
     return at;
   }
+  // A cell of kind `k` whose other parts are zero, and the unbound cell
+  // at `at`, linked to none.
+  static Cell value_cell(CellKind k) { return Cell{k, 0, 0, {0}}; }
+  static Cell unbound_cell(std::uint32_t at) { return Cell{CellKind::unbound, 0, at, {0}}; }
   [[noreturn]] void grow(std::uint32_t count);
   // append_entry once the name's cell `at` is written.
   term close_entry(term end, std::uint32_t at);
@@ -316,49 +326,49 @@ inline void Heap::bind(term var, term value) {
 }
 
 inline term Heap::fresh() {
-  const auto at = alloc(1);
-  cells_[at].n = at;
+  const auto at = take(1);
+  cells_[at] = unbound_cell(at);
   return {at};
 }
 
 inline term Heap::fresh_block(std::uint32_t count) {
-  const auto at = alloc(count);
-  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j].n = at + j;
+  const auto at = take(count);
+  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = unbound_cell(at + j);
   return {at};
 }
 
 inline term Heap::symbol(const std::string* s) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::text;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::text);
   cells_[at].sub = 1;
   cells_[at].v.s = s;
   return {at};
 }
 
 inline term Heap::integer(std::int64_t i) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::integer;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::integer);
   cells_[at].v.i = i;
   return {at};
 }
 
 inline term Heap::real(double r) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::real;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::real);
   cells_[at].v.r = r;
   return {at};
 }
 
 inline term Heap::character(char c) {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::character;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::character);
   cells_[at].v.i = static_cast<unsigned char>(c);
   return {at};
 }
 
 inline term Heap::nil() {
-  const auto at = alloc(1);
-  cells_[at].kind = CellKind::nil;
+  const auto at = take(1);
+  cells_[at] = value_cell(CellKind::nil);
   return {at};
 }
 
@@ -371,28 +381,25 @@ inline Heap::Mark Heap::mark() const {
 inline void Heap::set_field(std::uint32_t at, term value) {
   const term d = deref(value);
   if (cells_[d.at].kind == CellKind::unbound) {
-    cells_[at] = Cell{};
-    cells_[at].n = d.at;
+    cells_[at] = unbound_cell(d.at);
   } else {
     cells_[at] = cells_[d.at];
   }
 }
 
 inline term Heap::pair(term head, term tail) {
-  const auto at = alloc(3);
-  cells_[at].kind = CellKind::pair;
-  cells_[at].n = at + 1;
+  const auto at = take(3);
+  cells_[at] = Cell{CellKind::pair, 0, at + 1, {0}};
   set_field(at + 1, head);
   set_field(at + 2, tail);
   return {at};
 }
 
 inline term Heap::open_pair(term head) {
-  const auto at = alloc(3);
-  cells_[at].kind = CellKind::pair;
-  cells_[at].n = at + 1;
+  const auto at = take(3);
+  cells_[at] = Cell{CellKind::pair, 0, at + 1, {0}};
   set_field(at + 1, head);
-  cells_[at + 2].n = at + 2;
+  cells_[at + 2] = unbound_cell(at + 2);
   return {at};
 }
 
@@ -402,15 +409,13 @@ inline term Heap::make(Form f, std::initializer_list<term> fields) {
 
 inline term Heap::make(Form f, std::span<const term> fields) {
   const auto k = static_cast<std::uint32_t>(arity(f));
-  const auto at = alloc(1 + k);
-  cells_[at].kind = CellKind::form;
-  cells_[at].sub = static_cast<std::uint8_t>(f);
-  cells_[at].n = at + 1;
+  const auto at = take(1 + k);
+  cells_[at] = Cell{CellKind::form, static_cast<std::uint8_t>(f), at + 1, {0}};
   for (std::uint32_t j = 0; j < k; ++j) {
     if (j < fields.size()) {
       set_field(at + 1 + j, fields[j]);
     } else {
-      cells_[at + 1 + j].n = at + 1 + j;
+      cells_[at + 1 + j] = unbound_cell(at + 1 + j);
     }
   }
   return {at};

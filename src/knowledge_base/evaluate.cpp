@@ -28,8 +28,16 @@ std::optional<term> one_word(Heap& h, term t) {
   return h.field(ll, 1);
 }
 
-// The arguments of c(Tag, Args) when Tag is `tag` and Args is a closed list
-// of exactly `n` (at most 2) elements.
+// The tag of c(Tag, Args) when Tag is a text, read once for the operators
+// it is compared with; "" (the tag of no operator) for any other term.
+std::string_view tag_of(Heap& h, term d) {
+  if (!h.is_form(d, Form::c)) return {};
+  const term t = h.deref(h.field(d, 0));
+  return h.kind(t) == CellKind::text ? h.text_of(t) : std::string_view{};
+}
+
+// The arguments of the compound `d` when they are a closed list of exactly
+// `n` (at most 2) elements.
 struct Operands {
   term items[2];
   const term& operator[](std::size_t k) const { return items[k]; }
@@ -37,8 +45,7 @@ struct Operands {
   const term* end() const { return items + count; }
   std::size_t count = 0;
 };
-std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::size_t n) {
-  if (!h.is_form(d, Form::c) || !h.text_is(h.field(d, 0), tag)) return std::nullopt;
+std::optional<Operands> operands(Heap& h, term d, std::size_t n) {
   Operands out;
   term cur = h.deref(h.field(d, 1));
   while (h.kind(cur) == CellKind::pair) {
@@ -48,6 +55,11 @@ std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::siz
   }
   if (h.kind(cur) != CellKind::nil || out.count != n) return std::nullopt;
   return out;
+}
+// The same when the tag of `d` is `tag`.
+std::optional<Operands> operands(Heap& h, term d, std::string_view tag, std::string_view op, std::size_t n) {
+  if (tag != op) return std::nullopt;
+  return operands(h, d, n);
 }
 
 double need_real(Heap& h, term cell) {
@@ -64,29 +76,31 @@ std::optional<term> Engine::eval(term expr) {
   if (h.is_unbound(d)) return std::nullopt;
   if (h.is_form(d, Form::i)) return h.real(static_cast<double>(detail::need_int(h, h.field(d, 0), "an integer")));
   if (h.is_form(d, Form::r)) return h.field(d, 0);
-  if (auto w = one_word(h, d)) {
-    const term x = h.deref(*w);
-    if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
-  }
-  static constexpr std::string_view kOps[] = {"+", "-", "*", "/"};
-  for (std::string_view op : kOps) {
-    auto ab = operands(h, d, op, 2);
-    if (!ab) continue;
-    auto a = eval((*ab)[0]);
-    if (!a) return std::nullopt;
-    auto b = eval((*ab)[1]);
-    if (!b) return std::nullopt;
-    const double x = need_real(h, *a), y = need_real(h, *b);
-    switch (op[0]) {
-      case '+': return h.real(x + y);
-      case '-': return h.real(x - y);
-      case '*': return h.real(x * y);
-      default:
-        if (y == 0 && x != 0) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
-        return h.real(x / y);
+  const std::string_view tag = tag_of(h, d);
+  if (tag == "d") {
+    if (auto w = one_word(h, d)) {
+      const term x = h.deref(*w);
+      if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
     }
   }
-  if (auto a = operands(h, d, "-", 1)) {
+  if (tag.size() == 1 && (tag[0] == '+' || tag[0] == '-' || tag[0] == '*' || tag[0] == '/')) {
+    if (auto ab = operands(h, d, 2)) {
+      auto a = eval((*ab)[0]);
+      if (!a) return std::nullopt;
+      auto b = eval((*ab)[1]);
+      if (!b) return std::nullopt;
+      const double x = need_real(h, *a), y = need_real(h, *b);
+      switch (tag[0]) {
+        case '+': return h.real(x + y);
+        case '-': return h.real(x - y);
+        case '*': return h.real(x * y);
+        default:
+          if (y == 0 && x != 0) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
+          return h.real(x / y);
+      }
+    }
+  }
+  if (auto a = operands(h, d, tag, "-", 1)) {
     auto x = eval((*a)[0]);
     if (!x) return std::nullopt;
     return h.real(0 - need_real(h, *x));
@@ -98,7 +112,7 @@ std::optional<term> Engine::eval(term expr) {
     return eval(*value);
   }
   if (h.is_form(d, Form::e)) return eval(h.field(d, 0));
-  if (auto a = operands(h, d, "abs", 1)) {
+  if (auto a = operands(h, d, tag, "abs", 1)) {
     auto x = eval((*a)[0]);
     if (!x) return std::nullopt;
     return h.real(std::fabs(need_real(h, *x)));
@@ -148,13 +162,121 @@ bool property_match(Engine& e, term a, term value) {
 
 }  // namespace
 
+namespace {
+
+// The number a compiled arithmetic expression stands for, read in place:
+// numbers, variables holding i(N) or r(X), and the four operations on
+// them, visited in the order to_engine visits them, with its steps (the
+// break check and the nesting bound at each node) and its lookups (each
+// variable's entry is found or added). Division by zero is noted and
+// raised once the whole expression has been read, where evaluating its
+// engine form would raise it.
+class InPlace {
+ public:
+  InPlace(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
+
+  bool division_by_zero = false;
+
+  // The node's step, as to_engine takes it.
+  void visit(int depth) {
+    e_.check_break_now_and_then();
+    e_.nesting().check(depth);
+  }
+  // The value cell of the named variable `v`; nullopt for "_" and under a
+  // closed list.
+  std::optional<term> variable(PRef v) {
+    if (v.node().kind != PKind::v || v.node().sub == 1) return std::nullopt;
+    return var_cell(h_, v, env_);
+  }
+  std::optional<double> value(PRef s, int depth) {
+    visit(depth);
+    const PNode& n = s.node();
+    switch (n.kind) {
+      case PKind::i: return static_cast<double>(n.v.i);
+      case PKind::r: return n.v.r;
+      case PKind::v: {
+        const auto cell = variable(s);
+        if (!cell) return std::nullopt;
+        const term d = h_.deref(*cell);
+        if (h_.is_form(d, Form::i)) {
+          const term x = h_.deref(h_.field(d, 0));
+          if (h_.kind(x) == CellKind::integer) return static_cast<double>(h_.int_of(x));
+        } else if (h_.is_form(d, Form::r)) {
+          const term x = h_.deref(h_.field(d, 0));
+          if (h_.kind(x) == CellKind::real) return h_.real_of(x);
+        }
+        return std::nullopt;
+      }
+      case PKind::c: {
+        const std::string& op = *n.v.s;
+        if (s.count() != 2 || op.size() != 1 || (op[0] != '+' && op[0] != '-' && op[0] != '*' && op[0] != '/'))
+          return std::nullopt;
+        const auto x = value(s.child(0), depth + 1);
+        if (!x) return std::nullopt;
+        const auto y = value(s.child(1), depth + 1);
+        if (!y) return std::nullopt;
+        switch (op[0]) {
+          case '+': return *x + *y;
+          case '-': return *x - *y;
+          case '*': return *x * *y;
+          default:
+            if (*y == 0 && *x != 0) division_by_zero = true;
+            return *x / *y;
+        }
+      }
+      default: return std::nullopt;
+    }
+  }
+
+ private:
+  Engine& e_;
+  Heap& h_;
+  binding_list env_;
+};
+
+}  // namespace
+
+std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
+  Heap& h = heap_;
+  const PNode& n = x.node();
+  if (n.kind != PKind::c || x.count() != 2 || host_.has_declared_values()) return std::nullopt;
+  const std::string& op = *n.v.s;
+  const bool assign = op == "=";
+  if (!assign && op != ">" && op != ">=" && op != "<" && op != "<=") return std::nullopt;
+  Attempt attempt(h);
+  InPlace in_place(*this, env);
+  in_place.visit(0);
+  std::optional<term> target;
+  std::optional<double> a;
+  if (assign) {
+    // An unbound variable takes the value of the right side.
+    in_place.visit(1);
+    target = in_place.variable(x.child(0));
+    if (!target || !h.is_unbound(*target)) return std::nullopt;
+  } else {
+    a = in_place.value(x.child(0), 1);
+    if (!a) return std::nullopt;
+  }
+  const auto b = in_place.value(x.child(1), 1);
+  if (!b) return std::nullopt;
+  attempt.result(true);
+  check_break();
+  if (in_place.division_by_zero) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
+  if (assign) {
+    h.bind(*target, h.real_term(*b));
+    return true;
+  }
+  return op == ">" ? *a > *b : op == ">=" ? *a >= *b : op == "<" ? *a < *b : *a <= *b;
+}
+
 bool Engine::eval_log(term expr) {
   Heap& h = heap_;
   check_break();
   const term d = h.deref(expr);
   if (h.is_unbound(d)) detail::free_value("a logical expression");
+  const std::string_view tag = tag_of(h, d);
 
-  if (auto ab = operands(h, d, "=", 2)) {
+  if (auto ab = operands(h, d, tag, "=", 2)) {
     const term a = h.deref((*ab)[0]);
     const term b = h.deref((*ab)[1]);
     const bool a_free = h.is_unbound(a);
@@ -214,7 +336,7 @@ bool Engine::eval_log(term expr) {
 
   static constexpr std::string_view kCompare[] = {">", ">=", "<", "<="};
   for (std::string_view op : kCompare) {
-    auto ab = operands(h, d, op, 2);
+    auto ab = operands(h, d, tag, op, 2);
     if (!ab) continue;
     Attempt attempt(h);
     auto va = eval((*ab)[0]);
@@ -224,17 +346,17 @@ bool Engine::eval_log(term expr) {
     const bool holds = op == ">" ? x > y : op == ">=" ? x >= y : op == "<" ? x < y : x <= y;
     return attempt.result(holds);
   }
-  if (auto x = operands(h, d, "n", 1)) {
+  if (auto x = operands(h, d, tag, "n", 1)) {
     Attempt attempt(h);
     const bool held = eval_log((*x)[0]);
     attempt.result(false);
     return !held;
   }
-  if (auto xy = operands(h, d, "a", 2)) {
+  if (auto xy = operands(h, d, tag, "a", 2)) {
     Attempt attempt(h);
     return attempt.result(eval_log((*xy)[0]) && eval_log((*xy)[1]));
   }
-  if (auto xy = operands(h, d, "o", 2)) {
+  if (auto xy = operands(h, d, tag, "o", 2)) {
     for (term x : *xy) {
       Attempt attempt(h);
       const bool held = eval_log(x);
@@ -243,10 +365,10 @@ bool Engine::eval_log(term expr) {
     }
     return false;
   }
-  if (h.is_form(d, Form::c) && (h.text_is(h.field(d, 0), "s") || h.text_is(h.field(d, 0), "fun"))) {
-    const std::string tag(h.text_of(h.field(d, 0)));
+  if (tag == "s" || tag == "fun") {
+    const std::string name(tag);
     Attempt attempt(h);
-    return attempt.result(prove_once(*this, tag, h.field(d, 1)));
+    return attempt.result(prove_once(*this, name, h.field(d, 1)));
   }
   return false;
 }

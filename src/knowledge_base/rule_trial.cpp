@@ -156,7 +156,11 @@ bool Proof::Machine::next_candidate() {
       h.undo(m);
       continue;
     }
-    keep.push_back(const_cast<Record*>(r)->shared_from_this());  // undone with this try
+    // The clause is held while this try's frames and Outs may read its
+    // pattern (undone with the try); a fact whose Out no one reads leaves
+    // none once its exit, taken at once, is past.
+    const bool read_later = !r->fact || r->action || (tf.out.at != 0 && keep_outs);
+    if (read_later) keep.push_back(const_cast<Record*>(r)->shared_from_this());
     return inf_mode(*r, hp, env, tf);
   }
   choices.pop_back();
@@ -200,11 +204,13 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   rf.aux = cl.ref.value();
   rf.flag = cl.plain_out ? 1 : 0;
   rf.next = tf.next;
-  const auto exit = push_frame(rf);
   if (cl.fact) {
-    cont = exit;
-    return true;
+    // A fact's exit is taken at once, counted as the step its frame would
+    // have been.
+    count_step();
+    return rule_exit(rf);
   }
+  const auto exit = push_frame(rf);
   cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, tf.cut, term{}, exit, tf.depth + 1);
   return true;
 }

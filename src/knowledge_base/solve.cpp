@@ -132,23 +132,7 @@ bool Proof::Machine::step(const Frame& f) {
     case FrameKind::done: return true;
     case FrameKind::goal: return goal(f);
     case FrameKind::route: return trace_call(f.name, f.args, f.out, f.next, f.depth);
-    case FrameKind::rule_exit: {
-      if (f.out.at != 0 && f.flag) {
-        set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
-      } else if (f.out.at != 0) {
-        const PRef head{f.pattern, f.node, f.cells};
-        if (detail::stored_args_later(e, head)) {
-          set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
-        } else {
-          auto stored = e.stored_args(head, f.env);
-          if (!stored) return false;
-          set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
-        }
-      }
-      e.knowledge_base().set_curr_ref(Ref(f.aux));
-      cont = f.next;
-      return true;
-    }
+    case FrameKind::rule_exit: return rule_exit(f);
     case FrameKind::not_found:
       // The negated goal holds: its choice points and the negation's own
       // alternative go, and the negation fails.
@@ -170,6 +154,24 @@ bool Proof::Machine::step(const Frame& f) {
       return true;
   }
   return false;
+}
+
+bool Proof::Machine::rule_exit(const Frame& f) {
+  if (f.out.at != 0 && f.flag) {
+    set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
+  } else if (f.out.at != 0) {
+    const PRef head{f.pattern, f.node, f.cells};
+    if (detail::stored_args_later(e, head)) {
+      set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
+    } else {
+      auto stored = e.stored_args(head, f.env);
+      if (!stored) return false;
+      set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
+    }
+  }
+  e.knowledge_base().set_curr_ref(Ref(f.aux));
+  cont = f.next;
+  return true;
 }
 
 std::uint32_t Proof::Machine::goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
@@ -283,6 +285,12 @@ bool Proof::Machine::goal(const Frame& f) {
 // list around it, which only the trace reads. Apart from goal(), whose
 // other ways it would slow.
 [[gnu::noinline]] bool Proof::Machine::logical_goal(const Frame& f, PRef g) {
+  // A comparison or assignment of numbers is read where it stands, when no
+  // events go through and no trace step comes between taking it up and
+  // evaluating it.
+  if (!e.host().interrupts() && !e.host().trace_on()) {
+    if (const auto holds = e.eval_log_in_place(g.child(0), f.env)) return logical_held(*holds, f.out, f.next);
+  }
   auto x = e.to_engine(g.child(0), f.env);
   if (!x) return false;
   if (e.host().interrupts()) e.host().let_events_through();
@@ -406,8 +414,10 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
   return rule_trial(name_cell, args, out, next, depth);
 }
 
-bool Proof::Machine::logical(term x, term out, std::uint32_t next) {
-  if (!e.eval_log(x)) return false;
+bool Proof::Machine::logical(term x, term out, std::uint32_t next) { return logical_held(e.eval_log(x), out, next); }
+
+bool Proof::Machine::logical_held(bool holds, term out, std::uint32_t next) {
+  if (!holds) return false;
   set_out(out, [&] { return SolvedOut(sterm::c{"l", {sterm::a{"true"}}}); });
   cont = next;
   return true;
@@ -469,8 +479,10 @@ std::unique_ptr<CandidateSearch> Engine::take_search() {
 }
 
 void Engine::give_back(std::unique_ptr<CandidateSearch> s) {
-  // A deep proof may have held thousands; a few are kept.
-  constexpr std::size_t kKept = 1024;
+  // A deep proof may have held one for each level of its recursion; as
+  // many are kept as a kept room has frames (a few megabytes at most), so
+  // that asking a recursion of ten thousand levels again makes no search.
+  constexpr std::size_t kKept = std::size_t{1} << 14;
   s->stop();
   --live_searches_;
   if (spare_searches_.size() < kKept) spare_searches_.push_back(std::move(s));

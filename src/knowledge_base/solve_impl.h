@@ -211,6 +211,9 @@ struct Proof::Machine {
 
   // One frame. False: the frame fails.
   bool step(const Frame& f);
+  // The frame of a rule whose body holds (or of a fact): its Out, and the
+  // clause made the current one. False when the Out cannot be written.
+  bool rule_exit(const Frame& f);
   std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth);
   bool goal(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts.
@@ -245,6 +248,8 @@ struct Proof::Machine {
   bool call(term name_cell, term args, term out, std::uint32_t next, int depth);
   // The goal l(X): whether the logical expression X holds.
   bool logical(term x, term out, std::uint32_t next);
+  // The goal l(X) once X is known to hold or not.
+  bool logical_held(bool holds, term out, std::uint32_t next);
 
   // ---- Rule trial -----------------------------------------------------------------
 

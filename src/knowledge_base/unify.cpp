@@ -33,6 +33,9 @@ class Unifier {
   explicit Unifier(Engine& e) : e_(e), h_(e.heap()) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
+  // term_ of one element of a list, whose match undoes as a whole when an
+  // element fails: without an undo of its own.
+  bool element(term t, PRef s, binding_list env, int depth);
   // The engine list `ts` against the children of `s`, in order.
   bool list(terml ts, PRef s, binding_list env, int depth);
 
@@ -129,6 +132,11 @@ bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
   return attempt.result(alternatives(t, s, env, depth));
 }
 
+bool Unifier::element(term t, PRef s, binding_list env, int depth) {
+  e_.nesting().check(depth);
+  return alternatives(t, s, env, depth);
+}
+
 bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   Attempt attempt(h_);
   term cur = ts;
@@ -140,7 +148,7 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
       d = h_.deref(d);
     }
     if (h_.kind(d) != CellKind::pair) return attempt.result(false);
-    if (!term_(h_.head(d), s.child(k), env, depth + 1)) return attempt.result(false);
+    if (!element(h_.head(d), s.child(k), env, depth + 1)) return attempt.result(false);
     cur = h_.tail(d);
   }
   const term end = h_.deref(cur);

@@ -103,6 +103,92 @@ TEST_F(EvaluateTest, LogicalExpressions) {
   for (const Case& c : cases) EXPECT_EQ(holds(c.expr, c.vars), c.expected) << c.expr;
 }
 
+// A comparison or assignment of numbers read where it stands must leave
+// what taking it up and evaluating it leaves: the outcome, the binding list
+// (its entries in their order, their values) and the error; any other
+// expression is left to that way, with nothing done.
+TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
+  const S M = "v(\"@M\")", N = "v(\"@N\")", R = "v(\"@R\")", T = "v(\"@T\")", U = "v(\"@U\")",
+          X = "v(\"@X\")";
+  // The binding list every case starts from: N is 5, R is 2.5, T a text, U
+  // unbound.
+  const auto start = [&] {
+    const binding_list env = heap.fresh();
+    heap.bind(*emember_name(heap, env, "@N"), E("i(5)", heap.fresh()));
+    heap.bind(*emember_name(heap, env, "@R"), E("r(2.5)", heap.fresh()));
+    heap.bind(*emember_name(heap, env, "@T"), E("s(\"t\")", heap.fresh()));
+    emember_name(heap, env, "@U");
+    return env;
+  };
+  const auto shown = [&](binding_list env) {
+    S out;
+    for (term entry : heap.elements(env).items)
+      out += " " + S(heap.text_of(heap.field(entry, 0))) + "=" + engine.to_text(heap.field(entry, 1));
+    return out;
+  };
+  // The outcome and the binding list after it.
+  const auto outcome = [&](auto evaluate) {
+    const binding_list env = start();
+    S out;
+    try {
+      const std::optional<bool> holds = evaluate(env);
+      if (!holds) return S("taken up") + shown(env);
+      out = *holds ? "holds" : "fails";
+    } catch (const core::RuntimeError& e) {
+      return "error " + std::to_string(e.code());
+    }
+    return out + shown(env);
+  };
+  struct Case {
+    S expr;
+    bool in_place;
+  } cases[] = {
+      {op("=", M, op("-", N, "i(1)")), true},
+      {op("=", M, op("*", "i(2)", op("+", R, N))), true},
+      {op("=", M, op("/", N, "i(0)")), true},
+      {op("=", M, op("/", "i(0)", "i(0)")), true},
+      {op("=", M, R), true},
+      {op(">", N, "i(0)"), true},
+      {op(">", N, "i(5)"), true},
+      {op(">=", N, "i(5)"), true},
+      {op("<", R, N), true},
+      {op("<=", op("-", N, R), "r(2.5)"), true},
+      // Left to their engine form: a bound left side, a text, an unbound or
+      // new variable, "_", other operators.
+      {op("=", N, "i(5)"), false},
+      {op("=", M, T), false},
+      {op("=", M, op("+", U, "i(1)")), false},
+      {op("=", M, op("+", X, "i(1)")), false},
+      {op(">", X, "i(1)"), false},
+      {op("=", "v(\"_\")", "i(1)"), false},
+      {op("=", M, "c(\"-\",[i(1)])"), false},
+      {op(">", "s(\"b\")", "s(\"a\")"), false},
+      {op("a", op("=", M, "i(1)"), op(">", M, "i(0)")), false},
+  };
+  for (const Case& c : cases) {
+    Pattern p;
+    const std::uint32_t at = p.add(generic(c.expr));
+    const PRef x{&p, at, heap.fresh_block(p.slot_count())};
+    const S read = outcome([&](binding_list env) { return engine.eval_log_in_place(x, env); });
+    const PRef y{&p, at, heap.fresh_block(p.slot_count())};
+    const S taken = outcome([&](binding_list env) -> std::optional<bool> {
+      return engine.eval_log(*engine.to_engine(y, env));
+    });
+    EXPECT_EQ(read.rfind("taken up", 0) != 0, c.in_place) << c.expr << ": " << read;
+    if (c.in_place) {
+      EXPECT_EQ(read, taken) << c.expr;
+    } else {
+      EXPECT_EQ(read, "taken up" + shown(start())) << c.expr;
+    }
+  }
+  // A declared variable gives its declared value: such expressions are
+  // taken up.
+  host.declared["@Q"] = generic("i(1)");
+  Pattern p;
+  const PRef x{&p, p.add(generic(op(">", N, "i(0)"))), heap.fresh_block(p.slot_count())};
+  EXPECT_EQ(engine.eval_log_in_place(x, start()), std::nullopt);
+}
+
 TEST_F(EvaluateTest, AFunctionOnTheRightOfEqualsRunsOncePerTest) {
   builtins.values["tick"] = generic("i(4)");
   EXPECT_EQ(holds(op("=", "i(4)", "fun(\"tick\",[])")), "holds");

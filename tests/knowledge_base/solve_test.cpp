@@ -217,6 +217,37 @@ TEST_F(SolveTest, ATrialSeesClausesStoredEarlierInTheSameProof) {
   }
 }
 
+// Facts deleted while a goal stands on one of them: the values it gave stay
+// as they were (they hold no part of the deleted clause), and on
+// backtracking the deleted ones are not tried; with and without the Outs
+// read.
+TEST_F(SolveTest, FactsDeletedWhileTheirGoalStandsAreNotTriedAgain) {
+  const S long_text = "s(\"a text longer than any short string kept in place\")";
+  for (bool outs_read : {true, false}) {
+    kb.del_chain(1, "facts");
+    clause(pred("d", long_text), "a(\"true\")", "facts");
+    clause(pred("d", "s(\"second\")"), "a(\"true\")", "facts");
+    builtins.on_command = [&](std::string_view) { kb.del_chain(1, "facts"); };
+    const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    const sterm goal = generic(body({pred("d", var("X")), command, pred("a", var("Y"))}));
+    Texts got;
+    const auto m = heap.mark();
+    {
+      const binding_list env = heap.fresh();
+      Pattern p;
+      const std::uint32_t at = p.add(goal);
+      const PRef g{&p, at, heap.fresh_block(p.slot_count())};
+      auto proof = outs_read ? std::make_unique<Proof>(engine, g, env)
+                             : std::make_unique<Proof>(engine, g, env, Proof::OutUnread{});
+      while (proof->next())
+        got.push_back(engine.to_text(*emember_name(heap, env, "@X")) + " " +
+                      engine.to_text(*emember_name(heap, env, "@Y")));
+    }
+    heap.release(m);
+    EXPECT_EQ(got, (Texts{long_text + " i(1)", long_text + " i(2)"})) << "Outs read " << outs_read;
+  }
+}
+
 // Far more candidates than a proof keeps decoded: every one is tried, in
 // order, a rule among the later ones with its body proved; a second goal
 // over the same candidates finds them all again.
