@@ -66,7 +66,9 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
       w.integer(n + 1);
       w.integer(static_cast<int>(role));
     }
-    const Ref dn = d.chain_append_encoded(kDnChain, dn_bytes);
+    // Written whole just now, of a fixed shape: stored without being read
+    // through again.
+    const Ref dn = d.chain_append_written(kDnChain, dn_bytes);
     d.key_insert_new(tree(refs), refs_key(w, ref), dn);
     note([this, t, field, n, ref] {
       if (Record* r = store_.find(ref)) {

@@ -282,6 +282,9 @@ void KnowledgeBase::change(FunctionRef<void()> work) {
   pending_numbers_.clear();
   pending_gone_.clear();
   for (auto& f : done) f();
+  // The room is kept for the next change.
+  done.clear();
+  if (pending_.empty()) pending_.swap(done);
 }
 
 void KnowledgeBase::open_kb(const std::string& file, Place place) {

@@ -427,6 +427,9 @@ class KnowledgeBase {
   // being made; while one runs, the numbers its word keys took.
   ClauseStore store_;
   std::vector<std::function<void()>> pending_;
+  // The encoding of the clause being stored, its room kept from one clause
+  // to the next.
+  std::string clause_bytes_;
   int changing_ = 0;
   std::map<std::pair<int, std::string>, std::uint32_t> pending_numbers_;
   // The name records of the chains, as the file holds them.

@@ -41,9 +41,8 @@ Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const s
   change([&] {
     // Compiled from its bytes, as when the file is opened: the memory holds
     // what the file gives back.
-    std::string bytes;
-    ref = d.chain_append(chain, term, bytes);
-    RecordPtr compiled = store_.compile(bytes);
+    ref = d.chain_append(chain, term, clause_bytes_);
+    RecordPtr compiled = store_.compile(clause_bytes_);
     compiled->ref = ref;
     note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.

@@ -265,6 +265,9 @@ bool leaves_terms(Sql which) {
     case Sql::tree_add:
     case Sql::tree_remove:
     case Sql::tree_names:
+    // A savepoint's release hands the waiting terms on to the transaction
+    // around it.
+    case Sql::release:
       return true;
     default:
       return false;
@@ -872,14 +875,16 @@ std::uint32_t Connection::page_size() {
 // -- Transaction ------------------------------------------------------------
 
 Transaction::Transaction(Connection& conn)
-    : conn_(conn), next_ref_at_start_(conn.next_ref()), keys_mark_(conn.keys_written_mark()) {
+    : conn_(conn), next_ref_at_start_(conn.next_ref()), marks_(conn.written_marks()) {
   // Prepared now: the destructor must not throw.
   conn_.statement(Sql::rollback);
   conn_.statement(Sql::rollback_to);
   conn_.statement(Sql::release);
   conn_.statement(Sql::savepoint);
-  // The terms waiting are the transaction's around this one.
-  conn_.write_later_terms();
+  // In a group with none of its changes running, a statement's worth of
+  // the terms its changes handed on is written there, without a savepoint;
+  // an error is this change's, which then has done nothing.
+  if (conn_.transaction_depth == 1 && conn_.changes_open == 0) conn_.write_terms_if_many();
   conn_.join_group();
   if (conn_.transaction_depth == 0) {
     Stmt(conn_, Sql::begin).run();
@@ -893,8 +898,6 @@ Transaction::Transaction(Connection& conn)
 Transaction::~Transaction() {
   if (!open_) return;
   --conn_.changes_open;
-  // The terms waiting are this transaction's: they go unwritten.
-  conn_.terms_undone();
   auto run_quietly = [&](Sql which) {
     sqlite3_stmt* s = conn_.statement(which);
     sqlite3_step(s);
@@ -909,7 +912,7 @@ Transaction::~Transaction() {
     run_quietly(Sql::rollback_to);
     run_quietly(Sql::release);
   }
-  conn_.keys_undone(conn_.transaction_depth, keys_mark_);
+  conn_.rows_undone(conn_.transaction_depth, marks_);
   --conn_.transaction_depth;
   conn_.reload_caches();
   // References taken inside were handed out (the work may have passed one
@@ -929,25 +932,20 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  if (conn_.transaction_depth == 1) conn_.write_later_keys();
-  if (conn_.savepoints_due == 1) {
-    // Only this transaction has no savepoint: its waiting terms, its only
-    // writes, are one statement, whole or not at all by itself, inside
-    // the transaction around it.
-    conn_.write_later_terms(true);
-    conn_.savepoints_due = 0;
-  } else {
+  if (conn_.transaction_depth == 1) {
+    conn_.write_later_keys();
     conn_.write_later_terms();
-    if (conn_.savepoints_due > 0) {
-      // Never made: a transaction that wrote nothing has none to release.
-      --conn_.savepoints_due;
-    } else {
-      Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
-    }
+  }
+  if (conn_.savepoints_due > 0) {
+    // Never made: a transaction that wrote nothing but rows that wait has
+    // none to release, and its rows are the parent's.
+    --conn_.savepoints_due;
+  } else {
+    Stmt(conn_, conn_.transaction_depth == 1 ? Sql::commit : Sql::release).run();
   }
   open_ = false;
   --conn_.changes_open;
-  conn_.keys_released(conn_.transaction_depth);
+  conn_.rows_released(conn_.transaction_depth);
   --conn_.transaction_depth;
   if (conn_.group_commit_due && conn_.transaction_depth == 1) conn_.commit_group();
 }
@@ -976,6 +974,7 @@ void Connection::commit_group() {
   std::string refused;
   try {
     write_later_keys();
+    write_later_terms();
   } catch (const Error& e) {
     rc = SQLITE_CONSTRAINT;
     refused = e.what();
@@ -985,8 +984,8 @@ void Connection::commit_group() {
     rc = sqlite3_step(s);
     sqlite3_reset(s);
   }
-  later_keys_.clear();
-  written_keys_.clear();
+  keys_.clear();
+  terms_.clear();
   if (rc == SQLITE_DONE) {
     group_open = false;
     transaction_depth = 0;
@@ -1026,61 +1025,74 @@ void Connection::add_term(std::int64_t ref, std::int64_t chain, std::int64_t pos
     Stmt(*this, Sql::term_add).bind(1, ref).bind(2, chain).bind(3, pos).bind_blob(4, data).run();
     return;
   }
-  if (later_terms_.size() >= kTermsAtOnce) write_later_terms();
-  later_terms_.push_back({ref, chain, pos, std::string(data)});
+  // Terms that wait past a few statements' worth are written where they
+  // are: a long change keeps no more of them.
+  if (terms_.waiting.size() >= 4 * kTermsAtOnce) write_later_terms();
+  terms_.waiting.push_back({ref, chain, pos, std::string(data), transaction_depth});
 }
 
-void Connection::write_later_terms(bool unsaved) {
-  if (later_terms_.empty()) return;
-  if (!unsaved && savepoints_due > 0) make_savepoints();
-  // Taken out first: whatever happens, none waits any longer.
-  std::vector<LaterTerm> terms;
-  terms.swap(later_terms_);
-  for (std::size_t done = 0; done < terms.size();) {
-    const std::size_t n = std::min(terms.size() - done, kTermsAtOnce);
-    sqlite3_stmt*& s = term_rows_[n - 1];
-    if (!s) {
-      std::string sql = "INSERT INTO terms(ref, chain, pos, data) VALUES (?, ?, ?, ?)";
-      for (std::size_t i = 1; i < n; ++i) sql += ", (?, ?, ?, ?)";
-      if (int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-          rc != SQLITE_OK) {
-        s = nullptr;
-        fail(rc, "writing the terms");
+void Connection::write_terms_if_many() {
+  if (terms_.waiting.size() >= kTermsAtOnce) write_later_terms();
+}
+
+void Connection::write_later_terms() {
+  if (terms_.waiting.empty()) return;
+  if (savepoints_due > 0) make_savepoints();
+  std::vector<LaterTerm>& terms = terms_.waiting;
+  std::size_t done = 0;
+  try {
+    while (done < terms.size()) {
+      const std::size_t left = terms.size() - done;
+      const std::size_t n = left >= kTermsAtOnce ? kTermsAtOnce : left >= kSomeTerms ? kSomeTerms : 1;
+      sqlite3_stmt*& s = term_rows_[n == kTermsAtOnce ? 0 : n == kSomeTerms ? 1 : 2];
+      if (!s) {
+        std::string sql = "INSERT INTO terms(ref, chain, pos, data) VALUES (?, ?, ?, ?)";
+        for (std::size_t i = 1; i < n; ++i) sql += ", (?, ?, ?, ?)";
+        if (int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            rc != SQLITE_OK) {
+          s = nullptr;
+          fail(rc, "writing the terms");
+        }
       }
+      for (std::size_t i = 0; i < n; ++i) {
+        const LaterTerm& t = terms[done + i];
+        const int at = static_cast<int>(4 * i);
+        sqlite3_bind_int64(s, at + 1, t.ref);
+        sqlite3_bind_int64(s, at + 2, t.chain);
+        sqlite3_bind_int64(s, at + 3, t.pos);
+        sqlite3_bind_blob(s, at + 4, t.data.empty() ? "" : t.data.data(), static_cast<int>(t.data.size()),
+                          SQLITE_STATIC);
+      }
+      const int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) fail(rc, "writing the terms");
+      done += n;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      const LaterTerm& t = terms[done + i];
-      const int at = static_cast<int>(4 * i);
-      sqlite3_bind_int64(s, at + 1, t.ref);
-      sqlite3_bind_int64(s, at + 2, t.chain);
-      sqlite3_bind_int64(s, at + 3, t.pos);
-      sqlite3_bind_blob(s, at + 4, t.data.empty() ? "" : t.data.data(), static_cast<int>(t.data.size()),
-                        SQLITE_STATIC);
-    }
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) fail(rc, "writing the terms");
-    done += n;
+  } catch (...) {
+    terms_.wrote(done, transaction_depth);
+    throw;
   }
+  terms_.wrote(done, transaction_depth);
 }
 
 // -- Keys written later -----------------------------------------------------
 
 namespace {
 
-void by_depth(std::vector<Connection::LaterKey>& keys) {
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const Connection::LaterKey& a, const Connection::LaterKey& b) { return a.depth < b.depth; });
+template <class Row>
+void by_depth(std::vector<Row>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.depth < b.depth; });
 }
 
 }  // namespace
 
 void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::int64_t dup, std::int64_t ref) {
-  later_keys_.push_back({tree, std::string(key), dup, ref, transaction_depth});
+  keys_.waiting.push_back({tree, std::string(key), dup, ref, transaction_depth});
 }
 
 void Connection::write_later_keys() {
-  if (later_keys_.empty()) return;
+  std::vector<LaterKey>& keys = keys_.waiting;
+  if (keys.empty()) return;
   if (savepoints_due > 0) make_savepoints();
   // In key order, so that the pages of each tree are visited once: their
   // places are sorted, then the keys moved there once each. Keys often
@@ -1088,8 +1100,8 @@ void Connection::write_later_keys() {
   // put in tree order first, and a tree's run is sorted only when it is
   // out of order.
   const auto before = [&](std::uint32_t x, std::uint32_t y) {
-    const LaterKey& a = later_keys_[x];
-    const LaterKey& b = later_keys_[y];
+    const LaterKey& a = keys[x];
+    const LaterKey& b = keys[y];
     if (a.tree != b.tree) return a.tree < b.tree;
     if (const int c = a.key.compare(b.key); c != 0) return c < 0;
     if (a.dup != b.dup) return a.dup < b.dup;
@@ -1111,10 +1123,10 @@ void Connection::write_later_keys() {
     return x.prefix != y.prefix ? x.prefix < y.prefix : before(x.index, y.index);
   };
   std::map<std::int64_t, std::vector<Place>> by_tree;
-  for (std::uint32_t i = 0; i < later_keys_.size(); ++i)
-    by_tree[later_keys_[i].tree].push_back({prefix_of(later_keys_[i].key), i});
+  for (std::uint32_t i = 0; i < keys.size(); ++i)
+    by_tree[keys[i].tree].push_back({prefix_of(keys[i].key), i});
   std::vector<std::uint32_t> order;
-  order.reserve(later_keys_.size());
+  order.reserve(keys.size());
   for (auto& [tree, run] : by_tree) {
     if (!std::is_sorted(run.begin(), run.end(), place_before)) std::sort(run.begin(), run.end(), place_before);
     for (const Place& p : run) order.push_back(p.index);
@@ -1122,16 +1134,11 @@ void Connection::write_later_keys() {
   {
     std::vector<LaterKey> sorted;
     sorted.reserve(order.size());
-    for (std::uint32_t i : order) sorted.push_back(std::move(later_keys_[i]));
-    later_keys_ = std::move(sorted);
+    for (std::uint32_t i : order) sorted.push_back(std::move(keys[i]));
+    keys = std::move(sorted);
   }
   std::size_t done = 0;
-  const auto keep_written = [&] {
-    // Keys of a transaction around the one open now can be undone with it.
-    for (std::size_t i = 0; i < done; ++i)
-      if (later_keys_[i].depth < transaction_depth) written_keys_.push_back(std::move(later_keys_[i]));
-    later_keys_.erase(later_keys_.begin(), later_keys_.begin() + static_cast<std::ptrdiff_t>(done));
-  };
+  const auto keep_written = [&] { keys_.wrote(done, transaction_depth); };
   const auto bind = [](sqlite3_stmt* s, int at, const LaterKey& k) {
     sqlite3_bind_int64(s, at + 1, k.tree);
     sqlite3_bind_blob(s, at + 2, k.key.empty() ? "" : k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
@@ -1141,58 +1148,77 @@ void Connection::write_later_keys() {
   // The key is taken as a copy: keep_written moves the waiting keys.
   const auto refused = [&](int rc, std::string key) {
     keep_written();
-    by_depth(later_keys_);
+    by_depth(keys);
     if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw Error("a B+tree already holds the new key \"" + key + "\"");
     fail(rc, "writing the keys");
   };
   // Many keys a statement; where one of them is refused the statement
   // writes none, and they are written one by one up to the refused key.
   std::size_t one_by_one_until = 0;
-  while (done < later_keys_.size()) {
-    if (done >= one_by_one_until && later_keys_.size() - done >= kKeysAtOnce) {
+  while (done < keys.size()) {
+    if (done >= one_by_one_until && keys.size() - done >= kKeysAtOnce) {
       sqlite3_stmt* s = statement(Sql::key_add_many);
-      for (std::size_t i = 0; i < kKeysAtOnce; ++i) bind(s, static_cast<int>(4 * i), later_keys_[done + i]);
+      for (std::size_t i = 0; i < kKeysAtOnce; ++i) bind(s, static_cast<int>(4 * i), keys[done + i]);
       const int rc = sqlite3_step(s);
       sqlite3_reset(s);
       if (rc == SQLITE_DONE) {
         done += kKeysAtOnce;
         continue;
       }
-      if ((rc & 0xFF) != SQLITE_CONSTRAINT) refused(rc, later_keys_[done].key);
+      if ((rc & 0xFF) != SQLITE_CONSTRAINT) refused(rc, keys[done].key);
       one_by_one_until = done + kKeysAtOnce;
     }
     sqlite3_stmt* s = statement(Sql::key_add);
-    bind(s, 0, later_keys_[done]);
+    bind(s, 0, keys[done]);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    if (rc != SQLITE_DONE) refused(rc, later_keys_[done].key);
+    if (rc != SQLITE_DONE) refused(rc, keys[done].key);
     ++done;
   }
   keep_written();
 }
 
-// The waiting keys are kept in the order of their depths, so that those of
-// the transaction ending now are the last ones.
-void Connection::keys_released(int depth) {
-  if (depth == 1) {
-    written_keys_.clear();
-    return;
-  }
-  for (auto k = later_keys_.rbegin(); k != later_keys_.rend() && k->depth >= depth; ++k) k->depth = depth - 1;
+// -- Rows written later, undone and handed on --------------------------------
+
+template <class Row>
+void Connection::LaterRows<Row>::wrote(std::size_t n, int depth) {
+  // Rows of a transaction around the one open now can be undone with it.
+  for (std::size_t i = 0; i < n; ++i)
+    if (waiting[i].depth < depth) written.push_back(std::move(waiting[i]));
+  waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void Connection::keys_undone(int depth, std::size_t mark) {
-  while (!later_keys_.empty() && later_keys_.back().depth >= depth) later_keys_.pop_back();
-  if (mark < written_keys_.size()) {
-    for (std::size_t i = mark; i < written_keys_.size(); ++i)
-      if (written_keys_[i].depth < depth) later_keys_.push_back(std::move(written_keys_[i]));
-    written_keys_.resize(mark);
-    by_depth(later_keys_);
-  }
+// The waiting rows are kept in the order of their depths, so that those of
+// the transaction ending now are the last ones.
+template <class Row>
+void Connection::LaterRows<Row>::released(int depth) {
   if (depth == 1) {
-    later_keys_.clear();
-    written_keys_.clear();
+    written.clear();
+    return;
   }
+  for (auto k = waiting.rbegin(); k != waiting.rend() && k->depth >= depth; ++k) k->depth = depth - 1;
+}
+
+template <class Row>
+void Connection::LaterRows<Row>::undone(int depth, std::size_t mark) {
+  while (!waiting.empty() && waiting.back().depth >= depth) waiting.pop_back();
+  if (mark < written.size()) {
+    for (std::size_t i = mark; i < written.size(); ++i)
+      if (written[i].depth < depth) waiting.push_back(std::move(written[i]));
+    written.resize(mark);
+    by_depth(waiting);
+  }
+  if (depth == 1) clear();
+}
+
+void Connection::rows_released(int depth) {
+  keys_.released(depth);
+  terms_.released(depth);
+}
+
+void Connection::rows_undone(int depth, WrittenMarks marks) {
+  keys_.undone(depth, marks.keys);
+  terms_.undone(depth, marks.terms);
 }
 
 }  // namespace velmor::extdb

@@ -273,9 +273,7 @@ class Connection {
   // Keys written later (Database::key_insert_new): inside a transaction a
   // new key waits here, with the depth of the transaction that made it,
   // and is written with the others, in key order, before the keys are next
-  // read and before the outermost transaction commits. A transaction that
-  // fails drops the keys it made; keys of the transactions around it that
-  // were written while it ran are waiting again once it has been undone.
+  // read and before the outermost transaction commits.
   struct LaterKey {
     std::int64_t tree;
     std::string key;
@@ -287,38 +285,48 @@ class Connection {
   // Writes the waiting keys. Raises Error when the tree refuses one (a key
   // it holds already); the keys not written go on waiting.
   void write_later_keys();
-  bool keys_waiting() const { return !later_keys_.empty(); }
-  // Where the keys written during a transaction begin (Transaction).
-  std::size_t keys_written_mark() const { return written_keys_.size(); }
-  // The ends of the transaction at `depth`: released, its waiting keys are
-  // its parent's; undone, they go, and the keys of the transactions around
-  // it written since `mark` wait again.
-  void keys_released(int depth);
-  void keys_undone(int depth, std::size_t mark);
+  bool keys_waiting() const { return !keys_.waiting.empty(); }
   // Savepoints made when first needed: a transaction inside another makes
   // its savepoint only before its first write, so that one which writes
-  // nothing, or only its waiting terms in one statement as it commits
-  // (atomic by itself), costs no savepoint. The levels still without one
+  // nothing but rows that wait (handed on to the transaction around it as
+  // it commits) costs no savepoint. The levels still without one
   // are the innermost `savepoints_due`; make_savepoints makes them, the
   // outermost first. Every write of the connection is preceded by it.
   int savepoints_due = 0;
   void make_savepoints();
 
   // Terms written later: a term appended inside a transaction (one made
-  // by Transaction) waits here and is written with the others that wait,
-  // in one statement, before the terms are next read or written by another
-  // statement, before a transaction inside it begins, when a statement's
-  // worth waits, and before the transaction commits. So every waiting term
-  // belongs to the innermost transaction, and one that fails drops them
-  // all. Outside a transaction a term is written at once.
+  // by Transaction) waits here, with the depth of the transaction that
+  // made it, and is written with the others that wait, many a statement,
+  // before the terms are next read or written by another statement, when
+  // many wait, and before the outermost transaction commits; a transaction
+  // inside another hands its waiting terms on to it, so that the terms of
+  // the changes of a group are written together.
+  struct LaterTerm {
+    std::int64_t ref, chain, pos;
+    std::string data;
+    int depth;
+  };
   void add_term(std::int64_t ref, std::int64_t chain, std::int64_t pos, std::string_view data);
-  // Writes the waiting terms. Raises Error when SQLite refuses them; none
-  // waits then, and the transaction they belong to must fail. `unsaved`:
-  // without making the savepoints due (a transaction's last write, in one
-  // statement).
-  void write_later_terms(bool unsaved = false);
-  bool terms_waiting() const { return !later_terms_.empty(); }
-  void terms_undone() { later_terms_.clear(); }
+  // Writes the waiting terms. Raises Error when SQLite refuses them; the
+  // terms not written go on waiting, and the transaction must fail.
+  void write_later_terms();
+  // write_later_terms when a statement's worth waits.
+  void write_terms_if_many();
+  bool terms_waiting() const { return !terms_.waiting.empty(); }
+
+  // A transaction that fails drops the keys and terms it made; those of
+  // the transactions around it that were written while it ran are waiting
+  // again once it has been undone. Where the rows written during a
+  // transaction begin, and the ends of the transaction at `depth`:
+  // released, its waiting rows are its parent's; undone, they go, and the
+  // rows of the transactions around it written since the marks wait again.
+  struct WrittenMarks {
+    std::size_t keys = 0, terms = 0;
+  };
+  WrittenMarks written_marks() const { return {keys_.written.size(), terms_.written.size()}; }
+  void rows_released(int depth);
+  void rows_undone(int depth, WrittenMarks marks);
   // Transaction objects open on this connection.
   int changes_open = 0;
 
@@ -352,18 +360,29 @@ class Connection {
   std::array<std::vector<sqlite3_stmt*>, static_cast<std::size_t>(Sql::count_)> own_free_;
   std::uint64_t next_ref_ = 1;
   std::uint32_t page_size_ = 0;
-  std::vector<LaterKey> later_keys_;
-  // Keys written inside a savepoint that a transaction around it made.
-  std::vector<LaterKey> written_keys_;
-  struct LaterTerm {
-    std::int64_t ref, chain, pos;
-    std::string data;
+  // Rows that wait, in the order of their depths (each with an int
+  // `depth`), and those written inside a transaction deeper than their own,
+  // which its undoing puts back to wait.
+  template <class Row>
+  struct LaterRows {
+    std::vector<Row> waiting;
+    std::vector<Row> written;
+    // The first `n` waiting rows were written at depth `depth`.
+    void wrote(std::size_t n, int depth);
+    void released(int depth);
+    void undone(int depth, std::size_t mark);
+    void clear() {
+      waiting.clear();
+      written.clear();
+    }
   };
-  std::vector<LaterTerm> later_terms_;
-  // The most terms written by one statement, and its statements by the
-  // number of terms, made when first used.
-  static constexpr std::size_t kTermsAtOnce = 8;
-  std::array<sqlite3_stmt*, kTermsAtOnce> term_rows_{};
+  LaterRows<LaterKey> keys_;
+  LaterRows<LaterTerm> terms_;
+  // The most terms written by one statement, and the statements of that
+  // many rows, of kSomeTerms and of one, made when first used.
+  static constexpr std::size_t kTermsAtOnce = 64;
+  static constexpr std::size_t kSomeTerms = 8;
+  std::array<sqlite3_stmt*, 3> term_rows_{};
 };
 
 // A transaction around one public change: committed by commit(), rolled
@@ -381,7 +400,7 @@ class Transaction {
   Connection& conn_;
   bool open_ = true;
   std::uint64_t next_ref_at_start_;
-  std::size_t keys_mark_ = 0;
+  Connection::WrittenMarks marks_;
 };
 
 }  // namespace velmor::extdb

@@ -119,6 +119,28 @@ TEST(AppendedTerms, ReadsSeeThemAndAFailedChangeTakesOnlyItsOwnAway) {
          });
        },
        {1}, {1}},
+      {"the terms of good changes stay when a failed one after them has read them",
+       [](Database& d) {
+         d.atomically([&] { add(d, 2); });
+         d.atomically([&] { add(d, 3); });
+         failed_change(d, [&] {
+           EXPECT_EQ(numbers(d), V({1, 2, 3}));
+           add(d, 4);
+         });
+         d.commit_group();
+       },
+       {1, 2, 3}, {1, 2, 3}},
+      {"many changes of one term each, then a failed one",
+       [](Database& d) {
+         for (int n = 2; n <= 150; ++n) d.atomically([&] { add(d, n); });
+         failed_change(d, [&] { add(d, 151); });
+       },
+       [] {
+         V all;
+         for (int n = 1; n <= 150; ++n) all.push_back(n);
+         return all;
+       }(),
+       {1}},
       {"the commit writes them",
        [](Database& d) {
          d.atomically([&] { add(d, 2); });
