@@ -11,9 +11,14 @@
 // The time is GO on the question to its last answer; the statements are
 // typed before, with GO too. Timings are printed, never judged.
 //
-// `typed_questions_bench <case> [times]` (case "name", "large", "rule" or
-// "none") GOes on one question only, `times` times (1,000 unless told),
-// with no peer run, and prints the mean and the best: a run to profile.
+// The answer window gets the answers when it can next be seen or read (at
+// the next event pass, which the benchmark does not run): each question
+// has a second line, GO and the answers put in the window.
+//
+// `typed_questions_bench <case> [times] [shown]` (case "name", "large",
+// "rule" or "none") GOes on one question only, `times` times (1,000 unless
+// told), with no peer run, and prints the mean and the best: a run to
+// profile; with "shown" the answers are put in the window after each GO.
 #include <QApplication>
 
 #include <algorithm>
@@ -69,11 +74,21 @@ int answer_lines(bench::HeadlessProgram& h) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// GO on `question` (best of three); its answer lines in `lines`.
-double ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
-  double best = 1e9;
+// GO on `question` and the answer window given the answers, which the
+// window gets when it can next be seen or read (at the next event pass):
+// GO alone, and GO with the answers put in, the best of three each.
+struct Asked {
+  double go = 1e9, shown = 1e9;
+};
+
+Asked ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
+  Asked best;
   for (int i = 0; i < 3; ++i) {
-    best = std::min(best, h.go(question));
+    const double go = h.go(question);
+    const auto t = bench::Clock::now();
+    h.program().dialogue.answer_window();
+    best.go = std::min(best.go, go);
+    best.shown = std::min(best.shown, go + bench::seconds_since(t));
     lines = answer_lines(h);
   }
   return best;
@@ -87,8 +102,13 @@ void report(const char* what, double ours, double peer, int lines) {
     std::printf("  %-44s %10.2f ms %10s    %9s   (%d answer lines)\n", what, ours * 1e3, "-", "-", lines);
 }
 
+void report(const char* what, const Asked& ours, double peer, int lines) {
+  report(what, ours.go, peer, lines);
+  report("  and the answers put in the window", ours.shown, peer, lines);
+}
+
 // "Whom does <subject> like?" over n statements, 100 objects a subject.
-double name_question(int n, const std::vector<std::string>& who, double& peer, int& lines) {
+Asked name_question(int n, const std::vector<std::string>& who, double& peer, int& lines) {
   bench::HeadlessProgram h("typed-questions");
   std::string text, facts;
   for (int i = 0; i < n; ++i) {
@@ -99,13 +119,13 @@ double name_question(int n, const std::vector<std::string>& who, double& peer, i
   }
   h.go(text);
   int none = 0;
-  std::printf("  GO on \"Is %s tall?\": %.2f ms\n", who[100].c_str(), ask(h, "Is " + who[100] + " tall?", none) * 1e3);
+  std::printf("  GO on \"Is %s tall?\": %.2f ms\n", who[100].c_str(), ask(h, "Is " + who[100] + " tall?", none).go * 1e3);
   peer = swipl_seconds(facts, "likes(" + lower(who[100]) + ", _)");
   return ask(h, "Whom does " + who[100] + " like?", lines);
 }
 
 // "Who is an ancestor of <leaf>?" over a binary tree of n parents.
-double rule_question(int n, const std::vector<std::string>& who, double& peer, int& lines) {
+Asked rule_question(int n, const std::vector<std::string>& who, double& peer, int& lines) {
   bench::HeadlessProgram h("typed-questions");
   std::string text =
       "@X is an ancestor of @Y if @X is a parent of @Y. "
@@ -139,21 +159,28 @@ std::string one_case(bench::HeadlessProgram& h, const std::string& kind, const s
   return kind == "none" ? "Is " + who[100] + " tall?" : "Whom does " + who[100] + " like?";
 }
 
-int run_one(const std::string& kind, int times, const std::vector<std::string>& who) {
+int run_one(const std::string& kind, int times, bool show, const std::vector<std::string>& who) {
   if (kind != "name" && kind != "large" && kind != "rule" && kind != "none") {
     std::fprintf(stderr, "unknown case %s: name, large, rule or none\n", kind.c_str());
     return 2;
   }
   bench::HeadlessProgram h("typed-questions");
   const std::string question = one_case(h, kind, who);
+  // With `show` the answers are put in the window after each GO, as the
+  // event pass after a GO puts them.
   double best = 1e9, total = 0;
   for (int i = 0; i < times; ++i) {
-    const double s = h.go(question);
+    double s = h.go(question);
+    if (show) {
+      const auto t = bench::Clock::now();
+      h.program().dialogue.answer_window();
+      s += bench::seconds_since(t);
+    }
     best = std::min(best, s);
     total += s;
   }
-  std::printf("  %s: mean %.4f ms, best %.4f ms over %d (%d answer lines)\n", question.c_str(),
-              total / times * 1e3, best * 1e3, times, answer_lines(h));
+  std::printf("  %s%s: mean %.4f ms, best %.4f ms over %d (%d answer lines)\n", question.c_str(),
+              show ? " (answers put in the window)" : "", total / times * 1e3, best * 1e3, times, answer_lines(h));
   return 0;
 }
 
@@ -163,17 +190,19 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const std::vector<std::string> who = names(1200);
-  if (argc > 1) return run_one(argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000, who);
+  if (argc > 1)
+    return run_one(argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000, argc > 3 && std::string(argv[3]) == "shown",
+                   who);
   std::printf("Questions through GO beside SWI-Prolog:\n  %-44s %13s %13s %9s\n", "question", "ours", "swipl",
               "ratio");
   double peer = 0;
   int lines = 0;
-  const double small = name_question(1000, who, peer, lines);
+  const Asked small = name_question(1000, who, peer, lines);
   report("proper name, 1,000 statements", small, peer, lines);
-  const double large = name_question(10000, who, peer, lines);
+  const Asked large = name_question(10000, who, peer, lines);
   report("proper name, 10,000 statements", large, peer, lines);
-  std::printf("  growth from 1,000 to 10,000 statements: %.2f\n", large / small);
-  const double rule = rule_question(1000, who, peer, lines);
+  std::printf("  growth from 1,000 to 10,000 statements: %.2f\n", large.go / small.go);
+  const Asked rule = rule_question(1000, who, peer, lines);
   report("recursive rule, 1,000 statements", rule, peer, lines);
   return 0;
 }

@@ -142,13 +142,10 @@ bool Dialogue::chk_write_inet(const std::string& text) {
 void Dialogue::show_answers() {
   if (!has_stream(session_, "ansfile")) return;
   gui::Window* a = unshown_answer_window();
-  // The window's changes still to be made are made on every way out, but
-  // where its whole text is replaced below they would be overwritten
-  // before anything is seen: they are dropped there.
-  struct Pending {
-    Dialogue& d;
-    ~Pending() { d.show_pending_answers(); }
-  } pending{*this};
+  // What it shows is put in with the window's other changes still to be
+  // made, when the window can next be seen or read; where its whole text
+  // is replaced, those would be overwritten before anything is seen: they
+  // are dropped there.
   if (a == nullptr || a->editor() == nullptr) return;
   // The answers are read back through the handle they were written by
   // while its name still leads to its file, so that no other handle is
@@ -193,8 +190,11 @@ void Dialogue::show_answers() {
   const bool may_append =
       session_.contains<add_flag>() && a->id() == run_->shown_window && size >= run_->shown_bytes;
   if (may_append) show_pending_answers();
+  PendingAnswers shown;
+  shown.window = a->id();
+  shown.of_file = true;
   if (may_append && ed.revision() == run_->shown_revision) {
-    std::string tail;
+    std::string& tail = shown.before_last;
     if (through != nullptr) {
       tail = through->read_from(run_->shown_bytes);
     } else {
@@ -204,17 +204,17 @@ void Dialogue::show_answers() {
       in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
       tail.resize(static_cast<std::size_t>(in.gcount()));
     }
-    if (!tail.empty()) ed.append(tail);
     run_->shown_bytes += tail.size();
   } else {
-    const std::string all = through != nullptr ? core::decode_text(through->read_from(0))
-                                               : core::read_text_file(*file).value_or(std::string());
-    pending_answers_.reset();
-    ed.setText(all);
-    run_->shown_bytes = all.size();
+    shown.replace = true;
+    shown.before_last = through != nullptr ? core::decode_text(through->read_from(0))
+                                           : core::read_text_file(*file).value_or(std::string());
+    run_->shown_bytes = shown.before_last.size();
   }
   run_->shown_window = a->id();
-  run_->shown_revision = ed.revision();
+  // Known once the text is in the window.
+  run_->shown_revision = -1;
+  pending_answers_ = std::move(shown);
 }
 
 bool Dialogue::add_txt(std::string_view text) {
@@ -225,6 +225,9 @@ bool Dialogue::add_txt(std::string_view text) {
     pending_answers_.emplace();
     pending_answers_->window = a->id();
   }
+  // The window will show more than the answer file's text: not what
+  // show_answers may append to.
+  pending_answers_->of_file = false;
   pending_answers_->before_last += pending_answers_->last;
   pending_answers_->last = text;
   return true;
@@ -244,12 +247,18 @@ void Dialogue::show_pending_answers() {
   if (!pending_answers_) return;
   const PendingAnswers p = std::move(*pending_answers_);
   pending_answers_.reset();
-  gui::Window* a = unshown_answer_window();
-  // Meant for a window that has gone since: nothing to show them in.
-  if (a == nullptr || a->editor() == nullptr || a->id() != p.window) return;
+  // Made in the window they were meant for, while it lives, whatever
+  // window the answers go to now; a window gone since has nothing to show
+  // them in.
+  gui::Window* a = windows_->by_fact(p.window);
+  if (a == nullptr || a->editor() == nullptr) return;
   gui::TextEditor& ed = *a->editor();
   if (p.replace) ed.setText(p.before_last);
   else if (!p.before_last.empty()) ed.append(p.before_last);
+  if (p.of_file) {
+    run_->shown_revision = ed.revision();
+    return;
+  }
   ed.append(p.last, gui::TextEditor::kCaretAtAppended);
 }
 

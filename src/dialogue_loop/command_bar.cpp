@@ -190,7 +190,7 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
   switch (e.kind) {
     case gui::EventKind::Control:
       if (e.id == kGo) {
-        if (d.command_window() == nullptr || d.answer_window() == nullptr) return false;
+        if (d.command_window() == nullptr || d.unshown_answer_window() == nullptr) return false;
         go(win);
         return true;
       }
@@ -254,7 +254,9 @@ bool Dialogue::Windows::command_eh(gui::Window& win, const gui::Event& e) {
 void Dialogue::Windows::go(gui::Window& bar) {
   if (d.running()) return;  // GO is disabled during a run; a queued click does nothing
   gui::Window* ed = d.command_window();
-  gui::Window* answers = d.answer_window();
+  // The answers still to be shown stay so: the run's first answer may
+  // replace them before anything is seen.
+  gui::Window* answers = d.unshown_answer_window();
   const gui::WindowId bar_id = bar.id();
   const gui::WindowId ed_id = ed->id();
   d.main_facts().replace(state::tmp_str1{ed->editor()->text()});

@@ -214,7 +214,10 @@ class Dialogue {
   // (the trace's entries).
   core::OutputSink& screen();
   // The answering step's last step: the answer window shows the answer
-  // file, appending only what is new when it already shows the rest.
+  // file, appending only what is new when it already shows the rest. As
+  // add_txt's changes, the window's are made when it can next be seen or
+  // read, so that the answers of a question that the next question's
+  // replace are never laid out.
   void show_answers();
   // The answer window: appends `text` (false without the window); clears
   // it unless add_flag holds. The changes are made in the window when it
@@ -340,10 +343,13 @@ class Dialogue {
   std::string saved_semantics_;
   // The answer window's changes not made yet: its whole text replaced
   // (clear_txt) or appended to; the last text appended, where the caret
-  // goes, kept apart.
+  // goes, kept apart. Or, with `of_file`, what show_answers put in from the
+  // answer file (the whole text, or its new end, in before_last): once in
+  // the window, the window's revision is the one shown_revision keeps.
   struct PendingAnswers {
     gui::WindowId window = 0;
     bool replace = false;
+    bool of_file = false;
     std::string before_last, last;
   };
   std::optional<PendingAnswers> pending_answers_;

@@ -156,6 +156,46 @@ TEST(AnswerStream, WriteStreamShowsTheLineInTheAnswerWindow) {
   EXPECT_EQ(s.answer_file(), "John likes Mary.");
 }
 
+// The answers are put in the window when events next go through, without
+// anyone reading the window; with answers added, lines written to the
+// window between answers join the answer file's text once each, and a line
+// written after the last answer follows it.
+TEST(AnswerStream, TheWindowShowsTheAnswerFileOnceEventsGoThrough) {
+  DialogueSession s;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
+    d.open_ansstream();
+    EXPECT_TRUE(d.write_stream("Line " + std::to_string(i) + ".\n"));
+    d.close_ansstream();
+    d.show_answers();
+  };
+  s.dialogue().set_reaction(r);
+  const auto shown = [&] {
+    s.gui().processEvents();
+    const auto f = s.program().state.main_facts.first<state::txt_flag>();
+    gui::Window* w = f ? s.gui().find(f->win) : nullptr;
+    return w != nullptr ? w->editor()->text() : std::string("(no window)");
+  };
+  s.run("Tom is a man. Ann is a woman.");
+  EXPECT_EQ(shown(), "Line 1.\n");
+  s.dialogue().session().add(dialogue::add_flag{});
+  s.run("Tom is a man. Ann is a woman. Tom is a man.");
+  EXPECT_EQ(s.answer_file(), "Line 1.\nLine 2.\nLine 3.\nLine 4.\n");
+  EXPECT_EQ(shown(), s.answer_file());
+  s.run("Ann is a woman.");
+  EXPECT_EQ(shown(), s.answer_file());
+  // A line written to the window after the last answer follows it.
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) {
+    d.open_ansstream();
+    d.output().write("Line.\n");
+    d.close_ansstream();
+    d.show_answers();
+    EXPECT_TRUE(d.write_stream("Note.\n"));
+  };
+  s.run("Tom is a man.");
+  EXPECT_EQ(shown(), s.answer_file() + "Note.\n");
+}
+
 TEST(TraceBar, OpensOnceClosesAtTheRunsEndAndItsCloseBoxReleasesTheWait) {
   DialogueSession s;
   dialogue::Dialogue& d = s.dialogue();

@@ -86,8 +86,17 @@ void TextEditor::setText(std::string_view text) {
 std::size_t TextEditor::caret() const { return toByte(impl_->plain(), impl_->w->textCursor().position()); }
 
 void TextEditor::setCaret(std::size_t pos) {
-  QTextCursor c = impl_->w->textCursor();
+  const QTextCursor was = impl_->w->textCursor();
+  QTextCursor c = was;
   c.setPosition(toPosition(impl_->plain(), pos));
+  // A caret that is there already, with no selection and the same column
+  // for moves up and down, is only brought into view, as a move there
+  // would bring it: the editor is told of no change.
+  if (!was.hasSelection() && c.position() == was.position() &&
+      c.verticalMovementX() == was.verticalMovementX()) {
+    impl_->w->ensureCursorVisible();
+    return;
+  }
   impl_->w->setTextCursor(c);
 }
 

@@ -2,6 +2,9 @@
 // insertion, search and replace, lines, undo.
 #include "gui_fixture.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
 namespace velmor::gui {
 namespace {
 
@@ -48,6 +51,35 @@ TEST_F(TextEditorTest, CaretIsAByteOffsetIntoTheUtf8Text) {
   ed.insert("!");
   EXPECT_EQ(ed.text(), "Кот ест 🐟!.\nThe end");
   EXPECT_EQ(ed.caret(), dot + 1);
+}
+
+// A caret set where it already is comes into view as one moved there
+// does, the window scrolled back to it, and keeps the column that moves
+// up and down go to.
+TEST_F(TextEditorTest, ACaretSetWhereItIsComesIntoViewAsAMovedOne) {
+  std::string text = "a long first line\nx\nanother long line\n";
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+  QPlainTextEdit& w = *ed.widget();
+  w.resize(200, 100);
+  w.show();
+  ed.setText(text);
+  QScrollBar& bar = *w.verticalScrollBar();
+  for (std::size_t at : {std::size_t{0}, text.find("line 7")}) {
+    ed.setCaret(at);
+    bar.setValue(bar.maximum());  // the user scrolls away
+    ed.setCaret(at);
+    EXPECT_EQ(ed.caret(), at);
+    EXPECT_LT(bar.value(), 20) << "caret at " << at;
+  }
+  // Down from the end of the long line goes to the short line's end and
+  // keeps the long line's column, which the caret set there again forgets:
+  // the next Down goes to the short line's column.
+  ed.setCaret(text.find('\n'));
+  w.moveCursor(QTextCursor::Down);
+  ASSERT_EQ(ed.caret(), text.find("x\n") + 1);
+  ed.setCaret(ed.caret());
+  w.moveCursor(QTextCursor::Down);
+  EXPECT_EQ(ed.caret(), text.find("another") + 1);
 }
 
 TEST_F(TextEditorTest, SelectionAndInsertWorkInBytes) {
