@@ -54,14 +54,7 @@ bool bwd(Ctx& cx, const R& g, nounp1& out) {
     out = nounp1::n{determ::n{}, words1::v{make_varname(*v)}, relcl::n{}};
     return true;
   }
-  const std::string* neg = nullptr;
-  std::optional<R> item;
-  if (g.no(neg, item)) {
-    nounp1 inner;
-    if (!bwd(cx, *item, inner)) return false;
-    out = nounp1::no{*neg, std::move(inner)};
-    return true;
-  }
+  if (negation_bwd<nounp1::no, nounp1>(cx, g, out)) return true;
   labelled_np1 flat;
   auto take_flat = [&] {
     if (!g.tagged("fnp1", 4) || !tag_bwd_fields(cx, g, flat, std::make_index_sequence<4>{})) return false;

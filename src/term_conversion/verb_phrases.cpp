@@ -65,15 +65,8 @@ template <class R>
 bool bwd(Ctx& cx, const R& g, verbp1& out) {
   Level level(cx.budget);
   if (const std::string* v = g.var()) return out = verbp1::f{*v}, true;
-  const std::string* neg = nullptr;
-  std::optional<R> item;
-  if (g.no(neg, item)) {
-    verbp1::vp inner;
-    if (!bwd(cx, *item, inner)) return false;
-    out = verbp1::no{*neg, verbp1(std::move(inner))};
-    return true;
-  }
-  return tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
+  // Only a plain phrase is negated.
+  return negation_bwd<verbp1::no, verbp1::vp>(cx, g, out) || tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
 }
 
 VELMOR_BWD_VIEWS(subjp)

@@ -47,15 +47,7 @@ bool bwd(Ctx& cx, const R& g, words1& out) {
   if (const std::string* s = g.text()) return out.alt.emplace<words1::s>(words1::s{*s}), true;
   if (grammar::stringlist names; g.names(names)) return out.alt.emplace<words1::p>(words1::p{std::move(names)}), true;
   if (sterm exp; g.expression(exp)) return out.alt.emplace<words1::e>(words1::e{std::move(exp)}), true;
-  const std::string* neg = nullptr;
-  std::optional<R> item;
-  if (g.no(neg, item)) {
-    words1 inner;
-    if (!bwd(cx, *item, inner)) return false;
-    out = words1::no{*neg, std::move(inner)};
-    return true;
-  }
-  return false;
+  return negation_bwd<words1::no, words1>(cx, g, out);
 }
 
 VELMOR_BWD_VIEWS(words1)
