@@ -10,11 +10,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "term_conversion/conversion.h"
 
 namespace velmor::conv::detail {
+
+// `out` becomes the alternative `alt`, moved into its place (no domain value
+// made and assigned on the way); true, for the converters' returns.
+template <class D, class Alt>
+bool become(D& out, Alt&& alt) {
+  out.alt.template emplace<std::decay_t<Alt>>(std::forward<Alt>(alt));
+  return true;
+}
 
 // The three calls fun(Name, Args), pred(Name, Args), comm(Name, Args).
 enum class CallKind { fun, pred, comm };
@@ -85,8 +95,7 @@ class TermView {
   bool dict_word(words1& out) const {
     const auto* w = t_->get_if<sterm::w>();
     if (!w) return false;
-    out.alt.emplace<words1::w>(words1::w{w->surface, w->base, w->part, w->form_no});
-    return true;
+    return become(out, words1::w{w->surface, w->base, w->part, w->form_no});
   }
   std::optional<std::int32_t> integer() const {
     const auto* i = t_->get_if<sterm::i>();
@@ -173,9 +182,7 @@ class NodeView {
   }
   bool dict_word(words1& out) const {
     if (node_.kind != Kind::w) return false;
-    out.alt.emplace<words1::w>(
-        words1::w{*child_text(0), *child_text(1), n_->part(at_), static_cast<int>(node_.integer)});
-    return true;
+    return become(out, words1::w{*child_text(0), *child_text(1), n_->part(at_), static_cast<int>(node_.integer)});
   }
   std::optional<std::int32_t> integer() const {
     if (node_.kind != Kind::i) return std::nullopt;

@@ -39,14 +39,14 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, words1& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return out.alt.emplace<words1::n>(), true;
-  if (const std::string* v = g.var()) return out.alt.emplace<words1::f>(words1::f{*v}), true;
+  if (g.is_atom("n")) return become(out, words1::n{});
+  if (const std::string* v = g.var()) return become(out, words1::f{*v});
   if (g.dict_word(out)) return true;
-  if (const auto i = g.integer()) return out.alt.emplace<words1::i>(words1::i{*i}), true;
-  if (const auto r = g.real()) return out.alt.emplace<words1::r>(words1::r{*r}), true;
-  if (const std::string* s = g.text()) return out.alt.emplace<words1::s>(words1::s{*s}), true;
-  if (grammar::stringlist names; g.names(names)) return out.alt.emplace<words1::p>(words1::p{std::move(names)}), true;
-  if (sterm exp; g.expression(exp)) return out.alt.emplace<words1::e>(words1::e{std::move(exp)}), true;
+  if (const auto i = g.integer()) return become(out, words1::i{*i});
+  if (const auto r = g.real()) return become(out, words1::r{*r});
+  if (const std::string* s = g.text()) return become(out, words1::s{*s});
+  if (grammar::stringlist names; g.names(names)) return become(out, words1::p{std::move(names)});
+  if (sterm exp; g.expression(exp)) return become(out, words1::e{std::move(exp)});
   return negation_bwd<words1::no, words1>(cx, g, out);
 }
 
