@@ -100,8 +100,38 @@ namespace {
 class PatternNodes final : public conv::TermNodes {
  public:
   explicit PatternNodes(const Pattern& p) : p_(p) {}
-  Kind kind(std::uint32_t at) const override {
-    switch (p_.node(at).kind) {
+  Node node(std::uint32_t at) const override {
+    const PNode& n = p_.node(at);
+    Node out;
+    out.kind = kind(n.kind);
+    out.count = p_.count(n);
+    out.first = n.first;
+    switch (out.kind) {
+      case Kind::v: case Kind::c: case Kind::a: case Kind::s: case Kind::ll: case Kind::no: case Kind::fun:
+      case Kind::pred: case Kind::comm:
+        out.text = n.v.s;
+        break;
+      case Kind::i: case Kind::ml: case Kind::w: out.integer = n.v.i; break;
+      case Kind::r: out.real = n.v.r; break;
+      default: break;
+    }
+    return out;
+  }
+  lexicon::Part part(std::uint32_t at) const override {
+    const PNode& node = p_.node(p_.child(p_.node(at), 2));
+    lexicon::Part out;
+    out.kind = static_cast<lexicon::PartKind>(node.sub);
+    if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) out.text = *node.v.s;
+    const std::uint32_t forms = p_.count(node);
+    out.anomalies.reserve(forms);
+    for (std::uint32_t j = 0; j < forms; ++j) out.anomalies.push_back(static_cast<int>(p_.node(p_.child(node, j)).v.i));
+    return out;
+  }
+  sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
+
+ private:
+  static Kind kind(PKind k) {
+    switch (k) {
       case PKind::v: return Kind::v;
       case PKind::c: return Kind::c;
       case PKind::l: return Kind::l;
@@ -126,24 +156,7 @@ class PatternNodes final : public conv::TermNodes {
     }
     return Kind::other;
   }
-  const std::string& text(std::uint32_t at) const override { return *p_.node(at).v.s; }
-  std::int64_t integer(std::uint32_t at) const override { return p_.node(at).v.i; }
-  double real(std::uint32_t at) const override { return p_.node(at).v.r; }
-  std::uint32_t count(std::uint32_t at) const override { return p_.count(p_.node(at)); }
-  std::uint32_t child(std::uint32_t at, std::uint32_t k) const override { return p_.child(p_.node(at), k); }
-  lexicon::Part part(std::uint32_t at) const override {
-    const PNode& node = p_.node(p_.child(p_.node(at), 2));
-    lexicon::Part out;
-    out.kind = static_cast<lexicon::PartKind>(node.sub);
-    if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) out.text = *node.v.s;
-    const std::uint32_t forms = p_.count(node);
-    out.anomalies.reserve(forms);
-    for (std::uint32_t j = 0; j < forms; ++j) out.anomalies.push_back(static_cast<int>(p_.node(p_.child(node, j)).v.i));
-    return out;
-  }
-  sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
 
- private:
   const Pattern& p_;
 };
 

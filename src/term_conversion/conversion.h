@@ -82,18 +82,25 @@ class TermNodes {
   // The forms of the generic term; `other` for a node that no converter
   // reads (a socket, a column, a part of speech read alone).
   enum class Kind : std::uint8_t { v, c, l, n, n1, ml, ll, a, i, r, s, ch, w, e, le, p, fun, pred, comm, no, other };
+  // One node as the converters read it, taken in one call.
+  struct Node {
+    Kind kind = Kind::other;
+    // The children are the nodes first, first + 1, ... first + count - 1:
+    // the arguments of c, fun, pred and comm; the chain of ml; the item and
+    // the rest of ll; the item of no; the expression of e; the surface, base
+    // and part of w; the names of p.
+    std::uint32_t count = 0;
+    std::uint32_t first = 0;
+    // The text of v (the name), c (the tag), a, s, ll (the conjunction), no
+    // (the negation), fun, pred and comm (the name); null for other nodes.
+    const std::string* text = nullptr;
+    // The value of i, the or-flag of ml and the form number of w; the
+    // value of r.
+    std::int64_t integer = 0;
+    double real = 0;
+  };
   virtual ~TermNodes() = default;
-  virtual Kind kind(std::uint32_t at) const = 0;
-  // The text of v (the name), c (the tag), a, s, ll (the conjunction), no
-  // (the negation), fun, pred and comm (the name).
-  virtual const std::string& text(std::uint32_t at) const = 0;
-  // The value of i, and the or-flag of ml.
-  virtual std::int64_t integer(std::uint32_t at) const = 0;
-  virtual double real(std::uint32_t at) const = 0;
-  // The children: the arguments of c, fun, pred and comm; the chain of ml;
-  // the item and the rest of ll; the item of no; the expression of e.
-  virtual std::uint32_t count(std::uint32_t at) const = 0;
-  virtual std::uint32_t child(std::uint32_t at, std::uint32_t k) const = 0;
+  virtual Node node(std::uint32_t at) const = 0;
   // The part of speech of the word node `at` (w), its third child.
   virtual lexicon::Part part(std::uint32_t at) const = 0;
   // The generic term that node `at` stands for, built.

@@ -253,6 +253,20 @@ bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   return true;
 }
 
+// A negation no(Neg, Item) whose item reads back as an Inner: `out`
+// becomes Alt{Neg, Inner}. False for any other term, and when the item does
+// not read back.
+template <class Alt, class Inner, class R, class D>
+bool negation_bwd(Ctx& cx, const R& g, D& out) {
+  const std::string* neg = nullptr;
+  std::optional<R> item;
+  if (!g.no(neg, item)) return false;
+  Inner inner{};
+  if (!bwd(cx, *item, inner)) return false;
+  out = Alt{*neg, std::move(inner)};
+  return true;
+}
+
 template <int P>
 std::optional<sterm> fwd(Ctx& cx, const grammar::verb_phrase<P>& x) {
   Level level(cx.budget);

@@ -15,7 +15,7 @@ std::optional<sterm> fwd(Ctx& cx, const nounp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, nounp& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return out = nounp::f{*v}, true;
+  if (const std::string* v = g.var()) return become(out, nounp::f{*v});
   return tag_bwd<nounp::fn>(cx, g, "fnp", out) || tag_bwd<nounp::n>(cx, g, "np", out);
 }
 
@@ -54,14 +54,7 @@ bool bwd(Ctx& cx, const R& g, nounp1& out) {
     out = nounp1::n{determ::n{}, words1::v{make_varname(*v)}, relcl::n{}};
     return true;
   }
-  const std::string* neg = nullptr;
-  std::optional<R> item;
-  if (g.no(neg, item)) {
-    nounp1 inner;
-    if (!bwd(cx, *item, inner)) return false;
-    out = nounp1::no{*neg, std::move(inner)};
-    return true;
-  }
+  if (negation_bwd<nounp1::no, nounp1>(cx, g, out)) return true;
   labelled_np1 flat;
   auto take_flat = [&] {
     if (!g.tagged("fnp1", 4) || !tag_bwd_fields(cx, g, flat, std::make_index_sequence<4>{})) return false;
@@ -84,8 +77,8 @@ std::optional<sterm> fwd(Ctx& cx, const determ& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, determ& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return out = determ::n{}, true;
-  if (const std::string* v = g.var()) return out = determ::f{*v}, true;
+  if (g.is_atom("n")) return become(out, determ::n{});
+  if (const std::string* v = g.var()) return become(out, determ::f{*v});
   if (tag_bwd<determ::d>(cx, g, "d", out)) return true;
   // A lone word is a one-word determiner.
   words1 word;
@@ -107,7 +100,7 @@ std::optional<sterm> fwd(Ctx& cx, const relcl& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, relcl& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return out = relcl::n{}, true;
+  if (g.is_atom("n")) return become(out, relcl::n{});
   if (tag_bwd<relcl::r>(cx, g, "re", out) || tag_bwd<relcl::cd>(cx, g, "c", out)) return true;
   // Any prepositional phrase that reads back plain, whatever its preposition.
   prepp1 phrase;

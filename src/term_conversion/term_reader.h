@@ -10,10 +10,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "term_conversion/conversion.h"
 
 namespace velmor::conv::detail {
+
+// `out` becomes the alternative `alt`, moved into its place (no domain value
+// made and assigned on the way); true, for the converters' returns.
+template <class D, class Alt>
+bool become(D& out, Alt&& alt) {
+  out.alt.template emplace<std::decay_t<Alt>>(std::forward<Alt>(alt));
+  return true;
+}
 
 // The three calls fun(Name, Args), pred(Name, Args), comm(Name, Args).
 enum class CallKind { fun, pred, comm };
@@ -79,6 +90,33 @@ class TermView {
     item.emplace(*n->item);
     return true;
   }
+  // The leaves a word is read from: a dictionary word w(..), an integer,
+  // a real, the names of a proper name, the expression of e(..).
+  bool dict_word(words1& out) const {
+    const auto* w = t_->get_if<sterm::w>();
+    if (!w) return false;
+    return become(out, words1::w{w->surface, w->base, w->part, w->form_no});
+  }
+  std::optional<std::int32_t> integer() const {
+    const auto* i = t_->get_if<sterm::i>();
+    return i ? std::optional<std::int32_t>(i->value) : std::nullopt;
+  }
+  std::optional<double> real() const {
+    const auto* r = t_->get_if<sterm::r>();
+    return r ? std::optional<double>(r->value) : std::nullopt;
+  }
+  bool names(std::vector<std::string>& out) const {
+    const auto* p = t_->get_if<sterm::p>();
+    if (!p) return false;
+    out = p->names;
+    return true;
+  }
+  bool expression(sterm& out) const {
+    const auto* e = t_->get_if<sterm::e>();
+    if (!e) return false;
+    out = *e->exp;
+    return true;
+  }
   // A call of `kind`: its name and how many arguments it has.
   bool call(CallKind kind, const std::string*& name, std::size_t& count) const {
     const auto take = [&](const auto* x) {
@@ -110,88 +148,83 @@ class TermView {
 class NodeView {
  public:
   using Kind = TermNodes::Kind;
-  NodeView(const TermNodes& nodes, std::uint32_t at) : n_(&nodes), at_(at), kind_(nodes.kind(at)) {}
+  NodeView(const TermNodes& nodes, std::uint32_t at) : n_(&nodes), at_(at), node_(nodes.node(at)) {}
 
-  bool is_atom(std::string_view atom) const { return kind_ == Kind::a && n_->text(at_) == atom; }
-  const std::string* atom() const { return kind_ == Kind::a ? &n_->text(at_) : nullptr; }
-  const std::string* var() const { return kind_ == Kind::v ? &n_->text(at_) : nullptr; }
-  const std::string* text() const { return kind_ == Kind::s ? &n_->text(at_) : nullptr; }
-  bool is_compound() const { return kind_ == Kind::c; }
-  bool is_n() const { return kind_ == Kind::n; }
-  bool is_n1() const { return kind_ == Kind::n1; }
+  bool is_atom(std::string_view atom) const { return node_.kind == Kind::a && *node_.text == atom; }
+  const std::string* atom() const { return node_.kind == Kind::a ? node_.text : nullptr; }
+  const std::string* var() const { return node_.kind == Kind::v ? node_.text : nullptr; }
+  const std::string* text() const { return node_.kind == Kind::s ? node_.text : nullptr; }
+  bool is_compound() const { return node_.kind == Kind::c; }
+  bool is_n() const { return node_.kind == Kind::n; }
+  bool is_n1() const { return node_.kind == Kind::n1; }
   bool tagged(std::string_view tag, std::size_t arity) const {
-    return kind_ == Kind::c && n_->count(at_) == arity && n_->text(at_) == tag;
+    return node_.kind == Kind::c && node_.count == arity && *node_.text == tag;
   }
-  NodeView arg(std::size_t k) const { return NodeView(*n_, n_->child(at_, static_cast<std::uint32_t>(k))); }
+  NodeView arg(std::size_t k) const { return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k)); }
   bool ml(int& flag, std::optional<NodeView>& chain) const {
-    if (kind_ != Kind::ml) return false;
-    flag = static_cast<int>(n_->integer(at_));
+    if (node_.kind != Kind::ml) return false;
+    flag = static_cast<int>(node_.integer);
     chain.emplace(arg(0));
     return true;
   }
   bool ll(const std::string*& conj, std::optional<NodeView>& item, std::optional<NodeView>& rest) const {
-    if (kind_ != Kind::ll) return false;
-    conj = &n_->text(at_);
+    if (node_.kind != Kind::ll) return false;
+    conj = node_.text;
     item.emplace(arg(0));
     rest.emplace(arg(1));
     return true;
   }
   bool no(const std::string*& neg, std::optional<NodeView>& item) const {
-    if (kind_ != Kind::no) return false;
-    neg = &n_->text(at_);
+    if (node_.kind != Kind::no) return false;
+    neg = node_.text;
     item.emplace(arg(0));
     return true;
   }
-  // A word read in place: n, a variable (a formal word), w, i, r, s and
-  // p; false for any other node (an expression and a negated word are read
-  // from their stored term, leaf_term).
-  bool word(words1& out) const {
-    switch (kind_) {
-      case Kind::a:
-        if (n_->text(at_) != "n") return false;
-        out.alt.emplace<words1::n>();
-        return true;
-      case Kind::v: out.alt.emplace<words1::f>(words1::f{n_->text(at_)}); return true;
-      case Kind::w:
-        out.alt.emplace<words1::w>(words1::w{n_->text(n_->child(at_, 0)), n_->text(n_->child(at_, 1)),
-                                             n_->part(at_), static_cast<int>(n_->integer(at_))});
-        return true;
-      case Kind::i: out.alt.emplace<words1::i>(words1::i{static_cast<std::int32_t>(n_->integer(at_))}); return true;
-      case Kind::r: out.alt.emplace<words1::r>(words1::r{n_->real(at_)}); return true;
-      case Kind::s: out.alt.emplace<words1::s>(words1::s{n_->text(at_)}); return true;
-      case Kind::p: {
-        auto& p = out.alt.emplace<words1::p>();
-        const std::uint32_t k = n_->count(at_);
-        p.names.reserve(k);
-        for (std::uint32_t j = 0; j < k; ++j) p.names.push_back(n_->text(n_->child(at_, j)));
-        return true;
-      }
-      default: return false;
-    }
+  bool dict_word(words1& out) const {
+    if (node_.kind != Kind::w) return false;
+    return become(out, words1::w{*child_text(0), *child_text(1), n_->part(at_), static_cast<int>(node_.integer)});
   }
-  // A leaf is read from its stored term, built: a word, a number or a name
-  // is one or a few nodes.
-  sterm leaf_term() const { return n_->term(at_); }
+  std::optional<std::int32_t> integer() const {
+    if (node_.kind != Kind::i) return std::nullopt;
+    return static_cast<std::int32_t>(node_.integer);
+  }
+  std::optional<double> real() const {
+    if (node_.kind != Kind::r) return std::nullopt;
+    return node_.real;
+  }
+  bool names(std::vector<std::string>& out) const {
+    if (node_.kind != Kind::p) return false;
+    out.clear();
+    out.reserve(node_.count);
+    for (std::uint32_t j = 0; j < node_.count; ++j) out.push_back(*child_text(j));
+    return true;
+  }
+  bool expression(sterm& out) const {
+    if (node_.kind != Kind::e) return false;
+    out = n_->term(node_.first);
+    return true;
+  }
   bool call(CallKind kind, const std::string*& name, std::size_t& count) const {
     const Kind want = kind == CallKind::fun ? Kind::fun : kind == CallKind::pred ? Kind::pred : Kind::comm;
-    if (kind_ != want) return false;
-    name = &n_->text(at_);
-    count = n_->count(at_);
+    if (node_.kind != want) return false;
+    name = node_.text;
+    count = node_.count;
     return true;
   }
   sterml call_args() const {
     sterml out;
-    const std::uint32_t k = n_->count(at_);
-    out.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j) out.push_back(n_->term(n_->child(at_, j)));
+    out.reserve(node_.count);
+    for (std::uint32_t j = 0; j < node_.count; ++j) out.push_back(n_->term(node_.first + j));
     return out;
   }
   sterm whole() const { return n_->term(at_); }
 
  private:
+  const std::string* child_text(std::uint32_t k) const { return n_->node(node_.first + k).text; }
+
   const TermNodes* n_;
   std::uint32_t at_;
-  Kind kind_;
+  TermNodes::Node node_;
 };
 
 }  // namespace velmor::conv::detail

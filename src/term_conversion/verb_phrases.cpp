@@ -15,8 +15,8 @@ std::optional<sterm> fwd(Ctx& cx, const subjp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, subjp& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return out = subjp::n{}, true;
-  if (const std::string* v = g.var()) return out = subjp::f{*v}, true;
+  if (g.is_atom("n")) return become(out, subjp::n{});
+  if (const std::string* v = g.var()) return become(out, subjp::f{*v});
   return tag_bwd<subjp::fs>(cx, g, "fsp", out) || tag_bwd<subjp::s>(cx, g, "sp", out);
 }
 
@@ -30,8 +30,8 @@ std::optional<sterm> fwd(Ctx& cx, const predp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, predp& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return out = predp::n{}, true;
-  if (const std::string* v = g.var()) return out = predp::f{*v}, true;
+  if (g.is_atom("n")) return become(out, predp::n{});
+  if (const std::string* v = g.var()) return become(out, predp::f{*v});
   return tag_bwd<predp::fp>(cx, g, "fpp", out) || tag_bwd<predp::p>(cx, g, "pp", out);
 }
 
@@ -44,7 +44,7 @@ std::optional<sterm> fwd(Ctx& cx, const verbp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, verbp& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return out = verbp::f{*v}, true;
+  if (const std::string* v = g.var()) return become(out, verbp::f{*v});
   return tag_bwd<verbp::fvp>(cx, g, "fvp", out) || tag_bwd<verbp::vp>(cx, g, "vp", out);
 }
 
@@ -64,16 +64,9 @@ std::optional<sterm> fwd(Ctx& cx, const verbp1& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, verbp1& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return out = verbp1::f{*v}, true;
-  const std::string* neg = nullptr;
-  std::optional<R> item;
-  if (g.no(neg, item)) {
-    verbp1::vp inner;
-    if (!bwd(cx, *item, inner)) return false;
-    out = verbp1::no{*neg, verbp1(std::move(inner))};
-    return true;
-  }
-  return tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
+  if (const std::string* v = g.var()) return become(out, verbp1::f{*v});
+  // Only a plain phrase is negated.
+  return negation_bwd<verbp1::no, verbp1::vp>(cx, g, out) || tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
 }
 
 VELMOR_BWD_VIEWS(subjp)

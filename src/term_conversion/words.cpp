@@ -1,7 +1,5 @@
 // The leaves of the converters: one word, the argument tokens of a command,
 // and the names of variables read back as noun phrases.
-#include <type_traits>
-
 #include "term_conversion/convert_impl.h"
 
 namespace velmor::conv {
@@ -35,48 +33,21 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
   return std::nullopt;  // n1, fun and pred have no generic form
 }
 
-namespace {
-
-// A word read from its stored term, one level deeper than the word it
-// stands in (a negated word's inner word).
-bool word_of(Ctx& cx, const sterm& g, words1& out) {
-  if (const auto* a = g.get_if<sterm::a>()) {
-    if (a->atom != "n") return false;
-    out = words1::n{};
-    return true;
-  }
-  // A generic variable always comes back as a formal word.
-  if (const auto* v = g.get_if<sterm::v>()) return out = words1::f{v->name}, true;
-  if (const auto* w = g.get_if<sterm::w>()) {
-    out = words1::w{w->surface, w->base, w->part, w->form_no};
-    return true;
-  }
-  if (const auto* i = g.get_if<sterm::i>()) return out = words1::i{i->value}, true;
-  if (const auto* r = g.get_if<sterm::r>()) return out = words1::r{r->value}, true;
-  if (const auto* s = g.get_if<sterm::s>()) return out = words1::s{s->text}, true;
-  if (const auto* p = g.get_if<sterm::p>()) return out = words1::p{p->names}, true;
-  if (const auto* e = g.get_if<sterm::e>()) return out = words1::e{*e->exp}, true;
-  if (const auto* no = g.get_if<sterm::no>()) {
-    words1 inner;
-    if (!bwd(cx, TermView(*no->item), inner)) return false;
-    out = words1::no{no->neg, std::move(inner)};
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-// A word is a leaf of one or a few nodes: a compiled one is read in place,
-// else (an expression, a negated word) from its stored term.
+// A word is a leaf of one or a few nodes, read in place from either view:
+// n, a variable (always a formal word), w, i, r, s, p, an expression and a
+// negated word (its inner word one level deeper).
 template <class R>
 bool bwd(Ctx& cx, const R& g, words1& out) {
   Level level(cx.budget);
-  if constexpr (std::is_same_v<R, TermView>) {
-    return word_of(cx, g.whole(), out);
-  } else {
-    return g.word(out) || word_of(cx, g.leaf_term(), out);
-  }
+  if (g.is_atom("n")) return become(out, words1::n{});
+  if (const std::string* v = g.var()) return become(out, words1::f{*v});
+  if (g.dict_word(out)) return true;
+  if (const auto i = g.integer()) return become(out, words1::i{*i});
+  if (const auto r = g.real()) return become(out, words1::r{*r});
+  if (const std::string* s = g.text()) return become(out, words1::s{*s});
+  if (grammar::stringlist names; g.names(names)) return become(out, words1::p{std::move(names)});
+  if (sterm exp; g.expression(exp)) return become(out, words1::e{std::move(exp)});
+  return negation_bwd<words1::no, words1>(cx, g, out);
 }
 
 VELMOR_BWD_VIEWS(words1)

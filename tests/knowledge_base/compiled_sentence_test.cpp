@@ -76,6 +76,13 @@ TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {
       // Numbers, a string, a name and a call as words of a determiner.
       with("s(n(" + chain({"n(d(" + chain({"i(3)", "r(2.5)", "s(\"x\")"}) + ")," + w("cat") + ",n)"}) + "))", plain),
       with("s(n(" + chain({np("p([\"SMITH\",\"JOHN\"])")}) + "))", plain),
+      // An expression, a twice negated word and a formal word, each read
+      // in place like any other word.
+      with("s(n(" + chain({"n(d(" + chain({"e(c(\"+\",[v(\"@X\"),i(1)]))", "no(\"not\",no(\"\"," + w("red") + "))",
+                                           "f(\"N\")"}) +
+                           ")," + w("cat") + ",n)"}) +
+               "))",
+           plain),
       "fun(\"f\",[i(1),s(\"a\")])",
       "comm(\"list\",n)",
   };
