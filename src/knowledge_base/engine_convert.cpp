@@ -460,17 +460,13 @@ class PatternToStored {
   std::optional<sterml> args(PRef s) {
     if (!cells_of(s)) return std::nullopt;
     sterml out;
-    const std::uint32_t k = s.count();
-    out.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j) {
-      auto a = stored(s.child(j), 0);
-      if (!a) return std::nullopt;
-      out.push_back(std::move(*a));
-    }
+    if (!put_children(s, 0, out)) return std::nullopt;
     return out;
   }
 
  private:
+  static bool is_compound(PKind k) { return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm; }
+
   bool cells_of(PRef s) {
     const PNode& n = s.node();
     if (n.kind == PKind::v) {
@@ -483,36 +479,44 @@ class PatternToStored {
       cells_.push_back(*cell);
       return true;
     }
-    if (n.kind != PKind::c && n.kind != PKind::pred && n.kind != PKind::fun && n.kind != PKind::comm) return true;
+    if (!is_compound(n.kind)) return true;
     const std::uint32_t k = s.count();
     for (std::uint32_t j = 0; j < k; ++j)
       if (!cells_of(s.child(j))) return false;
     return true;
   }
 
-  std::optional<sterm> stored(PRef s, int depth) {
+  // The stored forms of the children of `s`, each made in its place at the
+  // end of `out`, without a term of its own moved there.
+  bool put_children(PRef s, int depth, sterml& out) {
+    const std::uint32_t k = s.count();
+    out.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (!put(s.child(j), depth, out)) return false;
+    return true;
+  }
+
+  bool put(PRef s, int depth, sterml& out) {
     const PNode& n = s.node();
-    switch (n.kind) {
-      case PKind::v: return to_stored_.term_(cells_[next_++], depth);
-      case PKind::c:
-      case PKind::pred:
-      case PKind::fun:
-      case PKind::comm: {
-        sterml items;
-        const std::uint32_t k = s.count();
-        items.reserve(k);
-        for (std::uint32_t j = 0; j < k; ++j) {
-          auto a = stored(s.child(j), depth + 1);
-          if (!a) return std::nullopt;
-          items.push_back(std::move(*a));
-        }
-        if (n.kind == PKind::c) return sterm::c{*n.v.s, std::move(items)};
-        if (n.kind == PKind::pred) return sterm::pred{*n.v.s, std::move(items)};
-        if (n.kind == PKind::fun) return sterm::fun{*n.v.s, std::move(items)};
-        return sterm::comm{*n.v.s, std::move(items)};
-      }
-      default: return s.p->to_sterm(s.at);
+    if (n.kind == PKind::v) {
+      auto t = to_stored_.term_(cells_[next_++], depth);
+      if (!t) return false;
+      out.push_back(std::move(*t));
+      return true;
     }
+    if (!is_compound(n.kind)) {
+      out.push_back(s.p->to_sterm(s.at));
+      return true;
+    }
+    sterml items;
+    if (!put_children(s, depth + 1, items)) return false;
+    switch (n.kind) {
+      case PKind::c: out.emplace_back(sterm::c{*n.v.s, std::move(items)}); break;
+      case PKind::pred: out.emplace_back(sterm::pred{*n.v.s, std::move(items)}); break;
+      case PKind::fun: out.emplace_back(sterm::fun{*n.v.s, std::move(items)}); break;
+      default: out.emplace_back(sterm::comm{*n.v.s, std::move(items)}); break;
+    }
+    return true;
   }
 
   Heap& h_;
