@@ -425,27 +425,39 @@ bool same_when_stored(PRef s, int depth) {
   }
 }
 
+// What a walk over a pattern's node for stored_args found: its stored form
+// can be read off the pattern (read_off), cannot (taken_up: it is to be
+// taken up as an engine term and written back), or a variable's cell could
+// not be had.
+enum class Reading { read_off, taken_up, no_cell };
+
 // Whether the stored form of `s` taken up under bindings can be read off
 // the pattern (stored_args): variables, and calls and compounds without
 // labelled phrases around parts that come back as the pattern holds them.
-bool read_off_pattern(PRef s, int depth) {
-  if (depth > facts::kMaxTermDepth) return false;
+// Each variable node is given to `var`, in the order ToEngine meets them,
+// until one of them gives false.
+template <class Var>
+Reading read_off_pattern(PRef s, int depth, Var&& var) {
+  if (depth > facts::kMaxTermDepth) return Reading::taken_up;
   const PNode& n = s.node();
   switch (n.kind) {
-    case PKind::v: return true;
+    case PKind::v: return var(s) ? Reading::read_off : Reading::no_cell;
     case PKind::c:
-      if (n.sub & (kLabelled | kLabelled2)) return false;
+      if (n.sub & (kLabelled | kLabelled2)) return Reading::taken_up;
       [[fallthrough]];
     case PKind::pred:
     case PKind::fun:
     case PKind::comm: {
       const std::uint32_t k = s.count();
       for (std::uint32_t j = 0; j < k; ++j)
-        if (!read_off_pattern(s.child(j), depth + 1)) return false;
-      return true;
+        if (const Reading r = read_off_pattern(s.child(j), depth + 1, var); r != Reading::read_off) return r;
+      return Reading::read_off;
     }
-    default: return same_when_stored(s, depth);
+    default: return same_when_stored(s, depth) ? Reading::read_off : Reading::taken_up;
   }
+}
+bool read_off_pattern(PRef s, int depth) {
+  return read_off_pattern(s, depth, [](PRef) { return true; }) == Reading::read_off;
 }
 
 // The stored form of a pattern's node under a binding list, as ToStored
@@ -457,62 +469,66 @@ class PatternToStored {
  public:
   PatternToStored(Engine& e, binding_list env) : h_(e.heap()), env_(env), to_stored_(e, env) {}
 
-  std::optional<sterml> args(PRef s) {
-    if (!cells_of(s)) return std::nullopt;
-    sterml out;
+  // The cells of the variables of the arguments of `s`, looked up in
+  // ToEngine's order, and whether the arguments can be read off at all.
+  // A walk that finds them taken up may have added entries to the list.
+  Reading cells_of(PRef s) {
+    const auto cell = [&](PRef v) {
+      if (v.node().sub == 1) {
+        cells_.push_back(h_.fresh());
+        return true;
+      }
+      auto c = var_cell(h_, v, env_);
+      if (c) cells_.push_back(*c);
+      return c.has_value();
+    };
     const std::uint32_t k = s.count();
-    out.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j) {
-      auto a = stored(s.child(j), 0);
-      if (!a) return std::nullopt;
-      out.push_back(std::move(*a));
-    }
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (const Reading r = read_off_pattern(s.child(j), 0, cell); r != Reading::read_off) return r;
+    return Reading::read_off;
+  }
+
+  // The stored arguments of `s`, its cells found (cells_of).
+  std::optional<sterml> args(PRef s) {
+    sterml out;
+    if (!put_children(s, 0, out)) return std::nullopt;
     return out;
   }
 
  private:
-  bool cells_of(PRef s) {
-    const PNode& n = s.node();
-    if (n.kind == PKind::v) {
-      if (n.sub == 1) {
-        cells_.push_back(h_.fresh());
-        return true;
-      }
-      auto cell = var_cell(h_, s, env_);
-      if (!cell) return false;
-      cells_.push_back(*cell);
-      return true;
-    }
-    if (n.kind != PKind::c && n.kind != PKind::pred && n.kind != PKind::fun && n.kind != PKind::comm) return true;
+  static bool is_compound(PKind k) { return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm; }
+
+  // The stored forms of the children of `s`, each made in its place at the
+  // end of `out`, without a term of its own moved there.
+  bool put_children(PRef s, int depth, sterml& out) {
     const std::uint32_t k = s.count();
+    out.reserve(k);
     for (std::uint32_t j = 0; j < k; ++j)
-      if (!cells_of(s.child(j))) return false;
+      if (!put(s.child(j), depth, out)) return false;
     return true;
   }
 
-  std::optional<sterm> stored(PRef s, int depth) {
+  bool put(PRef s, int depth, sterml& out) {
     const PNode& n = s.node();
-    switch (n.kind) {
-      case PKind::v: return to_stored_.term_(cells_[next_++], depth);
-      case PKind::c:
-      case PKind::pred:
-      case PKind::fun:
-      case PKind::comm: {
-        sterml items;
-        const std::uint32_t k = s.count();
-        items.reserve(k);
-        for (std::uint32_t j = 0; j < k; ++j) {
-          auto a = stored(s.child(j), depth + 1);
-          if (!a) return std::nullopt;
-          items.push_back(std::move(*a));
-        }
-        if (n.kind == PKind::c) return sterm::c{*n.v.s, std::move(items)};
-        if (n.kind == PKind::pred) return sterm::pred{*n.v.s, std::move(items)};
-        if (n.kind == PKind::fun) return sterm::fun{*n.v.s, std::move(items)};
-        return sterm::comm{*n.v.s, std::move(items)};
-      }
-      default: return s.p->to_sterm(s.at);
+    if (n.kind == PKind::v) {
+      auto t = to_stored_.term_(cells_[next_++], depth);
+      if (!t) return false;
+      out.push_back(std::move(*t));
+      return true;
     }
+    if (!is_compound(n.kind)) {
+      out.push_back(s.p->to_sterm(s.at));
+      return true;
+    }
+    sterml items;
+    if (!put_children(s, depth + 1, items)) return false;
+    switch (n.kind) {
+      case PKind::c: out.emplace_back(sterm::c{*n.v.s, std::move(items)}); break;
+      case PKind::pred: out.emplace_back(sterm::pred{*n.v.s, std::move(items)}); break;
+      case PKind::fun: out.emplace_back(sterm::fun{*n.v.s, std::move(items)}); break;
+      default: out.emplace_back(sterm::comm{*n.v.s, std::move(items)}); break;
+    }
+    return true;
   }
 
   Heap& h_;
@@ -611,24 +627,31 @@ bool detail::stored_args_later(Engine& e, PRef s) {
 }
 
 sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
-  auto out = PatternToStored(e, env).args(s);
+  PatternToStored w(e, env);
+  const bool read_off = w.cells_of(s) == Reading::read_off;
+  auto out = read_off ? w.args(s) : std::nullopt;
   // stored_args_later admitted the head only when this cannot fail.
   assert(out && "a head written later failed to write");
   return out ? std::move(*out) : sterml{};
 }
 
 std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
-  bool direct = !host_.has_declared_values();
-  const std::uint32_t k = s.count();
-  for (std::uint32_t j = 0; j < k && direct; ++j) direct = read_off_pattern(s.child(j), 0);
-  if (!direct) {
-    auto inst = to_engine_args(s, env);
-    return inst ? to_stored(*inst, env, true) : std::nullopt;
+  if (!host_.has_declared_values()) {
+    detail::Attempt attempt(heap_);
+    PatternToStored w(*this, env);
+    switch (w.cells_of(s)) {
+      case Reading::read_off: {
+        auto out = w.args(s);
+        attempt.result(out.has_value());
+        return out;
+      }
+      case Reading::no_cell: attempt.result(false); return std::nullopt;
+      // Taken up from the start, with the entries the walk added undone.
+      case Reading::taken_up: attempt.result(false); break;
+    }
   }
-  detail::Attempt attempt(heap_);
-  auto out = PatternToStored(*this, env).args(s);
-  attempt.result(out.has_value());
-  return out;
+  auto inst = to_engine_args(s, env);
+  return inst ? to_stored(*inst, env, true) : std::nullopt;
 }
 
 bool head_out_is_stored_form(const Pattern& p, std::uint32_t head) {

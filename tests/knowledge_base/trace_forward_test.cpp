@@ -125,5 +125,30 @@ TEST_F(ForwardTest, AConclusionsFreeVariableIsNamedAfterThoseOfTheBodysRules) {
                                   "c(\"pred\",[pred(\"r\",[i(1),v(\"@2\")])])"}));
 }
 
+// A conclusion is read off its rule's head where it can be: compounds of
+// every kind around variables at several depths, a variable used twice, a
+// free one, an anonymous one and fixed parts beside them, each written in
+// its place and in its order, the anonymous one named anew for each
+// conclusion. A head with a labelled phrase after a variable is taken up
+// and written back instead: the phrase, its label free, comes back as "_".
+TEST_F(ForwardTest, AConclusionsArgumentsAreWrittenInTheirPlacesAtEveryDepth) {
+  clause(pred("a", "i(1)"));
+  clause(pred("a", "c(\"np\",[a(\"x\")])"));
+  clause(pred("r", "fun(\"f\",[" + var("X") + ",comm(\"g\",[])])," + "c(\"np\",[pred(\"p\",[s(\"t\")," +
+                       var("X") + "," + var("Y") + "]),a(\"k\")])," + var("X") + ",v(\"_\")"),
+         body({pred("a", var("X"))}));
+  clause(pred("l", var("X") + ",c(\"fnp1\",[s(\"@A\"),a(\"n\"),a(\"x\"),a(\"n\")])"),
+         body({pred("a", var("X"))}));
+  const auto r = [](const S& x, const S& anonymous) {
+    return "c(\"pred\",[pred(\"r\",[fun(\"f\",[" + x + ",comm(\"g\",[])]),c(\"np\",[pred(\"p\",[s(\"t\")," + x +
+           ",v(\"@Y\")]),a(\"k\")])," + x + "," + anonymous + "])])";
+  };
+  const auto l = [](const S& x) {
+    return "c(\"pred\",[pred(\"l\",[" + x + ",v(\"_\")])])";
+  };
+  const S np = "c(\"np\",[a(\"x\")])";
+  EXPECT_EQ(conclusions(), (Texts{r("i(1)", var("1")), r(np, var("2")), l("i(1)"), l(np)}));
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
