@@ -68,6 +68,28 @@ double need_real(Heap& h, term cell) {
   return h.real_of(v);
 }
 
+// The operations and comparisons of numbers, one definition for both ways
+// an expression is evaluated (its engine form, or read in place).
+bool is_arithmetic(std::string_view op) {
+  return op.size() == 1 && (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '/');
+}
+bool is_comparison(std::string_view op) { return op == ">" || op == ">=" || op == "<" || op == "<="; }
+// x op y for an arithmetic `op`; a division of a number other than zero by
+// zero is the error (0/0 gives NaN).
+bool divides_by_zero(std::string_view op, double x, double y) { return op[0] == '/' && y == 0 && x != 0; }
+double arithmetic(std::string_view op, double x, double y) {
+  switch (op[0]) {
+    case '+': return x + y;
+    case '-': return x - y;
+    case '*': return x * y;
+    default: return x / y;
+  }
+}
+bool compares(std::string_view op, double x, double y) {
+  return op == ">" ? x > y : op == ">=" ? x >= y : op == "<" ? x < y : x <= y;
+}
+[[noreturn]] void division_by_zero() { throw core::RuntimeError(kDivisionByZeroCode, "Division by zero."); }
+
 }  // namespace
 
 std::optional<term> Engine::eval(term expr) {
@@ -83,21 +105,15 @@ std::optional<term> Engine::eval(term expr) {
       if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
     }
   }
-  if (tag.size() == 1 && (tag[0] == '+' || tag[0] == '-' || tag[0] == '*' || tag[0] == '/')) {
+  if (is_arithmetic(tag)) {
     if (auto ab = operands(h, d, 2)) {
       auto a = eval((*ab)[0]);
       if (!a) return std::nullopt;
       auto b = eval((*ab)[1]);
       if (!b) return std::nullopt;
       const double x = need_real(h, *a), y = need_real(h, *b);
-      switch (tag[0]) {
-        case '+': return h.real(x + y);
-        case '-': return h.real(x - y);
-        case '*': return h.real(x * y);
-        default:
-          if (y == 0 && x != 0) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
-          return h.real(x / y);
-      }
+      if (divides_by_zero(tag, x, y)) division_by_zero();
+      return h.real(arithmetic(tag, x, y));
     }
   }
   if (auto a = operands(h, d, tag, "-", 1)) {
@@ -175,7 +191,7 @@ class InPlace {
  public:
   InPlace(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
 
-  bool division_by_zero = false;
+  bool by_zero = false;
 
   // The node's step, as to_engine takes it.
   void visit(int depth) {
@@ -209,20 +225,13 @@ class InPlace {
       }
       case PKind::c: {
         const std::string& op = *n.v.s;
-        if (s.count() != 2 || op.size() != 1 || (op[0] != '+' && op[0] != '-' && op[0] != '*' && op[0] != '/'))
-          return std::nullopt;
+        if (s.count() != 2 || !is_arithmetic(op)) return std::nullopt;
         const auto x = value(s.child(0), depth + 1);
         if (!x) return std::nullopt;
         const auto y = value(s.child(1), depth + 1);
         if (!y) return std::nullopt;
-        switch (op[0]) {
-          case '+': return *x + *y;
-          case '-': return *x - *y;
-          case '*': return *x * *y;
-          default:
-            if (*y == 0 && *x != 0) division_by_zero = true;
-            return *x / *y;
-        }
+        if (divides_by_zero(op, *x, *y)) by_zero = true;
+        return arithmetic(op, *x, *y);
       }
       default: return std::nullopt;
     }
@@ -242,7 +251,7 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   if (n.kind != PKind::c || x.count() != 2 || host_.has_declared_values()) return std::nullopt;
   const std::string& op = *n.v.s;
   const bool assign = op == "=";
-  if (!assign && op != ">" && op != ">=" && op != "<" && op != "<=") return std::nullopt;
+  if (!assign && !is_comparison(op)) return std::nullopt;
   Attempt attempt(h);
   InPlace in_place(*this, env);
   in_place.visit(0);
@@ -261,12 +270,12 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   if (!b) return std::nullopt;
   attempt.result(true);
   check_break();
-  if (in_place.division_by_zero) throw core::RuntimeError(kDivisionByZeroCode, "Division by zero.");
+  if (in_place.by_zero) division_by_zero();
   if (assign) {
     h.bind(*target, h.real_term(*b));
     return true;
   }
-  return op == ">" ? *a > *b : op == ">=" ? *a >= *b : op == "<" ? *a < *b : *a <= *b;
+  return compares(op, *a, *b);
 }
 
 bool Engine::eval_log(term expr) {
@@ -334,17 +343,15 @@ bool Engine::eval_log(term expr) {
     return stored && unify_term(a, *stored, env);
   }
 
-  static constexpr std::string_view kCompare[] = {">", ">=", "<", "<="};
-  for (std::string_view op : kCompare) {
-    auto ab = operands(h, d, tag, op, 2);
-    if (!ab) continue;
+  if (is_comparison(tag)) {
+    auto ab = operands(h, d, 2);
+    if (!ab) return false;
     Attempt attempt(h);
     auto va = eval((*ab)[0]);
     auto vb = va ? eval((*ab)[1]) : std::nullopt;
     if (!va || !vb) return attempt.result(false);
     const double x = need_real(h, *va), y = need_real(h, *vb);
-    const bool holds = op == ">" ? x > y : op == ">=" ? x >= y : op == "<" ? x < y : x <= y;
-    return attempt.result(holds);
+    return attempt.result(compares(tag, x, y));
   }
   if (auto x = operands(h, d, tag, "n", 1)) {
     Attempt attempt(h);
