@@ -190,7 +190,13 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       cells_[e] = unbound_cell(e);
     }
   }
-  if (top_ > m.cells) top_ = m.cells;
+  if (top_ > m.cells) {
+    if (m.cells < watched_) {
+      ++generation_;
+      watched_ = 0;
+    }
+    top_ = m.cells;
+  }
   if (text_count_ > m.texts) {
     texts_.resize(m.texts);
     text_count_ = m.texts;

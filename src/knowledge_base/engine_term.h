@@ -249,6 +249,17 @@ class Heap {
 
   std::size_t cell_count() const { return top_; }
 
+  // ---- Terms kept across undos ----------------------------------------------
+
+  // A caller that keeps terms made on the heap while later undos go on
+  // watches where they end. An undo that drops a cell below a watched end
+  // moves the generation on: every term kept under an older generation may
+  // be gone. The watch then starts again from nothing.
+  void watch(std::uint32_t end) {
+    if (end > watched_) watched_ = end;
+  }
+  std::uint64_t generation() const { return generation_; }
+
  private:
   struct Cell {
     CellKind kind = CellKind::unbound;
@@ -292,6 +303,8 @@ class Heap {
   std::size_t capacity_ = 0;
   std::uint32_t top_ = 1;
   std::uint32_t high_ = 1;
+  std::uint32_t watched_ = 0;  // the highest watched end (see watch)
+  std::uint64_t generation_ = 0;
   // A deque, so that a text's view stays valid while texts are added.
   std::deque<std::string> texts_;
   std::uint32_t text_count_ = 0;  // texts_.size(), which a deque counts slowly

@@ -97,7 +97,7 @@ std::shared_ptr<Reactor::KeptConversion> Reactor::kept_conversion(const std::sha
   for (auto k = kept_conversions_.begin(); k != kept_conversions_.end(); ++k) {
     if ((*k)->condition != c) continue;
     if ((*k)->in_use) return nullptr;
-    if ((*k)->made && heap_.cell_count() >= (*k)->end) return *k;
+    if ((*k)->made && heap_.generation() == (*k)->generation) return *k;
     kept = *k;
     kept_conversions_.erase(k);
     break;
@@ -132,7 +132,8 @@ std::shared_ptr<Reactor::KeptConversion> Reactor::kept_conversion(const std::sha
     throw;
   }
   host_.in_slots = nullptr;
-  kept->end = static_cast<std::uint32_t>(heap_.cell_count());
+  heap_.watch(static_cast<std::uint32_t>(heap_.cell_count()));
+  kept->generation = heap_.generation();
   kept->made = true;
   ++kept_conversions_made_;
   return kept;

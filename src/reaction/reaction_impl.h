@@ -309,7 +309,9 @@ class Reactor {
   // of its cycle: each pass binds the value cells to that pass's numbers,
   // and gives back the bindings after the proof. They are kept on the heap
   // under the run's later terms, so they live only while the run that
-  // made them goes on (a step of a run leaves its terms to the run).
+  // made them goes on (a step of a run leaves its terms to the run); the
+  // heap watches their end, and its generation tells when an undo has
+  // dropped them.
   struct KeptConversion {
     std::shared_ptr<const CompiledCondition> condition;
     std::size_t run_depth = 0;  // the run that proves it: run_chains_.size()
@@ -319,7 +321,7 @@ class Reactor {
     kb::term values;            // unbound but while a pass proves the condition
     kb::binding_list env;
     std::vector<std::optional<kb::terml>> args;  // to_engine_args of each expression
-    std::uint32_t end = 0;                       // the heap's cells in use after they were made
+    std::uint64_t generation = 0;                // the heap's generation when they were made
   };
   // The kept terms of `c` for the variables `given`, made now when `c` is
   // proved the second time in its run; nullptr when they are not made, or

@@ -80,6 +80,36 @@ TEST_F(EngineTermTest, UndoActionsRunOnUndoNewestFirstAndNotOnRelease) {
   EXPECT_EQ(h.cell_count(), m.cells);
 }
 
+// Terms kept across later undos stay valid until an undo drops a cell
+// below their watched end, even when the heap grows back past it.
+TEST_F(EngineTermTest, AnUndoBelowAWatchedEndMovesTheGeneration) {
+  const auto start = h.mark();
+  h.fresh();
+  const auto kept_from = h.mark();
+  h.make(Form::entry_e, {h.str("kept"), h.int_term(1)});
+  h.watch(static_cast<std::uint32_t>(h.cell_count()));
+  const std::uint64_t made = h.generation();
+
+  // The passes above the kept terms undo only their own cells.
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto m = h.mark();
+    h.fresh();
+    h.undo(m);
+  }
+  EXPECT_EQ(h.generation(), made);
+
+  // Dropping the kept terms and growing the heap back is still seen.
+  h.undo(kept_from);
+  for (int k = 0; k < 10; ++k) h.fresh();
+  EXPECT_NE(h.generation(), made);
+
+  // The watch starts again: an undo with nothing watched keeps the
+  // generation.
+  const std::uint64_t after = h.generation();
+  h.undo(start);
+  EXPECT_EQ(h.generation(), after);
+}
+
 TEST_F(EngineTermTest, CreatevarNamesCellsPerList) {
   // Before any reset there is no counter.
   binding_list env = h.fresh();
