@@ -14,7 +14,8 @@
 //    10,000 in the text and in the chain: flat when nothing grows with the
 //    passes, and the stack shows that the runs recurse no deeper).
 // Timings are printed, never judged. With the argument "statements" only
-// the 10,000 statements are measured, with "intake" only the three sizes. In a build with AddressSanitizer run it
+// the 10,000 statements are measured, with "intake" only the three sizes
+// ("intake 2000": that one size alone). In a build with AddressSanitizer run it
 // with ASAN_OPTIONS=quarantine_size_mb=0.
 #include <QApplication>
 
@@ -108,19 +109,22 @@ void cycles() {
               stack_1000, stack_text, stack_chain);
 }
 
-// Statement intake at three sizes, each typed into a fresh program and
+// The seconds a statement took of `n` typed into a fresh program and
 // stored by one GO.
+double intake(int n) {
+  bench::HeadlessProgram h("reaction-bench-intake");
+  const double s = h.go(repeated(n, kStatements, 5));
+  int stored = 0;
+  h.program().kb.clause("general", [&](const kb::Clause&) { return ++stored, false; });
+  if (stored != n) std::printf("only %d of %d statements stored\n", stored, n);
+  return s / n;
+}
+
+// Statement intake at three sizes.
 void intake_sizes() {
   const int sizes[] = {1000, 10000, 100000};
   double per[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i) {
-    bench::HeadlessProgram h("reaction-bench-intake");
-    const double s = h.go(repeated(sizes[i], kStatements, 5));
-    int stored = 0;
-    h.program().kb.clause("general", [&](const kb::Clause&) { return ++stored, false; });
-    if (stored != sizes[i]) std::printf("only %d of %d statements stored\n", stored, sizes[i]);
-    per[i] = s / sizes[i];
-  }
+  for (int i = 0; i < 3; ++i) per[i] = intake(sizes[i]);
   std::printf("statement intake through GO: %.1f us a statement in 1,000, %.1f us in 10,000 (ratio %.2f),"
                " %.1f us in 100,000 (ratio %.2f)\n",
               per[0] * 1e6, per[1] * 1e6, per[1] / per[0], per[2] * 1e6, per[2] / per[0]);
@@ -154,6 +158,12 @@ int main(int argc, char** argv) {
       std::printf("SWI-Prolog (swipl) could not be run: no peer figure\n");
     }
   }
-  if (only.empty() || only == "intake") intake_sizes();
+  if (only == "intake" && argc > 2) {
+    // One size only, for a profile of the intake.
+    const int n = std::atoi(argv[2]);
+    std::printf("statement intake through GO: %.1f us a statement in %d\n", intake(n) * 1e6, n);
+  } else if (only.empty() || only == "intake") {
+    intake_sizes();
+  }
   return 0;
 }

@@ -1,8 +1,8 @@
 // The generic conversion of the term domains (sterm, onetok, sent and its
 // phrases) to and from the platform term model. Private to the grammar:
 // other code uses the to_text, to_facts and from_facts entry points that
-// sentence_term.h, sterm.h and tokens.h declare, instantiated once in
-// the term_codec*.cpp files.
+// sentence_term.h, sterm.h and tokens.h declare, and write_facts
+// (term_bytes.h), instantiated once in the term_codec*.cpp files.
 //
 // Every alternative is the compound of its functor and its fields in order;
 // chains are nested ml/ll compounds, strings strings, parts of speech the
@@ -24,6 +24,7 @@
 #include "lexicon/part.h"
 #include "lexicon/part_term.h"
 #include "platform_layer/core/runtime_error.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/facts/fact_codec.h"
 #include "platform_layer/facts/term.h"
 #include "platform_layer/facts/term_text.h"
@@ -158,6 +159,56 @@ template <class D>
 facts::Term encode_alternatives(const D& x, int depth) {
   static_assert(positions_ok<D>());
   return std::visit([depth](const auto& alt) { return encode(alt, depth); }, x.alt);
+}
+
+// ---- Writing the stored encoding straight ---------------------------------------
+// The bytes extdb::encode_term writes for encode(x, depth), written part by
+// part without the platform term being built, for the generic term (whose
+// domain holds no chain). Levels are counted as encode counts them; false,
+// the writer then holding part of the term, when a part would lie deeper
+// than facts::kMaxTermDepth.
+
+// The part's term, as encode makes it, written at level `depth`.
+bool write_part(const lexicon::Part& part, extdb::TermWriter& w, int depth);
+
+template <class T>
+bool write(const T& x, extdb::TermWriter& w, int depth);
+
+template <class Tuple, std::size_t... I>
+bool write_fields(const Tuple& t, [[maybe_unused]] extdb::TermWriter& w, [[maybe_unused]] int depth,
+                  std::index_sequence<I...>) {
+  return (write(std::get<I>(t), w, depth) && ...);
+}
+
+template <class T>
+bool write(const T& x, extdb::TermWriter& w, int depth) {
+  if (depth > facts::kMaxTermDepth) return false;
+  if constexpr (std::is_same_v<T, std::string>) {
+    w.str(x);
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char>) {
+    w.integer(x);
+  } else if constexpr (std::is_same_v<T, double>) {
+    w.real(x);
+  } else if constexpr (std::is_same_v<T, char>) {
+    w.chr(x);
+  } else if constexpr (std::is_same_v<T, lexicon::Part>) {
+    return write_part(x, w, depth);
+  } else if constexpr (is_box<T>::value) {
+    return write(*x, w, depth);
+  } else if constexpr (is_vector<T>::value) {
+    w.list(x.size());
+    for (const auto& e : x)
+      if (!write(e, w, depth + 1)) return false;
+  } else if constexpr (Domain<T>) {
+    return std::visit([&w, depth](const auto& alt) { return write(alt, w, depth); }, x.alt);
+  } else {
+    static_assert(Alternative<T>);
+    auto fields = x.tie();
+    constexpr std::size_t n = std::tuple_size_v<decltype(fields)>;
+    w.compound(T::kFunctor, n);
+    return write_fields(fields, w, depth + 1, std::make_index_sequence<n>{});
+  }
+  return true;
 }
 
 // ---- Decoding from the platform term ------------------------------------------

@@ -18,6 +18,18 @@ Term clause_term(const sterm& head, const sterm& body) {
   return Term::compound("c", facts::terms(conv::stored_form(head), conv::stored_form(body)));
 }
 
+// The encoding of clause_term(head, body) in `bytes`, written straight from
+// the terms. Takes the long way when that fails, so that the stored form
+// raises what it always raised; nothing is stored then.
+void write_clause(const sterm& head, const sterm& body, std::string& bytes) {
+  bytes.clear();
+  extdb::TermWriter w(bytes);
+  w.compound("c", 2);
+  if (conv::write_stored_form(head, w, 1) && conv::write_stored_form(body, w, 1)) return;
+  bytes.clear();
+  extdb::encode_term(clause_term(head, body), bytes);
+}
+
 }  // namespace
 
 Ref KnowledgeBase::insert_kb(int index_mode, std::string_view chain, const sterm& head,
@@ -36,12 +48,12 @@ Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const s
   check_chain_name(chain);
   extdb::Database& d = db();
   const core::UserBreak::Off hold(user_break_);
-  const Term term = clause_term(head, body);
+  write_clause(head, body, clause_bytes_);
   Ref ref;
   change([&] {
     // Compiled from its bytes, as when the file is opened: the memory holds
     // what the file gives back.
-    ref = d.chain_append(chain, term, clause_bytes_);
+    ref = d.chain_append_written(chain, clause_bytes_);
     RecordPtr compiled = store_.compile(clause_bytes_);
     compiled->ref = ref;
     note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "grammar/term_bytes.h"
 #include "platform_layer/core/runtime_error.h"
 
 namespace velmor::conv {
@@ -53,6 +54,10 @@ facts::Term stored_form(const sterm& t) {
     throw core::RuntimeError(kNotStorableCode,
                              "A term that holds a socket cannot be stored in the knowledge base.");
   return grammar::to_facts(t);
+}
+
+bool write_stored_form(const sterm& t, extdb::TermWriter& w, int depth) {
+  return !holds_socket(t) && grammar::write_facts(t, w, depth);
 }
 
 std::optional<sterm> from_stored_form(const facts::Term& t) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "grammar/sterm.h"
+#include "platform_layer/extdb/term_codec.h"
 #include "platform_layer/facts/term.h"
 
 namespace velmor::conv {
@@ -18,6 +19,12 @@ inline constexpr int kNotStorableCode = 9100;
 // when `t` holds a socket: a handle means nothing after a restart and could
 // address another live connection, so it is never stored.
 facts::Term stored_form(const grammar::sterm& t);
+// The encoding of stored_form(t), written with `w` at level `depth` of the
+// term being written, without the stored form being built. False, `w` then
+// holding part of it, when stored_form(t) would raise or the encoding nest
+// deeper than facts::kMaxTermDepth: the caller takes the stored form, which
+// tells the error.
+bool write_stored_form(const grammar::sterm& t, extdb::TermWriter& w, int depth);
 
 // The generic term that a stored form holds; nullopt when `t` is not one
 // (damaged, nested deeper than the decoder's bound, or holding a socket).

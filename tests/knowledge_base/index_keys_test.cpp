@@ -191,6 +191,51 @@ TEST_F(IndexKeys, TheStoresOwnChainsCannotBeNamed) {
   EXPECT_EQ(seen, std::vector<Ref>{r});
 }
 
+// A clause is written straight as its stored bytes; one that cannot be
+// stored raises what its stored form raises, and leaves nothing behind.
+TEST_F(IndexKeys, AClauseIsStoredWholeOrRefusedAsItsStoredFormIs) {
+  using grammar::sterm;
+  // e(...e(a("x"))...) with `n` e's: its text lies n + 1 levels down, and
+  // one more in the stored clause c(Head, Body).
+  const auto nested = [](int n) {
+    sterm t = sterm::a{"x"};
+    for (int i = 0; i < n; ++i) t = sterm::e{t};
+    return t;
+  };
+  const int bound = facts::kMaxTermDepth;
+  struct Case {
+    const char* what;
+    sterm head, body;
+    const char* error;  // nullptr: stored
+  };
+  const Case cases[] = {
+      {"at the bound in the clause", nested(bound - 2), kTrue, nullptr},
+      {"past it in the clause only", nested(bound - 1), kTrue,
+       "a term nested deeper than 1000 levels cannot be stored"},
+      {"past it in the head", nested(bound), kTrue, "a term nested deeper than 1000 levels cannot be kept"},
+      {"a socket in the body", head_of(kCatSeesDog), sterm::l{kTrue, sterm(sterm::sck{3})},
+       "A term that holds a socket cannot be stored in the knowledge base."},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    try {
+      kb.insert_kb(1, "general", c.head, c.body);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error ? c.error : "") << c.what;
+  }
+  std::vector<Clause> stored;
+  kb.clause("general", [&](const Clause& c) { return stored.push_back(c), false; });
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].head, nested(bound - 2));
+  EXPECT_TRUE(keys("chains").empty());
+  // The knowledge base takes the next clause as ever.
+  fact(kCatSeesDog);
+  EXPECT_EQ(keys("chains").size(), 1u);
+  EXPECT_EQ(keys("preds"), Texts{kBlanks12 + "see0000000001"});
+}
+
 TEST_F(IndexKeys, ReplaceRewritesTheKeysOfTheNewHead) {
   const Ref r = fact(kCatSeesDog, "draw_objects");
   ASSERT_TRUE(kb.replace_kb(r, head_of(statement({w("cow")}, w("eat"), {w("grass")})), kTrue));

@@ -71,6 +71,11 @@ void expect_stored_forms_exact(const sterm& g, const std::string& what) {
   const std::string text = facts::write_term(stored);
   EXPECT_EQ(from_stored_form(facts::read_term(text)), g) << what << " via " << text;
   EXPECT_EQ(from_stored_form(extdb::decode_term(extdb::encode_term(stored))), g) << what;
+  // Written straight, the stored bytes are the same to the byte.
+  std::string written;
+  extdb::TermWriter w(written);
+  EXPECT_TRUE(write_stored_form(g, w, 0)) << what;
+  EXPECT_EQ(written, extdb::encode_term(stored)) << what;
 }
 
 TEST_F(ReadingsRoundTrip, EverySentenceComesBackAndStoresExactly) {
