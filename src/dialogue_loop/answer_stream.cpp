@@ -115,9 +115,9 @@ void Dialogue::drop_ansstream() noexcept {
 bool Dialogue::write_stream(const std::string& text) {
   if (has_stream(session_, "inet") && peer_->write(text)) return true;
   output().write(text);
-  if (unshown_answer_window() == nullptr) return false;
-  clear_txt();
-  return add_txt(text);
+  // Without the answer window clear_txt gives false, but with add_flag,
+  // where add_txt does.
+  return clear_txt() && add_txt(text);
 }
 
 std::optional<std::string> Dialogue::stream_str() {
@@ -235,8 +235,6 @@ bool Dialogue::add_txt(std::string_view text) {
 
 bool Dialogue::clear_txt() {
   if (session_.contains<add_flag>()) return true;
-  gui::Window* a = unshown_answer_window();
-  if (a == nullptr || a->editor() == nullptr) return false;
   if (!add_txt("")) return false;
   pending_answers_->replace = true;
   pending_answers_->before_last.clear();

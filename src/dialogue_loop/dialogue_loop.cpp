@@ -2,6 +2,7 @@
 // comments, obeys the talk-to directive, forwards to the peer, and has each
 // other sentence tokenized, parsed and reacted to inside an error trap.
 #include <exception>
+#include <optional>
 
 #include "dialogue_loop/dialogue.h"
 #include "dialogue_loop/driver_impl.h"
@@ -125,6 +126,26 @@ class ActiveRun {
   bool was_peer_;
 };
 
+// The main window's wait cursor for a run, put up before the first events
+// that go through while the run lasts, and taken down at its end: a run
+// that ends before then shows nothing of it, and setting and resetting the
+// cursor costs more than a short question does.
+class RunWaitCursor {
+ public:
+  explicit RunWaitCursor(gui::Gui& gui) : gui_(gui), hook_(gui.beforeEvents([this] { put_up(); })) {}
+  RunWaitCursor(const RunWaitCursor&) = delete;
+  RunWaitCursor& operator=(const RunWaitCursor&) = delete;
+
+ private:
+  void put_up() {
+    if (wait_) return;
+    if (gui::MainWindow* w = gui_.mainWindow()) wait_.emplace(*w);
+  }
+  gui::Gui& gui_;
+  std::optional<gui::WaitCursor> wait_;
+  gui::BeforeEvents hook_;  // last: it goes before the cursor is given back
+};
+
 void remove_run_flags(SessionState& s) {
   s.remove_all<stop_flag>();
   s.remove_all<edit_flag>();
@@ -188,8 +209,7 @@ void Dialogue::dialogue() {
   session_.add_front(stream_type{kAnsfile});
   // No saved-cursor level of the knowledge base is set for the run: each
   // search of the knowledge base owns its cursor.
-  std::optional<gui::WaitCursor> wait;
-  if (gui::MainWindow* w = gui().mainWindow()) wait.emplace(*w);
+  const RunWaitCursor wait(gui());
   try {
     run_loop(false);
   } catch (...) {

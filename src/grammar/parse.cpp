@@ -255,19 +255,22 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
     }
     return c;
   };
-  Candidate by_name = candidate(std::move(as_typed));
+  const auto taken = [](Candidate& c) {
+    c.read.parse = ParseResult{ParseResult::Status::ok, std::move(*c.x)};
+    return std::move(c.read);
+  };
+  // A closed-class word is preferred whatever the name makes of the
+  // sentence: when its reading reads, the name's need not be tried.
   Candidate by_word = candidate(std::move(as_word));
+  if (by_word.x && closed_class(lower, found)) return taken(by_word);
+  Candidate by_name = candidate(std::move(as_typed));
   const bool word_first = word_preferred(lower, found, by_name.read, by_name.x, by_word.x, dict);
   Candidate& preferred = word_first ? by_word : by_name;
   Candidate& other = word_first ? by_name : by_word;
   Candidate& chosen = preferred.x || !other.x ? preferred : other;
-  if (chosen.x) {
-    chosen.read.parse = ParseResult{ParseResult::Status::ok, std::move(*chosen.x)};
-  } else if (preferred.limit || other.limit) {
-    std::rethrow_exception(preferred.limit ? preferred.limit : other.limit);
-  } else {
-    write_not_understood(out);
-  }
+  if (chosen.x) return taken(chosen);
+  if (preferred.limit || other.limit) std::rethrow_exception(preferred.limit ? preferred.limit : other.limit);
+  write_not_understood(out);
   return std::move(chosen.read);
 }
 

@@ -71,6 +71,31 @@ TEST(CommandBar, GoIsDisabledDuringARunAndAPressThenStartsNothing) {
   EXPECT_TRUE(s.dialogue().command_bar()->control(1)->enabled());
 }
 
+// The wait cursor is on the main window once a run lets events through,
+// and the cursor from before the run is back at its end; a run that lets
+// none through leaves the cursor as it was.
+TEST(CommandBar, TheWaitCursorShowsOnceARunLetsEventsThrough) {
+  DialogueSession s;
+  gui::MainWindow* main = s.program().main_window();
+  main->setCursor(gui::CursorShape::Cross);
+  RecordingReaction r;
+  std::vector<gui::CursorShape> seen;
+  r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
+    seen.push_back(main->cursor());
+    if (i == 0) d.gui().processEvents();
+  };
+  s.dialogue().set_reaction(r);
+  s.run("Tom is a man. Ann is a woman.");
+  EXPECT_EQ(seen, (std::vector<gui::CursorShape>{gui::CursorShape::Cross, gui::CursorShape::Wait}));
+  EXPECT_EQ(main->cursor(), gui::CursorShape::Cross);
+
+  seen.clear();
+  r.step = [&](dialogue::Dialogue&, std::size_t, const std::string&) { seen.push_back(main->cursor()); };
+  s.run("Tom is a man.");
+  EXPECT_EQ(seen, (std::vector<gui::CursorShape>{gui::CursorShape::Cross}));
+  EXPECT_EQ(main->cursor(), gui::CursorShape::Cross);
+}
+
 TEST(CommandBar, ExitDuringARunAsksAndStopsTheRunOrLetsItGoOn) {
   {
     DialogueSession s;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -120,13 +121,15 @@ std::string latin1_to_utf8(std::string_view bytes) {
 std::string normalize_line_ends(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
+  // The stretches between carriage returns are copied whole: a text with
+  // none, as the program's own files are, is one copy.
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t cr = std::min(text.find('\r', i), text.size());
+    out.append(text, i, cr - i);
+    if (cr == text.size()) break;
+    out += '\n';
+    i = cr + 1;
+    if (i < text.size() && text[i] == '\n') ++i;
   }
   return out;
 }
