@@ -115,8 +115,8 @@ void Dialogue::drop_ansstream() noexcept {
 bool Dialogue::write_stream(const std::string& text) {
   if (has_stream(session_, "inet") && peer_->write(text)) return true;
   output().write(text);
-  // Without the answer window clear_txt gives false, but with add_flag,
-  // where add_txt does.
+  // Without the answer window this is false: clear_txt gives false, or,
+  // with add_flag, add_txt does.
   return clear_txt() && add_txt(text);
 }
 
