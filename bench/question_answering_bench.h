@@ -34,7 +34,8 @@ class Bench {
   // Stores the statement written as `s` in chain "general".
   void store(const std::string& s);
   // Commits what store() wrote, as the program does once a run ends and
-  // before the user's next question: the answers are timed, not the store.
+  // before the user's next question, and lets the window's own events
+  // through: the answers are timed, not the store or the window.
   void stored();
 
   velmor::shell::Program& program;

@@ -3,6 +3,7 @@
 // question_answering_bench.cpp).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -108,12 +109,17 @@ void BM_know_about_velmor(benchmark::State& state) {
   const grammar::nounp1 john = *grammar::from_facts<grammar::nounp1>(facts::read_term(name_np("JOHN")));
   core::OutputRouter& out = b.output;
   b.stored();
+  std::size_t lines = 0;
   const double seconds = timed(state, [&] {
     core::StringSink sink;
     core::OutputScope to(out, sink);
     b.qa.know_about(john);
+    lines = static_cast<std::size_t>(std::count(sink.text().begin(), sink.text().end(), '\n'));
   });
   per_fact(state, seconds, n);
+  // The facts written, a tenth of n: a walk that found none would be timed
+  // for nothing.
+  state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_know_about_velmor)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -54,8 +54,14 @@ struct Bench::Parts {
   std::unique_ptr<qa::QuestionAnswering> qa;
 };
 
-// The window's events let through: the store commits what it holds.
-void Bench::stored() { parts_->gui.processEvents(); }
+// The window's events let through: the store commits what it holds. Then
+// the events that follow (the window's first paint, which the platform asks
+// for a moment later) are let through too, so that the first question timed
+// does not pay for painting a window that was never shown before.
+void Bench::stored() {
+  parts_->gui.processEvents();
+  for (int i = 0; i < 3; ++i) parts_->gui.waitForEvents(20);
+}
 
 Bench::Bench()
     : parts_(std::make_unique<Parts>()), program(*parts_->program), qa(*parts_->qa), output(program.state.output) {}

@@ -1,6 +1,6 @@
 // What the files of question answering share: the answer mode, the writing
-// of one answer, the entries of a binding list and the answer stream held
-// open for one question.
+// of one answer, the entries of a binding list, the kept outcomes of phrase
+// matches and the answer stream held open for one question.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,22 @@ bool each_entry(kb::Heap& h, kb::binding_list env, FunctionRef<bool(std::string_
 // ... (unify_term1 from engine to generic under an empty binding list).
 std::optional<grammar::sterm> stored_value(kb::Engine& e, kb::term value);
 
+// The outcomes of matching noun phrases against one phrase asked about. A
+// match depends on the phrase's value alone, and the phrases met while one
+// question is answered repeat few values ("3 books", "5 books", or the name
+// asked about in fact after fact): the last phrases matched are kept with
+// their outcome, so that a repeated one is not compiled and unified again.
+class KeptMatches {
+ public:
+  // The kept outcome for `np`, else match(np), then kept.
+  bool outcome(const grammar::nounp1& np, FunctionRef<bool(const grammar::nounp1&)> match);
+
+ private:
+  static constexpr std::size_t kKeptPhrases = 16;
+  std::vector<std::pair<grammar::nounp1, bool>> kept_;
+  std::size_t next_ = 0;
+};
+
 // The phrase with the determiner variable of the which or amount question
 // `question` of `kind`, compiled once for all the question's answers.
 class AskedPhrase {
@@ -59,10 +75,8 @@ class AskedPhrase {
   bool each(kb::Engine& e, const grammar::sent& answer, FunctionRef<bool(const grammar::nounp1&)> k) const;
 
  private:
-  // Whether the noun phrase `np` matches the asked phrase. A match depends
-  // on the phrase's value alone, and the answers of one question repeat few
-  // phrases ("3 books", "5 books"): the last phrases matched are kept with
-  // their outcome, so that a repeated one is not compiled and unified again.
+  // Whether the noun phrase `np` matches the asked phrase (the outcome
+  // kept for a repeated phrase).
   bool matches(kb::Engine& e, const grammar::nounp1& np) const;
 
   std::string kind_;
@@ -71,9 +85,7 @@ class AskedPhrase {
   // Where each phrase of an answer is compiled to be matched, its room kept
   // from one phrase to the next.
   mutable kb::Pattern room_;
-  static constexpr std::size_t kKeptPhrases = 16;
-  mutable std::vector<std::pair<grammar::nounp1, bool>> kept_;
-  mutable std::size_t next_kept_ = 0;
+  mutable KeptMatches kept_;
 };
 
 // The short answer of a which-question whose determiner variable has no

@@ -1,6 +1,7 @@
 // The noun phrases of an answer that a which or amount question asks
 // about: those of the asked part of the answering statement that match the
-// question's asked phrase.
+// question's asked phrase; and the outcomes of such matches kept for the
+// phrases that repeat.
 #include "grammar/question_vars.h"
 #include "question_answering/answering_impl.h"
 #include "term_conversion/conversion.h"
@@ -28,27 +29,33 @@ AskedPhrase::AskedPhrase(const sent& question, const std::string& kind) : kind_(
   if (asked) root_ = pattern_.add(*asked);
 }
 
-bool AskedPhrase::matches(kb::Engine& e, const nounp1& np) const {
+bool KeptMatches::outcome(const nounp1& np, FunctionRef<bool(const nounp1&)> match) {
   for (const auto& [phrase, matched] : kept_)
     if (phrase == np) return matched;
-  bool matched = false;
-  if (auto g = conv::nounp1_list(np)) {
+  const bool matched = match(np);
+  if (kept_.size() < kKeptPhrases) {
+    kept_.emplace_back(np, matched);
+  } else {
+    kept_[next_] = {np, matched};
+    next_ = (next_ + 1) % kKeptPhrases;
+  }
+  return matched;
+}
+
+bool AskedPhrase::matches(kb::Engine& e, const nounp1& np) const {
+  return kept_.outcome(np, [&](const nounp1& phrase) {
+    auto g = conv::nounp1_list(phrase);
+    if (!g) return false;
     Heap& h = e.heap();
     room_.clear();
     const std::uint32_t at = room_.add(*g);
     const Heap::Mark m = h.mark();
     const binding_list env = h.fresh();
     auto t = e.to_engine(kb::PRef{&pattern_, *root_, h.fresh_block(pattern_.slot_count())}, env);
-    matched = t && e.unify_term(*t, kb::PRef{&room_, at, h.fresh_block(room_.slot_count())}, env);
+    const bool matched = t && e.unify_term(*t, kb::PRef{&room_, at, h.fresh_block(room_.slot_count())}, env);
     h.release(m);
-  }
-  if (kept_.size() < kKeptPhrases) {
-    kept_.emplace_back(np, matched);
-  } else {
-    kept_[next_kept_] = {np, matched};
-    next_kept_ = (next_kept_ + 1) % kKeptPhrases;
-  }
-  return matched;
+    return matched;
+  });
 }
 
 bool AskedPhrase::each(kb::Engine& e, const sent& answer, FunctionRef<bool(const nounp1&)> k) const {

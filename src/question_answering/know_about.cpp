@@ -14,21 +14,24 @@ using kb::Heap;
 namespace {
 
 // check_nounp: whether a simple noun phrase of `s` unifies with the engine
-// term `asked` under `env`; a phrase that does not leaves nothing bound.
-// Each phrase is compiled in `room`, which keeps its room from one phrase
-// to the next.
-bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env, kb::Pattern& room) {
+// term `asked` under `env`; nothing stays bound. Each phrase is compiled in
+// `room`, which keeps its room from one phrase to the next, and the outcome
+// of a phrase met in an earlier fact (the name asked about, mostly) is
+// taken from `kept`.
+bool check_nounp(kb::Engine& e, const sent& s, kb::term asked, kb::binding_list env, kb::Pattern& room,
+                 KeptMatches& kept) {
   Heap& h = e.heap();
-  return conv::get_nounp(s, [&](const grammar::nounp1& np) {
+  const auto unifies = [&](const grammar::nounp1& np) {
     auto g = conv::nounp1_list(np);
     if (!g) return false;
     room.clear();
     const std::uint32_t root = room.add(*g);
     const Heap::Mark m = h.mark();
-    if (e.unify_term(asked, kb::PRef{&room, root, h.fresh_block(room.slot_count())}, env)) return true;
+    const bool matched = e.unify_term(asked, kb::PRef{&room, root, h.fresh_block(room.slot_count())}, env);
     h.undo(m);
-    return false;
-  });
+    return matched;
+  };
+  return conv::get_nounp(s, [&](const grammar::nounp1& np) { return kept.outcome(np, unifies); });
 }
 
 }  // namespace
@@ -47,15 +50,13 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
     return;
   }
   kb::Pattern room;
+  KeptMatches kept;
   const auto each = [&](const kb::CompiledClause& c) {
     if (!c.fact) return false;
     auto s = c.head_sentence();
     const senttype* type = s ? conv::get_senttype(*s) : nullptr;
     if (type == nullptr || !type->is<senttype::s>()) return false;
-    const Heap::Mark m = h.mark();
-    const bool mentions = check_nounp(engine_, *s, *asked, env, room);
-    h.undo(m);
-    if (!mentions) return false;
+    if (!check_nounp(engine_, *s, *asked, env, room, kept)) return false;
     if (auto text = writer_.write_sent(*s)) {
       text->push_back('\n');
       engine_.output().write(*text);

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "grammar/sentence_term.h"
 #include "knowledge_base/kb_store.h"
 #include "platform_layer/facts/term_text.h"
@@ -219,6 +222,26 @@ TEST(Answering, WhatIsKnownAboutANounPhrase) {
   s.run("What do you know about Ann?");
   EXPECT_EQ(s.answer_file(), "");
   EXPECT_EQ(s.answers(), "");
+}
+
+// Each fact is judged by its own phrases however many other phrases came
+// before it: here more than the answerer keeps the outcomes of, each fact
+// about Ann naming someone not met before.
+TEST(Answering, WhatIsKnownHoldsOverManyDifferentPhrases) {
+  DialogueSession s;
+  const char* names[] = {"Al",  "Bea", "Cal", "Dan", "Eve", "Fay", "Gus", "Hal", "Ike", "Jan",
+                         "Kim", "Lee", "Max", "Ned", "Ola", "Pam", "Rex", "Sue", "Tom", "Una"};
+  std::string facts = "Al likes Bea. ";
+  std::string known;
+  for (const char* name : names) {
+    facts += std::string(name) + " likes Ann. ";
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    known += " " + upper + " likes ANN.\n";
+  }
+  s.run(facts + "Ann likes Al.");
+  s.run("What do you know about Ann?");
+  EXPECT_EQ(s.answer_file(), known + " ANN likes AL.\n") << s.run_messages();
 }
 
 // The facts passed over unread are those that cannot match: what is known
