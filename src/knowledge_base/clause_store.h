@@ -139,17 +139,24 @@ struct PostingList {
 
 // A summary of the texts a clause's head holds, for the scans that look
 // for heads holding one of a few texts (KnowledgeBase::clause_with_texts):
-// a bit for each interned text of its nodes and each proper name's first
-// name, chosen by the text's address. A head whose summary lacks every bit
-// of the texts looked for holds none of them, and is passed over without
-// reading its nodes.
+// two bits for each interned text of its nodes and each proper name's
+// first name, chosen by the text's address. A head whose summary lacks one
+// of the two bits of every text looked for holds none of them, and is
+// passed over without reading its nodes. Two bits a text, not one, so that
+// a text looked for rarely shares its bits with a word that every head
+// holds, which would let every head through.
 struct TextBits {
   std::uint64_t w[2] = {0, 0};
   void add(const std::string* s) {
-    const unsigned bit = static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(s) * 0x9E3779B97F4A7C15ull) >> 57);
-    w[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    const auto a = reinterpret_cast<std::uintptr_t>(s);
+    set(static_cast<unsigned>((a * 0x9E3779B97F4A7C15ull) >> 57));
+    set(static_cast<unsigned>((a * 0xC2B2AE3D27D4EB4Full) >> 57));
   }
-  bool meets(const TextBits& o) const { return ((w[0] & o.w[0]) | (w[1] & o.w[1])) != 0; }
+  // Whether this summary has every bit of `o`.
+  bool covers(const TextBits& o) const { return (w[0] & o.w[0]) == o.w[0] && (w[1] & o.w[1]) == o.w[1]; }
+
+ private:
+  void set(unsigned bit) { w[bit >> 6] |= std::uint64_t{1} << (bit & 63); }
 };
 
 // A term of a statement chain, as the store holds it.

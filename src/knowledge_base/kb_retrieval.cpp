@@ -283,17 +283,23 @@ bool KnowledgeBase::compiled_with_texts(const std::vector<std::string>& texts,
     }
     names.push_back(name);
   }
-  // The summary bits of what is looked for: a head that has none of them
-  // holds none of the texts and none of the names' first names.
-  TextBits looked_for;
-  for (const std::string* s : interned) looked_for.add(s);
+  // The summary bits of each text looked for: a head whose summary covers
+  // none of them holds none of the texts and none of the names' first
+  // names.
+  std::vector<TextBits> looked_for;
+  const auto look_for = [&](const std::string* s) {
+    if (s == nullptr) return;
+    looked_for.emplace_back();
+    looked_for.back().add(s);
+  };
+  for (const std::string* s : interned) look_for(s);
   for (const WrittenName& w : names) {
     if (!w.by_first) {
-      looked_for.add(&any_name);
+      look_for(&any_name);
       continue;
     }
-    looked_for.add(w.firsts[0]);
-    looked_for.add(w.firsts[1]);
+    look_for(w.firsts[0]);
+    look_for(w.firsts[1]);
   }
   return whole_base([&](Record& r) {
     auto holds = [&](const PNode& n) {
@@ -308,7 +314,9 @@ bool KnowledgeBase::compiled_with_texts(const std::vector<std::string>& texts,
     };
     // The nodes of a head lie in a row before its body's root.
     const auto head_holds = [&] {
-      if (!r.head_texts.meets(looked_for)) return false;
+      if (std::none_of(looked_for.begin(), looked_for.end(),
+                       [&](const TextBits& b) { return r.head_texts.covers(b); }))
+        return false;
       for (std::uint32_t at = r.head; at < r.body; ++at)
         if (holds(r.pattern.node(at))) return true;
       return false;
