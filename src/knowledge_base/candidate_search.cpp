@@ -35,10 +35,12 @@ void CandidateSearch::add_subject_candidates() {
 // phrase's words: each goal word is widened to every stored word that may
 // match it ("@" standing for any word).
 void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any) {
+  any = words.empty();
+  // A predicate call has no subject or object words: no semantics to ask.
+  if (any) return;
   const grammar::Semantics& sem = store_.semantics();
   const bool phrase_facts = sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
   const bool word_facts = sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
-  any = words.empty();
   for (std::size_t j = 0; j < words.size(); ++j) {
     const Word& w = words[j];
     const bool proper = !w.text.empty() && w.text.front() >= 'A' && w.text.front() <= 'Z';

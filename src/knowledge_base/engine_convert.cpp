@@ -213,7 +213,9 @@ class ToStored {
 // A compiled stored term taken up as an engine term under a binding list.
 class ToEngine {
  public:
-  ToEngine(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
+  // With `fresh`, the variables are found through it.
+  ToEngine(Engine& e, binding_list env, detail::FreshEnd* fresh = nullptr)
+      : e_(e), h_(e.heap()), env_(env), fresh_(fresh) {}
 
   std::optional<term> term_(PRef s, int depth) {
     e_.check_break_now_and_then();
@@ -229,7 +231,7 @@ class ToEngine {
             return term_(PRef{&declared, at, h_.fresh_block(declared.slot_count())}, depth + 1);
           }
         }
-        return var_cell(h_, s, env_);
+        return fresh_ ? fresh_->var_cell(h_, s, env_) : var_cell(h_, s, env_);
       }
       case PKind::c: {
         // A labelled phrase: the phrase first, then its label's variable.
@@ -331,6 +333,9 @@ class ToEngine {
   }
 
   std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {
+    // A label's entry may share a variable's name, and a phrase that fails
+    // is undone and taken up another way.
+    if (fresh_) fresh_->forget();
     detail::Attempt attempt(h_);
     auto phrase = term_(phrase_node, depth + 1);
     if (!phrase) {
@@ -377,6 +382,7 @@ class ToEngine {
   Engine& e_;
   Heap& h_;
   binding_list env_;
+  detail::FreshEnd* fresh_;
 };
 
 // Whether `s` comes back from ToEngine and ToStored as Pattern::to_sterm
@@ -692,6 +698,13 @@ std::optional<term> Engine::to_engine(PRef s, binding_list env) {
 std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
   auto out = ToEngine(*this, env).list(s, 0);
+  attempt.result(out.has_value());
+  return out;
+}
+
+std::optional<terml> detail::to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
+  detail::Attempt attempt(e.heap());
+  auto out = ToEngine(e, env, &fresh).list(s, 0);
   attempt.result(out.has_value());
   return out;
 }

@@ -147,6 +147,52 @@ inline std::optional<Form> part_form(lexicon::PartKind k) {
 bool stored_args_later(Engine& e, PRef s);
 sterml stored_args_now(Engine& e, PRef s, binding_list env);
 
+// The open end of a binding list while every entry in it was added for a
+// slot of one pattern use, under that slot's own name (a clause trial's
+// list while its head is matched): a slot not yet recorded then names no
+// entry, and its entry is added at the end without the walk var_cell
+// makes. A match or conversion gives it up (forget) before a step that
+// may add entries of other names, or undo entries and go on.
+class FreshEnd {
+ public:
+  // Known while `env` is the empty open list when the first variable is
+  // looked up.
+  explicit FreshEnd(binding_list env) : env_(env) {}
+  // var_cell(h, v, env).
+  std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
+    if (state_ == State::unknown) start(h);
+    if (state_ == State::known && env == env_ && v.cells.at != 0 && v.p->interned()) {
+      const term slot{v.cells.at + v.node().first};
+      if (auto cell = h.slot_value(slot)) return *cell;
+      // An entry added another way since binds the end.
+      if (h.deref(end_) == end_ && h.is_unbound(end_)) {
+        const term cell = h.append_entry(end_, v.node().v.s);
+        h.set_slot(slot, cell);
+        end_ = term{cell.at + 2};  // the new end follows the value cell
+        return cell;
+      }
+      forget();
+    }
+    return kb::var_cell(h, v, env);
+  }
+  void forget() { state_ = State::given_up; }
+
+ private:
+  void start(Heap& h) {
+    const term d = h.deref(env_);
+    state_ = h.is_unbound(d) ? State::known : State::given_up;
+    end_ = d;
+  }
+
+  enum class State : std::uint8_t { unknown, known, given_up };
+  binding_list env_;
+  term end_{};
+  State state_ = State::unknown;
+};
+
+// Engine::to_engine_args, its variables found through `fresh`.
+std::optional<terml> to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
+
 // Undoes to the mark it took unless the attempt succeeded: the guard of
 // every alternative that may fail after binding (and of an error that
 // passes through it).

@@ -30,7 +30,9 @@ using Outcome = std::optional<bool>;
 
 class Unifier {
  public:
-  explicit Unifier(Engine& e) : e_(e), h_(e.heap()) {}
+  // A match under `env`; while it is the empty open list a clause trial
+  // starts with, the variables met first are added without a walk.
+  Unifier(Engine& e, binding_list env) : e_(e), h_(e.heap()), fresh_(env) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
@@ -109,6 +111,7 @@ class Unifier {
 
   Engine& e_;
   Heap& h_;
+  detail::FreshEnd fresh_;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -496,7 +499,7 @@ Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
       return term_(d, PRef{&declared, at, h_.fresh_block(declared.slot_count())}, env, depth + 1);
     }
   }
-  auto cell = var_cell(h_, s, env);
+  auto cell = fresh_.var_cell(h_, s, env);
   if (!cell) return false;
   // Mostly the variable is met first here and its cell is new.
   if (h_.is_unbound(*cell)) {
@@ -716,7 +719,7 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   if (n.kind != PKind::c) return std::nullopt;
   if (h_.is_unbound(d)) {
-    auto args = e_.to_engine_args(s, env);
+    auto args = detail::to_engine_args(e_, s, env, fresh_);
     if (!args) return false;
     h_.bind(d, h_.make(Form::c, {e_.text_cell(*s.p, n.v.s), *args}));
     return true;
@@ -829,6 +832,7 @@ bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
   e_.check_break_now_and_then();
   const term d = h_.deref(t);
   if (auto r = plain(d, s, env, depth)) return *r;
+  fresh_.forget();
   if (auto r = anonymous(s)) return *r;
   const bool bound = !h_.is_unbound(d);
   if (bound) {
@@ -882,12 +886,12 @@ std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {
   return phrase_facts_;
 }
 
-bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this).term_(t, s, env, 0); }
+bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this, env).term_(t, s, env, 0); }
 
-bool Engine::unify_args(terml ts, PRef s, binding_list env) { return Unifier(*this).list(ts, s, env, 0); }
+bool Engine::unify_args(terml ts, PRef s, binding_list env) { return Unifier(*this, env).list(ts, s, env, 0); }
 
 // The goal's list, the call and the call's list lie above the arguments.
-bool Engine::unify_call_args(terml ts, PRef call, binding_list env) { return Unifier(*this).list(ts, call, env, 2); }
+bool Engine::unify_call_args(terml ts, PRef call, binding_list env) { return Unifier(*this, env).list(ts, call, env, 2); }
 
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {
   Pattern p;

@@ -340,6 +340,45 @@ TEST_F(UnifyTest, TextsOfTheStoreMatchTheirCopies) {
   }
 }
 
+TEST_F(UnifyTest, HeadVariablesOfTheStoreGetOneEntryEach) {
+  // A clause head compiled with the store's texts, matched under the empty
+  // binding list of a trial: each variable gets one entry, in the order
+  // met, also past a compound taken up whole and past an alternative
+  // undone; a failed match leaves none; a later variable finds a label's
+  // entry of its name.
+  const S k = "c(\"k\",[v(\"@Y\"),v(\"@Z\")])";
+  const struct {
+    S head;
+    std::vector<S> goal;  // "_" for an unbound argument
+    bool matches;
+    Texts entries;
+  } cases[] = {
+      {"v(\"@X\")," + k + ",v(\"@X\"),v(\"@W\")", {"i(1)", "_", "i(1)", "i(2)"}, true, {"@X", "@Y", "@Z", "@W"}},
+      {"v(\"@X\")," + k + ",v(\"@X\"),v(\"@W\")", {"i(1)", "_", "i(3)", "i(2)"}, false, {}},
+      {"c(\"fnp1\",[s(\"@L\"),i(1)]),v(\"@L\")", {"i(1)", "i(1)"}, true, {"@L"}},
+      {"c(\"fnp1\",[s(\"@L\"),i(1)]),v(\"@L\")", {"i(1)", "i(2)"}, false, {}},
+      // The word list's first element takes @A and then fails, undone; the
+      // second takes @B.
+      {"c(\"np\",[ml(0,ll(\"and\",c(\"k\",[v(\"@A\"),i(2)]),ll(\"and\",v(\"@B\"),n)))])",
+       {"c(\"np\",[ml(0,ll(\"and\",c(\"k\",[i(7),i(3)]),n))])"}, true, {"@B"}},
+  };
+  for (const auto& c : cases) {
+    const auto m = heap.mark();
+    Pattern p(&kb.clauses().symbols());
+    const std::uint32_t at = p.add(generic("c(\"h\",[" + c.head + "])"));
+    std::vector<term> args;
+    for (const S& g : c.goal) args.push_back(g == "_" ? heap.fresh() : E(g, heap.fresh()));
+    const binding_list env = heap.fresh();
+    EXPECT_EQ(engine.unify_args(heap.list(args), PRef{&p, at, heap.fresh_block(p.slot_count())}, env), c.matches)
+        << c.head;
+    EXPECT_EQ(names(env), c.entries) << c.head;
+    if (c.matches && c.entries.size() == 4) {
+      EXPECT_EQ(engine.to_text(args[1]), "c(\"k\",[v(\"@1\"),v(\"@2\")])");
+    }
+    heap.undo(m);
+  }
+}
+
 TEST_F(UnifyTest, RuleBodies) {
   // An unbound body takes the stored body's shape; a body variable's entry
   // takes the engine body.
