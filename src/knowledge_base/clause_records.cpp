@@ -76,7 +76,7 @@ std::optional<Roots> read_clause(Pattern& p, std::string_view bytes) {
 }
 
 // A clause read ahead on a thread of its own, in that thread's table of
-// texts; a term that is no clause is left to compile().
+// texts and its arena; a term that is no clause is left to compile().
 struct Draft {
   Pattern pattern;
   Roots roots;
@@ -196,6 +196,8 @@ std::vector<RecordPtr> ClauseStore::compile_all(const std::vector<std::string_vi
   // their keys made.
   std::vector<Draft> drafts(terms.size());
   std::vector<DraftReader> readers(threads);
+  // The records keep the nodes where their thread laid them.
+  for (const DraftReader& r : readers) arenas_.push_back(r.arena);
   const std::size_t share = (terms.size() + threads - 1) / threads;
   for (unsigned t = 0; t < threads; ++t) {
     readers[t].first = std::min(terms.size(), t * share);
@@ -226,7 +228,8 @@ std::vector<RecordPtr> ClauseStore::compile_all(const std::vector<std::string_vi
         continue;
       }
       auto rec = std::make_shared<Record>(symbols_);
-      rec->pattern.assign(d.pattern, texts, arena_);
+      rec->pattern = std::move(d.pattern);
+      rec->pattern.reintern(texts);
       finish_clause(*rec, d.roots.head, d.roots.body, d.plain_out);
       out.push_back(std::move(rec));
     }

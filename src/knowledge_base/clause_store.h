@@ -423,6 +423,8 @@ class ClauseStore {
   // The nodes of the records compiled, in one arena for the records of a
   // file; each record keeps it alive.
   std::shared_ptr<NodeArena> arena_ = std::make_shared<NodeArena>();
+  // Those of the threads that read the clauses of a file (compile_all).
+  std::vector<std::shared_ptr<NodeArena>> arenas_;
   std::vector<Key> scratch_keys_;
   std::unordered_map<std::uint32_t, RecordPtr> records_;
   // Deleted records that searches or proofs may still stand on.

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 
+#include <malloc.h>
+
 #include "knowledge_base/kb_store_impl.h"
 #include "platform_layer/core/runtime_error.h"
 
@@ -165,6 +167,11 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
 }
 
 void KnowledgeBase::load_memory() {
+  // The room the reading took, much of it on other threads, whose heaps
+  // keep what they free, goes back to the system when this ends.
+  struct Trim {
+    ~Trim() { ::malloc_trim(0); }
+  } trim;
   store_.clear();
   names_.clear();
   extdb::Database& d = db();

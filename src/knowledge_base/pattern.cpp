@@ -130,8 +130,7 @@ bool holds_text(const PNode& n) {
 
 }  // namespace
 
-void Pattern::assign(const Pattern& from, Reinterning& to, std::shared_ptr<NodeArena> arena) {
-  assign(from, std::move(arena));
+void Pattern::reintern(Reinterning& to) {
   symbols_ = &to.table();
   for (PNode& n : nodes_)
     if (holds_text(n)) n.v.s = to(n.v.s);

@@ -214,9 +214,9 @@ class Pattern {
     nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
   }
-  // The same of a pattern compiled in another table of texts, its texts
-  // put in the table of `to`, which this pattern's are then.
-  void assign(const Pattern& from, Reinterning& to, std::shared_ptr<NodeArena> arena = nullptr);
+  // Puts the texts of this pattern, compiled in another table, in the
+  // table of `to`, which this pattern's is then.
+  void reintern(Reinterning& to);
 
   const PNode& node(std::uint32_t at) const { return nodes_[at]; }
   const PNode* nodes() const { return nodes_.data(); }
