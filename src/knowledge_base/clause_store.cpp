@@ -77,6 +77,7 @@ void ClauseStore::clear() {
   records_.clear();
   graveyard_.clear();
   arena_ = std::make_shared<NodeArena>();
+  arenas_.clear();
   chains_.clear();
   chain_ids_.clear();
   for (auto& t : trees_) {
@@ -303,6 +304,7 @@ void ClauseStore::sweep() {
 std::size_t ClauseStore::bytes() const {
   std::size_t out =
       symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.bytes() + arena_->bytes();
+  for (const auto& a : arenas_) out += a->bytes();
   const auto list_bytes = [](const PostingList& l) {
     std::size_t b = l.entries.capacity() * sizeof(Entry);
     if (l.by_key) {

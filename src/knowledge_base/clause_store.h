@@ -330,6 +330,15 @@ class ClauseStore {
   // bytes. A clause is compiled from the bytes themselves, both when the
   // knowledge base opens and when a clause is stored.
   RecordPtr compile(std::string_view bytes);
+  // The records of the stored terms whose encodings are `terms`, in their
+  // order, each as compile() makes it; a term nested too deep to decode is
+  // a record of no kind. Runs `meanwhile` too, which must touch nothing of
+  // the store: for a large batch on a thread of its own while the clauses
+  // are read on others, each share into texts of its own, and made
+  // records here, in order, so that the store is as compile() one term
+  // after another leaves it. Raises what compile() raises, for the first
+  // such term; else what `meanwhile` raised.
+  std::vector<RecordPtr> compile_all(const std::vector<std::string_view>& terms, FunctionRef<void()> meanwhile);
   RecordPtr compile_step(grammar::sent step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
   // `chain`.
@@ -405,6 +414,9 @@ class ClauseStore {
     std::map<std::string_view, PostingList*> ordered;
   };
   std::uint32_t chain(std::string_view name);
+  // Makes `r` the clause whose head and body `r.pattern` holds at `head`
+  // and `body`: its kind, flags and keys.
+  void finish_clause(Record& r, std::uint32_t head, std::uint32_t body, bool plain_out);
   std::optional<std::uint32_t> find_chain(std::string_view name) const;
   PostingList* word_list(int tree, Field field);
   void sweep();
@@ -418,6 +430,8 @@ class ClauseStore {
   // The nodes of the records compiled, in one arena for the records of a
   // file; each record keeps it alive.
   std::shared_ptr<NodeArena> arena_ = std::make_shared<NodeArena>();
+  // Those of the threads that read the clauses of a file (compile_all).
+  std::vector<std::shared_ptr<NodeArena>> arenas_;
   std::vector<Key> scratch_keys_;
   std::unordered_map<std::uint32_t, RecordPtr> records_;
   // Deleted records that searches or proofs may still stand on.

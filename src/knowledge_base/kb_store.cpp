@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 
+#include <malloc.h>
+
 #include "knowledge_base/kb_store_impl.h"
 #include "platform_layer/core/runtime_error.h"
 
@@ -165,6 +167,11 @@ void KnowledgeBase::adopt(const std::string& file, Place place) {
 }
 
 void KnowledgeBase::load_memory() {
+  // The room the reading took, much of it on other threads, whose heaps
+  // keep what they free, goes back to the system when this ends.
+  struct Trim {
+    ~Trim() { ::malloc_trim(0); }
+  } trim;
   store_.clear();
   names_.clear();
   extdb::Database& d = db();
@@ -179,25 +186,39 @@ void KnowledgeBase::load_memory() {
     if (n.empty() || n.front() != kInternal) names.push_back(n);
     return false;
   });
-  // The records by their reference, for the key walks below, which reach
-  // them in key order: a table indexed by the reference where the
-  // references are dense, as they are in a file written by this program.
-  std::vector<Record*> by_ref;
-  std::uint32_t highest = 0;
-  for (const std::string& n : names) {
-    d.chain_encoded(n, [&](Ref ref, std::string_view bytes) {
-      RecordPtr r;
-      try {
-        r = store_.compile(bytes);
-      } catch (const core::LimitError&) {
-        r = std::make_shared<Record>(store_.symbols());
-      }
-      r->ref = ref;
-      by_ref.push_back(r.get());
-      highest = std::max(highest, ref.value());
-      store_.add(std::move(r), n);
+  // The terms are read first; their clauses are compiled (on several
+  // threads when they are many) while the keys are walked on a thread of
+  // their own, and then put in their chains in order.
+  struct Row {
+    Ref ref;
+    std::size_t chain, at, size;
+  };
+  std::vector<Row> rows;
+  std::string bytes;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    d.chain_encoded(names[c], [&](Ref ref, std::string_view term) {
+      rows.push_back(Row{ref, c, bytes.size(), term.size()});
+      bytes.append(term);
       return false;
     });
+  }
+  std::vector<std::string_view> terms;
+  terms.reserve(rows.size());
+  for (const Row& row : rows) terms.push_back(std::string_view(bytes).substr(row.at, row.size));
+  FoundKeys keys;
+  std::vector<RecordPtr> records = store_.compile_all(terms, [&] { walk_keys(d, keys); });
+  // The records by their reference, for the keys, which reach them in key
+  // order: a table indexed by the reference where the references are
+  // dense, as they are in a file written by this program.
+  std::vector<Record*> by_ref;
+  by_ref.reserve(rows.size());
+  std::uint32_t highest = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    RecordPtr& r = records[k];
+    r->ref = rows[k].ref;
+    by_ref.push_back(r.get());
+    highest = std::max(highest, r->ref.value());
+    store_.add(std::move(r), names[rows[k].chain]);
   }
   if (highest / 4 <= by_ref.size()) {
     std::vector<Record*> table(std::size_t{highest} + 1, nullptr);
@@ -206,32 +227,55 @@ void KnowledgeBase::load_memory() {
   } else {
     by_ref.clear();
   }
-  const auto record = [&](Ref ref) {
-    return ref.value() < by_ref.size() ? by_ref[ref.value()] : by_ref.empty() ? store_.find(ref) : nullptr;
-  };
-  // The word keys, in key order, and the words of each term's refs keys.
-  // Keys in key order come many to a word field: the field is looked up
-  // when it changes. They come by word, a record's far apart: with a table
-  // of the records, what a record is noted of is gathered first, and each
-  // record takes its own at once, the records in their order.
-  ByRecord<std::pair<PostingList*, std::uint32_t>> entries(by_ref.size());
-  std::string field;
+  add_keys(keys, by_ref);
+}
+
+std::uint32_t KnowledgeBase::FoundKeys::field(std::string_view f) {
+  if (fields.empty() || f != fields.back()) fields.emplace_back(f);
+  return static_cast<std::uint32_t>(fields.size() - 1);
+}
+
+void KnowledgeBase::walk_keys(extdb::Database& d, FoundKeys& out) const {
   for (Tree t : {preds, subjs, objs}) {
     extdb::KeyWalk walk = d.key_walk(tree(t), "");
-    PostingList* list = nullptr;
     for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
       if (at->key.size() < 15) continue;
       std::uint32_t number = 0;
       std::from_chars(at->key.data() + 15, at->key.data() + at->key.size(), number);
-      if (!list || std::string_view(at->key).substr(0, 15) != field) {
-        field.assign(at->key, 0, 15);
-        list = &store_.word_list(t, field);
-      }
-      Record* r = record(at->ref);
+      out.words[t].push_back({out.field(std::string_view(at->key).substr(0, 15)), number, at->ref});
+    }
+  }
+  extdb::KeyWalk walk = d.key_walk(tree(refs), "");
+  for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
+    if (at->key.size() < 15) continue;
+    std::string_view text = std::string_view(at->key).substr(15);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    const auto ref = extdb::text_to_ref(text);
+    if (!ref) continue;
+    out.refs.push_back({*ref, out.field(std::string_view(at->key).substr(0, 15))});
+  }
+}
+
+void KnowledgeBase::add_keys(const FoundKeys& keys, const std::vector<Record*>& by_ref) {
+  const auto record = [&](Ref ref) {
+    return ref.value() < by_ref.size() ? by_ref[ref.value()] : by_ref.empty() ? store_.find(ref) : nullptr;
+  };
+  // The word keys, in key order, many to a word field: its list is looked
+  // up when the field changes. They come by word, a record's far apart:
+  // with a table of the records, what a record is noted of is gathered
+  // first, and each record takes its own at once, the records in their
+  // order.
+  ByRecord<std::pair<PostingList*, std::uint32_t>> entries(by_ref.size());
+  for (Tree t : {preds, subjs, objs}) {
+    PostingList* list = nullptr;
+    std::uint32_t field = 0;
+    for (const FoundKeys::WordKey& k : keys.words[t]) {
+      if (!list || k.field != field) list = &store_.word_list(t, keys.fields[field = k.field]);
+      Record* r = record(k.ref);
       if (by_ref.empty() || !r) {
-        store_.add_word_entry(*list, number, r);
+        store_.add_word_entry(*list, k.number, r);
       } else {
-        entries.add(at->ref.value(), {list, store_.append_word_entry(*list, number, *r)});
+        entries.add(k.ref.value(), {list, store_.append_word_entry(*list, k.number, *r)});
       }
     }
   }
@@ -239,23 +283,18 @@ void KnowledgeBase::load_memory() {
                    const std::pair<PostingList*, std::uint32_t>* last) {
     by_ref[at]->in_lists.assign(first, last);
   });
+  // The words of each term's refs keys.
   ByRecord<Field> gathered(by_ref.size());
-  extdb::KeyWalk walk = d.key_walk(tree(refs), "");
+  std::uint32_t interned = ~std::uint32_t{0};
   Field word = nullptr;
-  for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
-    if (at->key.size() < 15) continue;
-    std::string_view text = std::string_view(at->key).substr(15);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    const auto ref = extdb::text_to_ref(text);
-    if (!ref) continue;
-    Record* r = record(*ref);
+  for (const FoundKeys::RefsKey& k : keys.refs) {
+    Record* r = record(k.ref);
     if (!r) continue;
-    const std::string_view f = std::string_view(at->key).substr(0, 15);
-    if (!word || f != *word) word = store_.symbols().intern(f);
+    if (k.field != interned) word = store_.symbols().intern(keys.fields[interned = k.field]);
     if (by_ref.empty()) {
       store_.add_refs_word(*r, word);
     } else {
-      gathered.add(ref->value(), word);
+      gathered.add(k.ref.value(), word);
     }
   }
   gathered.each([&](std::uint32_t at, const Field* first, const Field* last) {

@@ -380,6 +380,29 @@ class KnowledgeBase {
   void note(std::function<void()> memory_change) { pending_.push_back(std::move(memory_change)); }
   // Reads the open file into memory.
   void load_memory();
+  // The keys of the word trees and of refs, as load_memory walks them
+  // (on a thread of its own) before the records they name are made.
+  struct FoundKeys {
+    struct WordKey {
+      std::uint32_t field;  // in `fields`
+      std::uint32_t number;
+      Ref ref;
+    };
+    struct RefsKey {
+      Ref ref;
+      std::uint32_t field;
+    };
+    std::vector<WordKey> words[3];  // preds, subjs, objs
+    std::vector<RefsKey> refs;
+    // The word fields, each once for the keys in a row that have it.
+    std::vector<std::string> fields;
+    std::uint32_t field(std::string_view f);
+  };
+  // Touches the file alone, not the memory.
+  void walk_keys(extdb::Database& d, FoundKeys& out) const;
+  // Puts the keys found in the word lists and the records, `by_ref` being
+  // the records by reference (empty: none such, find them in the store).
+  void add_keys(const FoundKeys& keys, const std::vector<Record*>& by_ref);
   bool has_word_keys(const sent& x, Ref ref);
   Ref insert_clause(int index_mode, std::string_view chain, const sent* sentence, const sterm& head,
                     const sterm& body);

@@ -108,6 +108,35 @@ const std::string* Pattern::text(std::string_view s) {
   return own_.back().get();
 }
 
+namespace {
+
+// Whether node `n` holds a text of the table (the comment on PNode).
+bool holds_text(const PNode& n) {
+  switch (n.kind) {
+    case PKind::v:
+    case PKind::c:
+    case PKind::ll:
+    case PKind::a:
+    case PKind::s:
+    case PKind::fun:
+    case PKind::pred:
+    case PKind::comm:
+    case PKind::no:
+    case PKind::text: return true;
+    case PKind::part: return n.v.s != nullptr;  // art and pro only
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void Pattern::reintern(Reinterning& to) {
+  symbols_ = &to.table();
+  for (PNode& n : nodes_)
+    if (holds_text(n)) n.v.s = to(n.v.s);
+  for (const std::string*& name : slots_) name = to(name);
+}
+
 std::uint32_t Pattern::slot(const std::string* name) {
   for (std::uint32_t k = 0; k < slots_.size(); ++k)
     if (slots_[k] == name || *slots_[k] == *name) return k;

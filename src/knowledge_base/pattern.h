@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +54,24 @@ class Symbols {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
   std::unordered_set<std::string, Hash, std::equal_to<>> set_;
+};
+
+// The texts of one table given again in another, each looked up there
+// once: for patterns compiled apart (on other threads), each in a table of
+// its own, and kept in another.
+class Reinterning {
+ public:
+  explicit Reinterning(Symbols& to) : to_(to) {}
+  Symbols& table() const { return to_; }
+  const std::string* operator()(const std::string* s) {
+    auto [it, made] = done_.try_emplace(s, nullptr);
+    if (made) it->second = to_.intern(*s);
+    return it->second;
+  }
+
+ private:
+  Symbols& to_;
+  std::unordered_map<const std::string*, const std::string*> done_;
 };
 
 // The node kinds: the 22 forms of the stored term in their order, then the
@@ -195,6 +214,9 @@ class Pattern {
     nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
   }
+  // Puts the texts of this pattern, compiled in another table, in the
+  // table of `to`, which this pattern's is then.
+  void reintern(Reinterning& to);
 
   const PNode& node(std::uint32_t at) const { return nodes_[at]; }
   const PNode* nodes() const { return nodes_.data(); }

@@ -91,6 +91,86 @@ TEST_F(KbFile, AReopenedLargeFileHoldsEveryClauseInOrder) {
   }
 }
 
+// What the memory holds of a knowledge base, as text: each chain's records
+// in order (a clause's head, body and flags, a chain step's sentence), and
+// the candidates of a few goals with Indexing on.
+Texts memory_of(KnowledgeBase& kb, const std::vector<grammar::sent>& goals) {
+  const auto text = [](const grammar::sterm& t) { return facts::write_term(grammar::to_facts(t)); };
+  Texts out;
+  for (const char* chain : {"general", "other"}) {
+    kb.clauses().chain_records(chain, [&](const Record& r) {
+      if (r.kind == Record::Kind::step) {
+        out.push_back(S(chain) + " step " + facts::write_term(grammar::to_facts(*r.step)));
+      } else {
+        out.push_back(S(chain) + " clause " + text(r.pattern.to_sterm(r.head)) + " :- " +
+                      text(r.pattern.to_sterm(r.body)) + " fact " + std::to_string(r.fact) + " open " +
+                      std::to_string(r.open) + " plain " + std::to_string(r.plain_out));
+      }
+      return false;
+    });
+  }
+  for (const grammar::sent& g : goals)
+    kb.ind_clause(g, [&](const Clause& c) { return out.push_back("candidate " + text(c.head)), false; });
+  return out;
+}
+
+// Enough terms that opening reads the clauses on other threads, each in a
+// table of texts of its own: a mix of facts, rules whose head and body
+// share a variable, and chain steps, which are compiled in their places.
+// The file opened gives back exactly the memory that stored it, and every
+// text of a compiled clause is the store's own.
+TEST_F(KbFile, AFileOpenedOnSeveralThreadsHoldsWhatStoringItMade) {
+  const S f = dir.file("inf.kbo");
+  settings.add(state::indexing_flag{});
+  const auto subject = [](int i) { return "n" + std::to_string(i); };
+  const auto about = [&](int i) { return statement({w(subject(i))}, w("see", "sees"), {w("dog")}); };
+  const grammar::sterm shared_x = grammar::sterm::c{",", {grammar::sterm::v{"@X"}}};
+  std::vector<grammar::sent> goals;
+  for (int i : {0, 1, 1500, 2999}) goals.push_back(sentence(about(i)));
+  Texts stored;
+  {
+    extdb::Registry r;
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb(r, settings, semantics, out, kb_name);
+    kb.open_kb(f, Place::in_file);
+    kb.db().atomically([&] {
+      for (int i = 0; i < 3000; ++i) {
+        const char* chain = i % 4 ? "general" : "other";
+        if (i % 11 == 0) {
+          kb.insert_kb1(1, chain, sentence(about(i)));
+        } else if (i % 5 == 0) {
+          kb.insert_kb(1, chain, head_of(statement({"v(\"@X\")"}, w("see", "sees"), {w("dog")})), shared_x);
+        } else {
+          kb.insert_kb(1, chain, head_of(about(i)), kTrue);
+        }
+      }
+    });
+    stored = memory_of(kb, goals);
+    kb.close_kb();
+  }
+  extdb::Registry r;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
+  kb.open_kb(f, Place::in_file);
+  EXPECT_EQ(memory_of(kb, goals), stored);
+  const Symbols& table = kb.clauses().symbols();
+  int texts = 0;
+  for (const char* chain : {"general", "other"}) {
+    kb.clauses().chain_records(chain, [&](const Record& rec) {
+      for (std::uint32_t at = 0; rec.kind == Record::Kind::clause && at < rec.pattern.size(); ++at) {
+        const PNode& n = rec.pattern.node(at);
+        if (n.kind == PKind::text || n.kind == PKind::c || n.kind == PKind::v) {
+          EXPECT_EQ(table.find(*n.v.s), n.v.s) << *n.v.s;
+          ++texts;
+        }
+      }
+      for (const std::string* name : rec.pattern.slot_names()) EXPECT_EQ(table.find(*name), name) << *name;
+      return false;
+    });
+  }
+  EXPECT_GT(texts, 3000);
+}
+
 TEST_F(KbFile, LoadKeepsTheOldKnowledgeBaseWhenTheNewFileFails) {
   extdb::Registry r;
   std::optional<state::KbName> kb_name;
