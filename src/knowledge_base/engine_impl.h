@@ -168,7 +168,7 @@ class FreshEnd {
       if (h.deref(end_) == end_ && h.is_unbound(end_)) {
         const term cell = h.append_entry(end_, v.node().v.s);
         h.set_slot(slot, cell);
-        end_ = term{cell.at + 2};  // the new end follows the value cell
+        end_ = Heap::end_after_entry(cell);
         return cell;
       }
       forget();

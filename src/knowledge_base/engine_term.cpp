@@ -83,6 +83,8 @@ term Heap::append_entry(term end, const std::string* name) {
   return close_entry(end, at);
 }
 
+// The entry's four cells: its name, its value, the e form and the new end
+// (end_after_entry).
 term Heap::close_entry(term end, std::uint32_t at) {
   cells_[at + 1] = unbound_cell(at + 1);
   cells_[at + 2] = Cell{CellKind::form, static_cast<std::uint8_t>(Form::entry_e), at, {0}};

@@ -101,6 +101,9 @@ class Heap {
   // value cell, unbound. The interned form holds `name` itself.
   term append_entry(term end, std::string_view name);
   term append_entry(term end, const std::string* name);
+  // The new unbound end that append_entry laid after the entry whose value
+  // cell it gave.
+  static term end_after_entry(term value) { return term{value.at + 2}; }
   // The name lookup of a binding list (emember_name): the value cell of the
   // first e entry of `env` whose name is `name`, walked on the cells
   // themselves; at the open end the entry is added. nullopt at any other
