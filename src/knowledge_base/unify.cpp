@@ -397,8 +397,11 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
     }
   }
   if (n.sub & kNounPhrase) {
+    // No later step holds when this fails: the compound step would match
+    // the arguments again as is1_a matched them first, and an np is no
+    // one-word determiner or labelled phrase.
     Attempt a(h_);
-    if (a.result(is1_a(s, d, env, depth))) return true;
+    return a.result(is1_a(s, d, env, depth));
   }
   return std::nullopt;
 }
@@ -650,9 +653,12 @@ Outcome Unifier::is_a_words(term d, PRef s) {
   if (n.kind == PKind::w && static_cast<PartKind>(s.child(2).node().sub) == PartKind::n &&
       h_.is_form(d, Form::w)) {
     Attempt a(h_);
+    const bool noun = h_.is_form(h_.field(d, 2), Form::part_n);
     if (shape(h_.field(d, 2), Form::part_n)) {
       const std::string_view base = need_text(h_, h_.field(d, 1), "a word's base");
       if (a.result(is_a(*s.child(1).node().v.s, base))) return true;
+      // Of two nouns, the texts below are these two bases: the same test.
+      if (noun) return std::nullopt;
     } else {
       a.result(false);
     }
