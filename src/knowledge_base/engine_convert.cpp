@@ -438,32 +438,36 @@ bool same_when_stored(PRef s, int depth) {
 enum class Reading { read_off, taken_up, no_cell };
 
 // Whether the stored form of `s` taken up under bindings can be read off
-// the pattern (stored_args): variables, and calls and compounds without
-// labelled phrases around parts that come back as the pattern holds them.
+// the pattern (stored_args): variables, and calls, compounds without
+// labelled phrases, chains and negations around parts that come back as the
+// pattern holds them.
 // Each variable node is given to `var`, in the order ToEngine meets them,
-// until one of them gives false.
+// until one of them reads otherwise than read_off.
 template <class Var>
 Reading read_off_pattern(PRef s, int depth, Var&& var) {
   if (depth > facts::kMaxTermDepth) return Reading::taken_up;
   const PNode& n = s.node();
+  const auto children = [&] {
+    const std::uint32_t k = s.count();
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (const Reading r = read_off_pattern(s.child(j), depth + 1, var); r != Reading::read_off) return r;
+    return Reading::read_off;
+  };
   switch (n.kind) {
-    case PKind::v: return var(s) ? Reading::read_off : Reading::no_cell;
-    case PKind::c:
-      if (n.sub & (kLabelled | kLabelled2)) return Reading::taken_up;
-      [[fallthrough]];
+    case PKind::v: return var(s);
+    case PKind::c: return n.sub & (kLabelled | kLabelled2) ? Reading::taken_up : children();
+    // A chain of anything but a link has no engine form.
+    case PKind::ml: return s.child(0).node().kind == PKind::ll ? children() : Reading::taken_up;
+    case PKind::ll:
+    case PKind::no:
     case PKind::pred:
     case PKind::fun:
-    case PKind::comm: {
-      const std::uint32_t k = s.count();
-      for (std::uint32_t j = 0; j < k; ++j)
-        if (const Reading r = read_off_pattern(s.child(j), depth + 1, var); r != Reading::read_off) return r;
-      return Reading::read_off;
-    }
+    case PKind::comm: return children();
     default: return same_when_stored(s, depth) ? Reading::read_off : Reading::taken_up;
   }
 }
 bool read_off_pattern(PRef s, int depth) {
-  return read_off_pattern(s, depth, [](PRef) { return true; }) == Reading::read_off;
+  return read_off_pattern(s, depth, [](PRef) { return Reading::read_off; }) == Reading::read_off;
 }
 
 // The stored form of a pattern's node under a binding list, as ToStored
@@ -473,20 +477,24 @@ bool read_off_pattern(PRef s, int depth) {
 // value written back where it stands.
 class PatternToStored {
  public:
-  PatternToStored(Engine& e, binding_list env) : h_(e.heap()), env_(env), to_stored_(e, env) {}
+  PatternToStored(Engine& e, binding_list env) : host_(e.host()), h_(e.heap()), env_(env), to_stored_(e, env) {}
 
   // The cells of the variables of the arguments of `s`, looked up in
-  // ToEngine's order, and whether the arguments can be read off at all.
-  // A walk that finds them taken up may have added entries to the list.
+  // ToEngine's order, and whether the arguments can be read off at all: a
+  // declared variable, which ToEngine gives its declared value, is taken
+  // up. A walk that finds them taken up may have added entries to the list.
   Reading cells_of(PRef s) {
+    const bool declared = host_.has_declared_values();
     const auto cell = [&](PRef v) {
       if (v.node().sub == 1) {
         cells_.push_back(h_.fresh());
-        return true;
+        return Reading::read_off;
       }
+      if (declared && host_.declared_value(*v.node().v.s)) return Reading::taken_up;
       auto c = var_cell(h_, v, env_);
-      if (c) cells_.push_back(*c);
-      return c.has_value();
+      if (!c) return Reading::no_cell;
+      cells_.push_back(*c);
+      return Reading::read_off;
     };
     const std::uint32_t k = s.count();
     for (std::uint32_t j = 0; j < k; ++j)
@@ -502,7 +510,11 @@ class PatternToStored {
   }
 
  private:
-  static bool is_compound(PKind k) { return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm; }
+  // The nodes whose children are read off one by one (read_off_pattern).
+  static bool is_compound(PKind k) {
+    return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm || k == PKind::ml ||
+           k == PKind::ll || k == PKind::no;
+  }
 
   // The stored forms of the children of `s`, each made in its place at the
   // end of `out`, without a term of its own moved there.
@@ -532,11 +544,15 @@ class PatternToStored {
       case PKind::c: out.emplace_back(sterm::c{*n.v.s, std::move(items)}); break;
       case PKind::pred: out.emplace_back(sterm::pred{*n.v.s, std::move(items)}); break;
       case PKind::fun: out.emplace_back(sterm::fun{*n.v.s, std::move(items)}); break;
-      default: out.emplace_back(sterm::comm{*n.v.s, std::move(items)}); break;
+      case PKind::comm: out.emplace_back(sterm::comm{*n.v.s, std::move(items)}); break;
+      case PKind::ml: out.emplace_back(sterm::ml{static_cast<int>(n.v.i), std::move(items[0])}); break;
+      case PKind::ll: out.emplace_back(sterm::ll{*n.v.s, std::move(items[0]), std::move(items[1])}); break;
+      default: out.emplace_back(sterm::no{*n.v.s, std::move(items[0])}); break;
     }
     return true;
   }
 
+  EngineHost& host_;
   Heap& h_;
   binding_list env_;
   ToStored to_stored_;
@@ -613,7 +629,16 @@ bool reads_pure(const Heap& h, PRef s, int depth) {
     const auto cell = h.slot_value(term{s.cells.at + n.first});
     return cell && writes_pure(h, *cell, depth);
   }
-  if (n.kind != PKind::c && n.kind != PKind::pred && n.kind != PKind::fun && n.kind != PKind::comm) return true;
+  switch (n.kind) {
+    case PKind::c:
+    case PKind::pred:
+    case PKind::fun:
+    case PKind::comm:
+    case PKind::ml:
+    case PKind::ll:
+    case PKind::no: break;
+    default: return true;
+  }
   const std::uint32_t k = s.count();
   for (std::uint32_t j = 0; j < k; ++j)
     if (!reads_pure(h, s.child(j), depth)) return false;
@@ -642,7 +667,7 @@ sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
 }
 
 std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
-  if (!host_.has_declared_values()) {
+  {
     detail::Attempt attempt(heap_);
     PatternToStored w(*this, env);
     switch (w.cells_of(s)) {

@@ -101,6 +101,12 @@ class Unifier {
     return {true, s.node().v.i, s.child(0)};
   }
   bool llists(term t, const StoredList& s, binding_list env, int depth);
+  // Whether `t` is a counted chain of one bound element after an and-type
+  // link, its flag bound, and `s` a counted chain whose first link is
+  // and-type: llists then tries the element against the stored first
+  // element before any other, under the same bindings as a match of the
+  // two chains link by link would.
+  bool one_element_against_first(term t, PRef s);
   // The same of the chain `chain` of an engine list, from any of its links.
   bool llist_chain(term chain, const StoredList& s, binding_list env, int depth);
   bool term_llist(term t, const StoredList& s, binding_list env, int depth);
@@ -283,6 +289,19 @@ bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
   return llist_chain(h_.field(d, 1), s, env, depth);
 }
 
+bool Unifier::one_element_against_first(term t, PRef s) {
+  if (s.node().kind != PKind::ml) return false;
+  const PRef first = s.child(0);
+  if (first.node().kind != PKind::ll || !grammar::is_and(*first.node().v.s)) return false;
+  const term d = h_.deref(t);
+  if (!h_.is_form(d, Form::ml) || h_.kind(h_.deref(h_.field(d, 0))) != CellKind::integer) return false;
+  const term link = h_.deref(h_.field(d, 1));
+  if (!h_.is_form(link, Form::ll)) return false;
+  const term conj = h_.deref(h_.field(link, 0));
+  return h_.kind(conj) == CellKind::text && grammar::is_and(h_.text_of(conj)) &&
+         !h_.is_unbound(h_.deref(h_.field(link, 1))) && h_.is_form(h_.deref(h_.field(link, 2)), Form::n);
+}
+
 // The links of an engine list are walked in place: the rest after a link
 // is the link's own field, not a new list made of it.
 bool Unifier::llist_chain(term link, const StoredList& s, binding_list env, int depth) {
@@ -391,14 +410,23 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
       Attempt a(h_);
       const term tl = h_.deref(h_.tail(l));
       if (h_.is_unbound(tl)) h_.bind(tl, h_.nil());
-      if (h_.kind(h_.deref(h_.tail(l))) == CellKind::nil &&
-          a.result(llists(h_.head(l), stored_list(s.child(0)), env, depth + 1)))
-        return true;
+      if (h_.kind(h_.deref(h_.tail(l))) == CellKind::nil) {
+        if (a.result(llists(h_.head(l), stored_list(s.child(0)), env, depth + 1))) return true;
+        // The compound step, which decides a vp, io or am, would match the
+        // one element against the stored list's first, as llists did
+        // first: that failed. (An np goes on to is1_a, a d to the
+        // one-word determiner.)
+        if (!(n.sub & kNounPhrase) && *n.v.s != "d" && one_element_against_first(h_.head(l), s.child(0)))
+          return false;
+      }
     }
   }
   if (n.sub & kNounPhrase) {
+    // No later step holds when this fails: the compound step would match
+    // the arguments again as is1_a matched them first, and an np is no
+    // one-word determiner or labelled phrase.
     Attempt a(h_);
-    if (a.result(is1_a(s, d, env, depth))) return true;
+    return a.result(is1_a(s, d, env, depth));
   }
   return std::nullopt;
 }
@@ -650,9 +678,12 @@ Outcome Unifier::is_a_words(term d, PRef s) {
   if (n.kind == PKind::w && static_cast<PartKind>(s.child(2).node().sub) == PartKind::n &&
       h_.is_form(d, Form::w)) {
     Attempt a(h_);
+    const bool noun = h_.is_form(h_.field(d, 2), Form::part_n);
     if (shape(h_.field(d, 2), Form::part_n)) {
       const std::string_view base = need_text(h_, h_.field(d, 1), "a word's base");
       if (a.result(is_a(*s.child(1).node().v.s, base))) return true;
+      // Of two nouns, the texts below are these two bases: the same test.
+      if (noun) return std::nullopt;
     } else {
       a.result(false);
     }

@@ -137,6 +137,40 @@ TEST_F(SolveTest, TheOutOfAFactIsWhatItsEngineFormGivesBack) {
                   "s(\"text\")])]),c(\",\",[c(\"pred\",[pred(\"t\",[i(7)])]),a(\"true\")])])])"});
 }
 
+TEST_F(SolveTest, TheOutOfARuleIsItsHeadTakenUpUnderTheBodysBindings) {
+  // Variables inside chains, negations and compounds of a rule's head, bound
+  // by its body or left free, while no variable is declared, while others
+  // are, and while one of the head's own is (its declared value stands in
+  // the head). Each Out must be the head's arguments taken up under the
+  // body's bindings and written back.
+  const S args = "ml(1,ll(\"and\"," + var("X") + ",ll(\"or\",no(\"not\"," + var("Y") + "),n))),c(\"x\",[" +
+                 var("Z") + "])";
+  const Texts values = {"i(1)", "ml(0,ll(\"\",w(\"cat\",\"cat\",n([1]),1),n))", "s(\"text\")"};
+  for (const S& v : values) clause(pred("v", v));
+  clause(pred("q", args), body({pred("v", var("X")), pred("v", var("Y"))}));
+  const auto taken_up = [&](const S& x, const S& y) {
+    const auto m = heap.mark();
+    const binding_list env = heap.fresh();
+    EXPECT_TRUE(heap.unify(*emember_name(heap, env, "@X"), *engine.to_engine(generic(x), env)));
+    EXPECT_TRUE(heap.unify(*emember_name(heap, env, "@Y"), *engine.to_engine(generic(y), env)));
+    const sterm head = generic(pred("q", args));
+    auto engine_form = engine.to_engine(head.get_if<sterm::c>()->args, env);
+    auto back = engine_form ? engine.to_stored(*engine_form, env, true) : std::nullopt;
+    heap.undo(m);
+    return back ? grammar::to_text(sterm{sterm::c{"pred", std::move(*back)}}) : "none";
+  };
+  const std::pair<const char*, const char*> declared[] = {{nullptr, nullptr}, {"@W", "i(2)"}, {"@Z", "s(\"d\")"}};
+  for (const auto& [name, value] : declared) {
+    host.declared.clear();
+    if (name) host.declared[name] = generic(value);
+    Texts expected;
+    for (const S& x : values)
+      for (const S& y : values) expected.push_back(taken_up(x, y));
+    EXPECT_EQ(outs(pred("q", var("A") + "," + var("B"))), expected) << (name ? name : "none declared");
+  }
+  EXPECT_NE(taken_up(values[0], values[1]).find("c(\"x\",[s(\"d\")])"), std::string::npos);
+}
+
 TEST_F(SolveTest, ACallMatchesOnlyHeadsOfItsNameAndNumberOfArguments) {
   // Beside the heads of other names and numbers of arguments, heads of
   // shapes no sentence has, which no index word leads to: a variable for

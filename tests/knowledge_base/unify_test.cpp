@@ -211,16 +211,16 @@ TEST_F(UnifyTest, WordsTensesAndIsA) {
 }
 
 TEST_F(UnifyTest, WordLists) {
-  // A..D are words that match only themselves; lists are chains of np
-  // phrases joined as written.
-  auto list = [](const std::vector<std::pair<S, S>>& items) {
+  // A..D are words that match only themselves; lists are chains of np (or
+  // vp) phrases joined as written.
+  auto list = [](const std::vector<std::pair<S, S>>& items, const S& tag = "np") {
     S chain = "n";
     bool any_or = false;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
       chain = "ll(\"" + it->second + "\",a(\"" + it->first + "\")," + chain + ")";
       any_or = any_or || it->second == "or";
     }
-    return "c(\"np\",[ml(" + S(any_or ? "1" : "0") + "," + chain + ")])";
+    return "c(\"" + tag + "\",[ml(" + S(any_or ? "1" : "0") + "," + chain + ")])";
   };
   struct Case {
     std::vector<std::pair<S, S>> engine, stored;
@@ -233,9 +233,14 @@ TEST_F(UnifyTest, WordLists) {
       {{{"A", "or"}, {"D", ""}, {"B", ""}}, {{"D", ""}}, false},
       {{{"A", ""}}, {{"A", "or"}, {"B", ""}}, false},
       {{{"C", ""}}, {{"C", ""}, {"A", "or"}, {"B", ""}}, true},
+      // One element, found after the stored list's first, or nowhere.
+      {{{"B", ""}}, {{"A", "and"}, {"B", ""}}, true},
+      {{{"D", ""}}, {{"A", "and"}, {"B", ""}}, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(match(list(c.engine), list(c.stored)), c.matches) << list(c.engine) << " vs " << list(c.stored);
+  for (const S tag : {"np", "vp"})
+    for (const Case& c : cases)
+      EXPECT_EQ(match(list(c.engine, tag), list(c.stored, tag)), c.matches)
+          << list(c.engine, tag) << " vs " << list(c.stored, tag);
 
   // An unbound first element takes the stored list's first element.
   const binding_list env = heap.fresh();
