@@ -312,6 +312,10 @@ class CandidateSearch {
 class ClauseStore {
  public:
   explicit ClauseStore(const grammar::Semantics& semantics);
+  // An empty store sharing the texts and keys of `in_use`, filled while
+  // `in_use` serves, whose records then take the place of its own
+  // (take_records).
+  explicit ClauseStore(ClauseStore& in_use);
   ClauseStore(const ClauseStore&) = delete;
   ClauseStore& operator=(const ClauseStore&) = delete;
 
@@ -321,6 +325,10 @@ class ClauseStore {
 
   // Forgets everything (no file open).
   void clear();
+  // Puts the records, chains and word lists of `aside`, a store sharing
+  // this one's texts and keys, in the place of this one's, which `aside`
+  // takes.
+  void take_records(ClauseStore& aside);
   bool searching() const { return searches_ > 0; }
 
   // -- Records ---------------------------------------------------------------
@@ -422,8 +430,14 @@ class ClauseStore {
   void sweep();
 
   const grammar::Semantics& semantics_;
-  Symbols symbols_;
-  KeyTable keys_;
+  // The texts and keys, which a store filled aside shares.
+  struct Tables {
+    Symbols symbols;
+    KeyTable keys;
+  };
+  std::shared_ptr<Tables> tables_;
+  Symbols& symbols_;
+  KeyTable& keys_;
   // A clause is compiled in these, reused, and its record takes copies of
   // their exact sizes.
   Pattern scratch_{&symbols_};
