@@ -338,15 +338,18 @@ class ClauseStore {
   // bytes. A clause is compiled from the bytes themselves, both when the
   // knowledge base opens and when a clause is stored.
   RecordPtr compile(std::string_view bytes);
-  // The records of the stored terms whose encodings are `terms`, in their
-  // order, each as compile() makes it; a term nested too deep to decode is
-  // a record of no kind. Runs `meanwhile` too, which must touch nothing of
-  // the store: for a large batch on a thread of its own while the clauses
-  // are read on others, each share into texts of its own, and made
-  // records here, in order, so that the store is as compile() one term
-  // after another leaves it. Raises what compile() raises, for the first
-  // such term; else what `meanwhile` raised.
-  std::vector<RecordPtr> compile_all(const std::vector<std::string_view>& terms, FunctionRef<void()> meanwhile);
+  // Hands `made` the records of the stored terms whose encodings are
+  // `terms`, in their order, each as compile() makes it; a term nested too
+  // deep to decode is a record of no kind. Runs `meanwhile` too, which must
+  // touch nothing of the store: for a large batch on a thread of its own
+  // while the clauses are read on others, each share into texts of its
+  // own, and made records here, in order, so that the store is as compile()
+  // one term after another leaves it; `made` runs here as soon as the
+  // records are made, while `meanwhile` may still run. Returns once both
+  // are done. Raises what compile() raises, for the first such term; else
+  // what `made` or `meanwhile` raised.
+  void compile_all(const std::vector<std::string_view>& terms, FunctionRef<void()> meanwhile,
+                   FunctionRef<void(std::vector<RecordPtr>&)> made);
   RecordPtr compile_step(grammar::sent step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
   // `chain`.

@@ -188,8 +188,8 @@ void KnowledgeBase::read_file(extdb::Database& d, const TreeHandles& trees, Clau
     return false;
   });
   // The terms are read first; their clauses are compiled (on several
-  // threads when they are many) while the keys are walked on a thread of
-  // their own, and then put in their chains in order.
+  // threads when they are many) and put in their chains in order while the
+  // keys are walked on a thread of their own.
   struct Row {
     Ref ref;
     std::size_t chain, at, size;
@@ -207,27 +207,29 @@ void KnowledgeBase::read_file(extdb::Database& d, const TreeHandles& trees, Clau
   terms.reserve(rows.size());
   for (const Row& row : rows) terms.push_back(std::string_view(bytes).substr(row.at, row.size));
   FoundKeys keys;
-  std::vector<RecordPtr> records = into.compile_all(terms, [&] { walk_keys(d, trees, keys); });
   // The records by their reference, for the keys, which reach them in key
   // order: a table indexed by the reference where the references are
   // dense, as they are in a file written by this program.
   std::vector<Record*> by_ref;
-  by_ref.reserve(rows.size());
-  std::uint32_t highest = 0;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    RecordPtr& r = records[k];
-    r->ref = rows[k].ref;
-    by_ref.push_back(r.get());
-    highest = std::max(highest, r->ref.value());
-    into.add(std::move(r), names[rows[k].chain]);
-  }
-  if (highest / 4 <= by_ref.size()) {
-    std::vector<Record*> table(std::size_t{highest} + 1, nullptr);
-    for (Record* r : by_ref) table[r->ref.value()] = r;
-    by_ref = std::move(table);
-  } else {
-    by_ref.clear();
-  }
+  const auto put_records = [&](std::vector<RecordPtr>& records) {
+    by_ref.reserve(rows.size());
+    std::uint32_t highest = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      RecordPtr& r = records[k];
+      r->ref = rows[k].ref;
+      by_ref.push_back(r.get());
+      highest = std::max(highest, r->ref.value());
+      into.add(std::move(r), names[rows[k].chain]);
+    }
+    if (highest / 4 <= by_ref.size()) {
+      std::vector<Record*> table(std::size_t{highest} + 1, nullptr);
+      for (Record* r : by_ref) table[r->ref.value()] = r;
+      by_ref = std::move(table);
+    } else {
+      by_ref.clear();
+    }
+  };
+  into.compile_all(terms, [&] { walk_keys(d, trees, keys); }, put_records);
   add_keys(into, keys, by_ref);
 }
 
