@@ -174,8 +174,8 @@ void ClauseStore::finish_clause(Record& rec, std::uint32_t head, std::uint32_t b
   rec.head_texts = head_text_bits(p, head, body);
 }
 
-std::vector<RecordPtr> ClauseStore::compile_all(const std::vector<std::string_view>& terms,
-                                                FunctionRef<void()> meanwhile) {
+void ClauseStore::compile_all(const std::vector<std::string_view>& terms, FunctionRef<void()> meanwhile,
+                              FunctionRef<void(std::vector<RecordPtr>&)> made) {
   const auto one = [&](std::string_view bytes) {
     try {
       return compile(bytes);
@@ -188,8 +188,9 @@ std::vector<RecordPtr> ClauseStore::compile_all(const std::vector<std::string_vi
   const unsigned threads = threads_for(terms.size());
   if (threads < 2) {
     for (std::string_view bytes : terms) out.push_back(one(bytes));
+    made(out);
     meanwhile();
-    return out;
+    return;
   }
   // The clauses are read on the threads, each share into texts of its own;
   // here, in order, as each share is read, their texts are interned and
@@ -234,13 +235,13 @@ std::vector<RecordPtr> ClauseStore::compile_all(const std::vector<std::string_vi
       out.push_back(std::move(rec));
     }
   }
+  made(out);
   if (aside.joinable()) {
     aside.join();
   } else {
     run_meanwhile();
   }
   if (failed) std::rethrow_exception(failed);
-  return out;
 }
 
 RecordPtr ClauseStore::compile_step(grammar::sent step) {

@@ -69,22 +69,38 @@ GoalKey words_key(std::vector<std::string> preds, std::vector<std::string> subjs
   return key;
 }
 
-ClauseStore::ClauseStore(const grammar::Semantics& semantics) : semantics_(semantics) {
+ClauseStore::ClauseStore(const grammar::Semantics& semantics)
+    : semantics_(semantics),
+      tables_(std::make_shared<Tables>()),
+      symbols_(tables_->symbols),
+      keys_(tables_->keys) {
   at_field_ = symbols_.intern(word_field("@"));
 }
 
+ClauseStore::ClauseStore(ClauseStore& in_use)
+    : semantics_(in_use.semantics_),
+      tables_(in_use.tables_),
+      symbols_(tables_->symbols),
+      keys_(tables_->keys),
+      at_field_(in_use.at_field_) {}
+
 void ClauseStore::clear() {
-  records_.clear();
-  graveyard_.clear();
-  arena_ = std::make_shared<NodeArena>();
-  arenas_.clear();
-  chains_.clear();
-  chain_ids_.clear();
-  for (auto& t : trees_) {
-    t.lists.clear();
-    t.ordered.clear();
+  ClauseStore empty(*this);
+  take_records(empty);
+}
+
+void ClauseStore::take_records(ClauseStore& aside) {
+  records_.swap(aside.records_);
+  graveyard_.swap(aside.graveyard_);
+  arena_.swap(aside.arena_);
+  arenas_.swap(aside.arenas_);
+  chains_.swap(aside.chains_);
+  chain_ids_.swap(aside.chain_ids_);
+  for (int t = 0; t < 3; ++t) {
+    trees_[t].lists.swap(aside.trees_[t].lists);
+    trees_[t].ordered.swap(aside.trees_[t].ordered);
   }
-  dead_entries_ = 0;
+  std::swap(dead_entries_, aside.dead_entries_);
 }
 
 std::uint32_t ClauseStore::chain(std::string_view name) {

@@ -312,6 +312,10 @@ class CandidateSearch {
 class ClauseStore {
  public:
   explicit ClauseStore(const grammar::Semantics& semantics);
+  // An empty store sharing the texts and keys of `in_use`, filled while
+  // `in_use` serves, whose records then take the place of its own
+  // (take_records).
+  explicit ClauseStore(ClauseStore& in_use);
   ClauseStore(const ClauseStore&) = delete;
   ClauseStore& operator=(const ClauseStore&) = delete;
 
@@ -321,6 +325,10 @@ class ClauseStore {
 
   // Forgets everything (no file open).
   void clear();
+  // Puts the records, chains and word lists of `aside`, a store sharing
+  // this one's texts and keys, in the place of this one's, which `aside`
+  // takes.
+  void take_records(ClauseStore& aside);
   bool searching() const { return searches_ > 0; }
 
   // -- Records ---------------------------------------------------------------
@@ -330,15 +338,18 @@ class ClauseStore {
   // bytes. A clause is compiled from the bytes themselves, both when the
   // knowledge base opens and when a clause is stored.
   RecordPtr compile(std::string_view bytes);
-  // The records of the stored terms whose encodings are `terms`, in their
-  // order, each as compile() makes it; a term nested too deep to decode is
-  // a record of no kind. Runs `meanwhile` too, which must touch nothing of
-  // the store: for a large batch on a thread of its own while the clauses
-  // are read on others, each share into texts of its own, and made
-  // records here, in order, so that the store is as compile() one term
-  // after another leaves it. Raises what compile() raises, for the first
-  // such term; else what `meanwhile` raised.
-  std::vector<RecordPtr> compile_all(const std::vector<std::string_view>& terms, FunctionRef<void()> meanwhile);
+  // Hands `made` the records of the stored terms whose encodings are
+  // `terms`, in their order, each as compile() makes it; a term nested too
+  // deep to decode is a record of no kind. Runs `meanwhile` too, which must
+  // touch nothing of the store: for a large batch on a thread of its own
+  // while the clauses are read on others, each share into texts of its
+  // own, and made records here, in order, so that the store is as compile()
+  // one term after another leaves it; `made` runs here as soon as the
+  // records are made, while `meanwhile` may still run. Returns once both
+  // are done. Raises what compile() raises, for the first such term; else
+  // what `made` or `meanwhile` raised.
+  void compile_all(const std::vector<std::string_view>& terms, FunctionRef<void()> meanwhile,
+                   FunctionRef<void(std::vector<RecordPtr>&)> made);
   RecordPtr compile_step(grammar::sent step);
   // Puts `r` (made by compile, with its reference set) at the end of chain
   // `chain`.
@@ -422,8 +433,14 @@ class ClauseStore {
   void sweep();
 
   const grammar::Semantics& semantics_;
-  Symbols symbols_;
-  KeyTable keys_;
+  // The texts and keys, which a store filled aside shares.
+  struct Tables {
+    Symbols symbols;
+    KeyTable keys;
+  };
+  std::shared_ptr<Tables> tables_;
+  Symbols& symbols_;
+  KeyTable& keys_;
   // A clause is compiled in these, reused, and its record takes copies of
   // their exact sizes.
   Pattern scratch_{&symbols_};

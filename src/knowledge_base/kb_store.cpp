@@ -120,61 +120,62 @@ void KnowledgeBase::create_trees(extdb::Database& d) {
   d.create_tree("chainn", kMaxChainName, 4, false);
 }
 
-extdb::Database& KnowledgeBase::open_at(const std::string& selector, const std::string& file,
-                                        Place place) {
-  const bool memory = place != Place::in_file;
+extdb::Database& KnowledgeBase::open_at(const std::string& selector, const std::string& file, Place place,
+                                        extdb::FileCheck& check) {
   if (!fs::exists(file)) {
     extdb::Database& d = databases_.create(selector, place, file);
     create_trees(d);
     return d;
   }
-  if (memory) {
-    const std::string loading = selector + ".load";
-    databases_.open(loading, Place::in_file, file);
-    try {
-      databases_.copy_to_memory(loading, file);
-    } catch (...) {
-      databases_.close(loading);
-      throw;
-    }
+  if (place == Place::in_file) return databases_.open(selector, place, file, &check);
+  const std::string loading = selector + ".load";
+  databases_.open(loading, Place::in_file, file);
+  try {
+    databases_.copy_to_memory(loading, file);
+  } catch (...) {
     databases_.close(loading);
+    throw;
   }
-  extdb::Database& d = databases_.open(selector, place, file);
-  // Every tree must be there, or this is not a knowledge-base file.
+  databases_.close(loading);
+  return databases_.open(selector, place, file);
+}
+
+KnowledgeBase::TreeHandles KnowledgeBase::open_trees(extdb::Database& d, const std::string& file) {
   std::set<std::string> names;
   d.tree_names([&](const std::string& n) {
     names.insert(n);
     return false;
   });
-  for (const char* n : kTreeNames) {
-    if (!names.count(n)) {
-      databases_.close(selector);
-      if (memory) databases_.drop_memory(file);
-      throw extdb::FileError("The file " + file + " is not a knowledge base: it has no tree \"" + n +
+  TreeHandles trees{};
+  for (int t = 0; t < kTrees; ++t) {
+    if (!names.count(kTreeNames[t]))
+      throw extdb::FileError("The file " + file + " is not a knowledge base: it has no tree \"" + kTreeNames[t] +
                              "\".");
-    }
+    trees[t] = d.open_tree(kTreeNames[t]);
   }
-  return d;
+  return trees;
 }
 
-void KnowledgeBase::adopt(const std::string& file, Place place) {
+void KnowledgeBase::adopt(const std::string& file, Place place, const TreeHandles& trees) {
   extdb::Database& d = databases_.db(selector_);
   // One commit for the changes between two passes of the event loop.
   if (gui_) d.set_grouping(true);
-  for (int t = 0; t < kTrees; ++t) handles_[t] = d.open_tree(kTreeNames[t]);
+  handles_ = trees;
   kb_name_ = state::KbName{selector_, file, place};
-  load_memory();
 }
 
 void KnowledgeBase::load_memory() {
+  store_.clear();
+  names_.clear();
+  read_file(db(), handles_, store_);
+}
+
+void KnowledgeBase::read_file(extdb::Database& d, const TreeHandles& trees, ClauseStore& into) {
   // The room the reading took, much of it on other threads, whose heaps
   // keep what they free, goes back to the system when this ends.
   struct Trim {
     ~Trim() { ::malloc_trim(0); }
   } trim;
-  store_.clear();
-  names_.clear();
-  extdb::Database& d = db();
   // Every term and key of the file is read once here: through a map of it.
   d.map_reads(true);
   struct Unmap {
@@ -187,8 +188,8 @@ void KnowledgeBase::load_memory() {
     return false;
   });
   // The terms are read first; their clauses are compiled (on several
-  // threads when they are many) while the keys are walked on a thread of
-  // their own, and then put in their chains in order.
+  // threads when they are many) and put in their chains in order while the
+  // keys are walked on a thread of their own.
   struct Row {
     Ref ref;
     std::size_t chain, at, size;
@@ -206,28 +207,30 @@ void KnowledgeBase::load_memory() {
   terms.reserve(rows.size());
   for (const Row& row : rows) terms.push_back(std::string_view(bytes).substr(row.at, row.size));
   FoundKeys keys;
-  std::vector<RecordPtr> records = store_.compile_all(terms, [&] { walk_keys(d, keys); });
   // The records by their reference, for the keys, which reach them in key
   // order: a table indexed by the reference where the references are
   // dense, as they are in a file written by this program.
   std::vector<Record*> by_ref;
-  by_ref.reserve(rows.size());
-  std::uint32_t highest = 0;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    RecordPtr& r = records[k];
-    r->ref = rows[k].ref;
-    by_ref.push_back(r.get());
-    highest = std::max(highest, r->ref.value());
-    store_.add(std::move(r), names[rows[k].chain]);
-  }
-  if (highest / 4 <= by_ref.size()) {
-    std::vector<Record*> table(std::size_t{highest} + 1, nullptr);
-    for (Record* r : by_ref) table[r->ref.value()] = r;
-    by_ref = std::move(table);
-  } else {
-    by_ref.clear();
-  }
-  add_keys(keys, by_ref);
+  const auto put_records = [&](std::vector<RecordPtr>& records) {
+    by_ref.reserve(rows.size());
+    std::uint32_t highest = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      RecordPtr& r = records[k];
+      r->ref = rows[k].ref;
+      by_ref.push_back(r.get());
+      highest = std::max(highest, r->ref.value());
+      into.add(std::move(r), names[rows[k].chain]);
+    }
+    if (highest / 4 <= by_ref.size()) {
+      std::vector<Record*> table(std::size_t{highest} + 1, nullptr);
+      for (Record* r : by_ref) table[r->ref.value()] = r;
+      by_ref = std::move(table);
+    } else {
+      by_ref.clear();
+    }
+  };
+  into.compile_all(terms, [&] { walk_keys(d, trees, keys); }, put_records);
+  add_keys(into, keys, by_ref);
 }
 
 std::uint32_t KnowledgeBase::FoundKeys::field(std::string_view f) {
@@ -235,9 +238,9 @@ std::uint32_t KnowledgeBase::FoundKeys::field(std::string_view f) {
   return static_cast<std::uint32_t>(fields.size() - 1);
 }
 
-void KnowledgeBase::walk_keys(extdb::Database& d, FoundKeys& out) const {
+void KnowledgeBase::walk_keys(extdb::Database& d, const TreeHandles& trees, FoundKeys& out) {
   for (Tree t : {preds, subjs, objs}) {
-    extdb::KeyWalk walk = d.key_walk(tree(t), "");
+    extdb::KeyWalk walk = d.key_walk(trees[t], "");
     for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
       if (at->key.size() < 15) continue;
       std::uint32_t number = 0;
@@ -245,7 +248,7 @@ void KnowledgeBase::walk_keys(extdb::Database& d, FoundKeys& out) const {
       out.words[t].push_back({out.field(std::string_view(at->key).substr(0, 15)), number, at->ref});
     }
   }
-  extdb::KeyWalk walk = d.key_walk(tree(refs), "");
+  extdb::KeyWalk walk = d.key_walk(trees[refs], "");
   for (const extdb::KeyRef* at = walk.next(); at; at = walk.next()) {
     if (at->key.size() < 15) continue;
     std::string_view text = std::string_view(at->key).substr(15);
@@ -256,9 +259,9 @@ void KnowledgeBase::walk_keys(extdb::Database& d, FoundKeys& out) const {
   }
 }
 
-void KnowledgeBase::add_keys(const FoundKeys& keys, const std::vector<Record*>& by_ref) {
+void KnowledgeBase::add_keys(ClauseStore& store, const FoundKeys& keys, const std::vector<Record*>& by_ref) {
   const auto record = [&](Ref ref) {
-    return ref.value() < by_ref.size() ? by_ref[ref.value()] : by_ref.empty() ? store_.find(ref) : nullptr;
+    return ref.value() < by_ref.size() ? by_ref[ref.value()] : by_ref.empty() ? store.find(ref) : nullptr;
   };
   // The word keys, in key order, many to a word field: its list is looked
   // up when the field changes. They come by word, a record's far apart:
@@ -270,12 +273,12 @@ void KnowledgeBase::add_keys(const FoundKeys& keys, const std::vector<Record*>& 
     PostingList* list = nullptr;
     std::uint32_t field = 0;
     for (const FoundKeys::WordKey& k : keys.words[t]) {
-      if (!list || k.field != field) list = &store_.word_list(t, keys.fields[field = k.field]);
+      if (!list || k.field != field) list = &store.word_list(t, keys.fields[field = k.field]);
       Record* r = record(k.ref);
       if (by_ref.empty() || !r) {
-        store_.add_word_entry(*list, k.number, r);
+        store.add_word_entry(*list, k.number, r);
       } else {
-        entries.add(k.ref.value(), {list, store_.append_word_entry(*list, k.number, *r)});
+        entries.add(k.ref.value(), {list, store.append_word_entry(*list, k.number, *r)});
       }
     }
   }
@@ -290,15 +293,15 @@ void KnowledgeBase::add_keys(const FoundKeys& keys, const std::vector<Record*>& 
   for (const FoundKeys::RefsKey& k : keys.refs) {
     Record* r = record(k.ref);
     if (!r) continue;
-    if (k.field != interned) word = store_.symbols().intern(keys.fields[interned = k.field]);
+    if (k.field != interned) word = store.symbols().intern(keys.fields[interned = k.field]);
     if (by_ref.empty()) {
-      store_.add_refs_word(*r, word);
+      store.add_refs_word(*r, word);
     } else {
       gathered.add(k.ref.value(), word);
     }
   }
   gathered.each([&](std::uint32_t at, const Field* first, const Field* last) {
-    store_.add_refs_words(*by_ref[at], first, last);
+    store.add_refs_words(*by_ref[at], first, last);
   });
 }
 
@@ -329,20 +332,45 @@ void KnowledgeBase::change(FunctionRef<void()> work) {
 void KnowledgeBase::open_kb(const std::string& file, Place place) {
   refuse_while_searching();
   ++generation_;
-  // The new file is opened under a selector of its own; the old knowledge
-  // base is closed only when that succeeded.
+  // The new file is opened under a selector of its own and read into a
+  // store aside; the old knowledge base is closed only when that succeeded.
   const std::string next = selector_ == "kb" ? "kb.next" : "kb";
-  open_at(next, file, place);
+  const auto drop_next = [&] {
+    databases_.close(next);
+    if (place != Place::in_file && databases_.memory_exists(file)) databases_.drop_memory(file);
+  };
+  ClauseStore read(store_);
+  TreeHandles trees{};
+  {
+    // The file's full check may run beside the reading. A damaged file may
+    // make the reading fail before the check ends: it is the check that
+    // says what is wrong with it.
+    extdb::FileCheck check;
+    extdb::Database& d = open_at(next, file, place, check);
+    try {
+      try {
+        trees = open_trees(d, file);
+        read_file(d, trees, read);
+      } catch (...) {
+        check.wait();
+        throw;
+      }
+      check.wait();
+    } catch (...) {
+      drop_next();
+      throw;
+    }
+  }
   try {
     close_kb();
   } catch (...) {
     // The old one could not be written back: it stays the knowledge base.
-    databases_.close(next);
-    if (place != Place::in_file && databases_.memory_exists(file)) databases_.drop_memory(file);
+    drop_next();
     throw;
   }
   selector_ = next;
-  adopt(file, place);
+  adopt(file, place, trees);
+  store_.take_records(read);
 }
 
 void KnowledgeBase::load_kb(const std::string& file, Place place) { open_kb(file, place); }
@@ -379,8 +407,10 @@ void KnowledgeBase::erase_kb() {
   databases_.close(selector_);
   if (place != Place::in_file && databases_.memory_exists(file)) databases_.drop_memory(file);
   databases_.delete_file(file);
-  create_trees(databases_.create(selector_, place, file));
-  adopt(file, place);
+  extdb::Database& d = databases_.create(selector_, place, file);
+  create_trees(d);
+  adopt(file, place, open_trees(d, file));
+  load_memory();
 }
 
 }  // namespace velmor::kb

@@ -365,10 +365,19 @@ class KnowledgeBase {
   void need_open() const;
   enum Tree { preds, subjs, objs, refs, chains, chainn, kTrees };
 
+  using TreeHandles = std::array<extdb::TreeHandle, kTrees>;
+
   void create_trees(extdb::Database& d);
+  // Opens or creates the database of `file` under `selector`; a file in a
+  // file place may be left to `check` (Registry::open).
   extdb::Database& open_at(const std::string& selector, const std::string& file,
-                           extdb::Place place);
-  void adopt(const std::string& file, extdb::Place place);
+                           extdb::Place place, extdb::FileCheck& check);
+  // The store's trees in `d`: FileError when one is missing, as `d` is then
+  // no knowledge-base file.
+  static TreeHandles open_trees(extdb::Database& d, const std::string& file);
+  // Makes the database under selector_, whose trees are `trees`, the
+  // knowledge base of `file`.
+  void adopt(const std::string& file, extdb::Place place, const TreeHandles& trees);
   extdb::TreeHandle tree(Tree t) const { return handles_[t]; }
 
   void add_word_keys(const sent& x, Ref ref);
@@ -380,7 +389,10 @@ class KnowledgeBase {
   void note(std::function<void()> memory_change) { pending_.push_back(std::move(memory_change)); }
   // Reads the open file into memory.
   void load_memory();
-  // The keys of the word trees and of refs, as load_memory walks them
+  // Reads every term and key of `d`, whose trees are `trees`, into the
+  // empty store `into`.
+  static void read_file(extdb::Database& d, const TreeHandles& trees, ClauseStore& into);
+  // The keys of the word trees and of refs, as read_file walks them
   // (on a thread of its own) before the records they name are made.
   struct FoundKeys {
     struct WordKey {
@@ -399,10 +411,11 @@ class KnowledgeBase {
     std::uint32_t field(std::string_view f);
   };
   // Touches the file alone, not the memory.
-  void walk_keys(extdb::Database& d, FoundKeys& out) const;
-  // Puts the keys found in the word lists and the records, `by_ref` being
-  // the records by reference (empty: none such, find them in the store).
-  void add_keys(const FoundKeys& keys, const std::vector<Record*>& by_ref);
+  static void walk_keys(extdb::Database& d, const TreeHandles& trees, FoundKeys& out);
+  // Puts the keys found in the word lists and the records of `store`,
+  // `by_ref` being the records by reference (empty: none such, find them
+  // in the store).
+  static void add_keys(ClauseStore& store, const FoundKeys& keys, const std::vector<Record*>& by_ref);
   bool has_word_keys(const sent& x, Ref ref);
   Ref insert_clause(int index_mode, std::string_view chain, const sent* sentence, const sterm& head,
                     const sterm& body);

@@ -1,6 +1,7 @@
 // The knowledge-base file: reopening, memory copies, loading another one,
 // saving a copy, erasing, a damaged file, a file in use, and a writer
 // killed at random moments.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 
 #include "kb_fixture.h"
 #include "platform_layer/extdb/child_process.h"
+#include "platform_layer/extdb/damaged_files.h"
 
 namespace velmor::kb::testing {
 namespace {
@@ -26,6 +28,13 @@ class KbFile : public ::testing::Test {
   state::ScreenSettings settings;
   grammar::Semantics semantics;
   core::OutputRouter out;
+  // A knowledge base with a registry of its own.
+  struct Instance {
+    explicit Instance(KbFile& t) : kb(r, t.settings, t.semantics, t.out, kb_name) {}
+    extdb::Registry r;
+    std::optional<state::KbName> kb_name;
+    KnowledgeBase kb;
+  };
 };
 
 TEST_F(KbFile, StoredClausesComeBackAfterReopeningInTheFileAndInMemory) {
@@ -199,6 +208,69 @@ TEST_F(KbFile, LoadKeepsTheOldKnowledgeBaseWhenTheNewFileFails) {
   kb.close_kb();
   kb.open_kb(fresh, Place::in_file);
   EXPECT_EQ(count(kb), 1);
+}
+
+// A damaged file is checked beside its reading. Whether the check finds
+// what the reading never meets (an index that disagrees with its table), or
+// the reading fails on the damage first (pages of garbage), the message is
+// the check's
+// and the knowledge base open before stays open and answering; the file is
+// left as it was, with no side file.
+TEST_F(KbFile, ADamagedFileLeavesTheOpenKnowledgeBaseInUse) {
+  const S big = dir.file("big.kbo");
+  {
+    Instance made(*this);
+    made.kb.open_kb(big, Place::in_file);
+    made.kb.db().atomically([&] {
+      for (int i = 0; i < 3000; ++i)
+        made.kb.insert_kb(1, "general",
+                          head_of(statement({w("n" + std::to_string(i))}, w("see", "sees"), {w("dog")})), kTrue);
+    });
+    made.kb.close_kb();
+  }
+  const std::string ours = extdb::testing::read_bytes(big);
+  ASSERT_GT(ours.size(), 40u * 4096);
+  std::string page_garbage = ours;
+  for (std::size_t i = 20 * 4096; i < 30 * 4096; ++i) page_garbage[i] = static_cast<char>(i * 7);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"index entry without its row", extdb::testing::index_disagreement(dir, ours, false)},
+      {"row missing from its index", extdb::testing::index_disagreement(dir, ours, true)},
+      {"pages of garbage", page_garbage},
+  };
+
+  Instance open(*this);
+  KnowledgeBase& kb = open.kb;
+  const S good = dir.file("inf.kbo");
+  kb.open_kb(good, Place::in_file);
+  kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+  settings.add(state::indexing_flag{});
+  const S bad = dir.file("bad.kbo");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    extdb::testing::write_bytes(bad, c.bytes);
+    try {
+      kb.open_kb(bad, Place::in_file);
+      ADD_FAILURE() << "opened";
+    } catch (const extdb::FileError& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith("database file \"" + bad + "\" is damaged: "));
+    }
+    EXPECT_EQ(extdb::testing::read_bytes(bad), c.bytes);
+    for (const char* side : {"-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(bad + side)) << side;
+    EXPECT_EQ(kb.file(), good);
+    const int stored = count(kb);
+    int found = 0;
+    kb.ind_clause(sentence(kCatSeesDog), [&](const Clause&) { return ++found, false; });
+    EXPECT_EQ(found, stored);
+    // It still takes changes.
+    kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+    EXPECT_EQ(count(kb), stored + 1);
+  }
+  // The whole file opens, in the place of the one open.
+  kb.open_kb(big, Place::in_file);
+  EXPECT_EQ(count(kb), 3000);
 }
 
 TEST_F(KbFile, SaveCopiesButNeverOntoItsOwnFileAndEraseEmpties) {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 #include "platform_layer/extdb/extdb.h"
 
@@ -355,7 +357,130 @@ std::uint64_t first_keys_version() {
   return (++connections) << 32;
 }
 
+
+// A file system for a reader beside the connection that holds a file
+// exclusively: SQLite's own, taking no locks, so that it reads what the
+// holder's lock would refuse it. Only for a file that nobody changes while
+// it is read: the full check, while the holder refuses every change.
+// SQLite's own file closes its descriptor only once the holder's locks are
+// gone, as for any two connections of one process to one file.
+struct UnlockedFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // SQLite's own, laid right after this
+};
+
+sqlite3_vfs* g_sqlite_vfs = nullptr;
+
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<UnlockedFile*>(f)->real; }
+
+const sqlite3_io_methods kUnlockedMethods = [] {
+  sqlite3_io_methods m{};
+  m.iVersion = 3;
+  m.xClose = [](sqlite3_file* f) { return real_of(f)->pMethods->xClose(real_of(f)); };
+  m.xRead = [](sqlite3_file* f, void* to, int n, sqlite3_int64 at) {
+    return real_of(f)->pMethods->xRead(real_of(f), to, n, at);
+  };
+  m.xWrite = [](sqlite3_file* f, const void* from, int n, sqlite3_int64 at) {
+    return real_of(f)->pMethods->xWrite(real_of(f), from, n, at);
+  };
+  m.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real_of(f)->pMethods->xTruncate(real_of(f), size); };
+  m.xSync = [](sqlite3_file* f, int flags) { return real_of(f)->pMethods->xSync(real_of(f), flags); };
+  m.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+    return real_of(f)->pMethods->xFileSize(real_of(f), size);
+  };
+  m.xLock = [](sqlite3_file*, int) { return SQLITE_OK; };
+  m.xUnlock = [](sqlite3_file*, int) { return SQLITE_OK; };
+  m.xCheckReservedLock = [](sqlite3_file*, int* held) {
+    *held = 0;
+    return SQLITE_OK;
+  };
+  m.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+    return real_of(f)->pMethods->xFileControl(real_of(f), op, arg);
+  };
+  m.xSectorSize = [](sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); };
+  m.xDeviceCharacteristics = [](sqlite3_file* f) {
+    return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f));
+  };
+  m.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** at) {
+    return real_of(f)->pMethods->xShmMap(real_of(f), region, size, extend, at);
+  };
+  m.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+    return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
+  };
+  m.xShmBarrier = [](sqlite3_file* f) { real_of(f)->pMethods->xShmBarrier(real_of(f)); };
+  m.xShmUnmap = [](sqlite3_file* f, int remove) { return real_of(f)->pMethods->xShmUnmap(real_of(f), remove); };
+  m.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** p) {
+    return real_of(f)->pMethods->xFetch(real_of(f), at, n, p);
+  };
+  m.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+    return real_of(f)->pMethods->xUnfetch(real_of(f), at, p);
+  };
+  return m;
+}();
+
+int unlocked_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags) {
+  auto* file = reinterpret_cast<UnlockedFile*>(f);
+  file->base.pMethods = nullptr;
+  file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+  const int rc = g_sqlite_vfs->xOpen(g_sqlite_vfs, name, file->real, flags, out_flags);
+  if (rc == SQLITE_OK) {
+    file->base.pMethods = &kUnlockedMethods;
+  } else if (file->real->pMethods) {
+    file->real->pMethods->xClose(file->real);
+  }
+  return rc;
+}
+
+// The name of the unlocked file system, registered on first use.
+const char* unlocked_vfs() {
+  static sqlite3_vfs vfs = [] {
+    g_sqlite_vfs = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs v = *g_sqlite_vfs;
+    v.pNext = nullptr;
+    v.zName = "velmor-unlocked";
+    v.szOsFile = static_cast<int>(sizeof(UnlockedFile)) + g_sqlite_vfs->szOsFile;
+    v.xOpen = unlocked_open;
+    return v;
+  }();
+  static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+  return registered ? vfs.zName : nullptr;
+}
+
 }  // namespace
+
+// Removes, when it goes, the side files made beside a database since it
+// was made: by a read-only look at the database (SQLite makes an index of
+// the log, and an empty log for a file without one), or by a connection
+// closed before its file had passed the check (an empty log). Those that
+// were there before stay.
+class SideFilesMadeHere {
+ public:
+  explicit SideFilesMadeHere(const fs::path& db) : db_(db) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+      had_[i] = fs::exists(side_file(db_, kSuffixes[i]), ec);
+    }
+  }
+  ~SideFilesMadeHere() {
+    for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+      if (had_[i]) continue;
+      const fs::path p = side_file(db_, kSuffixes[i]);
+      std::error_code ec;
+      // A log made here is empty; one with frames is another writer's.
+      if (i == 0 && fs::file_size(p, ec) != 0) continue;
+      fs::remove(p, ec);
+    }
+  }
+  SideFilesMadeHere(const SideFilesMadeHere&) = delete;
+  SideFilesMadeHere& operator=(const SideFilesMadeHere&) = delete;
+  // Removes none of them when it goes.
+  void keep_all() { had_.fill(true); }
+
+ private:
+  static constexpr std::array<const char*, 2> kSuffixes = {"-wal", "-shm"};
+  fs::path db_;
+  std::array<bool, 2> had_{};
+};
 
 Connection::Connection(sqlite3* db, fs::path path)
     : keys_version(first_keys_version()), db_(db), path_(std::move(path)) {}
@@ -404,12 +529,12 @@ void keep_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-sqlite3* Connection::open_raw(const fs::path& path, int flags) {
+sqlite3* Connection::open_raw(const fs::path& path, int flags, const char* vfs) {
   sqlite3* db = nullptr;
   const std::string name = path.empty() ? std::string(":memory:") : path.string();
   // One thread works a connection at a time, so SQLite's own locking of
   // each call is not needed.
-  const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, vfs);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -554,17 +679,36 @@ std::shared_ptr<Connection> Connection::create_file(const fs::path& path) {
   return c;
 }
 
-std::shared_ptr<Connection> Connection::open_file(const fs::path& path) {
+std::shared_ptr<Connection> Connection::open_file(const fs::path& path, FileCheck* check_aside) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     throw FileError("database file " + in_quotes(path) + " does not exist");
   }
-  judge_file(path);
+  const bool check_later = judge_file(path, check_aside != nullptr);
+  auto side_files = check_later ? std::make_unique<SideFilesMadeHere>(path) : nullptr;
   std::shared_ptr<Connection> c(new Connection(open_raw(path, SQLITE_OPEN_READWRITE), path));
+  if (check_later) c->refuse_changes(std::move(side_files));
   c->set_file_pragmas();
   if (one_row(c->db_, "PRAGMA user_version").a == kOldestFormat) c->upgrade_from_format1();
   c->check_schema();
+  if (check_later) check_aside->running_ = std::make_unique<FileCheck::Running>(path, c);
   return c;
+}
+
+void Connection::refuse_changes(std::unique_ptr<SideFilesMadeHere> side_files) {
+  // Set before the first read: a close must not write the log it finds
+  // into a file not yet checked.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  exec("PRAGMA query_only=ON");
+  unchecked_ = std::move(side_files);
+}
+
+void Connection::take_changes() {
+  exec("PRAGMA query_only=OFF");
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  // The log is the connection's now, whoever made it.
+  if (unchecked_) unchecked_->keep_all();
+  unchecked_.reset();
 }
 
 void Connection::check_format1_schema() {
@@ -596,40 +740,6 @@ void Connection::upgrade_from_format1() {
                     e.what());
   }
 }
-
-namespace {
-
-// Removes, when it goes, the side files that a read-only look at a database
-// made beside it (SQLite makes an index of the log, and an empty log for a
-// file without one); those that were there before stay.
-class SideFilesMadeHere {
- public:
-  explicit SideFilesMadeHere(const fs::path& db) : db_(db) {
-    std::error_code ec;
-    for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
-      had_[i] = fs::exists(side_file(db_, kSuffixes[i]), ec);
-    }
-  }
-  ~SideFilesMadeHere() {
-    for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
-      if (had_[i]) continue;
-      const fs::path p = side_file(db_, kSuffixes[i]);
-      std::error_code ec;
-      // A log made here is empty; one with frames is another writer's.
-      if (i == 0 && fs::file_size(p, ec) != 0) continue;
-      fs::remove(p, ec);
-    }
-  }
-  SideFilesMadeHere(const SideFilesMadeHere&) = delete;
-  SideFilesMadeHere& operator=(const SideFilesMadeHere&) = delete;
-
- private:
-  static constexpr std::array<const char*, 2> kSuffixes = {"-wal", "-shm"};
-  fs::path db_;
-  std::array<bool, 2> had_{};
-};
-
-}  // namespace
 
 void Connection::refuse_if_held(const fs::path& path) {
   std::error_code ec;
@@ -673,7 +783,7 @@ void play_back_journal(const fs::path& path) {
 
 }  // namespace
 
-void Connection::judge_file(const fs::path& path) {
+bool Connection::judge_file(const fs::path& path, bool check_later) {
   const SideFilesMadeHere side_files(path);
   play_back_journal(path);
   // Read-only, so that nothing is written to the file or its log, and a
@@ -716,12 +826,69 @@ void Connection::judge_file(const fs::path& path) {
     // A missing table or column: some other program's file with our marks.
     throw FileError(in_quotes(path) + " is not a database of this program");
   }
+  // A file in WAL mode of the current format is opened without a write:
+  // its check may run beside the reading.
+  if (check_later && v == std::to_string(kFormatVersion) && value("PRAGMA journal_mode") == "wal") return true;
+  check_whole(judge.db_, path);
+  return false;
+}
+
+void Connection::check_whole(sqlite3* db, const fs::path& path) {
   // The full check, not the quick one: only it finds an index that has lost
   // or kept rows its table does not agree with, which walks would silently
   // cut short.
-  if (const std::string verdict = value("PRAGMA integrity_check(1)"); verdict != "ok") {
-    throw FileError("database file " + in_quotes(path) + " is damaged: " + verdict);
+  OneRow row = one_row(db, "PRAGMA integrity_check(1)");
+  if (row.rc != SQLITE_OK) refuse(path, row.rc, row.error);
+  if (row.text != "ok") throw FileError("database file " + in_quotes(path) + " is damaged: " + row.text);
+}
+
+// -- The check beside the reading --------------------------------------------
+
+std::exception_ptr Connection::check_beside(const fs::path& path) noexcept {
+  try {
+    // The connection that holds the file refuses every change until this
+    // check has passed: this one reads it without a lock.
+    Connection check(open_raw(path, SQLITE_OPEN_READONLY, unlocked_vfs()), path);
+    sqlite3_db_config(check.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The log's index is made in this connection's memory, not in a side
+    // file; and the check reads every page through a map of the file.
+    check.exec("PRAGMA locking_mode=EXCLUSIVE");
+    check.exec(kMapFile);
+    check_whole(check.db_, path);
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
   }
+}
+
+struct FileCheck::Running {
+  Running(const fs::path& path, const std::shared_ptr<Connection>& held) : held(held) {
+    unlocked_vfs();
+    try {
+      thread = std::thread([this, path] { verdict = Connection::check_beside(path); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the check runs here.
+      verdict = Connection::check_beside(path);
+    }
+  }
+  ~Running() {
+    if (thread.joinable()) thread.join();
+  }
+  // The connection that refuses changes until the check has passed.
+  std::weak_ptr<Connection> held;
+  std::exception_ptr verdict;
+  std::thread thread;
+};
+
+FileCheck::FileCheck() = default;
+FileCheck::~FileCheck() = default;
+
+void FileCheck::wait() {
+  if (!running_) return;
+  if (running_->thread.joinable()) running_->thread.join();
+  if (running_->verdict) std::rethrow_exception(running_->verdict);
+  if (const auto held = running_->held.lock()) held->take_changes();
+  running_.reset();
 }
 
 std::shared_ptr<Connection> Connection::copy_to_memory(Connection& src) {

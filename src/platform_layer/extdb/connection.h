@@ -97,6 +97,8 @@ struct TreeInfo {
 };
 
 class Connection;
+class FileCheck;
+class SideFilesMadeHere;
 
 // A cached statement in use: bind, step, read; reset when it goes out of
 // scope so the next user finds it clean.
@@ -147,7 +149,11 @@ class Connection {
   // A new file database with the schema; `path` must not exist.
   static std::shared_ptr<Connection> create_file(const std::filesystem::path& path);
   // An existing file database, checked before anything is written to it.
-  static std::shared_ptr<Connection> open_file(const std::filesystem::path& path);
+  // With `check_aside`, a file that needs nothing written before it is read
+  // is opened before its full check, which is left running there; the
+  // connection refuses every change until that check has passed.
+  static std::shared_ptr<Connection> open_file(const std::filesystem::path& path,
+                                               FileCheck* check_aside = nullptr);
   // Raises InUseError when a connection (of another instance, or of another
   // registry) holds the file `path`, which must then not be deleted or
   // replaced under it; does nothing for a file nobody holds or no file.
@@ -336,13 +342,28 @@ class Connection {
   void commit_group();
 
  private:
+  friend class FileCheck;
   Connection(sqlite3* db, std::filesystem::path path);
-  static sqlite3* open_raw(const std::filesystem::path& path, int flags);
+  // A connection through the file system `vfs` (SQLite's own when null).
+  static sqlite3* open_raw(const std::filesystem::path& path, int flags, const char* vfs = nullptr);
   // Judges an existing file through a read-only connection, as SQLite sees
   // it with its log replayed: FileError (or InUseError) unless it is a whole
   // database of ours. Leaves the file, its log and the side files as it
-  // found them.
-  static void judge_file(const std::filesystem::path& path);
+  // found them. With `check_later`, the full integrity check of a file of
+  // the current format in WAL mode, which the open writes nothing to, is
+  // left to the caller: true then.
+  static bool judge_file(const std::filesystem::path& path, bool check_later);
+  // The full check of the file `path` through `db`: FileError when SQLite
+  // finds it damaged.
+  static void check_whole(sqlite3* db, const std::filesystem::path& path);
+  // The full check of `path` on a connection of its own, which takes no
+  // lock: what it raised, or null when the file is whole.
+  static std::exception_ptr check_beside(const std::filesystem::path& path) noexcept;
+  // Refuses every change, and a close then leaves the file and its log as
+  // they were before the open (`side_files` noted them), until
+  // take_changes.
+  void refuse_changes(std::unique_ptr<SideFilesMadeHere> side_files);
+  void take_changes();
   void create_schema();
   void check_schema();
   void check_format1_schema();
@@ -351,6 +372,9 @@ class Connection {
 
   sqlite3* db_;
   std::filesystem::path path_;
+  // While changes are refused: the side files the open found, so that a
+  // close removes those it made.
+  std::unique_ptr<SideFilesMadeHere> unchecked_;
   std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::count_)> stmts_{};
   std::map<std::string, std::int64_t, std::less<>> chain_ids_;
   std::map<std::string, TreeInfo, std::less<>> trees_;

@@ -517,6 +517,31 @@ class Database {
   std::map<std::uint32_t, std::unique_ptr<OpenTree>> trees_;
 };
 
+// The full integrity check of a file that Registry::open left running, on a
+// thread and a read-only connection of its own, so that the caller reads
+// the database meanwhile. Until wait() has returned, the database refuses
+// every change, and closing it leaves the file and its log as it found
+// them.
+class FileCheck {
+ public:
+  FileCheck();
+  // Waits for a check still running; its verdict goes unheard.
+  ~FileCheck();
+  FileCheck(const FileCheck&) = delete;
+  FileCheck& operator=(const FileCheck&) = delete;
+
+  // Waits for the check, when one was left running. Returns once it has
+  // found the file whole, and the database takes changes from then on;
+  // raises its FileError ("database file ... is damaged: ...") when it has
+  // not.
+  void wait();
+
+ private:
+  friend class Connection;
+  struct Running;
+  std::unique_ptr<Running> running_;
+};
+
 // The open databases by selector, and the memory databases by name. Holds
 // no global state: two registries in one process share nothing.
 //
@@ -553,7 +578,14 @@ class Registry {
   // instance of the program (or another registry) holds it. Raises Error
   // when `selector` is already open, or the memory database is missing or
   // open under another selector.
-  Database& open(const std::string& selector, Place place, const std::string& name);
+  //
+  // With `check_aside`, for a caller that reads the whole database before
+  // it changes it: a file that needs nothing written before it is read (of
+  // the current format, in WAL mode) is opened before its full integrity
+  // check, which is left running there; see FileCheck. Any other file is
+  // checked first, as without it.
+  Database& open(const std::string& selector, Place place, const std::string& name,
+                 FileCheck* check_aside = nullptr);
 
   // The database open under `selector`. Raises Error when none is.
   Database& db(const std::string& selector);

@@ -94,7 +94,8 @@ Database& Registry::create(const std::string& selector, Place place, const std::
   return add_open(selector, place, name, Connection::create_file(name));
 }
 
-Database& Registry::open(const std::string& selector, Place place, const std::string& name) {
+Database& Registry::open(const std::string& selector, Place place, const std::string& name,
+                         FileCheck* check_aside) {
   if (is_open(selector)) throw Error("database selector " + selector + " is already open");
   if (is_memory(place)) {
     auto it = memory_.find(name);
@@ -107,7 +108,7 @@ Database& Registry::open(const std::string& selector, Place place, const std::st
   if (const Database* other = file_open_at(name)) {
     throw Error("file " + in_quotes(name) + " is already open as database " + other->selector());
   }
-  return add_open(selector, place, name, Connection::open_file(name));
+  return add_open(selector, place, name, Connection::open_file(name, check_aside));
 }
 
 Database& Registry::db(const std::string& selector) {

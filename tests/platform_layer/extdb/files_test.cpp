@@ -14,13 +14,17 @@
 #include "platform_layer/extdb/extdb.h"
 #include "platform_layer/extdb/term_codec.h"
 #include "child_process.h"
+#include "damaged_files.h"
 #include "temp_dir.h"
 
 namespace velmor::extdb {
 namespace {
 
 using facts::Term;
+using testing::index_disagreement;
+using testing::make_foreign;
 using testing::read_bytes;
+using testing::remove_with_side_files;
 using testing::start_child;
 using testing::wait_child;
 using testing::TempDir;
@@ -158,17 +162,6 @@ TEST(Files, CopyOntoItsOwnFileOrAnOpenFile) {
   EXPECT_EQ(n, 6);
 }
 
-void make_foreign(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-}
-
-void remove_with_side_files(const std::string& path) {
-  for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(path + side);
-}
-
 // A child process runs `sql` on `path` in WAL mode with plain SQLite and ends
 // without closing, as a killed writer does: its changes stay in the log.
 void raw_write_and_die(const std::string& path, const char* sql) {
@@ -254,31 +247,6 @@ TEST(Files, FilesLeftWithTheirLogOpenWithEveryCommittedChange) {
     EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
     EXPECT_EQ(chain_of(reg.open("kb", Place::in_file, file)), all);
   }
-}
-
-// A file of ours whose index terms_order disagrees with its table terms:
-// with `row_kept`, a row the index does not hold (walks would pass over
-// it); without, an index entry whose row is gone. Made by pointing the index
-// at another table while the table is changed.
-std::string index_disagreement(const TempDir& dir, const std::string& ours, bool row_kept) {
-  const std::string path = dir.file("index.kbo");
-  remove_with_side_files(path);
-  write_bytes(path, ours);
-  make_foreign(path,
-               "CREATE TABLE shadow(chain, pos); PRAGMA writable_schema=ON; "
-               "INSERT INTO sqlite_schema SELECT type, name, 'shadow', rootpage, "
-               "'CREATE UNIQUE INDEX terms_order ON shadow(chain, pos)' FROM sqlite_schema "
-               "WHERE name = 'terms_order'; DELETE FROM sqlite_schema WHERE rowid = "
-               "(SELECT min(rowid) FROM sqlite_schema WHERE name = 'terms_order');");
-  make_foreign(path, row_kept ? "INSERT INTO terms VALUES (99999, 1, 5, x'00')"
-                              : "DELETE FROM terms WHERE ref = 7");
-  make_foreign(path,
-               "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET tbl_name = 'terms', "
-               "sql = 'CREATE UNIQUE INDEX terms_order ON terms(chain, pos)' WHERE name = 'terms_order';");
-  make_foreign(path, "DROP TABLE shadow");
-  std::string bytes = read_bytes(path);
-  remove_with_side_files(path);
-  return bytes;
 }
 
 // A file of the first format, written as its engine wrote it: keys under
