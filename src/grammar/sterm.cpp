@@ -20,16 +20,16 @@ bool holds_boxes(const sterm& t) {
 // so that taking apart a list costs no allocation.
 class Pending {
  public:
-  void push(std::shared_ptr<const sterm> p) {
+  void push(BoxPtr<sterm> p) {
     if (near_count_ < near_.size())
       near_[near_count_++] = std::move(p);
     else
       far_.push_back(std::move(p));
   }
   bool empty() const { return near_count_ == 0 && far_.empty(); }
-  std::shared_ptr<const sterm> pop() {
+  BoxPtr<sterm> pop() {
     if (!far_.empty()) {
-      std::shared_ptr<const sterm> p = std::move(far_.back());
+      BoxPtr<sterm> p = std::move(far_.back());
       far_.pop_back();
       return p;
     }
@@ -37,20 +37,20 @@ class Pending {
   }
 
  private:
-  std::array<std::shared_ptr<const sterm>, 8> near_;
+  std::array<BoxPtr<sterm>, 8> near_;
   std::size_t near_count_ = 0;
-  std::vector<std::shared_ptr<const sterm>> far_;
+  std::vector<BoxPtr<sterm>> far_;
 };
 
 }  // namespace
 
-void BoxTeardown<sterm>::run(std::shared_ptr<const sterm>& p) {
+void BoxTeardown<sterm>::run(BoxPtr<sterm>& p) {
   // Any other term goes as a value does: its own fields hold no chain.
   if (!holds_boxes(*p)) return;
   Pending todo;
   todo.push(std::move(p));
   while (!todo.empty()) {
-    std::shared_ptr<const sterm> node = todo.pop();
+    BoxPtr<sterm> node = todo.pop();
     // The last holder may take the boxes out before the node goes (Box
     // makes its values non-const, so this is no change of a const object).
     auto& alt = const_cast<sterm&>(*node).alt;
@@ -58,8 +58,8 @@ void BoxTeardown<sterm>::run(std::shared_ptr<const sterm>& p) {
     // go at once; only the links of a chain wait, so a list waits for one
     // node at a time.
     auto take = [&todo](Box<sterm>& b) {
-      std::shared_ptr<const sterm> q = std::move(b).release();
-      if (q.use_count() == 1 && holds_boxes(*q)) todo.push(std::move(q));
+      BoxPtr<sterm> q = std::move(b).release();
+      if (q.sole() && holds_boxes(*q)) todo.push(std::move(q));
     };
     if (auto* ll = std::get_if<sterm::ll>(&alt)) {
       take(ll->item);

@@ -68,7 +68,7 @@ struct sterm {
 // costs no stack.
 template <>
 struct BoxTeardown<sterm> {
-  static void run(std::shared_ptr<const sterm>& p);
+  static void run(BoxPtr<sterm>& p);
 };
 
 // The facts text and the stored form of a term, as for every domain of the

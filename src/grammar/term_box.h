@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -16,13 +18,152 @@ namespace velmor::grammar {
 template <class T>
 class Box;
 
+// The one allocation of a boxed value: the value and the number of boxes
+// that hold it. The count is a plain integer, not an atomic one: no two
+// threads hold one term at once (the threads that read a file ahead lay
+// their clauses as patterns, not as terms). A count of 0 marks the shared
+// default value, which is never counted, so that boxes on several threads
+// may hold it at once.
+template <class T>
+struct BoxNode {
+  T value;
+  std::uint32_t count;
+};
+
+// The nodes of each T that this thread let go, kept for the next box it
+// makes: an answer lets go of a score of nodes at once, and the general
+// allocator's small per-size caches hold fewer. A node goes to the list of
+// the thread that lets it go, which is safe as the nodes are plain blocks
+// of the allocator. At most kKept nodes wait; the rest, and every node let
+// go once the thread's lists have been emptied at its end, go back to the
+// allocator.
+template <class T>
+class BoxNodes {
+ public:
+  static BoxNode<T>* take() {
+    Free& f = free_;
+    if (f.first == nullptr) return static_cast<BoxNode<T>*>(::operator new(sizeof(BoxNode<T>)));
+    Block* b = f.first;
+    f.first = b->next;
+    --f.kept;
+    return reinterpret_cast<BoxNode<T>*>(b);
+  }
+  static void give(BoxNode<T>* n) noexcept {
+    Free& f = free_;
+    if (f.ended || f.kept == kKept) {
+      ::operator delete(n);
+      return;
+    }
+    if (f.first == nullptr) ending();
+    Block* b = ::new (static_cast<void*>(n)) Block{f.first};
+    f.first = b;
+    ++f.kept;
+  }
+
+ private:
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer every node goes back at once, so that a use of
+  // a value after its last box is still caught.
+  static constexpr std::uint32_t kKept = 0;
+#else
+  static constexpr std::uint32_t kKept = 128;
+#endif
+  struct Block {
+    Block* next;
+  };
+  static_assert(sizeof(Block) <= sizeof(BoxNode<T>) && alignof(Block) <= alignof(BoxNode<T>));
+  // Trivially destroyed, so that it may still be used while the thread's
+  // other objects go, after the list has been emptied.
+  struct Free {
+    Block* first = nullptr;
+    std::uint32_t kept = 0;
+    bool ended = false;
+  };
+  // Empties the list when the thread ends; made the first time the list
+  // takes a node.
+  struct AtEnd {
+    ~AtEnd() {
+      Free& f = free_;
+      while (f.first != nullptr) {
+        Block* b = f.first;
+        f.first = b->next;
+        ::operator delete(static_cast<void*>(b));
+      }
+      f.kept = 0;
+      f.ended = true;
+    }
+  };
+  static void ending() noexcept {
+    static thread_local AtEnd at_end;
+    (void)at_end;
+  }
+  static constinit inline thread_local Free free_{};
+};
+
+// An owning pointer to a boxed value: one count of its node. Box holds one;
+// BoxTeardown is handed the last one of a value to take apart.
+template <class T>
+class BoxPtr {
+ public:
+  BoxPtr() = default;
+  static BoxPtr make(T&& v) {
+    BoxNode<T>* n = BoxNodes<T>::take();
+    try {
+      ::new (static_cast<void*>(n)) BoxNode<T>{std::move(v), 1};
+    } catch (...) {
+      BoxNodes<T>::give(n);
+      throw;
+    }
+    return BoxPtr(n);
+  }
+  // The shared default value: made once, counted never.
+  static BoxPtr uncounted(BoxNode<T>* n) { return BoxPtr(n); }
+
+  BoxPtr(const BoxPtr& o) noexcept : n_(o.n_) { hold(); }
+  BoxPtr(BoxPtr&& o) noexcept : n_(std::exchange(o.n_, nullptr)) {}
+  BoxPtr& operator=(const BoxPtr& o) noexcept {
+    BoxPtr(o).swap(*this);
+    return *this;
+  }
+  BoxPtr& operator=(BoxPtr&& o) noexcept {
+    BoxPtr(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~BoxPtr() { reset(); }
+
+  void reset() noexcept {
+    BoxNode<T>* n = std::exchange(n_, nullptr);
+    if (n != nullptr && n->count != 0 && --n->count == 0) {
+      n->~BoxNode<T>();
+      BoxNodes<T>::give(n);
+    }
+  }
+  void swap(BoxPtr& o) noexcept { std::swap(n_, o.n_); }
+
+  // Whether this is the only holder of a value that may be taken apart
+  // (never so for the shared default).
+  bool sole() const { return n_ != nullptr && n_->count == 1; }
+  const T& operator*() const { return n_->value; }
+  const T* get() const { return n_ ? &n_->value : nullptr; }
+  const T* operator->() const { return &n_->value; }
+  friend bool operator==(const BoxPtr& a, const BoxPtr& b) { return a.n_ == b.n_; }
+
+ private:
+  explicit BoxPtr(BoxNode<T>* n) : n_(n) {}
+  void hold() const noexcept {
+    if (n_ != nullptr && n_->count != 0) ++n_->count;
+  }
+
+  BoxNode<T>* n_ = nullptr;
+};
+
 // How the last Box of a T value lets it go. By default the value is simply
 // destroyed, which recurses once per nested Box; a domain whose values can
 // nest very long (the generic term's chains) specialises this to take its
 // nested boxes apart with a loop.
 template <class T>
 struct BoxTeardown {
-  static void run(std::shared_ptr<const T>&) {}
+  static void run(BoxPtr<T>&) {}
 };
 
 // A Box<T> behaves as a T value: copying shares the (immutable) content,
@@ -36,16 +177,15 @@ class Box {
   // Every default box shares one T{}: the typed terms are built by
   // default-constructing their fields and then assigning them, and a fresh
   // allocation for each default field would be thrown away at once. The
-  // shared value is never taken apart, as its own reference outlives every
-  // box that holds it.
+  // shared value is never counted, so it is never taken apart.
   Box() : p_(default_value()) {}
   // Every other box is made by moving a T into it, so that a box compiles
-  // one shared pointer.
+  // one allocation.
   Box(const T& v) : Box(T(v)) {}  // NOLINT: implicit, as below
-  Box(T&& v) : p_(std::make_shared<T>(std::move(v))) {}  // NOLINT
+  Box(T&& v) : p_(BoxPtr<T>::make(std::move(v))) {}  // NOLINT
   // From anything else a T is made of (an alternative of a domain): the T
-  // is made first, so that a file which boxes a term compiles no shared
-  // pointer of its own.
+  // is made first, so that a file which boxes a term compiles no node of
+  // its own.
   template <class U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Box> &&
              !std::is_same_v<std::remove_cvref_t<U>, T> && std::is_constructible_v<T, U &&>)
@@ -64,26 +204,29 @@ class Box {
     return *this;
   }
   ~Box() {
-    if (p_.use_count() == 1) BoxTeardown<T>::run(p_);
+    if (p_.sole()) BoxTeardown<T>::run(p_);
   }
 
   const T& operator*() const { return *p_; }
-  const T* operator->() const { return p_.get(); }
+  const T* operator->() const { return &*p_; }
   const T& get() const { return *p_; }
 
   friend bool operator==(const Box& a, const Box& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
 
   // For BoxTeardown only: takes the content out of a Box that is being
   // destroyed, leaving it empty.
-  std::shared_ptr<const T> release() && { return std::move(p_); }
+  BoxPtr<T> release() && { return std::move(p_); }
 
  private:
-  static const std::shared_ptr<const T>& default_value() {
-    static const std::shared_ptr<const T> value = std::make_shared<T>();
-    return value;
+  // Made on first use and never destroyed, so that a box that outlives the
+  // others at the program's end still finds it, and it stays held (by the
+  // pointer) rather than lost.
+  static const BoxPtr<T>& default_value() {
+    static const BoxPtr<T>* const value = new BoxPtr<T>(BoxPtr<T>::uncounted(new BoxNode<T>{T{}, 0}));
+    return *value;
   }
 
-  std::shared_ptr<const T> p_;
+  BoxPtr<T> p_;
 };
 
 template <class T>

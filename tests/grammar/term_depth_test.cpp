@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,25 @@ TEST(SentenceTerm, AChainOfAnyLengthIsLetGoWithoutRecursion) {
     }
     EXPECT_EQ(to_text(kept), kept_text) << what;
   }
+}
+
+// A term made on another thread stays whole after that thread ends, when
+// the nodes it let go are given back, and is let go here in turn; the nodes
+// let go here are taken again for a term of the same shape.
+TEST(SentenceTerm, ATermMadeOnAThreadOutlivesIt) {
+  sterm made;
+  std::string made_text;
+  std::thread([&] {
+    { const sterm scratch = nested(50); }
+    made = nested(40);
+    made_text = to_text(made);
+  }).join();
+  const sterm here = nested(40);
+  EXPECT_EQ(to_text(made), made_text);
+  made = sterm::n{};
+  const sterm again = nested(40);
+  EXPECT_EQ(to_text(here), made_text);
+  EXPECT_EQ(again, here);
 }
 
 }  // namespace
