@@ -237,7 +237,9 @@ class Engine {
   // The same on compiled terms (pattern.h), which the solver uses: `s` is a
   // node in one use of its pattern. unify_args matches an engine list
   // against the children of `s`; to_engine_args makes the engine list of
-  // them.
+  // them. unify_args and unify_call_args are a clause trial's head match:
+  // one that fails may leave bindings, which the caller undoes to a mark
+  // taken before it made the pattern's cells and `env`.
   bool unify_term(term t, PRef s, binding_list env);
   bool unify_args(terml ts, PRef s, binding_list env);
   std::optional<term> to_engine(PRef s, binding_list env);

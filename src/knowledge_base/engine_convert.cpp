@@ -728,10 +728,7 @@ std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
 }
 
 std::optional<terml> detail::to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  detail::Attempt attempt(e.heap());
-  auto out = ToEngine(e, env, &fresh).list(s, 0);
-  attempt.result(out.has_value());
-  return out;
+  return ToEngine(e, env, &fresh).list(s, 0);
 }
 
 std::optional<terml> Engine::to_engine_call_args(PRef call, binding_list env) {

@@ -160,20 +160,34 @@ class FreshEnd {
   explicit FreshEnd(binding_list env) : env_(env) {}
   // var_cell(h, v, env).
   std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
-    if (state_ == State::unknown) start(h);
-    if (state_ == State::known && env == env_ && v.cells.at != 0 && v.p->interned()) {
-      const term slot{v.cells.at + v.node().first};
-      if (auto cell = h.slot_value(slot)) return *cell;
-      // An entry added another way since binds the end.
-      if (h.deref(end_) == end_ && h.is_unbound(end_)) {
-        const term cell = h.append_entry(end_, v.node().v.s);
-        h.set_slot(slot, cell);
-        end_ = Heap::end_after_entry(cell);
-        return cell;
-      }
+    if (const auto slot = known_slot(h, v, env)) {
+      if (auto cell = h.slot_value(*slot)) return *cell;
+      if (end_open(h)) return append(h, v, *slot, term{});
       forget();
     }
     return kb::var_cell(h, v, env);
+  }
+  // The variable `v` takes the engine term `value`: var_cell(h, v, env)
+  // is bound to it while unbound, else unified with it. A variable first
+  // met at the end gets its entry with `value` already in it, as that
+  // binding would leave it. False when `v` has no cell or does not unify.
+  bool take(Heap& h, PRef v, binding_list env, term value) {
+    std::optional<term> cell;
+    if (const auto slot = known_slot(h, v, env)) {
+      cell = h.slot_value(*slot);
+      if (!cell && end_open(h)) {
+        append(h, v, *slot, value);
+        return true;
+      }
+      if (!cell) forget();
+    }
+    if (!cell) cell = kb::var_cell(h, v, env);
+    if (!cell) return false;
+    if (h.is_unbound(*cell)) {
+      h.bind(*cell, value);
+      return true;
+    }
+    return h.unify(*cell, value);
   }
   void forget() { state_ = State::given_up; }
 
@@ -183,6 +197,21 @@ class FreshEnd {
     state_ = h.is_unbound(d) ? State::known : State::given_up;
     end_ = d;
   }
+  // The slot cell of `v` while the end is known and `env` is the list it
+  // ends.
+  std::optional<term> known_slot(Heap& h, PRef v, binding_list env) {
+    if (state_ == State::unknown) start(h);
+    if (state_ != State::known || env != env_ || v.cells.at == 0 || !v.p->interned()) return std::nullopt;
+    return term{v.cells.at + v.node().first};
+  }
+  // An entry added another way since binds the end.
+  bool end_open(const Heap& h) const { return h.deref(end_) == end_ && h.is_unbound(end_); }
+  term append(Heap& h, PRef v, term slot, term value) {
+    const term cell = h.append_entry(end_, v.node().v.s, value);
+    h.set_slot(slot, cell);
+    end_ = Heap::end_after_entry(cell);
+    return cell;
+  }
 
   enum class State : std::uint8_t { unknown, known, given_up };
   binding_list env_;
@@ -190,7 +219,8 @@ class FreshEnd {
   State state_ = State::unknown;
 };
 
-// Engine::to_engine_args, its variables found through `fresh`.
+// Engine::to_engine_args, its variables found through `fresh`, inside a
+// match: one that fails may leave bindings, which the match undoes.
 std::optional<terml> to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
 
 // Undoes to the mark it took unless the attempt succeeded: the guard of

@@ -75,18 +75,22 @@ term Heap::append_entry(term end, std::string_view name) {
   return close_entry(end, at);
 }
 
-term Heap::append_entry(term end, const std::string* name) {
+term Heap::append_entry(term end, const std::string* name, term value) {
   const auto at = take(4);
   cells_[at] = value_cell(CellKind::text);
   cells_[at].sub = 1;
   cells_[at].v.s = name;
-  return close_entry(end, at);
+  return close_entry(end, at, value);
 }
 
 // The entry's four cells: its name, its value, the e form and the new end
 // (end_after_entry).
-term Heap::close_entry(term end, std::uint32_t at) {
-  cells_[at + 1] = unbound_cell(at + 1);
+term Heap::close_entry(term end, std::uint32_t at, term value) {
+  if (value.at != 0) {
+    set_field(at + 1, value);
+  } else {
+    cells_[at + 1] = unbound_cell(at + 1);
+  }
   cells_[at + 2] = Cell{CellKind::form, static_cast<std::uint8_t>(Form::entry_e), at, {0}};
   cells_[at + 3] = unbound_cell(at + 3);
   cells_[end.at] = Cell{CellKind::pair, 0, at + 2, {0}};
@@ -119,14 +123,18 @@ Heap::ListView Heap::elements(term list) const {
 
 
 bool Heap::unify(term a, term b) {
-  const std::size_t trail_mark = trail_.size();
+  // A failure undoes what the unification bound, so every cell it binds
+  // is trailed while it runs; the barrier of the marks outside it returns
+  // after.
+  const std::uint32_t outer_barrier = barrier_;
+  const Mark m = mark();
   std::vector<std::pair<term, term>>& todo = todo_;
   todo.clear();
   todo.emplace_back(a, b);
   auto fail = [&] {
     todo.clear();
-    unwind(Mark{static_cast<std::uint32_t>(trail_mark), top_, text_count_},
-           false);
+    unwind(m, false);
+    barrier_ = outer_barrier;
     return false;
   };
   while (!todo.empty()) {
@@ -176,6 +184,7 @@ bool Heap::unify(term a, term b) {
         break;
     }
   }
+  barrier_ = outer_barrier;
   return true;
 }
 
@@ -192,6 +201,8 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       cells_[e] = unbound_cell(e);
     }
   }
+  // `m` may be returned to again; the marks taken after it are gone.
+  barrier_ = m.cells;
   if (top_ > m.cells) {
     if (m.cells < watched_) {
       ++generation_;

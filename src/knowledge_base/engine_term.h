@@ -8,10 +8,12 @@
 // Cells live in a Heap: a cell is unbound, bound to a value of its kind (a
 // text, an integer, a real, a character, the empty list, a list pair, one
 // of the engine's forms with its field cells), or linked to another cell.
-// Every binding is recorded on the heap's trail; undo(mark) unbinds every
-// cell bound after the mark, runs the undo actions recorded after it (newest
-// first) and drops the cells made after it. Nothing else unbinds a cell, and
-// a bound cell is never overwritten.
+// Every binding of a cell older than the newest mark is recorded on the
+// heap's trail; undo(mark) unbinds every cell bound after the mark, runs the
+// undo actions recorded after it (newest first) and drops the cells made
+// after it. A cell made after the newest mark needs no trail entry: every
+// undo that could reach its binding drops the cell itself. Nothing else
+// unbinds a cell, and a bound cell is never overwritten.
 //
 // The binding list (binding_list) of a clause or question is an engine list
 // of entries e(Name, Value); it grows at its open (unbound) end, so entries
@@ -100,7 +102,9 @@ class Heap {
   // open_pair(make(Form::entry_e, {text(name)})) would; gives the entry's
   // value cell, unbound. The interned form holds `name` itself.
   term append_entry(term end, std::string_view name);
-  term append_entry(term end, const std::string* name);
+  // With `value`, the entry's value cell takes it at once (a link to it, or
+  // its value), as binding the new cell to it would, with no binding made.
+  term append_entry(term end, const std::string* name, term value = {});
   // The new unbound end that append_entry laid after the entry whose value
   // cell it gave.
   static term end_after_entry(term value) { return term{value.at + 2}; }
@@ -231,7 +235,9 @@ class Heap {
   // Gives back to the system the memory of cells dropped by undo, when the
   // heap holds far less than it once did.
   void shrink();
-  Mark mark() const;
+  // Every mark taken is one an undo may return to: the cells made before
+  // it are bound on the trail from now on.
+  Mark mark();
   // Unbinds every cell bound after `m`, runs the undo actions recorded after
   // it, newest first, and drops the cells made after it.
   // REQUIRES: no mark older than `m` has been undone or released since `m`
@@ -292,7 +298,9 @@ class Heap {
   static Cell unbound_cell(std::uint32_t at) { return Cell{CellKind::unbound, 0, at, {0}}; }
   [[noreturn]] void grow(std::uint32_t count);
   // append_entry once the name's cell `at` is written.
-  term close_entry(term end, std::uint32_t at);
+  term close_entry(term end, std::uint32_t at, term value = {});
+  // Records the binding of the cell at `at` for undo, unless the cell is
+  // newer than every mark.
   void trail(std::uint32_t at);
   void unwind(const Mark& m, bool run_actions);
   void set_field(std::uint32_t at, term value);
@@ -307,6 +315,10 @@ class Heap {
   std::uint32_t top_ = 1;
   std::uint32_t high_ = 1;
   std::uint32_t watched_ = 0;  // the highest watched end (see watch)
+  // The cells from here up were made after the newest mark that an undo
+  // may still return to (trail): the top when the last mark was taken, or
+  // the mark last undone to.
+  std::uint32_t barrier_ = 0;
   std::uint64_t generation_ = 0;
   // A deque, so that a text's view stays valid while texts are added.
   std::deque<std::string> texts_;
@@ -322,7 +334,9 @@ class Heap {
 // The cell-making and binding steps are inline: conversions and
 // unification make and bind cells at every node.
 
-inline void Heap::trail(std::uint32_t at) { trail_.push_back(at); }
+inline void Heap::trail(std::uint32_t at) {
+  if (at < barrier_) trail_.push_back(at);
+}
 
 inline void Heap::bind(term var, term value) {
   const term a = deref(var);
@@ -390,7 +404,8 @@ inline term Heap::nil() {
 
 inline term Heap::make_fresh(Form f) { return make(f, std::span<const term>()); }
 
-inline Heap::Mark Heap::mark() const {
+inline Heap::Mark Heap::mark() {
+  barrier_ = top_;
   return Mark{static_cast<std::uint32_t>(trail_.size()), top_, text_count_};
 }
 

@@ -40,6 +40,10 @@ class Unifier {
   bool element(term t, PRef s, binding_list env, int depth);
   // The engine list `ts` against the children of `s`, in order.
   bool list(terml ts, PRef s, binding_list env, int depth);
+  // list without an undo of its own, for a caller that undoes whatever a
+  // failure leaves bound: no mark is taken, so the cells made since the
+  // caller's mark are bound without trail entries.
+  bool list_unguarded(terml ts, PRef s, binding_list env, int depth);
 
  private:
   bool alternatives(term t, PRef s, binding_list env, int depth);
@@ -148,6 +152,10 @@ bool Unifier::element(term t, PRef s, binding_list env, int depth) {
 
 bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   Attempt attempt(h_);
+  return attempt.result(list_unguarded(ts, s, env, depth));
+}
+
+bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
   for (std::uint32_t k = 0; k < n; ++k) {
@@ -156,16 +164,16 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
       h_.bind(d, h_.pair(h_.fresh(), h_.fresh()));
       d = h_.deref(d);
     }
-    if (h_.kind(d) != CellKind::pair) return attempt.result(false);
-    if (!element(h_.head(d), s.child(k), env, depth + 1)) return attempt.result(false);
+    if (h_.kind(d) != CellKind::pair) return false;
+    if (!element(h_.head(d), s.child(k), env, depth + 1)) return false;
     cur = h_.tail(d);
   }
   const term end = h_.deref(cur);
   if (h_.is_unbound(end)) {
     h_.bind(end, h_.nil());
-    return attempt.result(true);
+    return true;
   }
-  return attempt.result(h_.kind(end) == CellKind::nil);
+  return h_.kind(end) == CellKind::nil;
 }
 
 bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
@@ -527,14 +535,7 @@ Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
       return term_(d, PRef{&declared, at, h_.fresh_block(declared.slot_count())}, env, depth + 1);
     }
   }
-  auto cell = fresh_.var_cell(h_, s, env);
-  if (!cell) return false;
-  // Mostly the variable is met first here and its cell is new.
-  if (h_.is_unbound(*cell)) {
-    h_.bind(*cell, d);
-    return true;
-  }
-  return h_.unify(*cell, d);
+  return fresh_.take(h_, s, env, d);
 }
 
 // Conditions: a bound engine condition is evaluated; an unbound engine term
@@ -803,8 +804,10 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       if (unbound) return compound(d, s, env, depth);
       if (h_.is_form(d, Form::c)) {
         const term tag = h_.deref(h_.field(d, 0));
+        // Decided here: a failure goes back to the term or list around,
+        // which undoes it.
         if (h_.kind(tag) == CellKind::text && h_.text_equals(tag, n.v.s, s.p->interned()))
-          return list(h_.field(d, 1), s, env, depth + 1);
+          return list_unguarded(h_.field(d, 1), s, env, depth + 1);
       }
       return std::nullopt;
     case PKind::pred:
@@ -919,10 +922,15 @@ std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {
 
 bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this, env).term_(t, s, env, 0); }
 
-bool Engine::unify_args(terml ts, PRef s, binding_list env) { return Unifier(*this, env).list(ts, s, env, 0); }
+// The trial undoes a failed match to its own mark.
+bool Engine::unify_args(terml ts, PRef s, binding_list env) {
+  return Unifier(*this, env).list_unguarded(ts, s, env, 0);
+}
 
 // The goal's list, the call and the call's list lie above the arguments.
-bool Engine::unify_call_args(terml ts, PRef call, binding_list env) { return Unifier(*this, env).list(ts, call, env, 2); }
+bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
+  return Unifier(*this, env).list_unguarded(ts, call, env, 2);
+}
 
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {
   Pattern p;

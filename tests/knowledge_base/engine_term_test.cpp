@@ -51,6 +51,22 @@ TEST_F(EngineTermTest, UnifyBindsLinksAndUndoesOnFailure) {
   EXPECT_TRUE(h.unify(h.real_term(2.5), h.real_term(2.5)));
 }
 
+TEST_F(EngineTermTest, CellsNewerThanEveryMarkAreStillUndoneWhereTheyStay) {
+  // A cell made after the newest mark is bound without a trail entry, so
+  // the undo that reaches it must drop it: a failed unification still
+  // leaves it unbound, and a mark taken after it undoes its binding.
+  h.mark();
+  const term x = h.fresh();
+  const term a = h.compound("f", std::vector<term>{x, h.int_term(2)});
+  const term b = h.compound("f", std::vector<term>{h.str("go"), h.int_term(3)});
+  EXPECT_FALSE(h.unify(a, b));
+  EXPECT_TRUE(h.is_unbound(x));
+  const auto m = h.mark();
+  h.bind(x, h.str("go"));
+  h.undo(m);
+  EXPECT_TRUE(h.is_unbound(x));
+}
+
 TEST_F(EngineTermTest, UnifyOfVeryLongListsDoesNotDeepenTheStack) {
   const int n = 200000;
   term a = h.nil(), b = h.fresh();

@@ -349,8 +349,8 @@ TEST_F(UnifyTest, HeadVariablesOfTheStoreGetOneEntryEach) {
   // A clause head compiled with the store's texts, matched under the empty
   // binding list of a trial: each variable gets one entry, in the order
   // met, also past a compound taken up whole and past an alternative
-  // undone; a failed match leaves none; a later variable finds a label's
-  // entry of its name.
+  // undone; a failed match leaves none once the trial undoes it; a later
+  // variable finds a label's entry of its name.
   const S k = "c(\"k\",[v(\"@Y\"),v(\"@Z\")])";
   const struct {
     S head;
@@ -374,8 +374,11 @@ TEST_F(UnifyTest, HeadVariablesOfTheStoreGetOneEntryEach) {
     std::vector<term> args;
     for (const S& g : c.goal) args.push_back(g == "_" ? heap.fresh() : E(g, heap.fresh()));
     const binding_list env = heap.fresh();
-    EXPECT_EQ(engine.unify_args(heap.list(args), PRef{&p, at, heap.fresh_block(p.slot_count())}, env), c.matches)
-        << c.head;
+    const PRef head{&p, at, heap.fresh_block(p.slot_count())};
+    const auto trial = heap.mark();
+    const bool matched = engine.unify_args(heap.list(args), head, env);
+    EXPECT_EQ(matched, c.matches) << c.head;
+    if (!matched) heap.undo(trial);
     EXPECT_EQ(names(env), c.entries) << c.head;
     if (c.matches && c.entries.size() == 4) {
       EXPECT_EQ(engine.to_text(args[1]), "c(\"k\",[v(\"@1\"),v(\"@2\")])");
