@@ -8,22 +8,43 @@
 
 namespace velmor::kb {
 
-void CandidateSearch::add_list(int tree, Field field, bool from_preds) {
-  Segment& s = segments_.emplace_back();
-  s.list = store_.word_list(tree, field);
+void CandidateSearch::Segment::begin(Kind k) {
+  kind = k;
+  list = nullptr;
+  from_preds = false;
+  at = 0;
+  field = nullptr;
+  chain = 0;
+  started = false;
+  last_number = 0;
+  last_ref = Ref{};
+  indexed = false;
+  through.clear();
+}
+
+CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
+  if (used_ == segments_.size()) segments_.emplace_back();
+  Segment& s = segments_[used_++];
+  s.begin(kind);
+  return s;
+}
+
+void CandidateSearch::add_list(PostingList* list, bool from_preds) {
+  Segment& s = add_segment(Segment::Kind::list);
+  s.list = list;
   s.from_preds = from_preds;
 }
 
 void CandidateSearch::add_subject_candidates() {
-  const auto every_subject = [&] { segments_.emplace_back().kind = Segment::Kind::all_subjects; };
+  const auto every_subject = [&] { add_segment(Segment::Kind::all_subjects); };
   if (subjects_empty_) return every_subject();
   for (std::size_t j = 0; j < subject_words_.size(); ++j) {
     const Field n = subject_words_[j];
     if (n == at_word_) {
       every_subject();
     } else {
-      add_list(1, n, false);
-      add_list(1, at_word_, false);
+      add_list(store_.word_list(1, n), false);
+      add_list(store_.list_in(store_.at_lists_, 1), false);
     }
   }
 }
@@ -55,20 +76,19 @@ void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, std::vector
   }
 }
 
-void CandidateSearch::start(const GoalKey& key, bool indexing) {
+void CandidateSearch::start(bool indexing) {
   stop();
   running_ = true;
   ++store_.searches_;
   indexing_ = indexing;
-  reqs_.clear();
-  for (std::size_t j = 0; j < key.reqs.size(); ++j) reqs_.push_back(key.reqs[j]);
-  segments_.clear();
+  const GoalKey& key = key_;
+  used_ = 0;
   subject_words_.clear();
   object_words_.clear();
   at_ = 0;
   at_word_ = store_.at_field_;
   if (!indexing_) {
-    segments_.emplace_back().kind = Segment::Kind::chains;
+    add_segment(Segment::Kind::chains);
     return;
   }
   subjects_empty_ = key.subjs.empty();
@@ -83,8 +103,8 @@ void CandidateSearch::start(const GoalKey& key, bool indexing) {
     }
     // A verb matches only a verb of its own base (is-a joins nouns), so a
     // predicate word is looked for under itself and under "@" only.
-    add_list(0, store_.field_of(p), true);
-    add_list(0, at_word_, true);
+    add_list(store_.word_list(0, p), true);
+    add_list(store_.list_in(store_.at_lists_, 0), true);
   }
 }
 
@@ -107,14 +127,16 @@ bool CandidateSearch::passes(const Segment& s, const Record& r) const {
     if (s.from_preds && !confirm(any_subject_, subject_words_)) return false;
     if (!confirm(any_object_, object_words_)) return false;
   }
-  for (std::size_t j = 0; j < reqs_.size(); ++j)
-    if (!reqs_[j].holds(r)) return false;
+  const auto& reqs = key_.reqs;
+  for (std::size_t j = 0; j < reqs.size(); ++j)
+    if (!reqs[j].holds(r)) return false;
   return true;
 }
 
 void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
-  if (reqs_.empty() || l.entries.size() < 32) return;
+  const auto& reqs = key_.reqs;
+  if (reqs.empty() || l.entries.size() < 32) return;
   if (!l.by_key) {
     auto index = std::make_unique<PostingList::ByKey>();
     for (std::uint32_t pos = 0; pos < l.entries.size(); ++pos) {
@@ -127,8 +149,8 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
   const Requirement* best = nullptr;
   std::size_t best_count = l.entries.size() / 4;
-  for (std::size_t j = 0; j < reqs_.size(); ++j) {
-    const Requirement& q = reqs_[j];
+  for (std::size_t j = 0; j < reqs.size(); ++j) {
+    const Requirement& q = reqs[j];
     std::size_t n = q.whole_head ? l.by_key->open.size() : 0;
     for (std::size_t k = 0; k < q.keys.size(); ++k)
       if (auto it = l.by_key->positions.find(q.keys[k]); it != l.by_key->positions.end()) n += it->second.size();
@@ -224,9 +246,9 @@ const Record* CandidateSearch::next_in(Segment& s) {
 }
 
 const Record* CandidateSearch::next() {
-  while (at_ < segments_.size()) {
+  while (at_ < used_) {
     if (const Record* r = next_in(segments_[at_])) return r;
-    if (at_ + 1 == segments_.size()) return nullptr;
+    if (at_ + 1 == used_) return nullptr;
     ++at_;
   }
   return nullptr;

@@ -91,6 +91,8 @@ class HeadKeys {
     }
     std::sort(r_.keys.begin(), r_.keys.end());
     r_.keys.erase(std::unique(r_.keys.begin(), r_.keys.end()), r_.keys.end());
+    r_.key_bits = 0;
+    for (Key k : r_.keys) r_.key_bits |= key_bit(k);
   }
 
  private:
@@ -165,9 +167,7 @@ class HeadKeys {
 class GoalKeys {
  public:
   GoalKeys(ClauseStore& store, const Heap& h, GoalKey& out)
-      : store_(store), h_(h), out_(out), symbols_(store.symbols()), keys_(store.keys()),
-        widening_(store.semantics().contains<grammar::is0>() || store.semantics().contains<grammar::eq0>()),
-        phrases_(store.semantics().contains<grammar::is_>() || store.semantics().contains<grammar::eq>()) {}
+      : store_(store), h_(h), out_(out), symbols_(store.symbols()), keys_(store.keys()) {}
 
   void run(std::string_view tag, term args) {
     const term list = h_.deref(args);
@@ -179,7 +179,7 @@ class GoalKeys {
       run_call(h_.field(call, 1));
       return;
     }
-    if (phrases_) return;
+    if (phrases()) return;
     unsigned j = 0;
     for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
       slot_ = ++j;
@@ -215,13 +215,24 @@ class GoalKeys {
     return q;
   }
   unsigned place(unsigned pos) const { return slot_place(pos, slot_); }
+  // Whether the semantics widen a word by is-a, and relate phrases: asked
+  // where a goal's words are read, which most calls of a predicate have
+  // none of.
+  bool widening() const {
+    const grammar::Semantics& sem = store_.semantics();
+    return sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
+  }
+  bool phrases() const {
+    const grammar::Semantics& sem = store_.semantics();
+    return sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
+  }
   void accept(Requirement& q, const KeyTable::Code& c) {
     if (auto k = keys_.find(c)) q.keys.push_back(*k);
   }
   // A text that is-a may widen: every stored word that reaches it.
   void accept_text(Requirement& q, std::string_view text, const std::string* sym, unsigned pos, bool widen) {
     if (sym) accept(q, code(kText, address(sym), place(pos)));
-    if (widen && widening_)
+    if (widen && widening())
       for (const std::string& a : store_.widened(text))
         if (const std::string* w = symbols_.find(a)) accept(q, code(kText, address(w), place(pos)));
   }
@@ -389,7 +400,7 @@ class GoalKeys {
   GoalKey& out_;
   Symbols& symbols_;
   KeyTable& keys_;
-  const bool widening_, phrases_;
+
   std::size_t leaves_ = 0;
   int nodes_ = 0;
   unsigned slot_ = 0;  // the argument of the goal being walked

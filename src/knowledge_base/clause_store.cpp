@@ -48,16 +48,6 @@ void PostingList::append(Record* rec, std::uint32_t number) {
   }
 }
 
-bool Record::has_key(Key k) const { return std::binary_search(keys.begin(), keys.end(), k); }
-bool Record::has_word(Field w) const { return std::binary_search(words.begin(), words.end(), w); }
-
-bool Requirement::holds(const Record& r) const {
-  if (whole_head && r.open) return true;
-  for (std::size_t j = 0; j < keys.size(); ++j)
-    if (r.has_key(keys[j])) return true;
-  return false;
-}
-
 GoalKey words_key(std::vector<std::string> preds, std::vector<std::string> subjs, std::vector<std::string> objs) {
   GoalKey key;
   const auto add = [&](std::vector<std::string>& from, InlineVec<Word, 4>& to) {
@@ -75,6 +65,7 @@ ClauseStore::ClauseStore(const grammar::Semantics& semantics)
       symbols_(tables_->symbols),
       keys_(tables_->keys) {
   at_field_ = symbols_.intern(word_field("@"));
+  at_lists_.field = at_field_;
 }
 
 ClauseStore::ClauseStore(ClauseStore& in_use)
@@ -82,7 +73,9 @@ ClauseStore::ClauseStore(ClauseStore& in_use)
       tables_(in_use.tables_),
       symbols_(tables_->symbols),
       keys_(tables_->keys),
-      at_field_(in_use.at_field_) {}
+      at_field_(in_use.at_field_) {
+  at_lists_.field = at_field_;
+}
 
 void ClauseStore::clear() {
   ClauseStore empty(*this);
@@ -101,6 +94,8 @@ void ClauseStore::take_records(ClauseStore& aside) {
     trees_[t].ordered.swap(aside.trees_[t].ordered);
   }
   std::swap(dead_entries_, aside.dead_entries_);
+  lists_changed();
+  aside.lists_changed();
 }
 
 std::uint32_t ClauseStore::chain(std::string_view name) {
@@ -173,17 +168,44 @@ PostingList* ClauseStore::word_list(int tree, Field field) {
   return &it->second;
 }
 
+namespace {
+
+// The text a word is indexed under: its mark, then its text.
+std::string marked(const Word& w) {
+  return w.prefix ? std::string(1, w.prefix) + std::string(w.text) : std::string(w.text);
+}
+
+}  // namespace
+
+ClauseStore::WordLists* ClauseStore::interned_word(const Word& w) {
+  if (!w.symbol) return nullptr;
+  const std::uint64_t code =
+      reinterpret_cast<std::uintptr_t>(w.symbol) | std::uint64_t(static_cast<unsigned char>(w.prefix)) << 56;
+  auto [it, made] = fields_.try_emplace(code);
+  if (made) it->second.field = symbols_.intern(word_field(marked(w)));
+  return &it->second;
+}
+
 Field ClauseStore::field_of(const Word& w) {
-  if (w.symbol) {
-    const std::uint64_t code = reinterpret_cast<std::uintptr_t>(w.symbol) | std::uint64_t(static_cast<unsigned char>(w.prefix)) << 56;
-    auto it = fields_.find(code);
-    if (it != fields_.end()) return it->second;
-    std::string whole = w.prefix ? std::string(1, w.prefix) + std::string(w.text) : std::string(w.text);
-    return fields_.emplace(code, symbols_.intern(word_field(whole))).first->second;
-  }
+  if (WordLists* known = interned_word(w)) return known->field;
   if (w.any()) return at_field_;
-  std::string whole = w.prefix ? std::string(1, w.prefix) + std::string(w.text) : std::string(w.text);
-  return symbols_.intern(word_field(whole));
+  return symbols_.intern(word_field(marked(w)));
+}
+
+PostingList* ClauseStore::list_in(WordLists& w, int tree) {
+  if (w.made != lists_made_) {
+    w.in = {};
+    w.made = lists_made_;
+  }
+  PostingList*& list = w.in[tree];
+  if (!list) list = word_list(tree, w.field);
+  return list;
+}
+
+PostingList* ClauseStore::word_list(int tree, const Word& w) {
+  if (w.any()) return list_in(at_lists_, tree);
+  if (WordLists* known = interned_word(w)) return list_in(*known, tree);
+  return word_list(tree, field_of(w));
 }
 
 void ClauseStore::add_word_entry(int tree, std::string_view field, std::uint32_t number, Record* r) {
@@ -294,6 +316,7 @@ void ClauseStore::sweep() {
       if (l.entries.empty()) {
         tree.ordered.erase(std::string_view(*it->first));
         it = tree.lists.erase(it);
+        lists_changed();
       } else {
         ++it;
       }

@@ -33,6 +33,8 @@
 // away only while no search runs.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +67,8 @@ using Field = const std::string*;
 // A key of a clause, by which a goal may rule it out (clause_keys.cpp):
 // the number the store gave that key.
 using Key = std::uint32_t;
+// The bit of key `k` in a summary of a clause's keys (Record::key_bits).
+inline std::uint64_t key_bit(Key k) { return std::uint64_t{1} << ((k * 0x9E3779B9u) >> 26); }
 
 // The store's keys by what they stand for: a kind, the interned text or the
 // number it names, and for a predicate call's argument its position.
@@ -178,12 +182,15 @@ struct Record : std::enable_shared_from_this<Record> {
   std::vector<Field> words;
   // Its keys, sorted, and its entries in the word lists.
   std::vector<Key> keys;
+  // The bits of its keys (key_bit): a key whose bit is not set is not one
+  // of them, and no search is made for it.
+  std::uint64_t key_bits = 0;
   std::vector<std::pair<PostingList*, std::uint32_t>> in_lists;
   std::uint32_t chain_pos = 0;
 
   explicit Record(Symbols& s) : pattern(&s) {}
-  bool has_key(Key k) const;
-  bool has_word(Field w) const;
+  bool has_key(Key k) const { return (key_bits & key_bit(k)) && std::binary_search(keys.begin(), keys.end(), k); }
+  bool has_word(Field w) const { return std::binary_search(words.begin(), words.end(), w); }
 };
 using RecordPtr = std::shared_ptr<Record>;
 
@@ -197,8 +204,13 @@ struct Requirement {
   InlineVec<Key, 6> keys;
   bool whole_head = true;
   // Holds for `r` when r has one of the keys, or is open and the
-  // requirement is of the whole head.
-  bool holds(const Record& r) const;
+  // requirement is of the whole head. Asked of every candidate, so inline.
+  bool holds(const Record& r) const {
+    if (whole_head && r.open) return true;
+    for (std::size_t j = 0; j < keys.size(); ++j)
+      if (r.has_key(keys[j])) return true;
+    return false;
+  }
 };
 
 // A word of a goal: its text with the mark of its kind ("_" for a
@@ -250,16 +262,18 @@ class ClauseStore;
 class CandidateSearch {
  public:
   explicit CandidateSearch(ClauseStore& store) : store_(store) {}
-  CandidateSearch(ClauseStore& store, const GoalKey& key, bool indexing) : store_(store) {
-    start(key, indexing);
-  }
   ~CandidateSearch() { stop(); }
   CandidateSearch(const CandidateSearch&) = delete;
   CandidateSearch& operator=(const CandidateSearch&) = delete;
 
-  // Begins the search for `key` (a search may be used for one goal after
-  // another, each stopped first).
-  void start(const GoalKey& key, bool indexing);
+  // The key of the goal searched for, which the caller fills before
+  // start(). The search holds it, so that what the goal asks of its
+  // candidates is made where it is read, not copied.
+  GoalKey& key() { return key_; }
+  // Begins the search for key() (a search may be used for one goal after
+  // another, each stopped first). The texts of the key's words need stay
+  // valid only until start() returns.
+  void start(bool indexing);
   void stop();
   const Record* next();
 
@@ -283,27 +297,33 @@ class CandidateSearch {
     // the positions of each of its keys (and of the open clauses).
     bool indexed = false;
     std::vector<std::pair<std::vector<std::uint32_t>*, std::uint32_t>> through;
+
+    // Makes the segment a new walk of `kind`, keeping the room of `through`.
+    void begin(Kind k);
   };
+  Segment& add_segment(Segment::Kind kind);
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   std::uint32_t next_position(Segment& s, PostingList& l);
   bool passes(const Segment& s, const Record& r) const;
   void choose_index(Segment& s, PostingList& l);
-  void add_list(int tree, Field field, bool from_preds);
+  void add_list(PostingList* list, bool from_preds);
   void add_subject_candidates();
   void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
 
   // A search stays small, as a deep proof holds one a goal; kept for
-  // another goal, its lists keep their room.
+  // another goal, its lists and segments keep their room.
   ClauseStore& store_;
+  GoalKey key_;
   bool running_ = false;
   bool indexing_ = false;
   bool any_subject_ = false, any_object_ = false;
   bool subjects_empty_ = true;
   Field at_word_ = nullptr;
-  std::vector<Requirement> reqs_;
   std::vector<Field> subject_words_, object_words_;
+  // The segments of this search are the first `used_` of `segments_`.
   std::vector<Segment> segments_;
+  std::size_t used_ = 0;
   std::size_t at_ = 0;
 };
 
@@ -374,6 +394,10 @@ class ClauseStore {
   std::uint32_t append_word_entry(PostingList& list, std::uint32_t number, Record& r);
   // The word list of word field `field` in tree `tree`, made when missing.
   PostingList& word_list(int tree, std::string_view field) { return *word_list(tree, symbols_.intern(field)); }
+  // The word list of a goal's word `w` in tree `tree`, made when missing:
+  // for a word the engine holds interned (and for "@"), found by one
+  // look-up of the word, as every goal's search asks it.
+  PostingList* word_list(int tree, const Word& w);
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
   // The highest duplicate number of word field `field` in tree `tree`,
@@ -430,6 +454,20 @@ class ClauseStore {
   void finish_clause(Record& r, std::uint32_t head, std::uint32_t body, bool plain_out);
   std::optional<std::uint32_t> find_chain(std::string_view name) const;
   PostingList* word_list(int tree, Field field);
+  // A word's field and, once asked, its list in each tree; the lists are
+  // taken as valid while `made` is lists_made_.
+  struct WordLists {
+    Field field = nullptr;
+    std::uint64_t made = 0;
+    std::array<PostingList*, 3> in{};
+  };
+  PostingList* list_in(WordLists& w, int tree);
+  // The field and lists of a word the engine holds interned; nullptr for
+  // another.
+  WordLists* interned_word(const Word& w);
+  // A word list was erased, or the lists replaced: the lists a WordLists
+  // holds are looked up again.
+  void lists_changed() { ++lists_made_; }
   void sweep();
 
   const grammar::Semantics& semantics_;
@@ -456,9 +494,12 @@ class ClauseStore {
   std::vector<Chain> chains_;
   std::unordered_map<std::string, std::uint32_t> chain_ids_;
   WordTree trees_[3];
-  // The word field of an interned word, by its address and mark.
-  std::unordered_map<std::uint64_t, Field> fields_;
+  // The word field of an interned word, by its address and mark, with its
+  // lists.
+  std::unordered_map<std::uint64_t, WordLists> fields_;
   Field at_field_ = nullptr;
+  WordLists at_lists_;
+  std::uint64_t lists_made_ = 1;
   std::string excluded_;
   std::unordered_map<std::string, std::vector<std::string>> widened_;
   // The words of the semantics' is0 and eq0 facts, sorted, made again

@@ -37,7 +37,7 @@ Clause clause_of_compiled(const CompiledClause& c) {
 
 Clause detail::clause_of(const Record& r) { return clause_of_compiled(compiled_of(r)); }
 
-void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
+void KnowledgeBase::start_search(CandidateSearch& s) {
   // The window's events go through a few times a second while a proof
   // runs, not at every rule trial, which they would slow many times over.
   constexpr auto kEventsEvery = std::chrono::milliseconds(20);
@@ -50,22 +50,25 @@ void KnowledgeBase::start_search(CandidateSearch& s, const GoalKey& key) {
       let_events_through();
     }
   }
-  begin_search(s, key);
+  begin_search(s);
 }
 
-void KnowledgeBase::begin_search(CandidateSearch& s, const GoalKey& key) {
+void KnowledgeBase::begin_search(CandidateSearch& s) {
   need_open();
-  store_.set_excluded(get_work_chain("future"));
-  s.start(key, indexing());
+  // Only the walk over every chain (Indexing off) leaves the future work
+  // chain out.
+  const bool indexed = indexing();
+  if (!indexed) store_.set_excluded(get_work_chain("future"));
+  s.start(indexed);
 }
 
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
   const Searching searching(searching_);
-  const GoalKey key = words_key(pred_words(goal), subj_words(goal), obj_words(goal));
+  CandidateSearch s(store_);
+  s.key() = words_key(pred_words(goal), subj_words(goal), obj_words(goal));
   db();
   let_events_through();
-  CandidateSearch s(store_);
-  begin_search(s, key);
+  begin_search(s);
   const int level = get_ind_stack_level();
   while (const Record* r = s.next()) {
     const RecordPtr hold = const_cast<Record*>(r)->shared_from_this();
@@ -80,7 +83,8 @@ bool KnowledgeBase::whole_base(FunctionRef<bool(Record&)> k) {
   const Searching searching(searching_);
   let_events_through();
   store_.set_excluded(get_work_chain("future"));
-  CandidateSearch s(store_, GoalKey{}, false);
+  CandidateSearch s(store_);
+  s.start(false);
   while (const Record* r = s.next())
     if (k(const_cast<Record&>(*r))) return true;
   return false;

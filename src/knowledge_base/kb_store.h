@@ -247,7 +247,7 @@ class KnowledgeBase {
   // gives them, narrowed by what the goal's arguments ask. Lets the
   // pending window events through first when they were last let through
   // more than a moment ago.
-  void start_search(CandidateSearch& s, const GoalKey& key);
+  void start_search(CandidateSearch& s);
   // Every rule (a clause whose body is not a("true")) of every chain but
   // the future work chain, or of `chain`, in order.
   bool rules(FunctionRef<bool(const RecordPtr&)> k);
@@ -429,7 +429,7 @@ class KnowledgeBase {
   // order, until `k` gives true, the window's events let through first.
   bool whole_base(FunctionRef<bool(Record&)> k);
   // start_search without the window events.
-  void begin_search(CandidateSearch& s, const GoalKey& key);
+  void begin_search(CandidateSearch& s);
   static void check_chain_name(std::string_view chain);
   void let_events_through();
   void commit_changes();

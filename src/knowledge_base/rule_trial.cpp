@@ -77,7 +77,10 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   const std::uint32_t cut = height();
   reset_vargenerator(h);
   KnowledgeBase& kb = e.knowledge_base();
-  GoalKey& key = goal_key;
+  // The goal's key is made in the search that reads it; the search goes
+  // back to the engine however the trial ends.
+  std::unique_ptr<CandidateSearch, SearchReturn> search(e.take_search().release(), SearchReturn{&e});
+  GoalKey& key = search->key();
   key.clear();
   if (call.at != 0) {
     // A predicate call is indexed under its name, and its arguments ask
@@ -88,8 +91,7 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     if (!words_of(name, args, key)) return false;
     goal_requirements(kb.clauses(), h, name, args, key);
   }
-  std::unique_ptr<CandidateSearch> search = e.take_search();
-  kb.start_search(*search, key);
+  kb.start_search(*search);
   e.check_break();
   Frame tf;
   tf.name = name_cell;
@@ -101,7 +103,7 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   tf.cut = cut;
   tf.depth = depth;
   Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
-  c.search.reset(search.release());
+  c.search = std::move(search);
   return next_candidate();
 }
 

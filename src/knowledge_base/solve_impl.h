@@ -148,8 +148,6 @@ struct Proof::Machine {
   std::vector<SolvedOut>& outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
-  // The key of the goal being tried, kept for the next goal's.
-  GoalKey goal_key;
   std::uint32_t cont = 0;
   term env{};
   term root_out{};

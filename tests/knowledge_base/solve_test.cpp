@@ -300,6 +300,23 @@ TEST_F(SolveTest, AGoalWithManyCandidatesGivesEachInOrder) {
   }
 }
 
+// A word whose clauses are all deleted loses its list when the store sweeps
+// the deleted entries away; a clause stored under the word later is found
+// in the list made for it then, not looked for in the one that went.
+TEST_F(SolveTest, AWordStoredAgainAfterItsListWasSweptAwayIsFound) {
+  indexing(true);
+  for (int i = 0; i < 300; ++i) clause(pred("p", "i(" + std::to_string(i) + ")"), "a(\"true\")", "facts");
+  EXPECT_EQ(solve(pred("p", var("X")), {"X"}, 400).size(), 300u);
+  kb.del_chain(1, "facts");
+  // Enough deletions after those that the store sweeps while none of p's
+  // clauses is left.
+  for (int i = 0; i < 300; ++i) clause(pred("q", "i(" + std::to_string(i) + ")"), "a(\"true\")", "more");
+  kb.del_chain(1, "more");
+  EXPECT_TRUE(solve(pred("p", var("X")), {"X"}).empty());
+  clause(pred("p", "i(7)"));
+  EXPECT_EQ(solve(pred("p", var("X")), {"X"}), Texts{"i(7)"});
+}
+
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   // count(N) :- N > 0, M = N - 1, count(M).   count(0).
   clause(pred("count", "i(0)"));
