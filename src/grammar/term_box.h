@@ -116,6 +116,17 @@ class BoxPtr {
     }
     return BoxPtr(n);
   }
+  // A node holding T{}, made in its place, for the one holder to fill.
+  static BoxPtr make_default() {
+    BoxNode<T>* n = BoxNodes<T>::take();
+    try {
+      ::new (static_cast<void*>(n)) BoxNode<T>{T{}, 1};
+    } catch (...) {
+      BoxNodes<T>::give(n);
+      throw;
+    }
+    return BoxPtr(n);
+  }
   // The shared default value: made once, counted never.
   static BoxPtr uncounted(BoxNode<T>* n) { return BoxPtr(n); }
 
@@ -143,6 +154,9 @@ class BoxPtr {
   // Whether this is the only holder of a value that may be taken apart
   // (never so for the shared default).
   bool sole() const { return n_ != nullptr && n_->count == 1; }
+  // The value of a node just made, for its one holder to fill in place
+  // before any other box holds it.
+  T& unshared_value() { return n_->value; }
   const T& operator*() const { return n_->value; }
   const T* get() const { return n_ ? &n_->value : nullptr; }
   const T* operator->() const { return &n_->value; }
@@ -210,6 +224,19 @@ class Box {
   const T& operator*() const { return *p_; }
   const T* operator->() const { return &*p_; }
   const T& get() const { return *p_; }
+
+  // Makes this box's value anew in its own node: `fill` is handed a T{}
+  // there to make the value of, so that the value is never moved into the
+  // node after. When `fill` gives false the node goes back and the box
+  // keeps the value it had.
+  template <class F>
+  bool build(F&& fill) {
+    BoxPtr<T> fresh = BoxPtr<T>::make_default();
+    if (!fill(fresh.unshared_value())) return false;
+    if (p_.sole()) BoxTeardown<T>::run(p_);
+    p_ = std::move(fresh);
+    return true;
+  }
 
   friend bool operator==(const Box& a, const Box& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
 

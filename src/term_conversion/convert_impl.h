@@ -152,21 +152,25 @@ std::optional<sterm> fwd(Ctx& cx, const Box<T>& x) {
 }
 template <class R, class T>
 bool bwd(Ctx& cx, const R& g, Box<T>& out) {
-  T inner{};
-  if (!bwd(cx, g, inner)) return false;
-  // The empty first alternative (n) is the value every default box already
-  // shares: a phrase's many absent parts take no room of their own.
-  // The box to fill is nearly always a default one already, and is then
-  // left as it is.
   if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
+    T inner{};
+    if (!bwd(cx, g, inner)) return false;
+    // The empty first alternative (n) is the value every default box
+    // already shares: a phrase's many absent parts take no room of their
+    // own. The box to fill is nearly always a default one already, and is
+    // then left as it is.
     if (inner.alt.index() == 0) {
       static const Box<T> empty;
       if (&out.get() != &empty.get()) out = empty;
       return true;
     }
+    out = Box<T>(std::move(inner));
+    return true;
+  } else {
+    // A domain that is never empty is read in its box's node, not moved
+    // there after.
+    return out.build([&](T& inner) { return bwd(cx, g, inner); });
   }
-  out = Box<T>(std::move(inner));
-  return true;
 }
 
 // ml(Flag, ll(Conj, Item', ... End)), built from the last link.
@@ -190,9 +194,9 @@ bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
   std::optional<R> item;
   std::optional<R> rest;
   while (link->ll(conj, item, rest)) {
-    E elem{};
-    if (!bwd(cx, *item, elem)) return false;
-    chain.links.push_back(Link<E>{*conj, std::move(elem)});
+    // Each element is read in its link's box.
+    Link<E>& added = chain.links.emplace_back(Link<E>{*conj, {}});
+    if (!bwd(cx, *item, added.elem)) return false;
     link = rest;
   }
   if (link->is_n()) {
@@ -242,15 +246,16 @@ template <class Alt, class R, class D>
 bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   constexpr std::size_t n = std::tuple_size_v<decltype(std::declval<Alt&>().tie())>;
   if (!g.tagged(tag, n)) return false;
-  Alt alt{};
-  if (!tag_bwd_fields(cx, g, alt, std::make_index_sequence<n>{})) return false;
-  // Into a domain value the alternative is moved once, in its place.
-  if constexpr (requires { out.alt.template emplace<Alt>(std::move(alt)); }) {
-    out.alt.template emplace<Alt>(std::move(alt));
+  // Into a domain value the alternative is read in its place (what a field
+  // that fails to read back leaves there, the caller drops with the false).
+  if constexpr (requires { out.alt.template emplace<Alt>(); }) {
+    return tag_bwd_fields(cx, g, out.alt.template emplace<Alt>(), std::make_index_sequence<n>{});
   } else {
+    Alt alt{};
+    if (!tag_bwd_fields(cx, g, alt, std::make_index_sequence<n>{})) return false;
     out = D(std::move(alt));
+    return true;
   }
-  return true;
 }
 
 // A negation no(Neg, Item) whose item reads back as an Inner: `out`

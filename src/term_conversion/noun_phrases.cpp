@@ -55,10 +55,13 @@ bool bwd(Ctx& cx, const R& g, nounp1& out) {
     return true;
   }
   if (negation_bwd<nounp1::no, nounp1>(cx, g, out)) return true;
-  labelled_np1 flat;
+  // The flat fields are made only for a term of that tag: most noun phrases
+  // are np1 ones.
   auto take_flat = [&] {
-    if (!g.tagged("fnp1", 4) || !tag_bwd_fields(cx, g, flat, std::make_index_sequence<4>{})) return false;
-    out = nounp1::fn{flat.var, nounp1(nounp1::n{flat.det, flat.noun, flat.rel})};
+    if (!g.tagged("fnp1", 4)) return false;
+    labelled_np1 flat;
+    if (!tag_bwd_fields(cx, g, flat, std::make_index_sequence<4>{})) return false;
+    out = nounp1::fn{std::move(flat.var), nounp1(nounp1::n{std::move(flat.det), std::move(flat.noun), std::move(flat.rel)})};
     return true;
   };
   return tag_bwd<nounp1::n>(cx, g, "np1", out) || tag_bwd<nounp1::vp>(cx, g, "vp1", out) ||

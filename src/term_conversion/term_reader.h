@@ -26,6 +26,16 @@ bool become(D& out, Alt&& alt) {
   return true;
 }
 
+// Whether the tag `text` is `tag`. Tags are a few letters, and most tests
+// are of another alternative's tag: the lengths first, then the letters,
+// with no call.
+inline bool same_tag(const std::string& text, std::string_view tag) {
+  if (text.size() != tag.size()) return false;
+  for (std::size_t k = 0; k < tag.size(); ++k)
+    if (text[k] != tag[k]) return false;
+  return true;
+}
+
 // The three calls fun(Name, Args), pred(Name, Args), comm(Name, Args).
 enum class CallKind { fun, pred, comm };
 
@@ -56,7 +66,7 @@ class TermView {
   // c(Tag, Args) with exactly `arity` arguments.
   bool tagged(std::string_view tag, std::size_t arity) const {
     const auto* c = t_->get_if<sterm::c>();
-    return c && c->args.size() == arity && c->tag == tag;
+    return c && c->args.size() == arity && same_tag(c->tag, tag);
   }
   // Argument k of a compound or of a call.
   TermView arg(std::size_t k) const {
@@ -158,7 +168,7 @@ class NodeView {
   bool is_n() const { return node_.kind == Kind::n; }
   bool is_n1() const { return node_.kind == Kind::n1; }
   bool tagged(std::string_view tag, std::size_t arity) const {
-    return node_.kind == Kind::c && node_.count == arity && *node_.text == tag;
+    return node_.kind == Kind::c && node_.count == arity && same_tag(*node_.text, tag);
   }
   NodeView arg(std::size_t k) const { return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k)); }
   bool ml(int& flag, std::optional<NodeView>& chain) const {
