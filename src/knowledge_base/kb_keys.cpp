@@ -38,13 +38,12 @@ void KnowledgeBase::check_chain_name(std::string_view chain) {
                                                  std::to_string(kMaxChainName) + " characters.");
 }
 
-void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::string>& words,
-                                  Ref ref) {
-  extdb::Database& d = db();
+void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words,
+                                  Ref ref, std::vector<AddedWordKey>& added) {
   for (const std::string& w : words) {
     // The highest number of the word, as the memory holds the tree, with
     // the keys of this change.
-    const std::string field = word_field(w);
+    std::string field = word_field(w);
     const auto taken = pending_numbers_.find({t, field});
     const std::uint32_t n =
         taken != pending_numbers_.end()
@@ -59,30 +58,38 @@ void KnowledgeBase::add_role_keys(Tree t, Role role, const std::vector<std::stri
     d.key_insert_new(tree(t), word_key(w, n + 1), ref);
     pending_numbers_[{t, field}] = n + 1;
     // dn(Number, Role), written as its encoding without the term.
-    std::string dn_bytes;
+    dn_bytes_.clear();
     {
-      extdb::TermWriter w(dn_bytes);
+      extdb::TermWriter w(dn_bytes_);
       w.compound("dn", 2);
       w.integer(n + 1);
       w.integer(static_cast<int>(role));
     }
     // Written whole just now, of a fixed shape: stored without being read
     // through again.
-    const Ref dn = d.chain_append_written(kDnChain, dn_bytes);
+    const Ref dn = d.chain_append_written(kDnChain, dn_bytes_);
     d.key_insert_new(tree(refs), refs_key(w, ref), dn);
-    note([this, t, field, n, ref] {
-      if (Record* r = store_.find(ref)) {
-        store_.add_word_entry(t, field, n + 1, r);
-        store_.add_refs_word(*r, field);
-      }
-    });
+    added.push_back(AddedWordKey{t, std::move(field), n + 1});
   }
 }
 
 void KnowledgeBase::add_word_keys(const sent& x, Ref ref) {
-  add_role_keys(preds, Role::pred, pred_words(x), ref);
-  add_role_keys(subjs, Role::subj, subj_words(x), ref);
-  add_role_keys(objs, Role::obj, obj_words(x), ref);
+  extdb::Database& d = db();
+  std::vector<AddedWordKey> added;
+  added.reserve(4);  // a statement's words, mostly
+  add_role_keys(d, preds, Role::pred, pred_words(x), ref, added);
+  add_role_keys(d, subjs, Role::subj, subj_words(x), ref, added);
+  add_role_keys(d, objs, Role::obj, obj_words(x), ref, added);
+  if (added.empty()) return;
+  // One memory change for the record's keys, in the order they were given.
+  note([this, ref, added = std::move(added)] {
+    Record* r = store_.find(ref);
+    if (r == nullptr) return;
+    for (const AddedWordKey& k : added) {
+      store_.add_word_entry(k.tree, k.field, k.number, r);
+      store_.add_refs_word(*r, k.field);
+    }
+  });
 }
 
 void KnowledgeBase::remove_word_keys(const sent& x, Ref ref) {

@@ -380,8 +380,16 @@ class KnowledgeBase {
   void adopt(const std::string& file, extdb::Place place, const TreeHandles& trees);
   extdb::TreeHandle tree(Tree t) const { return handles_[t]; }
 
+  // A word key given to a record, which the memory takes once the change
+  // is made.
+  struct AddedWordKey {
+    Tree tree;
+    std::string field;
+    std::uint32_t number;
+  };
   void add_word_keys(const sent& x, Ref ref);
-  void add_role_keys(Tree t, Role role, const std::vector<std::string>& words, Ref ref);
+  void add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words, Ref ref,
+                     std::vector<AddedWordKey>& added);
   void remove_word_keys(const sent& x, Ref ref);
   // Runs `work` as one transaction of the file; the changes it noted for
   // the memory (note) are made there once the file took the transaction.
@@ -466,6 +474,8 @@ class KnowledgeBase {
   // The encoding of the clause being stored, its room kept from one clause
   // to the next.
   std::string clause_bytes_;
+  // The encoding of a dn record, likewise.
+  std::string dn_bytes_;
   int changing_ = 0;
   std::map<std::pair<int, std::string>, std::uint32_t> pending_numbers_;
   // The name records of the chains, as the file holds them.
