@@ -3,6 +3,7 @@
 // widening) and by what its arguments ask, each through a list's index by
 // clause keys where that is worth it.
 #include <algorithm>
+#include <array>
 
 #include "knowledge_base/clause_store.h"
 
@@ -147,22 +148,39 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
     }
     l.by_key = std::move(index);
   }
+  // Each key's list as counted, kept for the cursors of the requirement
+  // chosen: the first kMaxKept keys of each; a key past them, or with no
+  // list yet (null), is looked up again once chosen.
+  constexpr std::size_t kMaxKept = 6;
+  using Lists = std::array<std::vector<std::uint32_t>*, kMaxKept>;
+  auto& positions = l.by_key->positions;
+  Lists counted{}, chosen{};
+  Lists* lists = &counted;
+  Lists* best_lists = &chosen;
   const Requirement* best = nullptr;
   std::size_t best_count = l.entries.size() / 4;
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
     std::size_t n = q.whole_head ? l.by_key->open.size() : 0;
-    for (std::size_t k = 0; k < q.keys.size(); ++k)
-      if (auto it = l.by_key->positions.find(q.keys[k]); it != l.by_key->positions.end()) n += it->second.size();
+    for (std::size_t k = 0; k < q.keys.size(); ++k) {
+      const auto it = positions.find(q.keys[k]);
+      std::vector<std::uint32_t>* found = it != positions.end() ? &it->second : nullptr;
+      if (found) n += found->size();
+      if (k < kMaxKept) (*lists)[k] = found;
+    }
     if (n < best_count) {
       best = &q;
       best_count = n;
+      std::swap(lists, best_lists);
     }
   }
   if (!best) return;
   s.through.clear();
   // Every key gets its list now, so that records appended later are found.
-  for (std::size_t k = 0; k < best->keys.size(); ++k) s.through.push_back({&l.by_key->positions[best->keys[k]], 0});
+  for (std::size_t k = 0; k < best->keys.size(); ++k) {
+    std::vector<std::uint32_t>* kept = k < kMaxKept ? (*best_lists)[k] : nullptr;
+    s.through.push_back({kept ? kept : &positions[best->keys[k]], 0});
+  }
   if (best->whole_head) s.through.push_back({&l.by_key->open, 0});
 }
 

@@ -85,7 +85,7 @@ void KnowledgeBase::let_events_through() {
 void KnowledgeBase::commit_changes() {
   if (!is_open()) return;
   try {
-    databases_.db(selector_).commit_group();
+    open_db_->commit_group();
   } catch (const std::exception& e) {
     out_.write(std::string("\nThe latest changes of the knowledge base could not be written: ") + e.what());
     // The file undid them: the memory takes the file again.
@@ -99,15 +99,13 @@ void KnowledgeBase::refuse_while_searching() const {
                              "The knowledge base cannot be closed while it is being searched.");
 }
 
-bool KnowledgeBase::is_open() const { return databases_.is_open(selector_); }
-
 void KnowledgeBase::need_open() const {
   if (!is_open()) throw core::RuntimeError(kNotOpenCode, "No knowledge base is open.");
 }
 
 extdb::Database& KnowledgeBase::db() {
   need_open();
-  return databases_.db(selector_);
+  return *open_db_;
 }
 
 void KnowledgeBase::create_trees(extdb::Database& d) {
@@ -158,6 +156,7 @@ KnowledgeBase::TreeHandles KnowledgeBase::open_trees(extdb::Database& d, const s
 
 void KnowledgeBase::adopt(const std::string& file, Place place, const TreeHandles& trees) {
   extdb::Database& d = databases_.db(selector_);
+  open_db_ = &d;
   // One commit for the changes between two passes of the event loop.
   if (gui_) d.set_grouping(true);
   handles_ = trees;
@@ -383,6 +382,7 @@ void KnowledgeBase::close_kb() {
   const std::string file = this->file();
   const bool memory = place() != Place::in_file;
   if (memory) databases_.copy_to_file(selector_, file);
+  open_db_ = nullptr;  // the close drops it whatever comes of it
   databases_.close(selector_);
   if (memory && databases_.memory_exists(file)) databases_.drop_memory(file);
   store_.clear();
@@ -404,6 +404,7 @@ void KnowledgeBase::erase_kb() {
   chapt_w_.clear();
   const std::string file = this->file();
   const Place place = this->place();
+  open_db_ = nullptr;  // the close drops it whatever comes of it
   databases_.close(selector_);
   if (place != Place::in_file && databases_.memory_exists(file)) databases_.drop_memory(file);
   databases_.delete_file(file);

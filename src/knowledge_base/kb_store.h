@@ -170,7 +170,7 @@ class KnowledgeBase {
   // Writes a memory copy back to its file, then closes. Nothing when none
   // is open.
   void close_kb();
-  bool is_open() const;
+  bool is_open() const { return open_db_ != nullptr; }
   // The open file and place, as kb_name records them.
   std::string file() const { return kb_name_ ? kb_name_->file : std::string(); }
   extdb::Place place() const { return kb_name_ ? kb_name_->place : extdb::Place::in_file; }
@@ -454,6 +454,9 @@ class KnowledgeBase {
   // Commits the changes waiting in the engine's group before events go.
   gui::BeforeEvents commit_hook_;
   std::string selector_ = "kb";
+  // The database under selector_ while it is open (set where it opens and
+  // closes), so that asking whether one is open costs no look-up.
+  extdb::Database* open_db_ = nullptr;
   std::array<extdb::TreeHandle, kTrees> handles_{};
 
   std::optional<std::string> section_;

@@ -273,6 +273,36 @@ TEST_F(KbFile, ADamagedFileLeavesTheOpenKnowledgeBaseInUse) {
   EXPECT_EQ(count(kb), 3000);
 }
 
+// Whether one is open follows every opening and closing, the file that
+// replaced an open one (taken under the other selector) included.
+TEST_F(KbFile, AClosedKnowledgeBaseRefusesSearchesUntilOneIsOpenedAgain) {
+  extdb::Registry r;
+  std::optional<state::KbName> kb_name;
+  KnowledgeBase kb(r, settings, semantics, out, kb_name);
+  settings.add(state::indexing_flag{});
+  const auto search_refused = [&] {
+    try {
+      kb.ind_clause(sentence(kCatSeesDog), [](const Clause&) { return false; });
+    } catch (const core::RuntimeError& e) {
+      return e.code() == kNotOpenCode;
+    }
+    return false;
+  };
+  EXPECT_TRUE(search_refused());
+  kb.open_kb(dir.file("a.kbo"), Place::in_file);
+  kb.load_kb(dir.file("b.kbo"), Place::in_memory);
+  kb.insert_kb(1, "general", head_of(kCatSeesDog), kTrue);
+  EXPECT_FALSE(search_refused());
+  kb.close_kb();
+  EXPECT_FALSE(kb.is_open());
+  EXPECT_TRUE(search_refused());
+  kb.open_kb(dir.file("b.kbo"), Place::in_file);
+  EXPECT_EQ(count(kb), 1);
+  kb.erase_kb();
+  EXPECT_FALSE(search_refused());
+  EXPECT_EQ(count(kb), 0);
+}
+
 TEST_F(KbFile, SaveCopiesButNeverOntoItsOwnFileAndEraseEmpties) {
   extdb::Registry r;
   std::optional<state::KbName> kb_name;
