@@ -17,6 +17,7 @@
 #include "grammar/tokens.h"
 #include "lexicon/part.h"
 #include "platform_layer/core/function_ref.h"
+#include "platform_layer/core/inline_vec.h"
 #include "platform_layer/facts/term.h"
 
 namespace velmor::grammar {
@@ -64,11 +65,16 @@ struct Chain {
   static constexpr bool kOpenEnd = OpenEnd;
   using Element = E;
   int or_flag = 0;
-  std::vector<Link<E>> links;
+  // Most chains a question or a statement makes hold one link.
+  InlineVec<Link<E>, 1> links;
   ChainEnd end = ChainEnd::n;
 
   // ml(0, ll("", e, n)).
-  static Chain single(Box<E> e) { return Chain{0, {Link<E>{"", std::move(e)}}, ChainEnd::n}; }
+  static Chain single(Box<E> e) {
+    Chain c;
+    c.links.emplace_back(Link<E>{"", std::move(e)});
+    return c;
+  }
   friend bool operator==(const Chain&, const Chain&) = default;
 };
 
