@@ -1152,6 +1152,7 @@ void Connection::commit_group() {
     sqlite3_reset(s);
   }
   keys_.clear();
+  keys_settled();
   terms_.clear();
   if (rc == SQLITE_DONE) {
     group_open = false;
@@ -1384,11 +1385,21 @@ void Connection::LaterRows<Row>::undone(int depth, std::size_t mark) {
 void Connection::rows_released(int depth) {
   keys_.released(depth);
   terms_.released(depth);
+  if (depth == 1) keys_settled();
 }
 
 void Connection::rows_undone(int depth, WrittenMarks marks) {
   keys_.undone(depth, marks.keys);
   terms_.undone(depth, marks.terms);
+  if (depth == 1) keys_settled();
+}
+
+void Connection::keys_settled() {
+  if (key_bytes_.capacity() > kKeyBytesKept) {
+    std::string().swap(key_bytes_);
+  } else {
+    key_bytes_.clear();
+  }
 }
 
 }  // namespace velmor::extdb

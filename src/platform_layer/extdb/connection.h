@@ -406,6 +406,11 @@ class Connection {
   // The bytes of the keys in keys_, one after another; emptied when no key
   // waits or may wait again.
   std::string key_bytes_;
+  // The room key_bytes_ keeps once the outermost transaction has settled
+  // its keys: a statement's keys fit, a batch's room is given back so that
+  // the connection does not hold its high-water mark.
+  static constexpr std::size_t kKeyBytesKept = 4096;
+  void keys_settled();
   std::string_view key_of(const LaterKey& k) const { return std::string_view(key_bytes_).substr(k.at, k.size); }
   LaterRows<LaterTerm> terms_;
   // The most terms written by one statement, and the statements of that
