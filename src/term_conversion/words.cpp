@@ -45,7 +45,7 @@ bool bwd(Ctx& cx, const R& g, words1& out) {
   if (const auto i = g.integer()) return become(out, words1::i{*i});
   if (const auto r = g.real()) return become(out, words1::r{*r});
   if (const std::string* s = g.text()) return become(out, words1::s{*s});
-  if (grammar::stringlist names; g.names(names)) return become(out, words1::p{std::move(names)});
+  if (g.names(out)) return true;
   if (sterm exp; g.expression(exp)) return become(out, words1::e{std::move(exp)});
   return negation_bwd<words1::no, words1>(cx, g, out);
 }
