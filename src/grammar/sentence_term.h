@@ -253,7 +253,8 @@ struct words1 {
   struct r { double value = 0; VELMOR_TERM_ALT(r, "r", 6, value) };
   struct s { std::string text; VELMOR_TERM_ALT(s, "s", 7, text) };
   struct e { sterm exp; VELMOR_TERM_ALT(e, "e", 8, exp) };
-  struct p { stringlist names; VELMOR_TERM_ALT(p, "p", 9, names) };  // last word first
+  // Last word first; a name is mostly one word, held without an allocation.
+  struct p { InlineVec<std::string, 1> names; VELMOR_TERM_ALT(p, "p", 9, names) };
   struct v { std::string name; VELMOR_TERM_ALT(v, "v", 10, name) };
   struct fun { std::string name; sterml args; VELMOR_TERM_ALT(fun, "fun", 11, name, args) };
   struct pred { std::string name; sterml args; VELMOR_TERM_ALT(pred, "pred", 12, name, args) };

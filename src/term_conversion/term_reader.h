@@ -130,7 +130,8 @@ class TermView {
   bool names(words1& out) const {
     const auto* p = t_->get_if<sterm::p>();
     if (!p) return false;
-    become_empty<words1::p>(out).names = p->names;
+    auto& names = become_empty<words1::p>(out).names;
+    names.insert(names.end(), p->names.begin(), p->names.end());
     return true;
   }
   bool expression(sterm& out) const {

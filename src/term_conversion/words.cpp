@@ -24,7 +24,7 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
   if (const auto* i = x.get_if<words1::i>()) return sterm::i{i->value};
   if (const auto* r = x.get_if<words1::r>()) return sterm::r{r->value};
   if (const auto* s = x.get_if<words1::s>()) return S(s->text);
-  if (const auto* p = x.get_if<words1::p>()) return sterm::p{p->names};
+  if (const auto* p = x.get_if<words1::p>()) return sterm::p{grammar::stringlist(p->names.begin(), p->names.end())};
   if (const auto* no = x.get_if<words1::no>()) {
     auto g = fwd(cx, *no->inner);
     if (!g) return std::nullopt;
