@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "knowledge_base/engine_term.h"
-#include "knowledge_base/inline_vec.h"
+#include "platform_layer/core/inline_vec.h"
 
 namespace velmor::builtins {
 
@@ -19,7 +19,7 @@ namespace velmor::builtins {
 enum class Want { any, i, r, s, col };
 
 // The elements of a matched argument list; a built-in takes at most four.
-using Matched = kb::InlineVec<kb::term, 4>;
+using Matched = InlineVec<kb::term, 4>;
 
 // Unifies `args` with a list of exactly as many elements as `wants`, each
 // of its form: an unbound list or element is bound to that shape (with an

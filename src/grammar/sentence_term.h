@@ -17,6 +17,7 @@
 #include "grammar/tokens.h"
 #include "lexicon/part.h"
 #include "platform_layer/core/function_ref.h"
+#include "platform_layer/core/inline_vec.h"
 #include "platform_layer/facts/term.h"
 
 namespace velmor::grammar {
@@ -64,11 +65,16 @@ struct Chain {
   static constexpr bool kOpenEnd = OpenEnd;
   using Element = E;
   int or_flag = 0;
-  std::vector<Link<E>> links;
+  // Most chains a question or a statement makes hold one link.
+  InlineVec<Link<E>, 1> links;
   ChainEnd end = ChainEnd::n;
 
   // ml(0, ll("", e, n)).
-  static Chain single(Box<E> e) { return Chain{0, {Link<E>{"", std::move(e)}}, ChainEnd::n}; }
+  static Chain single(Box<E> e) {
+    Chain c;
+    c.links.emplace_back(Link<E>{"", std::move(e)});
+    return c;
+  }
   friend bool operator==(const Chain&, const Chain&) = default;
 };
 
@@ -247,7 +253,8 @@ struct words1 {
   struct r { double value = 0; VELMOR_TERM_ALT(r, "r", 6, value) };
   struct s { std::string text; VELMOR_TERM_ALT(s, "s", 7, text) };
   struct e { sterm exp; VELMOR_TERM_ALT(e, "e", 8, exp) };
-  struct p { stringlist names; VELMOR_TERM_ALT(p, "p", 9, names) };  // last word first
+  // Last word first; a name is mostly one word, held without an allocation.
+  struct p { InlineVec<std::string, 1> names; VELMOR_TERM_ALT(p, "p", 9, names) };
   struct v { std::string name; VELMOR_TERM_ALT(v, "v", 10, name) };
   struct fun { std::string name; sterml args; VELMOR_TERM_ALT(fun, "fun", 11, name, args) };
   struct pred { std::string name; sterml args; VELMOR_TERM_ALT(pred, "pred", 12, name, args) };

@@ -43,6 +43,8 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class E>
 struct is_vector<std::vector<E>> : std::true_type {};
+template <class E, std::size_t N>
+struct is_vector<InlineVec<E, N>> : std::true_type {};
 
 // The declared positions must be the declaration order: a changed order
 // would change stored data.

@@ -24,7 +24,7 @@ std::optional<std::string> word_str1(const words1& w) {
   return word_str(w);
 }
 
-std::optional<std::string> prop_str(const stringlist& names) {
+std::optional<std::string> prop_str(std::span<const std::string> names) {
   if (names.empty()) return std::nullopt;
   // The names are held last word first; the text is built first word
   // first, in one string.

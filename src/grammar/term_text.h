@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ std::optional<std::string> word_str1(const words1& w);
 // The words of a stored proper name (last word first) in reading order, each
 // with its first letter upper-cased: [SMITH, JOHN] gives "JOHN SMITH",
 // [smith, john] "John Smith". nullopt for an empty list.
-std::optional<std::string> prop_str(const stringlist& names);
+std::optional<std::string> prop_str(std::span<const std::string> names);
 
 // A string between double quotes as the tokenizer reads it back: a quote
 // or a backslash inside gets a backslash before it. (A string that ends in a

@@ -70,7 +70,11 @@ std::optional<words1> token_word(const onetok& tok, bool numbers, bool fun) {
     if (const auto* x = tok.get_if<onetok::r>()) return words1::r{x->value};
   }
   if (const auto* s = tok.get_if<onetok::s>()) return words1::s{s->text};
-  if (const auto* p = tok.get_if<onetok::p>()) return words1::p{p->names};
+  if (const auto* p = tok.get_if<onetok::p>()) {
+    words1::p out;
+    out.names.insert(out.names.end(), p->names.begin(), p->names.end());
+    return out;
+  }
   if (const auto* v = tok.get_if<onetok::v>()) return words1::v{v->name};
   if (fun)
     if (const auto* f = tok.get_if<onetok::fun>()) return words1::fun{f->name, f->args};

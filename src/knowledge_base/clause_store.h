@@ -46,7 +46,7 @@
 
 #include "grammar/semantics.h"
 #include "grammar/sterm.h"
-#include "knowledge_base/inline_vec.h"
+#include "platform_layer/core/inline_vec.h"
 #include "knowledge_base/pattern.h"
 #include "platform_layer/extdb/extdb.h"
 

@@ -8,7 +8,7 @@
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
-#include "knowledge_base/inline_vec.h"
+#include "platform_layer/core/inline_vec.h"
 #include "knowledge_base/kb_store.h"
 
 namespace velmor::kb {

@@ -15,29 +15,49 @@ using grammar::subjp;
 using grammar::verbp1;
 using grammar::words1;
 
+namespace {
+
+// The bytes of a word field, which begins every word key.
+constexpr std::size_t kWordField = 15;
+
+}  // namespace
+
 std::string word_field(std::string_view word) {
-  const std::string_view cut = word.substr(0, 15);
-  std::string field(15 - cut.size(), ' ');
-  field.append(cut);
+  std::string field;
+  set_word_field(field, word);
   return field;
 }
 
-std::string word_key(std::string_view word, std::uint32_t number) {
-  // The field, then the number right-aligned in ten zeros; built in one
-  // string, as every stored word of a statement takes several.
-  std::string key = word_field(word);
+void set_word_field(std::string& key, std::string_view word) {
+  const std::string_view cut = word.substr(0, kWordField);
+  key.assign(kWordField - cut.size(), ' ');
+  key.append(cut);
+}
+
+void set_key_number(std::string& key, std::uint32_t number) {
+  // The number right-aligned in ten zeros.
+  key.resize(kWordField);
   key.append(10, '0');
   char digits[10];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   std::copy(digits, end, key.end() - (end - digits));
+}
+
+void set_key_ref(std::string& key, std::string_view ref_text) {
+  key.resize(kWordField);
+  key.append(ref_text.size() < 10 ? 10 - ref_text.size() : 0, ' ');
+  key.append(ref_text);
+}
+
+std::string word_key(std::string_view word, std::uint32_t number) {
+  std::string key = word_field(word);
+  set_key_number(key, number);
   return key;
 }
 
 std::string refs_key(std::string_view word, Ref ref) {
-  const std::string text = extdb::ref_to_text(ref);
   std::string key = word_field(word);
-  key.append(text.size() < 10 ? 10 - text.size() : 0, ' ');
-  key.append(text);
+  set_key_ref(key, extdb::ref_to_text(ref));
   return key;
 }
 

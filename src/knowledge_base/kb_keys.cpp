@@ -39,11 +39,12 @@ void KnowledgeBase::check_chain_name(std::string_view chain) {
 }
 
 void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words,
-                                  Ref ref, std::vector<AddedWordKey>& added) {
+                                  Ref ref, std::string_view ref_text, std::vector<AddedWordKey>& added) {
   for (const std::string& w : words) {
     // The highest number of the word, as the memory holds the tree, with
     // the keys of this change.
-    std::string field = word_field(w);
+    set_word_field(key_bytes_, w);
+    std::string field = key_bytes_;
     const auto taken = pending_numbers_.find({t, field});
     const std::uint32_t n =
         taken != pending_numbers_.end()
@@ -55,7 +56,8 @@ void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const s
       if (on_index_overflow) on_index_overflow();
       continue;
     }
-    d.key_insert_new(tree(t), word_key(w, n + 1), ref);
+    set_key_number(key_bytes_, n + 1);
+    d.key_insert_new(tree(t), key_bytes_, ref);
     pending_numbers_[{t, field}] = n + 1;
     // dn(Number, Role), written as its encoding without the term.
     dn_bytes_.clear();
@@ -68,7 +70,8 @@ void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const s
     // Written whole just now, of a fixed shape: stored without being read
     // through again.
     const Ref dn = d.chain_append_written(kDnChain, dn_bytes_);
-    d.key_insert_new(tree(refs), refs_key(w, ref), dn);
+    set_key_ref(key_bytes_, ref_text);
+    d.key_insert_new(tree(refs), key_bytes_, dn);
     added.push_back(AddedWordKey{t, std::move(field), n + 1});
   }
 }
@@ -77,9 +80,10 @@ void KnowledgeBase::add_word_keys(const sent& x, Ref ref) {
   extdb::Database& d = db();
   std::vector<AddedWordKey> added;
   added.reserve(4);  // a statement's words, mostly
-  add_role_keys(d, preds, Role::pred, pred_words(x), ref, added);
-  add_role_keys(d, subjs, Role::subj, subj_words(x), ref, added);
-  add_role_keys(d, objs, Role::obj, obj_words(x), ref, added);
+  const std::string ref_text = extdb::ref_to_text(ref);
+  add_role_keys(d, preds, Role::pred, pred_words(x), ref, ref_text, added);
+  add_role_keys(d, subjs, Role::subj, subj_words(x), ref, ref_text, added);
+  add_role_keys(d, objs, Role::obj, obj_words(x), ref, ref_text, added);
   if (added.empty()) return;
   // One memory change for the record's keys, in the order they were given.
   note([this, ref, added = std::move(added)] {

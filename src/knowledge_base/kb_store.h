@@ -80,6 +80,13 @@ inline constexpr std::size_t kMaxChainName = 1000;
 std::string word_key(std::string_view word, std::uint32_t number);
 // Word field + the reference text right-aligned in 10 (25 bytes).
 std::string refs_key(std::string_view word, Ref ref);
+// The same keys made in a buffer that already begins with the word's
+// field (set_word_field), so that a statement's keys reuse one room:
+// `key` then holds the field and the number, or the field and the
+// reference's text (extdb::ref_to_text).
+void set_word_field(std::string& key, std::string_view word);
+void set_key_number(std::string& key, std::uint32_t number);
+void set_key_ref(std::string& key, std::string_view ref_text);
 
 // The three roles of an index word, in the order their keys are written.
 enum class Role { pred = 0, subj = 1, obj = 2 };
@@ -389,7 +396,7 @@ class KnowledgeBase {
   };
   void add_word_keys(const sent& x, Ref ref);
   void add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words, Ref ref,
-                     std::vector<AddedWordKey>& added);
+                     std::string_view ref_text, std::vector<AddedWordKey>& added);
   void remove_word_keys(const sent& x, Ref ref);
   // Runs `work` as one transaction of the file; the changes it noted for
   // the memory (note) are made there once the file took the transaction.
@@ -479,6 +486,8 @@ class KnowledgeBase {
   std::string clause_bytes_;
   // The encoding of a dn record, likewise.
   std::string dn_bytes_;
+  // The word key being made, likewise.
+  std::string key_bytes_;
   int changing_ = 0;
   std::map<std::pair<int, std::string>, std::uint32_t> pending_numbers_;
   // The name records of the chains, as the file holds them.

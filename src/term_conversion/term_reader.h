@@ -25,6 +25,12 @@ bool become(D& out, Alt&& alt) {
   out.alt.template emplace<std::decay_t<Alt>>(std::forward<Alt>(alt));
   return true;
 }
+// `out` becomes an empty alternative `Alt`, whose fields the caller fills in
+// place: a word's texts are copied once, not made and then moved.
+template <class Alt, class D>
+Alt& become_empty(D& out) {
+  return out.alt.template emplace<Alt>();
+}
 
 // Whether the tag `text` is `tag`. Tags are a few letters, and most tests
 // are of another alternative's tag: the lengths first, then the letters,
@@ -105,7 +111,12 @@ class TermView {
   bool dict_word(words1& out) const {
     const auto* w = t_->get_if<sterm::w>();
     if (!w) return false;
-    return become(out, words1::w{w->surface, w->base, w->part, w->form_no});
+    auto& to = become_empty<words1::w>(out);
+    to.surface = w->surface;
+    to.base = w->base;
+    to.part = w->part;
+    to.form = w->form_no;
+    return true;
   }
   std::optional<std::int32_t> integer() const {
     const auto* i = t_->get_if<sterm::i>();
@@ -115,10 +126,12 @@ class TermView {
     const auto* r = t_->get_if<sterm::r>();
     return r ? std::optional<double>(r->value) : std::nullopt;
   }
-  bool names(std::vector<std::string>& out) const {
+  // words1::p of the names of p(..).
+  bool names(words1& out) const {
     const auto* p = t_->get_if<sterm::p>();
     if (!p) return false;
-    out = p->names;
+    auto& names = become_empty<words1::p>(out).names;
+    names.insert(names.end(), p->names.begin(), p->names.end());
     return true;
   }
   bool expression(sterm& out) const {
@@ -192,7 +205,12 @@ class NodeView {
   }
   bool dict_word(words1& out) const {
     if (node_.kind != Kind::w) return false;
-    return become(out, words1::w{*child_text(0), *child_text(1), n_->part(at_), static_cast<int>(node_.integer)});
+    auto& to = become_empty<words1::w>(out);
+    to.surface = *child_text(0);
+    to.base = *child_text(1);
+    to.part = n_->part(at_);
+    to.form = static_cast<int>(node_.integer);
+    return true;
   }
   std::optional<std::int32_t> integer() const {
     if (node_.kind != Kind::i) return std::nullopt;
@@ -202,11 +220,11 @@ class NodeView {
     if (node_.kind != Kind::r) return std::nullopt;
     return node_.real;
   }
-  bool names(std::vector<std::string>& out) const {
+  bool names(words1& out) const {
     if (node_.kind != Kind::p) return false;
-    out.clear();
-    out.reserve(node_.count);
-    for (std::uint32_t j = 0; j < node_.count; ++j) out.push_back(*child_text(j));
+    auto& names = become_empty<words1::p>(out).names;
+    names.reserve(node_.count);
+    for (std::uint32_t j = 0; j < node_.count; ++j) names.push_back(*child_text(j));
     return true;
   }
   bool expression(sterm& out) const {

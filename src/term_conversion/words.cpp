@@ -24,7 +24,7 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
   if (const auto* i = x.get_if<words1::i>()) return sterm::i{i->value};
   if (const auto* r = x.get_if<words1::r>()) return sterm::r{r->value};
   if (const auto* s = x.get_if<words1::s>()) return S(s->text);
-  if (const auto* p = x.get_if<words1::p>()) return sterm::p{p->names};
+  if (const auto* p = x.get_if<words1::p>()) return sterm::p{grammar::stringlist(p->names.begin(), p->names.end())};
   if (const auto* no = x.get_if<words1::no>()) {
     auto g = fwd(cx, *no->inner);
     if (!g) return std::nullopt;
@@ -45,7 +45,7 @@ bool bwd(Ctx& cx, const R& g, words1& out) {
   if (const auto i = g.integer()) return become(out, words1::i{*i});
   if (const auto r = g.real()) return become(out, words1::r{*r});
   if (const std::string* s = g.text()) return become(out, words1::s{*s});
-  if (grammar::stringlist names; g.names(names)) return become(out, words1::p{std::move(names)});
+  if (g.names(out)) return true;
   if (sterm exp; g.expression(exp)) return become(out, words1::e{std::move(exp)});
   return negation_bwd<words1::no, words1>(cx, g, out);
 }

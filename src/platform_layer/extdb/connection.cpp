@@ -1152,6 +1152,7 @@ void Connection::commit_group() {
     sqlite3_reset(s);
   }
   keys_.clear();
+  keys_settled();
   terms_.clear();
   if (rc == SQLITE_DONE) {
     group_open = false;
@@ -1254,7 +1255,10 @@ void by_depth(std::vector<Row>& rows) {
 }  // namespace
 
 void Connection::insert_key_later(std::int64_t tree, std::string_view key, std::int64_t dup, std::int64_t ref) {
-  keys_.waiting.push_back({tree, std::string(key), dup, ref, transaction_depth});
+  if (keys_.waiting.empty() && keys_.written.empty()) key_bytes_.clear();
+  const auto at = static_cast<std::uint32_t>(key_bytes_.size());
+  key_bytes_.append(key);
+  keys_.waiting.push_back({tree, at, static_cast<std::uint32_t>(key.size()), dup, ref, transaction_depth});
 }
 
 void Connection::write_later_keys() {
@@ -1270,7 +1274,7 @@ void Connection::write_later_keys() {
     const LaterKey& a = keys[x];
     const LaterKey& b = keys[y];
     if (a.tree != b.tree) return a.tree < b.tree;
-    if (const int c = a.key.compare(b.key); c != 0) return c < 0;
+    if (const int c = key_of(a).compare(key_of(b)); c != 0) return c < 0;
     if (a.dup != b.dup) return a.dup < b.dup;
     return x < y;
   };
@@ -1281,7 +1285,7 @@ void Connection::write_later_keys() {
     std::uint64_t prefix;
     std::uint32_t index;
   };
-  const auto prefix_of = [](const std::string& key) {
+  const auto prefix_of = [](std::string_view key) {
     std::uint64_t p = 0;
     for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return p;
@@ -1291,7 +1295,7 @@ void Connection::write_later_keys() {
   };
   std::map<std::int64_t, std::vector<Place>> by_tree;
   for (std::uint32_t i = 0; i < keys.size(); ++i)
-    by_tree[keys[i].tree].push_back({prefix_of(keys[i].key), i});
+    by_tree[keys[i].tree].push_back({prefix_of(key_of(keys[i])), i});
   std::vector<std::uint32_t> order;
   order.reserve(keys.size());
   for (auto& [tree, run] : by_tree) {
@@ -1306,9 +1310,9 @@ void Connection::write_later_keys() {
   }
   std::size_t done = 0;
   const auto keep_written = [&] { keys_.wrote(done, transaction_depth); };
-  const auto bind = [](sqlite3_stmt* s, int at, const LaterKey& k) {
+  const auto bind = [&](sqlite3_stmt* s, int at, const LaterKey& k) {
     sqlite3_bind_int64(s, at + 1, k.tree);
-    sqlite3_bind_blob(s, at + 2, k.key.empty() ? "" : k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(s, at + 2, k.size == 0 ? "" : key_bytes_.data() + k.at, static_cast<int>(k.size), SQLITE_STATIC);
     sqlite3_bind_int64(s, at + 3, k.dup);
     sqlite3_bind_int64(s, at + 4, k.ref);
   };
@@ -1332,14 +1336,14 @@ void Connection::write_later_keys() {
         done += kKeysAtOnce;
         continue;
       }
-      if ((rc & 0xFF) != SQLITE_CONSTRAINT) refused(rc, keys[done].key);
+      if ((rc & 0xFF) != SQLITE_CONSTRAINT) refused(rc, std::string(key_of(keys[done])));
       one_by_one_until = done + kKeysAtOnce;
     }
     sqlite3_stmt* s = statement(Sql::key_add);
     bind(s, 0, keys[done]);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    if (rc != SQLITE_DONE) refused(rc, keys[done].key);
+    if (rc != SQLITE_DONE) refused(rc, std::string(key_of(keys[done])));
     ++done;
   }
   keep_written();
@@ -1381,11 +1385,21 @@ void Connection::LaterRows<Row>::undone(int depth, std::size_t mark) {
 void Connection::rows_released(int depth) {
   keys_.released(depth);
   terms_.released(depth);
+  if (depth == 1) keys_settled();
 }
 
 void Connection::rows_undone(int depth, WrittenMarks marks) {
   keys_.undone(depth, marks.keys);
   terms_.undone(depth, marks.terms);
+  if (depth == 1) keys_settled();
+}
+
+void Connection::keys_settled() {
+  if (key_bytes_.capacity() > kKeyBytesKept) {
+    std::string().swap(key_bytes_);
+  } else {
+    key_bytes_.clear();
+  }
 }
 
 }  // namespace velmor::extdb

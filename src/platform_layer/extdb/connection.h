@@ -280,9 +280,11 @@ class Connection {
   // new key waits here, with the depth of the transaction that made it,
   // and is written with the others, in key order, before the keys are next
   // read and before the outermost transaction commits.
+  // The key's bytes are kept in key_bytes_, at `at`: a statement queues a
+  // score of keys, and a string each would be an allocation each.
   struct LaterKey {
     std::int64_t tree;
-    std::string key;
+    std::uint32_t at, size;
     std::int64_t dup;
     std::int64_t ref;
     int depth;
@@ -401,6 +403,15 @@ class Connection {
     }
   };
   LaterRows<LaterKey> keys_;
+  // The bytes of the keys in keys_, one after another; emptied when no key
+  // waits or may wait again.
+  std::string key_bytes_;
+  // The room key_bytes_ keeps once the outermost transaction has settled
+  // its keys: a statement's keys fit, a batch's room is given back so that
+  // the connection does not hold its high-water mark.
+  static constexpr std::size_t kKeyBytesKept = 4096;
+  void keys_settled();
+  std::string_view key_of(const LaterKey& k) const { return std::string_view(key_bytes_).substr(k.at, k.size); }
   LaterRows<LaterTerm> terms_;
   // The most terms written by one statement, and the statements of that
   // many rows, of kSomeTerms and of one, made when first used.

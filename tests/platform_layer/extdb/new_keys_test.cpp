@@ -168,6 +168,43 @@ TEST(NewKeys, ARefusedKeyAmongManyFailsOnlyItsChange) {
   EXPECT_EQ(after_a_kill(dir, dir.file("k.db")), first);
 }
 
+// After a batch whose keys fill far more room than a statement's, committed
+// in a group or failed on its own, the changes that follow queue their keys
+// afresh: each is written with its own bytes, and the failed ones with none.
+TEST(NewKeys, TheChangesAfterALargeBatchWriteTheirOwnKeys) {
+  TempDir dir;
+  Registry r;
+  Database& d = r.create("kb", Place::in_file, dir.file("k.db"));
+  const TreeHandle t = d.create_tree("t", 10, 4, false);
+  auto key = [](char head, int i) {
+    std::string k = std::to_string(i);
+    return head + std::string(5 - k.size(), '0') + k;
+  };
+  V want;
+  d.set_grouping(true);
+  for (int i = 0; i < 3000; ++i) {
+    d.atomically([&] { d.key_insert_new(t, key('b', i), Ref(1)); });
+    want.push_back(key('b', i));
+  }
+  d.commit_group();
+  failed_change(d, [&] { d.key_insert_new(t, key('a', 1), Ref(2)); });
+  d.atomically([&] {
+    d.key_insert_new(t, key('c', 2), Ref(2));
+    d.key_insert_new(t, key('a', 3), Ref(2));
+  });
+  d.commit_group();
+  d.set_grouping(false);
+  failed_change(d, [&] {
+    for (int i = 0; i < 3000; ++i) d.key_insert_new(t, key('e', i), Ref(3));
+  });
+  d.atomically([&] { d.key_insert_new(t, key('d', 4), Ref(3)); });
+  want.insert(want.begin(), key('a', 3));
+  want.push_back(key('c', 2));
+  want.push_back(key('d', 4));
+  EXPECT_EQ(keys(d), want);
+  EXPECT_EQ(after_a_kill(dir, dir.file("k.db")), want);
+}
+
 // The waiting keys are written in key order, also where keys begin with the
 // same eight bytes: the refused key named is the first of them in that order.
 TEST(NewKeys, TheRefusedKeyNamedIsTheFirstInKeyOrder) {
