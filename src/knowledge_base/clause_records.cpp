@@ -171,6 +171,7 @@ void ClauseStore::finish_clause(Record& rec, std::uint32_t head, std::uint32_t b
   rec.keys.swap(scratch_keys_);
   rec.keys.assign(scratch_keys_.begin(), scratch_keys_.end());
   rec.plain_out = plain_out;
+  rec.slots_alone = reads_slots_alone(p, body);
   rec.head_texts = head_text_bits(p, head, body);
 }
 

@@ -174,6 +174,7 @@ struct Record : std::enable_shared_from_this<Record> {
   bool action = false;  // an action rule (engine.h)
   bool open = false;    // its head holds a variable or a labelled phrase
   bool plain_out = false;  // its Out is its head as stored (head_out_is_stored_form)
+  bool slots_alone = false;  // its variables are read through their slots alone (reads_slots_alone)
   std::uint32_t head = 0, body = 0;  // the roots of the clause in `pattern`
   TextBits head_texts;  // of a clause (head_text_bits)
   Pattern pattern;

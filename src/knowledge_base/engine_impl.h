@@ -155,33 +155,35 @@ sterml stored_args_now(Engine& e, PRef s, binding_list env);
 // may add entries of other names, or undo entries and go on.
 class FreshEnd {
  public:
-  // Known while `env` is the empty open list when the first variable is
-  // looked up.
+  // Known while `env` is the empty open list when the first variable
+  // whose slot records no cell yet is looked up.
   explicit FreshEnd(binding_list env) : env_(env) {}
-  // var_cell(h, v, env).
+  // var_cell(h, v, env). A recorded slot is read first, as var_cell
+  // reads it.
   std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
+    if (auto cell = recorded(h, v)) return cell;
     if (const auto slot = known_slot(h, v, env)) {
-      if (auto cell = h.slot_value(*slot)) return *cell;
       if (end_open(h)) return append(h, v, *slot, term{});
       forget();
     }
-    return kb::var_cell(h, v, env);
+    return kb::unrecorded_var_cell(h, v, env);
   }
   // The variable `v` takes the engine term `value`: var_cell(h, v, env)
   // is bound to it while unbound, else unified with it. A variable first
   // met at the end gets its entry with `value` already in it, as that
   // binding would leave it. False when `v` has no cell or does not unify.
   bool take(Heap& h, PRef v, binding_list env, term value) {
-    std::optional<term> cell;
-    if (const auto slot = known_slot(h, v, env)) {
-      cell = h.slot_value(*slot);
-      if (!cell && end_open(h)) {
-        append(h, v, *slot, value);
-        return true;
+    std::optional<term> cell = recorded(h, v);
+    if (!cell) {
+      if (const auto slot = known_slot(h, v, env)) {
+        if (end_open(h)) {
+          append(h, v, *slot, value);
+          return true;
+        }
+        forget();
       }
-      if (!cell) forget();
+      cell = kb::unrecorded_var_cell(h, v, env);
     }
-    if (!cell) cell = kb::var_cell(h, v, env);
     if (!cell) return false;
     if (h.is_unbound(*cell)) {
       h.bind(*cell, value);
@@ -196,6 +198,11 @@ class FreshEnd {
     const term d = h.deref(env_);
     state_ = h.is_unbound(d) ? State::known : State::given_up;
     end_ = d;
+  }
+  // The cell the slot of `v` records, if any (every slot of a frame).
+  static std::optional<term> recorded(const Heap& h, PRef v) {
+    if (v.cells.at == 0) return std::nullopt;
+    return h.slot_value(term{v.cells.at + v.node().first});
   }
   // The slot cell of `v` while the end is known and `env` is the list it
   // ends.

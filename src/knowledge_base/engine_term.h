@@ -85,6 +85,10 @@ class Heap {
   term fresh();  // an unbound cell
   // `count` unbound cells in a row; the first one's address.
   term fresh_block(std::uint32_t count);
+  // The slot cells of a pattern use whose variables have no binding-list
+  // entries (a frame): `count` slot cells, each already naming a value
+  // cell of its own, unbound, laid after them; the first slot's address.
+  term frame_block(std::uint32_t count);
   // A text cell holding a copy of `s`, kept until an undo drops the cell.
   term text(std::string_view s);
   // A text cell of the interned text `s` (pattern.h's Symbols): no copy is
@@ -364,6 +368,15 @@ inline term Heap::fresh() {
 inline term Heap::fresh_block(std::uint32_t count) {
   const auto at = take(count);
   for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = unbound_cell(at + j);
+  return {at};
+}
+
+inline term Heap::frame_block(std::uint32_t count) {
+  const auto at = take(2 * count);
+  for (std::uint32_t j = 0; j < count; ++j) {
+    cells_[at + j] = Cell{CellKind::slot, 0, at + count + j, {0}};
+    cells_[at + count + j] = unbound_cell(at + count + j);
+  }
   return {at};
 }
 

@@ -609,15 +609,47 @@ bool Pattern::place_part_stored(std::uint32_t at, TermReader& r, int level) {
   return true;
 }
 
-std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
+std::optional<term> unrecorded_var_cell(Heap& h, PRef v, binding_list env) {
   const PNode& n = v.node();
   const std::string* name = n.v.s;
   if (v.cells.at == 0) return emember_name(h, env, *name);
   const term slot{v.cells.at + n.first};
-  if (auto cell = h.slot_value(slot)) return *cell;
   auto cell = v.p->interned() ? emember_name(h, env, name) : emember_name(h, env, *name);
   if (cell) h.set_slot(slot, *cell);
   return cell;
+}
+
+namespace {
+
+// Whether the goal `at` of `p`, or a goal the control forms hold inside
+// it, is an anonymous variable. Walked with a list of its own: a long body
+// nests its conjunctions deeply.
+bool anonymous_goal(const Pattern& p, std::uint32_t at) {
+  const auto anonymous = [&](const PNode& n) { return n.kind == PKind::v && n.sub == 1; };
+  if (p.node(at).kind != PKind::c) return anonymous(p.node(at));
+  std::vector<std::uint32_t> goals{at};
+  while (!goals.empty()) {
+    const PNode& n = p.node(goals.back());
+    goals.pop_back();
+    if (anonymous(n)) return true;
+    if (n.kind != PKind::c) continue;
+    const std::string_view tag = *n.v.s;
+    const std::uint32_t count = p.count(n);
+    const bool control = ((tag == "," || tag == ";") && count == 2) || ((tag == "not" || tag == "call") && count == 1);
+    if (!control) continue;
+    for (std::uint32_t k = 0; k < count; ++k) goals.push_back(p.child(n, k));
+  }
+  return false;
+}
+
+}  // namespace
+
+bool reads_slots_alone(const Pattern& p, std::uint32_t body) {
+  for (std::uint32_t k = 0; k < p.size(); ++k) {
+    const PNode& n = p.node(k);
+    if (n.kind == PKind::c && (n.sub & (kLabelled | kLabelled2))) return false;
+  }
+  return !anonymous_goal(p, body);
 }
 
 // ---- Reading back ----------------------------------------------------------------

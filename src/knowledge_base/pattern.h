@@ -12,6 +12,9 @@
 // and the conversions always did, and recorded in its slot cell, so that
 // every later occurrence finds it at once. The slot record is on the
 // trail, so backtracking forgets it together with the binding-list entry.
+// A use whose binding list nobody reads by name takes a frame instead
+// (Heap::frame_block): each slot names a value cell of its own from the
+// start, and no entry is made at all.
 #pragma once
 
 #include <cstdint>
@@ -276,8 +279,22 @@ struct PRef {
 
 // The value cell of the variable node `v` under `env`: recorded in its
 // slot once met; else looked up by name in `env`, or added there (nullopt
-// under a closed list), and recorded.
-std::optional<term> var_cell(Heap& h, PRef v, binding_list env);
+// under a closed list), and recorded. The recorded cell is read inline:
+// every later occurrence, and every variable of a frame, finds it so.
+std::optional<term> unrecorded_var_cell(Heap& h, PRef v, binding_list env);
+inline std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
+  if (v.cells.at != 0)
+    if (auto cell = h.slot_value(term{v.cells.at + v.node().first})) return cell;
+  return unrecorded_var_cell(h, v, env);
+}
+
+// Whether a use of a clause of `p` whose body is `body` reaches its
+// variables through their slots alone, never its binding list by name: no
+// labelled phrase anywhere (a label's entry joins the list, and a phrase
+// is matched under it by name) and no anonymous variable as a goal (which
+// is looked up by name). The trial of such a clause may hold its variables
+// in a frame (Heap::frame_block) when nothing else reads its list.
+bool reads_slots_alone(const Pattern& p, std::uint32_t body);
 
 // Whether the Out of a clause with head `head` (its arguments taken up as
 // engine terms and written back, under any bindings) is always the head as

@@ -152,7 +152,7 @@ bool Proof::Machine::next_candidate() {
     const PNode& head = r->pattern.node(r->head);
     if (head.kind != PKind::c || !h.text_equals(tf.name, head.v.s)) continue;
     const auto m = h.mark();
-    const PRef hp{&r->pattern, r->head, h.fresh_block(r->pattern.slot_count())};
+    const PRef hp{&r->pattern, r->head, trial_cells(*r, tf)};
     const term env = h.fresh();
     if (!match_head(tf, hp, env)) {
       h.undo(m);

@@ -260,6 +260,18 @@ struct Proof::Machine {
   // Whether the candidates frame `tf`'s goal matches the head `head` of
   // one use of a clause, under the clause's binding list `env`.
   bool match_head(const Frame& tf, PRef head, term env);
+  // The slot cells of a trial of clause `r` for the goal of candidates
+  // frame `tf`. A frame (Heap::frame_block), whose variables take no
+  // binding-list entries, when nothing reads the clause's list by name: not
+  // its nodes (Record::slots_alone), not its Out (the goal has no Out
+  // cell), not a plan step (no action rule), not a declared value (none is).
+  // A goal with an Out cell has its Out written at the exit even when the
+  // proof keeps none (the exit fails when it cannot be written).
+  term trial_cells(const Record& r, const Frame& tf) {
+    const std::uint32_t count = r.pattern.slot_count();
+    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) return h.frame_block(count);
+    return h.fresh_block(count);
+  }
 
   // Tries the candidates of the newest choice point from its position on.
   bool next_candidate();

@@ -206,6 +206,60 @@ TEST_F(SolveTest, ACallMatchesOnlyHeadsOfItsNameAndNumberOfArguments) {
   }
 }
 
+// A rule trial keeps no binding list for a clause that reads none by name;
+// one whose body looks a variable up by name (the anonymous goal inside
+// not) keeps one. The same program stored each way, and with the two kinds
+// alternating among one predicate's candidates, gives the same answers,
+// free variables named alike, through backtracking across the kinds.
+TEST_F(SolveTest, ClausesWithAndWithoutBindingListsAnswerAlike) {
+  const S reads_names = "c(\"not\",[v(\"_\")])";
+  const auto program = [&](const S& tag, auto named) {
+    const auto rule = [&](int k, const S& head, Texts goals) {
+      if (named(k)) goals.push_back(reads_names);
+      clause(pred(head.substr(0, head.find('(')) + tag, head.substr(head.find('(') + 1)),
+             goals.empty() ? "a(\"true\")" : body(goals));
+    };
+    const S cons_ht = "c(\"cons\",[" + var("H") + "," + var("T") + "])";
+    rule(0, "app(a(\"nil\")," + var("L") + "," + var("L"), {});
+    rule(1, "app(" + cons_ht + "," + var("L") + ",c(\"cons\",[" + var("H") + "," + var("R") + "])",
+         {pred("app" + tag, var("T") + "," + var("L") + "," + var("R"))});
+    rule(2, "nrev(a(\"nil\"),a(\"nil\")", {});
+    rule(3, "nrev(" + cons_ht + "," + var("R"),
+         {pred("nrev" + tag, var("T") + "," + var("RT")),
+          pred("app" + tag, var("RT") + ",c(\"cons\",[" + var("H") + ",a(\"nil\")])," + var("R"))});
+    // A head variable and a body variable that stay free.
+    rule(4, "pair(" + var("X") + ",c(\"p\",[" + var("X") + "," + var("Y") + "," + var("Z") + "])",
+         {pred("app" + tag, var("X") + "," + var("Y") + "," + var("Z"))});
+  };
+  program("f", [](int) { return false; });
+  program("n", [](int) { return true; });
+  program("m", [](int k) { return k % 2 == 1; });
+  program("o", [](int k) { return k % 2 == 0; });
+  const S list3 = "c(\"cons\",[i(1),c(\"cons\",[i(2),c(\"cons\",[i(3),a(\"nil\")])])])";
+  const S list2 = "c(\"cons\",[i(1),c(\"cons\",[i(2),a(\"nil\")])])";
+  const struct Query {
+    S pred, args;
+    Texts vars;
+    std::size_t answers;  // of the first 4
+  } queries[] = {
+      {"nrev", list3 + "," + var("R"), {"R"}, 1},
+      {"app", var("X") + "," + var("Y") + "," + list2, {"X", "Y"}, 3},
+      {"app", "c(\"cons\",[i(1),a(\"nil\")])," + var("Y") + "," + var("Z"), {"Z"}, 1},
+      {"pair", list2 + "," + var("W"), {"W"}, 1},
+      {"pair", var("X") + "," + var("W"), {"W"}, 4},
+  };
+  for (const Query& q : queries) {
+    const S goal = body({pred(q.pred + "f", q.args)});
+    const Texts expected = solve(goal, q.vars, 4);
+    EXPECT_EQ(expected.size(), q.answers) << goal;
+    for (const S tag : {"n", "m", "o"})
+      EXPECT_EQ(solve(body({pred(q.pred + tag, q.args)}), q.vars, 4), expected) << q.pred << tag << " " << q.args;
+  }
+  // The free variables are named in the answers.
+  EXPECT_EQ(solve(pred("pairf", "a(\"nil\")," + var("W")), {"W"}),
+            Texts{"c(\"p\",[a(\"nil\"),v(\"@1\"),v(\"@1\")])"});
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
