@@ -164,12 +164,46 @@ class HeadKeys {
 
 // ---- What a goal asks --------------------------------------------------------------
 
+// What a body goal's text decides of its keys, made once for a compiled
+// goal: the nodes its keys are read from, in the order they are read, each
+// with the requirement it asks when it is a leaf; and, where the goal's
+// engine term is decided by the bindings of the call (a variable, a
+// labelled phrase, a chain that a variable ends), the way to that term in
+// the goal's engine arguments, read at the call. It holds while the key
+// table and the is-a widening stay as they were when it was made.
+struct PlanStep {
+  Requirement req;
+  std::uint32_t path = 0, path_size = 0;  // of a part read at the call
+  int depth = 0;
+  std::uint8_t slot = 0;
+  bool at_call = false;  // read at the call, from its engine term
+  bool leaf = false;     // asks `req`
+};
+
+struct GoalPlan {
+  std::uint32_t node = 0;
+  bool at_call_only = false;  // every step is read at the call: the plan saves nothing
+  std::uint64_t keys_version = 0, widening_version = 0;
+  std::vector<PlanStep> steps;
+  // The ways to the parts read at the call: (k << 1 | 1) the k-th item of
+  // a list, (k << 1) the k-th field of a form.
+  std::vector<std::uint32_t> paths;
+};
+
+}  // namespace
+
+struct GoalPlans {
+  std::vector<GoalPlan> goals;
+};
+
+namespace {
+
 class GoalKeys {
  public:
   GoalKeys(ClauseStore& store, const Heap& h, GoalKey& out)
       : store_(store), h_(h), out_(out), symbols_(store.symbols()), keys_(store.keys()) {}
 
-  void run(std::string_view tag, term args) {
+  void run(std::string_view tag, term args, PRef goal) {
     const term list = h_.deref(args);
     if (tag == "pred" || tag == "fun") {
       // A call's arguments ask position by position.
@@ -180,6 +214,8 @@ class GoalKeys {
       return;
     }
     if (phrases()) return;
+    if (const GoalPlan* plan = goal.p ? plan_of(goal) : nullptr)
+      if (!plan->at_call_only) return replay(*plan, list);
     unsigned j = 0;
     for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
       slot_ = ++j;
@@ -249,6 +285,33 @@ class GoalKeys {
     return n;
   }
 
+  // ---- The requirements of the leaves, however they are read --------------------
+
+  void text_leaf(unsigned pos, std::string_view text, const std::string* sym, bool widen) {
+    accept_text(require(pos), text, sym, pos, widen);
+    ++leaves_;
+  }
+  // A proper name: its first name, and the name as written.
+  void name_leaf(unsigned pos, const std::string* first, const std::string& written) {
+    Requirement& q = require(pos);
+    if (first) accept(q, code(kName, address(first), place(pos)));
+    accept_text(q, written, symbols_.find(written), pos, true);
+    ++leaves_;
+  }
+  // An atom or a call's name, by its interned text.
+  void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
+    Requirement& q = require(pos);
+    if (s) accept(q, code(k, address(s), place(pos)));
+    ++leaves_;
+  }
+  void value_leaf(KeyKind k, unsigned pos, std::uint64_t payload) {
+    accept(require(pos), code(k, payload, place(pos)));
+    ++leaves_;
+  }
+  static bool noun_part(lexicon::PartKind k) { return k == PartKind::n || k == PartKind::pro; }
+
+  // ---- Read from engine terms ----------------------------------------------------
+
   // What argument `d` at `pos` asks of the head's argument there.
   void argument(term d, unsigned pos) {
     if (h_.kind(d) != CellKind::form) return;
@@ -276,15 +339,13 @@ class GoalKeys {
         if (h_.kind(base) != CellKind::text) return;
         const term part = h_.deref(h_.field(d, 2));
         const bool noun = h_.is_unbound(part) || h_.is_form(part, Form::part_n) || h_.is_form(part, Form::part_pro);
-        accept_text(require(pos), h_.text_of(base), symbol(base), pos, noun);
-        ++leaves_;
+        text_leaf(pos, h_.text_of(base), symbol(base), noun);
         return;
       }
       case Form::s: {
         const term text = h_.deref(h_.field(d, 0));
         if (h_.kind(text) != CellKind::text) return;
-        accept_text(require(pos), h_.text_of(text), symbol(text), pos, true);
-        ++leaves_;
+        text_leaf(pos, h_.text_of(text), symbol(text), true);
         return;
       }
       case Form::p: {
@@ -298,40 +359,31 @@ class GoalKeys {
           names.push_back(h_.text_of(n));
         }
         if (h_.kind(cur) != CellKind::nil || names.empty()) return;
-        const std::string written = detail::written_name(names);
-        Requirement& q = require(pos);
-        if (first) accept(q, code(kName, address(first), place(pos)));
-        accept_text(q, written, symbols_.find(written), pos, true);
-        ++leaves_;
+        name_leaf(pos, first, detail::written_name(names));
         return;
       }
       case Form::a: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::text || h_.text_is(x, "n") || h_.text_is(x, "n1")) return;
-        Requirement& q = require(pos);
-        if (const std::string* a = symbol(x)) accept(q, code(kAtom, address(a), place(pos)));
-        ++leaves_;
+        symbol_leaf(kAtom, pos, symbol(x));
         return;
       }
       case Form::i: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::integer) return;
-        accept(require(pos), code(kNumber, number_payload(h_.int_of(x)), place(pos)));
-        ++leaves_;
+        value_leaf(kNumber, pos, number_payload(h_.int_of(x)));
         return;
       }
       case Form::r: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::real || !keyed_number(h_.real_of(x))) return;
-        accept(require(pos), code(kNumber, real_payload(h_.real_of(x)), place(pos)));
-        ++leaves_;
+        value_leaf(kNumber, pos, real_payload(h_.real_of(x)));
         return;
       }
       case Form::ch: {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::character) return;
-        accept(require(pos), code(kChar, static_cast<unsigned char>(h_.char_of(x)), place(pos)));
-        ++leaves_;
+        value_leaf(kChar, pos, static_cast<unsigned char>(h_.char_of(x)));
         return;
       }
       case Form::pred:
@@ -340,9 +392,7 @@ class GoalKeys {
         const term x = h_.deref(h_.field(d, 0));
         if (h_.kind(x) != CellKind::text) return;
         const KeyKind k = h_.form(d) == Form::pred ? kPred : h_.form(d) == Form::fun ? kFun : kComm;
-        Requirement& q = require(pos);
-        if (const std::string* n = symbol(x)) accept(q, code(k, address(n), place(pos)));
-        ++leaves_;
+        symbol_leaf(k, pos, symbol(x));
         return;
       }
       default: return;  // no, le, e, f, n, n1, col, sck: matched by other rules
@@ -395,6 +445,201 @@ class GoalKeys {
     }
   }
 
+  // ---- Read from a compiled goal, once -------------------------------------------
+  //
+  // The same walks over the nodes of a goal, as the engine term the goal
+  // is taken up as (engine_convert.cpp) reads: each node as the form of
+  // its kind, a variable and a labelled phrase as whatever the call binds.
+
+  // The plan of `goal`, made when it has none or what it was made under
+  // has changed.
+  const GoalPlan* plan_of(PRef goal) {
+    if (!goal.p->interned()) return nullptr;
+    std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
+    if (!plans) plans = std::make_shared<GoalPlans>();
+    GoalPlan* plan = nullptr;
+    for (GoalPlan& g : plans->goals)
+      if (g.node == goal.at) plan = &g;
+    const std::uint64_t widening = store_.widening_version();
+    if (plan && plan->keys_version == keys_.version() && plan->widening_version == widening) return plan;
+    if (!plan) plan = &plans->goals.emplace_back();
+    make_plan(*plan, goal);
+    plan->keys_version = keys_.version();
+    plan->widening_version = widening;
+    return plan;
+  }
+
+  void make_plan(GoalPlan& plan, PRef goal) {
+    plan = GoalPlan{};
+    plan.node = goal.at;
+    GoalKey scratch;
+    GoalKeys reader(store_, h_, scratch);
+    reader.plan_ = &plan;
+    const Pattern& p = *goal.p;
+    const PNode& n = goal.node();
+    std::vector<std::uint32_t> path;
+    for (std::uint32_t j = 0; j < p.count(n); ++j) {
+      path.assign(1, j << 1 | 1);
+      reader.slot_ = j + 1;
+      reader.plan_walk(p, p.child(n, j), 1, path);
+    }
+    plan.at_call_only =
+        std::all_of(plan.steps.begin(), plan.steps.end(), [](const PlanStep& s) { return s.at_call; });
+  }
+
+  // A step of the plan: a node read now, with what it asked (when it added
+  // a requirement); or, with `path`, a part read at the call.
+  void plan_step(const std::vector<std::uint32_t>* path, int depth) {
+    PlanStep s;
+    s.depth = depth;
+    s.slot = static_cast<std::uint8_t>(slot_);
+    if (path) {
+      s.at_call = true;
+      s.path = static_cast<std::uint32_t>(plan_->paths.size());
+      s.path_size = static_cast<std::uint32_t>(path->size());
+      plan_->paths.insert(plan_->paths.end(), path->begin(), path->end());
+    } else if (!out_.reqs.empty()) {
+      s.leaf = true;
+      s.req = out_.reqs.back();
+      out_.reqs.clear();
+    }
+    plan_->steps.push_back(std::move(s));
+  }
+
+  // Whether node `n` is taken up as an engine term the bindings of the
+  // call decide: a variable, or a labelled phrase (its label's value).
+  static bool bound_at_call(const PNode& n) {
+    return n.kind == PKind::v || (n.kind == PKind::c && (n.sub & (kLabelled | kLabelled2)));
+  }
+
+  // leaf() of the engine term of leaf node `at`.
+  void plan_leaf(const Pattern& p, std::uint32_t at, unsigned pos) {
+    const PNode& n = p.node(at);
+    switch (n.kind) {
+      case PKind::w: {
+        const std::string* base = p.node(p.child(n, 1)).v.s;
+        const auto part = static_cast<PartKind>(p.node(p.child(n, 2)).sub);
+        text_leaf(pos, *base, base, noun_part(part));
+        return;
+      }
+      case PKind::s: text_leaf(pos, *n.v.s, n.v.s, true); return;
+      case PKind::p: {
+        if (p.count(n) == 0) return;
+        name_leaf(pos, p.node(p.child(n, 0)).v.s, detail::written_name(p, n));
+        return;
+      }
+      case PKind::a:
+        if (*n.v.s == "n" || *n.v.s == "n1") return;
+        symbol_leaf(kAtom, pos, n.v.s);
+        return;
+      case PKind::i: value_leaf(kNumber, pos, number_payload(n.v.i)); return;
+      case PKind::r:
+        if (keyed_number(n.v.r)) value_leaf(kNumber, pos, real_payload(n.v.r));
+        return;
+      case PKind::ch: value_leaf(kChar, pos, static_cast<unsigned char>(static_cast<char>(n.v.i))); return;
+      case PKind::pred:
+      case PKind::fun:
+      case PKind::comm: symbol_leaf(call_kind(n.kind), pos, n.v.s); return;
+      default: return;
+    }
+  }
+
+  // walk() of the engine term of node `at` at `depth`; `path` leads to it.
+  void plan_walk(const Pattern& p, std::uint32_t at, int depth, std::vector<std::uint32_t>& path) {
+    if (depth > facts::kMaxTermDepth) return;
+    const PNode& n = p.node(at);
+    const auto child = [&](std::uint32_t k, std::initializer_list<std::uint32_t> way, int d) {
+      const std::size_t size = path.size();
+      path.insert(path.end(), way);
+      plan_walk(p, p.child(n, k), d, path);
+      path.resize(size);
+    };
+    if (bound_at_call(n) || !walked_as_compiled(p, n)) return plan_step(&path, depth);
+    // A leaf's requirement, and a call's for its name, are its node's.
+    if (n.kind != PKind::c && n.kind != PKind::ml && n.kind != PKind::ll) plan_leaf(p, at, 0);
+    plan_step(nullptr, depth);
+    switch (n.kind) {
+      case PKind::c:
+        if (*n.v.s == "d") return;
+        for (std::uint32_t k = 0; k < p.count(n); ++k) child(k, {1u << 1, k << 1 | 1}, depth + 1);
+        return;
+      case PKind::ml:
+        // An "or" in the list lets an element be missing.
+        if (p.node(chain_stop(p, n)).kind != PKind::ll) child(0, {1u << 1}, depth + 1);
+        return;
+      case PKind::ll:
+        child(0, {1u << 1}, depth + 1);
+        child(1, {2u << 1}, depth + 1);
+        return;
+      case PKind::pred:
+      case PKind::fun:
+      case PKind::comm:
+        for (std::uint32_t k = 0; k < p.count(n); ++k) child(k, {1u << 1, k << 1 | 1}, depth + 1);
+        return;
+      default: return;
+    }
+  }
+
+  // Whether walk() reads the engine term of node `n` as its own nodes say:
+  // not for a chain whose end a variable gives (whether it holds an "or"
+  // is known at the call only), nor for the nodes that are no engine form.
+  static bool walked_as_compiled(const Pattern& p, const PNode& n) {
+    switch (n.kind) {
+      case PKind::ml: return !bound_at_call(p.node(chain_stop(p, n)));
+      case PKind::l:
+      case PKind::sck:
+      case PKind::text:
+      case PKind::number:
+      case PKind::part: return false;
+      default: return true;
+    }
+  }
+  // The first link of chain `n` whose conjunction is "or", or else the
+  // node its links end in.
+  static std::uint32_t chain_stop(const Pattern& p, const PNode& n) {
+    std::uint32_t link = p.child(n, 0);
+    while (p.node(link).kind == PKind::ll && *p.node(link).v.s != "or") link = p.child(p.node(link), 1);
+    return link;
+  }
+
+  // ---- A plan read at the call ---------------------------------------------------
+
+  // The engine term of a part read at the call, found in the goal's engine
+  // arguments `args` along the step's path.
+  term reach(const GoalPlan& plan, const PlanStep& s, term args) const {
+    term cur = args;
+    for (std::uint32_t j = 0; j < s.path_size; ++j) {
+      const std::uint32_t way = plan.paths[s.path + j];
+      cur = h_.deref(cur);
+      if (way & 1) {
+        for (std::uint32_t k = way >> 1; k > 0; --k) cur = h_.deref(h_.tail(cur));
+        cur = h_.head(cur);
+      } else {
+        cur = h_.field(cur, static_cast<int>(way >> 1));
+      }
+    }
+    return h_.deref(cur);
+  }
+
+  // run() of a goal by its plan.
+  void replay(const GoalPlan& plan, term args) {
+    for (const PlanStep& s : plan.steps) {
+      // Once full, every later node is passed over, as walk() passes it.
+      if (full()) break;
+      if (s.at_call) {
+        slot_ = s.slot;
+        walk(reach(plan, s, args), s.depth);
+        continue;
+      }
+      ++nodes_;
+      if (s.leaf) {
+        out_.reqs.push_back(s.req);
+        ++leaves_;
+      }
+    }
+    slot_ = 0;
+  }
+
   ClauseStore& store_;
   const Heap& h_;
   GoalKey& out_;
@@ -404,14 +649,17 @@ class GoalKeys {
   std::size_t leaves_ = 0;
   int nodes_ = 0;
   unsigned slot_ = 0;  // the argument of the goal being walked
+  GoalPlan* plan_ = nullptr;  // the plan being made
 };
 
 }  // namespace
 
+
 void clause_keys(ClauseStore& store, Record& r) { HeadKeys(store, r).run(); }
 
-void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out) {
-  GoalKeys(store, h, out).run(tag, args);
+void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out,
+                       PRef goal) {
+  GoalKeys(store, h, out).run(tag, args, goal);
 }
 
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {
@@ -419,7 +667,7 @@ void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& ou
 }
 
 void ClauseStore::refresh_vocabulary() {
-  const std::uint64_t version = semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
+  const std::uint64_t version = widening_version();
   if (version == widened_version_) return;
   widened_.clear();
   vocabulary_.clear();

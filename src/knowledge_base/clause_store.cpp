@@ -22,6 +22,7 @@ Key KeyTable::intern(const Code& c) {
     Slot& s = slots_[at];
     if (s.key == kEmpty) {
       s = Slot{c, static_cast<Key>(size_++)};
+      ++version_;
       return s.key;
     }
     if (s.code == c) return s.key;

@@ -91,8 +91,12 @@ class KeyTable {
   void clear() {
     slots_.clear();
     size_ = 0;
+    ++version_;
   }
   std::size_t size() const { return size_; }
+  // Changes whenever a key is added or the table emptied: what find()
+  // answered before may be answered otherwise after.
+  std::uint64_t version() const { return version_; }
   std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
@@ -112,6 +116,7 @@ class KeyTable {
   void grow();
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+  std::uint64_t version_ = 0;
 };
 
 struct Record;
@@ -436,6 +441,10 @@ class ClauseStore {
   // Whether `word` is a word of the semantics' is0 and eq0 facts: any
   // other word is a b by is-a only when it is b.
   bool in_semantics(std::string_view word);
+  // Changes whenever those facts change, and what widened() gives with it.
+  std::uint64_t widening_version() const {
+    return semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
+  }
 
   // -- Memory ------------------------------------------------------------------
 
@@ -518,7 +527,11 @@ void clause_keys(ClauseStore& store, Record& r);
 // The summary of the texts of the head whose nodes lie from `head` up to
 // `body` in `p` (kb_retrieval.cpp, beside the scan that reads it).
 TextBits head_text_bits(const Pattern& p, std::uint32_t head, std::uint32_t body);
-void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out);
+// With `goal`, the compiled goal whose engine arguments `args` are, what
+// the goal's text decides is read from that goal's plan, made at its first
+// call, and only what the bindings decide is read from `args`.
+void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out,
+                       PRef goal = {});
 // The same of a goal pred(Name, Args) by its call's argument list `args`.
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out);
 

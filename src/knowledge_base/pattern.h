@@ -179,6 +179,8 @@ struct NodeAlloc {
   }
 };
 
+struct GoalPlans;
+
 // A compiled term, or several (a clause's head and body) sharing one
 // numbering of their variables.
 class Pattern {
@@ -207,6 +209,7 @@ class Pattern {
     nodes_.clear();
     slots_.clear();
     own_.clear();
+    goal_plans_.reset();
   }
   // Makes this (empty) pattern a copy of `from`, whose texts are interned,
   // in room of its exact size: a pattern compiled in a reused one is kept
@@ -216,6 +219,7 @@ class Pattern {
     symbols_ = from.symbols_;
     nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
+    goal_plans_.reset();
   }
   // Puts the texts of this pattern, compiled in another table, in the
   // table of `to`, which this pattern's is then.
@@ -241,6 +245,10 @@ class Pattern {
   // Its room, not counting the nodes in an arena, which the arena counts.
   std::size_t bytes() const;
 
+  // The keys of its body goals that its text decides, kept for the goals'
+  // calls (clause_keys.cpp); a pattern emptied or copied into has none.
+  std::shared_ptr<GoalPlans>& goal_plans() const { return goal_plans_; }
+
  private:
   std::uint32_t reserve(std::uint32_t count);
   void place(std::uint32_t at, const grammar::sterm& t, int depth);
@@ -263,6 +271,7 @@ class Pattern {
   std::vector<const std::string*> slots_;
   // The texts of a pattern without a table.
   std::vector<std::unique_ptr<std::string>> own_;
+  mutable std::shared_ptr<GoalPlans> goal_plans_;
 };
 
 // A node of a pattern in one use: the pattern, the node, and the block of

@@ -71,7 +71,8 @@ bool Proof::Machine::nondet_traced(std::string_view name, term args) {
 
 // ---- Rule trial -----------------------------------------------------------------
 
-bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call) {
+bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call,
+                                PRef goal) {
   const std::string_view name = h.text_of(name_cell);
   if (depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
@@ -89,7 +90,7 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     call_requirements(kb.clauses(), h, args, key);
   } else {
     if (!words_of(name, args, key)) return false;
-    goal_requirements(kb.clauses(), h, name, args, key);
+    goal_requirements(kb.clauses(), h, name, args, key, goal);
   }
   kb.start_search(*search);
   e.check_break();

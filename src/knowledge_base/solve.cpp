@@ -259,7 +259,7 @@ bool Proof::Machine::goal(const Frame& f) {
     if (first == 'l' && count == 1 && tag == "l") return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
-    return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth);
+    return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth, g);
   }
   if (n.kind == PKind::a) {
     if (*n.v.s == "true") {
@@ -303,9 +303,9 @@ bool Proof::Machine::goal(const Frame& f) {
 
 // ---- The router -----------------------------------------------------------------
 
-bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth) {
+bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
   if (e.host().interrupts()) e.host().let_events_through();
-  return routed(name, args, out, next, depth);
+  return routed(name, args, out, next, depth, goal);
 }
 
 term Proof::Machine::whole_call(term name, terml args) {
@@ -313,8 +313,8 @@ term Proof::Machine::whole_call(term name, terml args) {
   return h.list(call);
 }
 
-bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth) {
-  if (!e.host().trace_on()) return call(name, args, out, next, depth);
+bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
+  if (!e.host().trace_on()) return call(name, args, out, next, depth, goal);
   const term name_cell = name;
   if (nondet_traced(h.text_of(name), args)) {
     const term sample = show_goal("Sample: ", name_cell, args);
@@ -328,7 +328,7 @@ bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, 
     of.args = args;
     of.text = sample;
     of.next = next;
-    return call(name, args, out, push_frame(of), depth);
+    return call(name, args, out, push_frame(of), depth, goal);
   }
   const bool logical = h.text_is(name, "l");
   const term text = show_goal(logical ? "Sample: " : "Try: ", name_cell, args);
@@ -343,7 +343,7 @@ bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, 
   cf.flag = logical;
   cf.aux = below;
   cf.next = next;
-  return call(name, args, out, push_frame(cf), depth);
+  return call(name, args, out, push_frame(cf), depth, goal);
 }
 
 std::optional<std::pair<term, term>> Proof::Machine::one_call(term args, Form form) {
@@ -352,7 +352,7 @@ std::optional<std::pair<term, term>> Proof::Machine::one_call(term args, Form fo
   return std::pair{h.field(inner, 0), h.field(inner, 1)};
 }
 
-bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t next, int depth) {
+bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal) {
   const std::string_view name = h.text_of(name_cell);
   Builtins& b = e.builtins();
   const int comm_kind = name.empty() || name.front() != 'c' ? -1
@@ -411,7 +411,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
     const term x = h.fresh();
     if (h.unify(args, h.list(std::vector<term>{x}))) return logical(x, out, next);
   }
-  return rule_trial(name_cell, args, out, next, depth);
+  return rule_trial(name_cell, args, out, next, depth, term{}, goal);
 }
 
 bool Proof::Machine::logical(term x, term out, std::uint32_t next) { return logical_held(e.eval_log(x), out, next); }

@@ -231,10 +231,11 @@ struct Proof::Machine {
   // A text cell of a pattern's text: the interned text itself, or a copy.
   term text_cell(const Pattern* p, const std::string* t) { return e.text_cell(*p, t); }
 
-  // `name`: the goal's tag, a text cell.
-  bool trace_call(term name, term args, term out, std::uint32_t next, int depth);
+  // `name`: the goal's tag, a text cell; `goal`, when given, the compiled
+  // goal whose engine arguments `args` are, down to rule trial.
+  bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
   // trace_call once the window's events have gone through.
-  bool routed(term name, term args, term out, std::uint32_t next, int depth);
+  bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
   // The arguments of a goal pred(Name, Args) given by the name's text cell
   // and the call's argument list: [pred(Name, Args)].
   term whole_call(term name, terml args);
@@ -243,7 +244,7 @@ struct Proof::Machine {
 
   // Args against [form(Name, Args')]: the name cell and the inner arguments.
   std::optional<std::pair<term, term>> one_call(term args, Form form);
-  bool call(term name_cell, term args, term out, std::uint32_t next, int depth);
+  bool call(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal = {});
   // The goal l(X): whether the logical expression X holds.
   bool logical(term x, term out, std::uint32_t next);
   // The goal l(X) once X is known to hold or not.
@@ -252,8 +253,11 @@ struct Proof::Machine {
   // ---- Rule trial -----------------------------------------------------------------
 
   // With `call` (the text cell of a call's name), `args` is the call's
-  // argument list and the goal is c(Name, [pred(Call, Args)]).
-  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {});
+  // argument list and the goal is c(Name, [pred(Call, Args)]). `goal`,
+  // when given, is the compiled goal whose engine arguments `args` are: the
+  // keys its text decides are read from its plan.
+  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {},
+                  PRef goal = {});
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails).
   bool words_of(std::string_view name, term args, GoalKey& key);

@@ -260,6 +260,29 @@ TEST_F(SolveTest, ClausesWithAndWithoutBindingListsAnswerAlike) {
             Texts{"c(\"p\",[a(\"nil\"),v(\"@1\"),v(\"@1\")])"});
 }
 
+TEST_F(SolveTest, ARulesBodyGoalFindsWhatWasStoredAndWhatIsAWidensAfterItsFirstCall) {
+  // The body goal asks for a subject "cat": the keys its text decides are
+  // kept from its first call on, when no head holds "cat" and no is-a fact
+  // widens it. A clause stored later under a new key, and a kitten that
+  // is-a later makes a cat, must still be candidates.
+  indexing(true);
+  const auto np = [](const S& word) {
+    return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + word + ",a(\"n\")]),n))])";
+  };
+  const S cat_sees_x = "c(\"s\",[c(\"sp\",[" + np(w("cat")) + "]),c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[" +
+                       w("see") + ",c(\"do\",[" + np(var("X")) +
+                       "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  clause(pred("q", var("X")), body({cat_sees_x}));
+  const auto answers = [&] { return solve(pred("q", var("Y")), {"Y"}).size(); };
+  EXPECT_EQ(answers(), 0u);
+  fact(statement({w("cat")}, w("see"), {w("dog")}));
+  EXPECT_EQ(answers(), 1u);
+  fact(statement({w("kitten")}, w("see"), {w("cow")}));
+  EXPECT_EQ(answers(), 1u);
+  semantics.add(grammar::is0{"kitten", "cat"});
+  EXPECT_EQ(answers(), 2u);
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
