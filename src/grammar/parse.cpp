@@ -209,6 +209,16 @@ bool word_preferred(std::string_view lower, const std::vector<lexicon::Reading>&
   return order && !dict.is_name(lower);
 }
 
+// Whether word_preferred gives the name whatever the word's reading is:
+// the name's reading has a predicate (rule 2 cannot apply), and rule 3
+// takes the name, or neither rule 4 nor rule 5 can take the word.
+bool name_decides(std::string_view lower, const std::vector<lexicon::Reading>& found,
+                  const SentenceRead& by_name, const std::optional<sent>& name_reading, WordSource& dict) {
+  if (has_no_predicate(name_reading)) return false;
+  if (name_of_several_words(by_name)) return true;
+  return !inflected(found) && dict.is_name(lower);
+}
+
 }  // namespace
 
 SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
@@ -261,9 +271,18 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
   };
   // A closed-class word is preferred whatever the name makes of the
   // sentence: when its reading reads, the name's need not be tried.
-  Candidate by_word = candidate(std::move(as_word));
-  if (by_word.x && closed_class(lower, found)) return taken(by_word);
+  std::optional<Candidate> word_reading;
+  if (closed_class(lower, found)) {
+    word_reading = candidate(std::move(as_word));
+    if (word_reading->x) return taken(*word_reading);
+  }
   Candidate by_name = candidate(std::move(as_typed));
+  // Nor need the word's be tried when the name's reads and the word's
+  // reading, an order or not, could not make the word preferred.
+  if (!word_reading && by_name.x && name_decides(lower, found, by_name.read, by_name.x, dict))
+    return taken(by_name);
+  if (!word_reading) word_reading = candidate(std::move(as_word));
+  Candidate& by_word = *word_reading;
   const bool word_first = word_preferred(lower, found, by_name.read, by_name.x, by_word.x, dict);
   Candidate& preferred = word_first ? by_word : by_name;
   Candidate& other = word_first ? by_name : by_word;

@@ -10,8 +10,9 @@ namespace velmor::grammar {
 
 // Writes with `w` the bytes that extdb::encode_term writes for to_facts(t)
 // at level `depth` of the term being written. False when a part of `t`
-// would lie deeper than facts::kMaxTermDepth: `w` then holds part of the
-// term, and the caller takes to_facts, which tells the error.
+// would lie deeper than facts::kMaxTermDepth or is a socket (never stored):
+// `w` then holds part of the term, and the caller takes the long way, which
+// tells the error.
 bool write_facts(const sterm& t, extdb::TermWriter& w, int depth);
 
 }  // namespace velmor::grammar

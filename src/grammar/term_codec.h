@@ -168,7 +168,7 @@ facts::Term encode_alternatives(const D& x, int depth) {
 // part without the platform term being built, for the generic term (whose
 // domain holds no chain). Levels are counted as encode counts them; false,
 // the writer then holding part of the term, when a part would lie deeper
-// than facts::kMaxTermDepth.
+// than facts::kMaxTermDepth or is a socket.
 
 // The part's term, as encode makes it, written at level `depth`.
 bool write_part(const lexicon::Part& part, extdb::TermWriter& w, int depth);
@@ -203,6 +203,10 @@ bool write(const T& x, extdb::TermWriter& w, int depth) {
       if (!write(e, w, depth + 1)) return false;
   } else if constexpr (Domain<T>) {
     return std::visit([&w, depth](const auto& alt) { return write(alt, w, depth); }, x.alt);
+  } else if constexpr (std::is_same_v<T, sterm::sck>) {
+    // A socket is never stored: refused here, the term need not be walked
+    // for one before it is written.
+    return false;
   } else {
     static_assert(Alternative<T>);
     auto fields = x.tie();

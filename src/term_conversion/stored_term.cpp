@@ -57,7 +57,7 @@ facts::Term stored_form(const sterm& t) {
 }
 
 bool write_stored_form(const sterm& t, extdb::TermWriter& w, int depth) {
-  return !holds_socket(t) && grammar::write_facts(t, w, depth);
+  return grammar::write_facts(t, w, depth);
 }
 
 std::optional<sterm> from_stored_form(const facts::Term& t) {

@@ -156,6 +156,10 @@ TEST(StoredForm, RefusesASocketWithAMessage) {
     EXPECT_EQ(e.code(), kNotStorableCode);
     EXPECT_STREQ(e.what(), "A term that holds a socket cannot be stored in the knowledge base.");
   }
+  // Written straight, the socket deep inside is refused as well.
+  std::string bytes;
+  extdb::TermWriter w(bytes);
+  EXPECT_FALSE(write_stored_form(g, w, 0));
   // A stored record that holds one is not read back either.
   EXPECT_FALSE(from_stored_form(facts::read_term("fun(\"f\",[sck(5)])")));
   EXPECT_FALSE(from_stored_form(facts::read_term("c(\"s\",[a(\"n\")],x)")));
