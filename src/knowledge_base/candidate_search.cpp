@@ -4,23 +4,19 @@
 // clause keys where that is worth it.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "knowledge_base/clause_store.h"
 
 namespace velmor::kb {
 
 void CandidateSearch::Segment::begin(Kind k) {
+  // Every field as a new segment has it, but for the room of `through`.
+  auto room = std::move(through);
+  room.clear();
+  *this = Segment{};
+  through = std::move(room);
   kind = k;
-  list = nullptr;
-  from_preds = false;
-  at = 0;
-  field = nullptr;
-  chain = 0;
-  started = false;
-  last_number = 0;
-  last_ref = Ref{};
-  indexed = false;
-  through.clear();
 }
 
 CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
