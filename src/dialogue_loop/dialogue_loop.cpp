@@ -255,10 +255,9 @@ bool Dialogue::run_loop(bool peer) {
     if (session_.contains<edit_flag>()) return false;
     const std::string* text = dialogue_text(peer);
     if (text == nullptr) return false;
-    // Break and Exit are events: let them through now and then (every
-    // sentence with Settings > Interrupts on, inside run2).
-    if (!env_.state.screen_settings.contains<state::interr_flag>() && ++run_->since_events >= kEventsEvery) {
-      run_->since_events = 0;
+    // Break and Exit are events: let them through a few times a second
+    // (every sentence with Settings > Interrupts on, inside run2).
+    if (!env_.state.screen_settings.contains<state::interr_flag>() && gui().eventsDue()) {
       gui().processEvents();
       text = dialogue_text(peer);
       if (text == nullptr) return false;

@@ -46,8 +46,6 @@ struct Dialogue::RunState {
   bool peer = false;
   // Whether this run has told its Break already.
   bool break_told = false;
-  // Sentences since pending events were last let through.
-  int since_events = 0;
   // The answer file while it is the current output, and the device it
   // replaced.
   std::unique_ptr<core::FileSink> ansfil;
@@ -69,9 +67,5 @@ struct Dialogue::RunState {
   gui::WindowId shown_window = 0;
   int shown_revision = -1;
 };
-
-// Sentences between two lets-through of pending events when Settings >
-// Interrupts is off, so that Break and Exit are seen during a long text.
-inline constexpr int kEventsEvery = 128;
 
 }  // namespace velmor::dialogue

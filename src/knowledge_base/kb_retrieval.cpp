@@ -40,15 +40,10 @@ Clause detail::clause_of(const Record& r) { return clause_of_compiled(compiled_o
 void KnowledgeBase::start_search(CandidateSearch& s) {
   // The window's events go through a few times a second while a proof
   // runs, not at every rule trial, which they would slow many times over.
-  constexpr auto kEventsEvery = std::chrono::milliseconds(20);
-  if (gui_) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= events_due_) {
-      events_due_ = now + kEventsEvery;
-      db();
-      const Searching searching(searching_);
-      let_events_through();
-    }
+  if (gui_ && gui_->eventsDue()) {
+    db();
+    const Searching searching(searching_);
+    let_events_through();
   }
   begin_search(s);
 }

@@ -28,7 +28,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -475,8 +474,6 @@ class KnowledgeBase {
   std::vector<std::pair<std::string, extdb::TreeHandle>> chapt_w_;
   // Retrievals running (nested ones counted too).
   int searching_ = 0;
-  // When a rule trial's search next lets the window's events through.
-  std::chrono::steady_clock::time_point events_due_{};
   // The knowledge base in memory, and the memory changes of the transaction
   // being made; while one runs, the numbers its word keys took.
   ClauseStore store_;

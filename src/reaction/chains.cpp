@@ -13,10 +13,6 @@ namespace {
 
 using namespace dialogue;
 
-// Window events are let through after this many steps, so that Break is
-// seen in a long run.
-constexpr int kEventsEvery = 64;
-
 bool answers_to_file(const SessionState& s) {
   return s.contains<stream_type>([](const stream_type& t) { return t.kind.text == "ansfile"; });
 }
@@ -149,11 +145,11 @@ void trapped(Reactor& r, Step&& step) {
   }
 }
 
+// Window events go through a few times a second, so that Break is seen in
+// a long run; at every step with Settings > Interrupts on.
 void let_events_through(Reactor& r) {
-  if (r.env_.state.screen_settings.contains<state::interr_flag>() || ++r.since_events_ >= kEventsEvery) {
-    r.since_events_ = 0;
+  if (r.env_.state.screen_settings.contains<state::interr_flag>() || r.d_.gui().eventsDue())
     r.d_.gui().processEvents();
-  }
 }
 
 }  // namespace

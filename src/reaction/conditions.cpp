@@ -18,12 +18,9 @@ using namespace dialogue;
 
 bool SessionHost::break_requested() { return r_.s_.contains<break_flag>(); }
 void SessionHost::poll() {
-  // Window events every few hundred polls, so that Break is seen in a long
+  // Window events a few times a second, so that Break is seen in a long
   // proof.
-  if (++polls_ >= 16) {
-    polls_ = 0;
-    r_.d_.gui().processEvents();
-  }
+  if (r_.d_.gui().eventsDue()) r_.d_.gui().processEvents();
 }
 bool SessionHost::trace_on() { return r_.s_.contains<trace_flag>(); }
 bool SessionHost::unify_tense() { return r_.s_.contains<unify_tense_flag>(); }

@@ -144,7 +144,6 @@ class SessionHost final : public kb::EngineHost {
 
  private:
   class Reactor& r_;
-  int polls_ = 0;
 };
 
 // The command verbs standing as goals, as the inference engine's built-ins
@@ -412,8 +411,6 @@ class Reactor {
   // recorded, and whether this run's text was compared with it.
   std::optional<std::size_t> text_stamp_;
   bool text_checked_ = false;
-  // Steps since window events were last let through.
-  int since_events_ = 0;
   // What runs read of the chain elements, by reference, in the knowledge
   // base's generation it was read in: a cycle reads the same few elements
   // on every pass.

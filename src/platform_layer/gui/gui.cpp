@@ -50,7 +50,9 @@ std::string describe(const Window& w, const Event& e) {
 // ends, windows retired meanwhile can be freed.
 class DepthGuard {
  public:
-  explicit DepthGuard(Gui::Impl& g) : g_(g) { ++g_.depth; }
+  explicit DepthGuard(Gui::Impl& g) : g_(g) {
+    if (g_.depth++ == 0) g_.eventsSeen();
+  }
   ~DepthGuard() {
     if (--g_.depth == 0) g_.scheduleCleanup();
   }
@@ -119,7 +121,10 @@ Gui::Gui() : impl_(std::make_unique<Impl>()) {
   // wait; modal dialogs and the main loop let events through there.
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
     Impl* impl = impl_.get();
-    QObject::connect(d, &QAbstractEventDispatcher::awake, &impl->context, [impl] { impl->runBeforeEvents(); });
+    QObject::connect(d, &QAbstractEventDispatcher::awake, &impl->context, [impl] {
+      impl->runBeforeEvents();
+      impl->eventsSeen();
+    });
     QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, &impl->context,
                      [impl] { impl->runBeforeEvents(); });
   }
@@ -192,12 +197,16 @@ void Gui::reportError(const std::string& where, const std::string& what) {
 void Gui::processEvents() {
   impl_->runBeforeEvents();
   QCoreApplication::processEvents();
+  impl_->eventsSeen();
 }
+
+bool Gui::eventsDue() const { return std::chrono::steady_clock::now() - impl_->events_seen >= kEventsEvery; }
 
 void Gui::waitForEvents(int max_ms) {
   impl_->runBeforeEvents();
   if (max_ms <= 0) {
     QCoreApplication::processEvents();
+    impl_->eventsSeen();
     return;
   }
   // WaitForMoreEvents handles the pending events and returns, or, when none
@@ -208,6 +217,7 @@ void Gui::waitForEvents(int max_ms) {
   wake.setTimerType(Qt::PreciseTimer);
   wake.start(max_ms);
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  impl_->eventsSeen();
 }
 
 bool Gui::dispatch(const Handler& handler, Window& win, const Event& e) {

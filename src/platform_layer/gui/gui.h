@@ -3,6 +3,7 @@
 // (pending events, clipboard, beep, the wait-cursor guard).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,13 @@ class Gui {
 
   // Lets every pending event through (QCoreApplication::processEvents).
   void processEvents();
+  // Whether long work is due to let pending events through: kEventsEvery
+  // has passed since they last went through (processEvents, waitForEvents,
+  // an event loop waking up) or since the outermost handler call began.
+  // Work that ends sooner lets none through, and so shows nothing of its
+  // running: no wait cursor, no focus moved and back, no repaint.
+  static constexpr std::chrono::milliseconds kEventsEvery{20};
+  bool eventsDue() const;
   // Lets every pending event through; when none is pending, sleeps until
   // one arrives or `max_ms` milliseconds have passed (0: returns at once).
   // What a wait uses instead of a busy loop of processEvents.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +126,10 @@ struct Gui::Impl {
   Questions* questions = nullptr;  // nullptr: qt_questions
   ErrorReporter reporter;
   int depth = 0;                   // nesting of handler calls
+  // When events last went through, or the outermost handler call began:
+  // what eventsDue measures from.
+  std::chrono::steady_clock::time_point events_seen{};
+  void eventsSeen() { events_seen = std::chrono::steady_clock::now(); }
   bool cleanup_posted = false;
   bool ending = false;             // the Gui is being destroyed
   QObject context;                 // receiver of the deferred clean-up
