@@ -44,7 +44,7 @@ class DepthBudget {
 class DepthGuard {
  public:
   explicit DepthGuard(DepthBudget& b) : b_(b) {
-    if (b_.depth_ >= b_.limit_) throw DepthLimitError();
+    if (b_.depth_ >= b_.limit_) [[unlikely]] too_deep();
     ++b_.depth_;
   }
   ~DepthGuard() { --b_.depth_; }
@@ -52,6 +52,10 @@ class DepthGuard {
   DepthGuard& operator=(const DepthGuard&) = delete;
 
  private:
+  // The throw kept out of line, so that the guard itself is a compare and
+  // an add wherever it is made (every level of every conversion and writer).
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep() { throw DepthLimitError(); }
+
   DepthBudget& b_;
 };
 

@@ -42,10 +42,11 @@ bool has_am_type(std::string_view type, const grammar::adv_ms& chain) {
 
 }  // namespace
 
-void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question, const std::string& type) {
+void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
+                                    const std::optional<QuestionGoal>& parts, const std::string& type) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  proc_unif(question, [&](const sent& answer, binding_list env) {
+  proc_unif(question, parts, [&](const sent& answer, binding_list env) {
     // check_am_type: the first adverbial binding that is a plain list
     // decides nothing unless it holds the asked type; the first that does
     // accepts the solution.

@@ -208,12 +208,12 @@ bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view func
 }
 
 void QuestionAnswering::amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
-                                      const sent& question) {
+                                      const sent& question, const std::optional<QuestionGoal>& parts) {
   AmountState state;
   // Every asked noun phrase of each answer counts, so that a stored list
   // ("Ann likes Tom and Bob.") counts each of its phrases.
   const AskedPhrase asked(question, kind);
-  proc_unif(question, [&](const sent& answer, binding_list) {
+  proc_unif(question, parts, [&](const sent& answer, binding_list) {
     asked.each(engine_, answer, [&](const grammar::nounp1& np) {
       if (auto x = nounp_amount(engine_, np)) state.add("amount", *x);
       return false;

@@ -73,10 +73,15 @@ void write_empty_unless_answered(dialogue::Dialogue& d) {
 }
 
 bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
-  if (const auto* x = s.get_if<sent::s>()) {
-    if (auto parts = question_goal(*x, engine_.semantics())) return prove_parts(*parts, k);
-  }
-  std::optional<sterm> goal;
+  std::optional<QuestionGoal> parts;
+  if (const auto* x = s.get_if<sent::s>()) parts = question_goal(*x, engine_.semantics());
+  return proc_unif(s, parts, k);
+}
+
+bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoal>& parts,
+                                  FunctionRef<bool(const sent&, binding_list)> k) {
+  if (parts && parts->taken_apart) return prove_parts(*parts, k);
+  std::optional<sterm> made;
   const bool compound = s.is<sent::b>();
   if (const auto* b = s.get_if<sent::b>()) {
     // Each question clause is proved as the statement it asks about, as a
@@ -88,12 +93,14 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
       if (x != nullptr && x->type->is<senttype::q>())
         c = grammar::cla{grammar::cla::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}};
     }
-    goal = conv::body_list(clauses);
-  } else if (const auto* x = s.get_if<sent::s>()) {
-    // The question is proved as the statement it asks about.
-    goal = conv::sent_list(sent{sent::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}});
+    made = conv::body_list(clauses);
+  } else if (const auto* x = s.get_if<sent::s>(); x != nullptr && !parts) {
+    // The sentence is proved as the statement it asks about. A question
+    // not taken apart has that goal from question_goal already.
+    made = conv::sent_list(sent{sent::s{x->subject, x->predicate, senttype{senttype::s{"n"}}}});
   }
-  if (!goal) return false;
+  const sterm* goal = parts ? &parts->goal : made ? &*made : nullptr;
+  if (goal == nullptr) return false;
   Heap& h = engine_.heap();
   const Heap::Mark m = h.mark();
   bool accepted = false;
@@ -113,10 +120,11 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
   return accepted;
 }
 
-void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question) {
+void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question,
+                                 const std::optional<QuestionGoal>& parts) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  proc_unif(question, [&](const sent& answer, binding_list env) {
+  proc_unif(question, parts, [&](const sent& answer, binding_list env) {
     if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, std::move(*text));
     return false;
   });
@@ -143,11 +151,13 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
   if (q != nullptr && q->kind == "g") {
     return proc_unif(question, [](const sent&, binding_list) { return true; });
   }
-  // A question whose asked part stands only in negated parts (and is no
-  // subject, which the stored facts give) has no answer to look for.
+  // The question taken apart once, for the test below and for its proof.
+  std::optional<QuestionGoal> parts;
   if (const auto* x = question.get_if<sent::s>(); x != nullptr && q != nullptr) {
-    auto parts = question_goal(*x, engine_.semantics());
-    if (parts && parts->positives == 0 && !asks_subject(q->kind)) {
+    parts = question_goal(*x, engine_.semantics());
+    // A question whose asked part stands only in negated parts (and is no
+    // subject, which the stored facts give) has no answer to look for.
+    if (parts && parts->taken_apart && parts->positives == 0 && !asks_subject(q->kind)) {
       d.clear_txt();
       return false;
     }
@@ -156,7 +166,7 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
   if (q != nullptr) {
     if (auto am = amtype_str(q->kind)) {
       AnswerStream stream(d);
-      form_ans_am(d, question, *am);
+      form_ans_am(d, question, parts, *am);
       stream.done();
       return true;
     }
@@ -165,13 +175,13 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
       auto var = grammar::take_det_var1(q->kind, question);
       if (!var) return false;
       AnswerStream stream(d);
-      amount_answer(d, q->kind, *var, question);
+      amount_answer(d, q->kind, *var, question, parts);
       stream.done();
       return true;
     }
   }
   AnswerStream stream(d);
-  form_ans(d, question);
+  form_ans(d, question, parts);
   stream.done();
   return true;
 }

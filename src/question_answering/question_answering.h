@@ -111,20 +111,25 @@ class QuestionAnswering {
 
  private:
   struct Answering;
-  void form_ans(dialogue::Dialogue& d, const grammar::sent& question);
+  // proc_unif of `s` with its goal taken apart already (`parts`, as
+  // question_goal gives it for `s`), so that a question is taken apart once.
+  bool proc_unif(const grammar::sent& s, const std::optional<QuestionGoal>& parts,
+                 FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k);
+  void form_ans(dialogue::Dialogue& d, const grammar::sent& question, const std::optional<QuestionGoal>& parts);
   // proc_unif of a question taken apart: each solution of its goal, as the
   // question restated or the statement its first part matched; a subject
   // question whose every part is negated over the subjects of the stored
   // facts.
   bool prove_parts(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
   bool over_known_subjects(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
-  void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::string& type);
+  void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::optional<QuestionGoal>& parts,
+                   const std::string& type);
   // The amount question of `kind` ("sa", "doa", "ioa") whose asked noun
   // phrase has the determiner variable `var`: the sum of what the asked
   // noun phrases of every answer contribute, written as calc_amount writes
-  // "amount".
+  // "amount" (`parts`: the question taken apart).
   void amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
-                     const grammar::sent& question);
+                     const grammar::sent& question, const std::optional<QuestionGoal>& parts);
   // The line of a fold: the count sentence for "num", else the first clause
   // of `goal` restated with `result` in the place of `var`; "\n" alone
   // without a result.

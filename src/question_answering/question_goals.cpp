@@ -348,7 +348,8 @@ std::optional<QuestionGoal> question_goal(const sent::s& question, const grammar
   out.kind = q->kind;
   GoalBuilder builder(sem, out.kind);
   auto goal = builder.clause_goal(statement, 0, &out);
-  if (!goal || !builder.changed()) return std::nullopt;
+  if (!goal) return std::nullopt;
+  out.taken_apart = builder.changed();
   out.statement = statement;
   out.goal = std::move(*goal);
   return out;

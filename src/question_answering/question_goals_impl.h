@@ -28,12 +28,15 @@ struct QuestionGoal {
   // were proved apart); else it is the stored statement that its first
   // part matched.
   bool restate = false;
+  // Whether the question was taken apart. When it was not, it is proved as
+  // the one statement it asks about, and `goal` is that statement's.
+  bool taken_apart = false;
 };
 
-// The goal of the simple question `question` taken apart: its lists of
-// things that must each hold, its negated parts, its relative clauses and
-// its asked indirect objects; nullopt when the question is proved as the
-// one statement it asks about (or is no question).
+// The goal of the simple question `question`, taken apart where it has
+// lists of things that must each hold, negated parts, relative clauses or
+// asked indirect objects; nullopt when it is no question, or its goal
+// cannot be made.
 std::optional<QuestionGoal> question_goal(const grammar::sent::s& question, const grammar::Semantics& sem);
 
 // One part of a question's clause: a statement that must hold, or must

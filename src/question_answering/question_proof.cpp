@@ -119,7 +119,7 @@ bool QuestionAnswering::over_known_subjects(const QuestionGoal& qg,
       continue;
     auto goal = question_goal(sent::s{subject, statement.predicate, senttype{senttype::q{qg.kind}}},
                               engine_.semantics());
-    if (!goal) continue;
+    if (!goal || !goal->taken_apart) continue;
     const kb::Heap::Mark m = h.mark();
     bool accepted = false;
     {

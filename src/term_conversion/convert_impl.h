@@ -153,24 +153,20 @@ std::optional<sterm> fwd(Ctx& cx, const Box<T>& x) {
 template <class R, class T>
 bool bwd(Ctx& cx, const R& g, Box<T>& out) {
   if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
-    T inner{};
-    if (!bwd(cx, g, inner)) return false;
-    // The empty first alternative (n) is the value every default box
-    // already shares: a phrase's many absent parts take no room of their
-    // own. The box to fill is nearly always a default one already, and is
-    // then left as it is.
-    if (inner.alt.index() == 0) {
+    // In every domain whose first alternative is empty (n), the atom n reads
+    // back as that alternative, one level deep: it is the value every
+    // default box already shares, so that a phrase's many absent parts take
+    // no room of their own. The box to fill is nearly always a default one
+    // already, and is then left as it is.
+    if (g.is_atom("n")) {
+      Level level(cx.budget);
       static const Box<T> empty;
       if (&out.get() != &empty.get()) out = empty;
       return true;
     }
-    out = Box<T>(std::move(inner));
-    return true;
-  } else {
-    // A domain that is never empty is read in its box's node, not moved
-    // there after.
-    return out.build([&](T& inner) { return bwd(cx, g, inner); });
   }
+  // Any other term is read in its box's node, not moved there after.
+  return out.build([&](T& inner) { return bwd(cx, g, inner); });
 }
 
 // ml(Flag, ll(Conj, Item', ... End)), built from the last link.
@@ -184,29 +180,30 @@ std::optional<sterm> fwd(Ctx& cx, const Chain<E, O>& x) {
   }
   return sterm::ml{x.or_flag, std::move(rest)};
 }
-// The open end n1 is accepted only where the typed chain has one.
+// The open end n1 is accepted only where the typed chain has one. The chain
+// is read in the place of `out`, which a caller given false drops (as
+// tag_bwd's callers drop a field that fails to read back).
 template <class R, class E, bool O>
 bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
-  Chain<E, O> chain;
   std::optional<R> link;
-  if (!g.ml(chain.or_flag, link)) return false;
+  if (!g.ml(out.or_flag, link)) return false;
+  out.links.clear();
   const std::string* conj = nullptr;
   std::optional<R> item;
   std::optional<R> rest;
   while (link->ll(conj, item, rest)) {
     // Each element is read in its link's box.
-    Link<E>& added = chain.links.emplace_back(Link<E>{*conj, {}});
+    Link<E>& added = out.links.emplace_back(*conj, Box<E>());
     if (!bwd(cx, *item, added.elem)) return false;
     link = rest;
   }
   if (link->is_n()) {
-    chain.end = ChainEnd::n;
+    out.end = ChainEnd::n;
   } else if (O && link->is_n1()) {
-    chain.end = ChainEnd::n1;
+    out.end = ChainEnd::n1;
   } else {
     return false;
   }
-  out = std::move(chain);
   return true;
 }
 

@@ -32,9 +32,9 @@ Alt& become_empty(D& out) {
   return out.alt.template emplace<Alt>();
 }
 
-// Whether the tag `text` is `tag`. Tags are a few letters, and most tests
-// are of another alternative's tag: the lengths first, then the letters,
-// with no call.
+// Whether the tag or atom `text` is `tag`. Tags and atoms are a few
+// letters, and most tests are of another alternative's: the lengths first,
+// then the letters, with no call.
 inline bool same_tag(const std::string& text, std::string_view tag) {
   if (text.size() != tag.size()) return false;
   for (std::size_t k = 0; k < tag.size(); ++k)
@@ -51,7 +51,7 @@ class TermView {
 
   bool is_atom(std::string_view atom) const {
     const auto* a = t_->get_if<sterm::a>();
-    return a && a->atom == atom;
+    return a && same_tag(a->atom, atom);
   }
   const std::string* atom() const {
     const auto* a = t_->get_if<sterm::a>();
@@ -173,7 +173,7 @@ class NodeView {
   using Kind = TermNodes::Kind;
   NodeView(const TermNodes& nodes, std::uint32_t at) : n_(&nodes), at_(at), node_(nodes.node(at)) {}
 
-  bool is_atom(std::string_view atom) const { return node_.kind == Kind::a && *node_.text == atom; }
+  bool is_atom(std::string_view atom) const { return node_.kind == Kind::a && same_tag(*node_.text, atom); }
   const std::string* atom() const { return node_.kind == Kind::a ? node_.text : nullptr; }
   const std::string* var() const { return node_.kind == Kind::v ? node_.text : nullptr; }
   const std::string* text() const { return node_.kind == Kind::s ? node_.text : nullptr; }
