@@ -287,11 +287,25 @@ class ToEngine {
 
   // The children of `s` as an engine list.
   std::optional<term> list(PRef s, int depth) {
+    return list_of(s, depth, [&](PRef c, int d) { return term_(c, d); });
+  }
+  // The same of a goal's or a compound's arguments, where a variable met
+  // before is the most common child: each is read by item().
+  std::optional<term> args(PRef s, int depth) {
+    return list_of(s, depth, [&](PRef c, int d) { return item(c, d); });
+  }
+
+ private:
+  static constexpr std::uint32_t kSmall = 8;
+
+  // The children of `s`, each taken up by `take`, as an engine list.
+  template <class Take>
+  std::optional<term> list_of(PRef s, int depth, Take take) {
     const std::uint32_t k = s.count();
     if (k <= kSmall) {
       term items[kSmall];
       for (std::uint32_t j = 0; j < k; ++j) {
-        auto t = term_(s.child(j), depth);
+        auto t = take(s.child(j), depth);
         if (!t) return std::nullopt;
         items[j] = *t;
       }
@@ -300,15 +314,24 @@ class ToEngine {
     std::vector<term> items;
     items.reserve(k);
     for (std::uint32_t j = 0; j < k; ++j) {
-      auto t = term_(s.child(j), depth);
+      auto t = take(s.child(j), depth);
       if (!t) return std::nullopt;
       items.push_back(*t);
     }
     return h_.list(items);
   }
 
- private:
-  static constexpr std::uint32_t kSmall = 8;
+  // term_ of an argument. A variable whose slot records its cell
+  // (met before, or of a frame) and that no declaration gives a value is
+  // that cell, read without a step of its own: it neither nests nor
+  // recurses (the term bound is still kept).
+  std::optional<term> item(PRef s, int depth) {
+    const PNode& n = s.node();
+    if (n.kind == PKind::v && n.sub != 1 && s.cells.at != 0 && depth <= facts::kMaxTermDepth &&
+        !e_.host().has_declared_values())
+      if (auto cell = h_.slot_value(term{s.cells.at + n.first})) return cell;
+    return term_(s, depth);
+  }
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
@@ -728,14 +751,14 @@ std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
 }
 
 std::optional<terml> detail::to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  return ToEngine(e, env, &fresh).list(s, 0);
+  return ToEngine(e, env, &fresh).args(s, 0);
 }
 
 std::optional<terml> Engine::to_engine_call_args(PRef call, binding_list env) {
   detail::Attempt attempt(heap_);
   // At the depth its arguments have inside the goal: the goal's list, the
   // call, its arguments.
-  auto out = ToEngine(*this, env).list(call, 1);
+  auto out = ToEngine(*this, env).args(call, 1);
   attempt.result(out.has_value());
   return out;
 }

@@ -58,7 +58,8 @@ core::LimitError Proof::Machine::too_deep() {
 bool Proof::Machine::run() {
   while (true) {
     if (cont == 0) return true;
-    const Frame f = frames[cont];
+    // A copy: the step may add frames, moving the pool.
+    Frame f = frames[cont];
     count_step();
     if (!step(f) && !backtrack()) return false;
   }
@@ -127,7 +128,7 @@ bool Proof::Machine::resume(Choice& c) {
   return false;
 }
 
-bool Proof::Machine::step(const Frame& f) {
+bool Proof::Machine::step(Frame& f) {
   switch (f.kind) {
     case FrameKind::done: return true;
     case FrameKind::goal: return goal(f);
@@ -188,7 +189,54 @@ std::uint32_t Proof::Machine::goal_frame(PRef g, term env, std::uint32_t cut, te
   return push_frame(f);
 }
 
-bool Proof::Machine::goal(const Frame& f) {
+namespace {
+
+// Whether `tag` is `word`: its length first, then its bytes, compared in
+// place (a goal's tag is compared with the control forms' names at every
+// step).
+template <std::size_t N>
+bool is_word(std::string_view tag, const char (&word)[N]) {
+  return tag.size() == N - 1 && std::char_traits<char>::compare(tag.data(), word, N - 1) == 0;
+}
+
+using Frame = detail::Frame;
+
+// Whether the goal of frame `f` is a conjunction of two goals (read from
+// the node's own count: only a count too large for it is held apart).
+bool is_conjunction(const Frame& f) {
+  const PNode& n = f.pattern->node(f.node);
+  return n.kind == PKind::c && n.count == 2 && is_word(*n.v.s, ",");
+}
+
+}  // namespace
+
+bool Proof::Machine::goal(Frame& f) {
+  // A conjunction's left goal is taken up at once, in `f`: a step of its
+  // own, without the round trip through a frame of the pool.
+  while (is_conjunction(f)) {
+    enter_conjunction(f);
+    count_step();
+  }
+  return goal_taken_up(f);
+}
+
+void Proof::Machine::enter_conjunction(Frame& f) {
+  const PRef g{f.pattern, f.node, f.cells};
+  // With the Outs unread, the goals' Out cells stay unbound: both parts
+  // are given the conjunction's.
+  term o1 = keep_outs ? term{} : f.out, o2 = o1;
+  if (f.out.at != 0 && keep_outs) {
+    o1 = h.fresh();
+    o2 = h.fresh();
+    h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
+  }
+  const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+  f.node = g.child(0).at;
+  f.out = o1;
+  f.next = second;
+}
+
+bool Proof::Machine::goal_taken_up(const Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   const PNode& n = g.node();
   if (n.kind == PKind::c) {
@@ -197,21 +245,8 @@ bool Proof::Machine::goal(const Frame& f) {
     // The control forms, told by their first byte before their names are
     // compared: the goals of predicates and sentences pass at once.
     const char first = tag.empty() ? '\0' : tag.front();
-    if (first == ',' || first == 'f' || first == ';' || first == 'n' || first == 'c') {
-      if (tag == "," && count == 2) {
-        // With the Outs unread, the goals' Out cells stay unbound: both
-        // parts are given the conjunction's.
-        term o1 = keep_outs ? term{} : f.out, o2 = o1;
-        if (f.out.at != 0 && keep_outs) {
-          o1 = h.fresh();
-          o2 = h.fresh();
-          h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
-        }
-        const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
-        cont = goal_frame(g.child(0), f.env, f.cut, o1, second, f.depth);
-        return true;
-      }
-      if (tag == "fun" && count == 1) {
+    if (first == 'f' || first == ';' || first == 'n' || first == 'c') {
+      if (is_word(tag, "fun") && count == 1) {
         const PNode& fn = g.child(0).node();
         if (fn.kind == PKind::fun && *fn.v.s == "cut") {
           cut_to(f.cut);
@@ -220,13 +255,13 @@ bool Proof::Machine::goal(const Frame& f) {
           return true;
         }
       }
-      if (tag == ";" && count == 2) {
+      if (is_word(tag, ";") && count == 2) {
         const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
         push_choice(ChoiceKind::disjunction, right);
         cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
         return true;
       }
-      if (tag == "not") {
+      if (is_word(tag, "not")) {
         // A negation of anything but one goal is malformed: it fails.
         if (count != 1) return false;
         const auto self = push_frame(f);
@@ -238,12 +273,12 @@ bool Proof::Machine::goal(const Frame& f) {
         cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
         return true;
       }
-      if (tag == "call" && count == 1) {
+      if (is_word(tag, "call") && count == 1) {
         cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
         return true;
       }
     }
-    if (first == 'p' && count == 1 && tag == "pred" && g.child(0).node().kind == PKind::pred) {
+    if (first == 'p' && count == 1 && is_word(tag, "pred") && g.child(0).node().kind == PKind::pred) {
       // A predicate call: its arguments are taken up without the call and
       // the list around them, which only the trace reads whole; rule trial
       // matches them against each head's call in place.
@@ -256,13 +291,13 @@ bool Proof::Machine::goal(const Frame& f) {
       if (e.host().trace_on()) return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
       return rule_trial(tag_cell, *args, f.out, f.next, f.depth, name);
     }
-    if (first == 'l' && count == 1 && tag == "l") return logical_goal(f, g);
+    if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
     return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth, g);
   }
   if (n.kind == PKind::a) {
-    if (*n.v.s == "true") {
+    if (is_word(*n.v.s, "true")) {
       set_out(f.out, [&] { return SolvedOut(sterm::a{"true"}); });
       cont = f.next;
       return true;

@@ -207,13 +207,19 @@ struct Proof::Machine {
   bool backtrack();
   bool resume(Choice& c);
 
-  // One frame. False: the frame fails.
-  bool step(const Frame& f);
+  // One frame, a copy the step may change. False: the frame fails.
+  bool step(Frame& f);
   // The frame of a rule whose body holds (or of a fact): its Out, and the
   // clause made the current one. False when the Out cannot be written.
   bool rule_exit(const Frame& f);
   std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth);
-  bool goal(const Frame& f);
+  // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
+  bool goal(Frame& f);
+  // `f`'s goal a conjunction: its right goal's frame made, and `f` its
+  // left goal, to go on with that.
+  void enter_conjunction(Frame& f);
+  // A goal frame that is no conjunction.
+  bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts.
   bool logical_goal(const Frame& f, PRef g);
 
