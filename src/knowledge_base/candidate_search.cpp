@@ -134,6 +134,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.through.clear();
   const auto& reqs = key_.reqs;
   if (reqs.empty() || !l.by_key) return;
+  l.by_key->settle();
   const KeyIndex& index = *l.by_key;
   // The requirement whose keys hold the fewest positions, when they are
   // few enough that walking through them beats walking the list: its

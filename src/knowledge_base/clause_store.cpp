@@ -69,11 +69,20 @@ void KeyIndex::build(const std::vector<Entry>& entries) {
     }
     positions.push_back(static_cast<std::uint32_t>(p));
   }
+  take(std::move(keys), std::move(starts), std::move(positions));
+}
+
+void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, std::vector<std::uint32_t> positions) {
   starts.push_back(static_cast<std::uint32_t>(positions.size()));
+  // Exact sizes (a no-op where they were reserved so).
+  keys.shrink_to_fit();
+  starts.shrink_to_fit();
   keys_ = std::move(keys);
   starts_ = std::move(starts);
   positions_ = std::move(positions);
   tail_.clear();
+  tail_bits_ = 0;
+  tail_seeks_ = 0;
   ++version_;
 }
 
@@ -82,6 +91,7 @@ void KeyIndex::add(const Record& r, std::uint32_t pos) {
   const auto put = [&](Key k) {
     const Pair p{k, pos};
     tail_.insert(std::upper_bound(tail_.begin(), tail_.end(), p), p);
+    tail_bits_ |= key_bit(k);
   };
   for (Key k : r.keys) put(k);
   if (r.open) put(kOpen);
@@ -109,31 +119,37 @@ void KeyIndex::merge_tail() {
     }
     for (; t < tail_.size() && tail_[t].first == k; ++t) positions.push_back(tail_[t].second);
   }
-  starts.push_back(static_cast<std::uint32_t>(positions.size()));
-  keys.shrink_to_fit();
-  starts.shrink_to_fit();
-  keys_ = std::move(keys);
-  starts_ = std::move(starts);
-  positions_ = std::move(positions);
-  tail_.clear();
-  ++version_;
+  take(std::move(keys), std::move(starts), std::move(positions));
 }
 
 void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
+  // Every goal places a cursor for each key it asks, so the cases that need
+  // no search (a start at 0, an empty tail) take none.
   c.version = version_;
   c.at = c.end = 0;
   const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
   if (k != keys_.end() && *k == c.key) {
     const auto j = static_cast<std::size_t>(k - keys_.begin());
-    const auto first = positions_.begin() + starts_[j];
-    const auto last = positions_.begin() + starts_[j + 1];
-    c.at = static_cast<std::uint32_t>(std::lower_bound(first, last, from) - positions_.begin());
+    c.at = starts_[j];
     c.end = starts_[j + 1];
+    if (from > 0)
+      c.at = static_cast<std::uint32_t>(
+          std::lower_bound(positions_.begin() + c.at, positions_.begin() + c.end, from) - positions_.begin());
   }
+  c.tail_at = c.tail_end = 0;
+  if (!(tail_bits_ & key_bit(c.key))) return;
+  ++tail_seeks_;
   const auto t = std::lower_bound(tail_.begin(), tail_.end(), Pair{c.key, from});
   const auto t_end = std::partition_point(t, tail_.end(), [&](const Pair& p) { return p.first == c.key; });
   c.tail_at = static_cast<std::uint32_t>(t - tail_.begin());
   c.tail_end = static_cast<std::uint32_t>(t_end - tail_.begin());
+}
+
+void KeyIndex::settle() {
+  // Once the searches of the tail have cost about what merging it would,
+  // it is merged: a list stored and then asked many times is asked through
+  // the array alone.
+  if (!tail_.empty() && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
 }
 
 std::size_t KeyIndex::place(Cursor& c) const {

@@ -158,6 +158,9 @@ class KeyIndex {
   void build(const std::vector<Entry>& entries);
   // Adds the entry of `r` at position `pos`, past every position held.
   void add(const Record& r, std::uint32_t pos);
+  // Merges the tail into the array when its searches have come to cost
+  // about what the merge does. Cursors find their place again after it.
+  void settle();
   // Places `c` at the first position of its key, and gives how many
   // positions it holds.
   std::size_t place(Cursor& c) const;
@@ -170,11 +173,19 @@ class KeyIndex {
   using Pair = std::pair<Key, std::uint32_t>;
   void seek(Cursor& c, std::uint32_t from) const;
   void merge_tail();
+  // Makes the array that of `keys`, `starts` (but for the end of the last
+  // key's positions) and `positions`, with an empty tail.
+  void take(std::vector<Key> keys, std::vector<std::uint32_t> starts, std::vector<std::uint32_t> positions);
   std::vector<Key> keys_;  // distinct, ascending
   // keys_[j]'s positions are positions_[starts_[j], starts_[j + 1]).
   std::vector<std::uint32_t> starts_{0};
   std::vector<std::uint32_t> positions_;
   std::vector<Pair> tail_;
+  // The bits of the tail's keys (key_bit): a key whose bit is not set has
+  // no position in the tail.
+  std::uint64_t tail_bits_ = 0;
+  // The searches made in the tail since it was last merged (settle).
+  mutable std::uint32_t tail_seeks_ = 0;
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
 };
