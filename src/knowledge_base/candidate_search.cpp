@@ -3,7 +3,6 @@
 // widening) and by what its arguments ask, each through a list's index by
 // clause keys where that is worth it.
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "knowledge_base/clause_store.h"
@@ -132,63 +131,37 @@ bool CandidateSearch::passes(const Segment& s, const Record& r) const {
 
 void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
+  s.through.clear();
   const auto& reqs = key_.reqs;
-  if (reqs.empty() || l.entries.size() < 32) return;
-  if (!l.by_key) {
-    auto index = std::make_unique<PostingList::ByKey>();
-    for (std::uint32_t pos = 0; pos < l.entries.size(); ++pos) {
-      const Entry& e = l.entries[pos];
-      if (passed_over(e)) continue;
-      for (Key k : e.rec->keys) index->positions[k].push_back(pos);
-      if (e.rec->open) index->open.push_back(pos);
-    }
-    l.by_key = std::move(index);
-  }
-  // Each key's list as counted, kept for the cursors of the requirement
-  // chosen: the first kMaxKept keys of each; a key past them, or with no
-  // list yet (null), is looked up again once chosen.
-  constexpr std::size_t kMaxKept = 6;
-  using Lists = std::array<std::vector<std::uint32_t>*, kMaxKept>;
-  auto& positions = l.by_key->positions;
-  Lists counted{}, chosen{};
-  Lists* lists = &counted;
-  Lists* best_lists = &chosen;
-  const Requirement* best = nullptr;
+  if (reqs.empty() || !l.by_key) return;
+  l.by_key->settle();
+  const KeyIndex& index = *l.by_key;
+  // The requirement whose keys hold the fewest positions, when they are
+  // few enough that walking through them beats walking the list: its
+  // cursors, placed while counting, become the segment's.
   std::size_t best_count = l.entries.size() / 4;
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
-    std::size_t n = q.whole_head ? l.by_key->open.size() : 0;
-    for (std::size_t k = 0; k < q.keys.size(); ++k) {
-      const auto it = positions.find(q.keys[k]);
-      std::vector<std::uint32_t>* found = it != positions.end() ? &it->second : nullptr;
-      if (found) n += found->size();
-      if (k < kMaxKept) (*lists)[k] = found;
-    }
+    weighed_.clear();
+    std::size_t n = 0;
+    const auto weigh = [&](Key k) {
+      weighed_.emplace_back(k);
+      n += index.place(weighed_.back());
+    };
+    for (std::size_t k = 0; k < q.keys.size(); ++k) weigh(q.keys[k]);
+    if (q.whole_head) weigh(KeyIndex::kOpen);
     if (n < best_count) {
-      best = &q;
       best_count = n;
-      std::swap(lists, best_lists);
+      std::swap(weighed_, s.through);
     }
   }
-  if (!best) return;
-  s.through.clear();
-  // Every key gets its list now, so that records appended later are found.
-  for (std::size_t k = 0; k < best->keys.size(); ++k) {
-    std::vector<std::uint32_t>* kept = k < kMaxKept ? (*best_lists)[k] : nullptr;
-    s.through.push_back({kept ? kept : &positions[best->keys[k]], 0});
-  }
-  if (best->whole_head) s.through.push_back({&l.by_key->open, 0});
 }
 
 std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
   if (!s.indexed) choose_index(s, l);
   if (s.through.empty()) return s.at;
   std::uint32_t best = static_cast<std::uint32_t>(l.entries.size());
-  for (std::size_t j = 0; j < s.through.size(); ++j) {
-    auto& [positions, cursor] = s.through[j];
-    while (cursor < positions->size() && (*positions)[cursor] < s.at) ++cursor;
-    if (cursor < positions->size()) best = std::min(best, (*positions)[cursor]);
-  }
+  for (KeyIndex::Cursor& c : s.through) best = std::min(best, l.by_key->next(c, s.at));
   return best;
 }
 

@@ -40,13 +40,153 @@ void KeyTable::grow() {
   }
 }
 
-void PostingList::append(Record* rec, std::uint32_t number) {
+// ---- The index of a list by keys ---------------------------------------------------
+
+void KeyIndex::build(const std::vector<Entry>& entries) {
+  // Each key and position packed in one number, so that one sort puts them
+  // key after key, positions ascending.
+  std::vector<std::uint64_t> pairs;
+  for (std::uint32_t pos = 0; pos < entries.size(); ++pos) {
+    const Entry& e = entries[pos];
+    if (passed_over(e)) continue;
+    for (Key k : e.rec->keys) pairs.push_back(std::uint64_t{k} << 32 | pos);
+    if (e.rec->open) pairs.push_back(std::uint64_t{kOpen} << 32 | pos);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  const auto key_of = [](std::uint64_t p) { return static_cast<Key>(p >> 32); };
+  std::size_t distinct = 0;
+  for (std::size_t j = 0; j < pairs.size(); ++j) distinct += j == 0 || key_of(pairs[j]) != key_of(pairs[j - 1]);
+  // Exact sizes: the index of a large list stays a small part of its clauses.
+  std::vector<Key> keys;
+  std::vector<std::uint32_t> starts, positions;
+  keys.reserve(distinct);
+  starts.reserve(distinct + 1);
+  positions.reserve(pairs.size());
+  for (std::uint64_t p : pairs) {
+    if (keys.empty() || keys.back() != key_of(p)) {
+      keys.push_back(key_of(p));
+      starts.push_back(static_cast<std::uint32_t>(positions.size()));
+    }
+    positions.push_back(static_cast<std::uint32_t>(p));
+  }
+  take(std::move(keys), std::move(starts), std::move(positions));
+}
+
+void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, std::vector<std::uint32_t> positions) {
+  starts.push_back(static_cast<std::uint32_t>(positions.size()));
+  // Exact sizes (a no-op where they were reserved so).
+  keys.shrink_to_fit();
+  starts.shrink_to_fit();
+  keys_ = std::move(keys);
+  starts_ = std::move(starts);
+  positions_ = std::move(positions);
+  tail_.clear();
+  tail_bits_ = 0;
+  tail_seeks_ = 0;
+  ++version_;
+}
+
+void KeyIndex::add(const Record& r, std::uint32_t pos) {
+  if (r.keys.empty() && !r.open) return;
+  const auto put = [&](Key k) {
+    const Pair p{k, pos};
+    tail_.insert(std::upper_bound(tail_.begin(), tail_.end(), p), p);
+    tail_bits_ |= key_bit(k);
+  };
+  for (Key k : r.keys) put(k);
+  if (r.open) put(kOpen);
+  ++version_;
+  // The tail is kept short, as every insertion moves what follows its
+  // place; merging it costs a pass over the array, so it waits until the
+  // tail is a fair part of the array.
+  if (tail_.size() > std::clamp<std::size_t>(positions_.size() / 8, 64, 4096)) merge_tail();
+}
+
+void KeyIndex::merge_tail() {
+  std::vector<Key> keys;
+  std::vector<std::uint32_t> starts, positions;
+  keys.reserve(keys_.size() + tail_.size());
+  starts.reserve(keys_.size() + tail_.size() + 1);
+  positions.reserve(positions_.size() + tail_.size());
+  std::size_t j = 0, t = 0;
+  while (j < keys_.size() || t < tail_.size()) {
+    const Key k = t == tail_.size() || (j < keys_.size() && keys_[j] < tail_[t].first) ? keys_[j] : tail_[t].first;
+    keys.push_back(k);
+    starts.push_back(static_cast<std::uint32_t>(positions.size()));
+    if (j < keys_.size() && keys_[j] == k) {
+      positions.insert(positions.end(), positions_.begin() + starts_[j], positions_.begin() + starts_[j + 1]);
+      ++j;
+    }
+    for (; t < tail_.size() && tail_[t].first == k; ++t) positions.push_back(tail_[t].second);
+  }
+  take(std::move(keys), std::move(starts), std::move(positions));
+}
+
+void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
+  // Every goal places a cursor for each key it asks, so the cases that need
+  // no search (a start at 0, an empty tail) take none.
+  c.version = version_;
+  c.at = c.end = 0;
+  const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
+  if (k != keys_.end() && *k == c.key) {
+    const auto j = static_cast<std::size_t>(k - keys_.begin());
+    c.at = starts_[j];
+    c.end = starts_[j + 1];
+    if (from > 0)
+      c.at = static_cast<std::uint32_t>(
+          std::lower_bound(positions_.begin() + c.at, positions_.begin() + c.end, from) - positions_.begin());
+  }
+  c.tail_at = c.tail_end = 0;
+  if (!(tail_bits_ & key_bit(c.key))) return;
+  ++tail_seeks_;
+  const auto t = std::lower_bound(tail_.begin(), tail_.end(), Pair{c.key, from});
+  const auto t_end = std::partition_point(t, tail_.end(), [&](const Pair& p) { return p.first == c.key; });
+  c.tail_at = static_cast<std::uint32_t>(t - tail_.begin());
+  c.tail_end = static_cast<std::uint32_t>(t_end - tail_.begin());
+}
+
+void KeyIndex::settle() {
+  // Once the searches of the tail have cost about what merging it would,
+  // it is merged: a list stored and then asked many times is asked through
+  // the array alone.
+  if (!tail_.empty() && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
+}
+
+std::size_t KeyIndex::place(Cursor& c) const {
+  seek(c, 0);
+  return (c.end - c.at) + (c.tail_end - c.tail_at);
+}
+
+std::uint32_t KeyIndex::next(Cursor& c, std::uint32_t from) const {
+  if (c.version != version_) seek(c, from);
+  while (c.at < c.end && positions_[c.at] < from) ++c.at;
+  if (c.at < c.end) return positions_[c.at];
+  // The tail's positions come after the array's.
+  while (c.tail_at < c.tail_end && tail_[c.tail_at].second < from) ++c.tail_at;
+  return c.tail_at < c.tail_end ? tail_[c.tail_at].second : kNone;
+}
+
+std::size_t KeyIndex::bytes() const {
+  return sizeof(KeyIndex) + (keys_.capacity() + starts_.capacity() + positions_.capacity()) * 4 +
+         tail_.capacity() * sizeof(Pair);
+}
+
+void PostingList::append(Record* rec, std::uint32_t number, bool index) {
   const auto pos = static_cast<std::uint32_t>(entries.size());
   entries.push_back(Entry{rec, number, true});
-  if (by_key && rec) {
-    for (Key k : rec->keys) by_key->positions[k].push_back(pos);
-    if (rec->open) by_key->open.push_back(pos);
+  if (by_key) {
+    if (rec) by_key->add(*rec, pos);
+  } else if (index && entries.size() >= kIndexedFrom) {
+    reindex();
   }
+}
+
+void PostingList::reindex() {
+  if (!by_key) {
+    if (entries.size() - dead < kIndexedFrom) return;
+    by_key = std::make_unique<KeyIndex>();
+  }
+  by_key->build(entries);
 }
 
 GoalKey words_key(std::vector<std::string> preds, std::vector<std::string> subjs, std::vector<std::string> objs) {
@@ -118,7 +258,7 @@ void ClauseStore::add(RecordPtr r, std::string_view chain_name) {
   r->chain = c;
   PostingList& list = chains_[c].records;
   r->chain_pos = static_cast<std::uint32_t>(list.entries.size());
-  list.append(r.get(), 0);
+  list.append(r.get(), 0, !filling_);
   records_[r->ref.value()] = std::move(r);
 }
 
@@ -153,8 +293,8 @@ void ClauseStore::replace(Ref ref, RecordPtr r) {
   r->chain = old->chain;
   r->chain_pos = old->chain_pos;
   chains_[r->chain].records.entries[r->chain_pos].rec = r.get();
-  // An index of the chain's list made by the old keys goes.
-  chains_[r->chain].records.by_key.reset();
+  // An index of the chain's list made by the old keys is made again.
+  if (chains_[r->chain].records.by_key) chains_[r->chain].records.reindex();
   remove_word_entries(*old);
   old->erased = true;
   it->second = std::move(r);
@@ -215,12 +355,12 @@ void ClauseStore::add_word_entry(int tree, std::string_view field, std::uint32_t
 
 void ClauseStore::add_word_entry(PostingList& list, std::uint32_t number, Record* r) {
   if (r) r->in_lists.emplace_back(&list, static_cast<std::uint32_t>(list.entries.size()));
-  list.append(r, number);
+  list.append(r, number, !filling_);
 }
 
 std::uint32_t ClauseStore::append_word_entry(PostingList& list, std::uint32_t number, Record& r) {
   const auto pos = static_cast<std::uint32_t>(list.entries.size());
-  list.append(&r, number);
+  list.append(&r, number, !filling_);
   return pos;
 }
 
@@ -313,6 +453,7 @@ void ClauseStore::sweep() {
         l.entries = std::move(kept);
         l.dead = 0;
         l.by_key.reset();
+        l.reindex();
       }
       if (l.entries.empty()) {
         tree.ordered.erase(std::string_view(*it->first));
@@ -336,9 +477,18 @@ void ClauseStore::sweep() {
     l.entries = std::move(kept);
     l.dead = 0;
     l.by_key.reset();
+    l.reindex();
   }
   graveyard_.clear();
   dead_entries_ = 0;
+}
+
+void ClauseStore::index_lists() {
+  for (auto& tree : trees_)
+    for (auto& [field, l] : tree.lists)
+      if (!l.by_key) l.reindex();
+  for (Chain& c : chains_)
+    if (!c.records.by_key) c.records.reindex();
 }
 
 std::size_t ClauseStore::bytes() const {
@@ -346,12 +496,7 @@ std::size_t ClauseStore::bytes() const {
       symbols_.bytes() + records_.bucket_count() * sizeof(void*) + keys_.bytes() + arena_->bytes();
   for (const auto& a : arenas_) out += a->bytes();
   const auto list_bytes = [](const PostingList& l) {
-    std::size_t b = l.entries.capacity() * sizeof(Entry);
-    if (l.by_key) {
-      b += l.by_key->positions.bucket_count() * sizeof(void*) + l.by_key->open.capacity() * 4;
-      for (const auto& [k, v] : l.by_key->positions) b += 48 + v.capacity() * 4;
-    }
-    return b;
+    return l.entries.capacity() * sizeof(Entry) + (l.by_key ? l.by_key->bytes() : 0);
   };
   for (const auto& [ref, r] : records_) {
     out += 48 + sizeof(Record) + r->pattern.bytes() - sizeof(Pattern) + r->words.capacity() * sizeof(Field) +

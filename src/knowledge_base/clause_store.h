@@ -19,8 +19,9 @@
 // its keys show that its head cannot match the goal (its words, names,
 // numbers and symbols, with is-a widening; the functors of a predicate
 // call's arguments, position by position). The keys of a clause are made
-// when it is compiled; the index of a word list by those keys is built the
-// first time a goal asks it, and kept up to date from then on.
+// when it is compiled; the index of a list by those keys is built with the
+// list (once, for the lists of a file read), and kept up to date as the
+// list grows.
 //
 // How the memory and the file stay one: the file is the truth. Every
 // change goes to the file first, in the store's one transaction, and to
@@ -131,19 +132,81 @@ struct Entry {
   bool live = true;
 };
 
+// The positions of a list's entries by their records' keys, and under
+// kOpen those of the clauses whose heads hold a variable. Compact, as the
+// index of a large list is a good part of the memory of its clauses: every
+// key's positions in one array, key after key in key order, with a
+// directory of the keys; the positions appended since then in a short tail
+// sorted by key and position, merged into the array once it grows long.
+// A key's positions ascend.
+class KeyIndex {
+ public:
+  static constexpr Key kOpen = ~Key{0};
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  // A walk over one key's positions in ascending order. It stays valid
+  // while the index changes: it finds its place again after an append.
+  struct Cursor {
+    Key key = 0;
+    std::uint32_t at = 0, end = 0;            // in the array
+    std::uint32_t tail_at = 0, tail_end = 0;  // in the tail
+    std::uint64_t version = ~std::uint64_t{0};
+    explicit Cursor(Key k = 0) : key(k) {}
+  };
+
+  // The index of `entries`, but for those passed over.
+  void build(const std::vector<Entry>& entries);
+  // Adds the entry of `r` at position `pos`, past every position held.
+  void add(const Record& r, std::uint32_t pos);
+  // Merges the tail into the array when its searches have come to cost
+  // about what the merge does. Cursors find their place again after it.
+  void settle();
+  // Places `c` at the first position of its key, and gives how many
+  // positions it holds.
+  std::size_t place(Cursor& c) const;
+  // The first position of c's key at or past `from`; kNone when there is
+  // none. `from` never goes down from one call to the next.
+  std::uint32_t next(Cursor& c, std::uint32_t from) const;
+  std::size_t bytes() const;
+
+ private:
+  using Pair = std::pair<Key, std::uint32_t>;
+  void seek(Cursor& c, std::uint32_t from) const;
+  void merge_tail();
+  // Makes the array that of `keys`, `starts` (but for the end of the last
+  // key's positions) and `positions`, with an empty tail.
+  void take(std::vector<Key> keys, std::vector<std::uint32_t> starts, std::vector<std::uint32_t> positions);
+  std::vector<Key> keys_;  // distinct, ascending
+  // keys_[j]'s positions are positions_[starts_[j], starts_[j + 1]).
+  std::vector<std::uint32_t> starts_{0};
+  std::vector<std::uint32_t> positions_;
+  std::vector<Pair> tail_;
+  // The bits of the tail's keys (key_bit): a key whose bit is not set has
+  // no position in the tail.
+  std::uint64_t tail_bits_ = 0;
+  // The searches made in the tail since it was last merged (settle).
+  mutable std::uint32_t tail_seeks_ = 0;
+  // Changes whenever a position moves in the array or the tail.
+  std::uint64_t version_ = 0;
+};
+
 // An ordered list of entries, appended to at its end; a removed entry is
-// marked, and swept away while no search runs. Its index by clause keys is
-// built on first use.
+// marked, and swept away while no search runs. A list long enough has an
+// index by clause keys, built where the list is built and kept up to date
+// as it grows.
 struct PostingList {
+  // A shorter list is walked whole: an index would not pay for itself.
+  static constexpr std::size_t kIndexedFrom = 32;
   std::vector<Entry> entries;
   std::uint32_t dead = 0;
-  struct ByKey {
-    std::unordered_map<Key, std::vector<std::uint32_t>> positions;
-    std::vector<std::uint32_t> open;  // clauses whose heads hold a variable
-  };
-  std::unique_ptr<ByKey> by_key;
+  std::unique_ptr<KeyIndex> by_key;
 
-  void append(Record* rec, std::uint32_t number);
+  // Appends an entry, to the index too when there is one; with `index`,
+  // builds the index once the list is long enough.
+  void append(Record* rec, std::uint32_t number, bool index);
+  // Builds the index of the list as it stands, when it is long enough; an
+  // index there is is built again in its place.
+  void reindex();
 };
 
 // A summary of the texts a clause's head holds, for the scans that look
@@ -299,10 +362,10 @@ class CandidateSearch {
     bool started = false;
     std::uint32_t last_number = 0;
     Ref last_ref{};
-    // Narrowed through the list's index by one requirement: a cursor into
+    // Narrowed through the list's index by one requirement: a cursor over
     // the positions of each of its keys (and of the open clauses).
     bool indexed = false;
-    std::vector<std::pair<std::vector<std::uint32_t>*, std::uint32_t>> through;
+    std::vector<KeyIndex::Cursor> through;
 
     // Makes the segment a new walk of `kind`, keeping the room of `through`.
     void begin(Kind k);
@@ -327,6 +390,8 @@ class CandidateSearch {
   bool subjects_empty_ = true;
   Field at_word_ = nullptr;
   std::vector<Field> subject_words_, object_words_;
+  // The cursors of a requirement weighed by choose_index.
+  std::vector<KeyIndex::Cursor> weighed_;
   // The segments of this search are the first `used_` of `segments_`.
   std::vector<Segment> segments_;
   std::size_t used_ = 0;
@@ -356,6 +421,23 @@ class ClauseStore {
   // takes.
   void take_records(ClauseStore& aside);
   bool searching() const { return searches_ > 0; }
+
+  // While one stands, the store is filled with a whole file's records: the
+  // indexes of its lists are built when it ends, each in one go, rather
+  // than kept up as the lists grow.
+  class Filling {
+   public:
+    explicit Filling(ClauseStore& s) : s_(s) { s_.filling_ = true; }
+    ~Filling() {
+      s_.filling_ = false;
+      s_.index_lists();
+    }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+   private:
+    ClauseStore& s_;
+  };
 
   // -- Records ---------------------------------------------------------------
 
@@ -479,6 +561,8 @@ class ClauseStore {
   // holds are looked up again.
   void lists_changed() { ++lists_made_; }
   void sweep();
+  // Builds the index of every list long enough that has none.
+  void index_lists();
 
   const grammar::Semantics& semantics_;
   // The texts and keys, which a store filled aside shares.
@@ -519,6 +603,7 @@ class ClauseStore {
   std::uint64_t widened_version_ = ~std::uint64_t{0};
   int searches_ = 0;
   std::size_t dead_entries_ = 0;
+  bool filling_ = false;
 };
 
 // The keys of a compiled clause's head (clause_keys.cpp), and what a goal

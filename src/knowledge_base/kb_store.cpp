@@ -175,6 +175,8 @@ void KnowledgeBase::read_file(extdb::Database& d, const TreeHandles& trees, Clau
   struct Trim {
     ~Trim() { ::malloc_trim(0); }
   } trim;
+  // The lists' indexes are built once every record is in.
+  const ClauseStore::Filling filling(into);
   // Every term and key of the file is read once here: through a map of it.
   d.map_reads(true);
   struct Unmap {

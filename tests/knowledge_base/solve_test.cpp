@@ -377,6 +377,38 @@ TEST_F(SolveTest, AGoalWithManyCandidatesGivesEachInOrder) {
   }
 }
 
+// A list long enough to be searched through its index by keys, as the
+// file is read: a goal standing on one of its clauses finds, on
+// backtracking, the clauses matching it that were stored while it stood,
+// among many others, in their order (with Indexing off too, through the
+// chain's index).
+TEST_F(SolveTest, AGoalThroughAListsIndexFindsWhatIsStoredWhileItStands) {
+  const auto k = [](bool on, int x, int y) {
+    return pred("k" + std::to_string(on), "i(" + std::to_string(x) + "),i(" + std::to_string(y) + ")");
+  };
+  for (bool on : {false, true})
+    for (int i = 0; i < 100; ++i) clause(k(on, i % 50, i));
+  kb.close_kb();
+  kb.open_kb(file(), extdb::Place::in_file);
+  for (bool on : {false, true}) {
+    indexing(on);
+    bool stored = false;
+    builtins.on_command = [&](std::string_view) {
+      if (stored) return;
+      stored = true;
+      for (int i = 0; i < 300; ++i) {
+        clause(k(on, 1000 + i, i));
+        if (i % 100 == 50) clause(k(on, 7, 1000 + i));
+      }
+    };
+    const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    EXPECT_EQ(solve(body({pred("k" + std::to_string(on), "i(7)," + var("Y")), command}), {"Y"}),
+              (Texts{"i(7)", "i(57)", "i(1050)", "i(1150)", "i(1250)"}))
+        << "indexing " << on;
+  }
+  builtins.on_command = nullptr;
+}
+
 // A word whose clauses are all deleted loses its list when the store sweeps
 // the deleted entries away; a clause stored under the word later is found
 // in the list made for it then, not looked for in the one that went.
