@@ -43,17 +43,16 @@ void KeyTable::grow() {
 // ---- The index of a list by keys ---------------------------------------------------
 
 void KeyIndex::build(const std::vector<Entry>& entries) {
-  // Each key and position packed in one number, so that one sort puts them
-  // key after key, positions ascending.
-  std::vector<std::uint64_t> pairs;
+  // One sort of the packed pairs puts them key after key, positions
+  // ascending.
+  std::vector<Pair> pairs;
   for (std::uint32_t pos = 0; pos < entries.size(); ++pos) {
     const Entry& e = entries[pos];
     if (passed_over(e)) continue;
-    for (Key k : e.rec->keys) pairs.push_back(std::uint64_t{k} << 32 | pos);
-    if (e.rec->open) pairs.push_back(std::uint64_t{kOpen} << 32 | pos);
+    for (Key k : e.rec->keys) pairs.push_back(pair(k, pos));
+    if (e.rec->open) pairs.push_back(pair(kOpen, pos));
   }
   std::sort(pairs.begin(), pairs.end());
-  const auto key_of = [](std::uint64_t p) { return static_cast<Key>(p >> 32); };
   std::size_t distinct = 0;
   for (std::size_t j = 0; j < pairs.size(); ++j) distinct += j == 0 || key_of(pairs[j]) != key_of(pairs[j - 1]);
   // Exact sizes: the index of a large list stays a small part of its clauses.
@@ -62,12 +61,12 @@ void KeyIndex::build(const std::vector<Entry>& entries) {
   keys.reserve(distinct);
   starts.reserve(distinct + 1);
   positions.reserve(pairs.size());
-  for (std::uint64_t p : pairs) {
+  for (Pair p : pairs) {
     if (keys.empty() || keys.back() != key_of(p)) {
       keys.push_back(key_of(p));
       starts.push_back(static_cast<std::uint32_t>(positions.size()));
     }
-    positions.push_back(static_cast<std::uint32_t>(p));
+    positions.push_back(position_of(p));
   }
   take(std::move(keys), std::move(starts), std::move(positions));
 }
@@ -89,7 +88,7 @@ void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, st
 void KeyIndex::add(const Record& r, std::uint32_t pos) {
   if (r.keys.empty() && !r.open) return;
   const auto put = [&](Key k) {
-    const Pair p{k, pos};
+    const Pair p = pair(k, pos);
     tail_.insert(std::upper_bound(tail_.begin(), tail_.end(), p), p);
     tail_bits_ |= key_bit(k);
   };
@@ -110,14 +109,14 @@ void KeyIndex::merge_tail() {
   positions.reserve(positions_.size() + tail_.size());
   std::size_t j = 0, t = 0;
   while (j < keys_.size() || t < tail_.size()) {
-    const Key k = t == tail_.size() || (j < keys_.size() && keys_[j] < tail_[t].first) ? keys_[j] : tail_[t].first;
+    const Key k = t == tail_.size() || (j < keys_.size() && keys_[j] < key_of(tail_[t])) ? keys_[j] : key_of(tail_[t]);
     keys.push_back(k);
     starts.push_back(static_cast<std::uint32_t>(positions.size()));
     if (j < keys_.size() && keys_[j] == k) {
       positions.insert(positions.end(), positions_.begin() + starts_[j], positions_.begin() + starts_[j + 1]);
       ++j;
     }
-    for (; t < tail_.size() && tail_[t].first == k; ++t) positions.push_back(tail_[t].second);
+    for (; t < tail_.size() && key_of(tail_[t]) == k; ++t) positions.push_back(position_of(tail_[t]));
   }
   take(std::move(keys), std::move(starts), std::move(positions));
 }
@@ -139,8 +138,8 @@ void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
   c.tail_at = c.tail_end = 0;
   if (!(tail_bits_ & key_bit(c.key))) return;
   ++tail_seeks_;
-  const auto t = std::lower_bound(tail_.begin(), tail_.end(), Pair{c.key, from});
-  const auto t_end = std::partition_point(t, tail_.end(), [&](const Pair& p) { return p.first == c.key; });
+  const auto t = std::lower_bound(tail_.begin(), tail_.end(), pair(c.key, from));
+  const auto t_end = std::partition_point(t, tail_.end(), [&](Pair p) { return key_of(p) == c.key; });
   c.tail_at = static_cast<std::uint32_t>(t - tail_.begin());
   c.tail_end = static_cast<std::uint32_t>(t_end - tail_.begin());
 }
@@ -162,8 +161,8 @@ std::uint32_t KeyIndex::next(Cursor& c, std::uint32_t from) const {
   while (c.at < c.end && positions_[c.at] < from) ++c.at;
   if (c.at < c.end) return positions_[c.at];
   // The tail's positions come after the array's.
-  while (c.tail_at < c.tail_end && tail_[c.tail_at].second < from) ++c.tail_at;
-  return c.tail_at < c.tail_end ? tail_[c.tail_at].second : kNone;
+  while (c.tail_at < c.tail_end && position_of(tail_[c.tail_at]) < from) ++c.tail_at;
+  return c.tail_at < c.tail_end ? position_of(tail_[c.tail_at]) : kNone;
 }
 
 std::size_t KeyIndex::bytes() const {

@@ -170,7 +170,12 @@ class KeyIndex {
   std::size_t bytes() const;
 
  private:
-  using Pair = std::pair<Key, std::uint32_t>;
+  // A key and a position packed in one number, key above: their order is
+  // that of the key, then the position, and a tail of them moves as bytes.
+  using Pair = std::uint64_t;
+  static Pair pair(Key k, std::uint32_t pos) { return Pair{k} << 32 | pos; }
+  static Key key_of(Pair p) { return static_cast<Key>(p >> 32); }
+  static std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
   void seek(Cursor& c, std::uint32_t from) const;
   void merge_tail();
   // Makes the array that of `keys`, `starts` (but for the end of the last
