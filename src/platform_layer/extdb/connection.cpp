@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -1247,6 +1249,18 @@ void Connection::write_later_terms() {
 
 namespace {
 
+// The eight bytes of `key` from `from` as one number in their order, the
+// bytes past its end taken as zeros.
+std::uint64_t key_word(std::string_view key, std::size_t from) {
+  std::uint64_t w = 0;
+  if (key.size() >= from + 8 && std::endian::native == std::endian::little) {
+    std::memcpy(&w, key.data() + from, 8);
+    return __builtin_bswap64(w);
+  }
+  for (std::size_t i = from; i < from + 8; ++i) w = (w << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return w;
+}
+
 template <class Row>
 void by_depth(std::vector<Row>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.depth < b.depth; });
@@ -1278,24 +1292,22 @@ void Connection::write_later_keys() {
     if (a.dup != b.dup) return a.dup < b.dup;
     return x < y;
   };
-  // A place is compared by the first eight bytes of its key, taken as one
-  // number, and only where those are the same by the whole key: the sort
-  // reads the keys themselves seldom.
+  // A place is compared by the first 24 bytes of its key, taken as three
+  // numbers, and only where those are the same by the whole key: the sort
+  // reads the keys themselves seldom. (A word key's field is right-aligned
+  // in blanks, so its first eight bytes alone mostly tell nothing.)
   struct Place {
-    std::uint64_t prefix;
+    std::array<std::uint64_t, 3> head;
     std::uint32_t index;
   };
-  const auto prefix_of = [](std::string_view key) {
-    std::uint64_t p = 0;
-    for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return p;
-  };
   const auto place_before = [&](const Place& x, const Place& y) {
-    return x.prefix != y.prefix ? x.prefix < y.prefix : before(x.index, y.index);
+    return x.head != y.head ? x.head < y.head : before(x.index, y.index);
   };
   std::map<std::int64_t, std::vector<Place>> by_tree;
-  for (std::uint32_t i = 0; i < keys.size(); ++i)
-    by_tree[keys[i].tree].push_back({prefix_of(key_of(keys[i])), i});
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    const std::string_view key = key_of(keys[i]);
+    by_tree[keys[i].tree].push_back({{key_word(key, 0), key_word(key, 8), key_word(key, 16)}, i});
+  }
   std::vector<std::uint32_t> order;
   order.reserve(keys.size());
   for (auto& [tree, run] : by_tree) {
