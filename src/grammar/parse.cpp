@@ -6,6 +6,9 @@
 #include "grammar/word_tests.h"
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform_layer/core/runtime_error.h"
@@ -109,6 +112,29 @@ ParseResult SentenceParser::parse(TokSpan toks, core::OutputRouter& out) {
 // ---- A sentence as typed ----------------------------------------------------------------
 
 namespace {
+
+// The dictionary as the tokenizings of one sentence ask it: the second
+// asks again for the words the first looked up, so each word's readings
+// are looked up once and remembered. A word added through the dialogue may
+// change what any word reads as: all that is remembered is forgotten then.
+class RememberedWords final : public WordSource {
+ public:
+  explicit RememberedWords(WordSource& dict) : dict_(dict) {}
+  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
+    auto it = seen_.find(lower_word);
+    if (it == seen_.end()) it = seen_.emplace(std::string(lower_word), dict_.lookup(lower_word)).first;
+    return it->second;
+  }
+  bool add_word(std::string_view as_typed) override {
+    seen_.clear();
+    return dict_.add_word(as_typed);
+  }
+  bool is_name(std::string_view lower_word) override { return dict_.is_name(lower_word); }
+
+ private:
+  WordSource& dict_;
+  std::map<std::string, std::vector<lexicon::Reading>, std::less<>> seen_;
+};
 
 // The word source of the second tokenizing: the words are those the first
 // one looked up or added, so nothing is asked.
@@ -221,9 +247,10 @@ bool name_decides(std::string_view lower, const std::vector<lexicon::Reading>& f
 
 }  // namespace
 
-SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,
+SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionary,
                            SentenceReadings& readings, SentenceParser& parser,
                            core::OutputRouter& out) {
+  RememberedWords dict(dictionary);
   SentenceRead as_typed{tokl(pos, text, dict, readings, out), {}};
   if (!as_typed.tokens.ok()) return as_typed;
   auto parse_alone = [&](SentenceRead read) {

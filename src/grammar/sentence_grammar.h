@@ -157,6 +157,9 @@ class SentenceGrammar final : public ClauseReader, public StatementReader {
   bool noun_before_verb(TokSpan toks) const;
   // Whether the statement alternative reads `toks` with a subject.
   bool reads_as_statement(TokSpan toks);
+  // Whether a token of `toks` has a past participle's reading, which a
+  // passive verb needs after its "be" (chk_tense).
+  bool has_participle(TokSpan toks) const;
   // The general question over the tokens after the question words, with
   // the special question's single-verb-phrase test; k gets the subject,
   // the verb phrase and the rest.

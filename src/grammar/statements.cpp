@@ -5,6 +5,8 @@
 #include "grammar/sentence_grammar.h"
 #include "grammar/word_tests.h"
 
+#include <algorithm>
+
 namespace velmor::grammar {
 
 // ---- Helpers ----------------------------------------------------------------------------
@@ -162,8 +164,9 @@ bool SentenceGrammar::s_gen_q(int flag, TokSpan toks, ClauseCont k) {
     if (found) return k(found->rest, found->value);
   }
 
-  // 3. Passive be-question: the verb is read behind its subject.
-  if (be) {
+  // 3. Passive be-question: the verb is read behind its subject. Only a
+  // past participle makes a passive verb: without one nothing would pass.
+  if (be && has_participle(toks)) {
     auto found = first_of<sent::s>([&](ClauseCont k1) {
       return phrases_.s_subjp(after, [&](TokSpan r1, const subjp& s) {
         toklist moved;
@@ -225,6 +228,16 @@ bool SentenceGrammar::s_gen_q(int flag, TokSpan toks, ClauseCont k) {
     });
   }
   return false;
+}
+
+bool SentenceGrammar::has_participle(TokSpan toks) const {
+  return std::any_of(toks.begin(), toks.end(), [&](const onetok& t) {
+    const std::string* w = word_of(t);
+    if (!w) return false;
+    for (const Tw& r : readings_.readings_of(*w))
+      if (r.part.kind == lexicon::PartKind::v && r.form_no == 4) return true;
+    return false;
+  });
 }
 
 bool SentenceGrammar::s_gen_q1(TokSpan toks, ClauseCont k) {

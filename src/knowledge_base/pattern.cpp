@@ -236,15 +236,15 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
       // arguments) in the node after them. The phrase shares the
       // arguments' nodes, unless it is itself a labelled phrase: it then
       // needs the node after its own arguments, and is compiled whole.
+      // The other arguments are copied only for a phrase compiled whole.
       const std::string_view rest = std::string_view(x.tag).substr(1);
-      const sterml others(x.args.begin() + 1, x.args.end());
-      const std::uint8_t phrase_classes = tag_classes(rest, others);
       const std::size_t k = x.args.size();
+      const std::uint8_t phrase_classes = tag_classes(rest, k - 1, k > 1 && x.args[1].template is<sterm::s>());
       const std::uint32_t block = place_labelled_block(at, k);
       for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), x.args[j], depth + 1);
       const std::uint32_t phrase = block + static_cast<std::uint32_t>(k);
       if ((phrase_classes & kLabelled) || k - 1 >= kWide) {
-        place(phrase, sterm::c{std::string(rest), others}, depth + 1);
+        place(phrase, sterm::c{std::string(rest), sterml(x.args.begin() + 1, x.args.end())}, depth + 1);
         return;
       }
       nodes_[phrase].kind = PKind::c;

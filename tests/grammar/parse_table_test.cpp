@@ -58,6 +58,23 @@ class ReadingsTable : public BothDictionaries {
 
 TEST_F(ReadingsTable, FixtureDictionary) { check_table(*fixture_); }
 
+// A capitalised first word is read both as a name and as the word, the
+// sentence tokenized twice; a word added through the dialogue during the
+// first tokenizing reads as added in both.
+TEST_F(ReadingsTable, AWordAddedWhileTheSentenceIsReadIsKnownToBothReadings) {
+  SentenceBench bench(*fixture_);
+  for (const char* sentence : {"Who likes the book?", "Books are on the table."}) {
+    const Outcome as_built = bench.parse(sentence);
+    ASSERT_TRUE(as_built.sentence) << sentence;
+    fixture_->withheld = {"likes", "are"};
+    fixture_->unknown.clear();
+    EXPECT_EQ(bench.parse(sentence).text, as_built.text) << sentence;
+    EXPECT_EQ(fixture_->unknown.size(), 1u) << sentence;
+    fixture_->withheld.clear();
+  }
+  fixture_->unknown.clear();
+}
+
 // The starter dictionary knows far more words and readings; the readings of
 // the example sentences stay the same.
 TEST_F(ReadingsTable, StarterDictionary) {

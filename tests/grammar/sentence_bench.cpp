@@ -14,6 +14,7 @@ BuiltDictionary::BuiltDictionary(const std::vector<std::filesystem::path>& sourc
 BuiltDictionary::~BuiltDictionary() = default;
 
 std::vector<lexicon::Reading> BuiltDictionary::lookup(std::string_view lower_word) {
+  if (withheld.contains(std::string(lower_word))) return {};
   auto rs = dic_.readings(std::string(lower_word));
   if (rs.size() == 1 && rs[0].part.kind == lexicon::PartKind::unknown) return {};
   return rs;
@@ -21,7 +22,7 @@ std::vector<lexicon::Reading> BuiltDictionary::lookup(std::string_view lower_wor
 
 bool BuiltDictionary::add_word(std::string_view as_typed) {
   unknown.emplace_back(as_typed);
-  return false;
+  return withheld.erase(std::string(as_typed)) > 0;
 }
 
 std::optional<std::string> BuiltDictionary::check_form(const std::string& base, const lexicon::Part& part,

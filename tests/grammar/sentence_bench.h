@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,8 @@ namespace velmor::grammar::testing {
 inline std::filesystem::path source_dir() { return VELMOR_SOURCE_DIR; }
 
 // A built dictionary as the tokenizer's word source and the grammar's form
-// source. Unknown words are refused.
+// source. Unknown words are refused, except a withheld one: it is unknown
+// until the tokenizer asks to add it, and then known as built.
 class BuiltDictionary : public WordSource, public FormSource {
  public:
   // Builds the sources (file paths) into a memory dictionary; `problems`
@@ -41,6 +43,7 @@ class BuiltDictionary : public WordSource, public FormSource {
 
   std::vector<std::string> problems;
   std::vector<std::string> unknown;  // words the tokenizer asked to add
+  std::set<std::string> withheld;
 
  private:
   extdb::Registry registry_;

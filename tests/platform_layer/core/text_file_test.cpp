@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace velmor::core {
 namespace {
@@ -65,6 +66,22 @@ TEST(IsValidUtf8, RejectsMalformedSequences) {
   for (const char* bad : {"\x80", "\xC3", "\xE2\x82", "\xC1\xBF", "\xE0\x80\x80",
                           "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80"})
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+}
+
+// Long stretches of ASCII are passed over a word at a time: a sequence
+// that starts, or is cut, at any position around such a stretch is still
+// judged byte by byte.
+TEST(IsValidUtf8, JudgesSequencesAmongLongAsciiText) {
+  const std::string ascii = "Tom likes Ann.\n";
+  for (std::size_t before = 0; before <= ascii.size(); ++before) {
+    const std::string head = ascii.substr(0, before);
+    EXPECT_TRUE(is_valid_utf8(head + "\xF0\x9F\x98\x80" + ascii)) << before;
+    EXPECT_TRUE(is_valid_utf8(head + "\xC3\xA9")) << before;
+    for (const char* bad : {"\x80", "\xC3", "\xE2\x82", "\xC1\xBF", "\xF4\x90\x80\x80"}) {
+      EXPECT_FALSE(is_valid_utf8(head + bad + ascii)) << before << " " << bad;
+      EXPECT_FALSE(is_valid_utf8(ascii + head + bad)) << before << " " << bad;
+    }
+  }
 }
 
 TEST(ReadTextFile, MissingFolderAndContent) {
