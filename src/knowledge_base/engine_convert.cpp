@@ -224,7 +224,7 @@ class ToEngine {
     switch (n.kind) {
       case PKind::v: {
         if (n.sub == 1) return h_.fresh();
-        if (e_.host().has_declared_values()) {
+        if (declared()) {
           if (auto value = e_.host().declared_value(*n.v.s)) {
             Pattern declared;
             const std::uint32_t at = declared.add(*value);
@@ -327,9 +327,8 @@ class ToEngine {
   // recurses (the term bound is still kept).
   std::optional<term> item(PRef s, int depth) {
     const PNode& n = s.node();
-    if (n.kind == PKind::v && n.sub != 1 && s.cells.at != 0 && depth <= facts::kMaxTermDepth &&
-        !e_.host().has_declared_values())
-      if (auto cell = h_.slot_value(term{s.cells.at + n.first})) return cell;
+    if (n.kind == PKind::v && n.sub != 1 && depth <= facts::kMaxTermDepth && !declared())
+      if (auto cell = recorded_cell(h_, s)) return cell;
     return term_(s, depth);
   }
 
@@ -406,6 +405,15 @@ class ToEngine {
   Heap& h_;
   binding_list env_;
   detail::FreshEnd* fresh_;
+  // Whether the host declares values: asked at the first variable and
+  // kept, as nothing a conversion does declares one.
+  bool declared() {
+    if (declared_ == Declared::unasked)
+      declared_ = e_.host().has_declared_values() ? Declared::yes : Declared::no;
+    return declared_ == Declared::yes;
+  }
+  enum class Declared : std::uint8_t { unasked, no, yes };
+  Declared declared_ = Declared::unasked;
 };
 
 // Whether `s` comes back from ToEngine and ToStored as Pattern::to_sterm
@@ -648,8 +656,8 @@ bool writes_pure(const Heap& h, term t, int depth) {
 bool reads_pure(const Heap& h, PRef s, int depth) {
   const PNode& n = s.node();
   if (n.kind == PKind::v) {
-    if (n.sub == 1 || s.cells.at == 0) return false;
-    const auto cell = h.slot_value(term{s.cells.at + n.first});
+    if (n.sub == 1) return false;
+    const auto cell = recorded_cell(h, s);
     return cell && writes_pure(h, *cell, depth);
   }
   switch (n.kind) {

@@ -161,7 +161,7 @@ class FreshEnd {
   // var_cell(h, v, env). A recorded slot is read first, as var_cell
   // reads it.
   std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
-    if (auto cell = recorded(h, v)) return cell;
+    if (auto cell = recorded_cell(h, v)) return cell;
     if (const auto slot = known_slot(h, v, env)) {
       if (end_open(h)) return append(h, v, *slot, term{});
       forget();
@@ -173,7 +173,7 @@ class FreshEnd {
   // met at the end gets its entry with `value` already in it, as that
   // binding would leave it. False when `v` has no cell or does not unify.
   bool take(Heap& h, PRef v, binding_list env, term value) {
-    std::optional<term> cell = recorded(h, v);
+    std::optional<term> cell = recorded_cell(h, v);
     if (!cell) {
       if (const auto slot = known_slot(h, v, env)) {
         if (end_open(h)) {
@@ -199,17 +199,12 @@ class FreshEnd {
     state_ = h.is_unbound(d) ? State::known : State::given_up;
     end_ = d;
   }
-  // The cell the slot of `v` records, if any (every slot of a frame).
-  static std::optional<term> recorded(const Heap& h, PRef v) {
-    if (v.cells.at == 0) return std::nullopt;
-    return h.slot_value(term{v.cells.at + v.node().first});
-  }
   // The slot cell of `v` while the end is known and `env` is the list it
   // ends.
   std::optional<term> known_slot(Heap& h, PRef v, binding_list env) {
     if (state_ == State::unknown) start(h);
     if (state_ != State::known || env != env_ || v.cells.at == 0 || !v.p->interned()) return std::nullopt;
-    return term{v.cells.at + v.node().first};
+    return Heap::slot_cell(v.cells, v.node().first);
   }
   // An entry added another way since binds the end.
   bool end_open(const Heap& h) const { return h.deref(end_) == end_ && h.is_unbound(end_); }

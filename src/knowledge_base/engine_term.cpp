@@ -35,9 +35,10 @@ constexpr std::string_view kNames[] = {
 std::string_view form_name(Form f) { return kNames[static_cast<int>(f)]; }
 
 Heap::Heap() {
-  // As much address range as cell addresses can name, or less where the
-  // system grants less; no memory is used before a cell is made.
-  for (std::size_t cells = std::size_t{1} << 32; cells >= (std::size_t{1} << 22); cells /= 2) {
+  // As much address range as cell addresses can name below their top bit
+  // (which marks a trail entry's undo action and a frame's block), or less
+  // where the system grants less; no memory is used before a cell is made.
+  for (std::size_t cells = std::size_t{1} << 31; cells >= (std::size_t{1} << 22); cells /= 2) {
     void* p = mmap(nullptr, cells * sizeof(Cell), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
     if (p == MAP_FAILED) continue;

@@ -86,8 +86,10 @@ class Heap {
   // `count` unbound cells in a row; the first one's address.
   term fresh_block(std::uint32_t count);
   // The slot cells of a pattern use whose variables have no binding-list
-  // entries (a frame): `count` slot cells, each already naming a value
-  // cell of its own, unbound, laid after them; the first slot's address.
+  // entries (a frame): `count` unbound cells, each slot the variable's
+  // value cell itself. The block is named by the first cell's address
+  // marked as a frame (is_frame), which the slot readers below tell apart
+  // from a block of fresh_block.
   term frame_block(std::uint32_t count);
   // A text cell holding a copy of `s`, kept until an undo drops the cell.
   term text(std::string_view s);
@@ -206,13 +208,20 @@ class Heap {
 
   // ---- Slots of compiled clauses (pattern.h) ------------------------------
 
-  // The value cell that slot cell `slot` names, or nullopt while none is
+  // Whether the block of slot cells `cells` is a frame (frame_block).
+  static bool is_frame(term cells) { return (cells.at & kFrameBit) != 0; }
+  // The value cell of slot `k` of the block `cells`: the slot itself in a
+  // frame; else the cell its slot cell names, or nullopt while none is
   // recorded.
-  std::optional<term> slot_value(term slot) const {
-    const Cell& c = cells_[slot.at];
+  std::optional<term> slot_value(term cells, std::uint32_t k) const {
+    if (is_frame(cells)) return term{(cells.at & ~kFrameBit) + k};
+    const Cell& c = cells_[cells.at + k];
     if (c.kind != CellKind::slot) return std::nullopt;
     return term{c.n};
   }
+  // The slot cell of slot `k` of the block `cells`. REQUIRES: `cells` is
+  // no frame.
+  static term slot_cell(term cells, std::uint32_t k) { return term{cells.at + k}; }
   // Records `value` as the value cell of `slot`, on the trail like a
   // binding. REQUIRES: no value recorded.
   void set_slot(term slot, term value) {
@@ -274,6 +283,10 @@ class Heap {
   std::uint64_t generation() const { return generation_; }
 
  private:
+  // Marks a frame's block (frame_block); cell addresses stay below it, as
+  // the trail's entries need too (see the constructor).
+  static constexpr std::uint32_t kFrameBit = 0x80000000u;
+
   struct Cell {
     CellKind kind = CellKind::unbound;
     // form: the Form; text: 1 when the text is interned, 0 for a copy.
@@ -371,14 +384,7 @@ inline term Heap::fresh_block(std::uint32_t count) {
   return {at};
 }
 
-inline term Heap::frame_block(std::uint32_t count) {
-  const auto at = take(2 * count);
-  for (std::uint32_t j = 0; j < count; ++j) {
-    cells_[at + j] = Cell{CellKind::slot, 0, at + count + j, {0}};
-    cells_[at + count + j] = unbound_cell(at + count + j);
-  }
-  return {at};
-}
+inline term Heap::frame_block(std::uint32_t count) { return {fresh_block(count).at | kFrameBit}; }
 
 inline term Heap::symbol(const std::string* s) {
   const auto at = take(1);
@@ -465,7 +471,20 @@ inline term Heap::make(Form f, std::span<const term> fields) {
   return {at};
 }
 
-inline term Heap::list(std::span<const term> items) { return list(items, nil()); }
+// A list's pairs are laid in one block, first to last, each pair's tail
+// cell holding the next pair and the last one's the end.
+inline term Heap::list(std::span<const term> items) {
+  if (items.empty()) return nil();
+  const auto n = static_cast<std::uint32_t>(items.size());
+  const auto at = take(3 * n);
+  for (std::uint32_t j = 0; j < n; ++j) {
+    const std::uint32_t p = at + 3 * j;
+    cells_[p] = Cell{CellKind::pair, 0, p + 1, {0}};
+    set_field(p + 1, items[j]);
+    cells_[p + 2] = j + 1 < n ? Cell{CellKind::pair, 0, p + 4, {0}} : value_cell(CellKind::nil);
+  }
+  return {at};
+}
 
 inline term Heap::list(std::span<const term> items, term tail) {
   term out = tail;

@@ -613,7 +613,7 @@ std::optional<term> unrecorded_var_cell(Heap& h, PRef v, binding_list env) {
   const PNode& n = v.node();
   const std::string* name = n.v.s;
   if (v.cells.at == 0) return emember_name(h, env, *name);
-  const term slot{v.cells.at + n.first};
+  const term slot = Heap::slot_cell(v.cells, n.first);
   auto cell = v.p->interned() ? emember_name(h, env, name) : emember_name(h, env, *name);
   if (cell) h.set_slot(slot, *cell);
   return cell;

@@ -13,8 +13,8 @@
 // every later occurrence finds it at once. The slot record is on the
 // trail, so backtracking forgets it together with the binding-list entry.
 // A use whose binding list nobody reads by name takes a frame instead
-// (Heap::frame_block): each slot names a value cell of its own from the
-// start, and no entry is made at all.
+// (Heap::frame_block): each slot is the variable's value cell itself from
+// the start, and no entry is made at all.
 #pragma once
 
 #include <cstdint>
@@ -291,9 +291,14 @@ struct PRef {
 // under a closed list), and recorded. The recorded cell is read inline:
 // every later occurrence, and every variable of a frame, finds it so.
 std::optional<term> unrecorded_var_cell(Heap& h, PRef v, binding_list env);
+// The value cell the slot of the variable node `v` records, if any: every
+// variable of a frame has one.
+inline std::optional<term> recorded_cell(const Heap& h, PRef v) {
+  if (v.cells.at == 0) return std::nullopt;
+  return h.slot_value(v.cells, v.node().first);
+}
 inline std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
-  if (v.cells.at != 0)
-    if (auto cell = h.slot_value(term{v.cells.at + v.node().first})) return cell;
+  if (auto cell = recorded_cell(h, v)) return cell;
   return unrecorded_var_cell(h, v, env);
 }
 

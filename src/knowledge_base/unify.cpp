@@ -47,6 +47,8 @@ class Unifier {
 
  private:
   bool alternatives(term t, PRef s, binding_list env, int depth);
+  // The steps in their order, for what plain() leaves undecided.
+  bool steps(term d, PRef s, binding_list env, int depth);
 
   // The cases most matches meet, decided as the steps would decide them.
   Outcome plain(term d, PRef s, binding_list env, int depth);
@@ -866,6 +868,12 @@ bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
   e_.check_break_now_and_then();
   const term d = h_.deref(t);
   if (auto r = plain(d, s, env, depth)) return *r;
+  return steps(d, s, env, depth);
+}
+
+// Apart from alternatives(), so that the cases plain() decides do not pay
+// for the frame of all the steps.
+[[gnu::noinline]] bool Unifier::steps(term d, PRef s, binding_list env, int depth) {
   fresh_.forget();
   if (auto r = anonymous(s)) return *r;
   const bool bound = !h_.is_unbound(d);
