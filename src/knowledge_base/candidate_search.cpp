@@ -123,6 +123,8 @@ bool CandidateSearch::passes(const Segment& s, const Record& r) const {
     if (s.from_preds && !confirm(any_subject_, subject_words_)) return false;
     if (!confirm(any_object_, object_words_)) return false;
   }
+  // Every candidate is checked by its record's own keys, the index's too:
+  // an index may hold keys its replaced records no longer have (KeyIndex).
   const auto& reqs = key_.reqs;
   for (std::size_t j = 0; j < reqs.size(); ++j)
     if (!reqs[j].holds(r)) return false;

@@ -409,6 +409,58 @@ TEST_F(SolveTest, AGoalThroughAListsIndexFindsWhatIsStoredWhileItStands) {
   builtins.on_command = nullptr;
 }
 
+// The clauses of a list long enough to be searched through its index,
+// each replaced by another head, round after round: each is found by its
+// new head's keys and not by its old one's, an open head among them both
+// ways; and a clause replaced while a goal stands before it is met with its
+// new head, one replaced away from the goal is not.
+TEST_F(SolveTest, AReplacedClauseIsFoundByItsNewHeadAndNotByItsOldOne) {
+  constexpr int kClauses = 40;
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S name = "r" + std::to_string(on);
+    const auto head = [&](const S& arg) { return pred(name, arg); };
+    const auto number = [](int x) { return "i(" + std::to_string(x) + ")"; };
+    const auto answers = [&](int x) { return solve(head(number(x)), {}).size(); };
+    std::vector<Ref> refs;
+    for (int i = 0; i < kClauses; ++i) refs.push_back(clause(head(number(i))));
+    const auto replace = [&](int at, const S& arg) {
+      ASSERT_TRUE(kb.replace_kb(refs[static_cast<std::size_t>(at)], generic(head(arg)), kTrue));
+    };
+    for (int round = 1; round <= 3; ++round) {
+      Texts expected;
+      for (int i = 0; i < kClauses; ++i) {
+        replace(i, number(100 * round + i));
+        expected.push_back(number(100 * round + i));
+      }
+      EXPECT_EQ(solve(head(var("X")), {"X"}), expected) << on << " round " << round;
+      EXPECT_EQ(answers(100 * round + 7), 1u) << on << " round " << round;
+      EXPECT_EQ(answers(100 * (round - 1) + 7), 0u) << on << " round " << round;
+    }
+    replace(5, var("Z"));
+    EXPECT_EQ(answers(12345), 1u) << on;
+    replace(5, number(999));
+    EXPECT_EQ(answers(12345), 0u) << on;
+    EXPECT_EQ(answers(999), 1u) << on;
+
+    replace(0, number(555));
+    replace(20, number(555));
+    bool replaced = false;
+    builtins.on_command = [&](std::string_view) {
+      if (replaced) return;
+      replaced = true;
+      replace(20, number(1));
+      replace(30, number(555));
+    };
+    const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    EXPECT_EQ(solve(body({head(number(555)), command}), {}).size(), 2u) << on;
+    builtins.on_command = nullptr;
+    EXPECT_EQ(answers(555), 2u) << on;
+    EXPECT_EQ(answers(330), 0u) << on;
+    EXPECT_EQ(answers(1), 1u) << on;
+  }
+}
+
 // A word whose clauses are all deleted loses its list when the store sweeps
 // the deleted entries away; a clause stored under the word later is found
 // in the list made for it then, not looked for in the one that went.
