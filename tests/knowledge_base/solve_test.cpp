@@ -283,6 +283,47 @@ TEST_F(SolveTest, ARulesBodyGoalFindsWhatWasStoredAndWhatIsAWidensAfterItsFirstC
   EXPECT_EQ(answers(), 2u);
 }
 
+// A head's variable lets through the goals whose leaves lie at or below it
+// in its argument, wherever else the argument differs; a word list's
+// element matches wherever it lies in the stored list; a variable's value
+// is asked at its place in the goal, the goal read from a rule's body at
+// its call. Indexing on and off.
+TEST_F(SolveTest, AHeadsVariableAdmitsTheLeavesAtAndBelowItsPlace) {
+  const auto np = [](const Texts& words) {
+    S chain = "n";
+    for (auto it = words.rbegin(); it != words.rend(); ++it)
+      chain = "ll(\"" + S(it + 1 == words.rend() ? "" : "and") + "\",c(\"np1\",[a(\"n\")," + *it + ",a(\"n\")]),"
+              + chain + ")";
+    return "c(\"np\",[ml(0," + chain + ")])";
+  };
+  const auto sees = [](const S& subject, const S& object) {
+    return "c(\"s\",[c(\"sp\",[" + subject + "]),c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[" + w("see") +
+           ",c(\"do\",[" + object + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  };
+  const S cat = np({w("cat")}), dog = np({w("dog")});
+  clause(sees(cat, np({var("X")})));              // a variable for the object's word
+  clause(sees(cat, var("Y")));                     // for the whole object
+  clause(sees(np({w("cow"), w("dog")}), cat));     // the goal's word second in the list
+  clause(sees(np({w("hen")}), var("Z")), body({sees(cat, var("Z"))}));
+  clause(sees(dog, cat));
+  clause(pred("q", var("W")), body({sees(var("W"), dog)}));
+  const struct {
+    const char* what;
+    S goal;
+    std::size_t answers;
+  } cases[] = {
+      {"a word where a head has a variable", sees(cat, dog), 2},
+      {"a list's element where the stored one is second", sees(dog, cat), 2},
+      {"a variable's value asked at its place", sees(np({w("hen")}), dog), 2},
+      {"a word no head has there", sees(np({w("owl")}), dog), 0},
+      {"a rule's body goal whose subject is bound at its call", pred("q", np({w("hen")})), 2},
+  };
+  for (bool on : {false, true}) {
+    indexing(on);
+    for (const auto& c : cases) EXPECT_EQ(solve(c.goal, {}).size(), c.answers) << c.what << ", indexing " << on;
+  }
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
