@@ -83,6 +83,9 @@ void CandidateSearch::start(bool indexing) {
   object_words_.clear();
   at_ = 0;
   at_word_ = store_.at_field_;
+  // A requirement of no key that any head holds is met by no candidate.
+  for (const Requirement& q : key.reqs)
+    if (!q.whole_head && q.keys.empty()) return;
   if (!indexing_) {
     add_segment(Segment::Kind::chains);
     return;
