@@ -4,7 +4,8 @@
 // with plain SQLite statements; and opening a 100,000-clause file, which
 // compiles it into memory: the time it takes, and the memory of its
 // compiled clauses (the store's own count, and the resident memory it
-// added) beside the size of the file.
+// added) beside the size of the file; and the time of each replace of a
+// clause in a large chain, which has no peer here.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -279,6 +280,34 @@ void BM_candidates_plain(benchmark::State& st) {
   }
 }
 
+// Every clause of a chain of n statements replaced by another statement
+// (other words, so other keys), one transaction in all: the time of each
+// replace, which should not grow with the chain. With Indexing on, as a
+// program replacing its facts runs.
+void BM_replace_every_clause(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  std::vector<grammar::sterm> heads;
+  for (int i = 0; i < n; ++i) heads.push_back(*conv::sent_list(statement(i + 250)));
+  for (auto _ : st) {
+    st.PauseTiming();
+    {
+      Kb k("replace");
+      std::vector<extdb::Ref> refs;
+      k.kb.db().atomically([&] {
+        for (int i = 0; i < n; ++i) refs.push_back(k.kb.insert_kb(1, "general", *conv::sent_list(statement(i)), kTrue));
+      });
+      st.ResumeTiming();
+      k.kb.db().atomically([&] {
+        for (int i = 0; i < n; ++i) k.kb.replace_kb(refs[static_cast<std::size_t>(i)], heads[static_cast<std::size_t>(i)], kTrue);
+      });
+      st.PauseTiming();
+    }
+    st.ResumeTiming();
+  }
+  st.counters["per_replace"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                             benchmark::Counter::kInvert);
+}
+
 // The resident memory of the process now, in bytes.
 std::size_t resident_bytes() {
   std::ifstream statm("/proc/self/statm");
@@ -331,6 +360,7 @@ BENCHMARK(BM_store_each_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_store_each_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_store_batched_ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_store_batched_plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_replace_every_clause)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_candidates_ours)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 BENCHMARK(BM_candidates_plain)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 

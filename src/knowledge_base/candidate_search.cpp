@@ -83,6 +83,9 @@ void CandidateSearch::start(bool indexing) {
   object_words_.clear();
   at_ = 0;
   at_word_ = store_.at_field_;
+  // A requirement of no key that any head holds is met by no candidate.
+  for (const Requirement& q : key.reqs)
+    if (!q.whole_head && q.keys.empty()) return;
   if (!indexing_) {
     add_segment(Segment::Kind::chains);
     return;
@@ -123,6 +126,8 @@ bool CandidateSearch::passes(const Segment& s, const Record& r) const {
     if (s.from_preds && !confirm(any_subject_, subject_words_)) return false;
     if (!confirm(any_object_, object_words_)) return false;
   }
+  // Every candidate is checked by its record's own keys, the index's too:
+  // an index may hold keys its replaced records no longer have (KeyIndex).
   const auto& reqs = key_.reqs;
   for (std::size_t j = 0; j < reqs.size(); ++j)
     if (!reqs[j].holds(r)) return false;

@@ -18,7 +18,12 @@
 // condition, an expression, an "or" list, a determiner, an absent part)
 // gives no key. Where the semantics relate phrases (is and eq facts) any
 // noun phrase may match any other, and the goal's words ask nothing.
+//
+// Within a head's argument a leaf is keyed by its path too, so that a
+// variable elsewhere in the argument lets through only the goals whose
+// leaves lie at or below it (slot_path).
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "grammar/semantic_tests.h"
@@ -60,6 +65,77 @@ unsigned slot_place(unsigned pos, unsigned slot) {
   return pos != 0 || slot > kMaxSlots ? pos : slot == 0 ? 0 : kSlotBase + slot;
 }
 
+// The path of a node within its slot: the steps the unifier takes from the
+// slot down to it, pairing a goal's node with the head's at the same path.
+// A compound's or a call's k-th argument is step k; every element of a
+// chain is one step, as a word list matches an element wherever it lies in
+// the stored one; a chain's links and a goal's labelled phrase (whose
+// phrase is matched in its place) are no step. A head's variable or
+// labelled phrase has the key of its path (open_code), which a goal's leaf
+// at or below that path accepts beside the leaf's own keys at its path;
+// a goal's leaf below another shape asks nothing. Paths are hashed: two
+// that share a hash only let more candidates through.
+std::uint64_t path_step(std::uint64_t path, std::uint64_t step) {
+  const std::uint64_t x = (path ^ step) * 0x9E3779B97F4A7C15ull;
+  return x ^ (x >> 29);
+}
+constexpr std::uint64_t kChainStep = 0x10000;  // beyond any argument's number
+std::uint64_t slot_path(unsigned slot) { return path_step(0x5851F42D4C957F2Dull, slot); }
+std::uint64_t child_path(PKind parent, std::uint64_t path, std::uint32_t k) {
+  switch (parent) {
+    case PKind::ll: return path;
+    case PKind::ml: return path_step(path, kChainStep);
+    default: return path_step(path, k + 1);
+  }
+}
+bool path_keyed(unsigned slot) { return slot >= 1 && slot <= kMaxSlots; }
+// The code of a leaf's key at `pos`; at 0, within slot `slot` at `path`.
+KeyTable::Code leaf_code(KeyKind kind, std::uint64_t payload, unsigned pos, unsigned slot, std::uint64_t path) {
+  if (pos == 0 && path_keyed(slot)) payload ^= path;
+  return code(kind, payload, slot_place(pos, slot));
+}
+// The key of a variable or labelled phrase at `path` in slot `slot`.
+KeyTable::Code open_code(unsigned slot, std::uint64_t path) { return code(kVariable, path, slot_place(0, slot)); }
+
+// The paths from a slot down to the node a goal's walk is at, the last the
+// node's own. Below kMaxSteps steps the walk asks nothing of its leaves.
+class Trail {
+ public:
+  static constexpr std::size_t kMaxSteps = 32;
+  void clear() { size_ = over_ = 0; }
+  void push(std::uint64_t path) {
+    if (size_ < kMaxSteps) {
+      at_[size_++] = path;
+    } else {
+      ++over_;
+    }
+  }
+  void pop() {
+    if (over_ > 0) {
+      --over_;
+    } else {
+      --size_;
+    }
+  }
+  // A step further down from where the walk is.
+  void step(std::uint64_t s) { push(path_step(back(), s)); }
+  std::uint64_t back() const { return size_ ? at_[size_ - 1] : 0; }
+  bool within() const { return over_ == 0; }
+  const std::uint64_t* begin() const { return at_.data(); }
+  const std::uint64_t* end() const { return at_.data() + size_; }
+  std::size_t size() const { return size_; }
+  std::size_t over() const { return over_; }
+  void assign(const std::uint64_t* paths, std::size_t n, std::size_t over) {
+    size_ = n;
+    std::copy(paths, paths + n, at_.begin());
+    over_ = over;
+  }
+
+ private:
+  std::array<std::uint64_t, kMaxSteps> at_;
+  std::size_t size_ = 0, over_ = 0;
+};
+
 KeyKind call_kind(PKind k) { return k == PKind::fun ? kFun : k == PKind::pred ? kPred : kComm; }
 
 // ---- The keys of a compiled head ------------------------------------------------
@@ -71,9 +147,14 @@ class HeadKeys {
   void run() {
     const PNode& head = p_.node(r_.head);
     if (head.kind == PKind::c) {
-      if (head.sub & (kLabelled | kLabelled2)) r_.open = true;
+      if (head.sub & (kLabelled | kLabelled2)) {
+        // A labelled head matches any goal: every slot is open.
+        r_.open = true;
+        for (unsigned s = 1; s <= kMaxSlots; ++s) add(open_code(s, slot_path(s)));
+      }
       for (std::uint32_t j = 0; j < p_.count(head); ++j) {
         slot_ = j + 1;
+        path_ = slot_path(slot_);
         walk(head.first + j);
       }
       slot_ = 0;
@@ -97,7 +178,12 @@ class HeadKeys {
 
  private:
   void add(const KeyTable::Code& c) { r_.keys.push_back(store_.keys().intern(c)); }
-  unsigned place(unsigned pos) const { return slot_place(pos, slot_); }
+  void add(KeyKind kind, std::uint64_t payload, unsigned pos) { add(leaf_code(kind, payload, pos, slot_, path_)); }
+  // A variable or a labelled phrase here.
+  void open_here() {
+    r_.open = true;
+    if (path_keyed(slot_)) add(open_code(slot_, path_));
+  }
   const std::string* intern(std::string_view s) { return store_.symbols().intern(s); }
 
   // The keys of argument `at` at position `pos`.
@@ -117,23 +203,26 @@ class HeadKeys {
   bool leaf(std::uint32_t at, unsigned pos) {
     const PNode& n = p_.node(at);
     switch (n.kind) {
-      case PKind::w: add(code(kText, address(p_.node(n.first + 1).v.s), place(pos))); return true;
-      case PKind::s: add(code(kText, address(n.v.s), place(pos))); return true;
+      case PKind::w: add(kText, address(p_.node(n.first + 1).v.s), pos); return true;
+      case PKind::s: add(kText, address(n.v.s), pos); return true;
       case PKind::p: {
-        for (std::uint32_t k = 0; k < p_.count(n); ++k)
-          add(code(kName, address(p_.node(n.first + k).v.s), place(pos)));
-        add(code(kText, address(intern(detail::written_name(p_, n))), place(pos)));
+        for (std::uint32_t k = 0; k < p_.count(n); ++k) add(kName, address(p_.node(n.first + k).v.s), pos);
+        add(kText, address(intern(detail::written_name(p_, n))), pos);
         return true;
       }
-      case PKind::a: add(code(kAtom, address(n.v.s), place(pos))); return true;
-      case PKind::i: add(code(kNumber, number_payload(n.v.i), place(pos))); return true;
-      case PKind::r:
-        if (keyed_number(n.v.r)) add(code(kNumber, real_payload(n.v.r), place(pos)));
+      case PKind::a:
+        // An absent part matches anything: no goal asks for one, and one
+        // key each, by its path, would only fill the index.
+        if (*n.v.s != "n" && *n.v.s != "n1") add(kAtom, address(n.v.s), pos);
         return true;
-      case PKind::ch: add(code(kChar, static_cast<std::uint64_t>(n.v.i), place(pos))); return true;
+      case PKind::i: add(kNumber, number_payload(n.v.i), pos); return true;
+      case PKind::r:
+        if (keyed_number(n.v.r)) add(kNumber, real_payload(n.v.r), pos);
+        return true;
+      case PKind::ch: add(kChar, static_cast<std::uint64_t>(n.v.i), pos); return true;
       case PKind::pred:
       case PKind::fun:
-      case PKind::comm: add(code(call_kind(n.kind), address(n.v.s), place(pos))); return pos != 0;
+      case PKind::comm: add(call_kind(n.kind), address(n.v.s), pos); return pos != 0;
       default: return pos != 0;  // at an argument: a key no goal asks
     }
   }
@@ -141,9 +230,9 @@ class HeadKeys {
   void walk(std::uint32_t at) {
     const PNode& n = p_.node(at);
     switch (n.kind) {
-      case PKind::v: r_.open = true; return;
+      case PKind::v: open_here(); return;
       case PKind::c:
-        if (n.sub & (kLabelled | kLabelled2)) r_.open = true;
+        if (n.sub & (kLabelled | kLabelled2)) open_here();
         break;
       case PKind::text:
       case PKind::number:
@@ -153,13 +242,19 @@ class HeadKeys {
         break;
     }
     const std::uint32_t k = p_.count(n);
-    for (std::uint32_t j = 0; j < k; ++j) walk(n.first + j);
+    const std::uint64_t path = path_;
+    for (std::uint32_t j = 0; j < k; ++j) {
+      path_ = child_path(n.kind, path, j);
+      walk(n.first + j);
+    }
+    path_ = path;
   }
 
   ClauseStore& store_;
   Record& r_;
   const Pattern& p_;
-  unsigned slot_ = 0;  // the argument of the head being walked
+  unsigned slot_ = 0;      // the argument of the head being walked
+  std::uint64_t path_ = 0;  // the path in it of the node walked
 };
 
 // ---- What a goal asks --------------------------------------------------------------
@@ -174,6 +269,7 @@ class HeadKeys {
 struct PlanStep {
   Requirement req;
   std::uint32_t path = 0, path_size = 0;  // of a part read at the call
+  std::uint32_t trail = 0, trail_size = 0, trail_over = 0;  // its Trail in the slot
   int depth = 0;
   std::uint8_t slot = 0;
   bool at_call = false;  // read at the call, from its engine term
@@ -188,6 +284,7 @@ struct GoalPlan {
   // The ways to the parts read at the call: (k << 1 | 1) the k-th item of
   // a list, (k << 1) the k-th field of a form.
   std::vector<std::uint32_t> paths;
+  std::vector<std::uint64_t> trails;
 };
 
 }  // namespace
@@ -219,9 +316,11 @@ class GoalKeys {
     unsigned j = 0;
     for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
       slot_ = ++j;
+      at_slot();
       walk(h_.deref(h_.head(cur)), 1);
     }
     slot_ = 0;
+    trail_.clear();
   }
 
   // A call's arguments `args` ask position by position.
@@ -245,12 +344,23 @@ class GoalKeys {
   Requirement& require(unsigned pos) {
     out_.reqs.push_back(Requirement{});
     Requirement& q = out_.reqs.back();
-    q.whole_head = pos == 0;
-    if (pos != 0)
+    q.whole_head = pos == 0 && !path_keyed(slot_);
+    if (pos != 0) {
       if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.push_back(*k);
+    } else if (path_keyed(slot_)) {
+      // A head's variable or labelled phrase on the leaf's path.
+      for (std::uint64_t p : trail_) accept(q, open_code(slot_, p));
+    }
     return q;
   }
-  unsigned place(unsigned pos) const { return slot_place(pos, slot_); }
+  KeyTable::Code keyed(KeyKind kind, std::uint64_t payload, unsigned pos) const {
+    return leaf_code(kind, payload, pos, slot_, trail_.back());
+  }
+  // The walk is at the top of slot slot_.
+  void at_slot() {
+    trail_.clear();
+    trail_.push(slot_path(slot_));
+  }
   // Whether the semantics widen a word by is-a, and relate phrases: asked
   // where a goal's words are read, which most calls of a predicate have
   // none of.
@@ -267,10 +377,10 @@ class GoalKeys {
   }
   // A text that is-a may widen: every stored word that reaches it.
   void accept_text(Requirement& q, std::string_view text, const std::string* sym, unsigned pos, bool widen) {
-    if (sym) accept(q, code(kText, address(sym), place(pos)));
+    if (sym) accept(q, keyed(kText, address(sym), pos));
     if (widen && widening())
       for (const std::string& a : store_.widened(text))
-        if (const std::string* w = symbols_.find(a)) accept(q, code(kText, address(w), place(pos)));
+        if (const std::string* w = symbols_.find(a)) accept(q, keyed(kText, address(w), pos));
   }
 
   // The number of items of a closed list; nullopt for an open one.
@@ -287,25 +397,33 @@ class GoalKeys {
 
   // ---- The requirements of the leaves, however they are read --------------------
 
+  // Whether a leaf at `pos` asks anything: not one on a path no head's
+  // keys are made by.
+  bool asks(unsigned pos) const { return pos != 0 || (sure_ && trail_.within()); }
+
   void text_leaf(unsigned pos, std::string_view text, const std::string* sym, bool widen) {
+    if (!asks(pos)) return;
     accept_text(require(pos), text, sym, pos, widen);
     ++leaves_;
   }
   // A proper name: its first name, and the name as written.
   void name_leaf(unsigned pos, const std::string* first, const std::string& written) {
+    if (!asks(pos)) return;
     Requirement& q = require(pos);
-    if (first) accept(q, code(kName, address(first), place(pos)));
+    if (first) accept(q, keyed(kName, address(first), pos));
     accept_text(q, written, symbols_.find(written), pos, true);
     ++leaves_;
   }
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
+    if (!asks(pos)) return;
     Requirement& q = require(pos);
-    if (s) accept(q, code(k, address(s), place(pos)));
+    if (s) accept(q, keyed(k, address(s), pos));
     ++leaves_;
   }
   void value_leaf(KeyKind k, unsigned pos, std::uint64_t payload) {
-    accept(require(pos), code(k, payload, place(pos)));
+    if (!asks(pos)) return;
+    accept(require(pos), keyed(k, payload, pos));
     ++leaves_;
   }
   static bool noun_part(lexicon::PartKind k) { return k == PartKind::n || k == PartKind::pro; }
@@ -401,16 +519,33 @@ class GoalKeys {
 
   bool full() const { return leaves_ >= kMaxLeafRequirements || nodes_ >= kMaxGoalNodes; }
 
-  void walk_list(term list, int depth) {
-    for (term cur = h_.deref(list); h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur)))
+  // The items of `list`, the k-th at step k of the path when `stepped`.
+  void walk_list(term list, int depth, bool stepped) {
+    std::uint64_t k = 0;
+    for (term cur = h_.deref(list); h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
+      if (stepped) trail_.step(++k);
       walk(h_.deref(h_.head(cur)), depth + 1);
+      if (stepped) trail_.pop();
+    }
+  }
+  void walk_chain(term chain, int depth) {
+    trail_.step(kChainStep);
+    walk(chain, depth);
+    trail_.pop();
   }
 
   void walk(term d, int depth) {
     if (full() || depth > facts::kMaxTermDepth) return;
     ++nodes_;
     switch (h_.kind(d)) {
-      case CellKind::pair: walk_list(d, depth); return;
+      case CellKind::pair: {
+        // A list in a list: no head's path is known to pair with it.
+        const bool sure = sure_;
+        sure_ = false;
+        walk_list(d, depth, false);
+        sure_ = sure;
+        return;
+      }
       case CellKind::form: break;
       default: return;
     }
@@ -418,7 +553,7 @@ class GoalKeys {
       case Form::c: {
         const term tag = h_.deref(h_.field(d, 0));
         if (h_.kind(tag) != CellKind::text || h_.text_is(tag, "d")) return;
-        walk_list(h_.field(d, 1), depth);
+        walk_list(h_.field(d, 1), depth, true);
         return;
       }
       case Form::f: walk(h_.deref(h_.field(d, 1)), depth + 1); return;
@@ -428,7 +563,7 @@ class GoalKeys {
           const term conj = h_.deref(h_.field(link, 0));
           if (h_.kind(conj) != CellKind::text || h_.text_is(conj, "or")) return;
         }
-        walk(h_.deref(h_.field(d, 1)), depth + 1);
+        walk_chain(h_.deref(h_.field(d, 1)), depth + 1);
         return;
       }
       case Form::ll:
@@ -439,7 +574,7 @@ class GoalKeys {
       case Form::fun:
       case Form::comm:
         leaf(d, 0);
-        walk_list(h_.field(d, 1), depth);
+        walk_list(h_.field(d, 1), depth, true);
         return;
       default: leaf(d, 0); return;
     }
@@ -481,6 +616,7 @@ class GoalKeys {
     for (std::uint32_t j = 0; j < p.count(n); ++j) {
       path.assign(1, j << 1 | 1);
       reader.slot_ = j + 1;
+      reader.at_slot();
       reader.plan_walk(p, p.child(n, j), 1, path);
     }
     plan.at_call_only =
@@ -498,6 +634,10 @@ class GoalKeys {
       s.path = static_cast<std::uint32_t>(plan_->paths.size());
       s.path_size = static_cast<std::uint32_t>(path->size());
       plan_->paths.insert(plan_->paths.end(), path->begin(), path->end());
+      s.trail = static_cast<std::uint32_t>(plan_->trails.size());
+      s.trail_size = static_cast<std::uint32_t>(trail_.size());
+      s.trail_over = static_cast<std::uint32_t>(trail_.over());
+      plan_->trails.insert(plan_->trails.end(), trail_.begin(), trail_.end());
     } else if (!out_.reqs.empty()) {
       s.leaf = true;
       s.req = out_.reqs.back();
@@ -548,10 +688,15 @@ class GoalKeys {
   void plan_walk(const Pattern& p, std::uint32_t at, int depth, std::vector<std::uint32_t>& path) {
     if (depth > facts::kMaxTermDepth) return;
     const PNode& n = p.node(at);
+    // Child k, by `way` in the engine term, at its step of the slot's path
+    // (as walk() steps).
     const auto child = [&](std::uint32_t k, std::initializer_list<std::uint32_t> way, int d) {
       const std::size_t size = path.size();
       path.insert(path.end(), way);
+      const bool step = n.kind != PKind::ll;
+      if (step) trail_.push(child_path(n.kind, trail_.back(), k));
       plan_walk(p, p.child(n, k), d, path);
+      if (step) trail_.pop();
       path.resize(size);
     };
     if (bound_at_call(n) || !walked_as_compiled(p, n)) return plan_step(&path, depth);
@@ -628,6 +773,7 @@ class GoalKeys {
       if (full()) break;
       if (s.at_call) {
         slot_ = s.slot;
+        trail_.assign(plan.trails.data() + s.trail, s.trail_size, s.trail_over);
         walk(reach(plan, s, args), s.depth);
         continue;
       }
@@ -638,6 +784,7 @@ class GoalKeys {
       }
     }
     slot_ = 0;
+    trail_.clear();
   }
 
   ClauseStore& store_;
@@ -649,6 +796,11 @@ class GoalKeys {
   std::size_t leaves_ = 0;
   int nodes_ = 0;
   unsigned slot_ = 0;  // the argument of the goal being walked
+  // The paths from the slot down to the node walked, each step's (the
+  // last the node's own), within a slot.
+  Trail trail_;
+  // Whether the nodes walked lie on paths the head's keys are made by.
+  bool sure_ = true;
   GoalPlan* plan_ = nullptr;  // the plan being made
 };
 

@@ -69,6 +69,7 @@ void KeyIndex::build(const std::vector<Entry>& entries) {
     positions.push_back(position_of(p));
   }
   take(std::move(keys), std::move(starts), std::move(positions));
+  stale_ = 0;
 }
 
 void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, std::vector<std::uint32_t> positions) {
@@ -85,20 +86,44 @@ void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, st
   ++version_;
 }
 
-void KeyIndex::add(const Record& r, std::uint32_t pos) {
-  if (r.keys.empty() && !r.open) return;
-  const auto put = [&](Key k) {
-    const Pair p = pair(k, pos);
-    tail_.insert(std::upper_bound(tail_.begin(), tail_.end(), p), p);
-    tail_bits_ |= key_bit(k);
-  };
-  for (Key k : r.keys) put(k);
-  if (r.open) put(kOpen);
+void KeyIndex::put(Key k, std::uint32_t pos) {
+  const Pair p = pair(k, pos);
+  tail_.insert(std::upper_bound(tail_.begin(), tail_.end(), p), p);
+  tail_bits_ |= key_bit(k);
+}
+
+void KeyIndex::bound_tail() {
   ++version_;
   // The tail is kept short, as every insertion moves what follows its
   // place; merging it costs a pass over the array, so it waits until the
   // tail is a fair part of the array.
   if (tail_.size() > std::clamp<std::size_t>(positions_.size() / 8, 64, 4096)) merge_tail();
+}
+
+void KeyIndex::add(const Record& r, std::uint32_t pos) {
+  if (r.keys.empty() && !r.open) return;
+  for (Key k : r.keys) put(k, pos);
+  if (r.open) put(kOpen, pos);
+  bound_tail();
+}
+
+void KeyIndex::readd(const Record& old, const Record& r, std::uint32_t pos) {
+  // Both records' keys are sorted: one pass finds those of one alone.
+  std::size_t gone = 0;
+  auto o = old.keys.begin();
+  for (Key k : r.keys) {
+    for (; o != old.keys.end() && *o < k; ++o) ++gone;
+    if (o != old.keys.end() && *o == k) {
+      ++o;
+      continue;
+    }
+    put(k, pos);
+  }
+  gone += static_cast<std::size_t>(old.keys.end() - o);
+  if (r.open && !old.open) put(kOpen, pos);
+  if (old.open && !r.open) ++gone;
+  stale_ += gone;
+  bound_tail();
 }
 
 void KeyIndex::merge_tail() {
@@ -112,11 +137,26 @@ void KeyIndex::merge_tail() {
     const Key k = t == tail_.size() || (j < keys_.size() && keys_[j] < key_of(tail_[t])) ? keys_[j] : key_of(tail_[t]);
     keys.push_back(k);
     starts.push_back(static_cast<std::uint32_t>(positions.size()));
+    // The key's positions of the array and of the tail, in one ascending
+    // run: a replaced position comes from the tail among the array's.
+    const std::uint32_t* a = positions_.data();
+    std::uint32_t at = 0, end = 0;
     if (j < keys_.size() && keys_[j] == k) {
-      positions.insert(positions.end(), positions_.begin() + starts_[j], positions_.begin() + starts_[j + 1]);
+      at = starts_[j];
+      end = starts_[j + 1];
       ++j;
     }
-    for (; t < tail_.size() && key_of(tail_[t]) == k; ++t) positions.push_back(position_of(tail_[t]));
+    const std::size_t first = positions.size();
+    for (; t < tail_.size() && key_of(tail_[t]) == k; ++t) {
+      const std::uint32_t pos = position_of(tail_[t]);
+      const std::uint32_t* below = std::lower_bound(a + at, a + end, pos);
+      positions.insert(positions.end(), a + at, below);
+      at = static_cast<std::uint32_t>(below - a);
+      // A position given a key again, once replaced, is held once.
+      if ((at < end && a[at] == pos) || (positions.size() > first && positions.back() == pos)) continue;
+      positions.push_back(pos);
+    }
+    positions.insert(positions.end(), a + at, a + end);
   }
   take(std::move(keys), std::move(starts), std::move(positions));
 }
@@ -159,10 +199,12 @@ std::size_t KeyIndex::place(Cursor& c) const {
 std::uint32_t KeyIndex::next(Cursor& c, std::uint32_t from) const {
   if (c.version != version_) seek(c, from);
   while (c.at < c.end && positions_[c.at] < from) ++c.at;
-  if (c.at < c.end) return positions_[c.at];
-  // The tail's positions come after the array's.
   while (c.tail_at < c.tail_end && position_of(tail_[c.tail_at]) < from) ++c.tail_at;
-  return c.tail_at < c.tail_end ? position_of(tail_[c.tail_at]) : kNone;
+  // A replaced position lies in the tail among the array's: the nearer of
+  // the two.
+  const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
+  const std::uint32_t in_tail = c.tail_at < c.tail_end ? position_of(tail_[c.tail_at]) : kNone;
+  return std::min(in_array, in_tail);
 }
 
 std::size_t KeyIndex::bytes() const {
@@ -178,6 +220,16 @@ void PostingList::append(Record* rec, std::uint32_t number, bool index) {
   } else if (index && entries.size() >= kIndexedFrom) {
     reindex();
   }
+}
+
+void PostingList::replace(std::uint32_t pos, const Record& old, Record* r) {
+  entries[pos].rec = r;
+  if (!by_key) return;
+  by_key->readd(old, *r, pos);
+  // The keys held for records that lack them cost their searches a check
+  // each; a build in place, once they are a quarter of the index, costs
+  // each replace a few keys' worth.
+  if (by_key->stale() > 64 + by_key->size() / 4) reindex();
 }
 
 void PostingList::reindex() {
@@ -291,9 +343,7 @@ void ClauseStore::replace(Ref ref, RecordPtr r) {
   r->ref = ref;
   r->chain = old->chain;
   r->chain_pos = old->chain_pos;
-  chains_[r->chain].records.entries[r->chain_pos].rec = r.get();
-  // An index of the chain's list made by the old keys is made again.
-  if (chains_[r->chain].records.by_key) chains_[r->chain].records.reindex();
+  chains_[r->chain].records.replace(r->chain_pos, *old, r.get());
   remove_word_entries(*old);
   old->erased = true;
   it->second = std::move(r);
@@ -435,7 +485,11 @@ bool ClauseStore::chain_records(std::string_view name, FunctionRef<bool(const Re
 // Drops the marked entries of every list, and the records no list holds,
 // while no search stands in a list.
 void ClauseStore::sweep() {
-  if (searches_ > 0 || dead_entries_ < 256) return;
+  // A sweep builds the index of every list it compacts again, so it waits
+  // until the marked entries are a fair part of the store: a long run of
+  // replaces or deletions costs each a few entries' worth, not a pass over
+  // its lists every few hundred.
+  if (searches_ > 0 || dead_entries_ < std::max<std::size_t>(256, records_.size() / 4)) return;
   for (auto& tree : trees_) {
     for (auto it = tree.lists.begin(); it != tree.lists.end();) {
       PostingList& l = it->second;

@@ -136,9 +136,16 @@ struct Entry {
 // kOpen those of the clauses whose heads hold a variable. Compact, as the
 // index of a large list is a good part of the memory of its clauses: every
 // key's positions in one array, key after key in key order, with a
-// directory of the keys; the positions appended since then in a short tail
+// directory of the keys; the positions added since then in a short tail
 // sorted by key and position, merged into the array once it grows long.
 // A key's positions ascend.
+//
+// A position whose record was replaced keeps the old record's keys beside
+// the new one's: the index may hold a key for a position whose record
+// lacks it, never the other way round. That is safe because a search
+// checks every candidate the index gives against each requirement of its
+// goal by the record's own keys (CandidateSearch::passes); the keys held
+// so are counted, and the list builds its index again once they are many.
 class KeyIndex {
  public:
   static constexpr Key kOpen = ~Key{0};
@@ -158,6 +165,13 @@ class KeyIndex {
   void build(const std::vector<Entry>& entries);
   // Adds the entry of `r` at position `pos`, past every position held.
   void add(const Record& r, std::uint32_t pos);
+  // Gives position `pos`, which held `old`, the keys of `r` that `old`
+  // lacks; the keys of `old` that `r` lacks stay, counted in stale().
+  void readd(const Record& old, const Record& r, std::uint32_t pos);
+  // How many of the keys held may be no key of their position's record.
+  std::size_t stale() const { return stale_; }
+  // How many keys the index holds, for all positions.
+  std::size_t size() const { return positions_.size() + tail_.size(); }
   // Merges the tail into the array when its searches have come to cost
   // about what the merge does. Cursors find their place again after it.
   void settle();
@@ -177,6 +191,10 @@ class KeyIndex {
   static Key key_of(Pair p) { return static_cast<Key>(p >> 32); }
   static std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
   void seek(Cursor& c, std::uint32_t from) const;
+  // Puts key `k` of position `pos` in the tail.
+  void put(Key k, std::uint32_t pos);
+  // Merges the tail once it is a fair part of the array.
+  void bound_tail();
   void merge_tail();
   // Makes the array that of `keys`, `starts` (but for the end of the last
   // key's positions) and `positions`, with an empty tail.
@@ -193,6 +211,7 @@ class KeyIndex {
   mutable std::uint32_t tail_seeks_ = 0;
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
+  std::size_t stale_ = 0;
 };
 
 // An ordered list of entries, appended to at its end; a removed entry is
@@ -209,6 +228,11 @@ struct PostingList {
   // Appends an entry, to the index too when there is one; with `index`,
   // builds the index once the list is long enough.
   void append(Record* rec, std::uint32_t number, bool index);
+  // Puts `r` in the place of the entry at `pos`, whose record was `old`,
+  // in the index too: at the cost of the two records' keys, but for a
+  // build of the index in its place once it holds many keys of records
+  // replaced since it was built.
+  void replace(std::uint32_t pos, const Record& old, Record* r);
   // Builds the index of the list as it stands, when it is long enough; an
   // index there is is built again in its place.
   void reindex();

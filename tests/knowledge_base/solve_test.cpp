@@ -283,6 +283,47 @@ TEST_F(SolveTest, ARulesBodyGoalFindsWhatWasStoredAndWhatIsAWidensAfterItsFirstC
   EXPECT_EQ(answers(), 2u);
 }
 
+// A head's variable lets through the goals whose leaves lie at or below it
+// in its argument, wherever else the argument differs; a word list's
+// element matches wherever it lies in the stored list; a variable's value
+// is asked at its place in the goal, the goal read from a rule's body at
+// its call. Indexing on and off.
+TEST_F(SolveTest, AHeadsVariableAdmitsTheLeavesAtAndBelowItsPlace) {
+  const auto np = [](const Texts& words) {
+    S chain = "n";
+    for (auto it = words.rbegin(); it != words.rend(); ++it)
+      chain = "ll(\"" + S(it + 1 == words.rend() ? "" : "and") + "\",c(\"np1\",[a(\"n\")," + *it + ",a(\"n\")]),"
+              + chain + ")";
+    return "c(\"np\",[ml(0," + chain + ")])";
+  };
+  const auto sees = [](const S& subject, const S& object) {
+    return "c(\"s\",[c(\"sp\",[" + subject + "]),c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[" + w("see") +
+           ",c(\"do\",[" + object + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  };
+  const S cat = np({w("cat")}), dog = np({w("dog")});
+  clause(sees(cat, np({var("X")})));              // a variable for the object's word
+  clause(sees(cat, var("Y")));                     // for the whole object
+  clause(sees(np({w("cow"), w("dog")}), cat));     // the goal's word second in the list
+  clause(sees(np({w("hen")}), var("Z")), body({sees(cat, var("Z"))}));
+  clause(sees(dog, cat));
+  clause(pred("q", var("W")), body({sees(var("W"), dog)}));
+  const struct {
+    const char* what;
+    S goal;
+    std::size_t answers;
+  } cases[] = {
+      {"a word where a head has a variable", sees(cat, dog), 2},
+      {"a list's element where the stored one is second", sees(dog, cat), 2},
+      {"a variable's value asked at its place", sees(np({w("hen")}), dog), 2},
+      {"a word no head has there", sees(np({w("owl")}), dog), 0},
+      {"a rule's body goal whose subject is bound at its call", pred("q", np({w("hen")})), 2},
+  };
+  for (bool on : {false, true}) {
+    indexing(on);
+    for (const auto& c : cases) EXPECT_EQ(solve(c.goal, {}).size(), c.answers) << c.what << ", indexing " << on;
+  }
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
@@ -407,6 +448,58 @@ TEST_F(SolveTest, AGoalThroughAListsIndexFindsWhatIsStoredWhileItStands) {
         << "indexing " << on;
   }
   builtins.on_command = nullptr;
+}
+
+// The clauses of a list long enough to be searched through its index,
+// each replaced by another head, round after round: each is found by its
+// new head's keys and not by its old one's, an open head among them both
+// ways; and a clause replaced while a goal stands before it is met with its
+// new head, one replaced away from the goal is not.
+TEST_F(SolveTest, AReplacedClauseIsFoundByItsNewHeadAndNotByItsOldOne) {
+  constexpr int kClauses = 40;
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S name = "r" + std::to_string(on);
+    const auto head = [&](const S& arg) { return pred(name, arg); };
+    const auto number = [](int x) { return "i(" + std::to_string(x) + ")"; };
+    const auto answers = [&](int x) { return solve(head(number(x)), {}).size(); };
+    std::vector<Ref> refs;
+    for (int i = 0; i < kClauses; ++i) refs.push_back(clause(head(number(i))));
+    const auto replace = [&](int at, const S& arg) {
+      ASSERT_TRUE(kb.replace_kb(refs[static_cast<std::size_t>(at)], generic(head(arg)), kTrue));
+    };
+    for (int round = 1; round <= 3; ++round) {
+      Texts expected;
+      for (int i = 0; i < kClauses; ++i) {
+        replace(i, number(100 * round + i));
+        expected.push_back(number(100 * round + i));
+      }
+      EXPECT_EQ(solve(head(var("X")), {"X"}), expected) << on << " round " << round;
+      EXPECT_EQ(answers(100 * round + 7), 1u) << on << " round " << round;
+      EXPECT_EQ(answers(100 * (round - 1) + 7), 0u) << on << " round " << round;
+    }
+    replace(5, var("Z"));
+    EXPECT_EQ(answers(12345), 1u) << on;
+    replace(5, number(999));
+    EXPECT_EQ(answers(12345), 0u) << on;
+    EXPECT_EQ(answers(999), 1u) << on;
+
+    replace(0, number(555));
+    replace(20, number(555));
+    bool replaced = false;
+    builtins.on_command = [&](std::string_view) {
+      if (replaced) return;
+      replaced = true;
+      replace(20, number(1));
+      replace(30, number(555));
+    };
+    const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    EXPECT_EQ(solve(body({head(number(555)), command}), {}).size(), 2u) << on;
+    builtins.on_command = nullptr;
+    EXPECT_EQ(answers(555), 2u) << on;
+    EXPECT_EQ(answers(330), 0u) << on;
+    EXPECT_EQ(answers(1), 1u) << on;
+  }
 }
 
 // A word whose clauses are all deleted loses its list when the store sweeps
