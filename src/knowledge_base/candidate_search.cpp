@@ -77,6 +77,7 @@ void CandidateSearch::start(bool indexing) {
   running_ = true;
   ++store_.searches_;
   indexing_ = indexing;
+  keys_version_ = store_.keys_.version();
   const GoalKey& key = key_;
   used_ = 0;
   subject_words_.clear();
@@ -128,6 +129,9 @@ bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   }
   // Every candidate is checked by its record's own keys, the index's too:
   // an index may hold keys its replaced records no longer have (KeyIndex).
+  // Once keys were made during the search, the requirements may miss a
+  // record stored since: every record goes on to its head's match.
+  if (!keys_as_asked()) return true;
   const auto& reqs = key_.reqs;
   for (std::size_t j = 0; j < reqs.size(); ++j)
     if (!reqs[j].holds(r)) return false;
@@ -162,9 +166,13 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
 }
 
+bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
+
 std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
   if (!s.indexed) choose_index(s, l);
-  if (s.through.empty()) return s.at;
+  // The cursors follow the keys asked: a record stored with keys made since
+  // is found by walking on through the list.
+  if (s.through.empty() || !keys_as_asked()) return s.at;
   std::uint32_t best = static_cast<std::uint32_t>(l.entries.size());
   for (KeyIndex::Cursor& c : s.through) best = std::min(best, l.by_key->next(c, s.at));
   return best;

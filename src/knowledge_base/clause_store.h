@@ -404,6 +404,10 @@ class CandidateSearch {
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   std::uint32_t next_position(Segment& s, PostingList& l);
   bool passes(const Segment& s, const Record& r) const;
+  // Whether no key has been made since the search began: a key made since
+  // is asked by none of its requirements, though a record stored since may
+  // hold it.
+  bool keys_as_asked() const;
   void choose_index(Segment& s, PostingList& l);
   void add_list(PostingList* list, bool from_preds);
   void add_subject_candidates();
@@ -415,6 +419,7 @@ class CandidateSearch {
   GoalKey key_;
   bool running_ = false;
   bool indexing_ = false;
+  std::uint64_t keys_version_ = 0;  // of the store's keys at the start
   bool any_subject_ = false, any_object_ = false;
   bool subjects_empty_ = true;
   Field at_word_ = nullptr;

@@ -2,6 +2,8 @@
 // routes to the built-ins, Out, the inference modes and the limits.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "knowledge_base/engine_fixture.h"
 
 namespace velmor::kb::testing {
@@ -445,6 +447,35 @@ TEST_F(SolveTest, AGoalThroughAListsIndexFindsWhatIsStoredWhileItStands) {
     const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
     EXPECT_EQ(solve(body({pred("k" + std::to_string(on), "i(7)," + var("Y")), command}), {"Y"}),
               (Texts{"i(7)", "i(57)", "i(1050)", "i(1150)", "i(1250)"}))
+        << "indexing " << on;
+  }
+  builtins.on_command = nullptr;
+}
+
+// A clause stored while its goal stands, holding a key that no clause had
+// when the goal's search began (a number here, and a rule's variable where
+// no head had one), is found as well: the goal's requirements never asked
+// for that key. Indexing on and off.
+TEST_F(SolveTest, AGoalFindsWhatIsStoredWhileItStandsWithKeysNewToTheStore) {
+  const auto m = [](bool on, const S& x, const S& y) { return pred("m" + std::to_string(on), x + "," + y); };
+  for (bool on : {false, true}) {
+    for (int i = 0; i < 100; ++i) clause(m(on, "i(" + std::to_string(i) + ")", "i(" + std::to_string(i) + ")"));
+    clause(m(on, var("X"), "i(-1)"));
+  }
+  kb.close_kb();
+  kb.open_kb(file(), extdb::Place::in_file);
+  for (bool on : {false, true}) {
+    indexing(on);
+    S to_store;  // stored at the goal's first answer
+    builtins.on_command = [&](std::string_view) {
+      if (!to_store.empty()) clause(std::exchange(to_store, S()));
+    };
+    const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    to_store = m(on, "i(7777)", "i(5)");
+    EXPECT_EQ(solve(body({m(on, "i(7777)", var("Y")), command}), {"Y"}), (Texts{"i(-1)", "i(5)"}))
+        << "indexing " << on;
+    to_store = m(on, "c(\"f\",[" + var("Z") + "])", "i(6)");
+    EXPECT_EQ(solve(body({m(on, "c(\"f\",[i(1)])", var("Y")), command}), {"Y"}), (Texts{"i(-1)", "i(6)"}))
         << "indexing " << on;
   }
   builtins.on_command = nullptr;
