@@ -113,26 +113,34 @@ ParseResult SentenceParser::parse(TokSpan toks, core::OutputRouter& out) {
 
 namespace {
 
-// The dictionary as the tokenizings of one sentence ask it: the second
-// asks again for the words the first looked up, so each word's readings
-// are looked up once and remembered. A word added through the dialogue may
-// change what any word reads as: all that is remembered is forgotten then.
+// The dictionary as the tokenizings of one sentence ask it. When the
+// sentence will be tokenized twice (keep), the second asks again for the
+// words the first looked up, so each word's readings are looked up once and
+// remembered; otherwise each is asked of the dictionary. A word added
+// through the dialogue may change what any word reads as: all that is
+// remembered is forgotten then.
 class RememberedWords final : public WordSource {
  public:
   explicit RememberedWords(WordSource& dict) : dict_(dict) {}
+  void keep(bool k) { keep_ = k; }
   std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
+    if (!keep_) return dict_.lookup(lower_word);
     auto it = seen_.find(lower_word);
     if (it == seen_.end()) it = seen_.emplace(std::string(lower_word), dict_.lookup(lower_word)).first;
     return it->second;
   }
   bool add_word(std::string_view as_typed) override {
     seen_.clear();
+    added_ = true;
     return dict_.add_word(as_typed);
   }
   bool is_name(std::string_view lower_word) override { return dict_.is_name(lower_word); }
+  // Whether a word was added through the dialogue.
+  bool added() const { return added_; }
 
  private:
   WordSource& dict_;
+  bool keep_ = true, added_ = false;
   std::map<std::string, std::vector<lexicon::Reading>, std::less<>> seen_;
 };
 
@@ -250,18 +258,25 @@ bool name_decides(std::string_view lower, const std::vector<lexicon::Reading>& f
 SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionary,
                            SentenceReadings& readings, SentenceParser& parser,
                            core::OutputRouter& out) {
+  // Only a name made from the first word has a second reading, and only
+  // when the word is "not" or one the dictionary knows: the words are
+  // remembered for the second tokenizing then alone.
+  auto front = next_token(text, 0);
+  const std::string_view first = front ? text.substr(front->begin, front->end - front->begin) : std::string_view();
+  const std::string lower = core::to_lower(first);
   RememberedWords dict(dictionary);
+  const bool twice = core::starts_upper(first) && first != "I" && (lower == "not" || !dict.lookup(lower).empty());
+  dict.keep(twice);
   SentenceRead as_typed{tokl(pos, text, dict, readings, out), {}};
   if (!as_typed.tokens.ok()) return as_typed;
   auto parse_alone = [&](SentenceRead read) {
     read.parse = parser.parse(TokSpan(read.tokens.tokens), out);
     return read;
   };
-  // Only a name made from the first word has a second reading.
-  auto front = next_token(text, 0);
-  if (as_typed.tokens.tokens.empty() || !as_typed.tokens.tokens[0].is<onetok::p>() || !front)
+  // A word added while the sentence was read may be the first one.
+  if (as_typed.tokens.tokens.empty() || !as_typed.tokens.tokens[0].is<onetok::p>() || !front ||
+      (!twice && !dict.added()))
     return parse_alone(std::move(as_typed));
-  const std::string lower = core::to_lower(text.substr(front->begin, front->end - front->begin));
   // "not" is no dictionary word: the tokenizer reads it as a token of its own.
   std::vector<lexicon::Reading> found;
   if (lower != "not") {
