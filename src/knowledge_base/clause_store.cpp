@@ -42,9 +42,18 @@ void KeyTable::grow() {
 
 // ---- The index of a list by keys ---------------------------------------------------
 
+namespace {
+
+// A key and a position packed in one number, key above: one sort of them
+// puts them key after key, positions ascending.
+using Pair = std::uint64_t;
+Pair pair(Key k, std::uint32_t pos) { return Pair{k} << 32 | pos; }
+Key key_of(Pair p) { return static_cast<Key>(p >> 32); }
+std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
+
+}  // namespace
+
 void KeyIndex::build(const std::vector<Entry>& entries) {
-  // One sort of the packed pairs puts them key after key, positions
-  // ascending.
   std::vector<Pair> pairs;
   for (std::uint32_t pos = 0; pos < entries.size(); ++pos) {
     const Entry& e = entries[pos];
@@ -81,23 +90,31 @@ void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, st
   starts_ = std::move(starts);
   positions_ = std::move(positions);
   tail_.clear();
+  tail_size_ = 0;
   tail_bits_ = 0;
   tail_seeks_ = 0;
   ++version_;
 }
 
 void KeyIndex::put(Key k, std::uint32_t pos) {
-  const Pair p = pair(k, pos);
-  tail_.insert(std::upper_bound(tail_.begin(), tail_.end(), p), p);
+  std::vector<std::uint32_t>& run = tail_[k];
+  // An add comes past every position held; only a replaced position comes
+  // among them.
+  if (run.empty() || run.back() <= pos) {
+    run.push_back(pos);
+  } else {
+    run.insert(std::upper_bound(run.begin(), run.end(), pos), pos);
+  }
+  ++tail_size_;
   tail_bits_ |= key_bit(k);
 }
 
 void KeyIndex::bound_tail() {
   ++version_;
-  // The tail is kept short, as every insertion moves what follows its
-  // place; merging it costs a pass over the array, so it waits until the
-  // tail is a fair part of the array.
-  if (tail_.size() > std::clamp<std::size_t>(positions_.size() / 8, 64, 4096)) merge_tail();
+  // Merging costs a pass over the array, so it waits until the tail is a
+  // fair part of the array: each position added pays a few positions'
+  // worth of merging, however long the list.
+  if (tail_size_ > std::max<std::size_t>(64, positions_.size() / 8)) merge_tail();
 }
 
 void KeyIndex::add(const Record& r, std::uint32_t pos) {
@@ -127,34 +144,42 @@ void KeyIndex::readd(const Record& old, const Record& r, std::uint32_t pos) {
 }
 
 void KeyIndex::merge_tail() {
+  // The tail's runs in key order.
+  std::vector<std::pair<Key, const std::vector<std::uint32_t>*>> runs;
+  runs.reserve(tail_.size());
+  for (const auto& [k, run] : tail_) runs.emplace_back(k, &run);
+  std::sort(runs.begin(), runs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<Key> keys;
   std::vector<std::uint32_t> starts, positions;
-  keys.reserve(keys_.size() + tail_.size());
-  starts.reserve(keys_.size() + tail_.size() + 1);
-  positions.reserve(positions_.size() + tail_.size());
+  keys.reserve(keys_.size() + runs.size());
+  starts.reserve(keys_.size() + runs.size() + 1);
+  positions.reserve(positions_.size() + tail_size_);
+  const std::uint32_t* a = positions_.data();
   std::size_t j = 0, t = 0;
-  while (j < keys_.size() || t < tail_.size()) {
-    const Key k = t == tail_.size() || (j < keys_.size() && keys_[j] < key_of(tail_[t])) ? keys_[j] : key_of(tail_[t]);
+  while (j < keys_.size() || t < runs.size()) {
+    const Key k = t == runs.size() || (j < keys_.size() && keys_[j] < runs[t].first) ? keys_[j] : runs[t].first;
     keys.push_back(k);
     starts.push_back(static_cast<std::uint32_t>(positions.size()));
     // The key's positions of the array and of the tail, in one ascending
     // run: a replaced position comes from the tail among the array's.
-    const std::uint32_t* a = positions_.data();
     std::uint32_t at = 0, end = 0;
     if (j < keys_.size() && keys_[j] == k) {
       at = starts_[j];
       end = starts_[j + 1];
       ++j;
     }
-    const std::size_t first = positions.size();
-    for (; t < tail_.size() && key_of(tail_[t]) == k; ++t) {
-      const std::uint32_t pos = position_of(tail_[t]);
-      const std::uint32_t* below = std::lower_bound(a + at, a + end, pos);
-      positions.insert(positions.end(), a + at, below);
-      at = static_cast<std::uint32_t>(below - a);
-      // A position given a key again, once replaced, is held once.
-      if ((at < end && a[at] == pos) || (positions.size() > first && positions.back() == pos)) continue;
-      positions.push_back(pos);
+    if (t < runs.size() && runs[t].first == k) {
+      const std::size_t first = positions.size();
+      for (const std::uint32_t pos : *runs[t].second) {
+        // Mostly past the array's positions: an add's.
+        const std::uint32_t* below = at == end || a[end - 1] < pos ? a + end : std::lower_bound(a + at, a + end, pos);
+        positions.insert(positions.end(), a + at, below);
+        at = static_cast<std::uint32_t>(below - a);
+        // A position given a key again, once replaced, is held once.
+        if ((at < end && a[at] == pos) || (positions.size() > first && positions.back() == pos)) continue;
+        positions.push_back(pos);
+      }
+      ++t;
     }
     positions.insert(positions.end(), a + at, a + end);
   }
@@ -163,7 +188,7 @@ void KeyIndex::merge_tail() {
 
 void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
   // Every goal places a cursor for each key it asks, so the cases that need
-  // no search (a start at 0, an empty tail) take none.
+  // no search (a start at 0, a key not in the tail) take none.
   c.version = version_;
   c.at = c.end = 0;
   const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
@@ -175,41 +200,45 @@ void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
       c.at = static_cast<std::uint32_t>(
           std::lower_bound(positions_.begin() + c.at, positions_.begin() + c.end, from) - positions_.begin());
   }
-  c.tail_at = c.tail_end = 0;
+  c.tail_at = c.tail_end = nullptr;
   if (!(tail_bits_ & key_bit(c.key))) return;
   ++tail_seeks_;
-  const auto t = std::lower_bound(tail_.begin(), tail_.end(), pair(c.key, from));
-  const auto t_end = std::partition_point(t, tail_.end(), [&](Pair p) { return key_of(p) == c.key; });
-  c.tail_at = static_cast<std::uint32_t>(t - tail_.begin());
-  c.tail_end = static_cast<std::uint32_t>(t_end - tail_.begin());
+  const auto run = tail_.find(c.key);
+  if (run == tail_.end()) return;
+  const std::uint32_t* first = run->second.data();
+  c.tail_end = first + run->second.size();
+  c.tail_at = from > 0 ? std::lower_bound(first, c.tail_end, from) : first;
 }
 
 void KeyIndex::settle() {
   // Once the searches of the tail have cost about what merging it would,
   // it is merged: a list stored and then asked many times is asked through
   // the array alone.
-  if (!tail_.empty() && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
+  if (tail_size_ > 0 && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
 }
 
 std::size_t KeyIndex::place(Cursor& c) const {
   seek(c, 0);
-  return (c.end - c.at) + (c.tail_end - c.tail_at);
+  return (c.end - c.at) + static_cast<std::size_t>(c.tail_end - c.tail_at);
 }
 
 std::uint32_t KeyIndex::next(Cursor& c, std::uint32_t from) const {
   if (c.version != version_) seek(c, from);
   while (c.at < c.end && positions_[c.at] < from) ++c.at;
-  while (c.tail_at < c.tail_end && position_of(tail_[c.tail_at]) < from) ++c.tail_at;
+  while (c.tail_at < c.tail_end && *c.tail_at < from) ++c.tail_at;
   // A replaced position lies in the tail among the array's: the nearer of
   // the two.
   const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
-  const std::uint32_t in_tail = c.tail_at < c.tail_end ? position_of(tail_[c.tail_at]) : kNone;
+  const std::uint32_t in_tail = c.tail_at < c.tail_end ? *c.tail_at : kNone;
   return std::min(in_array, in_tail);
 }
 
 std::size_t KeyIndex::bytes() const {
-  return sizeof(KeyIndex) + (keys_.capacity() + starts_.capacity() + positions_.capacity()) * 4 +
-         tail_.capacity() * sizeof(Pair);
+  // A run of the tail: its node in the map and its room.
+  constexpr std::size_t kRun = sizeof(Key) + sizeof(std::vector<std::uint32_t>) + 2 * sizeof(void*);
+  std::size_t tail = tail_.bucket_count() * sizeof(void*);
+  for (const auto& [k, run] : tail_) tail += kRun + run.capacity() * sizeof(std::uint32_t);
+  return sizeof(KeyIndex) + (keys_.capacity() + starts_.capacity() + positions_.capacity()) * 4 + tail;
 }
 
 void PostingList::append(Record* rec, std::uint32_t number, bool index) {

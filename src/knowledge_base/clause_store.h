@@ -136,9 +136,10 @@ struct Entry {
 // kOpen those of the clauses whose heads hold a variable. Compact, as the
 // index of a large list is a good part of the memory of its clauses: every
 // key's positions in one array, key after key in key order, with a
-// directory of the keys; the positions added since then in a short tail
-// sorted by key and position, merged into the array once it grows long.
-// A key's positions ascend.
+// directory of the keys; the positions added since then in a tail of their
+// own for each key, merged into the array once the tail is a fair part of
+// it, so that an add costs the same however long the list. A key's
+// positions ascend.
 //
 // A position whose record was replaced keeps the old record's keys beside
 // the new one's: the index may hold a key for a position whose record
@@ -155,8 +156,10 @@ class KeyIndex {
   // while the index changes: it finds its place again after an append.
   struct Cursor {
     Key key = 0;
-    std::uint32_t at = 0, end = 0;            // in the array
-    std::uint32_t tail_at = 0, tail_end = 0;  // in the tail
+    std::uint32_t at = 0, end = 0;  // in the array
+    // In the key's tail, valid while `version` is the index's.
+    const std::uint32_t* tail_at = nullptr;
+    const std::uint32_t* tail_end = nullptr;
     std::uint64_t version = ~std::uint64_t{0};
     explicit Cursor(Key k = 0) : key(k) {}
   };
@@ -171,7 +174,7 @@ class KeyIndex {
   // How many of the keys held may be no key of their position's record.
   std::size_t stale() const { return stale_; }
   // How many keys the index holds, for all positions.
-  std::size_t size() const { return positions_.size() + tail_.size(); }
+  std::size_t size() const { return positions_.size() + tail_size_; }
   // Merges the tail into the array when its searches have come to cost
   // about what the merge does. Cursors find their place again after it.
   void settle();
@@ -184,12 +187,6 @@ class KeyIndex {
   std::size_t bytes() const;
 
  private:
-  // A key and a position packed in one number, key above: their order is
-  // that of the key, then the position, and a tail of them moves as bytes.
-  using Pair = std::uint64_t;
-  static Pair pair(Key k, std::uint32_t pos) { return Pair{k} << 32 | pos; }
-  static Key key_of(Pair p) { return static_cast<Key>(p >> 32); }
-  static std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
   void seek(Cursor& c, std::uint32_t from) const;
   // Puts key `k` of position `pos` in the tail.
   void put(Key k, std::uint32_t pos);
@@ -203,7 +200,12 @@ class KeyIndex {
   // keys_[j]'s positions are positions_[starts_[j], starts_[j + 1]).
   std::vector<std::uint32_t> starts_{0};
   std::vector<std::uint32_t> positions_;
-  std::vector<Pair> tail_;
+  // The positions added since the array was made, by key, each key's
+  // ascending (a position given a key again, once replaced, may come among
+  // them, and twice): an add appends to its keys' runs, whatever the
+  // number of positions held.
+  std::unordered_map<Key, std::vector<std::uint32_t>> tail_;
+  std::size_t tail_size_ = 0;
   // The bits of the tail's keys (key_bit): a key whose bit is not set has
   // no position in the tail.
   std::uint64_t tail_bits_ = 0;
