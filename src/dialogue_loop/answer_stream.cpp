@@ -23,6 +23,15 @@ bool has_stream(const SessionState& s, std::string_view kind) {
   return s.contains<stream_type>([&](const stream_type& t) { return t.kind.text == kind; });
 }
 
+// Whether the answer file kept open since the last answering step is the
+// one that opening `name`, "answer.txt" of `folder`, would reach now: it
+// was found in that same folder, and the name there is that very file, no
+// link. The name then leads where it led when it was resolved and checked
+// (Dialogue::answer_file), inside the folder, and needs no resolving anew.
+bool kept_file_is_answer_file(const Dialogue::RunState& run, const std::string& folder, const std::string& name) {
+  return run.kept_ansfil && folder == run.ansfil_folder && run.kept_ansfil->still_at(name);
+}
+
 }  // namespace
 
 std::optional<std::string> Dialogue::make_wf_name(std::string_view name) const {
@@ -48,12 +57,14 @@ std::optional<std::filesystem::path> Dialogue::answer_file() const {
 void Dialogue::open_ansstream() {
   if (has_stream(session_, "inet")) return;
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
-  const auto file = answer_file();
+  const auto w = env_.state.main_facts.first<state::work_dir>();
+  const bool kept_current = w && kept_file_is_answer_file(*run_, w->folder, *make_wf_name("answer.txt"));
+  const auto file = kept_current ? std::optional(run_->ansfil_name) : answer_file();
   if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
   const auto mode = session_.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
   std::unique_ptr<core::FileSink> kept = std::move(run_->kept_ansfil);
   try {
-    if (kept && run_->ansfil_name == *file && kept->still_at(*file)) {
+    if (kept_current || (kept && run_->ansfil_name == *file && kept->still_at(*file))) {
       if (mode == core::FileSink::Mode::kTruncate) kept->truncate();
       run_->ansfil = std::move(kept);
     } else {
@@ -66,7 +77,7 @@ void Dialogue::open_ansstream() {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
   run_->ansfil_name = *file;
-  run_->ansfil_folder = env_.state.main_facts.first<state::work_dir>()->folder;
+  run_->ansfil_folder = w->folder;
   run_->ansfil_step = true;
   if (mode == core::FileSink::Mode::kTruncate) run_->shown_bytes = 0;
   run_->before_ansfil = &output().current();
@@ -115,9 +126,13 @@ void Dialogue::drop_ansstream() noexcept {
 bool Dialogue::write_stream(const std::string& text) {
   if (has_stream(session_, "inet") && peer_->write(text)) return true;
   output().write(text);
-  // Without the answer window this is false: clear_txt gives false, or,
-  // with add_flag, add_txt does.
-  return clear_txt() && add_txt(text);
+  // clear_txt and add_txt, with the window looked up once: false without
+  // the answer window.
+  PendingAnswers* p = pending_txt();
+  if (p == nullptr) return false;
+  if (!session_.contains<add_flag>()) p->clear();
+  p->add(text);
+  return true;
 }
 
 std::optional<std::string> Dialogue::stream_str() {
@@ -217,9 +232,9 @@ void Dialogue::show_answers() {
   pending_answers_ = std::move(shown);
 }
 
-bool Dialogue::add_txt(std::string_view text) {
+Dialogue::PendingAnswers* Dialogue::pending_txt() {
   gui::Window* a = unshown_answer_window();
-  if (a == nullptr || a->editor() == nullptr) return false;
+  if (a == nullptr || a->editor() == nullptr) return nullptr;
   if (pending_answers_ && pending_answers_->window != a->id()) show_pending_answers();
   if (!pending_answers_) {
     pending_answers_.emplace();
@@ -228,16 +243,21 @@ bool Dialogue::add_txt(std::string_view text) {
   // The window will show more than the answer file's text: not what
   // show_answers may append to.
   pending_answers_->of_file = false;
-  pending_answers_->before_last += pending_answers_->last;
-  pending_answers_->last = text;
+  return &*pending_answers_;
+}
+
+bool Dialogue::add_txt(std::string_view text) {
+  PendingAnswers* p = pending_txt();
+  if (p == nullptr) return false;
+  p->add(text);
   return true;
 }
 
 bool Dialogue::clear_txt() {
   if (session_.contains<add_flag>()) return true;
-  if (!add_txt("")) return false;
-  pending_answers_->replace = true;
-  pending_answers_->before_last.clear();
+  PendingAnswers* p = pending_txt();
+  if (p == nullptr) return false;
+  p->clear();
   return true;
 }
 

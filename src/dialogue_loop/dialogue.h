@@ -351,8 +351,21 @@ class Dialogue {
     bool replace = false;
     bool of_file = false;
     std::string before_last, last;
+    // The whole text replaced by nothing, so far.
+    void clear() {
+      replace = true;
+      before_last.clear();
+      last.clear();
+    }
+    void add(std::string_view text) {
+      before_last += last;
+      last = text;
+    }
   };
   std::optional<PendingAnswers> pending_answers_;
+  // The answer window's changes still to be made, to add to; nullptr
+  // without the answer window. Those of another window are made first.
+  PendingAnswers* pending_txt();
   gui::BeforeEvents show_answers_hook_;
 };
 

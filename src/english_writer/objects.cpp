@@ -88,12 +88,7 @@ bool Writer::write_advm1(Pass pass, const adv_m1& a) {
     return write_nounpllist(0, np->chain);
   }
   if (const auto* x = c.get_if<a_m::vp>()) return write_simple_vp(0, 0, *x, nullptr);
-  if (const auto* x = c.get_if<a_m::a>()) {
-    auto text = wform_str(*x->adverb);
-    if (!text) return false;
-    word(*text);
-    return true;
-  }
+  if (const auto* x = c.get_if<a_m::a>()) return word_text(*x->adverb);
   if (const auto* x = c.get_if<a_m::ca>()) return write_subcla1(*x->clause);
   if (const auto* x = c.get_if<a_m::f>()) return formal(x->var);
   return false;  // v(Text): no text

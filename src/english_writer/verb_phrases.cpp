@@ -47,10 +47,13 @@ template <int P>
 bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
                              const std::string* do_word) {
   auto guard = nest();
-  auto base = word_str1(*vp.verb);
-  if (!base) return false;
-  const int verb_modal = is_modal(*base);
-  const bool aux = verb_modal == 1 || is_have_be1(*base) == 1;
+  // The verb's base (word_str1), a dictionary word's own without a copy.
+  const auto* plain = vp.verb->template get_if<words1::w>();
+  std::optional<std::string> other;
+  if (plain == nullptr && !(other = word_str1(*vp.verb))) return false;
+  const std::string_view base = plain != nullptr ? std::string_view(plain->base) : std::string_view(*other);
+  const int verb_modal = is_modal(base);
+  const bool aux = verb_modal == 1 || is_have_be1(base) == 1;
   if (do_word) {
     if (finite == 0)
       word("not");

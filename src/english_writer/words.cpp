@@ -12,6 +12,17 @@ std::optional<std::string> Writer::wform_str(const words1& w) {
   return grammar::wform_str(w, WformContext{write_q_flag(), proc_var, eval});
 }
 
+bool Writer::word_text(const words1& w) {
+  if (const auto* x = w.get_if<words1::w>()) {
+    word(x->surface);
+    return true;
+  }
+  auto text = wform_str(w);
+  if (!text) return false;
+  word(*text);
+  return true;
+}
+
 bool Writer::write_word(const words1& w) {
   auto guard = nest();
   if (const auto* x = w.get_if<words1::w>(); x && x->part.kind == lexicon::PartKind::v) {
@@ -29,10 +40,7 @@ bool Writer::write_word(const words1& w) {
       }
     }
   }
-  if (auto text = wform_str(w)) {
-    word(*text);
-    return true;
-  }
+  if (word_text(w)) return true;
   if (w.is<words1::n>() || w.is<words1::n1>()) return true;
   if (const auto* x = w.get_if<words1::no>()) {
     word("not");

@@ -64,6 +64,10 @@ class Writer {
   // ---- Words (words.cpp) ----
   bool write_word(const words1& w);
   std::optional<std::string> wform_str(const words1& w);
+  // Appends one blank and the text wform_str gives `w`; false, with nothing
+  // appended, when it gives none. A dictionary word's surface is appended
+  // as it stands, with no copy of it made first.
+  bool word_text(const words1& w);
 
   // ---- Calls and commands (calls.cpp) ----
   bool write_logexp(const sterm& exp);
