@@ -540,23 +540,8 @@ class PatternToStored {
     return out;
   }
 
- private:
-  // The nodes whose children are read off one by one (read_off_pattern).
-  static bool is_compound(PKind k) {
-    return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm || k == PKind::ml ||
-           k == PKind::ll || k == PKind::no;
-  }
-
-  // The stored forms of the children of `s`, each made in its place at the
-  // end of `out`, without a term of its own moved there.
-  bool put_children(PRef s, int depth, sterml& out) {
-    const std::uint32_t k = s.count();
-    out.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j)
-      if (!put(s.child(j), depth, out)) return false;
-    return true;
-  }
-
+  // The stored form of `s` itself at the end of `out`, the cells of its
+  // children found (cells_of).
   bool put(PRef s, int depth, sterml& out) {
     const PNode& n = s.node();
     if (n.kind == PKind::v) {
@@ -580,6 +565,23 @@ class PatternToStored {
       case PKind::ll: out.emplace_back(sterm::ll{*n.v.s, std::move(items[0]), std::move(items[1])}); break;
       default: out.emplace_back(sterm::no{*n.v.s, std::move(items[0])}); break;
     }
+    return true;
+  }
+
+ private:
+  // The nodes whose children are read off one by one (read_off_pattern).
+  static bool is_compound(PKind k) {
+    return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm || k == PKind::ml ||
+           k == PKind::ll || k == PKind::no;
+  }
+
+  // The stored forms of the children of `s`, each made in its place at the
+  // end of `out`, without a term of its own moved there.
+  bool put_children(PRef s, int depth, sterml& out) {
+    const std::uint32_t k = s.count();
+    out.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (!put(s.child(j), depth, out)) return false;
     return true;
   }
 
@@ -686,6 +688,26 @@ bool detail::stored_args_later(Engine& e, PRef s) {
   for (std::uint32_t j = 0; j < k; ++j)
     if (!read_off_pattern(s.child(j), 0) || !reads_pure(e.heap(), s.child(j), kDepth)) return false;
   return true;
+}
+
+sterm detail::stored_now(Engine& e, PRef s, binding_list env) {
+  if (s.node().kind == PKind::v) {
+    const auto cell = var_cell(e.heap(), s, env);
+    auto out = cell ? e.to_stored(*cell, env) : std::nullopt;
+    assert(out && "a value written later failed to write");
+    return out ? std::move(*out) : sterm::n{};
+  }
+  PatternToStored w(e, env);
+  sterml one;
+  const bool read_off = w.cells_of(s) == Reading::read_off && w.put(s, 0, one);
+  assert(read_off && "a node written later failed to write");
+  return read_off ? std::move(one.front()) : sterm::n{};
+}
+
+lexicon::Part detail::stored_part(Engine& e, term part, binding_list env) {
+  auto out = ToStored(e, env).part_of(part);
+  assert(out && "a part written later failed to write");
+  return out ? std::move(*out) : Part::simple(PartKind::unknown);
 }
 
 sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
