@@ -497,9 +497,6 @@ Reading read_off_pattern(PRef s, int depth, Var&& var) {
     default: return same_when_stored(s, depth) ? Reading::read_off : Reading::taken_up;
   }
 }
-bool read_off_pattern(PRef s, int depth) {
-  return read_off_pattern(s, depth, [](PRef) { return Reading::read_off; }) == Reading::read_off;
-}
 
 // The stored form of a pattern's node under a binding list, as ToStored
 // writes the engine term ToEngine makes of it, without making that term:
@@ -653,40 +650,24 @@ bool writes_pure(const Heap& h, term t, int depth) {
   }
 }
 
-// Whether PatternToStored reads `s` without binding or naming anything:
-// every variable met before (its slot holds its cell) and written purely.
-bool reads_pure(const Heap& h, PRef s, int depth) {
-  const PNode& n = s.node();
-  if (n.kind == PKind::v) {
-    if (n.sub == 1) return false;
-    const auto cell = recorded_cell(h, s);
-    return cell && writes_pure(h, *cell, depth);
-  }
-  switch (n.kind) {
-    case PKind::c:
-    case PKind::pred:
-    case PKind::fun:
-    case PKind::comm:
-    case PKind::ml:
-    case PKind::ll:
-    case PKind::no: break;
-    default: return true;
-  }
-  const std::uint32_t k = s.count();
-  for (std::uint32_t j = 0; j < k; ++j)
-    if (!reads_pure(h, s.child(j), depth)) return false;
-  return true;
-}
-
 }  // namespace
 
 bool detail::stored_args_later(Engine& e, PRef s) {
   if (e.host().has_declared_values()) return false;
   // Deeper values are written at once, where the nesting bound applies.
   constexpr int kDepth = 32;
+  // PatternToStored reads the head without binding or naming anything when
+  // it can read it off the pattern and every variable was met before (its
+  // slot holds its cell) and is written purely: one walk asks both.
+  const Heap& h = e.heap();
+  const auto pure = [&](PRef v) {
+    if (v.node().sub == 1) return Reading::taken_up;
+    const auto cell = recorded_cell(h, v);
+    return cell && writes_pure(h, *cell, kDepth) ? Reading::read_off : Reading::taken_up;
+  };
   const std::uint32_t k = s.count();
   for (std::uint32_t j = 0; j < k; ++j)
-    if (!read_off_pattern(s.child(j), 0) || !reads_pure(e.heap(), s.child(j), kDepth)) return false;
+    if (read_off_pattern(s.child(j), 0, pure) != Reading::read_off) return false;
   return true;
 }
 
