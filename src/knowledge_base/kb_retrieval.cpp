@@ -11,6 +11,7 @@
 
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store_impl.h"
+#include "platform_layer/core/inline_vec.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::kb {
@@ -275,7 +276,7 @@ class BoundNodes final : public conv::TermNodes {
   void children(Node& out, std::initializer_list<kb::term> items) const {
     out.first = kValue | static_cast<std::uint32_t>(values_.size());
     out.count = static_cast<std::uint32_t>(items.size());
-    values_.insert(values_.end(), items.begin(), items.end());
+    for (const kb::term t : items) values_.push_back(t);
   }
   void children_of_list(kb::term list, Node& out) const {
     const Heap& h = e_.heap();
@@ -298,8 +299,9 @@ class BoundNodes final : public conv::TermNodes {
   Engine& e_;
   kb::term cells_;
   binding_list env_;
-  // The engine terms of the value nodes read so far, by number.
-  mutable std::vector<kb::term> values_;
+  // The engine terms of the value nodes read so far, by number: an
+  // answer's values have a few dozen nodes, kept without an allocation.
+  mutable InlineVec<kb::term, 64> values_;
   mutable std::forward_list<std::string> texts_;
 };
 
