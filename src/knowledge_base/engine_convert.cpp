@@ -497,9 +497,6 @@ Reading read_off_pattern(PRef s, int depth, Var&& var) {
     default: return same_when_stored(s, depth) ? Reading::read_off : Reading::taken_up;
   }
 }
-bool read_off_pattern(PRef s, int depth) {
-  return read_off_pattern(s, depth, [](PRef) { return Reading::read_off; }) == Reading::read_off;
-}
 
 // The stored form of a pattern's node under a binding list, as ToStored
 // writes the engine term ToEngine makes of it, without making that term:
@@ -540,23 +537,8 @@ class PatternToStored {
     return out;
   }
 
- private:
-  // The nodes whose children are read off one by one (read_off_pattern).
-  static bool is_compound(PKind k) {
-    return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm || k == PKind::ml ||
-           k == PKind::ll || k == PKind::no;
-  }
-
-  // The stored forms of the children of `s`, each made in its place at the
-  // end of `out`, without a term of its own moved there.
-  bool put_children(PRef s, int depth, sterml& out) {
-    const std::uint32_t k = s.count();
-    out.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j)
-      if (!put(s.child(j), depth, out)) return false;
-    return true;
-  }
-
+  // The stored form of `s` itself at the end of `out`, the cells of its
+  // children found (cells_of).
   bool put(PRef s, int depth, sterml& out) {
     const PNode& n = s.node();
     if (n.kind == PKind::v) {
@@ -580,6 +562,23 @@ class PatternToStored {
       case PKind::ll: out.emplace_back(sterm::ll{*n.v.s, std::move(items[0]), std::move(items[1])}); break;
       default: out.emplace_back(sterm::no{*n.v.s, std::move(items[0])}); break;
     }
+    return true;
+  }
+
+ private:
+  // The nodes whose children are read off one by one (read_off_pattern).
+  static bool is_compound(PKind k) {
+    return k == PKind::c || k == PKind::pred || k == PKind::fun || k == PKind::comm || k == PKind::ml ||
+           k == PKind::ll || k == PKind::no;
+  }
+
+  // The stored forms of the children of `s`, each made in its place at the
+  // end of `out`, without a term of its own moved there.
+  bool put_children(PRef s, int depth, sterml& out) {
+    const std::uint32_t k = s.count();
+    out.reserve(k);
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (!put(s.child(j), depth, out)) return false;
     return true;
   }
 
@@ -651,41 +650,45 @@ bool writes_pure(const Heap& h, term t, int depth) {
   }
 }
 
-// Whether PatternToStored reads `s` without binding or naming anything:
-// every variable met before (its slot holds its cell) and written purely.
-bool reads_pure(const Heap& h, PRef s, int depth) {
-  const PNode& n = s.node();
-  if (n.kind == PKind::v) {
-    if (n.sub == 1) return false;
-    const auto cell = recorded_cell(h, s);
-    return cell && writes_pure(h, *cell, depth);
-  }
-  switch (n.kind) {
-    case PKind::c:
-    case PKind::pred:
-    case PKind::fun:
-    case PKind::comm:
-    case PKind::ml:
-    case PKind::ll:
-    case PKind::no: break;
-    default: return true;
-  }
-  const std::uint32_t k = s.count();
-  for (std::uint32_t j = 0; j < k; ++j)
-    if (!reads_pure(h, s.child(j), depth)) return false;
-  return true;
-}
-
 }  // namespace
 
 bool detail::stored_args_later(Engine& e, PRef s) {
   if (e.host().has_declared_values()) return false;
   // Deeper values are written at once, where the nesting bound applies.
   constexpr int kDepth = 32;
+  // PatternToStored reads the head without binding or naming anything when
+  // it can read it off the pattern and every variable was met before (its
+  // slot holds its cell) and is written purely: one walk asks both.
+  const Heap& h = e.heap();
+  const auto pure = [&](PRef v) {
+    if (v.node().sub == 1) return Reading::taken_up;
+    const auto cell = recorded_cell(h, v);
+    return cell && writes_pure(h, *cell, kDepth) ? Reading::read_off : Reading::taken_up;
+  };
   const std::uint32_t k = s.count();
   for (std::uint32_t j = 0; j < k; ++j)
-    if (!read_off_pattern(s.child(j), 0) || !reads_pure(e.heap(), s.child(j), kDepth)) return false;
+    if (read_off_pattern(s.child(j), 0, pure) != Reading::read_off) return false;
   return true;
+}
+
+sterm detail::stored_now(Engine& e, PRef s, binding_list env) {
+  if (s.node().kind == PKind::v) {
+    const auto cell = var_cell(e.heap(), s, env);
+    auto out = cell ? e.to_stored(*cell, env) : std::nullopt;
+    assert(out && "a value written later failed to write");
+    return out ? std::move(*out) : sterm::n{};
+  }
+  PatternToStored w(e, env);
+  sterml one;
+  const bool read_off = w.cells_of(s) == Reading::read_off && w.put(s, 0, one);
+  assert(read_off && "a node written later failed to write");
+  return read_off ? std::move(one.front()) : sterm::n{};
+}
+
+lexicon::Part detail::stored_part(Engine& e, term part, binding_list env) {
+  auto out = ToStored(e, env).part_of(part);
+  assert(out && "a part written later failed to write");
+  return out ? std::move(*out) : Part::simple(PartKind::unknown);
 }
 
 sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {

@@ -146,6 +146,15 @@ inline std::optional<Form> part_form(lexicon::PartKind k) {
 // bindings stand, and stored_args_now gives it.
 bool stored_args_later(Engine& e, PRef s);
 sterml stored_args_now(Engine& e, PRef s, binding_list env);
+// Of a node inside a head stored_args_later admitted: its stored form, and
+// the part of speech of an engine word's part cell, as stored_args_now
+// writes them.
+sterm stored_now(Engine& e, PRef s, binding_list env);
+lexicon::Part stored_part(Engine& e, term part, binding_list env);
+// The sentence of a head stored_args_later admitted, read from the pattern
+// and its variables' values in place: the sentence of
+// c(Tag, stored_args_now(e, head, env)), without writing that term.
+std::optional<grammar::sent> sentence_now(Engine& e, PRef head, binding_list env);
 
 // The open end of a binding list while every entry in it was added for a
 // slot of one pattern use, under that slot's own name (a clause trial's

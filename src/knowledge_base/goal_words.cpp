@@ -47,11 +47,14 @@ class Reader {
   // arguments; with `labelled`, also the labelled form "f" + Tag whose
   // first argument is its label.
   std::optional<Terms> tagged(term d, std::string_view tag, std::size_t n, bool labelled = false) {
-    if (!h_.is_form(d, Form::c)) return std::nullopt;
+    // Made in place and returned as the one named result: many phrases are
+    // read per goal, and their arguments are not moved on the way out.
+    std::optional<Terms> items;
+    if (!h_.is_form(d, Form::c)) return items;
     const term t = h_.deref(h_.field(d, 0));
     if (h_.kind(t) != CellKind::text) {
       unsure = true;
-      return std::nullopt;
+      return items;
     }
     const std::string_view name = h_.text_of(t);
     std::size_t skip = 0;
@@ -60,27 +63,22 @@ class Reader {
     } else if (labelled && name.size() == tag.size() + 1 && name[0] == 'f' && name.substr(1) == tag) {
       skip = 1;
     } else {
-      return std::nullopt;
+      return items;
     }
-    Terms items;
+    items.emplace();
+    term label{};
+    std::size_t count = 0;
     term cur = h_.deref(h_.field(d, 1));
     while (h_.kind(cur) == CellKind::pair) {
-      items.push_back(h_.head(cur));
+      if (count++ < skip)
+        label = h_.head(cur);
+      else
+        items->push_back(h_.head(cur));
       cur = h_.deref(h_.tail(cur));
     }
-    if (h_.kind(cur) != CellKind::nil || items.size() != n + skip) {
+    if (h_.kind(cur) != CellKind::nil || count != n + skip || (skip && !h_.is_form(h_.deref(label), Form::s))) {
       unsure = true;
-      return std::nullopt;
-    }
-    if (skip) {
-      const term label = h_.deref(items[0]);
-      if (!h_.is_form(label, Form::s)) {
-        unsure = true;
-        return std::nullopt;
-      }
-      Terms rest;
-      for (std::size_t j = 1; j < items.size(); ++j) rest.push_back(items[j]);
-      return rest;
+      items.reset();
     }
     return items;
   }

@@ -5,9 +5,13 @@
 #include "knowledge_base/kb_store.h"
 
 #include <algorithm>
+#include <cassert>
+#include <forward_list>
+#include <initializer_list>
 
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store_impl.h"
+#include "platform_layer/core/inline_vec.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::kb {
@@ -159,9 +163,155 @@ class PatternNodes final : public conv::TermNodes {
   const Pattern& p_;
 };
 
+// A use of a pattern whose variables hold values that are written purely
+// (detail::stored_args_later), read as the converters read the stored form
+// of the use: a variable reads as the stored form of its value, taken from
+// the heap in place. The nodes of a value are numbered from kValue on, in
+// the order they are first read; the pattern's own nodes by their place.
+class BoundNodes final : public conv::TermNodes {
+ public:
+  BoundNodes(Engine& e, PRef use, binding_list env) : p_(*use.p), nodes_(p_), e_(e), cells_(use.cells), env_(env) {}
+
+  Node node(std::uint32_t at) const override {
+    if (const auto value = value_at(at)) return value_node(*value);
+    return nodes_.node(at);
+  }
+  lexicon::Part part(std::uint32_t at) const override {
+    if (const auto value = value_at(at)) {
+      const Heap& h = e_.heap();
+      return detail::stored_part(e_, h.field(h.deref(*value), 2), env_);
+    }
+    return nodes_.part(at);
+  }
+  sterm term(std::uint32_t at) const override {
+    if (const auto value = value_at(at)) {
+      auto out = e_.to_stored(*value, env_);
+      assert(out && "a value written later failed to write");
+      return out ? std::move(*out) : sterm::n{};
+    }
+    return detail::stored_now(e_, PRef{&p_, at, cells_}, env_);
+  }
+
+ private:
+  static constexpr std::uint32_t kValue = std::uint32_t{1} << 31;
+
+  // The engine term node `at` stands for: a value's node, or a variable
+  // of the pattern's use.
+  std::optional<kb::term> value_at(std::uint32_t at) const {
+    if (at & kValue) return values_[at & ~kValue];
+    if (p_.node(at).kind != PKind::v) return std::nullopt;
+    return recorded_cell(e_.heap(), PRef{&p_, at, cells_});
+  }
+
+  // The node of the engine term `t`, as the pattern of the stored form
+  // ToStored writes of it reads; its children are numbered here.
+  Node value_node(kb::term t) const {
+    const Heap& h = e_.heap();
+    const kb::term d = h.deref(t);
+    Node out;
+    if (h.kind(d) == CellKind::text) {
+      out.kind = Kind::s;  // a word's surface or base, or a name
+      out.text = text(d);
+      return out;
+    }
+    if (h.kind(d) != CellKind::form) return out;
+    const auto f = [&](int k) { return h.deref(h.field(d, k)); };
+    const auto tagged = [&](Kind k) {
+      out.kind = k;
+      out.text = text(f(0));
+      children_of_list(f(1), out);
+    };
+    switch (h.form(d)) {
+      case Form::c: tagged(Kind::c); break;
+      case Form::pred: tagged(Kind::pred); break;
+      case Form::fun: tagged(Kind::fun); break;
+      case Form::comm: tagged(Kind::comm); break;
+      case Form::e: out.kind = Kind::e; children(out, {h.field(d, 0)}); break;
+      case Form::le: out.kind = Kind::le; children(out, {h.field(d, 0)}); break;
+      case Form::w:
+        out.kind = Kind::w;
+        out.integer = static_cast<int>(h.int_of(f(3)));
+        children(out, {h.field(d, 0), h.field(d, 1), h.field(d, 2)});
+        break;
+      case Form::i: out.kind = Kind::i; out.integer = static_cast<std::int32_t>(h.int_of(f(0))); break;
+      case Form::r: out.kind = Kind::r; out.real = h.real_of(f(0)); break;
+      case Form::a: out.kind = Kind::a; out.text = text(f(0)); break;
+      case Form::s: out.kind = Kind::s; out.text = text(f(0)); break;
+      case Form::ch: out.kind = Kind::ch; break;
+      case Form::p: out.kind = Kind::p; children_of_list(f(0), out); break;
+      case Form::ll:
+        out.kind = Kind::ll;
+        out.text = text(f(0));
+        children(out, {h.field(d, 1), h.field(d, 2)});
+        break;
+      case Form::ml:
+        out.kind = Kind::ml;
+        out.integer = static_cast<int>(h.int_of(f(0)));
+        children(out, {h.field(d, 1)});
+        break;
+      case Form::no:
+        out.kind = Kind::no;
+        out.text = text(f(0));
+        children(out, {h.field(d, 1)});
+        break;
+      case Form::n: out.kind = Kind::n; break;
+      case Form::n1: out.kind = Kind::n1; break;
+      default:
+        // A part of speech reads as a pattern's part node does; a colour,
+        // as no converter reads it.
+        if (is_part(h.form(d))) out.kind = Kind::n;
+        break;
+    }
+    return out;
+  }
+
+  static bool is_part(Form f) {
+    switch (f) {
+      case Form::part_v: case Form::part_n: case Form::part_adj: case Form::part_art: case Form::part_pro:
+      case Form::part_adv: case Form::part_pre: case Form::part_c: case Form::part_unknown: return true;
+      default: return false;
+    }
+  }
+
+  void children(Node& out, std::initializer_list<kb::term> items) const {
+    out.first = kValue | static_cast<std::uint32_t>(values_.size());
+    out.count = static_cast<std::uint32_t>(items.size());
+    for (const kb::term t : items) values_.push_back(t);
+  }
+  void children_of_list(kb::term list, Node& out) const {
+    const Heap& h = e_.heap();
+    out.first = kValue | static_cast<std::uint32_t>(values_.size());
+    for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur))) {
+      values_.push_back(h.head(cur));
+      ++out.count;
+    }
+  }
+
+  // The text of a text cell: the interned text, or a copy kept here.
+  const std::string* text(kb::term cell) const {
+    const Heap& h = e_.heap();
+    if (const std::string* s = h.symbol_of(cell)) return s;
+    return &texts_.emplace_front(h.text_of(cell));
+  }
+
+  const Pattern& p_;
+  PatternNodes nodes_;
+  Engine& e_;
+  kb::term cells_;
+  binding_list env_;
+  // The engine terms of the value nodes read so far, by number: an
+  // answer's values have a few dozen nodes, kept without an allocation.
+  mutable InlineVec<kb::term, 64> values_;
+  mutable std::forward_list<std::string> texts_;
+};
+
 }  // namespace
 
 std::optional<sent> pattern_sentence(const Pattern& p, std::uint32_t at) { return conv::sent_list(PatternNodes(p), at); }
+
+std::optional<sent> detail::sentence_now(Engine& e, PRef head, binding_list env) {
+  return conv::sent_list(BoundNodes(e, head, env), head.at);
+}
 
 std::optional<sent> CompiledClause::head_sentence() const { return pattern_sentence(pattern, head); }
 

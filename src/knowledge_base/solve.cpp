@@ -646,12 +646,17 @@ std::optional<grammar::sent> Proof::out_sentence(bool first_part) {
     at = h.deref(parts.items[0]);
   }
   if (h.kind(at) == CellKind::integer) {
-    const auto* stored = std::get_if<detail::StoredHead>(&m.outs[static_cast<std::size_t>(h.int_of(at))]);
-    if (stored != nullptr) {
-      const PNode& n = stored->pattern->node(stored->head);
-      const bool comma = n.kind == PKind::c && *n.v.s == "," && stored->pattern->count(n) == 2;
-      if (!(first_part && comma)) return pattern_sentence(*stored->pattern, stored->head);
-    }
+    // A head is read in place, from its pattern and its variables' values,
+    // unless its first part is asked of a conjunction.
+    const auto whole = [&](const Pattern& p, std::uint32_t head) {
+      const PNode& n = p.node(head);
+      return !(first_part && n.kind == PKind::c && *n.v.s == "," && p.count(n) == 2);
+    };
+    const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
+    if (const auto* stored = std::get_if<detail::StoredHead>(&o); stored && whole(*stored->pattern, stored->head))
+      return pattern_sentence(*stored->pattern, stored->head);
+    if (const auto* later = std::get_if<detail::HeadLater>(&o); later && whole(*later->pattern, later->head))
+      return detail::sentence_now(m.e, PRef{later->pattern, later->head, later->cells}, later->env);
   }
   sterm out = m.read_out(at);
   const sterm* part = &out;

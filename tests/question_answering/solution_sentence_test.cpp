@@ -4,6 +4,7 @@
 // amount question meets.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,24 @@ Readings solutions(AnsweringSession& s, const std::string& question, bool first)
   return r;
 }
 
+// A question and the number of its solutions.
+struct Case {
+  const char* question;
+  std::size_t solutions;
+};
+
+// Each case's solutions read as their Outs give them, whole and as a
+// conjunction's first part.
+void expect_read_as_out(AnsweringSession& s, std::initializer_list<Case> cases) {
+  for (const auto& c : cases) {
+    for (const bool first : {false, true}) {
+      const Readings r = solutions(s, c.question, first);
+      EXPECT_EQ(r.read, r.out) << c.question << (first ? " (first part)" : "");
+      EXPECT_EQ(r.read.size(), c.solutions) << c.question << (first ? " (first part)" : "");
+    }
+  }
+}
+
 TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
   AnsweringSession s;
   s.program().semantics.add(grammar::is0{"dog", "animal"});
@@ -73,10 +92,7 @@ TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
         "The hound barks. The dog sleeps. Mary likes the red books and the cats. "
         "Rex is a dog. Rex is old. @Y is an animal if @Y is a dog. John sees Mary in the park. "
         "John likes a dog that barks.");
-  const struct {
-    const char* question;
-    std::size_t solutions;
-  } cases[] = {
+  expect_read_as_out(s, {
       {"Whom does John like?", 5},          // names, a phrase, a variable's fact
       {"Who likes Ann?", 1},                // a fact with a variable subject
       {"How many books did John buy?", 3},  // whole, real and alternative numbers
@@ -87,14 +103,24 @@ TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
       {"What does Mary like?", 2},          // a list of phrases
       {"Where does John see Mary?", 1},     // an adverbial
       {"Who likes a dog?", 2},              // a relative clause
-  };
-  for (const auto& c : cases) {
-    for (const bool first : {false, true}) {
-      const Readings r = solutions(s, c.question, first);
-      EXPECT_EQ(r.read, r.out) << c.question << (first ? " (first part)" : "");
-      EXPECT_EQ(r.read.size(), c.solutions) << c.question << (first ? " (first part)" : "");
-    }
-  }
+  });
+}
+
+// A rule's head read with its variables' values in place: each value of
+// a variable (names, phrases, lists, numbers, adverbials) reads as the Out the
+// head is written to.
+TEST(SolutionSentence, ARuleHeadReadsAsItsOutWithEachKindOfValue) {
+  AnsweringSession s;
+  s.run("John likes Mary. John likes John Smith. John likes the old dog. John likes the red books and the cats. "
+        "John likes @Z. John bought 5 books. John bought 3 or 4 books. John sees Mary in the park. "
+        "@X admires @Y if @X likes @Y. @X owns @N books if @X bought @N books. "
+        "@X watches @Y in @P if @X sees @Y in @P.");
+  expect_read_as_out(s, {
+      {"Whom does John admire?", 5},
+      {"Whom does @W admire?", 5},  // the subject's value too
+      {"How many books does John own?", 1},
+      {"Where does John watch Mary?", 1},
+  });
 }
 
 }  // namespace
