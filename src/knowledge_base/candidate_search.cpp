@@ -115,6 +115,8 @@ void CandidateSearch::stop() {
   store_.sweep();
 }
 
+inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
+
 bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
   if (indexing_) {
@@ -166,8 +168,6 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
 }
 
-bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
-
 std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
   if (!s.indexed) choose_index(s, l);
   // The cursors follow the keys asked: a record stored with keys made since
@@ -180,6 +180,13 @@ std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
 
 // The next entry of list `l` that segment `s` yields, from its position.
 const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
+  // A list without an index walked to its end (or empty): the walk below
+  // would choose no index and find nothing.
+  if (!l.by_key && s.at >= l.entries.size()) {
+    s.indexed = true;
+    s.through.clear();
+    return nullptr;
+  }
   while (true) {
     const std::uint32_t pos = next_position(s, l);
     if (pos >= l.entries.size()) {

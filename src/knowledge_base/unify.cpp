@@ -91,6 +91,17 @@ class Unifier {
     }
     return h_.is_form(d, f);
   }
+  // A variable of a frame, which only a clause trial without declared
+  // values takes (trial_cells): the stored variable rule without its
+  // lookups, the slot being the variable's cell.
+  bool frame_variable(term d, PRef s) {
+    const term cell = *h_.slot_value(s.cells, s.node().first);
+    if (h_.is_unbound(cell)) {
+      h_.bind(cell, d);
+      return true;
+    }
+    return h_.unify(cell, d);
+  }
   bool part(term p, PRef sp);
   bool numbers(term list, PRef s);
   bool texts(term list, PRef s);
@@ -800,6 +811,7 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
     case PKind::v:
       if (n.sub == 1) return true;
       if (!unbound && h_.is_form(d, Form::f)) return std::nullopt;
+      if (Heap::is_frame(s.cells)) return frame_variable(d, s);
       return stored_variable(d, s, env, depth);
     case PKind::c:
       if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
