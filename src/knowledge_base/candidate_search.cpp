@@ -92,8 +92,11 @@ void CandidateSearch::start(bool indexing) {
     return;
   }
   subjects_empty_ = key.subjs.empty();
-  confirm_words(key.subjs, subject_words_, any_subject_);
-  confirm_words(key.objs, object_words_, any_object_);
+  // Most goals (every predicate call) have neither: nothing to confirm.
+  any_subject_ = key.subjs.empty();
+  any_object_ = key.objs.empty();
+  if (!any_subject_) confirm_words(key.subjs, subject_words_, any_subject_);
+  if (!any_object_) confirm_words(key.objs, object_words_, any_object_);
   if (key.preds.empty()) add_subject_candidates();
   for (std::size_t j = 0; j < key.preds.size(); ++j) {
     const Word& p = key.preds[j];

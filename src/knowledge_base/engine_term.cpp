@@ -99,7 +99,6 @@ term Heap::close_entry(term end, std::uint32_t at, term value) {
   return {at + 1};
 }
 
-
 Heap::ListView Heap::elements(term list) const {
   ListView out;
   term cur = deref(list);
