@@ -541,6 +541,7 @@ Outcome Unifier::engine_labelled(term d, PRef s, binding_list env, int depth) {
 // A stored variable: its declared value, else its cell in the binding list.
 Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
   if (s.node().kind != PKind::v) return std::nullopt;
+  if (Heap::is_frame(s.cells)) return frame_variable(d, s);
   if (e_.host().has_declared_values()) {
     if (auto value = e_.host().declared_value(*s.node().v.s)) {
       Pattern declared;
@@ -811,7 +812,6 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
     case PKind::v:
       if (n.sub == 1) return true;
       if (!unbound && h_.is_form(d, Form::f)) return std::nullopt;
-      if (Heap::is_frame(s.cells)) return frame_variable(d, s);
       return stored_variable(d, s, env, depth);
     case PKind::c:
       if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
