@@ -92,8 +92,11 @@ void CandidateSearch::start(bool indexing) {
     return;
   }
   subjects_empty_ = key.subjs.empty();
-  confirm_words(key.subjs, subject_words_, any_subject_);
-  confirm_words(key.objs, object_words_, any_object_);
+  // Most goals (every predicate call) have neither: nothing to confirm.
+  any_subject_ = key.subjs.empty();
+  any_object_ = key.objs.empty();
+  if (!any_subject_) confirm_words(key.subjs, subject_words_, any_subject_);
+  if (!any_object_) confirm_words(key.objs, object_words_, any_object_);
   if (key.preds.empty()) add_subject_candidates();
   for (std::size_t j = 0; j < key.preds.size(); ++j) {
     const Word& p = key.preds[j];
@@ -114,6 +117,8 @@ void CandidateSearch::stop() {
   --store_.searches_;
   store_.sweep();
 }
+
+inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
 
 bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
@@ -166,8 +171,6 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
 }
 
-bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
-
 std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
   if (!s.indexed) choose_index(s, l);
   // The cursors follow the keys asked: a record stored with keys made since
@@ -180,6 +183,13 @@ std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
 
 // The next entry of list `l` that segment `s` yields, from its position.
 const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
+  // A list without an index walked to its end (or empty): the walk below
+  // would choose no index and find nothing.
+  if (!l.by_key && s.at >= l.entries.size()) {
+    s.indexed = true;
+    s.through.clear();
+    return nullptr;
+  }
   while (true) {
     const std::uint32_t pos = next_position(s, l);
     if (pos >= l.entries.size()) {

@@ -342,8 +342,7 @@ class GoalKeys {
   // A requirement of argument `pos` (or, at 0, of the whole head), whose
   // acceptable keys the caller adds.
   Requirement& require(unsigned pos) {
-    out_.reqs.push_back(Requirement{});
-    Requirement& q = out_.reqs.back();
+    Requirement& q = out_.reqs.emplace_back();
     q.whole_head = pos == 0 && !path_keyed(slot_);
     if (pos != 0) {
       if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.push_back(*k);
@@ -436,11 +435,12 @@ class GoalKeys {
     if (h_.form(d) == Form::c) {
       const term tag = h_.deref(h_.field(d, 0));
       if (h_.kind(tag) != CellKind::text) return;
+      const std::string_view name = h_.text_of(tag);
       // A one-word determiner matches what its word matches.
-      if (h_.text_is(tag, "d")) return;
+      if (name == "d") return;
       const auto items = count(h_.field(d, 1));
       if (!items) return;
-      const bool sub = h_.text_is(tag, "sc1") || h_.text_is(tag, "sc11");
+      const bool sub = name == "sc1" || name == "sc11";
       const std::string* t = sub ? symbols_.find("sc1") : symbol(tag);
       Requirement& q = require(pos);
       if (t) accept(q, code(kCompound, address(t), pos, *items));

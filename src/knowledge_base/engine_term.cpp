@@ -99,10 +99,6 @@ term Heap::close_entry(term end, std::uint32_t at, term value) {
   return {at + 1};
 }
 
-std::int64_t Heap::int_of(term t) const { return cells_[deref(t).at].v.i; }
-double Heap::real_of(term t) const { return cells_[deref(t).at].v.r; }
-char Heap::char_of(term t) const { return static_cast<char>(cells_[deref(t).at].v.i); }
-
 Heap::ListView Heap::elements(term list) const {
   ListView out;
   term cur = deref(list);

@@ -170,9 +170,9 @@ class Heap {
     const Cell& c = cells_[deref(t).at];
     return c.sub ? c.v.s : nullptr;
   }
-  std::int64_t int_of(term t) const;
-  double real_of(term t) const;
-  char char_of(term t) const;
+  std::int64_t int_of(term t) const { return cells_[deref(t).at].v.i; }
+  double real_of(term t) const { return cells_[deref(t).at].v.r; }
+  char char_of(term t) const { return static_cast<char>(cells_[deref(t).at].v.i); }
   // Whether `t` holds the text `s` (false for an unbound cell or a cell of
   // another kind).
   bool text_is(term t, std::string_view s) const {
@@ -355,7 +355,7 @@ inline void Heap::trail(std::uint32_t at) {
   if (at < barrier_) trail_.push_back(at);
 }
 
-inline void Heap::bind(term var, term value) {
+[[gnu::always_inline]] inline void Heap::bind(term var, term value) {
   const term a = deref(var);
   const term b = deref(value);
   if (a == b) return;

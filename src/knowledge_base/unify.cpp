@@ -91,6 +91,17 @@ class Unifier {
     }
     return h_.is_form(d, f);
   }
+  // A variable of a frame, which only a clause trial without declared
+  // values takes (trial_cells): the stored variable rule without its
+  // lookups, the slot being the variable's cell.
+  bool frame_variable(term d, PRef s) {
+    const term cell = *h_.slot_value(s.cells, s.node().first);
+    if (h_.is_unbound(cell)) {
+      h_.bind(cell, d);
+      return true;
+    }
+    return h_.unify(cell, d);
+  }
   bool part(term p, PRef sp);
   bool numbers(term list, PRef s);
   bool texts(term list, PRef s);
@@ -530,6 +541,7 @@ Outcome Unifier::engine_labelled(term d, PRef s, binding_list env, int depth) {
 // A stored variable: its declared value, else its cell in the binding list.
 Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
   if (s.node().kind != PKind::v) return std::nullopt;
+  if (Heap::is_frame(s.cells)) return frame_variable(d, s);
   if (e_.host().has_declared_values()) {
     if (auto value = e_.host().declared_value(*s.node().v.s)) {
       Pattern declared;
