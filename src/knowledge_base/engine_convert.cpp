@@ -21,21 +21,7 @@ namespace {
 
 using detail::need_int;
 using detail::need_text;
-
-std::optional<PartKind> part_kind(Form f) {
-  switch (f) {
-    case Form::part_v: return PartKind::v;
-    case Form::part_n: return PartKind::n;
-    case Form::part_adj: return PartKind::adj;
-    case Form::part_art: return PartKind::art;
-    case Form::part_pro: return PartKind::pro;
-    case Form::part_adv: return PartKind::adv;
-    case Form::part_pre: return PartKind::pre;
-    case Form::part_c: return PartKind::c;
-    case Form::part_unknown: return PartKind::unknown;
-    default: return std::nullopt;
-  }
-}
+using detail::part_kind;
 
 // ---- Engine to stored ---------------------------------------------------------
 

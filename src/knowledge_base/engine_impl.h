@@ -139,6 +139,22 @@ inline std::optional<Form> part_form(lexicon::PartKind k) {
   }
   return std::nullopt;
 }
+// The part-of-speech kind of an engine form; nullopt for a form that is
+// no part of speech.
+inline std::optional<lexicon::PartKind> part_kind(Form f) {
+  switch (f) {
+    case Form::part_v: return lexicon::PartKind::v;
+    case Form::part_n: return lexicon::PartKind::n;
+    case Form::part_adj: return lexicon::PartKind::adj;
+    case Form::part_art: return lexicon::PartKind::art;
+    case Form::part_pro: return lexicon::PartKind::pro;
+    case Form::part_adv: return lexicon::PartKind::adv;
+    case Form::part_pre: return lexicon::PartKind::pre;
+    case Form::part_c: return lexicon::PartKind::c;
+    case Form::part_unknown: return lexicon::PartKind::unknown;
+    default: return std::nullopt;
+  }
+}
 
 // Whether Engine::stored_args(s, env) would bind, name and add nothing
 // now: the head's variables all met and holding bound values it writes

@@ -259,18 +259,10 @@ class BoundNodes final : public conv::TermNodes {
       default:
         // A part of speech reads as a pattern's part node does; a colour,
         // as no converter reads it.
-        if (is_part(h.form(d))) out.kind = Kind::n;
+        if (detail::part_kind(h.form(d))) out.kind = Kind::n;
         break;
     }
     return out;
-  }
-
-  static bool is_part(Form f) {
-    switch (f) {
-      case Form::part_v: case Form::part_n: case Form::part_adj: case Form::part_art: case Form::part_pro:
-      case Form::part_adv: case Form::part_pre: case Form::part_c: case Form::part_unknown: return true;
-      default: return false;
-    }
   }
 
   void children(Node& out, std::initializer_list<kb::term> items) const {
