@@ -257,8 +257,11 @@ class Engine {
   std::optional<sterml> stored_args(PRef s, binding_list env);
   // A text cell of the text `t` of pattern `p`: the interned text when `p`
   // is interned or the store holds that text, so that matching it against
-  // a clause's text compares addresses; else a copy.
-  term text_cell(const Pattern& p, const std::string* t);
+  // a clause's text compares addresses; else a copy. A compiled clause's
+  // texts, the most common, are made inline.
+  term text_cell(const Pattern& p, const std::string* t) {
+    return p.interned() ? heap_.symbol(t) : looked_up_text_cell(*t);
+  }
 
   // The text of an engine term: the facts text of its stored form under a
   // fresh binding list (its unbound cells named "@1", "@2", ...); "?" when
@@ -304,6 +307,9 @@ class Engine {
   class Forward;
 
  private:
+  // text_cell of a text that no interned pattern holds.
+  term looked_up_text_cell(const std::string& t);
+
   Heap& heap_;
   KnowledgeBase& kb_;
   const grammar::Semantics& semantics_;

@@ -727,10 +727,9 @@ std::optional<sterml> Engine::to_stored(terml ts, binding_list env, bool) {
   return out;
 }
 
-term Engine::text_cell(const Pattern& p, const std::string* t) {
-  if (p.interned()) return heap_.symbol(t);
-  if (const std::string* s = kb_.clauses().symbols().find(*t)) return heap_.symbol(s);
-  return heap_.text(*t);
+term Engine::looked_up_text_cell(const std::string& t) {
+  if (const std::string* s = kb_.clauses().symbols().find(t)) return heap_.symbol(s);
+  return heap_.text(t);
 }
 
 std::optional<term> Engine::to_engine(PRef s, binding_list env) {

@@ -46,7 +46,8 @@ enum class Form : std::uint8_t {
 
 // The number of fields of `f`: v 1, f 2, c 2, n 0, ml 2, ll 3, w 4, ...
 inline int arity(Form f) {
-  constexpr int kArity[] = {
+  // Static: one table, not one laid on the stack at every call.
+  static constexpr int kArity[] = {
       1, 2, 2, 0, 0, 2, 3, 1, 1, 1, 1, 1, 4, 1, 1, 1, 2, 2, 2, 2, 1, 1,  // v .. col
       1, 1, 1, 1, 1, 1, 0, 0, 0,                                        // parts
       2, 2,                                                             // e, fe

@@ -4,6 +4,8 @@
 // back as a sentence. The shapes of sentences the parser makes are read
 // here; any other shape is left to the conversion (goal_words answers
 // "unsure"), so both ways give the same words.
+#include <cstring>
+
 #include "grammar/term_text.h"
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/goal_words.h"
@@ -45,8 +47,11 @@ class Reader {
 
   // The arguments of c(Tag, Args) when `d` is one with that tag and `n`
   // arguments; with `labelled`, also the labelled form "f" + Tag whose
-  // first argument is its label.
-  std::optional<Terms> tagged(term d, std::string_view tag, std::size_t n, bool labelled = false) {
+  // first argument is its label. The tag is a literal, so that its length
+  // is known and the comparisons are made without a call.
+  template <std::size_t N>
+  std::optional<Terms> tagged(term d, const char (&literal)[N], std::size_t n, bool labelled = false) {
+    constexpr std::size_t kLength = N - 1;
     // Made in place and returned as the one named result: many phrases are
     // read per goal, and their arguments are not moved on the way out.
     std::optional<Terms> items;
@@ -58,9 +63,10 @@ class Reader {
     }
     const std::string_view name = h_.text_of(t);
     std::size_t skip = 0;
-    if (name == tag) {
+    if (name.size() == kLength && std::memcmp(name.data(), literal, kLength) == 0) {
       skip = 0;
-    } else if (labelled && name.size() == tag.size() + 1 && name[0] == 'f' && name.substr(1) == tag) {
+    } else if (labelled && name.size() == kLength + 1 && name[0] == 'f' &&
+               std::memcmp(name.data() + 1, literal, kLength) == 0) {
       skip = 1;
     } else {
       return items;
@@ -185,7 +191,8 @@ class Reader {
 
   // Whether `d` is the labelled form fTag(Label, ...) of `tag`, of n
   // arguments after the label.
-  bool labelled_form(term d, std::string_view tag, std::size_t n) {
+  template <std::size_t N>
+  bool labelled_form(term d, const char (&tag)[N], std::size_t n) {
     if (!h_.is_form(d, Form::c) || !h_.text_is(h_.field(d, 0), "f" + std::string(tag))) return false;
     return tagged(d, tag, n, true).has_value();
   }
