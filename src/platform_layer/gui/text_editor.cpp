@@ -106,7 +106,9 @@ std::size_t TextEditor::caret() const { return toByte(impl_->plain(), impl_->w->
 void TextEditor::setCaret(std::size_t pos) {
   const QTextCursor was = impl_->w->textCursor();
   QTextCursor c = was;
-  c.setPosition(toPosition(impl_->plain(), pos));
+  // Byte 0 is position 0 whatever the text: the whole text is not copied
+  // out to find it.
+  c.setPosition(pos == 0 ? 0 : toPosition(impl_->plain(), pos));
   // A caret that is there already, with no selection and the same column
   // for moves up and down, is only brought into view, as a move there
   // would bring it: the editor is told of no change.
