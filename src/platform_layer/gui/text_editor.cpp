@@ -62,7 +62,18 @@ QTextDocument::FindFlags flagsOf(const SearchOptions& o) {
 
 struct TextEditor::Impl {
   QPointer<QPlainTextEdit> w;
+  // The text setText put in last and the document's revision then: while
+  // the revision is that one, the document still holds that text.
+  std::string set_text;
+  int set_revision = -1;
   QString plain() const { return w->toPlainText(); }
+  // Whether the document is as setText(text) leaves it but for the caret:
+  // that very text, with no edit since, no history and no modified mark.
+  bool holds_as_set(std::string_view text) const {
+    const QTextDocument& doc = *w->document();
+    return doc.revision() == set_revision && !doc.isModified() && !doc.isUndoAvailable() &&
+           !doc.isRedoAvailable() && text == set_text;
+  }
 };
 
 TextEditor::TextEditor(QWidget* parent) : impl_(std::make_unique<Impl>()) {
@@ -79,7 +90,14 @@ std::string TextEditor::text() const { return us(impl_->plain()); }
 std::size_t TextEditor::size() const { return text().size(); }
 
 void TextEditor::setText(std::string_view text) {
-  impl_->w->setPlainText(qs(text));
+  // The same text again is not put in anew: Qt would rebuild and lay out
+  // every line of it. The caret set to 0 brings the view back to the top,
+  // as the new text would.
+  if (!impl_->holds_as_set(text)) {
+    impl_->w->setPlainText(qs(text));
+    impl_->set_text = text;
+    impl_->set_revision = impl_->w->document()->revision();
+  }
   setCaret(0);
 }
 
@@ -88,7 +106,9 @@ std::size_t TextEditor::caret() const { return toByte(impl_->plain(), impl_->w->
 void TextEditor::setCaret(std::size_t pos) {
   const QTextCursor was = impl_->w->textCursor();
   QTextCursor c = was;
-  c.setPosition(toPosition(impl_->plain(), pos));
+  // Byte 0 is position 0 whatever the text: the whole text is not copied
+  // out to find it.
+  c.setPosition(pos == 0 ? 0 : toPosition(impl_->plain(), pos));
   // A caret that is there already, with no selection and the same column
   // for moves up and down, is only brought into view, as a move there
   // would bring it: the editor is told of no change.

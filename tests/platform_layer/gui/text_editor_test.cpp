@@ -139,6 +139,57 @@ TEST_F(TextEditorTest, ReplaceNextAndReplaceAll) {
   EXPECT_FALSE(ed.replaceNext("zz", "y"));
 }
 
+// The text set again over the same text leaves the editor as a new text
+// put in does: the caret at 0 with no selection, no history, no modified
+// mark, the view at the top, whatever the user did to it since.
+TEST(TextEditorSetAgain, LeavesTheEditorAsANewTextDoes) {
+  testing::app();
+  std::string text(300, 'w');  // wider than the window without wrapping
+  for (int i = 0; i < 200; ++i) text += "\nline " + std::to_string(i);
+  struct Case {
+    const char* what;
+    bool wrap;
+    void (*since)(TextEditor&);
+  };
+  const Case cases[] = {
+      {"scrolled to the end, a selection", false,
+       [](TextEditor& e) {
+         e.setSelection(5, e.size());
+         e.widget()->verticalScrollBar()->setValue(e.widget()->verticalScrollBar()->maximum());
+       }},
+      {"caret at the end of the long line", false, [](TextEditor& e) { e.setCaret(300); }},
+      {"an edit undone", true,
+       [](TextEditor& e) {
+         e.setCaret(e.size());
+         e.insert("x");
+         e.undo();
+       }},
+      {"marked modified", true, [](TextEditor& e) { e.setModified(true); }},
+  };
+  for (const Case& c : cases) {
+    // `ed` gets the text again through setText; `fresh` the same text put
+    // in anew by the widget, as a different text would be.
+    TextEditor ed, fresh;
+    for (TextEditor* e : {&ed, &fresh}) {
+      e->widget()->resize(200, 100);
+      e->widget()->show();
+      e->setWordWrap(c.wrap);
+      e->setText(text);
+      c.since(*e);
+    }
+    ed.setText(text);
+    fresh.widget()->setPlainText(QString::fromStdString(text));
+    fresh.setCaret(0);
+    EXPECT_EQ(ed.text(), text) << c.what;
+    EXPECT_EQ(ed.caret(), 0u) << c.what;
+    EXPECT_EQ(ed.selectionEnd(), 0u) << c.what;
+    EXPECT_FALSE(ed.canUndo() || ed.canRedo() || ed.modified()) << c.what;
+    EXPECT_EQ(ed.widget()->verticalScrollBar()->value(), fresh.widget()->verticalScrollBar()->value()) << c.what;
+    EXPECT_EQ(ed.widget()->horizontalScrollBar()->value(), fresh.widget()->horizontalScrollBar()->value())
+        << c.what;
+  }
+}
+
 TEST_F(TextEditorTest, LinesUndoAndFont) {
   ed.setText("один\nдва\nтри");
   EXPECT_FALSE(ed.canUndo());  // setText starts a fresh history
