@@ -427,8 +427,8 @@ PostingList* ClauseStore::word_list(int tree, const Word& w) {
   return word_list(tree, field_of(w));
 }
 
-void ClauseStore::add_word_entry(int tree, std::string_view field, std::uint32_t number, Record* r) {
-  add_word_entry(word_list(tree, field), number, r);
+void ClauseStore::add_word_entry(int tree, Field field, std::uint32_t number, Record* r) {
+  add_word_entry(*word_list(tree, field), number, r);
 }
 
 void ClauseStore::add_word_entry(PostingList& list, std::uint32_t number, Record* r) {
@@ -454,11 +454,9 @@ void ClauseStore::remove_word_entries(Record& r) {
   r.words.clear();
 }
 
-std::uint32_t ClauseStore::highest_number(int tree, std::string_view field, FunctionRef<bool(Ref)> gone_ref) const {
-  const Field f = symbols_.find(field);
-  if (!f) return 0;
+std::uint32_t ClauseStore::highest_number(int tree, Field field, FunctionRef<bool(Ref)> gone_ref) const {
   const auto& lists = trees_[tree].lists;
-  auto it = lists.find(f);
+  auto it = lists.find(field);
   if (it == lists.end()) return 0;
   // Each key was given one more than the highest number of its time, so
   // the last key still held has the highest.

@@ -508,8 +508,8 @@ class ClauseStore {
   // -- Word lists ------------------------------------------------------------
 
   // The word key (tree: 0 preds, 1 subjs, 2 objs) of `r`, or of no record
-  // (nullptr): its word field and duplicate number.
-  void add_word_entry(int tree, std::string_view field, std::uint32_t number, Record* r);
+  // (nullptr): its interned word field and duplicate number.
+  void add_word_entry(int tree, Field field, std::uint32_t number, Record* r);
   // The same, in the word list of its field: for the keys of a tree read in
   // key order, many to a field.
   void add_word_entry(PostingList& list, std::uint32_t number, Record* r);
@@ -524,13 +524,11 @@ class ClauseStore {
   PostingList* word_list(int tree, const Word& w);
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
-  // The highest duplicate number of word field `field` in tree `tree`,
-  // not counting the keys of the terms `gone` names (deleted in the change
-  // being made).
-  std::uint32_t highest_number(int tree, std::string_view field,
-                               FunctionRef<bool(Ref)> gone = [](Ref) { return false; }) const;
-  // Adds the word field of one of its refs keys to `r`.
-  void add_refs_word(Record& r, std::string_view field) { add_refs_word(r, symbols_.intern(field)); }
+  // The highest duplicate number of the interned word field `field` in
+  // tree `tree`, not counting the keys of the terms `gone` names (deleted
+  // in the change being made).
+  std::uint32_t highest_number(int tree, Field field, FunctionRef<bool(Ref)> gone = [](Ref) { return false; }) const;
+  // Adds the interned word field of one of its refs keys to `r`.
   void add_refs_word(Record& r, Field field);
   // The words [first, last) of its refs keys, added to `r` at once.
   void add_refs_words(Record& r, const Field* first, const Field* last);

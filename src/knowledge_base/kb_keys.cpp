@@ -44,7 +44,9 @@ void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const s
     // The highest number of the word, as the memory holds the tree, with
     // the keys of this change.
     set_word_field(key_bytes_, w);
-    std::string field = key_bytes_;
+    // Interned once here: the numbers of this change and the memory's
+    // lists find the field by its address.
+    const Field field = store_.symbols().intern(key_bytes_);
     const auto taken = pending_numbers_.find({t, field});
     const std::uint32_t n =
         taken != pending_numbers_.end()
@@ -72,7 +74,7 @@ void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const s
     const Ref dn = d.chain_append_written(kDnChain, dn_bytes_);
     set_key_ref(key_bytes_, ref_text);
     d.key_insert_new(tree(refs), key_bytes_, dn);
-    added.push_back(AddedWordKey{t, std::move(field), n + 1});
+    added.push_back(AddedWordKey{t, field, n + 1});
   }
 }
 

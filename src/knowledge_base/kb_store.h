@@ -390,7 +390,7 @@ class KnowledgeBase {
   // is made.
   struct AddedWordKey {
     Tree tree;
-    std::string field;
+    Field field;
     std::uint32_t number;
   };
   void add_word_keys(const sent& x, Ref ref);
@@ -486,7 +486,7 @@ class KnowledgeBase {
   // The word key being made, likewise.
   std::string key_bytes_;
   int changing_ = 0;
-  std::map<std::pair<int, std::string>, std::uint32_t> pending_numbers_;
+  std::map<std::pair<int, Field>, std::uint32_t> pending_numbers_;
   // The name records of the chains, as the file holds them.
   std::map<std::string, Ref, std::less<>> names_;
   std::set<std::uint32_t> pending_gone_;

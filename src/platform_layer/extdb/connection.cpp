@@ -534,6 +534,11 @@ void keep_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 sqlite3* Connection::open_raw(const fs::path& path, int flags, const char* vfs) {
   sqlite3* db = nullptr;
   const std::string name = path.empty() ? std::string(":memory:") : path.string();
+  // SQLite's count of the memory it holds is never read here: without it,
+  // no allocation of SQLite's takes the lock that guards the count. Set
+  // once, before the first connection starts SQLite (later it is refused).
+  static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  static_cast<void>(uncounted);
   // One thread works a connection at a time, so SQLite's own locking of
   // each call is not needed.
   const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, vfs);
