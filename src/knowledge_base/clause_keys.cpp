@@ -326,9 +326,26 @@ class GoalKeys {
   // A call's arguments `args` ask position by position.
   void run_call(term args) {
     unsigned i = 0;
-    for (term cur = h_.deref(args); h_.kind(cur) == CellKind::pair && i < kMaxArgumentKeys;
-         cur = h_.deref(h_.tail(cur)), ++i)
-      argument(h_.deref(h_.head(cur)), i + 1);
+    for (Heap::Look cur = h_.look(args); cur.kind == CellKind::pair && i < kMaxArgumentKeys;
+         cur = h_.look(cur.tail()), ++i)
+      argument(h_.look(cur.head()), i + 1);
+  }
+  // The same of the arguments of the call node `call` read where they
+  // stand, as their engine terms would ask (call_args_read_in_place): a
+  // variable by its value, the other nodes by their own shape.
+  void run_call(PRef call) {
+    const std::uint32_t n = std::min<std::uint32_t>(call.count(), kMaxArgumentKeys);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const PRef a = call.child(i);
+      const PNode& x = a.node();
+      if (x.kind == PKind::v) {
+        if (x.sub != 1) argument(h_.look(*recorded_cell(h_, a)), i + 1);
+      } else if (x.kind == PKind::c) {
+        compound_argument(*x.v.s, x.v.s, a.count(), i + 1);
+      } else {
+        plan_leaf(*a.p, a.at, i + 1);
+      }
+    }
   }
 
  private:
@@ -385,12 +402,12 @@ class GoalKeys {
   // The number of items of a closed list; nullopt for an open one.
   std::optional<unsigned> count(term list) {
     unsigned n = 0;
-    term cur = h_.deref(list);
-    while (h_.kind(cur) == CellKind::pair) {
+    Heap::Look cur = h_.look(list);
+    while (cur.kind == CellKind::pair) {
       ++n;
-      cur = h_.deref(h_.tail(cur));
+      cur = h_.look(cur.tail());
     }
-    if (h_.kind(cur) != CellKind::nil) return std::nullopt;
+    if (cur.kind != CellKind::nil) return std::nullopt;
     return n;
   }
 
@@ -430,23 +447,27 @@ class GoalKeys {
   // ---- Read from engine terms ----------------------------------------------------
 
   // What argument `d` at `pos` asks of the head's argument there.
-  void argument(term d, unsigned pos) {
-    if (h_.kind(d) != CellKind::form) return;
-    if (h_.form(d) == Form::c) {
-      const term tag = h_.deref(h_.field(d, 0));
-      if (h_.kind(tag) != CellKind::text) return;
-      const std::string_view name = h_.text_of(tag);
-      // A one-word determiner matches what its word matches.
-      if (name == "d") return;
-      const auto items = count(h_.field(d, 1));
+  void argument(Heap::Look d, unsigned pos) {
+    if (d.kind != CellKind::form) return;
+    if (d.form() == Form::c) {
+      const Heap::Look tag = h_.look(d.field(0));
+      if (tag.kind != CellKind::text) return;
+      const auto items = count(d.field(1));
       if (!items) return;
-      const bool sub = name == "sc1" || name == "sc11";
-      const std::string* t = sub ? symbols_.find("sc1") : symbol(tag);
-      Requirement& q = require(pos);
-      if (t) accept(q, code(kCompound, address(t), pos, *items));
+      compound_argument(h_.text_of(tag.at), symbol(tag.at), *items, pos);
       return;
     }
-    leaf(d, pos);
+    leaf(d.at, pos);
+  }
+  // A compound argument at `pos` of tag `name` (interned as `symbol`) and
+  // `items` arguments.
+  void compound_argument(std::string_view name, const std::string* symbol, unsigned items, unsigned pos) {
+    // A one-word determiner matches what its word matches.
+    if (name == "d") return;
+    const bool sub = name == "sc1" || name == "sc11";
+    const std::string* t = sub ? symbols_.find("sc1") : symbol;
+    Requirement& q = require(pos);
+    if (t) accept(q, code(kCompound, address(t), pos, items));
   }
 
   // What a leaf of the goal asks (at an argument, or anywhere in the head).
@@ -816,6 +837,10 @@ void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, 
 
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {
   GoalKeys(store, h, out).run_call(args);
+}
+
+void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& out) {
+  GoalKeys(store, h, out).run_call(call);
 }
 
 void ClauseStore::refresh_vocabulary() {

@@ -653,5 +653,8 @@ void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, 
                        PRef goal = {});
 // The same of a goal pred(Name, Args) by its call's argument list `args`.
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out);
+// The same read from the call node `call` itself, whose arguments
+// call_args_read_in_place admits, in a frame.
+void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& out);
 
 }  // namespace velmor::kb

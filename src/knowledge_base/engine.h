@@ -251,6 +251,12 @@ class Engine {
   // as unify_args of the whole goal against the whole head matches them.
   std::optional<terml> to_engine_call_args(PRef call, binding_list env);
   bool unify_call_args(terml ts, PRef call, binding_list env);
+  // unify_call_args of the engine arguments of the call node `goal_call`
+  // under `goal_env`, without the list: read where they stand, each part
+  // taken up only where it meets what is not its own shape. REQUIRES:
+  // call_args_read_in_place admits `goal_call`, whose slot cells are a
+  // frame, and no variable is declared.
+  bool unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env);
   // The stored form of the children of `s` under `env`, as to_stored gives
   // it of to_engine_args(s, env), with the same entries added to `env`;
   // read off the pattern where it can be.

@@ -750,6 +750,10 @@ std::optional<terml> detail::to_engine_args(Engine& e, PRef s, binding_list env,
   return ToEngine(e, env, &fresh).args(s, 0);
 }
 
+std::optional<term> detail::to_engine(Engine& e, PRef s, binding_list env, int depth) {
+  return ToEngine(e, env).term_(s, depth);
+}
+
 std::optional<terml> Engine::to_engine_call_args(PRef call, binding_list env) {
   detail::Attempt attempt(heap_);
   // At the depth its arguments have inside the goal: the goal's list, the

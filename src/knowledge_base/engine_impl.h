@@ -249,6 +249,8 @@ class FreshEnd {
 // Engine::to_engine_args, its variables found through `fresh`, inside a
 // match: one that fails may leave bindings, which the match undoes.
 std::optional<terml> to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
+// Engine::to_engine of `s`, `depth` levels down its term, inside a match.
+std::optional<term> to_engine(Engine& e, PRef s, binding_list env, int depth);
 
 // Undoes to the mark it took unless the attempt succeeded: the guard of
 // every alternative that may fail after binding (and of an error that

@@ -189,6 +189,29 @@ class Heap {
     return c.v.s == s || (!(c.sub && interned) && *c.v.s == *s);
   }
 
+  // A cell read once: the last cell of the link chain from a term, its
+  // kind, its form (of a form cell), and where its fields or its pair's
+  // cells lie. The readers above each follow the links again; a walk that
+  // reads several parts of one cell reads it once so.
+  struct Look {
+    term at;
+    CellKind kind;
+    std::uint8_t sub;
+    std::uint32_t n;
+    bool is_form(Form f) const { return kind == CellKind::form && sub == static_cast<std::uint8_t>(f); }
+    // REQUIRES: kind is form.
+    Form form() const { return static_cast<Form>(sub); }
+    // REQUIRES: kind is form and k < arity(form()); kind is pair.
+    term field(int k) const { return {n + static_cast<std::uint32_t>(k)}; }
+    term head() const { return {n}; }
+    term tail() const { return {n + 1}; }
+  };
+  Look look(term t) const {
+    const term d = deref(t);
+    const Cell& c = cells_[d.at];
+    return {d, c.kind, c.sub, c.n};
+  }
+
   // The elements of a list up to its end: `open` is set to the unbound end
   // cell of an open list; the end of a closed list is the empty list. Stops
   // at a cell that is neither a pair nor the end (the list is then improper;

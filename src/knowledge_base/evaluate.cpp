@@ -252,7 +252,10 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   const std::string& op = *n.v.s;
   const bool assign = op == "=";
   if (!assign && !is_comparison(op)) return std::nullopt;
-  Attempt attempt(h);
+  // Reading a frame's variables binds nothing: no mark is taken, so that
+  // the bindings after it need no trail entries.
+  std::optional<Attempt> attempt;
+  if (!Heap::is_frame(x.cells)) attempt.emplace(h);
   InPlace in_place(*this, env);
   in_place.visit(0);
   std::optional<term> target;
@@ -268,7 +271,7 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   }
   const auto b = in_place.value(x.child(1), 1);
   if (!b) return std::nullopt;
-  attempt.result(true);
+  if (attempt) attempt->result(true);
   check_break();
   if (in_place.by_zero) division_by_zero();
   if (assign) {

@@ -652,6 +652,39 @@ bool reads_slots_alone(const Pattern& p, std::uint32_t body) {
   return !anonymous_goal(p, body);
 }
 
+namespace {
+
+// Whether node `at` is taken up as an engine term of its own shape, one
+// node for one form: a variable, an integer, an atom, a text, or a
+// compound of such without a labelled phrase, at most `levels` deep.
+bool taken_up_as_shaped(const Pattern& p, std::uint32_t at, int levels) {
+  const PNode& n = p.node(at);
+  switch (n.kind) {
+    case PKind::v:
+    case PKind::i:
+    case PKind::a:
+    case PKind::s: return true;
+    case PKind::c: {
+      if (levels == 0 || (n.sub & (kLabelled | kLabelled2))) return false;
+      for (std::uint32_t k = 0; k < p.count(n); ++k)
+        if (!taken_up_as_shaped(p, p.child(n, k), levels - 1)) return false;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool call_args_read_in_place(const Pattern& p, std::uint32_t call) {
+  constexpr int kLevels = 8;
+  if (!p.interned()) return false;
+  const PNode& n = p.node(call);
+  for (std::uint32_t k = 0; k < p.count(n); ++k)
+    if (!taken_up_as_shaped(p, p.child(n, k), kLevels)) return false;
+  return true;
+}
+
 // ---- Reading back ----------------------------------------------------------------
 
 grammar::sterm Pattern::to_sterm(std::uint32_t at) const {

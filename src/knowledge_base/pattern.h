@@ -310,6 +310,13 @@ inline std::optional<term> var_cell(Heap& h, PRef v, binding_list env) {
 // in a frame (Heap::frame_block) when nothing else reads its list.
 bool reads_slots_alone(const Pattern& p, std::uint32_t body);
 
+// Whether the arguments of the call node `call` of an interned pattern
+// can be read where they stand rather than taken up as an engine list
+// first: each is a variable, an integer, an atom, a text, or a compound of
+// such (no labelled phrase, a few levels deep), whose engine term has its
+// node's shape and takes up nothing else.
+bool call_args_read_in_place(const Pattern& p, std::uint32_t call);
+
 // Whether the Out of a clause with head `head` (its arguments taken up as
 // engine terms and written back, under any bindings) is always the head as
 // `p` holds it, so that it can be read from the pattern when it is asked

@@ -72,7 +72,7 @@ bool Proof::Machine::nondet_traced(std::string_view name, term args) {
 // ---- Rule trial -----------------------------------------------------------------
 
 bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call,
-                                PRef goal) {
+                                PRef goal, term goal_env) {
   const std::string_view name = h.text_of(name_cell);
   if (depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
@@ -87,7 +87,10 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     // A predicate call is indexed under its name, and its arguments ask
     // position by position.
     key.preds.push_back(Word{h.text_of(call), '_', h.symbol_of(call)});
-    call_requirements(kb.clauses(), h, args, key);
+    if (goal.p)
+      call_requirements(kb.clauses(), h, goal, key);
+    else
+      call_requirements(kb.clauses(), h, args, key);
   } else {
     if (!words_of(name, args, key)) return false;
     goal_requirements(kb.clauses(), h, name, args, key, goal);
@@ -98,7 +101,13 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   tf.name = name_cell;
   tf.args = args;
   tf.text = call;
-  tf.flag = call.at != 0 ? 1 : 0;
+  tf.flag = call.at == 0 ? 0 : goal.p ? 2 : 1;
+  if (tf.flag == 2) {
+    tf.pattern = goal.p;
+    tf.node = goal.at;
+    tf.cells = goal.cells;
+    tf.env = goal_env;
+  }
   tf.out = out;
   tf.next = next;
   tf.cut = cut;
@@ -137,12 +146,18 @@ bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   if (!tf.flag) return e.unify_args(tf.args, head, env);
   // The goal's one argument is a call, which a head's call matches by its
   // name and then argument by argument.
+  const PRef goal{tf.pattern, tf.node, tf.cells};
   if (head.count() == 1) {
     const PRef c = head.child(0);
-    if (c.node().kind == PKind::pred)
-      return h.text_equals(tf.text, c.node().v.s, c.p->interned()) && e.unify_call_args(tf.args, c, env);
+    if (c.node().kind == PKind::pred) {
+      if (!h.text_equals(tf.text, c.node().v.s, c.p->interned())) return false;
+      if (tf.flag == 2) return e.unify_call_in_place(goal, tf.env, c, env);
+      return e.unify_call_args(tf.args, c, env);
+    }
   }
-  return e.unify_args(whole_call(tf.text, tf.args), head, env);
+  std::optional<terml> args = tf.args;
+  if (tf.flag == 2 && !(args = e.to_engine_call_args(goal, tf.env))) return false;
+  return e.unify_args(whole_call(tf.text, *args), head, env);
 }
 
 bool Proof::Machine::next_candidate() {

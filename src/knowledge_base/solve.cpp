@@ -281,15 +281,22 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
     if (first == 'p' && count == 1 && is_word(tag, "pred") && g.child(0).node().kind == PKind::pred) {
       // A predicate call: its arguments are taken up without the call and
       // the list around them, which only the trace reads whole; rule trial
-      // matches them against each head's call in place.
+      // matches them against each head's call in place. In a frame, with
+      // nothing declared, arguments of their own shape are not even taken
+      // up: the heads' calls meet them where they stand.
       const PRef c = g.child(0);
-      auto args = e.to_engine_call_args(c, f.env);
-      if (!args) return false;
+      const bool in_place =
+          Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
+      std::optional<terml> args;
+      if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
       const term tag_cell = text_cell(g.p, n.v.s);
       const term name = text_cell(c.p, c.node().v.s);
       if (e.host().interrupts()) e.host().let_events_through();
-      if (e.host().trace_on()) return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
-      return rule_trial(tag_cell, *args, f.out, f.next, f.depth, name);
+      if (e.host().trace_on()) {
+        if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
+        return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
+      }
+      return rule_trial(tag_cell, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
     }
     if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);

@@ -45,7 +45,9 @@ struct Frame {
   FrameKind kind = FrameKind::done;
   // trace_commit: 1 for a logical expression; rule_exit: 1 when the
   // clause's Out is its head as stored (Record::plain_out); a rule trial's
-  // candidates: 1 when `args` is a call's argument list, its name `text`
+  // candidates: 1 when `args` is a call's argument list, its name `text`;
+  // 2 when they are read in place: the arguments of the call node
+  // `pattern`, `node` in a frame `cells`, under `env`
   std::uint8_t flag = 0;
   // goal: the goal's node; rule_exit: the clause's head. In one use of its
   // pattern, whose slot cells are `slots`.
@@ -259,11 +261,14 @@ struct Proof::Machine {
   // ---- Rule trial -----------------------------------------------------------------
 
   // With `call` (the text cell of a call's name), `args` is the call's
-  // argument list and the goal is c(Name, [pred(Call, Args)]). `goal`,
-  // when given, is the compiled goal whose engine arguments `args` are: the
-  // keys its text decides are read from its plan.
-  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {},
-                  PRef goal = {});
+  // argument list and the goal is c(Name, [pred(Call, Args)]); or, with
+  // `goal` too, `goal` is the call node, in a frame under `goal_env`,
+  // whose arguments are read in place (call_args_read_in_place), and
+  // `args` is none. Else `goal`, when given, is the compiled goal whose
+  // engine arguments `args` are: the keys its text decides are read from
+  // its plan.
+  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {}, PRef goal = {},
+                  term goal_env = {});
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails).
   bool words_of(std::string_view name, term args, GoalKey& key);

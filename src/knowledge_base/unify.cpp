@@ -8,6 +8,7 @@
 // either decides (the match holds or fails, no later step is tried) or
 // does not apply, and the next one is tried; each gives at most one
 // answer, and one that fails leaves nothing bound.
+#include <algorithm>
 #include <cmath>
 
 #include "grammar/semantic_tests.h"
@@ -44,8 +45,16 @@ class Unifier {
   // failure leaves bound: no mark is taken, so the cells made since the
   // caller's mark are bound without trail entries.
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth);
+  // list_unguarded of the engine arguments of `goal`, a compound or call
+  // node whose arguments call_args_read_in_place admits, under `goal_env`,
+  // reading them where they stand: a variable is its cell, a goal's
+  // compound meets a head's compound of its tag node by node, and only a
+  // part that meets anything else is taken up (at `level` of the goal's
+  // engine arguments).
+  bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level);
 
  private:
+  bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
   bool alternatives(term t, PRef s, binding_list env, int depth);
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -172,21 +181,49 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
   for (std::uint32_t k = 0; k < n; ++k) {
-    term d = h_.deref(cur);
-    if (h_.is_unbound(d)) {
-      h_.bind(d, h_.pair(h_.fresh(), h_.fresh()));
-      d = h_.deref(d);
+    Heap::Look d = h_.look(cur);
+    if (d.kind == CellKind::unbound) {
+      h_.bind(d.at, h_.pair(h_.fresh(), h_.fresh()));
+      d = h_.look(d.at);
     }
-    if (h_.kind(d) != CellKind::pair) return false;
-    if (!element(h_.head(d), s.child(k), env, depth + 1)) return false;
-    cur = h_.tail(d);
+    if (d.kind != CellKind::pair) return false;
+    if (!element(d.head(), s.child(k), env, depth + 1)) return false;
+    cur = d.tail();
   }
-  const term end = h_.deref(cur);
-  if (h_.is_unbound(end)) {
-    h_.bind(end, h_.nil());
+  const Heap::Look end = h_.look(cur);
+  if (end.kind == CellKind::unbound) {
+    h_.bind(end.at, h_.nil());
     return true;
   }
-  return h_.kind(end) == CellKind::nil;
+  return end.kind == CellKind::nil;
+}
+
+bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
+  // As the engine list is walked: the items both have, then its end.
+  const std::uint32_t n = goal.count(), k = s.count();
+  for (std::uint32_t j = 0; j < std::min(n, k); ++j)
+    if (!element_in_place(goal.child(j), goal_env, s.child(j), env, depth + 1, level)) return false;
+  return n == k;
+}
+
+bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
+  const PNode& gn = g.node();
+  if (gn.kind == PKind::v) {
+    const term cell = gn.sub == 1 ? h_.fresh() : *recorded_cell(h_, g);
+    return element(cell, s, env, depth);
+  }
+  const PNode& sn = s.node();
+  constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
+  // The goal's tag, interned, against the head's as text_cell compares them.
+  const auto same_tag = [&] { return gn.v.s == sn.v.s || (!s.p->interned() && *gn.v.s == *sn.v.s); };
+  if (gn.kind == PKind::c && sn.kind == PKind::c && !(sn.sub & kPhraseRules) && same_tag()) {
+    // What element() and plain() do with the goal's compound once taken up.
+    e_.nesting().check(depth);
+    e_.check_break_now_and_then();
+    return list_in_place(g, goal_env, s, env, depth + 1, level + 1);
+  }
+  const auto t = detail::to_engine(e_, g, goal_env, level);
+  return t && element(*t, s, env, depth);
 }
 
 bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
@@ -807,21 +844,22 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
 // to these kinds. Anything else is left to the steps (nullopt).
 Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
-  const bool unbound = h_.is_unbound(d);
+  const Heap::Look x = h_.look(d);
+  const bool unbound = x.kind == CellKind::unbound;
   switch (n.kind) {
     case PKind::v:
       if (n.sub == 1) return true;
-      if (!unbound && h_.is_form(d, Form::f)) return std::nullopt;
+      if (x.is_form(Form::f)) return std::nullopt;
       return stored_variable(d, s, env, depth);
     case PKind::c:
       if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
       if (unbound) return compound(d, s, env, depth);
-      if (h_.is_form(d, Form::c)) {
-        const term tag = h_.deref(h_.field(d, 0));
+      if (x.is_form(Form::c)) {
+        const Heap::Look tag = h_.look(x.field(0));
         // Decided here: a failure goes back to the term or list around,
         // which undoes it.
-        if (h_.kind(tag) == CellKind::text && h_.text_equals(tag, n.v.s, s.p->interned()))
-          return list_unguarded(h_.field(d, 1), s, env, depth + 1);
+        if (tag.kind == CellKind::text && h_.text_equals(tag.at, n.v.s, s.p->interned()))
+          return list_unguarded(x.field(1), s, env, depth + 1);
       }
       return std::nullopt;
     case PKind::pred:
@@ -950,6 +988,10 @@ bool Engine::unify_args(terml ts, PRef s, binding_list env) {
 // The goal's list, the call and the call's list lie above the arguments.
 bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
   return Unifier(*this, env).list_unguarded(ts, call, env, 2);
+}
+
+bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env) {
+  return Unifier(*this, env).list_in_place(goal_call, goal_env, call, env, 2, 1);
 }
 
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {

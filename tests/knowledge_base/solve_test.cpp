@@ -262,6 +262,51 @@ TEST_F(SolveTest, ClausesWithAndWithoutBindingListsAnswerAlike) {
             Texts{"c(\"p\",[a(\"nil\"),v(\"@1\"),v(\"@1\")])"});
 }
 
+// A body goal in a clause without a binding list has its call's arguments
+// matched where they stand: each head shape it meets (a compound of its
+// own tag or of another, another length, an absent part, a catch-all call
+// head) answers as when the goal's arguments are taken up first, which the
+// clause that reads its names does.
+TEST_F(SolveTest, ACallsArgumentsReadWhereTheyStandMeetEveryShapeOfHead) {
+  const S reads_names = "c(\"not\",[v(\"_\")])";
+  const auto k = [](const S& a, const S& b) { return "c(\"k\",[" + a + "," + b + "])"; };
+  // The heads, shared by both programs; the last matches any call (the
+  // call of each program's body too: one answer more).
+  clause(pred("q", "i(1),a(\"x\")," + str("t")));
+  clause(pred("q", k(var("V"), "i(2)") + "," + var("V") + "," + var("W")));
+  clause(pred("q", k("c(\"j\",[" + var("V") + "])", "i(2)") + "," + var("V") + "," + var("V")));
+  clause(pred("q", "i(1),a(\"x\")"));
+  clause(pred("q", "c(\"m\",[" + var("V") + "])," + var("V") + ",i(7)"));
+  clause("c(\"pred\",[" + var("P") + "])");
+  const struct Case {
+    S args;  // of the goal q(...), which binds W
+    std::size_t answers;
+  } cases[] = {
+      {"i(1),a(\"x\")," + var("W"), 3},
+      {k(var("W"), "i(2)") + ",i(5),v(\"_\")", 4},
+      {k("c(\"j\",[i(3)])", "i(2)") + "," + var("W") + "," + var("W"), 4},
+      {k("c(\"h\",[i(3)])", "i(2)") + "," + var("W") + "," + var("W"), 3},
+      {k("i(1)", var("W")) + ",i(1)," + var("W"), 3},
+      {"c(\"k\",[i(1)]),i(1)," + var("W"), 2},
+      {"a(\"n\")," + var("W") + ",i(7)", 5},
+      {"c(\"m\",[c(\"k\",[" + var("W") + ",s(\"u\")])]),v(\"_\"),i(7)", 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const S goal = pred("q", c.args), id = std::to_string(++n);
+    // Called from a body, so that no one reads the clause's Out either.
+    const auto called = [&](const S& name, const Texts& goals) {
+      clause(pred(name + id, var("W")), body({pred(name + "_body" + id, var("W"))}));
+      clause(pred(name + "_body" + id, var("W")), body(goals));
+    };
+    called("in_place", {goal});
+    called("taken_up", {goal, reads_names});
+    const Texts expected = solve(pred("taken_up" + id, var("W")), {"W"});
+    EXPECT_EQ(expected.size(), c.answers) << c.args;
+    EXPECT_EQ(solve(pred("in_place" + id, var("W")), {"W"}), expected) << c.args;
+  }
+}
+
 TEST_F(SolveTest, ARulesBodyGoalFindsWhatWasStoredAndWhatIsAWidensAfterItsFirstCall) {
   // The body goal asks for a subject "cat": the keys its text decides are
   // kept from its first call on, when no head holds "cat" and no is-a fact
