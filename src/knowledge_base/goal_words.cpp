@@ -21,6 +21,8 @@ class Reader {
  public:
   Reader(const Heap& h, GoalKey& key) : h_(h), key_(key) {}
 
+  using Look = Heap::Look;
+
   // The word a text cell holds.
   Word word(term cell) { return Word{h_.text_of(cell), 0, h_.symbol_of(cell)}; }
   static Word at() { return Word{"@", 0, nullptr}; }
@@ -29,20 +31,28 @@ class Reader {
 
   // A part as its stored form reads: a labelled phrase f(Label, Phrase) is
   // written as its label's value, or as a variable while the label is
-  // unbound. Unbound: the part is a variable.
-  std::optional<term> view(term t) {
-    term d = h_.deref(t);
-    for (int guard = 0; h_.is_form(d, Form::f); ++guard) {
+  // unbound. Unbound: the part is a variable. The cell is read once, and
+  // its readers below take it so rather than following its links again.
+  std::optional<Look> view(term t) {
+    Look d = h_.look(t);
+    for (int guard = 0; d.is_form(Form::f); ++guard) {
       if (guard > 64) {
         unsure = true;
         return std::nullopt;
       }
-      const term label = h_.deref(h_.field(d, 0));
-      if (h_.is_unbound(label)) return std::nullopt;
-      d = label;
+      d = h_.look(d.field(0));
+      if (d.kind == CellKind::unbound) return std::nullopt;
     }
-    if (h_.is_unbound(d)) return std::nullopt;
+    if (d.kind == CellKind::unbound) return std::nullopt;
     return d;
+  }
+
+  // The text cell a field holds, or nullopt (and unsure) for another kind.
+  std::optional<term> text_field(const Look& d, int k) {
+    const Look t = h_.look(d.field(k));
+    if (t.kind == CellKind::text) return t.at;
+    unsure = true;
+    return std::nullopt;
   }
 
   // The arguments of c(Tag, Args) when `d` is one with that tag and `n`
@@ -50,18 +60,15 @@ class Reader {
   // first argument is its label. The tag is a literal, so that its length
   // is known and the comparisons are made without a call.
   template <std::size_t N>
-  std::optional<Terms> tagged(term d, const char (&literal)[N], std::size_t n, bool labelled = false) {
+  std::optional<Terms> tagged(const Look& d, const char (&literal)[N], std::size_t n, bool labelled = false) {
     constexpr std::size_t kLength = N - 1;
     // Made in place and returned as the one named result: many phrases are
     // read per goal, and their arguments are not moved on the way out.
     std::optional<Terms> items;
-    if (!h_.is_form(d, Form::c)) return items;
-    const term t = h_.deref(h_.field(d, 0));
-    if (h_.kind(t) != CellKind::text) {
-      unsure = true;
-      return items;
-    }
-    const std::string_view name = h_.text_of(t);
+    if (!d.is_form(Form::c)) return items;
+    const auto t = text_field(d, 0);
+    if (!t) return items;
+    const std::string_view name = h_.text_of(*t);
     std::size_t skip = 0;
     if (name.size() == kLength && std::memcmp(name.data(), literal, kLength) == 0) {
       skip = 0;
@@ -74,29 +81,25 @@ class Reader {
     items.emplace();
     term label{};
     std::size_t count = 0;
-    term cur = h_.deref(h_.field(d, 1));
-    while (h_.kind(cur) == CellKind::pair) {
+    Look cur = h_.look(d.field(1));
+    while (cur.kind == CellKind::pair) {
       if (count++ < skip)
-        label = h_.head(cur);
+        label = cur.head();
       else
-        items->push_back(h_.head(cur));
-      cur = h_.deref(h_.tail(cur));
+        items->push_back(cur.head());
+      cur = h_.look(cur.tail());
     }
-    if (h_.kind(cur) != CellKind::nil || count != n + skip || (skip && !h_.is_form(h_.deref(label), Form::s))) {
+    if (cur.kind != CellKind::nil || count != n + skip || (skip && !h_.is_form(label, Form::s))) {
       unsure = true;
       items.reset();
     }
     return items;
   }
 
-  bool is_atom(term d, std::string_view a) {
-    if (!h_.is_form(d, Form::a)) return false;
-    const term x = h_.deref(h_.field(d, 0));
-    if (h_.kind(x) != CellKind::text) {
-      unsure = true;
-      return false;
-    }
-    return h_.text_is(x, a);
+  bool is_atom(const Look& d, std::string_view a) {
+    if (!d.is_form(Form::a)) return false;
+    const auto x = text_field(d, 0);
+    return x && h_.text_is(*x, a);
   }
 
   // Each element of a chain ml(Flag, ll(Conj, Element, Rest)) ending in n
@@ -104,21 +107,21 @@ class Reader {
   template <class K>
   void each_element(term chain, K k) {
     const auto d = view(chain);
-    if (!d || !h_.is_form(*d, Form::ml)) {
+    if (!d || !d->is_form(Form::ml)) {
       unsure = true;
       return;
     }
-    term link = h_.deref(h_.field(*d, 1));
+    Look link = h_.look(d->field(1));
     int guard = 0;
-    while (h_.is_form(link, Form::ll)) {
+    while (link.is_form(Form::ll)) {
       if (++guard > 100000) {
         unsure = true;
         return;
       }
-      k(h_.field(link, 1));
-      link = h_.deref(h_.field(link, 2));
+      k(link.field(1));
+      link = h_.look(link.field(2));
     }
-    if (!h_.is_form(link, Form::n) && !h_.is_form(link, Form::n1)) unsure = true;
+    if (!link.is_form(Form::n) && !link.is_form(Form::n1)) unsure = true;
   }
 
   // The index word of a noun phrase's head word, if it gives one.
@@ -128,35 +131,22 @@ class Reader {
       out.push_back(at());
       return;
     }
-    if (h_.is_form(*d, Form::w)) {
-      const term base = h_.deref(h_.field(*d, 1));
-      if (h_.kind(base) != CellKind::text) {
-        unsure = true;
-        return;
-      }
-      out.push_back(word(base));
+    if (d->is_form(Form::w) || d->is_form(Form::s)) {
+      // A word's base, or a text.
+      if (const auto text = text_field(*d, d->is_form(Form::w) ? 1 : 0)) out.push_back(word(*text));
       return;
     }
-    if (h_.is_form(*d, Form::s)) {
-      const term text = h_.deref(h_.field(*d, 0));
-      if (h_.kind(text) != CellKind::text) {
-        unsure = true;
-        return;
-      }
-      out.push_back(word(text));
-      return;
-    }
-    if (h_.is_form(*d, Form::p)) {
+    if (d->is_form(Form::p)) {
       grammar::stringlist names;
-      term cur = h_.deref(h_.field(*d, 0));
-      while (h_.kind(cur) == CellKind::pair) {
-        const term n = h_.deref(h_.head(cur));
-        if (h_.kind(n) != CellKind::text) {
+      Look cur = h_.look(d->field(0));
+      while (cur.kind == CellKind::pair) {
+        const Look n = h_.look(cur.head());
+        if (n.kind != CellKind::text) {
           unsure = true;
           return;
         }
-        names.emplace_back(h_.text_of(n));
-        cur = h_.deref(h_.tail(cur));
+        names.emplace_back(h_.text_of(n.at));
+        cur = h_.look(cur.tail());
       }
       auto written = grammar::prop_str(names);
       if (!written) {
@@ -168,8 +158,8 @@ class Reader {
     }
     // n (no word), numbers, expressions and negated words give none; any
     // other form is no word at all.
-    if (is_atom(*d, "n") || h_.is_form(*d, Form::i) || h_.is_form(*d, Form::r) || h_.is_form(*d, Form::e) ||
-        h_.is_form(*d, Form::no))
+    if (is_atom(*d, "n") || d->is_form(Form::i) || d->is_form(Form::r) || d->is_form(Form::e) ||
+        d->is_form(Form::no))
       return;
     unsure = true;
   }
@@ -185,15 +175,15 @@ class Reader {
     if (unsure) return;
     if (auto a = tagged(*d, "vp1", 5)) return head_word((*a)[0], out);  // a gerund
     if (unsure) return;
-    if (tagged(*d, "cnp1", 1) || h_.is_form(*d, Form::no)) return;
+    if (tagged(*d, "cnp1", 1) || d->is_form(Form::no)) return;
     unsure = true;
   }
 
   // Whether `d` is the labelled form fTag(Label, ...) of `tag`, of n
   // arguments after the label.
   template <std::size_t N>
-  bool labelled_form(term d, const char (&tag)[N], std::size_t n) {
-    if (!h_.is_form(d, Form::c) || !h_.text_is(h_.field(d, 0), "f" + std::string(tag))) return false;
+  bool labelled_form(const Look& d, const char (&tag)[N], std::size_t n) {
+    if (!d.is_form(Form::c) || !h_.text_is(d.field(0), "f" + std::string(tag))) return false;
     return tagged(d, tag, n, true).has_value();
   }
 
@@ -210,14 +200,12 @@ class Reader {
     unsure = true;
   }
 
-  // The one-verb phrases of the predicate, with `k`.
+  // The one-verb phrases of the predicate `d` (as view read it), with `k`.
   template <class K>
-  void verb_phrases(term pred, K k) {
-    const auto d = view(pred);
-    if (!d) return;
-    if (is_atom(*d, "n")) return;
+  void verb_phrases(const Look& d, K k) {
+    if (is_atom(d, "n")) return;
     if (unsure) return;
-    auto pp = tagged(*d, "pp", 1, true);
+    auto pp = tagged(d, "pp", 1, true);
     if (!pp) {
       unsure = true;
       return;
@@ -233,24 +221,23 @@ class Reader {
     each_element((*vp)[0], k);
   }
 
-  // A one-verb phrase's arguments vp1(Verb, Object, ...), when it is a
-  // plain one (or labelled: fvp1 is the two-argument form).
-  std::optional<Terms> plain_vp(term vp) {
-    const auto d = view(vp);
-    if (!d) return std::nullopt;
-    if (auto a = tagged(*d, "vp1", 5)) return a;
+  // A one-verb phrase's arguments vp1(Verb, Object, ...), when the phrase
+  // `d` (as view read it) is a plain one (or labelled: fvp1 is the
+  // two-argument form).
+  std::optional<Terms> plain_vp(const Look& d) {
+    if (auto a = tagged(d, "vp1", 5)) return a;
     if (unsure) return std::nullopt;
-    if (h_.is_form(*d, Form::c)) {
-      const term t = h_.deref(h_.field(*d, 0));
-      if (h_.text_is(t, "fvp1")) {
-        // fvp1(Label, Phrase): the phrase's verb and object.
-        Terms items;
-        for (term cur = h_.deref(h_.field(*d, 1)); h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur)))
-          items.push_back(h_.head(cur));
-        if (items.size() == 2) return plain_vp(items[1]);
+    if (d.is_form(Form::c) && h_.text_is(d.field(0), "fvp1")) {
+      // fvp1(Label, Phrase): the phrase's verb and object.
+      Terms items;
+      for (Look cur = h_.look(d.field(1)); cur.kind == CellKind::pair; cur = h_.look(cur.tail()))
+        items.push_back(cur.head());
+      if (items.size() == 2) {
+        const auto phrase = view(items[1]);
+        return phrase ? plain_vp(*phrase) : std::nullopt;
       }
     }
-    if (h_.is_form(*d, Form::no)) return std::nullopt;
+    if (d.is_form(Form::no)) return std::nullopt;
     unsure = true;
     return std::nullopt;
   }
@@ -265,12 +252,12 @@ class Reader {
 GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out) {
   Reader r(h, out);
   Terms items;
-  term cur = h.deref(args);
-  while (h.kind(cur) == CellKind::pair) {
-    items.push_back(h.head(cur));
-    cur = h.deref(h.tail(cur));
+  Heap::Look cur = h.look(args);
+  while (cur.kind == CellKind::pair) {
+    items.push_back(cur.head());
+    cur = h.look(cur.tail());
   }
-  if (h.kind(cur) != CellKind::nil) return GoalWords::unsure;
+  if (cur.kind != CellKind::nil) return GoalWords::unsure;
   const bool pred = tag == "pred";
   if (pred || tag == "fun") {
     if (items.size() != 1) return GoalWords::not_a_sentence;
@@ -300,34 +287,32 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
     out.subjs.push_back(Reader::at());
   }
   // The predicate: a variable predicate gives "@" as its verb and object.
-  if (!r.view(items[1])) {
+  const auto predicate = r.view(items[1]);
+  if (!predicate) {
     if (r.unsure) return GoalWords::unsure;
     out.preds.push_back(Reader::at());
     out.objs.push_back(Reader::at());
   } else {
-    r.verb_phrases(items[1], [&](term vp) {
+    r.verb_phrases(*predicate, [&](term vp) {
       const auto d = r.view(vp);
       if (!d) {
         out.preds.push_back(Reader::at());
         return;
       }
-      auto plain = r.plain_vp(vp);
+      auto plain = r.plain_vp(*d);
       if (!plain) return;
       // The verb: a word's base, "@" for a variable.
       const auto verb = r.view((*plain)[0]);
       if (!verb) {
         out.preds.push_back(Reader::at());
-      } else if (h.is_form(*verb, Form::w)) {
-        const term base = h.deref(h.field(*verb, 1));
-        if (h.kind(base) != CellKind::text) {
-          r.unsure = true;
-          return;
-        }
-        out.preds.push_back(r.word(base));
+      } else if (verb->is_form(Form::w)) {
+        const auto base = r.text_field(*verb, 1);
+        if (!base) return;
+        out.preds.push_back(r.word(*base));
       } else if (!r.is_atom(*verb, "n")) {
         // Other words (numbers, texts, names) stand for no predicate word.
-        if (!h.is_form(*verb, Form::s) && !h.is_form(*verb, Form::p) && !h.is_form(*verb, Form::i) &&
-            !h.is_form(*verb, Form::r) && !h.is_form(*verb, Form::e) && !h.is_form(*verb, Form::no))
+        if (!verb->is_form(Form::s) && !verb->is_form(Form::p) && !verb->is_form(Form::i) &&
+            !verb->is_form(Form::r) && !verb->is_form(Form::e) && !verb->is_form(Form::no))
           r.unsure = true;
       }
       // The direct object: d(n(Chain)) or fd(Label, n(Chain)); "@" for a
