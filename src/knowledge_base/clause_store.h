@@ -376,6 +376,16 @@ class CandidateSearch {
   void start(bool indexing);
   void stop();
   const Record* next();
+  // Whether next() would give nothing as the store stands now: every list
+  // the search has still to walk is walked to its end, and a list grows
+  // only there. Only a list's walk is judged so: false for the others.
+  bool at_end() const {
+    for (std::size_t j = at_; j < used_; ++j) {
+      const Segment& s = segments_[j];
+      if (s.kind != Segment::Kind::list || s.at < s.list->entries.size()) return false;
+    }
+    return true;
+  }
 
  private:
   // One walk of the search: a word list, the walk over every subject key

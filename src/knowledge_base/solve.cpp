@@ -68,6 +68,13 @@ bool Proof::Machine::run() {
 bool Proof::Machine::backtrack() {
   while (!choices.empty()) {
     Choice& c = choices.back();
+    // A goal whose search has nothing more (most goals of a recursion
+    // stand on the last clause their lists hold) is passed over at a
+    // glance, when the choice point below undoes all it would have.
+    if (c.kind == ChoiceKind::candidates && &c != &choices.front() && c.search->at_end()) {
+      choices.pop_back();
+      continue;
+    }
     h.undo(c.mark);
     frames.resize(c.frames);
     keep.resize(c.keep);
