@@ -209,7 +209,7 @@ void Dialogue::show_answers() {
   shown.window = a->id();
   shown.of_file = true;
   if (may_append && ed.revision() == run_->shown_revision) {
-    std::string& tail = shown.before_last;
+    std::string& tail = shown.text;
     if (through != nullptr) {
       tail = through->read_from(run_->shown_bytes);
     } else {
@@ -222,10 +222,11 @@ void Dialogue::show_answers() {
     run_->shown_bytes += tail.size();
   } else {
     shown.replace = true;
-    shown.before_last = through != nullptr ? core::decode_text(through->read_from(0))
-                                           : core::read_text_file(*file).value_or(std::string());
-    run_->shown_bytes = shown.before_last.size();
+    shown.text = through != nullptr ? core::decode_text(through->read_from(0))
+                                    : core::read_text_file(*file).value_or(std::string());
+    run_->shown_bytes = shown.text.size();
   }
+  shown.last_at = shown.text.size();
   run_->shown_window = a->id();
   // Known once the text is in the window.
   run_->shown_revision = -1;
@@ -271,13 +272,13 @@ void Dialogue::show_pending_answers() {
   gui::Window* a = windows_->by_fact(p.window);
   if (a == nullptr || a->editor() == nullptr) return;
   gui::TextEditor& ed = *a->editor();
-  if (p.replace) ed.setText(p.before_last);
-  else if (!p.before_last.empty()) ed.append(p.before_last);
+  if (p.replace) ed.setText(p.before_last());
+  else if (!p.before_last().empty()) ed.append(p.before_last());
   if (p.of_file) {
     run_->shown_revision = ed.revision();
     return;
   }
-  ed.append(p.last, gui::TextEditor::kCaretAtAppended);
+  ed.append(p.last(), gui::TextEditor::kCaretAtAppended);
 }
 
 // ---- Small services ----

@@ -343,24 +343,29 @@ class Dialogue {
   std::string saved_semantics_;
   // The answer window's changes not made yet: its whole text replaced
   // (clear_txt) or appended to; the last text appended, where the caret
-  // goes, kept apart. Or, with `of_file`, what show_answers put in from the
-  // answer file (the whole text, or its new end, in before_last): once in
+  // goes, told apart. Or, with `of_file`, what show_answers put in from the
+  // answer file (the whole text, or its new end, none of it the last): once in
   // the window, the window's revision is the one shown_revision keeps.
   struct PendingAnswers {
     gui::WindowId window = 0;
     bool replace = false;
     bool of_file = false;
-    std::string before_last, last;
+    // Every text added, in one buffer, so that an answer is copied once;
+    // the last one begins at last_at.
+    std::string text;
+    std::size_t last_at = 0;
     // The whole text replaced by nothing, so far.
     void clear() {
       replace = true;
-      before_last.clear();
-      last.clear();
+      text.clear();
+      last_at = 0;
     }
-    void add(std::string_view text) {
-      before_last += last;
-      last = text;
+    void add(std::string_view more) {
+      last_at = text.size();
+      text += more;
     }
+    std::string_view before_last() const { return std::string_view(text).substr(0, last_at); }
+    std::string_view last() const { return std::string_view(text).substr(last_at); }
   };
   std::optional<PendingAnswers> pending_answers_;
   // The answer window's changes still to be made, to add to; nullptr

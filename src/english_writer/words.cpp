@@ -17,6 +17,10 @@ bool Writer::word_text(const words1& w) {
     word(x->surface);
     return true;
   }
+  if (const auto* x = w.get_if<words1::p>(); x && !x->names.empty()) {
+    out += ' ';
+    return grammar::append_prop_str(out, x->names);
+  }
   auto text = wform_str(w);
   if (!text) return false;
   word(*text);

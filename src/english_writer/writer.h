@@ -65,9 +65,15 @@ class Writer {
   bool write_word(const words1& w);
   std::optional<std::string> wform_str(const words1& w);
   // Appends one blank and the text wform_str gives `w`; false, with nothing
-  // appended, when it gives none. A dictionary word's surface is appended
-  // as it stands, with no copy of it made first.
+  // appended, when it gives none. A dictionary word's surface and a name
+  // are appended as they stand, with no copy of them made first.
   bool word_text(const words1& w);
+  // Whether word_text writes `w` as it stands, which never fails.
+  static bool written_as_it_stands(const words1& w) {
+    if (w.is<words1::w>()) return true;
+    const auto* p = w.get_if<words1::p>();
+    return p != nullptr && !p->names.empty();
+  }
 
   // ---- Calls and commands (calls.cpp) ----
   bool write_logexp(const sterm& exp);

@@ -25,29 +25,29 @@ std::optional<std::string> word_str1(const words1& w) {
 }
 
 std::optional<std::string> prop_str(std::span<const std::string> names) {
-  if (names.empty()) return std::nullopt;
-  // The names are held last word first; the text is built first word
-  // first, in one string.
-  std::size_t size = names.size() - 1;
-  for (const auto& word : names) size += word.size() + 1;
   std::string text;
-  text.reserve(size);
+  if (!append_prop_str(text, names)) return std::nullopt;
+  return text;
+}
+
+bool append_prop_str(std::string& out, std::span<const std::string> names) {
+  if (names.empty()) return false;
+  // The names are held last word first; the text is written first word
+  // first, each word appended whole and its first letter then upper-cased
+  // in place.
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     const std::string& word = *it;
-    if (it != names.rbegin()) text += ' ';
+    if (it != names.rbegin()) out += ' ';
+    const std::size_t at = out.size();
+    out += word;
+    if (word.empty()) continue;
     // Only the first character changes case; a multi-byte letter whole.
     std::size_t first = 1;
     while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
-    if (first == 1) {
-      const char c = word.empty() ? '\0' : word[0];
-      if (c >= 'a' && c <= 'z') text += static_cast<char>(c - 'a' + 'A');
-      else if (!word.empty()) text += c;
-    } else {
-      text += core::to_upper(std::string_view(word).substr(0, first));
-    }
-    if (word.size() > first) text.append(word, first);
+    if (first > 1) out.replace(at, first, core::to_upper(std::string_view(word).substr(0, first)));
+    else if (word[0] >= 'a' && word[0] <= 'z') out[at] = static_cast<char>(word[0] - 'a' + 'A');
   }
-  return text;
+  return true;
 }
 
 std::string string_literal(std::string_view text) {

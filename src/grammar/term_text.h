@@ -24,6 +24,9 @@ std::optional<std::string> word_str1(const words1& w);
 // with its first letter upper-cased: [SMITH, JOHN] gives "JOHN SMITH",
 // [smith, john] "John Smith". nullopt for an empty list.
 std::optional<std::string> prop_str(std::span<const std::string> names);
+// Appends the text prop_str gives `names` to `out`, with no string made for
+// it; false, with nothing appended, for an empty list.
+bool append_prop_str(std::string& out, std::span<const std::string> names);
 
 // A string between double quotes as the tokenizer reads it back: a quote
 // or a backslash inside gets a backslash before it. (A string that ends in a

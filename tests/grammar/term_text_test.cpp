@@ -74,6 +74,15 @@ TEST(TermText, WordTextForTestsAndForAnswers) {
   };
   for (const auto& c : names) EXPECT_EQ(prop_str(c.names), c.text) << c.text;
   EXPECT_FALSE(prop_str({}));
+  // Appended after a text already there, only the name's own letters change.
+  for (const auto& c : names) {
+    std::string text = "likes ";
+    EXPECT_TRUE(append_prop_str(text, c.names));
+    EXPECT_EQ(text, std::string("likes ") + c.text);
+  }
+  std::string text = "as it was";
+  EXPECT_FALSE(append_prop_str(text, {}));
+  EXPECT_EQ(text, "as it was");
 }
 
 TEST(TermText, NumbersFlagsAndAdverbials) {
