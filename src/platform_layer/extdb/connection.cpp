@@ -1297,21 +1297,26 @@ void Connection::write_later_keys() {
     if (a.dup != b.dup) return a.dup < b.dup;
     return x < y;
   };
-  // A place is compared by the first 24 bytes of its key, taken as three
+  // A place is compared by the first 32 bytes of its key, taken as four
   // numbers, and only where those are the same by the whole key: the sort
-  // reads the keys themselves seldom. (A word key's field is right-aligned
-  // in blanks, so its first eight bytes alone mostly tell nothing.)
+  // reads the keys themselves seldom. A word key (25 bytes) is told from
+  // the next of its word by its head alone, which 24 bytes would leave to
+  // its last digit. (Its field is right-aligned in blanks, so its first
+  // eight bytes alone mostly tell nothing.)
   struct Place {
-    std::array<std::uint64_t, 3> head;
+    std::array<std::uint64_t, 4> head;
     std::uint32_t index;
   };
   const auto place_before = [&](const Place& x, const Place& y) {
-    return x.head != y.head ? x.head < y.head : before(x.index, y.index);
+    for (std::size_t w = 0; w < x.head.size(); ++w)
+      if (x.head[w] != y.head[w]) return x.head[w] < y.head[w];
+    return before(x.index, y.index);
   };
   std::map<std::int64_t, std::vector<Place>> by_tree;
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
     const std::string_view key = key_of(keys[i]);
-    by_tree[keys[i].tree].push_back({{key_word(key, 0), key_word(key, 8), key_word(key, 16)}, i});
+    by_tree[keys[i].tree].push_back(
+        {{key_word(key, 0), key_word(key, 8), key_word(key, 16), key_word(key, 24)}, i});
   }
   std::vector<std::uint32_t> order;
   order.reserve(keys.size());
