@@ -357,6 +357,12 @@ class Engine {
   void check_break_now_and_then() {
     if ((++break_ticks_ & 63) == 0) check_break();
   }
+  // As `steps` calls of check_break_now_and_then, checking once at most.
+  void check_break_after(std::uint32_t steps) {
+    const std::uint32_t before = break_ticks_;
+    break_ticks_ += steps;
+    if ((before >> 6) != (break_ticks_ >> 6)) check_break();
+  }
 };
 
 // The proof of one stored goal (unify_body1). The constructor prepares it;

@@ -196,6 +196,171 @@ class ToStored {
 
 // ---- Stored to engine -----------------------------------------------------------
 
+}  // namespace
+
+// The engine term ToEngine takes a stored term up as, laid out once where
+// the pattern alone fixes it: its variables are holes that the cells
+// ToEngine would look up fill.
+struct TermImage {
+  CellImage cells;
+  // Each variable node, in the order ToEngine looks them up, and the cell
+  // of the image its value cell fills.
+  struct Hole {
+    std::uint32_t node, cell;
+  };
+  std::vector<Hole> holes;
+  // The deepest level below the one it is taken up at that ToEngine
+  // checks, and the nodes it takes a step for.
+  int depth = 0;
+  std::uint32_t steps = 0;
+};
+
+// The images of one pattern's terms, each made the first time the term is
+// taken up.
+struct CellImages {
+  struct Entry {
+    std::uint32_t key = 0;  // the node, and whether it is taken up whole
+    std::unique_ptr<TermImage> image;  // none when the pattern does not fix it
+  };
+  std::vector<Entry> entries;
+};
+
+namespace {
+
+// Lays out the image of the nodes of one pattern as ToEngine::term_ takes
+// them up, node by node in the same order. False where the term is not
+// fixed by the pattern (a labelled phrase, which looks its label up) or
+// ToEngine makes none of it.
+class ImageMaker {
+ public:
+  ImageMaker(const Pattern& p, TermImage& out) : p_(p), out_(out), cells_(out.cells) {}
+
+  // Node `at` into cell `into`, `depth` levels below the start.
+  bool term_(std::uint32_t at, std::uint32_t into, int depth) {
+    ++out_.steps;
+    out_.depth = std::max(out_.depth, depth);
+    const PNode& n = p_.node(at);
+    switch (n.kind) {
+      case PKind::v:
+        // The anonymous variable is a fresh cell, the image's own.
+        if (n.sub != 1) out_.holes.push_back({at, into});
+        return true;
+      case PKind::c:
+        if (n.sub & (kLabelled | kLabelled2)) return false;
+        return named(Form::c, at, into, depth);
+      case PKind::le: return wrap(Form::le, at, into, depth);
+      case PKind::e: return wrap(Form::e, at, into, depth);
+      case PKind::pred: return named(Form::pred, at, into, depth);
+      case PKind::fun: return named(Form::fun, at, into, depth);
+      case PKind::comm: return named(Form::comm, at, into, depth);
+      case PKind::w: {
+        const std::uint32_t f = cells_.form(into, Form::w);
+        cells_.symbol(f, p_.node(child(at, 0)).v.s);
+        cells_.symbol(f + 1, p_.node(child(at, 1)).v.s);
+        cells_.integer(f + 3, n.v.i);
+        return part(child(at, 2), f + 2);
+      }
+      case PKind::i: cells_.integer(cells_.form(into, Form::i), n.v.i); return true;
+      case PKind::r: cells_.real(cells_.form(into, Form::r), n.v.r); return true;
+      case PKind::a: cells_.symbol(cells_.form(into, Form::a), n.v.s); return true;
+      case PKind::ch: cells_.character(cells_.form(into, Form::ch), static_cast<char>(n.v.i)); return true;
+      case PKind::s: cells_.symbol(cells_.form(into, Form::s), n.v.s); return true;
+      case PKind::p: {
+        const std::uint32_t k = p_.count(n);
+        const std::uint32_t items = cells_.list(cells_.form(into, Form::p), k);
+        for (std::uint32_t j = 0; j < k; ++j) cells_.symbol(items + 2 * j, p_.node(child(at, j)).v.s);
+        return true;
+      }
+      case PKind::ll: {
+        const std::uint32_t f = cells_.form(into, Form::ll);
+        cells_.symbol(f, n.v.s);
+        return term_(child(at, 0), f + 1, depth + 1) && term_(child(at, 1), f + 2, depth + 1);
+      }
+      case PKind::ml: {
+        if (p_.node(child(at, 0)).kind != PKind::ll) return false;
+        const std::uint32_t f = cells_.form(into, Form::ml);
+        cells_.integer(f, n.v.i);
+        return term_(child(at, 0), f + 1, depth + 1);
+      }
+      case PKind::no: {
+        const std::uint32_t f = cells_.form(into, Form::no);
+        cells_.symbol(f, n.v.s);
+        return term_(child(at, 0), f + 1, depth + 1);
+      }
+      case PKind::n: cells_.form(into, Form::n); return true;
+      case PKind::n1: cells_.form(into, Form::n1); return true;
+      case PKind::col: cells_.integer(cells_.form(into, Form::col), n.v.i); return true;
+      default: return false;  // l, sck
+    }
+  }
+
+  // The children of node `at` as a list into cell `into`, each `depth`
+  // levels below the start.
+  bool list(std::uint32_t at, std::uint32_t into, int depth) {
+    const std::uint32_t k = p_.count(p_.node(at));
+    const std::uint32_t items = cells_.list(into, k);
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (!term_(child(at, j), items + 2 * j, depth)) return false;
+    return true;
+  }
+
+ private:
+  std::uint32_t child(std::uint32_t at, std::uint32_t k) const { return p_.child(p_.node(at), k); }
+
+  // A form of a name and the list of the node's children.
+  bool named(Form f, std::uint32_t at, std::uint32_t into, int depth) {
+    const std::uint32_t fields = cells_.form(into, f);
+    cells_.symbol(fields, p_.node(at).v.s);
+    return list(at, fields + 1, depth + 1);
+  }
+  bool wrap(Form f, std::uint32_t at, std::uint32_t into, int depth) {
+    return term_(child(at, 0), cells_.form(into, f), depth + 1);
+  }
+  bool part(std::uint32_t at, std::uint32_t into) {
+    const PNode& n = p_.node(at);
+    const auto kind = static_cast<PartKind>(n.sub);
+    const auto f = detail::part_form(kind);
+    if (!f) return false;
+    const std::uint32_t fields = cells_.form(into, *f);
+    switch (kind) {
+      case PartKind::v:
+      case PartKind::n:
+      case PartKind::adj:
+      case PartKind::adv: {
+        const std::uint32_t k = p_.count(n);
+        const std::uint32_t items = cells_.list(fields, k);
+        for (std::uint32_t j = 0; j < k; ++j) cells_.integer(items + 2 * j, p_.node(child(at, j)).v.i);
+        return true;
+      }
+      case PartKind::art:
+      case PartKind::pro: cells_.symbol(fields, n.v.s); return true;
+      default: return true;
+    }
+  }
+
+  const Pattern& p_;
+  TermImage& out_;
+  CellImage& cells_;
+};
+
+// The image of node `s` of an interned pattern, taken up whole or as the
+// list of its children; nullptr when the pattern does not fix it.
+const TermImage* image_of(PRef s, bool whole) {
+  std::shared_ptr<CellImages>& images = s.p->cell_images();
+  if (!images) images = std::make_shared<CellImages>();
+  const std::uint32_t key = s.at << 1 | (whole ? 1 : 0);
+  for (const CellImages::Entry& e : images->entries)
+    if (e.key == key) return e.image.get();
+  auto image = std::make_unique<TermImage>();
+  ImageMaker make(*s.p, *image);
+  const std::uint32_t root = image->cells.room(1);
+  if (whole ? make.term_(s.at, root, 0) : make.list(s.at, root, 0))
+    image->cells.close();
+  else
+    image.reset();
+  return images->entries.emplace_back(CellImages::Entry{key, std::move(image)}).image.get();
+}
+
 // A compiled stored term taken up as an engine term under a binding list.
 class ToEngine {
  public:
@@ -271,6 +436,22 @@ class ToEngine {
     }
   }
 
+  // term_, list and args of a stored term that a conversion starts at:
+  // laid down from its image when it has one.
+  std::optional<term> whole(PRef s, int depth) {
+    if (s.node().kind != PKind::v)
+      if (const auto laid = lay(s, depth, true)) return *laid;
+    return term_(s, depth);
+  }
+  std::optional<term> whole_list(PRef s, int depth) {
+    if (const auto laid = lay(s, depth, false)) return *laid;
+    return list(s, depth);
+  }
+  std::optional<term> whole_args(PRef s, int depth) {
+    if (const auto laid = lay(s, depth, false)) return *laid;
+    return args(s, depth);
+  }
+
   // The children of `s` as an engine list.
   std::optional<term> list(PRef s, int depth) {
     return list_of(s, depth, [&](PRef c, int d) { return term_(c, d); });
@@ -319,6 +500,31 @@ class ToEngine {
   }
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
+
+  // `s`, `depth` levels down (whole, or the list of its children), laid
+  // down from its image as term_ or list would take it up: nullopt when
+  // it has no image to lay here (nothing done then), else what they give.
+  // A declared variable gives its value, and a term laid too deep for the
+  // nesting bound goes node by node to the level that raises it.
+  std::optional<std::optional<term>> lay(PRef s, int depth, bool whole) {
+    if (!s.p->interned() || declared()) return std::nullopt;
+    const TermImage* image = image_of(s, whole);
+    if (!image || depth + image->depth > facts::kMaxTermDepth) return std::nullopt;
+    e_.check_break_after(image->steps);
+    e_.nesting().check(depth);
+    // The variables' cells first, as ToEngine meets them: the entries they
+    // add come before the laid cells, which link to them.
+    InlineVec<term, 8> values;
+    for (const TermImage::Hole& hole : image->holes) {
+      const PRef v{s.p, hole.node, s.cells};
+      auto cell = fresh_ ? fresh_->var_cell(h_, v, env_) : var_cell(h_, v, env_);
+      if (!cell) return std::optional<term>();
+      values.push_back(*cell);
+    }
+    const term at = h_.lay(image->cells);
+    for (std::size_t j = 0; j < values.size(); ++j) h_.fill(term{at.at + image->holes[j].cell}, values[j]);
+    return std::optional<term>(at);
+  }
 
   // The cells of the children of `s`, each made by `cell`, as an engine
   // list; a short list is gathered without an allocation.
@@ -734,31 +940,31 @@ term Engine::looked_up_text_cell(const std::string& t) {
 
 std::optional<term> Engine::to_engine(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
-  auto out = ToEngine(*this, env).term_(s, 0);
+  auto out = ToEngine(*this, env).whole(s, 0);
   attempt.result(out.has_value());
   return out;
 }
 
 std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
-  auto out = ToEngine(*this, env).list(s, 0);
+  auto out = ToEngine(*this, env).whole_list(s, 0);
   attempt.result(out.has_value());
   return out;
 }
 
 std::optional<terml> detail::to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  return ToEngine(e, env, &fresh).args(s, 0);
+  return ToEngine(e, env, &fresh).whole_args(s, 0);
 }
 
 std::optional<term> detail::to_engine(Engine& e, PRef s, binding_list env, int depth) {
-  return ToEngine(e, env).term_(s, depth);
+  return ToEngine(e, env).whole(s, depth);
 }
 
 std::optional<terml> Engine::to_engine_call_args(PRef call, binding_list env) {
   detail::Attempt attempt(heap_);
   // At the depth its arguments have inside the goal: the goal's list, the
   // call, its arguments.
-  auto out = ToEngine(*this, env).args(call, 1);
+  auto out = ToEngine(*this, env).whole_args(call, 1);
   attempt.result(out.has_value());
   return out;
 }

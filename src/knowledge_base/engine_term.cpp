@@ -99,6 +99,22 @@ term Heap::close_entry(term end, std::uint32_t at, term value) {
   return {at + 1};
 }
 
+term Heap::lay(const CellImage& image) {
+  const auto at = take(image.size());
+  Cell* out = cells_ + at;
+  std::copy(image.cells_.begin(), image.cells_.end(), out);
+  for (const std::uint32_t j : image.addressed_) out[j].n += at;
+  return {at};
+}
+
+void CellImage::close() {
+  addressed_.clear();
+  for (std::uint32_t j = 0; j < size(); ++j) {
+    const CellKind k = cells_[j].kind;
+    if (k == CellKind::unbound || k == CellKind::form || k == CellKind::pair) addressed_.push_back(j);
+  }
+}
+
 Heap::ListView Heap::elements(term list) const {
   ListView out;
   term cur = deref(list);

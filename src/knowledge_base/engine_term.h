@@ -74,6 +74,8 @@ struct term {
 using terml = term;
 using binding_list = term;
 
+class CellImage;
+
 class Heap {
  public:
   Heap();
@@ -130,6 +132,15 @@ class Heap {
   // The closed list of `items`, or the list of `items` ending in `tail`.
   term list(std::span<const term> items);
   term list(std::span<const term> items, term tail);
+
+  // The cells of `image` laid down at the top by one copy, its addresses
+  // shifted to where they now lie: each of its unbound cells a fresh one
+  // of its own. The address of its first cell.
+  term lay(const CellImage& image);
+  // Writes into `hole`, an unbound cell of a block just laid whose no cell
+  // links to it yet, `value` as make writes a field: a link to it, or its
+  // value.
+  void fill(term hole, term value) { set_field(hole.at, value); }
 
   // Convenience forms of the engine term.
   term sym(std::string_view s) { return make(Form::a, {text(s)}); }          // a(S)
@@ -307,6 +318,8 @@ class Heap {
   std::uint64_t generation() const { return generation_; }
 
  private:
+  friend class CellImage;
+
   // Marks a frame's block (frame_block); cell addresses stay below it, as
   // the trail's entries need too (see the constructor).
   static constexpr std::uint32_t kFrameBit = 0x80000000u;
@@ -370,6 +383,72 @@ class Heap {
   // The work list of unify, kept between calls so that a call allocates
   // nothing.
   std::vector<std::pair<term, term>> todo_;
+};
+
+// A term laid out once as heap cells, away from any heap, for a term laid
+// down again and again (Heap::lay): the same cells each time at other
+// addresses, its unbound cells fresh ones. Its addresses count from its
+// first cell; its texts are interned ones, which outlive it.
+class CellImage {
+ public:
+  // `count` cells at the end, each unbound; the first one's address.
+  std::uint32_t room(std::uint32_t count) {
+    const auto at = size();
+    for (std::uint32_t j = 0; j < count; ++j) cells_.push_back(Heap::unbound_cell(at + j));
+    return at;
+  }
+  // Cell `at` becomes a cell of form `f` whose fields are arity(f) new
+  // unbound cells at the end; the first field's address.
+  std::uint32_t form(std::uint32_t at, Form f) {
+    const auto fields = room(static_cast<std::uint32_t>(arity(f)));
+    cells_[at] = Heap::Cell{CellKind::form, static_cast<std::uint8_t>(f), fields, {0}};
+    return fields;
+  }
+  // Cell `at` becomes the closed list of `count` new unbound cells at the
+  // end (the empty list when there are none); the first item's address,
+  // item k lying at that address + 2k.
+  std::uint32_t list(std::uint32_t at, std::uint32_t count) {
+    if (count == 0) {
+      cells_[at] = Heap::value_cell(CellKind::nil);
+      return size();
+    }
+    // Each pair's head, then its tail: the next pair, or the end.
+    const auto items = room(2 * count);
+    cells_[at] = Heap::Cell{CellKind::pair, 0, items, {0}};
+    for (std::uint32_t j = 0; j < count; ++j) {
+      const std::uint32_t tail = items + 2 * j + 1;
+      cells_[tail] = j + 1 < count ? Heap::Cell{CellKind::pair, 0, tail + 1, {0}} : Heap::value_cell(CellKind::nil);
+    }
+    return items;
+  }
+  void symbol(std::uint32_t at, const std::string* s) {
+    cells_[at] = Heap::value_cell(CellKind::text);
+    cells_[at].sub = 1;
+    cells_[at].v.s = s;
+  }
+  void integer(std::uint32_t at, std::int64_t i) {
+    cells_[at] = Heap::value_cell(CellKind::integer);
+    cells_[at].v.i = i;
+  }
+  void real(std::uint32_t at, double r) {
+    cells_[at] = Heap::value_cell(CellKind::real);
+    cells_[at].v.r = r;
+  }
+  void character(std::uint32_t at, char c) {
+    cells_[at] = Heap::value_cell(CellKind::character);
+    cells_[at].v.i = static_cast<unsigned char>(c);
+  }
+  // Ends the laying out: the image is laid down as it stands now.
+  // REQUIRES: before every Heap::lay, and no cell set after it.
+  void close();
+  std::uint32_t size() const { return static_cast<std::uint32_t>(cells_.size()); }
+
+ private:
+  friend class Heap;
+  std::vector<Heap::Cell> cells_;
+  // The cells that hold an address, shifted when laid: an unbound cell
+  // (its own, or its link), a form (its fields) and a pair (its head).
+  std::vector<std::uint32_t> addressed_;
 };
 
 // The cell-making and binding steps are inline: conversions and

@@ -132,6 +132,7 @@ bool holds_text(const PNode& n) {
 
 void Pattern::reintern(Reinterning& to) {
   symbols_ = &to.table();
+  cell_images_.reset();
   for (PNode& n : nodes_)
     if (holds_text(n)) n.v.s = to(n.v.s);
   for (const std::string*& name : slots_) name = to(name);

@@ -180,6 +180,7 @@ struct NodeAlloc {
 };
 
 struct GoalPlans;
+struct CellImages;
 
 // A compiled term, or several (a clause's head and body) sharing one
 // numbering of their variables.
@@ -210,6 +211,7 @@ class Pattern {
     slots_.clear();
     own_.clear();
     goal_plans_.reset();
+    cell_images_.reset();
   }
   // Makes this (empty) pattern a copy of `from`, whose texts are interned,
   // in room of its exact size: a pattern compiled in a reused one is kept
@@ -220,6 +222,7 @@ class Pattern {
     nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
     goal_plans_.reset();
+    cell_images_.reset();
   }
   // Puts the texts of this pattern, compiled in another table, in the
   // table of `to`, which this pattern's is then.
@@ -248,6 +251,10 @@ class Pattern {
   // The keys of its body goals that its text decides, kept for the goals'
   // calls (clause_keys.cpp); a pattern emptied or copied into has none.
   std::shared_ptr<GoalPlans>& goal_plans() const { return goal_plans_; }
+  // The engine cells its terms are taken up as, kept for the terms taken
+  // up again and again (engine_convert.cpp); a pattern emptied or copied
+  // into, or whose texts move to another table, has none.
+  std::shared_ptr<CellImages>& cell_images() const { return cell_images_; }
 
  private:
   std::uint32_t reserve(std::uint32_t count);
@@ -272,6 +279,7 @@ class Pattern {
   // The texts of a pattern without a table.
   std::vector<std::unique_ptr<std::string>> own_;
   mutable std::shared_ptr<GoalPlans> goal_plans_;
+  mutable std::shared_ptr<CellImages> cell_images_;
 };
 
 // A node of a pattern in one use: the pattern, the node, and the block of

@@ -2,6 +2,7 @@
 // routes to the built-ins, Out, the inference modes and the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "knowledge_base/engine_fixture.h"
@@ -575,6 +576,42 @@ TEST_F(SolveTest, AReplacedClauseIsFoundByItsNewHeadAndNotByItsOldOne) {
     EXPECT_EQ(answers(555), 2u) << on;
     EXPECT_EQ(answers(330), 0u) << on;
     EXPECT_EQ(answers(1), 1u) << on;
+  }
+}
+
+// A clause's terms taken up again and again (a rule's body goal, a fact's
+// compound taken by an unbound argument) are taken up as the clause now
+// stands: after the clause is replaced or forgotten, nothing of it as it
+// stood comes back, however often it was taken up before.
+TEST_F(SolveTest, AClauseTakenUpAgainAfterItIsReplacedOrForgottenIsTakenUpAsItNowStands) {
+  // A character is no argument a call reads in place: the body's call is
+  // taken up.
+  const auto k = [](const S& a, const S& b) { return "c(\"k\",[" + a + "," + b + ",ch('q'),v(\"_\")])"; };
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S t = "t" + std::to_string(on), u = "u" + std::to_string(on);
+    const S goal = pred(t, var("X"));
+    const Ref five = clause(pred(u, k("i(5)", "i(1)")));
+    clause(pred(u, k("i(6)", "i(2)")));
+    clause(goal, body({pred(u, k(var("X"), "i(1)"))}), "rules");
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(solve(goal, {"X"}), Texts{"i(5)"}) << on << " round " << round;
+      EXPECT_EQ(solve(pred(u, var("Y")), {"Y"}).size(), 2u) << on << " round " << round;
+    }
+    ASSERT_TRUE(kb.replace_kb(five, generic(pred(u, k("i(7)", "i(1)"))), generic("a(\"true\")")));
+    EXPECT_EQ(solve(goal, {"X"}), Texts{"i(7)"}) << on;
+    const Texts facts = solve(pred(u, var("Y")), {"Y"});
+    ASSERT_EQ(facts.size(), 2u) << on;
+    const auto holds = [&](const S& x) {
+      return std::any_of(facts.begin(), facts.end(), [&](const S& f) { return f.find(x) != S::npos; });
+    };
+    EXPECT_TRUE(holds("i(7)")) << on << " " << facts[0];
+    EXPECT_FALSE(holds("i(5)")) << on << " " << facts[0];
+
+    kb.del_chain(1, "rules");
+    EXPECT_TRUE(solve(goal, {"X"}).empty()) << on;
+    clause(goal, body({pred(u, k(var("X"), "i(2)"))}), "rules");
+    EXPECT_EQ(solve(goal, {"X"}), Texts{"i(6)"}) << on;
   }
 }
 
