@@ -462,12 +462,25 @@ class GoalKeys {
   // A compound argument at `pos` of tag `name` (interned as `symbol`) and
   // `items` arguments.
   void compound_argument(std::string_view name, const std::string* symbol, unsigned items, unsigned pos) {
+    ClauseStore::CompoundAsk& asked = store_.compound_ask(pos);
+    if (symbol && asked.tag == symbol && asked.items == items && asked.keys_version == keys_.version()) {
+      Requirement& q = out_.reqs.emplace_back();
+      q.whole_head = false;
+      for (Key k : asked.keys) q.keys.push_back(k);
+      return;
+    }
     // A one-word determiner matches what its word matches.
     if (name == "d") return;
     const bool sub = name == "sc1" || name == "sc11";
     const std::string* t = sub ? symbols_.find("sc1") : symbol;
     Requirement& q = require(pos);
     if (t) accept(q, code(kCompound, address(t), pos, items));
+    if (!symbol) return;
+    asked.tag = symbol;
+    asked.items = items;
+    asked.keys_version = keys_.version();
+    asked.keys.clear();
+    for (Key k : q.keys) asked.keys.push_back(k);
   }
 
   // What a leaf of the goal asks (at an argument, or anywhere in the head).

@@ -400,9 +400,15 @@ ClauseStore::WordLists* ClauseStore::interned_word(const Word& w) {
   if (!w.symbol) return nullptr;
   const std::uint64_t code =
       reinterpret_cast<std::uintptr_t>(w.symbol) | std::uint64_t(static_cast<unsigned char>(w.prefix)) << 56;
+  // A recursion asks for one predicate's word goal after goal. An entry
+  // stays where it is (fields_ only grows, and its nodes do not move); the
+  // lists it holds are checked by list_in as they are for any entry.
+  if (code == last_word_code_) return last_word_;
   auto [it, made] = fields_.try_emplace(code);
   if (made) it->second.field = symbols_.intern(word_field(marked(w)));
-  return &it->second;
+  last_word_code_ = code;
+  last_word_ = &it->second;
+  return last_word_;
 }
 
 Field ClauseStore::field_of(const Word& w) {

@@ -572,6 +572,18 @@ class ClauseStore {
     return semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
   }
 
+  // What a call's compound argument at position `pos` (1 to 8) asked last:
+  // its tag and number of items, and the keys its requirement accepts,
+  // valid while the store's keys are those of `keys_version`. A recursion
+  // asks the same of its candidates goal after goal (clause_keys.cpp).
+  struct CompoundAsk {
+    const std::string* tag = nullptr;
+    unsigned items = 0;
+    std::uint64_t keys_version = 0;
+    InlineVec<Key, 2> keys;
+  };
+  CompoundAsk& compound_ask(unsigned pos) { return compound_asks_[pos]; }
+
   // -- Memory ------------------------------------------------------------------
 
   std::size_t bytes() const;
@@ -635,6 +647,10 @@ class ClauseStore {
   // The word field of an interned word, by its address and mark, with its
   // lists.
   std::unordered_map<std::uint64_t, WordLists> fields_;
+  // The entry of fields_ looked up last, by its code (0: none yet).
+  std::uint64_t last_word_code_ = 0;
+  WordLists* last_word_ = nullptr;
+  std::array<CompoundAsk, 9> compound_asks_{};
   Field at_field_ = nullptr;
   WordLists at_lists_;
   std::uint64_t lists_made_ = 1;

@@ -527,6 +527,24 @@ TEST_F(SolveTest, AGoalFindsWhatIsStoredWhileItStandsWithKeysNewToTheStore) {
   builtins.on_command = nullptr;
 }
 
+// A call's compound argument asks for the same keys goal after goal, until
+// a head stored since makes a key it accepts: a goal asked again, at the
+// top or from a rule's body, then meets that head too.
+TEST_F(SolveTest, ACompoundArgumentAskedAgainMeetsAHeadStoredSinceWithANewKey) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S name = "g" + std::to_string(on), rule = "t" + std::to_string(on);
+    const S compound = "c(\"f\",[i(1)])";
+    // "f" is known, at the second argument only.
+    clause(pred(name, "i(0)," + compound));
+    clause(pred(rule, var("Y")), body({pred(name, compound + "," + var("Y"))}));
+    const Texts goals{pred(name, compound + "," + var("Y")), pred(rule, var("Y"))};
+    for (const S& goal : goals) EXPECT_EQ(solve(goal, {"Y"}), Texts{}) << goal;
+    clause(pred(name, "c(\"f\",[" + var("Z") + "]),i(2)"));
+    for (const S& goal : goals) EXPECT_EQ(solve(goal, {"Y"}), (Texts{"i(2)"})) << goal;
+  }
+}
+
 // The clauses of a list long enough to be searched through its index,
 // each replaced by another head, round after round: each is found by its
 // new head's keys and not by its old one's, an open head among them both
