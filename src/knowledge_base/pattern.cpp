@@ -196,6 +196,38 @@ void Pattern::place_part(std::uint32_t at, const Part& p) {
   }
 }
 
+namespace {
+
+// Whether node `at` is taken up as an engine term of its own shape, one
+// node for one form: a variable, an integer, an atom, a text, or a
+// compound of such without a labelled phrase, at most `levels` deep.
+bool taken_up_as_shaped(const Pattern& p, std::uint32_t at, int levels) {
+  const PNode& n = p.node(at);
+  switch (n.kind) {
+    case PKind::v:
+    case PKind::i:
+    case PKind::a:
+    case PKind::s: return true;
+    case PKind::c: {
+      if (levels == 0 || (n.sub & (kLabelled | kLabelled2))) return false;
+      for (std::uint32_t k = 0; k < p.count(n); ++k)
+        if (!taken_up_as_shaped(p, p.child(n, k), levels - 1)) return false;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void Pattern::mark_shaped_args(std::uint32_t call) {
+  constexpr int kLevels = 8;
+  const PNode& n = nodes_[call];
+  for (std::uint32_t k = 0; k < count(n); ++k)
+    if (!taken_up_as_shaped(*this, child(n, k), kLevels)) return;
+  nodes_[call].sub = kShapedArgs;
+}
+
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
   detail::check_depth(depth);
   const auto children = [&](const sterml& items) {
@@ -312,6 +344,7 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
       n.kind = std::is_same_v<X, sterm::fun> ? PKind::fun : std::is_same_v<X, sterm::pred> ? PKind::pred : PKind::comm;
       n.v.s = text(x.name);
       children(x.args);
+      mark_shaped_args(at);
     } else if constexpr (std::is_same_v<X, sterm::no>) {
       n.kind = PKind::no;
       n.v.s = text(x.neg);
@@ -524,7 +557,9 @@ bool Pattern::place_stored(std::uint32_t at, TermReader& r, int level) {
     case PKind::comm:
       if (!r.str(s)) return false;
       nodes_[at].v.s = text(s);
-      return arguments();
+      if (!arguments()) return false;
+      mark_shaped_args(at);
+      return true;
     case PKind::no:
       if (!r.str(s)) return false;
       nodes_[at].v.s = text(s);
@@ -651,39 +686,6 @@ bool reads_slots_alone(const Pattern& p, std::uint32_t body) {
     if (n.kind == PKind::c && (n.sub & (kLabelled | kLabelled2))) return false;
   }
   return !anonymous_goal(p, body);
-}
-
-namespace {
-
-// Whether node `at` is taken up as an engine term of its own shape, one
-// node for one form: a variable, an integer, an atom, a text, or a
-// compound of such without a labelled phrase, at most `levels` deep.
-bool taken_up_as_shaped(const Pattern& p, std::uint32_t at, int levels) {
-  const PNode& n = p.node(at);
-  switch (n.kind) {
-    case PKind::v:
-    case PKind::i:
-    case PKind::a:
-    case PKind::s: return true;
-    case PKind::c: {
-      if (levels == 0 || (n.sub & (kLabelled | kLabelled2))) return false;
-      for (std::uint32_t k = 0; k < p.count(n); ++k)
-        if (!taken_up_as_shaped(p, p.child(n, k), levels - 1)) return false;
-      return true;
-    }
-    default: return false;
-  }
-}
-
-}  // namespace
-
-bool call_args_read_in_place(const Pattern& p, std::uint32_t call) {
-  constexpr int kLevels = 8;
-  if (!p.interned()) return false;
-  const PNode& n = p.node(call);
-  for (std::uint32_t k = 0; k < p.count(n); ++k)
-    if (!taken_up_as_shaped(p, p.child(n, k), kLevels)) return false;
-  return true;
 }
 
 // ---- Reading back ----------------------------------------------------------------

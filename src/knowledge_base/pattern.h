@@ -98,6 +98,12 @@ enum PTag : std::uint8_t {
   kSubClause = 16, // sc1 or sc11
 };
 
+// A call node's class, worked out when it is compiled: each argument is a
+// variable, an integer, an atom, a text, or a compound of such (no
+// labelled phrase, a few levels deep), whose engine term has its node's
+// shape and takes up nothing else.
+inline constexpr std::uint8_t kShapedArgs = 1;
+
 // One node. Children of a node lie side by side: child k is node first + k.
 //   v       s: the name; first: the slot; sub 1 for the anonymous "_"
 //   c       s: the tag; children: the arguments; sub: PTag bits
@@ -107,7 +113,8 @@ enum PTag : std::uint8_t {
 //   e, le   child: the expression     l: two children
 //   w       i: the form number; children: surface, base (text), part
 //   p       children: the names (text), last word first
-//   fun, pred, comm   s: the name; children: the arguments
+//   fun, pred, comm   s: the name; children: the arguments; sub:
+//           kShapedArgs when every argument is taken up in its own shape
 //   part    sub: the PartKind; s: the text of art and pro; children: the
 //           form codes (number)
 struct PNode {
@@ -271,6 +278,9 @@ class Pattern {
   bool place_compound_stored(std::uint32_t at, std::string_view tag, extdb::TermReader& r, std::size_t count,
                              int level);
   bool place_part_stored(std::uint32_t at, extdb::TermReader& r, int level);
+  // Gives the call node `call`, its arguments placed, kShapedArgs when
+  // they have it.
+  void mark_shaped_args(std::uint32_t call);
 
   Symbols* symbols_;
   using Nodes = std::vector<PNode, NodeAlloc<PNode>>;
@@ -320,10 +330,11 @@ bool reads_slots_alone(const Pattern& p, std::uint32_t body);
 
 // Whether the arguments of the call node `call` of an interned pattern
 // can be read where they stand rather than taken up as an engine list
-// first: each is a variable, an integer, an atom, a text, or a compound of
-// such (no labelled phrase, a few levels deep), whose engine term has its
-// node's shape and takes up nothing else.
-bool call_args_read_in_place(const Pattern& p, std::uint32_t call);
+// first: they are of their own shape (kShapedArgs, decided when the node
+// was compiled, as a goal asks it at every entry).
+inline bool call_args_read_in_place(const Pattern& p, std::uint32_t call) {
+  return p.interned() && (p.node(call).sub & kShapedArgs);
+}
 
 // Whether the Out of a clause with head `head` (its arguments taken up as
 // engine terms and written back, under any bindings) is always the head as

@@ -77,6 +77,8 @@ TEST(StoredPattern, TheBytesCompileAsTheDecodedTermDoesOrNeither) {
       {"chains, lists and calls",
        "ml(1,ll(\"and\",e(le(no(\"not\",p([\"smith\",\"john\"])))),ll(\"\",l(n,n1),n)))", true},
       {"calls", "c(\"pred\",[pred(\"likes\",[v(\"@A\"),i(1)]),fun(\"f\",[]),comm(\"beep\",[s(\"a\")])])", true},
+      {"calls with arguments not of their own shape",
+       "c(\"pred\",[pred(\"p\",[r(1.5)]),pred(\"q\",[v(\"@A\"),c(\"fnp\",[s(\"X\"),a(\"b\")])])])", true},
       {"the parts of speech",
        "c(\"t\",[" + word + ",w(\"a\",\"a\",art(\"indef\"),0),w(\"to\",\"to\",pre,0),w(\"x\",\"x\",unknown,0)])",
        true},
