@@ -8,6 +8,7 @@
 #include <cassert>
 #include <forward_list>
 #include <initializer_list>
+#include <iterator>
 
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store_impl.h"
@@ -105,18 +106,16 @@ class PatternNodes final : public conv::TermNodes {
   explicit PatternNodes(const Pattern& p) : p_(p) {}
   Node node(std::uint32_t at) const override {
     const PNode& n = p_.node(at);
+    const Read& r = kReads[static_cast<std::size_t>(n.kind)];
     Node out;
-    out.kind = kind(n.kind);
+    out.kind = r.kind;
     out.count = p_.count(n);
     out.first = n.first;
-    switch (out.kind) {
-      case Kind::v: case Kind::c: case Kind::a: case Kind::s: case Kind::ll: case Kind::no: case Kind::fun:
-      case Kind::pred: case Kind::comm:
-        out.text = n.v.s;
-        break;
-      case Kind::i: case Kind::ml: case Kind::w: out.integer = n.v.i; break;
-      case Kind::r: out.real = n.v.r; break;
-      default: break;
+    switch (r.value) {
+      case Value::text: out.text = n.v.s; break;
+      case Value::integer: out.integer = n.v.i; break;
+      case Value::real: out.real = n.v.r; break;
+      case Value::none: break;
     }
     return out;
   }
@@ -133,32 +132,42 @@ class PatternNodes final : public conv::TermNodes {
   sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
 
  private:
-  static Kind kind(PKind k) {
-    switch (k) {
-      case PKind::v: return Kind::v;
-      case PKind::c: return Kind::c;
-      case PKind::l: return Kind::l;
-      case PKind::n: case PKind::part: return Kind::n;
-      case PKind::n1: return Kind::n1;
-      case PKind::ml: return Kind::ml;
-      case PKind::ll: return Kind::ll;
-      case PKind::a: return Kind::a;
-      case PKind::i: case PKind::number: return Kind::i;
-      case PKind::r: return Kind::r;
-      case PKind::s: case PKind::text: return Kind::s;
-      case PKind::ch: return Kind::ch;
-      case PKind::w: return Kind::w;
-      case PKind::e: return Kind::e;
-      case PKind::le: return Kind::le;
-      case PKind::p: return Kind::p;
-      case PKind::fun: return Kind::fun;
-      case PKind::pred: return Kind::pred;
-      case PKind::comm: return Kind::comm;
-      case PKind::no: return Kind::no;
-      case PKind::sck: case PKind::col: return Kind::other;
-    }
-    return Kind::other;
-  }
+  // How each kind of node reads: the converters' form, and which of its
+  // values the node gives. One look-up a node, as an answer's read-back
+  // reads a few dozen of them.
+  enum class Value : std::uint8_t { none, text, integer, real };
+  struct Read {
+    Kind kind;
+    Value value;
+  };
+  static constexpr Read kReads[] = {
+      {Kind::v, Value::text},       // v
+      {Kind::c, Value::text},       // c
+      {Kind::l, Value::none},       // l
+      {Kind::n, Value::none},       // n
+      {Kind::n1, Value::none},      // n1
+      {Kind::ml, Value::integer},   // ml
+      {Kind::ll, Value::text},      // ll
+      {Kind::a, Value::text},       // a
+      {Kind::i, Value::integer},    // i
+      {Kind::r, Value::real},       // r
+      {Kind::s, Value::text},       // s
+      {Kind::ch, Value::none},      // ch
+      {Kind::w, Value::integer},    // w
+      {Kind::e, Value::none},       // e
+      {Kind::le, Value::none},      // le
+      {Kind::p, Value::none},       // p
+      {Kind::fun, Value::text},     // fun
+      {Kind::pred, Value::text},    // pred
+      {Kind::comm, Value::text},    // comm
+      {Kind::no, Value::text},      // no
+      {Kind::other, Value::none},   // sck
+      {Kind::other, Value::none},   // col
+      {Kind::s, Value::text},       // text
+      {Kind::i, Value::integer},    // number
+      {Kind::n, Value::none},       // part
+  };
+  static_assert(std::size(kReads) == static_cast<std::size_t>(PKind::part) + 1);
 
   const Pattern& p_;
 };
