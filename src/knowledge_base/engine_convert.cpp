@@ -227,120 +227,146 @@ struct CellImages {
 
 namespace {
 
-// Lays out the image of the nodes of one pattern as ToEngine::term_ takes
-// them up, node by node in the same order. False where the term is not
-// fixed by the pattern (a labelled phrase, which looks its label up) or
-// ToEngine makes none of it.
-class ImageMaker {
- public:
-  ImageMaker(const Pattern& p, TermImage& out) : p_(p), out_(out), cells_(out.cells) {}
+// The one walk that decides what cells a pattern's node becomes: it lays
+// them out top down through `out`, into a cell image once (ImageOut) or
+// onto the heap at each use (ToEngine). Node `s` into the unbound cell
+// `into`, `depth` levels below the start; false where the node has no
+// engine form or `out` declines it. `out` gives:
+//   step(depth)            at each node, before the node is laid;
+//   cells()                the CellWrites of its store;
+//   text(s, at, t)         the text `t` of node `s` into cell `at`;
+//   var(s, into, depth)    a variable node;
+//   labelled(s, into, depth)  a labelled phrase: true or false when it
+//                          has taken it up or declines it, nullopt to take
+//                          it up as a plain compound.
+template <class Out>
+bool lay_node(Out& out, PRef s, std::uint32_t into, int depth);
 
-  // Node `at` into cell `into`, `depth` levels below the start.
-  bool term_(std::uint32_t at, std::uint32_t into, int depth) {
+// The children of `s` as a closed list into cell `into`, each laid by
+// `child(c, at)`.
+template <class Out, class Child>
+bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
+  const std::uint32_t k = s.count();
+  const std::uint32_t items = out.cells().list(into, k);
+  for (std::uint32_t j = 0; j < k; ++j)
+    if (!child(s.child(j), items + 2 * j)) return false;
+  return true;
+}
+
+template <class Out>
+bool lay_list(Out& out, PRef s, std::uint32_t into, int depth) {
+  return lay_children(out, s, into, [&](PRef c, std::uint32_t at) { return lay_node(out, c, at, depth); });
+}
+
+// A part of speech (refpart) into cell `into`.
+template <class Out>
+bool lay_part(Out& out, PRef p, std::uint32_t into) {
+  const PNode& n = p.node();
+  const auto kind = static_cast<PartKind>(n.sub);
+  const auto f = detail::part_form(kind);
+  if (!f) return false;
+  auto& cells = out.cells();
+  const std::uint32_t fields = cells.form(into, *f);
+  switch (kind) {
+    case PartKind::v:
+    case PartKind::n:
+    case PartKind::adj:
+    case PartKind::adv: {
+      const std::uint32_t k = p.count();
+      const std::uint32_t items = cells.list(fields, k);
+      for (std::uint32_t j = 0; j < k; ++j) cells.integer(items + 2 * j, p.child(j).node().v.i);
+      return true;
+    }
+    case PartKind::art:
+    case PartKind::pro: out.text(p, fields, n.v.s); return true;
+    default: return true;
+  }
+}
+
+template <class Out>
+bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
+  out.step(depth);
+  auto& cells = out.cells();
+  const PNode& n = s.node();
+  // A form of the node's text and the list of its children.
+  const auto named = [&](Form f) {
+    const std::uint32_t fields = cells.form(into, f);
+    out.text(s, fields, n.v.s);
+    return lay_list(out, s, fields + 1, depth + 1);
+  };
+  const auto wrap = [&](Form f) { return lay_node(out, s.child(0), cells.form(into, f), depth + 1); };
+  switch (n.kind) {
+    case PKind::v: return out.var(s, into, depth);
+    case PKind::c:
+      if (n.sub & (kLabelled | kLabelled2))
+        if (const std::optional<bool> taken = out.labelled(s, into, depth)) return *taken;
+      return named(Form::c);
+    case PKind::le: return wrap(Form::le);
+    case PKind::e: return wrap(Form::e);
+    case PKind::pred: return named(Form::pred);
+    case PKind::fun: return named(Form::fun);
+    case PKind::comm: return named(Form::comm);
+    case PKind::w: {
+      const std::uint32_t f = cells.form(into, Form::w);
+      out.text(s, f, s.child(0).node().v.s);
+      out.text(s, f + 1, s.child(1).node().v.s);
+      cells.integer(f + 3, n.v.i);
+      return lay_part(out, s.child(2), f + 2);
+    }
+    case PKind::i: cells.integer(cells.form(into, Form::i), n.v.i); return true;
+    case PKind::r: cells.real(cells.form(into, Form::r), n.v.r); return true;
+    case PKind::a: out.text(s, cells.form(into, Form::a), n.v.s); return true;
+    case PKind::ch: cells.character(cells.form(into, Form::ch), static_cast<char>(n.v.i)); return true;
+    case PKind::s: out.text(s, cells.form(into, Form::s), n.v.s); return true;
+    case PKind::p: {
+      const std::uint32_t k = s.count();
+      const std::uint32_t items = cells.list(cells.form(into, Form::p), k);
+      for (std::uint32_t j = 0; j < k; ++j) out.text(s, items + 2 * j, s.child(j).node().v.s);
+      return true;
+    }
+    case PKind::ll: {
+      const std::uint32_t f = cells.form(into, Form::ll);
+      out.text(s, f, n.v.s);
+      return lay_node(out, s.child(0), f + 1, depth + 1) && lay_node(out, s.child(1), f + 2, depth + 1);
+    }
+    case PKind::ml: {
+      if (s.child(0).node().kind != PKind::ll) return false;
+      const std::uint32_t f = cells.form(into, Form::ml);
+      cells.integer(f, n.v.i);
+      return lay_node(out, s.child(0), f + 1, depth + 1);
+    }
+    case PKind::no: {
+      const std::uint32_t f = cells.form(into, Form::no);
+      out.text(s, f, n.v.s);
+      return lay_node(out, s.child(0), f + 1, depth + 1);
+    }
+    case PKind::n: cells.form(into, Form::n); return true;
+    case PKind::n1: cells.form(into, Form::n1); return true;
+    case PKind::col: cells.integer(cells.form(into, Form::col), n.v.i); return true;
+    default: return false;  // l, sck
+  }
+}
+
+// The walk's output into a term image: each variable a hole (the anonymous
+// one a fresh cell, the image's own), the nodes and depth counted, and a
+// labelled phrase, which looks its label up, declined.
+class ImageOut {
+ public:
+  explicit ImageOut(TermImage& out) : out_(out) {}
+  void step(int depth) {
     ++out_.steps;
     out_.depth = std::max(out_.depth, depth);
-    const PNode& n = p_.node(at);
-    switch (n.kind) {
-      case PKind::v:
-        // The anonymous variable is a fresh cell, the image's own.
-        if (n.sub != 1) out_.holes.push_back({at, into});
-        return true;
-      case PKind::c:
-        if (n.sub & (kLabelled | kLabelled2)) return false;
-        return named(Form::c, at, into, depth);
-      case PKind::le: return wrap(Form::le, at, into, depth);
-      case PKind::e: return wrap(Form::e, at, into, depth);
-      case PKind::pred: return named(Form::pred, at, into, depth);
-      case PKind::fun: return named(Form::fun, at, into, depth);
-      case PKind::comm: return named(Form::comm, at, into, depth);
-      case PKind::w: {
-        const std::uint32_t f = cells_.form(into, Form::w);
-        cells_.symbol(f, p_.node(child(at, 0)).v.s);
-        cells_.symbol(f + 1, p_.node(child(at, 1)).v.s);
-        cells_.integer(f + 3, n.v.i);
-        return part(child(at, 2), f + 2);
-      }
-      case PKind::i: cells_.integer(cells_.form(into, Form::i), n.v.i); return true;
-      case PKind::r: cells_.real(cells_.form(into, Form::r), n.v.r); return true;
-      case PKind::a: cells_.symbol(cells_.form(into, Form::a), n.v.s); return true;
-      case PKind::ch: cells_.character(cells_.form(into, Form::ch), static_cast<char>(n.v.i)); return true;
-      case PKind::s: cells_.symbol(cells_.form(into, Form::s), n.v.s); return true;
-      case PKind::p: {
-        const std::uint32_t k = p_.count(n);
-        const std::uint32_t items = cells_.list(cells_.form(into, Form::p), k);
-        for (std::uint32_t j = 0; j < k; ++j) cells_.symbol(items + 2 * j, p_.node(child(at, j)).v.s);
-        return true;
-      }
-      case PKind::ll: {
-        const std::uint32_t f = cells_.form(into, Form::ll);
-        cells_.symbol(f, n.v.s);
-        return term_(child(at, 0), f + 1, depth + 1) && term_(child(at, 1), f + 2, depth + 1);
-      }
-      case PKind::ml: {
-        if (p_.node(child(at, 0)).kind != PKind::ll) return false;
-        const std::uint32_t f = cells_.form(into, Form::ml);
-        cells_.integer(f, n.v.i);
-        return term_(child(at, 0), f + 1, depth + 1);
-      }
-      case PKind::no: {
-        const std::uint32_t f = cells_.form(into, Form::no);
-        cells_.symbol(f, n.v.s);
-        return term_(child(at, 0), f + 1, depth + 1);
-      }
-      case PKind::n: cells_.form(into, Form::n); return true;
-      case PKind::n1: cells_.form(into, Form::n1); return true;
-      case PKind::col: cells_.integer(cells_.form(into, Form::col), n.v.i); return true;
-      default: return false;  // l, sck
-    }
   }
-
-  // The children of node `at` as a list into cell `into`, each `depth`
-  // levels below the start.
-  bool list(std::uint32_t at, std::uint32_t into, int depth) {
-    const std::uint32_t k = p_.count(p_.node(at));
-    const std::uint32_t items = cells_.list(into, k);
-    for (std::uint32_t j = 0; j < k; ++j)
-      if (!term_(child(at, j), items + 2 * j, depth)) return false;
+  CellImage& cells() { return out_.cells; }
+  void text(PRef, std::uint32_t at, const std::string* t) { out_.cells.symbol(at, t); }
+  bool var(PRef s, std::uint32_t into, int) {
+    if (s.node().sub != 1) out_.holes.push_back({s.at, into});
     return true;
   }
+  std::optional<bool> labelled(PRef, std::uint32_t, int) { return false; }
 
  private:
-  std::uint32_t child(std::uint32_t at, std::uint32_t k) const { return p_.child(p_.node(at), k); }
-
-  // A form of a name and the list of the node's children.
-  bool named(Form f, std::uint32_t at, std::uint32_t into, int depth) {
-    const std::uint32_t fields = cells_.form(into, f);
-    cells_.symbol(fields, p_.node(at).v.s);
-    return list(at, fields + 1, depth + 1);
-  }
-  bool wrap(Form f, std::uint32_t at, std::uint32_t into, int depth) {
-    return term_(child(at, 0), cells_.form(into, f), depth + 1);
-  }
-  bool part(std::uint32_t at, std::uint32_t into) {
-    const PNode& n = p_.node(at);
-    const auto kind = static_cast<PartKind>(n.sub);
-    const auto f = detail::part_form(kind);
-    if (!f) return false;
-    const std::uint32_t fields = cells_.form(into, *f);
-    switch (kind) {
-      case PartKind::v:
-      case PartKind::n:
-      case PartKind::adj:
-      case PartKind::adv: {
-        const std::uint32_t k = p_.count(n);
-        const std::uint32_t items = cells_.list(fields, k);
-        for (std::uint32_t j = 0; j < k; ++j) cells_.integer(items + 2 * j, p_.node(child(at, j)).v.i);
-        return true;
-      }
-      case PartKind::art:
-      case PartKind::pro: cells_.symbol(fields, n.v.s); return true;
-      default: return true;
-    }
-  }
-
-  const Pattern& p_;
   TermImage& out_;
-  CellImage& cells_;
 };
 
 // The image of node `s` of an interned pattern, taken up whole or as the
@@ -352,88 +378,32 @@ const TermImage* image_of(PRef s, bool whole) {
   for (const CellImages::Entry& e : images->entries)
     if (e.key == key) return e.image.get();
   auto image = std::make_unique<TermImage>();
-  ImageMaker make(*s.p, *image);
+  ImageOut out(*image);
+  const PRef at{s.p, s.at, term{}};
   const std::uint32_t root = image->cells.room(1);
-  if (whole ? make.term_(s.at, root, 0) : make.list(s.at, root, 0))
+  if (whole ? lay_node(out, at, root, 0) : lay_list(out, at, root, 0))
     image->cells.close();
   else
     image.reset();
   return images->entries.emplace_back(CellImages::Entry{key, std::move(image)}).image.get();
 }
 
-// A compiled stored term taken up as an engine term under a binding list.
+// A compiled stored term taken up as an engine term under a binding list:
+// laid down from its image where it has one, else by the walk onto the heap.
 class ToEngine {
  public:
   // With `fresh`, the variables are found through it.
   ToEngine(Engine& e, binding_list env, detail::FreshEnd* fresh = nullptr)
-      : e_(e), h_(e.heap()), env_(env), fresh_(fresh) {}
+      : e_(e), h_(e.heap()), cells_(e.heap()), env_(env), fresh_(fresh) {}
 
   std::optional<term> term_(PRef s, int depth) {
-    e_.check_break_now_and_then();
-    e_.nesting().check(depth);
-    const PNode& n = s.node();
-    switch (n.kind) {
-      case PKind::v: {
-        if (n.sub == 1) return h_.fresh();
-        if (declared()) {
-          if (auto value = e_.host().declared_value(*n.v.s)) {
-            Pattern declared;
-            const std::uint32_t at = declared.add(*value);
-            return term_(PRef{&declared, at, h_.fresh_block(declared.slot_count())}, depth + 1);
-          }
-        }
-        return fresh_ ? fresh_->var_cell(h_, s, env_) : var_cell(h_, s, env_);
-      }
-      case PKind::c: {
-        // A labelled phrase: the phrase first, then its label's variable.
-        if (n.sub & kLabelled2)
-          if (auto f = labelled(s, s.child(1), depth)) return f;
-        if (n.sub & kLabelled)
-          if (auto f = labelled(s, s.child(s.count()), depth)) return f;
-        auto args = list(s, depth + 1);
-        if (!args) return std::nullopt;
-        return h_.make(Form::c, {text(s, n.v.s), *args});
-      }
-      case PKind::le: return wrap(Form::le, s, depth);
-      case PKind::e: return wrap(Form::e, s, depth);
-      case PKind::pred: return call(Form::pred, s, depth);
-      case PKind::fun: return call(Form::fun, s, depth);
-      case PKind::comm: return call(Form::comm, s, depth);
-      case PKind::w: {
-        auto part = part_of(s.child(2));
-        if (!part) return std::nullopt;
-        return h_.make(Form::w, {text(s, s.child(0).node().v.s), text(s, s.child(1).node().v.s), *part,
-                                 h_.integer(n.v.i)});
-      }
-      case PKind::i: return h_.int_term(n.v.i);
-      case PKind::r: return h_.real_term(n.v.r);
-      case PKind::a: return h_.make(Form::a, {text(s, n.v.s)});
-      case PKind::ch: return h_.make(Form::ch, {h_.character(static_cast<char>(n.v.i))});
-      case PKind::s: return h_.make(Form::s, {text(s, n.v.s)});
-      case PKind::p: return h_.make(Form::p, {texts(s)});
-      case PKind::ll: {
-        auto a = term_(s.child(0), depth + 1);
-        if (!a) return std::nullopt;
-        auto b = term_(s.child(1), depth + 1);
-        if (!b) return std::nullopt;
-        return h_.make(Form::ll, {text(s, n.v.s), *a, *b});
-      }
-      case PKind::ml: {
-        if (s.child(0).node().kind != PKind::ll) return std::nullopt;
-        auto chain = term_(s.child(0), depth + 1);
-        if (!chain) return std::nullopt;
-        return h_.make(Form::ml, {h_.integer(n.v.i), *chain});
-      }
-      case PKind::no: {
-        auto a = term_(s.child(0), depth + 1);
-        if (!a) return std::nullopt;
-        return h_.make(Form::no, {text(s, n.v.s), *a});
-      }
-      case PKind::n: return h_.make(Form::n, {});
-      case PKind::n1: return h_.make(Form::n1, {});
-      case PKind::col: return h_.make(Form::col, {h_.integer(n.v.i)});
-      default: return std::nullopt;  // l, sck
+    if (s.node().kind == PKind::v) {
+      step(depth);
+      return var_term(s, depth);
     }
+    const term root = h_.fresh();
+    if (!lay_node(*this, s, root.at, depth)) return std::nullopt;
+    return root;
   }
 
   // term_, list and args of a stored term that a conversion starts at:
@@ -454,49 +424,73 @@ class ToEngine {
 
   // The children of `s` as an engine list.
   std::optional<term> list(PRef s, int depth) {
-    return list_of(s, depth, [&](PRef c, int d) { return term_(c, d); });
+    const term root = h_.fresh();
+    if (!lay_list(*this, s, root.at, depth)) return std::nullopt;
+    return root;
   }
   // The same of a goal's or a compound's arguments, where a variable met
-  // before is the most common child: each is read by item().
+  // before is the most common child. A variable whose slot records its
+  // cell (met before, or of a frame) and that no declaration gives a value
+  // is that cell, read without a step of its own: it neither nests nor
+  // recurses (the term bound is still kept).
   std::optional<term> args(PRef s, int depth) {
-    return list_of(s, depth, [&](PRef c, int d) { return item(c, d); });
+    const term root = h_.fresh();
+    const auto item = [&](PRef c, std::uint32_t at) {
+      const PNode& n = c.node();
+      if (n.kind == PKind::v && n.sub != 1 && depth <= facts::kMaxTermDepth && !declared())
+        if (const auto cell = recorded_cell(h_, c)) {
+          h_.fill(term{at}, *cell);
+          return true;
+        }
+      return lay_node(*this, c, at, depth);
+    };
+    if (!lay_children(*this, s, root.at, item)) return std::nullopt;
+    return root;
+  }
+
+  // The walk's output (lay_node) onto the heap.
+  void step(int depth) {
+    e_.check_break_now_and_then();
+    e_.nesting().check(depth);
+  }
+  HeapWrites& cells() { return cells_; }
+  void text(PRef s, std::uint32_t at, const std::string* t) {
+    if (s.p->interned())
+      cells_.symbol(at, t);
+    else
+      h_.fill(term{at}, e_.text_cell(*s.p, t));
+  }
+  bool var(PRef s, std::uint32_t into, int depth) {
+    const auto cell = var_term(s, depth);
+    if (!cell) return false;
+    h_.fill(term{into}, *cell);
+    return true;
+  }
+  // A labelled phrase: the phrase first, then its label's variable.
+  std::optional<bool> labelled(PRef s, std::uint32_t into, int depth) {
+    const PNode& n = s.node();
+    std::optional<term> f;
+    if (n.sub & kLabelled2) f = labelled(s, s.child(1), depth);
+    if (!f && (n.sub & kLabelled)) f = labelled(s, s.child(s.count()), depth);
+    if (!f) return std::nullopt;
+    h_.fill(term{into}, *f);
+    return true;
   }
 
  private:
-  static constexpr std::uint32_t kSmall = 8;
-
-  // The children of `s`, each taken up by `take`, as an engine list.
-  template <class Take>
-  std::optional<term> list_of(PRef s, int depth, Take take) {
-    const std::uint32_t k = s.count();
-    if (k <= kSmall) {
-      term items[kSmall];
-      for (std::uint32_t j = 0; j < k; ++j) {
-        auto t = take(s.child(j), depth);
-        if (!t) return std::nullopt;
-        items[j] = *t;
-      }
-      return h_.list(std::span<const term>(items, k));
-    }
-    std::vector<term> items;
-    items.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j) {
-      auto t = take(s.child(j), depth);
-      if (!t) return std::nullopt;
-      items.push_back(*t);
-    }
-    return h_.list(items);
-  }
-
-  // term_ of an argument. A variable whose slot records its cell
-  // (met before, or of a frame) and that no declaration gives a value is
-  // that cell, read without a step of its own: it neither nests nor
-  // recurses (the term bound is still kept).
-  std::optional<term> item(PRef s, int depth) {
+  // The cell of the variable node `s`: the anonymous variable a fresh
+  // one, a declared variable its value.
+  std::optional<term> var_term(PRef s, int depth) {
     const PNode& n = s.node();
-    if (n.kind == PKind::v && n.sub != 1 && depth <= facts::kMaxTermDepth && !declared())
-      if (auto cell = recorded_cell(h_, s)) return cell;
-    return term_(s, depth);
+    if (n.sub == 1) return h_.fresh();
+    if (declared()) {
+      if (auto value = e_.host().declared_value(*n.v.s)) {
+        Pattern declared;
+        const std::uint32_t at = declared.add(*value);
+        return term_(PRef{&declared, at, h_.fresh_block(declared.slot_count())}, depth + 1);
+      }
+    }
+    return fresh_ ? fresh_->var_cell(h_, s, env_) : var_cell(h_, s, env_);
   }
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
@@ -526,26 +520,6 @@ class ToEngine {
     return std::optional<term>(at);
   }
 
-  // The cells of the children of `s`, each made by `cell`, as an engine
-  // list; a short list is gathered without an allocation.
-  template <class Cell>
-  term cells(PRef s, Cell cell) {
-    const std::uint32_t k = s.count();
-    if (k <= kSmall) {
-      term items[kSmall];
-      for (std::uint32_t j = 0; j < k; ++j) items[j] = cell(s.child(j));
-      return h_.list(std::span<const term>(items, k));
-    }
-    std::vector<term> items;
-    items.reserve(k);
-    for (std::uint32_t j = 0; j < k; ++j) items.push_back(cell(s.child(j)));
-    return h_.list(items);
-  }
-
-  term texts(PRef s) {
-    return cells(s, [&](PRef c) { return text(s, c.node().v.s); });
-  }
-
   std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {
     // A label's entry may share a variable's name, and a phrase that fails
     // is undone and taken up another way.
@@ -565,36 +539,9 @@ class ToEngine {
     return h_.make(Form::f, {label, *phrase});
   }
 
-  std::optional<term> part_of(PRef p) {
-    const auto kind = static_cast<PartKind>(p.node().sub);
-    const auto f = detail::part_form(kind);
-    if (!f) return std::nullopt;
-    switch (kind) {
-      case PartKind::v:
-      case PartKind::n:
-      case PartKind::adj:
-      case PartKind::adv: {
-        return h_.make(*f, {cells(p, [&](PRef c) { return h_.integer(c.node().v.i); })});
-      }
-      case PartKind::art:
-      case PartKind::pro: return h_.make(*f, {text(p, p.node().v.s)});
-      default: return h_.make(*f, {});
-    }
-  }
-
-  std::optional<term> wrap(Form f, PRef s, int depth) {
-    auto a = term_(s.child(0), depth + 1);
-    if (!a) return std::nullopt;
-    return h_.make(f, {*a});
-  }
-  std::optional<term> call(Form f, PRef s, int depth) {
-    auto l = list(s, depth + 1);
-    if (!l) return std::nullopt;
-    return h_.make(f, {text(s, s.node().v.s), *l});
-  }
-
   Engine& e_;
   Heap& h_;
+  HeapWrites cells_;
   binding_list env_;
   detail::FreshEnd* fresh_;
   // Whether the host declares values: asked at the first variable and
@@ -722,11 +669,13 @@ class PatternToStored {
     return Reading::read_off;
   }
 
-  // The stored arguments of `s`, its cells found (cells_of).
-  std::optional<sterml> args(PRef s) {
-    sterml out;
-    if (!put_children(s, 0, out)) return std::nullopt;
-    return out;
+  // The stored arguments of `s` into `out`, its cells found (cells_of);
+  // false, `out` empty, when one of them fails.
+  bool args(PRef s, std::optional<sterml>& out) {
+    out.emplace();
+    if (put_children(s, 0, *out)) return true;
+    out.reset();
+    return false;
   }
 
   // The stored form of `s` itself at the end of `out`, the cells of its
@@ -885,30 +834,28 @@ lexicon::Part detail::stored_part(Engine& e, term part, binding_list env) {
 
 sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
   PatternToStored w(e, env);
-  const bool read_off = w.cells_of(s) == Reading::read_off;
-  auto out = read_off ? w.args(s) : std::nullopt;
+  std::optional<sterml> out;
+  const bool read_off = w.cells_of(s) == Reading::read_off && w.args(s, out);
   // stored_args_later admitted the head only when this cannot fail.
-  assert(out && "a head written later failed to write");
-  return out ? std::move(*out) : sterml{};
+  assert(read_off && "a head written later failed to write");
+  return read_off ? std::move(*out) : sterml{};
 }
 
+// One result throughout, returned where it stands.
 std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
+  std::optional<sterml> out;
   {
     detail::Attempt attempt(heap_);
     PatternToStored w(*this, env);
     switch (w.cells_of(s)) {
-      case Reading::read_off: {
-        auto out = w.args(s);
-        attempt.result(out.has_value());
-        return out;
-      }
-      case Reading::no_cell: attempt.result(false); return std::nullopt;
+      case Reading::read_off: attempt.result(w.args(s, out)); return out;
+      case Reading::no_cell: attempt.result(false); return out;
       // Taken up from the start, with the entries the walk added undone.
       case Reading::taken_up: attempt.result(false); break;
     }
   }
-  auto inst = to_engine_args(s, env);
-  return inst ? to_stored(*inst, env, true) : std::nullopt;
+  if (const auto inst = to_engine_args(s, env)) out = to_stored(*inst, env, true);
+  return out;
 }
 
 bool head_out_is_stored_form(const Pattern& p, std::uint32_t head) {

@@ -319,6 +319,9 @@ class Heap {
 
  private:
   friend class CellImage;
+  friend class HeapWrites;
+  template <class>
+  friend class CellWrites;
 
   // Marks a frame's block (frame_block); cell addresses stay below it, as
   // the trail's entries need too (see the constructor).
@@ -385,23 +388,18 @@ class Heap {
   std::vector<std::pair<term, term>> todo_;
 };
 
-// A term laid out once as heap cells, away from any heap, for a term laid
-// down again and again (Heap::lay): the same cells each time at other
-// addresses, its unbound cells fresh ones. Its addresses count from its
-// first cell; its texts are interned ones, which outlive it.
-class CellImage {
+// The writes that lay a term out top down, in a store of cells that gives
+// new unbound cells at its end (`room`) and a cell by its address
+// (`cell`): a CellImage, or the top of a heap (HeapWrites). Each write
+// fills a cell the caller made unbound and that no cell links to yet.
+template <class Store>
+class CellWrites {
  public:
-  // `count` cells at the end, each unbound; the first one's address.
-  std::uint32_t room(std::uint32_t count) {
-    const auto at = size();
-    for (std::uint32_t j = 0; j < count; ++j) cells_.push_back(Heap::unbound_cell(at + j));
-    return at;
-  }
   // Cell `at` becomes a cell of form `f` whose fields are arity(f) new
   // unbound cells at the end; the first field's address.
   std::uint32_t form(std::uint32_t at, Form f) {
-    const auto fields = room(static_cast<std::uint32_t>(arity(f)));
-    cells_[at] = Heap::Cell{CellKind::form, static_cast<std::uint8_t>(f), fields, {0}};
+    const auto fields = store().room(static_cast<std::uint32_t>(arity(f)));
+    store().cell(at) = Heap::Cell{CellKind::form, static_cast<std::uint8_t>(f), fields, {0}};
     return fields;
   }
   // Cell `at` becomes the closed list of `count` new unbound cells at the
@@ -409,34 +407,57 @@ class CellImage {
   // item k lying at that address + 2k.
   std::uint32_t list(std::uint32_t at, std::uint32_t count) {
     if (count == 0) {
-      cells_[at] = Heap::value_cell(CellKind::nil);
-      return size();
+      const auto end = store().room(0);
+      store().cell(at) = Heap::value_cell(CellKind::nil);
+      return end;
     }
     // Each pair's head, then its tail: the next pair, or the end.
-    const auto items = room(2 * count);
-    cells_[at] = Heap::Cell{CellKind::pair, 0, items, {0}};
+    const auto items = store().room(2 * count);
+    store().cell(at) = Heap::Cell{CellKind::pair, 0, items, {0}};
     for (std::uint32_t j = 0; j < count; ++j) {
       const std::uint32_t tail = items + 2 * j + 1;
-      cells_[tail] = j + 1 < count ? Heap::Cell{CellKind::pair, 0, tail + 1, {0}} : Heap::value_cell(CellKind::nil);
+      store().cell(tail) =
+          j + 1 < count ? Heap::Cell{CellKind::pair, 0, tail + 1, {0}} : Heap::value_cell(CellKind::nil);
     }
     return items;
   }
   void symbol(std::uint32_t at, const std::string* s) {
-    cells_[at] = Heap::value_cell(CellKind::text);
-    cells_[at].sub = 1;
-    cells_[at].v.s = s;
+    Heap::Cell& c = store().cell(at);
+    c = Heap::value_cell(CellKind::text);
+    c.sub = 1;
+    c.v.s = s;
   }
   void integer(std::uint32_t at, std::int64_t i) {
-    cells_[at] = Heap::value_cell(CellKind::integer);
-    cells_[at].v.i = i;
+    Heap::Cell& c = store().cell(at);
+    c = Heap::value_cell(CellKind::integer);
+    c.v.i = i;
   }
   void real(std::uint32_t at, double r) {
-    cells_[at] = Heap::value_cell(CellKind::real);
-    cells_[at].v.r = r;
+    Heap::Cell& c = store().cell(at);
+    c = Heap::value_cell(CellKind::real);
+    c.v.r = r;
   }
-  void character(std::uint32_t at, char c) {
-    cells_[at] = Heap::value_cell(CellKind::character);
-    cells_[at].v.i = static_cast<unsigned char>(c);
+  void character(std::uint32_t at, char ch) {
+    Heap::Cell& c = store().cell(at);
+    c = Heap::value_cell(CellKind::character);
+    c.v.i = static_cast<unsigned char>(ch);
+  }
+
+ private:
+  Store& store() { return static_cast<Store&>(*this); }
+};
+
+// A term laid out once as heap cells, away from any heap, for a term laid
+// down again and again (Heap::lay): the same cells each time at other
+// addresses, its unbound cells fresh ones. Its addresses count from its
+// first cell; its texts are interned ones, which outlive it.
+class CellImage : public CellWrites<CellImage> {
+ public:
+  // `count` cells at the end, each unbound; the first one's address.
+  std::uint32_t room(std::uint32_t count) {
+    const auto at = size();
+    for (std::uint32_t j = 0; j < count; ++j) cells_.push_back(Heap::unbound_cell(at + j));
+    return at;
   }
   // Ends the laying out: the image is laid down as it stands now.
   // REQUIRES: before every Heap::lay, and no cell set after it.
@@ -445,10 +466,25 @@ class CellImage {
 
  private:
   friend class Heap;
+  friend class CellWrites<CellImage>;
+  Heap::Cell& cell(std::uint32_t at) { return cells_[at]; }
   std::vector<Heap::Cell> cells_;
   // The cells that hold an address, shifted when laid: an unbound cell
   // (its own, or its link), a form (its fields) and a pair (its head).
   std::vector<std::uint32_t> addressed_;
+};
+
+// The top of a heap written top down (CellWrites): its room is fresh cells,
+// and a cell is written in place, untrailed.
+class HeapWrites : public CellWrites<HeapWrites> {
+ public:
+  explicit HeapWrites(Heap& h) : h_(h) {}
+  std::uint32_t room(std::uint32_t count) { return h_.fresh_block(count).at; }
+
+ private:
+  friend class CellWrites<HeapWrites>;
+  Heap::Cell& cell(std::uint32_t at) { return h_.cells_[at]; }
+  Heap& h_;
 };
 
 // The cell-making and binding steps are inline: conversions and

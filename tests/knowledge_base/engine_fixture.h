@@ -116,6 +116,13 @@ class EngineTest : public KbTest {
   // The Out of each solution.
   Texts outs(const S& goal);
 
+  // The names of env's entries, in order.
+  Texts names(binding_list env) {
+    Texts out;
+    for (term e : heap.elements(env).items) out.emplace_back(heap.text_of(heap.field(e, 0)));
+    return out;
+  }
+
   Heap heap;
   TestHost host;
   TestBuiltins builtins;

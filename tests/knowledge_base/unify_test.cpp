@@ -19,12 +19,6 @@ class UnifyTest : public EngineTest {
     heap.undo(m);
     return ok;
   }
-  // The names of env's entries, in order.
-  Texts names(binding_list env) {
-    Texts out;
-    for (term e : heap.elements(env).items) out.emplace_back(heap.text_of(heap.field(e, 0)));
-    return out;
-  }
 };
 
 TEST_F(UnifyTest, EngineToStored) {

@@ -1,0 +1,140 @@
+// A stored term taken up as an engine term: laid down from the cell image
+// of a pattern of the store's texts, or laid node by node from a pattern of
+// texts of its own, it is the same term with the same binding-list entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "knowledge_base/engine_fixture.h"
+#include "platform_layer/core/runtime_error.h"
+
+namespace velmor::kb::testing {
+namespace {
+
+class EngineConvertTest : public EngineTest {
+ protected:
+  enum class Way { whole, list, call_args };
+  struct Taken {
+    S text;  // the engine term written back under its list, "none" when it failed
+    Texts entries;
+    friend bool operator==(const Taken&, const Taken&) = default;
+  };
+
+  // `stored` taken up `way` from a node of `p`, under a fresh list.
+  Taken take(const Pattern& p, std::uint32_t at, Way way) {
+    reset_vargenerator(heap);
+    const binding_list env = heap.fresh();
+    const PRef s{&p, at, heap.fresh_block(p.slot_count())};
+    std::optional<term> t = way == Way::whole  ? engine.to_engine(s, env)
+                            : way == Way::list ? engine.to_engine_args(s, env)
+                                               : engine.to_engine_call_args(s, env);
+    Taken out{"none", names(env)};
+    if (!t) return out;
+    if (way == Way::whole) {
+      const auto back = engine.to_stored(*t, env);
+      out.text = back ? grammar::to_text(*back) : "unwritten";
+    } else {
+      const auto back = engine.to_stored(*t, env, true);
+      out.text = back ? grammar::to_text(grammar::sterm::c{"", *back}) : "unwritten";
+    }
+    return out;
+  }
+};
+
+TEST_F(EngineConvertTest, EveryNodeKindIsTakenUpAlikeFromItsImageAndNodeByNode) {
+  const S k = "c(\"k\",[v(\"@X\"),v(\"_\"),v(\"@Y\"),v(\"@X\")])";
+  const struct {
+    S stored;
+    S back;  // written back; empty when it is `stored` itself
+    Texts entries;
+  } cases[] = {
+      // Variables in the order met, the anonymous one a cell of its own.
+      {k, "c(\"k\",[v(\"@X\"),v(\"@1\"),v(\"@Y\"),v(\"@X\")])", {"@X", "@Y"}},
+      {"c(\"j\",[" + k + ",e(v(\"@Z\")),v(\"@Y\")])",
+       "c(\"j\",[c(\"k\",[v(\"@X\"),v(\"@1\"),v(\"@Y\"),v(\"@X\")]),e(v(\"@Z\")),v(\"@Y\")])",
+       {"@X", "@Y", "@Z"}},
+      {"c(\"t\",[])", "", {}},
+      {"le(v(\"@A\"))", "", {"@A"}},
+      {"pred(\"p\",[v(\"@A\"),a(\"x\")])", "", {"@A"}},
+      {"fun(\"f\",[])", "", {}},
+      {"comm(\"write\",[s(\"hi\"),i(-4)])", "", {}},
+      {"w(\"ran\",\"run\",v([258,260]),3)", "", {}},
+      {"w(\"a\",\"a\",art(\"indef\"),0)", "", {}},
+      {"w(\"to\",\"to\",pre,0)", "", {}},
+      {"c(\"t\",[r(2.5),ch('q'),p([\"SMITH\",\"ANNA\"]),n,n1,col(255)])", "", {}},
+      {"ml(1,ll(\"and\",v(\"@A\"),ll(\"or\",no(\"not\",v(\"@B\")),n)))", "", {"@A", "@B"}},
+      // What the image declines: a labelled phrase, whose label's entry
+      // comes after the phrase's variables and before the later ones.
+      {"c(\"t\",[v(\"@B\"),c(\"fsp\",[s(\"@A\"),c(\"np\",[v(\"@C\")])]),v(\"@D\")])",
+       "c(\"t\",[v(\"@B\"),v(\"_\"),v(\"@D\")])",
+       {"@B", "@C", "@A", "@D"}},
+      // No engine form: nothing is taken up, and the entries added before
+      // the node was met go again.
+      {"c(\"t\",[v(\"@A\"),ml(0,v(\"@B\"))])", "none", {}},
+      {"c(\"t\",[v(\"@A\"),l(a(\"x\"),a(\"y\"))])", "none", {}},
+  };
+  for (const auto& c : cases) {
+    for (const Way way : {Way::whole, Way::list, Way::call_args}) {
+      // As the arguments of a call: the term, then its first variable met
+      // again, read from its slot.
+      const S root = way == Way::whole ? c.stored : "c(\"\",[" + c.stored + ",v(\"@X\")])";
+      Taken want{c.back.empty() ? c.stored : c.back, c.entries};
+      if (way != Way::whole && want.text != "none") {
+        want.text = "c(\"\",[" + want.text + ",v(\"@X\")])";
+        if (std::find(want.entries.begin(), want.entries.end(), "@X") == want.entries.end())
+          want.entries.push_back("@X");
+      }
+      const auto m = heap.mark();
+      Pattern own;
+      const Taken node_by_node = take(own, own.add(generic(root)), way);
+      Pattern interned(&kb.clauses().symbols());
+      const std::uint32_t at = interned.add(generic(root));
+      const Taken first = take(interned, at, way);
+      const Taken again = take(interned, at, way);
+      const int w = static_cast<int>(way);
+      EXPECT_EQ(node_by_node.text, want.text) << root << " way " << w;
+      EXPECT_EQ(node_by_node.entries, want.entries) << root << " way " << w;
+      EXPECT_EQ(first, node_by_node) << root << " way " << w << ": " << first.text;
+      EXPECT_EQ(again, node_by_node) << root << " way " << w << ": " << again.text;
+      heap.undo(m);
+    }
+  }
+}
+
+// A declared variable is its declared value, also where it stands among
+// terms the walk lays on the heap, and its value is taken up one level
+// below the variable: the nesting bound is raised inside a value that
+// reaches it there, however the pattern around it is held.
+TEST_F(EngineConvertTest, DeclaredValuesAndTheNestingBoundBelowThem) {
+  const auto chain = [](int levels) {
+    S out = "i(1)";
+    for (int j = 0; j < levels; ++j) out = "e(" + out + ")";
+    return out;
+  };
+  host.declared["@D"] = generic("c(\"d\",[i(1),v(\"@E\")])");
+  for (bool interned : {false, true}) {
+    Pattern p(interned ? &kb.clauses().symbols() : nullptr);
+    const std::uint32_t at = p.add(generic("c(\"t\",[v(\"@A\"),v(\"@D\"),v(\"@A\")])"));
+    const Taken t = take(p, at, Way::whole);
+    EXPECT_EQ(t.text, "c(\"t\",[v(\"@A\"),c(\"d\",[i(1),v(\"@E\")]),v(\"@A\")])") << interned;
+    EXPECT_EQ(t.entries, (Texts{"@A", "@E"})) << interned;
+  }
+  // The variable one level down, its value one further: a value of
+  // kMaxTermDepth - 2 levels below its root ends at the bound.
+  for (const int levels : {facts::kMaxTermDepth - 2, facts::kMaxTermDepth - 1}) {
+    host.declared["@D"] = generic(chain(levels));
+    for (bool interned : {false, true}) {
+      Pattern p(interned ? &kb.clauses().symbols() : nullptr);
+      const std::uint32_t at = p.add(generic("c(\"t\",[v(\"@D\")])"));
+      const PRef s{&p, at, heap.fresh_block(p.slot_count())};
+      if (levels < facts::kMaxTermDepth - 1)
+        EXPECT_TRUE(engine.to_engine(s, heap.fresh())) << interned;
+      else
+        EXPECT_THROW(engine.to_engine(s, heap.fresh()), core::LimitError) << interned;
+    }
+  }
+  host.declared.clear();
+}
+
+}  // namespace
+}  // namespace velmor::kb::testing
