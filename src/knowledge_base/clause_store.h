@@ -438,8 +438,9 @@ class CandidateSearch {
   std::vector<Field> subject_words_, object_words_;
   // The cursors of a requirement weighed by choose_index.
   std::vector<KeyIndex::Cursor> weighed_;
-  // The segments of this search are the first `used_` of `segments_`.
-  std::vector<Segment> segments_;
+  // The segments of this search are the first `used_` of `segments_`: in
+  // the search itself for most goals (a word's list and the list of "@").
+  InlineVec<Segment, 2> segments_;
   std::size_t used_ = 0;
   std::size_t at_ = 0;
 };
@@ -618,6 +619,9 @@ class ClauseStore {
   // A word list was erased, or the lists replaced: the lists a WordLists
   // holds are looked up again.
   void lists_changed() { ++lists_made_; }
+  // The fewest marked entries that a sweep waits for, however small the
+  // store.
+  static constexpr std::size_t kSweepFrom = 256;
   void sweep();
   // Builds the index of every list long enough that has none.
   void index_lists();
