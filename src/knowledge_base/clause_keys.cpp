@@ -433,12 +433,9 @@ class GoalKeys {
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
     if (!asks(pos)) return;
-    ++leaves_;
-    const bool kept = pos != 0 && s;
-    if (kept && asked_again(k, s, 0, pos)) return;
     Requirement& q = require(pos);
     if (s) accept(q, keyed(k, address(s), pos));
-    if (kept) keep_asked(k, s, 0, pos, q);
+    ++leaves_;
   }
   void value_leaf(KeyKind k, unsigned pos, std::uint64_t payload) {
     if (!asks(pos)) return;
@@ -465,34 +462,22 @@ class GoalKeys {
   // A compound argument at `pos` of tag `name` (interned as `symbol`) and
   // `items` arguments.
   void compound_argument(std::string_view name, const std::string* symbol, unsigned items, unsigned pos) {
-    if (symbol && asked_again(kCompound, symbol, items, pos)) return;
+    ClauseStore::CompoundAsk& asked = store_.compound_ask(pos);
+    if (symbol && asked.tag == symbol && asked.items == items && asked.keys_version == keys_.version()) {
+      // Asked again as require() and the key made it.
+      Requirement& q = out_.reqs.emplace_back();
+      q.whole_head = asked.req.whole_head;
+      for (Key k : asked.req.keys) q.keys.push_back(k);
+      return;
+    }
     // A one-word determiner matches what its word matches.
     if (name == "d") return;
     const bool sub = name == "sc1" || name == "sc11";
     const std::string* t = sub ? symbols_.find("sc1") : symbol;
     Requirement& q = require(pos);
     if (t) accept(q, code(kCompound, address(t), pos, items));
-    if (symbol) keep_asked(kCompound, symbol, items, pos, q);
-  }
-
-  // A call's argument at `pos` (1 to 8) of one key, of kind `kind`, text
-  // `text` and `items` items, asks what the same argument there asked
-  // last while the keys stay as they were: a recursion asks the same of
-  // its candidates goal after goal. Then its requirement, as require()
-  // and the key made it, is asked again.
-  bool asked_again(KeyKind kind, const std::string* text, unsigned items, unsigned pos) {
-    const ClauseStore::ArgumentAsk& asked = store_.argument_ask(pos);
-    if (asked.text != text || asked.kind != kind || asked.items != items || asked.keys_version != keys_.version())
-      return false;
-    Requirement& q = out_.reqs.emplace_back();
-    q.whole_head = asked.req.whole_head;
-    for (Key k : asked.req.keys) q.keys.push_back(k);
-    return true;
-  }
-  void keep_asked(KeyKind kind, const std::string* text, unsigned items, unsigned pos, const Requirement& q) {
-    ClauseStore::ArgumentAsk& asked = store_.argument_ask(pos);
-    asked.kind = kind;
-    asked.text = text;
+    if (!symbol) return;
+    asked.tag = symbol;
     asked.items = items;
     asked.keys_version = keys_.version();
     asked.req = q;

@@ -573,19 +573,17 @@ class ClauseStore {
     return semantics_.changes<grammar::is0>() + semantics_.changes<grammar::eq0>();
   }
 
-  // What a call's argument at position `pos` (1 to 8) of one key asked
-  // last, an atom or a compound: the kind of its key, its interned text (a
-  // compound's tag) and number of items, and the requirement it made,
-  // valid while the store's keys are those of `keys_version`. A recursion
-  // asks the same of its candidates goal after goal (clause_keys.cpp).
-  struct ArgumentAsk {
-    std::uint32_t kind = 0;
-    const std::string* text = nullptr;
+  // What a call's compound argument at position `pos` (1 to 8) asked last:
+  // its tag and number of items, and the requirement it made, valid while
+  // the store's keys are those of `keys_version`. A recursion asks the
+  // same of its candidates goal after goal (clause_keys.cpp).
+  struct CompoundAsk {
+    const std::string* tag = nullptr;
     unsigned items = 0;
     std::uint64_t keys_version = 0;
     Requirement req;
   };
-  ArgumentAsk& argument_ask(unsigned pos) { return argument_asks_[pos]; }
+  CompoundAsk& compound_ask(unsigned pos) { return compound_asks_[pos]; }
 
   // -- Memory ------------------------------------------------------------------
 
@@ -656,7 +654,7 @@ class ClauseStore {
   // The entry of fields_ looked up last, by its code (0: none yet).
   std::uint64_t last_word_code_ = 0;
   WordLists* last_word_ = nullptr;
-  std::array<ArgumentAsk, 9> argument_asks_{};
+  std::array<CompoundAsk, 9> compound_asks_{};
   Field at_field_ = nullptr;
   WordLists at_lists_;
   std::uint64_t lists_made_ = 1;

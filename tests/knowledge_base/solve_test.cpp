@@ -527,32 +527,21 @@ TEST_F(SolveTest, AGoalFindsWhatIsStoredWhileItStandsWithKeysNewToTheStore) {
   builtins.on_command = nullptr;
 }
 
-// A call's compound or atom argument asks for the same keys goal after
-// goal, until a head stored since makes a key it accepts: a goal asked
-// again, at the top or from a rule's body, then meets that head too.
-TEST_F(SolveTest, AnArgumentAskedAgainMeetsAHeadStoredSinceWithANewKey) {
-  struct Case {
-    S asked, stored;  // the goal's argument, and the head's that meets it
-  };
-  const Case cases[] = {
-      {"c(\"f\",[i(1)])", "c(\"f\",[" + var("Z") + "])"},
-      {"a(\"f\")", "a(\"f\")"},
-  };
-  int row = 0;
-  for (const Case& c : cases) {
-    ++row;
-    for (bool on : {false, true}) {
-      indexing(on);
-      const S id = std::to_string(row) + std::to_string(on);
-      const S name = "g" + id, rule = "t" + id;
-      // "f" is known, at the second argument only.
-      clause(pred(name, "i(0)," + c.asked));
-      clause(pred(rule, var("Y")), body({pred(name, c.asked + "," + var("Y"))}));
-      const Texts goals{pred(name, c.asked + "," + var("Y")), pred(rule, var("Y"))};
-      for (const S& goal : goals) EXPECT_EQ(solve(goal, {"Y"}), Texts{}) << goal;
-      clause(pred(name, c.stored + ",i(2)"));
-      for (const S& goal : goals) EXPECT_EQ(solve(goal, {"Y"}), (Texts{"i(2)"})) << goal;
-    }
+// A call's compound argument asks for the same keys goal after goal, until
+// a head stored since makes a key it accepts: a goal asked again, at the
+// top or from a rule's body, then meets that head too.
+TEST_F(SolveTest, ACompoundArgumentAskedAgainMeetsAHeadStoredSinceWithANewKey) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S name = "g" + std::to_string(on), rule = "t" + std::to_string(on);
+    const S compound = "c(\"f\",[i(1)])";
+    // "f" is known, at the second argument only.
+    clause(pred(name, "i(0)," + compound));
+    clause(pred(rule, var("Y")), body({pred(name, compound + "," + var("Y"))}));
+    const Texts goals{pred(name, compound + "," + var("Y")), pred(rule, var("Y"))};
+    for (const S& goal : goals) EXPECT_EQ(solve(goal, {"Y"}), Texts{}) << goal;
+    clause(pred(name, "c(\"f\",[" + var("Z") + "]),i(2)"));
+    for (const S& goal : goals) EXPECT_EQ(solve(goal, {"Y"}), (Texts{"i(2)"})) << goal;
   }
 }
 
