@@ -10,12 +10,18 @@
 namespace velmor::kb {
 
 void CandidateSearch::Segment::begin(Kind k) {
-  // Every field as a new segment has it, but for the room of `through`.
-  auto room = std::move(through);
-  room.clear();
-  *this = Segment{};
-  through = std::move(room);
+  // Reset in place, the room of `through` kept: every field a walk of its
+  // kind reads before it sets it (the word key yielded last is read only
+  // once `started`).
   kind = k;
+  list = nullptr;
+  from_preds = false;
+  at = 0;
+  field = nullptr;
+  chain = 0;
+  started = false;
+  indexed = false;
+  through.clear();
 }
 
 CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
@@ -115,7 +121,9 @@ void CandidateSearch::stop() {
   if (!running_) return;
   running_ = false;
   --store_.searches_;
-  store_.sweep();
+  // Most searches end with too few entries marked for a sweep: judged
+  // here, without the call.
+  if (store_.dead_entries_ >= ClauseStore::kSweepFrom) store_.sweep();
 }
 
 inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }

@@ -464,9 +464,10 @@ class GoalKeys {
   void compound_argument(std::string_view name, const std::string* symbol, unsigned items, unsigned pos) {
     ClauseStore::CompoundAsk& asked = store_.compound_ask(pos);
     if (symbol && asked.tag == symbol && asked.items == items && asked.keys_version == keys_.version()) {
+      // Asked again as require() and the key made it.
       Requirement& q = out_.reqs.emplace_back();
-      q.whole_head = false;
-      for (Key k : asked.keys) q.keys.push_back(k);
+      q.whole_head = asked.req.whole_head;
+      for (Key k : asked.req.keys) q.keys.push_back(k);
       return;
     }
     // A one-word determiner matches what its word matches.
@@ -479,8 +480,7 @@ class GoalKeys {
     asked.tag = symbol;
     asked.items = items;
     asked.keys_version = keys_.version();
-    asked.keys.clear();
-    for (Key k : q.keys) asked.keys.push_back(k);
+    asked.req = q;
   }
 
   // What a leaf of the goal asks (at an argument, or anywhere in the head).

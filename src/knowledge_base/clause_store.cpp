@@ -522,7 +522,7 @@ void ClauseStore::sweep() {
   // until the marked entries are a fair part of the store: a long run of
   // replaces or deletions costs each a few entries' worth, not a pass over
   // its lists every few hundred.
-  if (searches_ > 0 || dead_entries_ < std::max<std::size_t>(256, records_.size() / 4)) return;
+  if (searches_ > 0 || dead_entries_ < std::max(kSweepFrom, records_.size() / 4)) return;
   for (auto& tree : trees_) {
     for (auto it = tree.lists.begin(); it != tree.lists.end();) {
       PostingList& l = it->second;

@@ -438,8 +438,9 @@ class CandidateSearch {
   std::vector<Field> subject_words_, object_words_;
   // The cursors of a requirement weighed by choose_index.
   std::vector<KeyIndex::Cursor> weighed_;
-  // The segments of this search are the first `used_` of `segments_`.
-  std::vector<Segment> segments_;
+  // The segments of this search are the first `used_` of `segments_`: in
+  // the search itself for most goals (a word's list and the list of "@").
+  InlineVec<Segment, 2> segments_;
   std::size_t used_ = 0;
   std::size_t at_ = 0;
 };
@@ -573,14 +574,14 @@ class ClauseStore {
   }
 
   // What a call's compound argument at position `pos` (1 to 8) asked last:
-  // its tag and number of items, and the keys its requirement accepts,
-  // valid while the store's keys are those of `keys_version`. A recursion
-  // asks the same of its candidates goal after goal (clause_keys.cpp).
+  // its tag and number of items, and the requirement it made, valid while
+  // the store's keys are those of `keys_version`. A recursion asks the
+  // same of its candidates goal after goal (clause_keys.cpp).
   struct CompoundAsk {
     const std::string* tag = nullptr;
     unsigned items = 0;
     std::uint64_t keys_version = 0;
-    InlineVec<Key, 2> keys;
+    Requirement req;
   };
   CompoundAsk& compound_ask(unsigned pos) { return compound_asks_[pos]; }
 
@@ -616,6 +617,9 @@ class ClauseStore {
   // A word list was erased, or the lists replaced: the lists a WordLists
   // holds are looked up again.
   void lists_changed() { ++lists_made_; }
+  // The fewest marked entries that a sweep waits for, however small the
+  // store.
+  static constexpr std::size_t kSweepFrom = 256;
   void sweep();
   // Builds the index of every list long enough that has none.
   void index_lists();
