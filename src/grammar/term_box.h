@@ -142,12 +142,12 @@ class BoxPtr {
   }
   ~BoxPtr() { reset(); }
 
+  // The tests inline, the taking apart out of line: most boxes let go are
+  // moved-from, the shared default or shared, and reading a tree back lets
+  // go of several such at each level.
   void reset() noexcept {
     BoxNode<T>* n = std::exchange(n_, nullptr);
-    if (n != nullptr && n->count != 0 && --n->count == 0) {
-      n->~BoxNode<T>();
-      BoxNodes<T>::give(n);
-    }
+    if (n != nullptr && n->count != 0 && --n->count == 0) let_go(n);
   }
   void swap(BoxPtr& o) noexcept { std::swap(n_, o.n_); }
 
@@ -164,6 +164,10 @@ class BoxPtr {
 
  private:
   explicit BoxPtr(BoxNode<T>* n) : n_(n) {}
+  [[gnu::noinline]] static void let_go(BoxNode<T>* n) noexcept {
+    n->~BoxNode<T>();
+    BoxNodes<T>::give(n);
+  }
   void hold() const noexcept {
     if (n_ != nullptr && n_->count != 0) ++n_->count;
   }

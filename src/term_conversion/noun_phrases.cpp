@@ -54,9 +54,8 @@ bool bwd(Ctx& cx, const R& g, nounp1& out) {
     out = nounp1::n{determ::n{}, words1::v{make_varname(*v)}, relcl::n{}};
     return true;
   }
-  if (negation_bwd<nounp1::no, nounp1>(cx, g, out)) return true;
   // The flat fields are made only for a term of that tag: most noun phrases
-  // are np1 ones.
+  // are np1 ones, tried first (no two readings share a form).
   auto take_flat = [&] {
     if (!g.tagged("fnp1", 4)) return false;
     labelled_np1 flat;
@@ -64,8 +63,8 @@ bool bwd(Ctx& cx, const R& g, nounp1& out) {
     out = nounp1::fn{std::move(flat.var), nounp1(nounp1::n{std::move(flat.det), std::move(flat.noun), std::move(flat.rel)})};
     return true;
   };
-  return tag_bwd<nounp1::n>(cx, g, "np1", out) || tag_bwd<nounp1::vp>(cx, g, "vp1", out) ||
-         tag_bwd<nounp1::cn>(cx, g, "cnp1", out) || take_flat();
+  return tag_bwd<nounp1::n>(cx, g, "np1", out) || negation_bwd<nounp1::no, nounp1>(cx, g, out) ||
+         tag_bwd<nounp1::vp>(cx, g, "vp1", out) || tag_bwd<nounp1::cn>(cx, g, "cnp1", out) || take_flat();
 }
 
 // ---- Determiners, relative parts, subordinate clauses ------------------------------

@@ -65,8 +65,10 @@ template <class R>
 bool bwd(Ctx& cx, const R& g, verbp1& out) {
   Level level(cx.budget);
   if (const std::string* v = g.var()) return become(out, verbp1::f{*v});
-  // Only a plain phrase is negated.
-  return negation_bwd<verbp1::no, verbp1::vp>(cx, g, out) || tag_bwd<verbp1::fvp>(cx, g, "fvp1", out) || tag_bwd<verbp1::vp>(cx, g, "vp1", out);
+  // The plain phrase, the most common, first (no two readings share a
+  // form); only a plain phrase is negated.
+  return tag_bwd<verbp1::vp>(cx, g, "vp1", out) || negation_bwd<verbp1::no, verbp1::vp>(cx, g, out) ||
+         tag_bwd<verbp1::fvp>(cx, g, "fvp1", out);
 }
 
 VELMOR_BWD_VIEWS(subjp)
