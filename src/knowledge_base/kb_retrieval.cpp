@@ -5,10 +5,10 @@
 #include "knowledge_base/kb_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <forward_list>
 #include <initializer_list>
-#include <iterator>
 
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store_impl.h"
@@ -99,6 +99,50 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
 
 namespace {
 
+// How each kind of pattern node reads for the converters (PatternNodes):
+// their form, and which of its values the node gives. One look-up a node,
+// as an answer's read-back reads a few dozen of them; the table is made
+// from read_of, so it follows PKind's order whatever that order is.
+using NodeKind = conv::TermNodes::Kind;
+enum class NodeValue : std::uint8_t { none, text, integer, real };
+struct NodeRead {
+  NodeKind kind = NodeKind::other;
+  NodeValue value = NodeValue::none;
+};
+constexpr NodeRead read_of(PKind k) {
+  switch (k) {
+    case PKind::v: return {NodeKind::v, NodeValue::text};
+    case PKind::c: return {NodeKind::c, NodeValue::text};
+    case PKind::l: return {NodeKind::l, NodeValue::none};
+    case PKind::n: case PKind::part: return {NodeKind::n, NodeValue::none};
+    case PKind::n1: return {NodeKind::n1, NodeValue::none};
+    case PKind::ml: return {NodeKind::ml, NodeValue::integer};
+    case PKind::ll: return {NodeKind::ll, NodeValue::text};
+    case PKind::a: return {NodeKind::a, NodeValue::text};
+    case PKind::i: case PKind::number: return {NodeKind::i, NodeValue::integer};
+    case PKind::r: return {NodeKind::r, NodeValue::real};
+    case PKind::s: case PKind::text: return {NodeKind::s, NodeValue::text};
+    case PKind::ch: return {NodeKind::ch, NodeValue::none};
+    case PKind::w: return {NodeKind::w, NodeValue::integer};
+    case PKind::e: return {NodeKind::e, NodeValue::none};
+    case PKind::le: return {NodeKind::le, NodeValue::none};
+    case PKind::p: return {NodeKind::p, NodeValue::none};
+    case PKind::fun: return {NodeKind::fun, NodeValue::text};
+    case PKind::pred: return {NodeKind::pred, NodeValue::text};
+    case PKind::comm: return {NodeKind::comm, NodeValue::text};
+    case PKind::no: return {NodeKind::no, NodeValue::text};
+    case PKind::sck: case PKind::col: return {NodeKind::other, NodeValue::none};
+  }
+  return {};
+}
+constexpr std::size_t kKinds = static_cast<std::size_t>(PKind::part) + 1;
+constexpr std::array<NodeRead, kKinds> node_reads() {
+  std::array<NodeRead, kKinds> out{};
+  for (std::size_t k = 0; k < kKinds; ++k) out[k] = read_of(static_cast<PKind>(k));
+  return out;
+}
+constexpr std::array<NodeRead, kKinds> kNodeReads = node_reads();
+
 // A pattern's nodes as the converters read a compiled generic term, each
 // node read as Pattern::to_sterm reads it.
 class PatternNodes final : public conv::TermNodes {
@@ -106,16 +150,16 @@ class PatternNodes final : public conv::TermNodes {
   explicit PatternNodes(const Pattern& p) : p_(p) {}
   Node node(std::uint32_t at) const override {
     const PNode& n = p_.node(at);
-    const Read& r = kReads[static_cast<std::size_t>(n.kind)];
+    const NodeRead& r = kNodeReads[static_cast<std::size_t>(n.kind)];
     Node out;
     out.kind = r.kind;
     out.count = p_.count(n);
     out.first = n.first;
     switch (r.value) {
-      case Value::text: out.text = n.v.s; break;
-      case Value::integer: out.integer = n.v.i; break;
-      case Value::real: out.real = n.v.r; break;
-      case Value::none: break;
+      case NodeValue::text: out.text = n.v.s; break;
+      case NodeValue::integer: out.integer = n.v.i; break;
+      case NodeValue::real: out.real = n.v.r; break;
+      case NodeValue::none: break;
     }
     return out;
   }
@@ -132,42 +176,6 @@ class PatternNodes final : public conv::TermNodes {
   sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
 
  private:
-  // How each kind of node reads: the converters' form, and which of its
-  // values the node gives. One look-up a node, as an answer's read-back
-  // reads a few dozen of them.
-  enum class Value : std::uint8_t { none, text, integer, real };
-  struct Read {
-    Kind kind;
-    Value value;
-  };
-  static constexpr Read kReads[] = {
-      {Kind::v, Value::text},       // v
-      {Kind::c, Value::text},       // c
-      {Kind::l, Value::none},       // l
-      {Kind::n, Value::none},       // n
-      {Kind::n1, Value::none},      // n1
-      {Kind::ml, Value::integer},   // ml
-      {Kind::ll, Value::text},      // ll
-      {Kind::a, Value::text},       // a
-      {Kind::i, Value::integer},    // i
-      {Kind::r, Value::real},       // r
-      {Kind::s, Value::text},       // s
-      {Kind::ch, Value::none},      // ch
-      {Kind::w, Value::integer},    // w
-      {Kind::e, Value::none},       // e
-      {Kind::le, Value::none},      // le
-      {Kind::p, Value::none},       // p
-      {Kind::fun, Value::text},     // fun
-      {Kind::pred, Value::text},    // pred
-      {Kind::comm, Value::text},    // comm
-      {Kind::no, Value::text},      // no
-      {Kind::other, Value::none},   // sck
-      {Kind::other, Value::none},   // col
-      {Kind::s, Value::text},       // text
-      {Kind::i, Value::integer},    // number
-      {Kind::n, Value::none},       // part
-  };
-  static_assert(std::size(kReads) == static_cast<std::size_t>(PKind::part) + 1);
 
   const Pattern& p_;
 };
