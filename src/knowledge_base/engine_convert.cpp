@@ -558,27 +558,32 @@ class ToEngine {
 // Whether `s` comes back from ToEngine and ToStored as Pattern::to_sterm
 // gives it: no variable (whose value or name depends on the bindings), no
 // labelled phrase (which looks its label up), nothing ToEngine has no form
-// for, and no deeper than the nesting check allows.
+// for, and no deeper than the nesting check allows. With `Vars`, a named
+// variable outside expressions is let through: its value is written where
+// it stands (read_off_pattern).
+template <bool Vars = false>
 bool same_when_stored(PRef s, int depth) {
   if (depth > facts::kMaxTermDepth) return false;
   const PNode& n = s.node();
   const auto all = [&](int below) {
     const std::uint32_t k = s.count();
     for (std::uint32_t j = 0; j < k; ++j)
-      if (!same_when_stored(s.child(j), below)) return false;
+      if (!same_when_stored<Vars>(s.child(j), below)) return false;
     return true;
   };
   switch (n.kind) {
+    case PKind::v: return Vars && n.sub != 1;
     case PKind::c: return (n.sub & (kLabelled | kLabelled2)) == 0 && all(depth + 1);
     case PKind::le:
-    case PKind::e:
-    case PKind::no: return same_when_stored(s.child(0), depth + 1);
+    case PKind::e: return same_when_stored(s.child(0), depth + 1);
+    case PKind::no: return same_when_stored<Vars>(s.child(0), depth + 1);
     case PKind::pred:
     case PKind::fun:
     case PKind::comm: return all(depth + 1);
-    case PKind::ll: return same_when_stored(s.child(0), depth + 1) && same_when_stored(s.child(1), depth + 1);
+    case PKind::ll:
+      return same_when_stored<Vars>(s.child(0), depth + 1) && same_when_stored<Vars>(s.child(1), depth + 1);
     case PKind::ml:
-      return s.child(0).node().kind == PKind::ll && same_when_stored(s.child(0), depth + 1);
+      return s.child(0).node().kind == PKind::ll && same_when_stored<Vars>(s.child(0), depth + 1);
     case PKind::w: {
       // The engine form keeps a part's form numbers or its text, as its
       // kind has, and nothing else.
@@ -597,7 +602,7 @@ bool same_when_stored(PRef s, int depth) {
     case PKind::n:
     case PKind::n1:
     case PKind::col: return true;
-    default: return false;  // v, l, sck, and the nodes inside w and p
+    default: return false;  // l, sck, and the nodes inside w and p
   }
 }
 
@@ -614,15 +619,23 @@ enum class Reading { read_off, taken_up, no_cell };
 // Each variable node is given to `var`, in the order ToEngine meets them,
 // until one of them reads otherwise than read_off.
 template <class Var>
+Reading read_off_pattern(PRef s, int depth, Var&& var);
+
+// The children of `s` through read_off_pattern at level `depth`, until one
+// reads otherwise than read_off.
+template <class Var>
+Reading read_off_children(PRef s, int depth, Var&& var) {
+  const std::uint32_t k = s.count();
+  for (std::uint32_t j = 0; j < k; ++j)
+    if (const Reading r = read_off_pattern(s.child(j), depth, var); r != Reading::read_off) return r;
+  return Reading::read_off;
+}
+
+template <class Var>
 Reading read_off_pattern(PRef s, int depth, Var&& var) {
   if (depth > facts::kMaxTermDepth) return Reading::taken_up;
   const PNode& n = s.node();
-  const auto children = [&] {
-    const std::uint32_t k = s.count();
-    for (std::uint32_t j = 0; j < k; ++j)
-      if (const Reading r = read_off_pattern(s.child(j), depth + 1, var); r != Reading::read_off) return r;
-    return Reading::read_off;
-  };
+  const auto children = [&] { return read_off_children(s, depth + 1, var); };
   switch (n.kind) {
     case PKind::v: return var(s);
     case PKind::c: return n.sub & (kLabelled | kLabelled2) ? Reading::taken_up : children();
@@ -663,10 +676,7 @@ class PatternToStored {
       cells_.push_back(*c);
       return Reading::read_off;
     };
-    const std::uint32_t k = s.count();
-    for (std::uint32_t j = 0; j < k; ++j)
-      if (const Reading r = read_off_pattern(s.child(j), 0, cell); r != Reading::read_off) return r;
-    return Reading::read_off;
+    return read_off_children(s, 0, cell);
   }
 
   // The stored arguments of `s` into `out`, its cells found (cells_of);
@@ -794,21 +804,21 @@ bool writes_pure(const Heap& h, term t, int depth) {
 }  // namespace
 
 bool detail::stored_args_later(Engine& e, PRef s) {
-  if (e.host().has_declared_values()) return false;
+  // PatternToStored reads the head without binding or naming anything when
+  // it can read it off the pattern (kArgsReadOff, decided when it was
+  // compiled) and every variable was met before (its slot holds its cell)
+  // and is written purely. The head's variables are the pattern's first
+  // slots, in the order a walk meets them.
+  if (!(s.node().sub & kArgsReadOff) || s.at != 0 || e.host().has_declared_values()) return false;
   // Deeper values are written at once, where the nesting bound applies.
   constexpr int kDepth = 32;
-  // PatternToStored reads the head without binding or naming anything when
-  // it can read it off the pattern and every variable was met before (its
-  // slot holds its cell) and is written purely: one walk asks both.
   const Heap& h = e.heap();
-  const auto pure = [&](PRef v) {
-    if (v.node().sub == 1) return Reading::taken_up;
-    const auto cell = recorded_cell(h, v);
-    return cell && writes_pure(h, *cell, kDepth) ? Reading::read_off : Reading::taken_up;
-  };
-  const std::uint32_t k = s.count();
-  for (std::uint32_t j = 0; j < k; ++j)
-    if (read_off_pattern(s.child(j), 0, pure) != Reading::read_off) return false;
+  const std::uint32_t k = s.p->root_slots();
+  if (k > 0 && s.cells.at == 0) return false;
+  for (std::uint32_t j = 0; j < k; ++j) {
+    const auto cell = h.slot_value(s.cells, j);
+    if (!cell || !writes_pure(h, *cell, kDepth)) return false;
+  }
   return true;
 }
 
@@ -858,11 +868,11 @@ std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
   return out;
 }
 
-bool head_out_is_stored_form(const Pattern& p, std::uint32_t head) {
-  const PRef h{&p, head, term{}};
-  const std::uint32_t k = h.count();
+bool args_read_off(const Pattern& p, std::uint32_t at) {
+  const PRef s{&p, at, term{}};
+  const std::uint32_t k = s.count();
   for (std::uint32_t j = 0; j < k; ++j)
-    if (!same_when_stored(h.child(j), 0)) return false;
+    if (!same_when_stored<true>(s.child(j), 0)) return false;
   return true;
 }
 

@@ -181,7 +181,16 @@ std::uint32_t Pattern::place_labelled_block(std::uint32_t at, std::size_t count)
 std::uint32_t Pattern::add(const sterm& t) {
   const std::uint32_t at = reserve(1);
   place(at, t, 0);
+  if (at == 0) mark_root();
   return at;
+}
+
+void Pattern::mark_root() {
+  root_slots_ = slot_count();
+  const PKind k = nodes_[0].kind;
+  const bool compound = k == PKind::c || k == PKind::fun || k == PKind::pred || k == PKind::comm;
+  // Only a clause's head is read off, and a clause is interned.
+  if (compound && interned() && args_read_off(*this, 0)) nodes_[0].sub |= kArgsReadOff;
 }
 
 void Pattern::place_part(std::uint32_t at, const Part& p) {
@@ -448,6 +457,7 @@ bool next_is_named(const TermReader& r) {
 std::optional<std::uint32_t> Pattern::add_stored(TermReader& r, int level) {
   const std::uint32_t at = reserve(1);
   if (!place_stored(at, r, level)) return std::nullopt;
+  if (at == 0) mark_root();
   return at;
 }
 

@@ -104,6 +104,13 @@ enum PTag : std::uint8_t {
 // shape and takes up nothing else.
 inline constexpr std::uint8_t kShapedArgs = 1;
 
+// The first term of an interned pattern (a clause's head), when it is a
+// compound or a call, worked out when it is compiled: the stored form of
+// each argument can be read off the pattern, whatever its variables hold
+// (no anonymous variable, no labelled phrase, nothing whose engine form
+// gives it back otherwise). Apart from the tag classes and kShapedArgs.
+inline constexpr std::uint8_t kArgsReadOff = 32;
+
 // One node. Children of a node lie side by side: child k is node first + k.
 //   v       s: the name; first: the slot; sub 1 for the anonymous "_"
 //   c       s: the tag; children: the arguments; sub: PTag bits
@@ -115,6 +122,8 @@ inline constexpr std::uint8_t kShapedArgs = 1;
 //   p       children: the names (text), last word first
 //   fun, pred, comm   s: the name; children: the arguments; sub:
 //           kShapedArgs when every argument is taken up in its own shape
+// The first node of an interned pattern, a compound or a call, has
+// kArgsReadOff in sub when its arguments have it.
 //   part    sub: the PartKind; s: the text of art and pro; children: the
 //           form codes (number)
 struct PNode {
@@ -217,6 +226,7 @@ class Pattern {
     nodes_.clear();
     slots_.clear();
     own_.clear();
+    root_slots_ = 0;
     goal_plans_.reset();
     cell_images_.reset();
   }
@@ -228,6 +238,7 @@ class Pattern {
     symbols_ = from.symbols_;
     nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
+    root_slots_ = from.root_slots_;
     goal_plans_.reset();
     cell_images_.reset();
   }
@@ -246,6 +257,9 @@ class Pattern {
   // The variables: slot k is named names()[k].
   const std::vector<const std::string*>& slot_names() const { return slots_; }
   std::uint32_t slot_count() const { return static_cast<std::uint32_t>(slots_.size()); }
+  // The variables of the first term compiled (a clause's head): slots 0 to
+  // root_slots() - 1, numbered in the order a walk of the term meets them.
+  std::uint32_t root_slots() const { return root_slots_; }
   // Whether the texts are interned (and outlive the pattern).
   bool interned() const { return symbols_ != nullptr; }
 
@@ -281,11 +295,15 @@ class Pattern {
   // Gives the call node `call`, its arguments placed, kShapedArgs when
   // they have it.
   void mark_shaped_args(std::uint32_t call);
+  // Records the first term compiled, node 0 now placed: its slots, and
+  // kArgsReadOff.
+  void mark_root();
 
   Symbols* symbols_;
   using Nodes = std::vector<PNode, NodeAlloc<PNode>>;
   Nodes nodes_;
   std::vector<const std::string*> slots_;
+  std::uint32_t root_slots_ = 0;
   // The texts of a pattern without a table.
   std::vector<std::unique_ptr<std::string>> own_;
   mutable std::shared_ptr<GoalPlans> goal_plans_;
@@ -336,11 +354,17 @@ inline bool call_args_read_in_place(const Pattern& p, std::uint32_t call) {
   return p.interned() && (p.node(call).sub & kShapedArgs);
 }
 
+// Whether the stored form of each argument of node `at` can be read off
+// `p` whatever its variables hold (kArgsReadOff).
+bool args_read_off(const Pattern& p, std::uint32_t at);
+
 // Whether the Out of a clause with head `head` (its arguments taken up as
 // engine terms and written back, under any bindings) is always the head as
 // `p` holds it, so that it can be read from the pattern when it is asked
-// for: a head without variables or labelled phrases, whose every node has
-// an engine form that gives it back unchanged.
-bool head_out_is_stored_form(const Pattern& p, std::uint32_t head);
+// for: a head compiled first, without variables, whose arguments are read
+// off the pattern (kArgsReadOff).
+inline bool head_out_is_stored_form(const Pattern& p, std::uint32_t head) {
+  return head == 0 && (p.node(head).sub & kArgsReadOff) && p.root_slots() == 0;
+}
 
 }  // namespace velmor::kb

@@ -36,7 +36,8 @@ using facts::Term;
               : std::memcmp(&x.v, &y.v, sizeof x.v) != 0)
       return ::testing::AssertionFailure() << "node " << at << " differs in its value";
   }
-  if (a.slot_count() != b.slot_count()) return ::testing::AssertionFailure() << "slot counts differ";
+  if (a.slot_count() != b.slot_count() || a.root_slots() != b.root_slots())
+    return ::testing::AssertionFailure() << "slot counts differ";
   for (std::uint32_t k = 0; k < a.slot_count(); ++k)
     if (*a.slot_names()[k] != *b.slot_names()[k]) return ::testing::AssertionFailure() << "slot " << k << " differs";
   return ::testing::AssertionSuccess();
@@ -161,6 +162,50 @@ TEST_F(StoreCompile, TheKindOfRecordOfEachStoredTerm) {
   EXPECT_EQ(grammar::to_text(*step->step), kCatSeesDog);
   for (const char* other : {"c(zz,a(\"true\"))", "c(a(\"x\"),sck(1))", "c(a(\"x\"))", "q(1)", "[1,2]"})
     EXPECT_EQ(compile(other)->kind, Record::Kind::other) << other;
+}
+
+// Whether a clause's Out can be read off its head under any bindings is
+// decided once, when the head is compiled, alike by both compilers; its
+// variables, the first slots, are what each exit still asks about.
+TEST_F(StoreCompile, AHeadIsJudgedReadOffOnceWhenItIsCompiled) {
+  struct Case {
+    const char* what;
+    const char* head;
+    bool read_off;
+    std::uint32_t head_slots;
+    bool plain_out;
+  };
+  const Case cases[] = {
+      {"no variable", "c(\"pred\",[pred(\"p\",[i(1),a(\"x\"),s(\"y\")])])", true, 0, true},
+      {"variables, one twice", "c(\"t\",[v(\"@X\"),a(\"x\"),v(\"@Y\"),v(\"@X\")])", true, 2, false},
+      {"a variable in a chain of links", "c(\"t\",[ml(1,ll(\"and\",v(\"@A\"),n))])", true, 1, false},
+      {"a call as the head", "pred(\"likes\",[v(\"@A\"),c(\"f\",[v(\"@B\")])])", true, 2, false},
+      {"an anonymous variable", "c(\"t\",[a(\"x\"),v(\"_\")])", false, 0, false},
+      {"a labelled phrase", "c(\"t\",[c(\"fnp\",[s(\"X\"),a(\"b\")])])", false, 0, false},
+      {"a variable under an expression", "c(\"t\",[e(v(\"@X\"))])", false, 1, false},
+      {"a chain of no link", "c(\"t\",[ml(0,n)])", false, 0, false},
+      {"a list", "c(\"t\",[l(n,n1)])", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    // The body brings a variable of its own, numbered after the head's.
+    const RecordPtr r = compile(std::string("c(") + c.head + ",c(\",\",[pred(\"q\",[v(\"@Z\"),v(\"@X\")])]))");
+    ASSERT_EQ(r->kind, Record::Kind::clause) << c.what;
+    EXPECT_EQ((r->pattern.node(r->head).sub & kArgsReadOff) != 0, c.read_off) << c.what;
+    EXPECT_EQ(r->pattern.root_slots(), c.head_slots) << c.what;
+    EXPECT_EQ(r->plain_out, c.plain_out) << c.what;
+    const Both b = compile_both(store.symbols(), facts::read_term(c.head));
+    ASSERT_TRUE(b.from_bytes && b.from_term) << c.what;
+    EXPECT_TRUE(same_nodes(*b.from_bytes, *b.from_term)) << c.what;
+    EXPECT_EQ((b.from_bytes->node(0).sub & kArgsReadOff) != 0, c.read_off) << c.what;
+  }
+  // A call keeps its own class beside it; a pattern without a table of
+  // texts, never a clause's, is not judged.
+  const RecordPtr call = compile("c(pred(\"p\",[v(\"@A\")]),a(\"true\"))");
+  EXPECT_EQ(call->pattern.node(call->head).sub, kShapedArgs | kArgsReadOff);
+  Pattern loose;
+  loose.add(grammar::from_facts<grammar::sterm>(facts::read_term("c(\"t\",[v(\"@X\")])")).value());
+  EXPECT_EQ(loose.node(0).sub & kArgsReadOff, 0);
+  EXPECT_EQ(loose.root_slots(), 1u);
 }
 
 TEST_F(StoreCompile, DamagedBytesAreRefusedAsTheDecoderRefusesThem) {
