@@ -59,8 +59,9 @@ class Unifier {
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
 
-  // The cases most matches meet, decided as the steps would decide them.
-  Outcome plain(term d, PRef s, binding_list env, int depth);
+  // The cases most matches meet, decided as the steps would decide them:
+  // `x` is the engine term, read once.
+  Outcome plain(const Heap::Look& x, PRef s, binding_list env, int depth);
 
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
@@ -93,12 +94,12 @@ class Unifier {
   // The shape rule: an unbound engine term takes the form `f` with fresh
   // fields; true when the term has (now) that form.
   bool shape(term t, Form f) {
-    const term d = h_.deref(t);
-    if (h_.is_unbound(d)) {
-      h_.bind(d, h_.make_fresh(f));
+    const Heap::Look x = h_.look(t);
+    if (x.kind == CellKind::unbound) {
+      h_.bind(x.at, h_.make_fresh(f));
       return true;
     }
-    return h_.is_form(d, f);
+    return x.is_form(f);
   }
   // A variable of a frame, which only a clause trial without declared
   // values takes (trial_cells): the stored variable rule without its
@@ -227,28 +228,28 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
 }
 
 bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
-  const term d = h_.deref(cell);
-  switch (h_.kind(d)) {
-    case CellKind::unbound: h_.bind(d, e_.text_cell(p, v)); return true;
-    case CellKind::text: return h_.text_equals(d, v, p.interned());
+  const Heap::Look x = h_.look(cell);
+  switch (x.kind) {
+    case CellKind::unbound: h_.bind(x.at, e_.text_cell(p, v)); return true;
+    case CellKind::text: return h_.text_equals(x.at, v, p.interned());
     default: return false;
   }
 }
 
 bool Unifier::int_cell(term cell, std::int64_t v) {
-  const term d = h_.deref(cell);
-  switch (h_.kind(d)) {
-    case CellKind::unbound: h_.bind(d, h_.integer(v)); return true;
-    case CellKind::integer: return h_.int_of(d) == v;
+  const Heap::Look x = h_.look(cell);
+  switch (x.kind) {
+    case CellKind::unbound: h_.bind(x.at, h_.integer(v)); return true;
+    case CellKind::integer: return h_.int_of(x.at) == v;
     default: return false;
   }
 }
 
 bool Unifier::real_cell(term cell, double v) {
-  const term d = h_.deref(cell);
-  switch (h_.kind(d)) {
-    case CellKind::unbound: h_.bind(d, h_.real(v)); return true;
-    case CellKind::real: return h_.real_of(d) == v;
+  const Heap::Look x = h_.look(cell);
+  switch (x.kind) {
+    case CellKind::unbound: h_.bind(x.at, h_.real(v)); return true;
+    case CellKind::real: return h_.real_of(x.at) == v;
     default: return false;
   }
 }
@@ -260,20 +261,20 @@ bool value_list(Heap& h, term list, PRef s, Rule cell_rule) {
   term cur = list;
   const std::uint32_t n = s.count();
   for (std::uint32_t k = 0; k < n; ++k) {
-    term d = h.deref(cur);
-    if (h.is_unbound(d)) {
-      h.bind(d, h.pair(h.fresh(), h.fresh()));
-      d = h.deref(d);
+    Heap::Look d = h.look(cur);
+    if (d.kind == CellKind::unbound) {
+      h.bind(d.at, h.pair(h.fresh(), h.fresh()));
+      d = h.look(d.at);
     }
-    if (h.kind(d) != CellKind::pair || !cell_rule(h.head(d), s.child(k).node())) return false;
-    cur = h.tail(d);
+    if (d.kind != CellKind::pair || !cell_rule(d.head(), s.child(k).node())) return false;
+    cur = d.tail();
   }
-  const term end = h.deref(cur);
-  if (h.is_unbound(end)) {
-    h.bind(end, h.nil());
+  const Heap::Look end = h.look(cur);
+  if (end.kind == CellKind::unbound) {
+    h.bind(end.at, h.nil());
     return true;
   }
-  return h.kind(end) == CellKind::nil;
+  return end.kind == CellKind::nil;
 }
 
 bool Unifier::numbers(term list, PRef s) {
@@ -337,14 +338,14 @@ bool Unifier::tense(term t, PRef s) {
 // or else the rest of the engine list, must.
 bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
   e_.nesting().check(depth);
-  term d = h_.deref(t);
-  if (h_.is_unbound(d)) {
-    h_.bind(d, h_.make(Form::n, {}));
+  const Heap::Look d = h_.look(t);
+  if (d.kind == CellKind::unbound) {
+    h_.bind(d.at, h_.make(Form::n, {}));
     return true;
   }
-  if (h_.is_form(d, Form::n)) return true;
-  if (!h_.is_form(d, Form::ml)) return h_.is_form(d, Form::n1);
-  return llist_chain(h_.field(d, 1), s, env, depth);
+  if (d.is_form(Form::n)) return true;
+  if (!d.is_form(Form::ml)) return d.is_form(Form::n1);
+  return llist_chain(d.field(1), s, env, depth);
 }
 
 bool Unifier::one_element_against_first(term t, PRef s) {
@@ -364,16 +365,16 @@ bool Unifier::one_element_against_first(term t, PRef s) {
 // is the link's own field, not a new list made of it.
 bool Unifier::llist_chain(term link, const StoredList& s, binding_list env, int depth) {
   e_.nesting().check(depth);
-  const term chain = h_.deref(link);
-  if (h_.is_unbound(chain)) {
-    h_.bind(chain, h_.make(Form::n, {}));
+  const Heap::Look chain = h_.look(link);
+  if (chain.kind == CellKind::unbound) {
+    h_.bind(chain.at, h_.make(Form::n, {}));
     return true;
   }
-  if (h_.is_form(chain, Form::n)) return true;
-  if (h_.is_form(chain, Form::ll)) {
-    const std::string_view conj = need_text(h_, h_.field(chain, 0), "a conjunction");
-    const term elem = h_.field(chain, 1);
-    const term rest = h_.field(chain, 2);
+  if (chain.is_form(Form::n)) return true;
+  if (chain.is_form(Form::ll)) {
+    const std::string_view conj = need_text(h_, chain.field(0), "a conjunction");
+    const term elem = chain.field(1);
+    const term rest = chain.field(2);
     const bool and_type = grammar::is_and(conj);
     // An unbound element at the front takes the stored list's first
     // element; the rest is looked for without it.
@@ -394,7 +395,7 @@ bool Unifier::llist_chain(term link, const StoredList& s, binding_list env, int 
     }
     return false;
   }
-  return h_.is_form(chain, Form::n1);
+  return chain.is_form(Form::n1);
 }
 
 // The element occurs in the stored chain before its first "or" link; once
@@ -459,22 +460,25 @@ Outcome Unifier::anonymous(PRef s) {
 // the phrase facts.
 Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
-  if (n.kind != PKind::c || !h_.is_form(d, Form::c)) return std::nullopt;
-  const term tag = h_.deref(h_.field(d, 0));
-  if (h_.kind(tag) != CellKind::text || !h_.text_equals(tag, n.v.s, s.p->interned())) return std::nullopt;
+  if (n.kind != PKind::c) return std::nullopt;
+  const Heap::Look x = h_.look(d);
+  if (!x.is_form(Form::c)) return std::nullopt;
+  const Heap::Look tag = h_.look(x.field(0));
+  if (tag.kind != CellKind::text || !h_.text_equals(tag.at, n.v.s, s.p->interned())) return std::nullopt;
   if (n.sub & kWordList) {
-    const term l = h_.deref(h_.field(d, 1));
-    if (h_.kind(l) == CellKind::pair) {
+    const Heap::Look l = h_.look(x.field(1));
+    if (l.kind == CellKind::pair) {
       Attempt a(h_);
-      const term tl = h_.deref(h_.tail(l));
-      if (h_.is_unbound(tl)) h_.bind(tl, h_.nil());
-      if (h_.kind(h_.deref(h_.tail(l))) == CellKind::nil) {
-        if (a.result(llists(h_.head(l), stored_list(s.child(0)), env, depth + 1))) return true;
+      const Heap::Look tl = h_.look(l.tail());
+      // An unbound end is closed; an end bound already must be the empty list.
+      if (tl.kind == CellKind::unbound) h_.bind(tl.at, h_.nil());
+      if (tl.kind == CellKind::unbound || tl.kind == CellKind::nil) {
+        if (a.result(llists(l.head(), stored_list(s.child(0)), env, depth + 1))) return true;
         // The compound step, which decides a vp, io or am, would match the
         // one element against the stored list's first, as llists did
         // first: that failed. (An np goes on to is1_a, a d to the
         // one-word determiner.)
-        if (!(n.sub & kNounPhrase) && *n.v.s != "d" && one_element_against_first(h_.head(l), s.child(0)))
+        if (!(n.sub & kNounPhrase) && *n.v.s != "d" && one_element_against_first(l.head(), s.child(0)))
           return false;
       }
     }
@@ -842,9 +846,9 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
 // a text against an unbound engine term or one of its own kind: the one step that
 // would decide it, without asking the steps before it, which do not apply
 // to these kinds. Anything else is left to the steps (nullopt).
-Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
+Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
-  const Heap::Look x = h_.look(d);
+  const term d = x.at;
   const bool unbound = x.kind == CellKind::unbound;
   switch (n.kind) {
     case PKind::v:
@@ -868,13 +872,13 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
       // Only the call rule applies to an unbound term or a call of the
       // same kind; when it fails, no later step holds.
       const Form f = n.kind == PKind::pred ? Form::pred : n.kind == PKind::fun ? Form::fun : Form::comm;
-      if (!unbound && !h_.is_form(d, f)) return std::nullopt;
+      if (!unbound && !x.is_form(f)) return std::nullopt;
       return expression_or_call(d, s, env, depth).value_or(false);
     }
     case PKind::w:
       // A word against an unbound term or an engine word: only the word
       // rule and then is-a apply.
-      if (!unbound && !h_.is_form(d, Form::w)) return std::nullopt;
+      if (!unbound && !x.is_form(Form::w)) return std::nullopt;
       if (auto r = word(d, s)) return r;
       return is_a_words(d, s).value_or(false);
     // An unbound term takes the stored value whole, in one binding: what
@@ -884,9 +888,9 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
         h_.bind(d, h_.int_term(n.v.i));
         return true;
       }
-      if (h_.is_form(d, Form::i)) {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) == CellKind::integer) return h_.int_of(x) == n.v.i;
+      if (x.is_form(Form::i)) {
+        const Heap::Look v = h_.look(x.field(0));
+        if (v.kind == CellKind::integer) return h_.int_of(v.at) == n.v.i;
       }
       return std::nullopt;
     case PKind::a:
@@ -894,10 +898,10 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
         h_.bind(d, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
         return true;
       }
-      if (h_.is_form(d, Form::a)) {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) == CellKind::text)
-          return h_.text_equals(x, n.v.s, s.p->interned()) || h_.text_is(x, "n") || h_.text_is(x, "n1");
+      if (x.is_form(Form::a)) {
+        const Heap::Look v = h_.look(x.field(0));
+        if (v.kind == CellKind::text)
+          return h_.text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
       }
       return std::nullopt;
     case PKind::s:
@@ -905,9 +909,9 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
         h_.bind(d, h_.make(Form::s, {e_.text_cell(*s.p, n.v.s)}));
         return true;
       }
-      if (h_.is_form(d, Form::s)) {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) == CellKind::text && h_.text_equals(x, n.v.s, s.p->interned())) return true;
+      if (x.is_form(Form::s)) {
+        const Heap::Look v = h_.look(x.field(0));
+        if (v.kind == CellKind::text && h_.text_equals(v.at, n.v.s, s.p->interned())) return true;
       }
       return std::nullopt;
     default: return std::nullopt;
@@ -916,9 +920,9 @@ Outcome Unifier::plain(term d, PRef s, binding_list env, int depth) {
 
 bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {
   e_.check_break_now_and_then();
-  const term d = h_.deref(t);
-  if (auto r = plain(d, s, env, depth)) return *r;
-  return steps(d, s, env, depth);
+  const Heap::Look x = h_.look(t);
+  if (auto r = plain(x, s, env, depth)) return *r;
+  return steps(x.at, s, env, depth);
 }
 
 // Apart from alternatives(), so that the cases plain() decides do not pay

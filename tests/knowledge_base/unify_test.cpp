@@ -381,6 +381,101 @@ TEST_F(UnifyTest, HeadVariablesOfTheStoreGetOneEntryEach) {
   }
 }
 
+// The engine term `t` laid again so that it and each of its parts are
+// reached only through two links, as terms bound while a proof runs are:
+// a cell links to a newer cell while both are unbound, and the value is
+// bound last.
+term linked(Heap& heap, term t) {
+  struct Links {
+    term mid, end, value;
+  };
+  std::vector<Links> later;
+  const std::function<term(term)> lay = [&](term x) {
+    const term end = heap.fresh(), mid = heap.fresh();
+    const Heap::Look l = heap.look(x);
+    term value = l.at;
+    if (l.kind == CellKind::form) {
+      std::vector<term> fields;
+      for (int k = 0; k < arity(l.form()); ++k) fields.push_back(lay(l.field(k)));
+      value = heap.make(l.form(), fields);
+    } else if (l.kind == CellKind::pair) {
+      const term head = lay(l.head());
+      value = heap.pair(head, lay(l.tail()));
+    }
+    later.push_back({mid, end, value});
+    return mid;
+  };
+  const term mid = lay(t);
+  const term start = heap.fresh();
+  heap.bind(start, mid);
+  for (const Links& k : later) {
+    heap.bind(k.mid, k.end);
+    heap.bind(k.end, k.value);
+  }
+  return start;
+}
+
+TEST_F(UnifyTest, TermsBehindLinksMatchAsTheTermsThemselves) {
+  const S np_ab = "c(\"np\",[ml(0,ll(\"and\",a(\"A\"),ll(\"\",a(\"B\"),n)))])";
+  const S np_ba = "c(\"np\",[ml(0,ll(\"and\",a(\"B\"),ll(\"\",a(\"A\"),n)))])";
+  const S np_ca = "c(\"np\",[ml(0,ll(\"and\",a(\"C\"),ll(\"\",a(\"A\"),n)))])";
+  struct Case {
+    S engine, stored;
+    bool matches;
+  } cases[] = {
+      {"a(\"x\")", "a(\"x\")", true},
+      {"a(\"x\")", "a(\"y\")", false},
+      {"a(\"n\")", "s(\"x\")", true},
+      {"s(\"Go\")", "s(\"Go\")", true},
+      {"s(\"Go\")", "s(\"go\")", false},
+      {"i(3)", "i(3)", true},
+      {"i(3)", "i(4)", false},
+      {"i(3)", "r(3.49)", true},
+      {"r(3.0)", "i(3)", true},
+      {"v(\"@X\")", "i(3)", true},
+      {"c(\"t\",[i(1),a(\"x\")])", "c(\"t\",[i(1),a(\"x\")])", true},
+      {"c(\"t\",[i(1)])", "c(\"u\",[i(1)])", false},
+      {"c(\"t\",[i(1)])", "c(\"t\",[i(1),i(2)])", false},
+      {"w(\"dogs\",\"dog\",n([1]),1)", "w(\"dogs\",\"dog\",n([1]),1)", true},
+      {"w(\"dogs\",\"dog\",n([1]),1)", "w(\"cats\",\"cat\",n([1]),1)", false},
+      {"p([\"john\"])", "p([\"smith\",\"john\"])", true},
+      {"p([\"paul\"])", "p([\"smith\",\"john\"])", false},
+      {np_ab, np_ba, true},
+      {np_ab, np_ca, false},
+  };
+  for (const Case& c : cases) {
+    const auto m = heap.mark();
+    const term direct = E(c.engine, heap.fresh());
+    const term behind = linked(heap, direct);
+    ASSERT_NE(heap.deref(behind), behind) << c.engine;
+    ASSERT_EQ(engine.to_text(behind), engine.to_text(direct)) << c.engine;
+    EXPECT_EQ(engine.unify_term(behind, generic(c.stored), heap.fresh()), c.matches) << c.engine << " vs " << c.stored;
+    heap.undo(m);
+  }
+}
+
+TEST_F(UnifyTest, AWordListPhrasesArgumentListIsClosedOrMustEnd) {
+  const S stored = "c(\"np\",[ml(0,ll(\"and\",a(\"B\"),ll(\"\",a(\"A\"),n)))])";
+  const S words = "ml(0,ll(\"and\",a(\"A\"),ll(\"\",a(\"B\"),n)))";
+  // An open end after the word list is closed by the match.
+  {
+    const auto m = heap.mark();
+    const term end = heap.fresh();
+    const term np = heap.make(Form::c, {heap.text("np"), heap.pair(E(words, heap.fresh()), end)});
+    ASSERT_TRUE(engine.unify_term(np, generic(stored), heap.fresh()));
+    EXPECT_EQ(heap.kind(end), CellKind::nil);
+    heap.undo(m);
+  }
+  // A second argument after the word list: no match.
+  {
+    const auto m = heap.mark();
+    const term more = heap.list(std::vector<term>{heap.sym("A")});
+    const term np = heap.make(Form::c, {heap.text("np"), heap.pair(E(words, heap.fresh()), more)});
+    EXPECT_FALSE(engine.unify_term(np, generic(stored), heap.fresh()));
+    heap.undo(m);
+  }
+}
+
 TEST_F(UnifyTest, RuleBodies) {
   // An unbound body takes the stored body's shape; a body variable's entry
   // takes the engine body.
