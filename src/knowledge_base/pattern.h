@@ -122,10 +122,10 @@ inline constexpr std::uint8_t kArgsReadOff = 32;
 //   p       children: the names (text), last word first
 //   fun, pred, comm   s: the name; children: the arguments; sub:
 //           kShapedArgs when every argument is taken up in its own shape
-// The first node of an interned pattern, a compound or a call, has
-// kArgsReadOff in sub when its arguments have it.
 //   part    sub: the PartKind; s: the text of art and pro; children: the
 //           form codes (number)
+// The first node of an interned pattern, a compound or a call, has
+// kArgsReadOff in sub too when its arguments have it.
 struct PNode {
   PKind kind = PKind::n;
   std::uint8_t sub = 0;
