@@ -181,6 +181,8 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
+  // The elements all lie one level down: their nesting is checked once.
+  if (n > 0) e_.nesting().check(depth + 1);
   for (std::uint32_t k = 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
     if (d.kind == CellKind::unbound) {
@@ -188,7 +190,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
       d = h_.look(d.at);
     }
     if (d.kind != CellKind::pair) return false;
-    if (!element(d.head(), s.child(k), env, depth + 1)) return false;
+    if (!alternatives(d.head(), s.child(k), env, depth + 1)) return false;
     cur = d.tail();
   }
   const Heap::Look end = h_.look(cur);
@@ -494,25 +496,25 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
 }
 
 // Proper names: every engine name among the stored ones. The engine's names
-// are read in place, as to_stored reads them: each must be a text, and an
-// unbound end of the list is closed.
+// are read in place in one pass, as to_stored reads them: each must be a
+// text (also after a name not found), and an unbound end of the list is
+// closed when they are all found.
 Outcome Unifier::proper_names(term d, PRef s) {
   if (s.node().kind != PKind::p || !h_.is_form(d, Form::p)) return std::nullopt;
-  Attempt a(h_);
   e_.check_break_now_and_then();
   const std::uint32_t k = s.count();
   bool all_found = true;
-  detail::each_value(h_, h_.field(d, 0), [&](term c) {
-    const std::string_view name = need_text(h_, c, "a name");
+  Heap::Look cur = h_.look(h_.field(d, 0));
+  for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
+    const Heap::Look name = h_.look(cur.head());
+    if (name.kind != CellKind::text) detail::free_value("a name");
+    const std::string_view text = h_.text_of(name.at);
     bool found = false;
-    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == name;
+    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == text;
     all_found = all_found && found;
-  });
-  if (!all_found) {
-    a.result(false);
-    return std::nullopt;
   }
-  a.result(true);
+  if (!all_found) return std::nullopt;
+  if (cur.kind == CellKind::unbound) h_.bind(cur.at, h_.nil());
   return true;
 }
 
