@@ -233,6 +233,12 @@ TEST_F(UnifyTest, WordLists) {
       // The same list with an "or" link: the word-list rule fails, the
       // arguments matched as they stand hold.
       {{{"A", "or"}, {"B", ""}}, {{"A", "or"}, {"B", ""}}, true},
+      // One element against one, either link and-type or not.
+      {{{"A", ""}}, {{"A", ""}}, true},
+      {{{"A", "and"}}, {{"A", "but"}}, true},
+      {{{"A", ""}}, {{"B", ""}}, false},
+      {{{"A", "or"}}, {{"A", ""}}, true},
+      {{{"A", ""}}, {{"A", "or"}}, false},
   };
   for (const S tag : {"np", "vp"})
     for (const Case& c : cases)
@@ -251,6 +257,23 @@ TEST_F(UnifyTest, WordLists) {
                                                                         heap.make(Form::ll, {heap.text(""), heap.sym("B"), heap.make(Form::n, {})})})})});
   ASSERT_TRUE(engine.unify_term(elist, generic(list({{"A", ""}, {"B", ""}})), env));
   EXPECT_EQ(engine.to_text(x), "a(\"A\")");
+  // So does the one element of a list of one.
+  const auto one = [&](term conj, term element) {
+    return heap.compound(
+        "np", std::vector<term>{heap.make(Form::ml, {heap.integer(0), heap.make(Form::ll, {conj, element, heap.make(Form::n, {})})})});
+  };
+  const term y = heap.fresh();
+  ASSERT_TRUE(engine.unify_term(one(heap.text(""), y), generic(list({{"A", ""}})), env));
+  EXPECT_EQ(engine.to_text(y), "a(\"A\")");
+  // A link without its conjunction is an error, also against a list of one.
+  for (const S& stored : {list({{"A", ""}}), list({{"A", "and"}, {"B", ""}})}) {
+    try {
+      engine.unify_term(one(heap.fresh(), heap.sym("A")), generic(stored), env);
+      ADD_FAILURE() << stored;
+    } catch (const core::RuntimeError& e) {
+      EXPECT_EQ(e.code(), core::kFreeValueCode) << stored;
+    }
+  }
 }
 
 TEST_F(UnifyTest, NounPhrasesThroughIsAndEqFacts) {
