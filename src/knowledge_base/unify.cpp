@@ -128,6 +128,10 @@ class Unifier {
     return {true, s.node().v.i, s.child(0)};
   }
   bool llists(term t, const StoredList& s, binding_list env, int depth);
+  // llists of `t` against the stored list `s` where both are one element
+  // after an and-type link: the match of the two elements, without the
+  // walks of the chains; nullopt for any other lists.
+  Outcome one_against_one(term t, PRef s, binding_list env, int depth);
   // Whether `t` is a counted chain of one bound element after an and-type
   // link, its flag bound, and `s` a counted chain whose first link is
   // and-type: llists then tries the element against the stored first
@@ -181,6 +185,8 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
+  // The elements all lie one level down: their nesting is checked once.
+  if (n > 0) e_.nesting().check(depth + 1);
   for (std::uint32_t k = 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
     if (d.kind == CellKind::unbound) {
@@ -188,7 +194,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
       d = h_.look(d.at);
     }
     if (d.kind != CellKind::pair) return false;
-    if (!element(d.head(), s.child(k), env, depth + 1)) return false;
+    if (!alternatives(d.head(), s.child(k), env, depth + 1)) return false;
     cur = d.tail();
   }
   const Heap::Look end = h_.look(cur);
@@ -348,6 +354,21 @@ bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
   return llist_chain(d.field(1), s, env, depth);
 }
 
+Outcome Unifier::one_against_one(term t, PRef s, binding_list env, int depth) {
+  if (s.node().kind != PKind::ml) return std::nullopt;
+  const PRef link = s.child(0);
+  if (link.node().kind != PKind::ll || link.child(1).node().kind != PKind::n || !grammar::is_and(*link.node().v.s))
+    return std::nullopt;
+  const Heap::Look x = h_.look(t);
+  if (!x.is_form(Form::ml)) return std::nullopt;
+  const Heap::Look chain = h_.look(x.field(1));
+  if (!chain.is_form(Form::ll) || !h_.is_form(chain.field(2), Form::n)) return std::nullopt;
+  const Heap::Look conj = h_.look(chain.field(0));
+  if (conj.kind != CellKind::text || !grammar::is_and(h_.text_of(conj.at))) return std::nullopt;
+  // At the depth term_llist would match them; the caller undoes a failure.
+  return element(chain.field(1), link.child(0), env, depth + 2);
+}
+
 bool Unifier::one_element_against_first(term t, PRef s) {
   if (s.node().kind != PKind::ml) return false;
   const PRef first = s.child(0);
@@ -473,7 +494,8 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
       // An unbound end is closed; an end bound already must be the empty list.
       if (tl.kind == CellKind::unbound) h_.bind(tl.at, h_.nil());
       if (tl.kind == CellKind::unbound || tl.kind == CellKind::nil) {
-        if (a.result(llists(l.head(), stored_list(s.child(0)), env, depth + 1))) return true;
+        const Outcome one = one_against_one(l.head(), s.child(0), env, depth + 1);
+        if (a.result(one ? *one : llists(l.head(), stored_list(s.child(0)), env, depth + 1))) return true;
         // The compound step, which decides a vp, io or am, would match the
         // one element against the stored list's first, as llists did
         // first: that failed. (An np goes on to is1_a, a d to the
@@ -494,25 +516,25 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
 }
 
 // Proper names: every engine name among the stored ones. The engine's names
-// are read in place, as to_stored reads them: each must be a text, and an
-// unbound end of the list is closed.
+// are read in place in one pass, as to_stored reads them: each must be a
+// text (also after a name not found), and an unbound end of the list is
+// closed when they are all found.
 Outcome Unifier::proper_names(term d, PRef s) {
   if (s.node().kind != PKind::p || !h_.is_form(d, Form::p)) return std::nullopt;
-  Attempt a(h_);
   e_.check_break_now_and_then();
   const std::uint32_t k = s.count();
   bool all_found = true;
-  detail::each_value(h_, h_.field(d, 0), [&](term c) {
-    const std::string_view name = need_text(h_, c, "a name");
+  Heap::Look cur = h_.look(h_.field(d, 0));
+  for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
+    const Heap::Look name = h_.look(cur.head());
+    if (name.kind != CellKind::text) detail::free_value("a name");
+    const std::string_view text = h_.text_of(name.at);
     bool found = false;
-    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == name;
+    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == text;
     all_found = all_found && found;
-  });
-  if (!all_found) {
-    a.result(false);
-    return std::nullopt;
   }
-  a.result(true);
+  if (!all_found) return std::nullopt;
+  if (cur.kind == CellKind::unbound) h_.bind(cur.at, h_.nil());
   return true;
 }
 

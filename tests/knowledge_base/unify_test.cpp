@@ -230,11 +230,23 @@ TEST_F(UnifyTest, WordLists) {
       // One element, found after the stored list's first, or nowhere.
       {{{"B", ""}}, {{"A", "and"}, {"B", ""}}, true},
       {{{"D", ""}}, {{"A", "and"}, {"B", ""}}, false},
+      // The same list with an "or" link: the word-list rule fails, the
+      // arguments matched as they stand hold.
+      {{{"A", "or"}, {"B", ""}}, {{"A", "or"}, {"B", ""}}, true},
+      // One element against one, either link and-type or not.
+      {{{"A", ""}}, {{"A", ""}}, true},
+      {{{"A", "and"}}, {{"A", "but"}}, true},
+      {{{"A", ""}}, {{"B", ""}}, false},
+      {{{"A", "or"}}, {{"A", ""}}, true},
+      {{{"A", ""}}, {{"A", "or"}}, false},
   };
   for (const S tag : {"np", "vp"})
     for (const Case& c : cases)
       EXPECT_EQ(match(list(c.engine, tag), list(c.stored, tag)), c.matches)
           << list(c.engine, tag) << " vs " << list(c.stored, tag);
+  // A list of another phrase's tag, or of two arguments, is no match.
+  EXPECT_FALSE(match(list({{"A", ""}}, "np"), list({{"A", ""}}, "vp")));
+  EXPECT_FALSE(match("c(\"vp\",[ml(0,ll(\"\",a(\"A\"),n)),a(\"A\")])", list({{"A", ""}}, "vp")));
 
   // An unbound first element takes the stored list's first element.
   const binding_list env = heap.fresh();
@@ -245,6 +257,23 @@ TEST_F(UnifyTest, WordLists) {
                                                                         heap.make(Form::ll, {heap.text(""), heap.sym("B"), heap.make(Form::n, {})})})})});
   ASSERT_TRUE(engine.unify_term(elist, generic(list({{"A", ""}, {"B", ""}})), env));
   EXPECT_EQ(engine.to_text(x), "a(\"A\")");
+  // So does the one element of a list of one.
+  const auto one = [&](term conj, term element) {
+    return heap.compound(
+        "np", std::vector<term>{heap.make(Form::ml, {heap.integer(0), heap.make(Form::ll, {conj, element, heap.make(Form::n, {})})})});
+  };
+  const term y = heap.fresh();
+  ASSERT_TRUE(engine.unify_term(one(heap.text(""), y), generic(list({{"A", ""}})), env));
+  EXPECT_EQ(engine.to_text(y), "a(\"A\")");
+  // A link without its conjunction is an error, also against a list of one.
+  for (const S& stored : {list({{"A", ""}}), list({{"A", "and"}, {"B", ""}})}) {
+    try {
+      engine.unify_term(one(heap.fresh(), heap.sym("A")), generic(stored), env);
+      ADD_FAILURE() << stored;
+    } catch (const core::RuntimeError& e) {
+      EXPECT_EQ(e.code(), core::kFreeValueCode) << stored;
+    }
+  }
 }
 
 TEST_F(UnifyTest, NounPhrasesThroughIsAndEqFacts) {
@@ -309,6 +338,39 @@ TEST_F(UnifyTest, ProperNamesReadFromAnOpenList) {
     }
     heap.undo(m);
   }
+}
+
+TEST_F(UnifyTest, ProperNamesMatchByTheirNamesOrByIsA) {
+  semantics.add(grammar::is0{"Rex", "Fido"});
+  struct Case {
+    S engine, stored;
+    bool matches;
+  } cases[] = {
+      // Every engine name among the stored ones, in any order.
+      {"p([\"john\"])", "p([\"smith\",\"john\"])", true},
+      {"p([\"john\",\"smith\"])", "p([\"smith\",\"john\"])", true},
+      {"p([\"smith\",\"john\"])", "p([\"john\"])", false},
+      {"p([\"paul\"])", "p([\"john\"])", false},
+      // Not among them, but a stored Rex is a Fido (not the reverse).
+      {"p([\"fido\"])", "p([\"rex\"])", true},
+      {"p([\"rex\"])", "p([\"fido\"])", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(match(c.engine, c.stored), c.matches) << c.engine << " vs " << c.stored;
+
+  // An unbound term takes the stored names whole, in their order; so does
+  // the unbound label of an engine labelled phrase whose phrase matches.
+  const S stored = "p([\"smith\",\"john\"])";
+  const auto m = heap.mark();
+  const term t = heap.fresh();
+  ASSERT_TRUE(engine.unify_term(t, generic(stored), heap.fresh()));
+  EXPECT_EQ(engine.to_text(t), stored);
+  EXPECT_FALSE(engine.unify_term(t, generic("p([\"john\"])"), heap.fresh()));
+  const term label = heap.fresh();
+  ASSERT_TRUE(engine.unify_term(heap.make(Form::f, {label, E("p([\"john\"])", heap.fresh())}), generic(stored), heap.fresh()));
+  EXPECT_EQ(engine.to_text(label), stored);
+  EXPECT_FALSE(engine.unify_term(heap.make(Form::f, {heap.fresh(), E("p([\"paul\"])", heap.fresh())}), generic(stored),
+                                 heap.fresh()));
+  heap.undo(m);
 }
 
 TEST_F(UnifyTest, TextsOfTheStoreMatchTheirCopies) {
