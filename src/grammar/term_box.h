@@ -155,7 +155,7 @@ class BoxPtr {
   // (never so for the shared default).
   bool sole() const { return n_ != nullptr && n_->count == 1; }
   // The value of a node just made, for its one holder to fill in place
-  // before any other box holds it.
+  // before any other box holds it, or of one that holder alone holds.
   T& unshared_value() { return n_->value; }
   const T& operator*() const { return n_->value; }
   const T* get() const { return n_ ? &n_->value : nullptr; }
@@ -232,12 +232,16 @@ class Box {
   // Makes this box's value anew in its own node: `fill` is handed a T{}
   // there to make the value of, so that the value is never moved into the
   // node after. When `fill` gives false the node goes back and the box
-  // keeps the value it had.
+  // keeps the value it had. A box that is the only holder of its value
+  // hands `fill` that value instead, to make the new one in its place
+  // (whatever it holds, `fill` makes the whole value): a tree read into
+  // the place of the last one read keeps its nodes. The value is then
+  // unspecified when `fill` gives false.
   template <class F>
   bool build(F&& fill) {
+    if (p_.sole()) return fill(p_.unshared_value());
     BoxPtr<T> fresh = BoxPtr<T>::make_default();
     if (!fill(fresh.unshared_value())) return false;
-    if (p_.sole()) BoxTeardown<T>::run(p_);
     p_ = std::move(fresh);
     return true;
   }

@@ -397,12 +397,14 @@ class Proof {
   // stored clause as that clause's head arguments instantiated; a built-in
   // command, function or logical expression as its placeholder.
   sterm out();
-  // The sentence of the current solution's Out: conv::sent_list of out(),
-  // or with `first_part` of its first part (the left goal of each
-  // conjunction in turn, down to one that is none). A goal proved by a
-  // clause whose Out is its head as stored is read off the clause's
-  // pattern, without the Out being built.
-  std::optional<grammar::sent> out_sentence(bool first_part = false);
+  // The sentence of the current solution's Out, into `out`: conv::sent_list
+  // of out(), or with `first_part` of its first part (the left goal of each
+  // conjunction in turn, down to one that is none); false when it is no
+  // sentence, `out` then unspecified. A goal proved by a clause whose Out
+  // is its head as stored is read off the clause's pattern, without the
+  // Out being built, and into the parts of `out` read before (the
+  // solutions read one after another into one sentence keep its nodes).
+  bool out_sentence(grammar::sent& out, bool first_part = false);
 
   struct Machine;
 

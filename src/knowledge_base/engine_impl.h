@@ -169,8 +169,9 @@ sterm stored_now(Engine& e, PRef s, binding_list env);
 lexicon::Part stored_part(Engine& e, term part, binding_list env);
 // The sentence of a head stored_args_later admitted, read from the pattern
 // and its variables' values in place: the sentence of
-// c(Tag, stored_args_now(e, head, env)), without writing that term.
-std::optional<grammar::sent> sentence_now(Engine& e, PRef head, binding_list env);
+// c(Tag, stored_args_now(e, head, env)), without writing that term; read
+// into `out` as conv::sent_list of TermNodes reads.
+bool sentence_now(Engine& e, PRef head, binding_list env, grammar::sent& out);
 
 // The open end of a binding list while every entry in it was added for a
 // slot of one pattern use, under that slot's own name (a clause trial's

@@ -316,13 +316,15 @@ class BoundNodes final : public conv::TermNodes {
 
 }  // namespace
 
-std::optional<sent> pattern_sentence(const Pattern& p, std::uint32_t at) { return conv::sent_list(PatternNodes(p), at); }
-
-std::optional<sent> detail::sentence_now(Engine& e, PRef head, binding_list env) {
-  return conv::sent_list(BoundNodes(e, head, env), head.at);
+bool pattern_sentence(const Pattern& p, std::uint32_t at, sent& out) {
+  return conv::sent_list(PatternNodes(p), at, out);
 }
 
-std::optional<sent> CompiledClause::head_sentence() const { return pattern_sentence(pattern, head); }
+bool detail::sentence_now(Engine& e, PRef head, binding_list env, sent& out) {
+  return conv::sent_list(BoundNodes(e, head, env), head.at, out);
+}
+
+bool CompiledClause::head_sentence(sent& out) const { return pattern_sentence(pattern, head, out); }
 
 bool KnowledgeBase::compiled_clauses(FunctionRef<bool(const CompiledClause&)> k) {
   return whole_base([&](Record& r) {

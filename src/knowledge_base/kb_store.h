@@ -115,13 +115,15 @@ struct CompiledClause {
   bool fact = false;
   Ref ref;
   // The sentence its head holds, read off the pattern without the stored
-  // term being built: conv::sent_list of the head.
-  std::optional<sent> head_sentence() const;
+  // term being built, into `out` as pattern_sentence reads: conv::sent_list
+  // of the head.
+  bool head_sentence(sent& out) const;
 };
 
 // The sentence that node `at` of the compiled generic term `p` holds, read
-// off the pattern in place: conv::sent_list of p.to_sterm(at).
-std::optional<grammar::sent> pattern_sentence(const Pattern& p, std::uint32_t at);
+// off the pattern in place into `out`, as conv::sent_list of TermNodes
+// reads: conv::sent_list of p.to_sterm(at).
+bool pattern_sentence(const Pattern& p, std::uint32_t at, grammar::sent& out);
 
 // The texts by which the unifier can match the stored term `t` taken up as
 // an engine term (KnowledgeBase::clause_with_texts): its words' surfaces

@@ -649,7 +649,7 @@ bool conjunction(const sterm& t) {
 
 }  // namespace
 
-std::optional<grammar::sent> Proof::out_sentence(bool first_part) {
+bool Proof::out_sentence(grammar::sent& into, bool first_part) {
   Machine& m = *m_;
   Heap& h = m.h;
   term at = h.deref(m.root_out);
@@ -668,14 +668,16 @@ std::optional<grammar::sent> Proof::out_sentence(bool first_part) {
     };
     const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
     if (const auto* stored = std::get_if<detail::StoredHead>(&o); stored && whole(*stored->pattern, stored->head))
-      return pattern_sentence(*stored->pattern, stored->head);
+      return pattern_sentence(*stored->pattern, stored->head, into);
     if (const auto* later = std::get_if<detail::HeadLater>(&o); later && whole(*later->pattern, later->head))
-      return detail::sentence_now(m.e, PRef{later->pattern, later->head, later->cells}, later->env);
+      return detail::sentence_now(m.e, PRef{later->pattern, later->head, later->cells}, later->env, into);
   }
   sterm out = m.read_out(at);
   const sterm* part = &out;
   while (first_part && conjunction(*part)) part = &part->as<sterm::c>().args[0];
-  return conv::sent_list(*part);
+  auto s = conv::sent_list(*part);
+  if (s) into = std::move(*s);
+  return s.has_value();
 }
 
 // ---- Forward inference -----------------------------------------------------------

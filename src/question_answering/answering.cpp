@@ -107,9 +107,18 @@ bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoa
   {
     const binding_list env = h.fresh();
     kb::Proof proof(engine_, *goal, env);
+    // Each answer is read into the one before it, keeping its nodes.
+    sent answer;
     while (proof.next()) {
-      auto answer = compound ? conv::csent_list(proof.out()) : proof.out_sentence();
-      if (answer && k(*answer, env)) {
+      bool read = false;
+      if (compound) {
+        auto s = conv::csent_list(proof.out());
+        if (s) answer = std::move(*s);
+        read = s.has_value();
+      } else {
+        read = proof.out_sentence(answer);
+      }
+      if (read && k(answer, env)) {
         accepted = true;
         break;
       }

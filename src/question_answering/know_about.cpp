@@ -51,13 +51,14 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
   }
   kb::Pattern room;
   KeptMatches kept;
+  // Each fact's sentence is read into the one before it, keeping its nodes.
+  sent s;
   const auto each = [&](const kb::CompiledClause& c) {
-    if (!c.fact) return false;
-    auto s = c.head_sentence();
-    const senttype* type = s ? conv::get_senttype(*s) : nullptr;
+    if (!c.fact || !c.head_sentence(s)) return false;
+    const senttype* type = conv::get_senttype(s);
     if (type == nullptr || !type->is<senttype::s>()) return false;
-    if (!check_nounp(engine_, *s, *asked, env, room, kept)) return false;
-    if (auto text = writer_.write_sent(*s)) {
+    if (!check_nounp(engine_, s, *asked, env, room, kept)) return false;
+    if (auto text = writer_.write_sent(s)) {
       text->push_back('\n');
       engine_.output().write(*text);
     }

@@ -59,21 +59,25 @@ bool QuestionAnswering::prove_parts(const QuestionGoal& qg, FunctionRef<bool(con
   {
     const kb::binding_list env = h.fresh();
     kb::Proof proof(engine_, qg.goal, env);
+    // Each answer is read into the one before it, keeping its nodes.
+    sent answer;
     while (proof.next()) {
-      std::optional<sent> answer;
+      bool read = false;
       if (qg.restate) {
         // The question with the values found in its variables' places.
         const kb::Heap::Mark r = h.mark();
         auto g = conv::sent_list(qg.statement);
         auto t = g ? engine_.to_engine(*g, env) : std::nullopt;
         auto back = t ? stored_value(engine_, *t) : std::nullopt;
-        if (back) answer = conv::sent_list(*back);
+        auto s = back ? conv::sent_list(*back) : std::nullopt;
+        if (s) answer = std::move(*s);
+        read = s.has_value();
         h.undo(r);
       } else {
         // The stored statement its first part matched.
-        answer = proof.out_sentence(true);
+        read = proof.out_sentence(answer, true);
       }
-      if (answer && k(*answer, env)) {
+      if (read && k(answer, env)) {
         accepted = true;
         break;
       }
@@ -90,12 +94,14 @@ bool QuestionAnswering::over_known_subjects(const QuestionGoal& qg,
   // the negated parts are not proved.
   std::vector<nounp1> subjects;
   std::vector<sterm> seen;
+  // Each fact's sentence is read into the one before it; a subject kept
+  // holds its own parts.
+  sent s;
   engine_.knowledge_base().compiled_clauses([&](const kb::CompiledClause& c) {
-    if (!c.fact) return false;
-    auto s = c.head_sentence();
-    const senttype* type = s ? conv::get_senttype(*s) : nullptr;
+    if (!c.fact || !c.head_sentence(s)) return false;
+    const senttype* type = conv::get_senttype(s);
     if (type == nullptr || !type->is<senttype::s>()) return false;
-    conv::get_subjnounp(*s, [&](const nounp1& np) {
+    conv::get_subjnounp(s, [&](const nounp1& np) {
       const auto* n = np.get_if<nounp1::n>();
       if (n == nullptr || n->noun->is<grammar::words1::v>() || n->noun->is<grammar::words1::f>()) return false;
       auto g = conv::nounp1_list(np);

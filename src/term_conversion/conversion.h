@@ -107,9 +107,12 @@ class TermNodes {
   virtual sterm term(std::uint32_t at) const = 0;
 };
 
-// The sentence a compiled generic term holds, read in place: the same as
-// sent_list of the term it stands for.
-std::optional<sent> sent_list(const TermNodes& nodes, std::uint32_t at);
+// The sentence a compiled generic term holds, read in place into `out`:
+// true and the same as sent_list of the term it stands for, or false and
+// `out` unspecified. The parts of `out` that it alone holds are read again
+// in their places, so that sentences read one after another into one
+// value (a question's answers) keep its nodes rather than make their own.
+bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out);
 
 // s(M) <-> c("st", [a(M)]), q(K) <-> c("q", [a(K)]), o <-> a("or").
 std::optional<sterm> senttype_list(const senttype& x);

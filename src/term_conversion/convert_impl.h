@@ -36,14 +36,15 @@ struct Ctx {
 };
 using Level = grammar::DepthGuard;
 
-// Runs `f(cx)` in a fresh context; a conversion nested too deeply fails.
+// Runs `f(cx)` in a fresh context; a conversion nested too deeply fails
+// (nullopt, or false).
 template <class F>
 auto guarded(F&& f) -> decltype(f(std::declval<Ctx&>())) {
   Ctx cx;
   try {
     return f(cx);
   } catch (const grammar::DepthLimitError&) {
-    return std::nullopt;
+    return {};
   }
 }
 
@@ -187,16 +188,23 @@ template <class R, class E, bool O>
 bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
   std::optional<R> link;
   if (!g.ml(out.or_flag, link)) return false;
-  out.links.clear();
   const std::string* conj = nullptr;
   std::optional<R> item;
   std::optional<R> rest;
+  std::size_t k = 0;
   while (link->ll(conj, item, rest)) {
-    // Each element is read in its link's box.
-    Link<E>& added = out.links.emplace_back(*conj, Box<E>());
-    if (!bwd(cx, *item, added.elem)) return false;
+    // Each element is read in its link's box: the links the chain holds
+    // already are read again, as their boxes are (Box::build).
+    if (k == out.links.size()) {
+      out.links.emplace_back(*conj, Box<E>());
+    } else {
+      out.links[k].conj = *conj;
+    }
+    if (!bwd(cx, *item, out.links[k].elem)) return false;
+    ++k;
     link = rest;
   }
+  while (out.links.size() > k) out.links.pop_back();
   if (link->is_n()) {
     out.end = ChainEnd::n;
   } else if (O && link->is_n1()) {
@@ -244,14 +252,16 @@ bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   constexpr std::size_t n = std::tuple_size_v<decltype(std::declval<Alt&>().tie())>;
   if (!g.tagged(tag, n)) return false;
   // Into a domain value the alternative is read in its place (what a field
-  // that fails to read back leaves there, the caller drops with the false).
-  if constexpr (requires { out.alt.template emplace<Alt>(); }) {
-    return tag_bwd_fields(cx, g, out.alt.template emplace<Alt>(), std::make_index_sequence<n>{});
+  // that fails to read back leaves there, the caller drops with the false);
+  // one that holds that alternative already has each field read again in
+  // its place, so that the boxes it alone holds are kept (Box::build).
+  // A plain phrase (D is Alt) is read in its place likewise.
+  if constexpr (std::is_same_v<Alt, D>) {
+    return tag_bwd_fields(cx, g, out, std::make_index_sequence<n>{});
   } else {
-    Alt alt{};
-    if (!tag_bwd_fields(cx, g, alt, std::make_index_sequence<n>{})) return false;
-    out = D(std::move(alt));
-    return true;
+    Alt* held = std::get_if<Alt>(&out.alt);
+    if (!held) held = &out.alt.template emplace<Alt>();
+    return tag_bwd_fields(cx, g, *held, std::make_index_sequence<n>{});
   }
 }
 

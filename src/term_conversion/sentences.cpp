@@ -153,8 +153,8 @@ using detail::forward;
 
 std::optional<sterm> sent_list(const sent& x) { return forward(x); }
 std::optional<sent> sent_list(const sterm& g) { return backward<sent>(g); }
-std::optional<sent> sent_list(const TermNodes& nodes, std::uint32_t at) {
-  return detail::guarded([&](detail::Ctx& cx) { return detail::backward_in<sent>(cx, detail::NodeView(nodes, at)); });
+bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out) {
+  return detail::guarded([&](detail::Ctx& cx) { return detail::bwd(cx, detail::NodeView(nodes, at), out); });
 }
 std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }
 std::optional<senttype> senttype_list(const sterm& g) { return backward<senttype>(g); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "grammar/readings_table.h"
 #include "grammar/sentence_bench.h"
@@ -27,7 +28,9 @@ Read read_both(const grammar::sterm& g) {
   Symbols symbols;
   Pattern p(&symbols);
   const std::uint32_t head = p.add(g);
-  return {CompiledClause{p, head, 0, true, Ref{}}.head_sentence(), conv::sent_list(g)};
+  grammar::sent read;
+  const bool compiled = CompiledClause{p, head, 0, true, Ref{}}.head_sentence(read);
+  return {compiled ? std::optional(std::move(read)) : std::nullopt, conv::sent_list(g)};
 }
 
 class CompiledSentence : public ::testing::Test {
@@ -54,6 +57,40 @@ TEST_F(CompiledSentence, EveryReadingOfTheTableReadsAsItsStoredTerm) {
     ++read;
   }
   EXPECT_GT(read, 60);
+}
+
+// Heads read one after another into one sentence, as a question's answers
+// are: each reads as its stored term whatever was read there before, and a
+// copy kept of the sentence before is not changed by the next reading.
+TEST_F(CompiledSentence, EachReadingReadIntoAnotherReadsAsItsStoredTerm) {
+  grammar::testing::SentenceBench bench(*dict_, [](const grammar::sent& x) { return conv::sent_list(x); });
+  std::vector<grammar::sterm> heads;
+  for (const auto& c : grammar::testing::table_of_readings()) {
+    auto o = bench.parse(c.sentence);
+    if (!o.sentence) continue;
+    if (auto g = conv::sent_list(*o.sentence)) heads.push_back(std::move(*g));
+  }
+  ASSERT_GT(heads.size(), 60u);
+  Symbols symbols;
+  Pattern p(&symbols);
+  std::vector<std::uint32_t> at;
+  std::vector<std::string> stored;
+  for (const auto& g : heads) {
+    at.push_back(p.add(g));
+    stored.push_back(text(conv::sent_list(g)));
+  }
+  for (std::size_t a = 0; a < heads.size(); ++a) {
+    for (std::size_t b = 0; b < heads.size(); ++b) {
+      grammar::sent out;
+      ASSERT_TRUE(pattern_sentence(p, at[a], out)) << stored[a];
+      const grammar::sent kept = b % 2 == 0 ? out : grammar::sent{};
+      ASSERT_TRUE(pattern_sentence(p, at[b], out)) << stored[b];
+      EXPECT_EQ(grammar::to_text(out), stored[b]) << "read into " << stored[a];
+      if (b % 2 == 0) {
+        EXPECT_EQ(grammar::to_text(kept), stored[a]) << "kept before " << stored[b];
+      }
+    }
+  }
 }
 
 TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {

@@ -54,8 +54,10 @@ Readings solutions(AnsweringSession& s, const std::string& question, bool first)
   const kb::Heap::Mark m = h.mark();
   {
     kb::Proof proof(s.engine, *goal, h.fresh());
+    // Each solution read into the one before, as the answers read them.
+    sent read;
     while (proof.next()) {
-      r.read.push_back(text(proof.out_sentence(first)));
+      r.read.push_back(proof.out_sentence(read, first) ? grammar::to_text(read) : "none");
       const sterm out = proof.out();
       r.out.push_back(text(conv::sent_list(first ? first_part(out) : out)));
     }
