@@ -267,13 +267,19 @@ class HeadKeys {
 // the goal's engine arguments, read at the call. It holds while the key
 // table and the is-a widening stay as they were when it was made.
 struct PlanStep {
-  Requirement req;
   std::uint32_t path = 0, path_size = 0;  // of a part read at the call
   std::uint32_t trail = 0, trail_size = 0, trail_over = 0;  // its Trail in the slot
+  // Of a part read at the call: the keys found of a head's variable or
+  // labelled phrase on its Trail (open_code), in `open`.
+  std::uint32_t open = 0, open_size = 0;
+  // Of a node read now: its requirement in `reqs` when it asks one (else
+  // where the next one goes); and, for the first of a run of such nodes,
+  // how many lie in the run and how many of them ask.
+  std::uint32_t req = 0, run = 0, run_leaves = 0;
   int depth = 0;
   std::uint8_t slot = 0;
   bool at_call = false;  // read at the call, from its engine term
-  bool leaf = false;     // asks `req`
+  bool leaf = false;     // asks reqs[req]
 };
 
 struct GoalPlan {
@@ -281,6 +287,8 @@ struct GoalPlan {
   bool at_call_only = false;  // every step is read at the call: the plan saves nothing
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<PlanStep> steps;
+  std::vector<Requirement> reqs;
+  std::vector<Key> open;
   // The ways to the parts read at the call: (k << 1 | 1) the k-th item of
   // a list, (k << 1) the k-th field of a form.
   std::vector<std::uint32_t> paths;
@@ -364,8 +372,10 @@ class GoalKeys {
     if (pos != 0) {
       if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.push_back(*k);
     } else if (path_keyed(slot_)) {
-      // A head's variable or labelled phrase on the leaf's path.
-      for (std::uint64_t p : trail_) accept(q, open_code(slot_, p));
+      // A head's variable or labelled phrase on the leaf's path: above a
+      // part read at the call, as its plan found them.
+      for (std::size_t k = 0; k < open_above_size_; ++k) q.keys.push_back(open_above_[k]);
+      for (auto p = trail_.begin() + open_above_depth_; p != trail_.end(); ++p) accept(q, open_code(slot_, *p));
     }
     return q;
   }
@@ -501,7 +511,7 @@ class GoalKeys {
         return;
       }
       case Form::p: {
-        std::vector<std::string_view> names;
+        InlineVec<std::string_view, 4> names;
         const std::string* first = nullptr;
         term cur = h_.deref(h_.field(d, 0));
         for (; h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur))) {
@@ -655,6 +665,17 @@ class GoalKeys {
     }
     plan.at_call_only =
         std::all_of(plan.steps.begin(), plan.steps.end(), [](const PlanStep& s) { return s.at_call; });
+    // The runs of nodes read now, which replay() takes at once.
+    for (std::size_t j = 0; j < plan.steps.size();) {
+      std::size_t end = j;
+      std::uint32_t leaves = 0;
+      for (; end < plan.steps.size() && !plan.steps[end].at_call; ++end) leaves += plan.steps[end].leaf;
+      if (end > j) {
+        plan.steps[j].run = static_cast<std::uint32_t>(end - j);
+        plan.steps[j].run_leaves = leaves;
+      }
+      j = std::max(end, j + 1);
+    }
   }
 
   // A step of the plan: a node read now, with what it asked (when it added
@@ -672,10 +693,18 @@ class GoalKeys {
       s.trail_size = static_cast<std::uint32_t>(trail_.size());
       s.trail_over = static_cast<std::uint32_t>(trail_.over());
       plan_->trails.insert(plan_->trails.end(), trail_.begin(), trail_.end());
-    } else if (!out_.reqs.empty()) {
-      s.leaf = true;
-      s.req = out_.reqs.back();
-      out_.reqs.clear();
+      s.open = static_cast<std::uint32_t>(plan_->open.size());
+      if (path_keyed(slot_))
+        for (std::uint64_t p : trail_)
+          if (auto k = keys_.find(open_code(slot_, p))) plan_->open.push_back(*k);
+      s.open_size = static_cast<std::uint32_t>(plan_->open.size()) - s.open;
+    } else {
+      s.req = static_cast<std::uint32_t>(plan_->reqs.size());
+      if (!out_.reqs.empty()) {
+        s.leaf = true;
+        plan_->reqs.push_back(out_.reqs.back());
+        out_.reqs.clear();
+      }
     }
     plan_->steps.push_back(std::move(s));
   }
@@ -802,20 +831,33 @@ class GoalKeys {
 
   // run() of a goal by its plan.
   void replay(const GoalPlan& plan, term args) {
-    for (const PlanStep& s : plan.steps) {
+    for (std::size_t j = 0; j < plan.steps.size();) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
+      const PlanStep& s = plan.steps[j];
       if (s.at_call) {
         slot_ = s.slot;
         trail_.assign(plan.trails.data() + s.trail, s.trail_size, s.trail_over);
+        open_above_ = plan.open.data() + s.open;
+        open_above_size_ = s.open_size;
+        open_above_depth_ = s.trail_size;
         walk(reach(plan, s, args), s.depth);
+        open_above_size_ = open_above_depth_ = 0;
+        ++j;
         continue;
       }
-      ++nodes_;
-      if (s.leaf) {
-        out_.reqs.push_back(s.req);
-        ++leaves_;
+      // The node alone; or the run of nodes read now it begins, when the
+      // walk stays short of full all through it.
+      std::uint32_t nodes = 1, leaves = s.leaf;
+      if (s.run > 0 && nodes_ + static_cast<int>(s.run) <= kMaxGoalNodes &&
+          leaves_ + s.run_leaves < kMaxLeafRequirements) {
+        nodes = s.run;
+        leaves = s.run_leaves;
       }
+      nodes_ += static_cast<int>(nodes);
+      leaves_ += leaves;
+      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.push_back(plan.reqs[s.req + k]);
+      j += nodes;
     }
     slot_ = 0;
     trail_.clear();
@@ -836,6 +878,10 @@ class GoalKeys {
   // Whether the nodes walked lie on paths the head's keys are made by.
   bool sure_ = true;
   GoalPlan* plan_ = nullptr;  // the plan being made
+  // While a part read at the call is walked: the keys its plan found of
+  // the first open_above_depth_ paths of the trail.
+  const Key* open_above_ = nullptr;
+  std::size_t open_above_size_ = 0, open_above_depth_ = 0;
 };
 
 }  // namespace

@@ -93,6 +93,7 @@ void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, st
   tail_size_ = 0;
   tail_bits_ = 0;
   tail_seeks_ = 0;
+  found_ = {};
   ++version_;
 }
 
@@ -188,12 +189,17 @@ void KeyIndex::merge_tail() {
 
 void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
   // Every goal places a cursor for each key it asks, so the cases that need
-  // no search (a start at 0, a key not in the tail) take none.
+  // no search (a start at 0, a key not in the tail, a key whose place in
+  // the array was found before) take none.
   c.version = version_;
   c.at = c.end = 0;
-  const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
-  if (k != keys_.end() && *k == c.key) {
-    const auto j = static_cast<std::size_t>(k - keys_.begin());
+  Found& found = found_[(c.key * 0x9E3779B9u) >> 28];
+  if (!found.known || found.key != c.key) {
+    const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
+    found = Found{c.key, k != keys_.end() && *k == c.key ? static_cast<std::uint32_t>(k - keys_.begin()) : kNone, true};
+  }
+  if (found.at != kNone) {
+    const std::size_t j = found.at;
     c.at = starts_[j];
     c.end = starts_[j + 1];
     if (from > 0)

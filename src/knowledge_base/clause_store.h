@@ -211,6 +211,15 @@ class KeyIndex {
   std::uint64_t tail_bits_ = 0;
   // The searches made in the tail since it was last merged (settle).
   mutable std::uint32_t tail_seeks_ = 0;
+  // Where seek() found keys in the array (kNone: not there), by a few bits
+  // of the key, until the array is made again: the goals of a recursion
+  // ask the same keys of a list again and again.
+  struct Found {
+    Key key = 0;
+    std::uint32_t at = kNone;
+    bool known = false;
+  };
+  mutable std::array<Found, 16> found_{};
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
   std::size_t stale_ = 0;

@@ -142,6 +142,21 @@ TEST(KeyIndex, ReplacedPositionsKeepTheirOldKeysAndGainTheNewOnes) {
   for (Key k = 0; k < 203; ++k) ASSERT_TRUE(list.walks_as_modelled(k, 1));
 }
 
+TEST(KeyIndex, AKeyAskedBeforeTheArrayIsMadeAgainIsFoundWhereItNowLies) {
+  // Key 50 is asked while no position holds it, key 100 while it is the
+  // array's first; then keys below 100 come, and the tail is merged.
+  IndexedList list;
+  for (int j = 0; j < 40; ++j) list.add(list.record({100}, false));
+  list.build();
+  for (Key k : {Key{50}, Key{100}}) ASSERT_TRUE(list.walks_as_modelled(k, 1));
+  for (int j = 0; j < 300; ++j) list.add(list.record({static_cast<Key>(j % 3 == 0 ? 10 : j % 3 == 1 ? 50 : 100)}, false));
+  for (Key k : {Key{10}, Key{50}, Key{100}}) {
+    ASSERT_TRUE(list.walks_as_modelled(k, 1));
+    KeyIndex::Cursor c(k);
+    EXPECT_EQ(list.index().place(c), list.expected_count(k)) << "key " << k;
+  }
+}
+
 TEST(KeyIndex, AWalkFindsThePositionsAddedWhileItGoesOn) {
   IndexedList list;
   for (int j = 0; j < 40; ++j) list.add(list.record({1, 2}, false));

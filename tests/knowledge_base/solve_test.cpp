@@ -355,6 +355,16 @@ TEST_F(SolveTest, AHeadsVariableAdmitsTheLeavesAtAndBelowItsPlace) {
   clause(sees(np({w("hen")}), var("Z")), body({sees(cat, var("Z"))}));
   clause(sees(dog, cat));
   clause(pred("q", var("W")), body({sees(var("W"), dog)}));
+  // The value of W lies below the heads' variables for the object and for
+  // its word.
+  clause(pred("r", var("W")), body({sees(cat, np({var("W")}))}));
+  // Past the goal's first eight leaves, which alone ask.
+  Texts many;
+  for (int k = 0; k < 10; ++k) many.push_back(w("owl" + std::to_string(k)));
+  many.push_back(var("W"));
+  const S hen = np({w("hen")});
+  clause(sees(np(many), hen));
+  clause(pred("m", var("W")), body({sees(np(many), hen)}));
   const struct {
     const char* what;
     S goal;
@@ -365,6 +375,8 @@ TEST_F(SolveTest, AHeadsVariableAdmitsTheLeavesAtAndBelowItsPlace) {
       {"a variable's value asked at its place", sees(np({w("hen")}), dog), 2},
       {"a word no head has there", sees(np({w("owl")}), dog), 0},
       {"a rule's body goal whose subject is bound at its call", pred("q", np({w("hen")})), 2},
+      {"a rule's body goal whose object's word is bound at its call", pred("r", w("dog")), 2},
+      {"a rule's body goal of more leaves than ask", pred("m", w("eel")), 1},
   };
   for (bool on : {false, true}) {
     indexing(on);
