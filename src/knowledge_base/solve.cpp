@@ -41,6 +41,10 @@ sterm Proof::Machine::read_out(term t) {
 
 // ---- The machine -------------------------------------------------------------
 
+[[gnu::noinline]] void Proof::Machine::cut_to(std::uint32_t height) {
+  if (choices.size() > height) choices.resize(height);
+}
+
 std::size_t Proof::Machine::bytes() const {
   return h.bytes() + frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) +
          keep.capacity() * sizeof(RecordPtr) + room->searches.bytes();

@@ -213,9 +213,8 @@ struct Proof::Machine {
     choices.push_back(std::move(c));
     return choices.back();
   }
-  void cut_to(std::uint32_t height) {
-    if (choices.size() > height) choices.resize(height);
-  }
+  // Out of line (solve.cpp), so that the steps that cut stay small.
+  void cut_to(std::uint32_t height);
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
   // Records the Out that `make` gives in `out`; it is not made when no one
