@@ -324,12 +324,8 @@ class Engine {
   Builtins& builtins_;
   NestingBudget nesting_;
   std::uint32_t break_ticks_ = 0;
-  // Candidate searches no goal holds, to be used again by the next rule
-  // trials, so that a trial makes no new search once the engine is warm.
-  std::vector<std::unique_ptr<CandidateSearch>> spare_searches_;
-  std::size_t live_searches_ = 0;
-  // The frames, choice points and values of ended proofs, kept for the
-  // next ones (solve.cpp).
+  // The frames, choice points, candidate searches and values of ended
+  // proofs, kept for the next ones (solve.cpp).
   std::vector<std::unique_ptr<ProofRoom>> spare_rooms_;
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
@@ -339,11 +335,6 @@ class Engine {
   const grammar::Semantics& semantics() const { return semantics_; }
   core::OutputRouter& output() { return out_; }
   NestingBudget& nesting() { return nesting_; }
-  // A search for a rule trial, and its return when the trial's choice point
-  // goes; the searches held, and the bytes they take (roughly).
-  std::unique_ptr<CandidateSearch> take_search();
-  void give_back(std::unique_ptr<CandidateSearch> s);
-  std::size_t search_bytes() const;
   // The room of a proof, and its return when the proof ends.
   std::unique_ptr<ProofRoom> take_room();
   void give_back(std::unique_ptr<ProofRoom> room);

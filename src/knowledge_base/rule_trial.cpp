@@ -78,10 +78,10 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   const std::uint32_t cut = height();
   reset_vargenerator(h);
   KnowledgeBase& kb = e.knowledge_base();
-  // The goal's key is made in the search that reads it; the search goes
-  // back to the engine however the trial ends.
-  std::unique_ptr<CandidateSearch, SearchReturn> search(e.take_search().release(), SearchReturn{&e});
-  GoalKey& key = search->key();
+  // The goal's key is made in the search that reads it: the one of the
+  // choice point the trial leaves, which stops it however the proof goes on.
+  CandidateSearch& search = room->searches.at(cut, kb.clauses());
+  GoalKey& key = search.key();
   key.clear();
   if (call.at != 0) {
     // A predicate call is indexed under its name, and its arguments ask
@@ -95,8 +95,6 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     if (!words_of(name, args, key)) return false;
     goal_requirements(kb.clauses(), h, name, args, key, goal);
   }
-  kb.start_search(*search);
-  e.check_break();
   Frame tf;
   tf.name = name_cell;
   tf.args = args;
@@ -112,8 +110,9 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   tf.next = next;
   tf.cut = cut;
   tf.depth = depth;
-  Choice& c = push_choice(ChoiceKind::candidates, push_frame(tf));
-  c.search = std::move(search);
+  kb.start_search(search);
+  push_choice(ChoiceKind::candidates, push_frame(tf)).search.reset(&search);
+  e.check_break();
   return next_candidate();
 }
 

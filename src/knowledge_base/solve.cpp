@@ -41,9 +41,13 @@ sterm Proof::Machine::read_out(term t) {
 
 // ---- The machine -------------------------------------------------------------
 
+[[gnu::noinline]] void Proof::Machine::cut_to(std::uint32_t height) {
+  if (choices.size() > height) choices.resize(height);
+}
+
 std::size_t Proof::Machine::bytes() const {
   return h.bytes() + frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) +
-         keep.capacity() * sizeof(RecordPtr) + e.search_bytes();
+         keep.capacity() * sizeof(RecordPtr) + room->searches.bytes();
 }
 
 void Proof::Machine::check_memory() {
@@ -519,24 +523,6 @@ Engine::Engine(Heap& heap, KnowledgeBase& kb, const grammar::Semantics& semantic
 
 Engine::~Engine() = default;
 
-std::unique_ptr<CandidateSearch> Engine::take_search() {
-  ++live_searches_;
-  if (spare_searches_.empty()) return std::make_unique<CandidateSearch>(kb_.clauses());
-  auto s = std::move(spare_searches_.back());
-  spare_searches_.pop_back();
-  return s;
-}
-
-void Engine::give_back(std::unique_ptr<CandidateSearch> s) {
-  // A deep proof may have held one for each level of its recursion; as
-  // many are kept as a kept room has frames (a few megabytes at most), so
-  // that asking a recursion of ten thousand levels again makes no search.
-  constexpr std::size_t kKept = std::size_t{1} << 14;
-  s->stop();
-  --live_searches_;
-  if (spare_searches_.size() < kKept) spare_searches_.push_back(std::move(s));
-}
-
 bool Engine::is_a(std::string_view a, std::string_view b) {
   check_break_now_and_then();
   // Most tries of a goal about a name compare words that no semantic fact
@@ -553,10 +539,13 @@ std::unique_ptr<ProofRoom> Engine::take_room() {
 }
 
 void Engine::give_back(std::unique_ptr<ProofRoom> room) {
-  // The searches of the choice points go back first. Rooms of up to a
+  // The choice points go first, stopping their searches. Rooms of up to a
   // megabyte or so are kept, and one larger room of up to about ten, so
   // that a deep recursion does not fault its frames' pages in again at
   // every proof, while deep proofs hold no more than that between them.
+  // The kept rooms hold as many searches between them as a kept room has
+  // frames (a few megabytes at most), so that asking a recursion of ten
+  // thousand levels again makes no search.
   constexpr std::size_t kKept = 16, kMostFrames = std::size_t{1} << 14, kMostFramesOfOne = std::size_t{1} << 17;
   room->choices.clear();
   room->keep.clear();
@@ -570,11 +559,10 @@ void Engine::give_back(std::unique_ptr<ProofRoom> room) {
     if (room->frames.capacity() > kMostFramesOfOne || room->choices.capacity() > kMostFramesOfOne) return;
     if (std::any_of(spare_rooms_.begin(), spare_rooms_.end(), [&](const auto& r) { return large(*r); })) return;
   }
+  std::size_t kept = 0;
+  for (const auto& r : spare_rooms_) kept += r->searches.size();
+  room->searches.keep(kMostFrames - std::min(kept, kMostFrames));
   spare_rooms_.push_back(std::move(room));
-}
-
-std::size_t Engine::search_bytes() const {
-  return (live_searches_ + spare_searches_.size()) * (sizeof(CandidateSearch) + 256);
 }
 
 Proof::Proof(Engine& engine, const sterm& goal, binding_list env)

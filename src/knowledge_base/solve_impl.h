@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,10 +66,10 @@ struct Frame {
   int depth = 0;
 };
 
-// Gives a candidate search back to the engine when its choice point goes.
-struct SearchReturn {
-  Engine* engine = nullptr;
-  void operator()(CandidateSearch* s) const { engine->give_back(std::unique_ptr<CandidateSearch>(s)); }
+// Stops a candidate search when its choice point goes; the search itself
+// stays in the proof's room for the next goal at that height.
+struct SearchStop {
+  void operator()(CandidateSearch* s) const { s->stop(); }
 };
 
 // The Out of a goal proved by a clause whose Out is its head as stored:
@@ -92,8 +93,48 @@ struct Choice {
   Heap::Mark mark;
   std::uint32_t frames = 0, keep = 0, outs = 0;
   std::uint32_t frame = 0;  // the frame to resume
-  std::unique_ptr<CandidateSearch, SearchReturn> search;
+  std::unique_ptr<CandidateSearch, SearchStop> search;  // one of the room's
   std::unique_ptr<BuiltinSolutions> solutions;
+};
+
+// The candidate searches of a proof's rule trials, one for the choice
+// point at each height of the choice stack, made a block at a time (a deep
+// recursion stands on one at every level) and each reset in place by the
+// next trial at its height.
+class SearchBlocks {
+ public:
+  CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
+    const std::uint32_t b = height / kBlock;
+    if (blocks_.size() <= b) blocks_.resize(b + 1);
+    if (!blocks_[b]) blocks_[b].reset(new Block);  // not zeroed: its slots are made as they are reached
+    Block& block = *blocks_[b];
+    const std::uint32_t j = height % kBlock;
+    while (block.made <= j) new (&block.slots[block.made++].s) CandidateSearch(store);
+    return block.slots[j].s;
+  }
+  // The searches made, and the room they take (roughly).
+  std::size_t size() const { return blocks_.size() * kBlock; }
+  std::size_t bytes() const { return size() * (sizeof(CandidateSearch) + 256); }
+  // Keeps those of the lowest `n` heights or a little more.
+  void keep(std::size_t n) {
+    if (size() > n) blocks_.resize((n + kBlock - 1) / kBlock);
+  }
+
+ private:
+  static constexpr std::uint32_t kBlock = 16;
+  struct Block {
+    union Slot {
+      Slot() {}
+      ~Slot() {}
+      CandidateSearch s;
+    };
+    Slot slots[kBlock];
+    std::uint32_t made = 0;
+    ~Block() {
+      while (made > 0) slots[--made].s.~CandidateSearch();
+    }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
 };
 
 }  // namespace detail
@@ -102,6 +143,8 @@ struct Choice {
 // proof for the next one, so that a deep proof does not allocate its frames
 // again (and fault their pages in) each time it is asked.
 struct ProofRoom {
+  // Before `choices`, whose choice points stop their searches as they go.
+  detail::SearchBlocks searches;
   std::vector<detail::Frame> frames;
   std::vector<detail::Choice> choices;
   // The clauses whose patterns frames point into, and the Out values of
@@ -114,7 +157,6 @@ struct Proof::Machine {
   using FrameKind = detail::FrameKind;
   using ChoiceKind = detail::ChoiceKind;
   using Frame = detail::Frame;
-  using SearchReturn = detail::SearchReturn;
   using Choice = detail::Choice;
   using StoredHead = detail::StoredHead;
   using HeadLater = detail::HeadLater;
@@ -167,13 +209,12 @@ struct Proof::Machine {
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
     Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
              static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, {nullptr, SearchReturn{&e}}, nullptr};
+             frame, nullptr, nullptr};
     choices.push_back(std::move(c));
     return choices.back();
   }
-  void cut_to(std::uint32_t height) {
-    if (choices.size() > height) choices.resize(height);
-  }
+  // Out of line (solve.cpp), so that the steps that cut stay small.
+  void cut_to(std::uint32_t height);
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
   // Records the Out that `make` gives in `out`; it is not made when no one

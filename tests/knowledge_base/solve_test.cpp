@@ -16,6 +16,14 @@ class SolveTest : public EngineTest {
     for (S n : {"1", "2"}) clause(pred("a", "i(" + n + ")"));
     for (S n : {"3", "4"}) clause(pred("b", "i(" + n + ")"));
   }
+  // count(N) :- N > 0, M = N - 1, count(M).   count(0).
+  void count_down() {
+    clause(pred("count", "i(0)"));
+    clause(pred("count", var("N")),
+           body({lexp("c(\">\",[" + var("N") + ",i(0)])"),
+                 lexp("c(\"=\",[" + var("M") + ",c(\"-\",[" + var("N") + ",i(1)])])"),
+                 pred("count", var("M"))}));
+  }
 };
 
 TEST_F(SolveTest, ControlFormsGiveTheirSolutionsInOrder) {
@@ -663,14 +671,43 @@ TEST_F(SolveTest, AWordStoredAgainAfterItsListWasSweptAwayIsFound) {
 }
 
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
-  // count(N) :- N > 0, M = N - 1, count(M).   count(0).
-  clause(pred("count", "i(0)"));
-  clause(pred("count", var("N")),
-         body({lexp("c(\">\",[" + var("N") + ",i(0)])"),
-               lexp("c(\"=\",[" + var("M") + ",c(\"-\",[" + var("N") + ",i(1)])])"),
-               pred("count", var("M"))}));
+  count_down();
   indexing(true);
   EXPECT_EQ(solve(pred("count", "i(20000)"), {}, 1).size(), 1u);
+}
+
+// Each choice point's candidate search is the proof's own at that height,
+// reset in place by the next goal there. A goal low on the stack keeps its
+// candidates through a recursion many heights above it, in this proof and
+// in the next, which stands on the same searches; a proof given up with
+// choice points standing, or ended by Break as a goal's search begins,
+// leaves no search running.
+TEST_F(SolveTest, ChoicePointsKeepTheirOwnSearchesHoweverAProofEnds) {
+  count_down();
+  for (bool on : {false, true}) {
+    indexing(on);
+    for (int run = 0; run < 2; ++run)
+      EXPECT_EQ(solve(body({pred("a", var("X")), pred("count", "i(40)"), pred("b", var("Y"))}), {"X", "Y"}),
+                (Texts{"i(1) i(3)", "i(1) i(4)", "i(2) i(3)", "i(2) i(4)"}))
+          << "indexing " << on << ", run " << run;
+  }
+  ClauseStore& store = kb.clauses();
+  {
+    Proof p(engine, generic(pred("a", var("X"))));
+    ASSERT_TRUE(p.next());
+    EXPECT_TRUE(store.searching());
+  }
+  EXPECT_FALSE(store.searching());
+  host.brk = true;
+  try {
+    Proof p(engine, generic(pred("a", var("X"))));
+    p.next();
+    ADD_FAILURE() << "no break";
+  } catch (const core::RuntimeError& e) {
+    EXPECT_TRUE(e.is_break());
+  }
+  host.brk = false;
+  EXPECT_FALSE(store.searching());
 }
 
 TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
