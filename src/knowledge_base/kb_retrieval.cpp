@@ -176,7 +176,7 @@ lexicon::Part pattern_part(const Pattern& p, std::uint32_t at) {
 class PatternNodes final : public conv::TermNodes::Holder {
  public:
   explicit PatternNodes(const Pattern& p) : p_(p) {}
-  conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this, false); }
+  conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this); }
 
   NodeRecord outside(std::uint32_t at) const override { return record_of(p_.node(at)); }
   lexicon::Part part(std::uint32_t at) const override { return pattern_part(p_, at); }
@@ -194,7 +194,7 @@ class PatternNodes final : public conv::TermNodes::Holder {
 class BoundNodes final : public conv::TermNodes::Holder {
  public:
   BoundNodes(Engine& e, PRef use, binding_list env) : p_(*use.p), e_(e), cells_(use.cells), env_(env) {}
-  conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this, true); }
+  conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this, static_cast<std::uint8_t>(PKind::v)); }
 
   NodeRecord outside(std::uint32_t at) const override {
     if (at & kValue) {

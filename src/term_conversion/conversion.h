@@ -124,8 +124,8 @@ class TermNodes {
   class Holder {
    public:
     virtual ~Holder() = default;
-    // Node `at`: one numbered from kOutside on, or, in an array whose
-    // variables are bound, a variable (the node of its value, or itself).
+    // Node `at`: one numbered from kOutside on, or one of the array of the
+    // code it gives (a variable: the node of its value, or itself).
     virtual Node outside(std::uint32_t at) const = 0;
     // The part of speech of the word node `at` (w), its third child.
     virtual lexicon::Part part(std::uint32_t at) const = 0;
@@ -133,16 +133,20 @@ class TermNodes {
     virtual sterm term(std::uint32_t at) const = 0;
   };
 
-  // The records at `nodes`, their kind codes read through `kinds`; when
-  // `bound`, each variable of the array is read as `holder` gives it.
-  TermNodes(const void* nodes, const Kinds& kinds, const Holder& holder, bool bound)
-      : nodes_(static_cast<const unsigned char*>(nodes)), kinds_(&kinds), holder_(&holder), bound_(bound) {}
+  // No kind code: the holder gives none of the array's nodes.
+  static constexpr std::uint8_t kNoCode = 0xFF;
+
+  // The records at `nodes`, their kind codes read through `kinds`; each
+  // node of the array whose code is `given` (a variable whose value the
+  // holder reads) is read as `holder` gives it.
+  TermNodes(const void* nodes, const Kinds& kinds, const Holder& holder, std::uint8_t given = kNoCode)
+      : nodes_(static_cast<const unsigned char*>(nodes)), kinds_(&kinds), holder_(&holder), given_(given) {}
 
   Node node(std::uint32_t at) const {
     if (at < kOutside) {
       Node n;
       std::memcpy(static_cast<void*>(&n), nodes_ + std::size_t{at} * sizeof(Node), sizeof(Node));
-      if (!bound_ || kind(n) != Kind::v) return n;
+      if (n.kind != given_) return n;
     }
     return holder_->outside(at);
   }
@@ -156,7 +160,7 @@ class TermNodes {
   const unsigned char* nodes_;
   const Kinds* kinds_;
   const Holder* holder_;
-  bool bound_;
+  std::uint8_t given_;
 };
 static_assert(sizeof(TermNodes::Node) == 16);
 
