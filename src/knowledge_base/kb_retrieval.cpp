@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 #include <forward_list>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/kb_store_impl.h"
@@ -99,106 +103,119 @@ bool KnowledgeBase::clause(FunctionRef<bool(const Clause&)> k) {
 
 namespace {
 
-// How each kind of pattern node reads for the converters (PatternNodes):
-// their form, and which of its values the node gives. One look-up a node,
-// as an answer's read-back reads a few dozen of them; the table is made
-// from read_of, so it follows PKind's order whatever that order is.
+// A pattern's nodes are the converters' node records as they lie (PNode has
+// their layout), each kind read as the form Pattern::to_sterm reads it.
 using NodeKind = conv::TermNodes::Kind;
-enum class NodeValue : std::uint8_t { none, text, integer, real };
-struct NodeRead {
-  NodeKind kind = NodeKind::other;
-  NodeValue value = NodeValue::none;
-};
-constexpr NodeRead read_of(PKind k) {
+using NodeRecord = conv::TermNodes::Node;
+static_assert(sizeof(PNode) == sizeof(NodeRecord) && offsetof(PNode, kind) == offsetof(NodeRecord, kind) &&
+              offsetof(PNode, sub) == offsetof(NodeRecord, sub) &&
+              offsetof(PNode, count) == offsetof(NodeRecord, count) &&
+              offsetof(PNode, first) == offsetof(NodeRecord, first) &&
+              offsetof(PNode, v) == offsetof(NodeRecord, value) && sizeof(PKind) == 1 &&
+              kWide == conv::TermNodes::kWide);
+constexpr NodeKind kind_of(PKind k) {
   switch (k) {
-    case PKind::v: return {NodeKind::v, NodeValue::text};
-    case PKind::c: return {NodeKind::c, NodeValue::text};
-    case PKind::l: return {NodeKind::l, NodeValue::none};
-    case PKind::n: case PKind::part: return {NodeKind::n, NodeValue::none};
-    case PKind::n1: return {NodeKind::n1, NodeValue::none};
-    case PKind::ml: return {NodeKind::ml, NodeValue::integer};
-    case PKind::ll: return {NodeKind::ll, NodeValue::text};
-    case PKind::a: return {NodeKind::a, NodeValue::text};
-    case PKind::i: case PKind::number: return {NodeKind::i, NodeValue::integer};
-    case PKind::r: return {NodeKind::r, NodeValue::real};
-    case PKind::s: case PKind::text: return {NodeKind::s, NodeValue::text};
-    case PKind::ch: return {NodeKind::ch, NodeValue::none};
-    case PKind::w: return {NodeKind::w, NodeValue::integer};
-    case PKind::e: return {NodeKind::e, NodeValue::none};
-    case PKind::le: return {NodeKind::le, NodeValue::none};
-    case PKind::p: return {NodeKind::p, NodeValue::none};
-    case PKind::fun: return {NodeKind::fun, NodeValue::text};
-    case PKind::pred: return {NodeKind::pred, NodeValue::text};
-    case PKind::comm: return {NodeKind::comm, NodeValue::text};
-    case PKind::no: return {NodeKind::no, NodeValue::text};
-    case PKind::sck: case PKind::col: return {NodeKind::other, NodeValue::none};
+    case PKind::v: return NodeKind::v;
+    case PKind::c: return NodeKind::c;
+    case PKind::l: return NodeKind::l;
+    case PKind::n: case PKind::part: return NodeKind::n;
+    case PKind::n1: return NodeKind::n1;
+    case PKind::ml: return NodeKind::ml;
+    case PKind::ll: return NodeKind::ll;
+    case PKind::a: return NodeKind::a;
+    case PKind::i: case PKind::number: return NodeKind::i;
+    case PKind::r: return NodeKind::r;
+    case PKind::s: case PKind::text: return NodeKind::s;
+    case PKind::ch: return NodeKind::ch;
+    case PKind::w: return NodeKind::w;
+    case PKind::e: return NodeKind::e;
+    case PKind::le: return NodeKind::le;
+    case PKind::p: return NodeKind::p;
+    case PKind::fun: return NodeKind::fun;
+    case PKind::pred: return NodeKind::pred;
+    case PKind::comm: return NodeKind::comm;
+    case PKind::no: return NodeKind::no;
+    case PKind::sck: case PKind::col: return NodeKind::other;
   }
-  return {};
+  return NodeKind::other;
 }
 constexpr std::size_t kKinds = static_cast<std::size_t>(PKind::part) + 1;
-constexpr std::array<NodeRead, kKinds> node_reads() {
-  std::array<NodeRead, kKinds> out{};
-  for (std::size_t k = 0; k < kKinds; ++k) out[k] = read_of(static_cast<PKind>(k));
+static_assert(kKinds <= conv::TermNodes::kKindCodes);
+constexpr conv::TermNodes::Kinds node_kinds() {
+  conv::TermNodes::Kinds out{};
+  for (auto& k : out) k = NodeKind::other;
+  for (std::size_t k = 0; k < kKinds; ++k) out[k] = kind_of(static_cast<PKind>(k));
   return out;
 }
-constexpr std::array<NodeRead, kKinds> kNodeReads = node_reads();
+constexpr conv::TermNodes::Kinds kNodeKinds = node_kinds();
 
-// A pattern's nodes as the converters read a compiled generic term, each
-// node read as Pattern::to_sterm reads it.
-class PatternNodes final : public conv::TermNodes {
+NodeRecord record_of(const PNode& n) {
+  NodeRecord out;
+  std::memcpy(static_cast<void*>(&out), &n, sizeof out);
+  return out;
+}
+NodeRecord record_of(PKind kind) {
+  NodeRecord out;
+  out.kind = static_cast<std::uint8_t>(kind);
+  return out;
+}
+
+// The part of speech of the word node `at` of a pattern: its third child.
+lexicon::Part pattern_part(const Pattern& p, std::uint32_t at) {
+  const PNode& node = p.node(p.child(p.node(at), 2));
+  lexicon::Part out;
+  out.kind = static_cast<lexicon::PartKind>(node.sub);
+  if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) out.text = *node.v.s;
+  const std::uint32_t forms = p.count(node);
+  out.anomalies.reserve(forms);
+  for (std::uint32_t j = 0; j < forms; ++j) out.anomalies.push_back(static_cast<int>(p.node(p.child(node, j)).v.i));
+  return out;
+}
+
+// A pattern's nodes as the converters read a compiled generic term.
+class PatternNodes final : public conv::TermNodes::Holder {
  public:
   explicit PatternNodes(const Pattern& p) : p_(p) {}
-  Node node(std::uint32_t at) const override {
-    const PNode& n = p_.node(at);
-    const NodeRead& r = kNodeReads[static_cast<std::size_t>(n.kind)];
-    Node out;
-    out.kind = r.kind;
-    out.count = p_.count(n);
-    out.first = n.first;
-    switch (r.value) {
-      case NodeValue::text: out.text = n.v.s; break;
-      case NodeValue::integer: out.integer = n.v.i; break;
-      case NodeValue::real: out.real = n.v.r; break;
-      case NodeValue::none: break;
-    }
-    return out;
-  }
-  lexicon::Part part(std::uint32_t at) const override {
-    const PNode& node = p_.node(p_.child(p_.node(at), 2));
-    lexicon::Part out;
-    out.kind = static_cast<lexicon::PartKind>(node.sub);
-    if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) out.text = *node.v.s;
-    const std::uint32_t forms = p_.count(node);
-    out.anomalies.reserve(forms);
-    for (std::uint32_t j = 0; j < forms; ++j) out.anomalies.push_back(static_cast<int>(p_.node(p_.child(node, j)).v.i));
-    return out;
-  }
+  conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this); }
+
+  NodeRecord outside(std::uint32_t at) const override { return record_of(p_.node(at)); }
+  lexicon::Part part(std::uint32_t at) const override { return pattern_part(p_, at); }
   sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
 
  private:
-
   const Pattern& p_;
 };
 
 // A use of a pattern whose variables hold values that are written purely
 // (detail::stored_args_later), read as the converters read the stored form
 // of the use: a variable reads as the stored form of its value, taken from
-// the heap in place. The nodes of a value are numbered from kValue on, in
+// the heap in place. The nodes of a value are numbered from kOutside on, in
 // the order they are first read; the pattern's own nodes by their place.
-class BoundNodes final : public conv::TermNodes {
+class BoundNodes final : public conv::TermNodes::Holder {
  public:
-  BoundNodes(Engine& e, PRef use, binding_list env) : p_(*use.p), nodes_(p_), e_(e), cells_(use.cells), env_(env) {}
+  BoundNodes(Engine& e, PRef use, binding_list env) : p_(*use.p), e_(e), cells_(use.cells), env_(env) {}
+  conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this, static_cast<std::uint8_t>(PKind::v)); }
 
-  Node node(std::uint32_t at) const override {
+  NodeRecord outside(std::uint32_t at) const override {
+    if (at & kValue) {
+      const std::uint32_t k = at & ~kValue;
+      for (const auto& [place, count] : wide_)
+        if (place == k) {
+          NodeRecord out = record_of(PKind::number);
+          out.value.integer = count;
+          return out;
+        }
+      return value_node(values_[k]);
+    }
     if (const auto value = value_at(at)) return value_node(*value);
-    return nodes_.node(at);
+    return record_of(p_.node(at));
   }
   lexicon::Part part(std::uint32_t at) const override {
     if (const auto value = value_at(at)) {
       const Heap& h = e_.heap();
       return detail::stored_part(e_, h.field(h.deref(*value), 2), env_);
     }
-    return nodes_.part(at);
+    return pattern_part(p_, at);
   }
   sterm term(std::uint32_t at) const override {
     if (const auto value = value_at(at)) {
@@ -210,7 +227,7 @@ class BoundNodes final : public conv::TermNodes {
   }
 
  private:
-  static constexpr std::uint32_t kValue = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kValue = conv::TermNodes::kOutside;
 
   // The engine term node `at` stands for: a value's node, or a variable
   // of the pattern's use.
@@ -222,78 +239,89 @@ class BoundNodes final : public conv::TermNodes {
 
   // The node of the engine term `t`, as the pattern of the stored form
   // ToStored writes of it reads; its children are numbered here.
-  Node value_node(kb::term t) const {
+  NodeRecord value_node(kb::term t) const {
     const Heap& h = e_.heap();
     const kb::term d = h.deref(t);
-    Node out;
     if (h.kind(d) == CellKind::text) {
-      out.kind = Kind::s;  // a word's surface or base, or a name
-      out.text = text(d);
+      NodeRecord out = record_of(PKind::s);  // a word's surface or base, or a name
+      out.value.text = text(d);
       return out;
     }
+    // What no converter reads.
+    NodeRecord out = record_of(PKind::col);
     if (h.kind(d) != CellKind::form) return out;
     const auto f = [&](int k) { return h.deref(h.field(d, k)); };
-    const auto tagged = [&](Kind k) {
-      out.kind = k;
-      out.text = text(f(0));
+    const auto with_text = [&](PKind k, kb::term cell) {
+      out.kind = static_cast<std::uint8_t>(k);
+      out.value.text = text(cell);
+    };
+    const auto with_integer = [&](PKind k, std::int64_t i) {
+      out.kind = static_cast<std::uint8_t>(k);
+      out.value.integer = i;
+    };
+    const auto tagged = [&](PKind k) {
+      with_text(k, f(0));
       children_of_list(f(1), out);
     };
     switch (h.form(d)) {
-      case Form::c: tagged(Kind::c); break;
-      case Form::pred: tagged(Kind::pred); break;
-      case Form::fun: tagged(Kind::fun); break;
-      case Form::comm: tagged(Kind::comm); break;
-      case Form::e: out.kind = Kind::e; children(out, {h.field(d, 0)}); break;
-      case Form::le: out.kind = Kind::le; children(out, {h.field(d, 0)}); break;
+      case Form::c: tagged(PKind::c); break;
+      case Form::pred: tagged(PKind::pred); break;
+      case Form::fun: tagged(PKind::fun); break;
+      case Form::comm: tagged(PKind::comm); break;
+      case Form::e: out = record_of(PKind::e); children(out, {h.field(d, 0)}); break;
+      case Form::le: out = record_of(PKind::le); children(out, {h.field(d, 0)}); break;
       case Form::w:
-        out.kind = Kind::w;
-        out.integer = static_cast<int>(h.int_of(f(3)));
+        with_integer(PKind::w, static_cast<int>(h.int_of(f(3))));
         children(out, {h.field(d, 0), h.field(d, 1), h.field(d, 2)});
         break;
-      case Form::i: out.kind = Kind::i; out.integer = static_cast<std::int32_t>(h.int_of(f(0))); break;
-      case Form::r: out.kind = Kind::r; out.real = h.real_of(f(0)); break;
-      case Form::a: out.kind = Kind::a; out.text = text(f(0)); break;
-      case Form::s: out.kind = Kind::s; out.text = text(f(0)); break;
-      case Form::ch: out.kind = Kind::ch; break;
-      case Form::p: out.kind = Kind::p; children_of_list(f(0), out); break;
+      case Form::i: with_integer(PKind::i, static_cast<std::int32_t>(h.int_of(f(0)))); break;
+      case Form::r: out = record_of(PKind::r); out.value.real = h.real_of(f(0)); break;
+      case Form::a: with_text(PKind::a, f(0)); break;
+      case Form::s: with_text(PKind::s, f(0)); break;
+      case Form::ch: out = record_of(PKind::ch); break;
+      case Form::p: out = record_of(PKind::p); children_of_list(f(0), out); break;
       case Form::ll:
-        out.kind = Kind::ll;
-        out.text = text(f(0));
+        with_text(PKind::ll, f(0));
         children(out, {h.field(d, 1), h.field(d, 2)});
         break;
       case Form::ml:
-        out.kind = Kind::ml;
-        out.integer = static_cast<int>(h.int_of(f(0)));
+        with_integer(PKind::ml, static_cast<int>(h.int_of(f(0))));
         children(out, {h.field(d, 1)});
         break;
       case Form::no:
-        out.kind = Kind::no;
-        out.text = text(f(0));
+        with_text(PKind::no, f(0));
         children(out, {h.field(d, 1)});
         break;
-      case Form::n: out.kind = Kind::n; break;
-      case Form::n1: out.kind = Kind::n1; break;
+      case Form::n: out = record_of(PKind::n); break;
+      case Form::n1: out = record_of(PKind::n1); break;
       default:
         // A part of speech reads as a pattern's part node does; a colour,
         // as no converter reads it.
-        if (detail::part_kind(h.form(d))) out.kind = Kind::n;
+        if (detail::part_kind(h.form(d))) out = record_of(PKind::part);
         break;
     }
     return out;
   }
 
-  void children(Node& out, std::initializer_list<kb::term> items) const {
+  void children(NodeRecord& out, std::initializer_list<kb::term> items) const {
     out.first = kValue | static_cast<std::uint32_t>(values_.size());
-    out.count = static_cast<std::uint32_t>(items.size());
+    out.count = static_cast<std::uint16_t>(items.size());
     for (const kb::term t : items) values_.push_back(t);
   }
-  void children_of_list(kb::term list, Node& out) const {
+  // The items of a list; more than a record's count holds are counted in
+  // a place of their own just before them, as a pattern counts them.
+  void children_of_list(kb::term list, NodeRecord& out) const {
     const Heap& h = e_.heap();
-    out.first = kValue | static_cast<std::uint32_t>(values_.size());
-    for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur))) {
-      values_.push_back(h.head(cur));
-      ++out.count;
+    std::uint32_t count = 0;
+    for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur))) ++count;
+    if (count >= conv::TermNodes::kWide) {
+      wide_.emplace_back(static_cast<std::uint32_t>(values_.size()), count);
+      values_.push_back(list);
     }
+    out.first = kValue | static_cast<std::uint32_t>(values_.size());
+    out.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, conv::TermNodes::kWide));
+    for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur)))
+      values_.push_back(h.head(cur));
   }
 
   // The text of a text cell: the interned text, or a copy kept here.
@@ -304,24 +332,28 @@ class BoundNodes final : public conv::TermNodes {
   }
 
   const Pattern& p_;
-  PatternNodes nodes_;
   Engine& e_;
   kb::term cells_;
   binding_list env_;
   // The engine terms of the value nodes read so far, by number: an
   // answer's values have a few dozen nodes, kept without an allocation.
   mutable InlineVec<kb::term, 64> values_;
+  // The places of the counts of lists too long for a record's count, and
+  // those counts.
+  mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> wide_;
   mutable std::forward_list<std::string> texts_;
 };
 
 }  // namespace
 
 bool pattern_sentence(const Pattern& p, std::uint32_t at, sent& out) {
-  return conv::sent_list(PatternNodes(p), at, out);
+  const PatternNodes nodes(p);
+  return conv::sent_list(nodes.nodes(), at, out);
 }
 
 bool detail::sentence_now(Engine& e, PRef head, binding_list env, sent& out) {
-  return conv::sent_list(BoundNodes(e, head, env), head.at, out);
+  const BoundNodes nodes(e, head, env);
+  return conv::sent_list(nodes.nodes(), head.at, out);
 }
 
 bool CompiledClause::head_sentence(sent& out) const { return pattern_sentence(pattern, head, out); }

@@ -19,13 +19,17 @@
 // simple noun phrase f(N) as n(n, v(make_varname(N)), n).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "grammar/tokens.h"
+#include "lexicon/part.h"
 
 namespace velmor::conv {
 
@@ -75,37 +79,90 @@ std::optional<sent> sent_list(const sterm& g);
 // ---- Compiled generic terms ------------------------------------------------------
 
 // A generic term held compiled, which the backward converters read in place
-// (the knowledge base's compiled clauses), without building the term: its
-// nodes by number, each read as the part of the generic term it stands for.
+// (the knowledge base's compiled clauses), without building the term: a
+// flat array of 16-byte node records, each read as the part of the generic
+// term it stands for, and a holder that gives what the array does not (the
+// values its variables hold, the nodes of those values, a word's part of
+// speech, a term built). A node of the array is read as a copy of its
+// record and one look-up of its kind, with no call.
 class TermNodes {
  public:
   // The forms of the generic term; `other` for a node that no converter
   // reads (a socket, a column, a part of speech read alone).
   enum class Kind : std::uint8_t { v, c, l, n, n1, ml, ll, a, i, r, s, ch, w, e, le, p, fun, pred, comm, no, other };
-  // One node as the converters read it, taken in one call.
+  // The holder's own kind codes, read as forms through its table.
+  static constexpr std::size_t kKindCodes = 32;
+  using Kinds = std::array<Kind, kKindCodes>;
+  // A count too large for a record's field: the count is then the integer
+  // of the node just before the children.
+  static constexpr std::uint16_t kWide = 0xFFFF;
+  // Nodes numbered from kOutside on are not in the array: the holder
+  // gives them.
+  static constexpr std::uint32_t kOutside = std::uint32_t{1} << 31;
+
+  // One node as it lies in the array.
   struct Node {
-    Kind kind = Kind::other;
+    std::uint8_t kind = 0;  // a kind code of the holder
+    std::uint8_t sub = 0;   // the holder's own, not read here
     // The children are the nodes first, first + 1, ... first + count - 1:
     // the arguments of c, fun, pred and comm; the chain of ml; the item and
-    // the rest of ll; the item of no; the expression of e; the surface, base
-    // and part of w; the names of p.
-    std::uint32_t count = 0;
+    // the rest of ll; the item of no; the expression of e; the surface,
+    // base and part of w; the names of p.
+    std::uint16_t count = 0;
     std::uint32_t first = 0;
     // The text of v (the name), c (the tag), a, s, ll (the conjunction), no
-    // (the negation), fun, pred and comm (the name); null for other nodes.
-    const std::string* text = nullptr;
-    // The value of i, the or-flag of ml and the form number of w; the
-    // value of r.
-    std::int64_t integer = 0;
-    double real = 0;
+    // (the negation), fun, pred and comm (the name); the value of i, the
+    // or-flag of ml and the form number of w; the value of r.
+    union Value {
+      const std::string* text;
+      std::int64_t integer;
+      double real;
+    } value{nullptr};
   };
-  virtual ~TermNodes() = default;
-  virtual Node node(std::uint32_t at) const = 0;
-  // The part of speech of the word node `at` (w), its third child.
-  virtual lexicon::Part part(std::uint32_t at) const = 0;
-  // The generic term that node `at` stands for, built.
-  virtual sterm term(std::uint32_t at) const = 0;
+
+  // What the array does not give.
+  class Holder {
+   public:
+    virtual ~Holder() = default;
+    // Node `at`: one numbered from kOutside on, or one of the array of the
+    // code it gives (a variable: the node of its value, or itself).
+    virtual Node outside(std::uint32_t at) const = 0;
+    // The part of speech of the word node `at` (w), its third child.
+    virtual lexicon::Part part(std::uint32_t at) const = 0;
+    // The generic term that node `at` stands for, built.
+    virtual sterm term(std::uint32_t at) const = 0;
+  };
+
+  // No kind code: the holder gives none of the array's nodes.
+  static constexpr std::uint8_t kNoCode = 0xFF;
+
+  // The records at `nodes`, their kind codes read through `kinds`; each
+  // node of the array whose code is `given` (a variable whose value the
+  // holder reads) is read as `holder` gives it.
+  TermNodes(const void* nodes, const Kinds& kinds, const Holder& holder, std::uint8_t given = kNoCode)
+      : nodes_(static_cast<const unsigned char*>(nodes)), kinds_(&kinds), holder_(&holder), given_(given) {}
+
+  Node node(std::uint32_t at) const {
+    if (at < kOutside) {
+      Node n;
+      std::memcpy(static_cast<void*>(&n), nodes_ + std::size_t{at} * sizeof(Node), sizeof(Node));
+      if (n.kind != given_) return n;
+    }
+    return holder_->outside(at);
+  }
+  Kind kind(const Node& n) const { return (*kinds_)[n.kind]; }
+  std::uint32_t count(const Node& n) const {
+    return n.count != kWide ? n.count : static_cast<std::uint32_t>(node(n.first - 1).value.integer);
+  }
+  const Holder& holder() const { return *holder_; }
+
+ private:
+  const unsigned char* nodes_;
+  const Kinds* kinds_;
+  const Holder* holder_;
+  std::uint8_t given_;
 };
+static_assert(sizeof(TermNodes::Node) == 16);
 
 // The sentence a compiled generic term holds, read in place into `out`:
 // true and the same as sent_list of the term it stands for, or false and

@@ -168,91 +168,98 @@ class TermView {
   const sterm* t_;
 };
 
+// A node is read once, when its view is made: its record and its form,
+// which every test of the view then looks at.
 class NodeView {
  public:
   using Kind = TermNodes::Kind;
-  NodeView(const TermNodes& nodes, std::uint32_t at) : n_(&nodes), at_(at), node_(nodes.node(at)) {}
+  NodeView(const TermNodes& nodes, std::uint32_t at)
+      : n_(&nodes), node_(nodes.node(at)), at_(at), kind_(nodes.kind(node_)) {}
 
-  bool is_atom(std::string_view atom) const { return node_.kind == Kind::a && same_tag(*node_.text, atom); }
-  const std::string* atom() const { return node_.kind == Kind::a ? node_.text : nullptr; }
-  const std::string* var() const { return node_.kind == Kind::v ? node_.text : nullptr; }
-  const std::string* text() const { return node_.kind == Kind::s ? node_.text : nullptr; }
-  bool is_compound() const { return node_.kind == Kind::c; }
-  bool is_n() const { return node_.kind == Kind::n; }
-  bool is_n1() const { return node_.kind == Kind::n1; }
+  bool is_atom(std::string_view atom) const { return kind_ == Kind::a && same_tag(*node_.value.text, atom); }
+  const std::string* atom() const { return kind_ == Kind::a ? node_.value.text : nullptr; }
+  const std::string* var() const { return kind_ == Kind::v ? node_.value.text : nullptr; }
+  const std::string* text() const { return kind_ == Kind::s ? node_.value.text : nullptr; }
+  bool is_compound() const { return kind_ == Kind::c; }
+  bool is_n() const { return kind_ == Kind::n; }
+  bool is_n1() const { return kind_ == Kind::n1; }
   bool tagged(std::string_view tag, std::size_t arity) const {
-    return node_.kind == Kind::c && node_.count == arity && same_tag(*node_.text, tag);
+    return kind_ == Kind::c && count() == arity && same_tag(*node_.value.text, tag);
   }
   NodeView arg(std::size_t k) const { return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k)); }
   bool ml(int& flag, std::optional<NodeView>& chain) const {
-    if (node_.kind != Kind::ml) return false;
-    flag = static_cast<int>(node_.integer);
+    if (kind_ != Kind::ml) return false;
+    flag = static_cast<int>(node_.value.integer);
     chain.emplace(arg(0));
     return true;
   }
   bool ll(const std::string*& conj, std::optional<NodeView>& item, std::optional<NodeView>& rest) const {
-    if (node_.kind != Kind::ll) return false;
-    conj = node_.text;
+    if (kind_ != Kind::ll) return false;
+    conj = node_.value.text;
     item.emplace(arg(0));
     rest.emplace(arg(1));
     return true;
   }
   bool no(const std::string*& neg, std::optional<NodeView>& item) const {
-    if (node_.kind != Kind::no) return false;
-    neg = node_.text;
+    if (kind_ != Kind::no) return false;
+    neg = node_.value.text;
     item.emplace(arg(0));
     return true;
   }
   bool dict_word(words1& out) const {
-    if (node_.kind != Kind::w) return false;
+    if (kind_ != Kind::w) return false;
     auto& to = become_empty<words1::w>(out);
     to.surface = *child_text(0);
     to.base = *child_text(1);
-    to.part = n_->part(at_);
-    to.form = static_cast<int>(node_.integer);
+    to.part = n_->holder().part(at_);
+    to.form = static_cast<int>(node_.value.integer);
     return true;
   }
   std::optional<std::int32_t> integer() const {
-    if (node_.kind != Kind::i) return std::nullopt;
-    return static_cast<std::int32_t>(node_.integer);
+    if (kind_ != Kind::i) return std::nullopt;
+    return static_cast<std::int32_t>(node_.value.integer);
   }
   std::optional<double> real() const {
-    if (node_.kind != Kind::r) return std::nullopt;
-    return node_.real;
+    if (kind_ != Kind::r) return std::nullopt;
+    return node_.value.real;
   }
   bool names(words1& out) const {
-    if (node_.kind != Kind::p) return false;
+    if (kind_ != Kind::p) return false;
     auto& names = become_empty<words1::p>(out).names;
-    names.reserve(node_.count);
-    for (std::uint32_t j = 0; j < node_.count; ++j) names.push_back(*child_text(j));
+    const std::uint32_t count = this->count();
+    names.reserve(count);
+    for (std::uint32_t j = 0; j < count; ++j) names.push_back(*child_text(j));
     return true;
   }
   bool expression(sterm& out) const {
-    if (node_.kind != Kind::e) return false;
-    out = n_->term(node_.first);
+    if (kind_ != Kind::e) return false;
+    out = n_->holder().term(node_.first);
     return true;
   }
   bool call(CallKind kind, const std::string*& name, std::size_t& count) const {
     const Kind want = kind == CallKind::fun ? Kind::fun : kind == CallKind::pred ? Kind::pred : Kind::comm;
-    if (node_.kind != want) return false;
-    name = node_.text;
-    count = node_.count;
+    if (kind_ != want) return false;
+    name = node_.value.text;
+    count = this->count();
     return true;
   }
   sterml call_args() const {
     sterml out;
-    out.reserve(node_.count);
-    for (std::uint32_t j = 0; j < node_.count; ++j) out.push_back(n_->term(node_.first + j));
+    const std::uint32_t count = this->count();
+    out.reserve(count);
+    for (std::uint32_t j = 0; j < count; ++j) out.push_back(n_->holder().term(node_.first + j));
     return out;
   }
-  sterm whole() const { return n_->term(at_); }
+  sterm whole() const { return n_->holder().term(at_); }
 
  private:
-  const std::string* child_text(std::uint32_t k) const { return n_->node(node_.first + k).text; }
+  std::uint32_t count() const { return n_->count(node_); }
+  const std::string* child_text(std::uint32_t k) const { return n_->node(node_.first + k).value.text; }
 
   const TermNodes* n_;
-  std::uint32_t at_;
   TermNodes::Node node_;
+  std::uint32_t at_;
+  Kind kind_;
 };
 
 }  // namespace velmor::conv::detail

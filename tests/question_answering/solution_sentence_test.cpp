@@ -114,13 +114,13 @@ TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
 TEST(SolutionSentence, ARuleHeadReadsAsItsOutWithEachKindOfValue) {
   AnsweringSession s;
   s.run("John likes Mary. John likes John Smith. John likes the old dog. John likes the red books and the cats. "
-        "John likes @Z. John bought 5 books. John bought 3 or 4 books. John sees Mary in the park. "
-        "@X admires @Y if @X likes @Y. @X owns @N books if @X bought @N books. "
+        "John likes @Z. John bought 5 books. John bought 2.5 books. John bought 3 or 4 books. "
+        "John sees Mary in the park. @X admires @Y if @X likes @Y. @X owns @N books if @X bought @N books. "
         "@X watches @Y in @P if @X sees @Y in @P.");
   expect_read_as_out(s, {
       {"Whom does John admire?", 5},
       {"Whom does @W admire?", 5},  // the subject's value too
-      {"How many books does John own?", 1},
+      {"How many books does John own?", 2},  // a whole and a real number
       {"Where does John watch Mary?", 1},
   });
 }
