@@ -29,6 +29,7 @@
 #include "grammar/semantic_tests.h"
 #include "knowledge_base/clause_store.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/goal_words.h"
 #include "platform_layer/core/text_case.h"
 
 namespace velmor::kb {
@@ -299,6 +300,9 @@ struct GoalPlan {
 
 struct GoalPlans {
   std::vector<GoalPlan> goals;
+  // The goals' word plans, which hold whatever the key table and the
+  // widening hold.
+  std::vector<WordPlan> words;
 };
 
 namespace {
@@ -815,18 +819,7 @@ class GoalKeys {
   // The engine term of a part read at the call, found in the goal's engine
   // arguments `args` along the step's path.
   term reach(const GoalPlan& plan, const PlanStep& s, term args) const {
-    term cur = args;
-    for (std::uint32_t j = 0; j < s.path_size; ++j) {
-      const std::uint32_t way = plan.paths[s.path + j];
-      cur = h_.deref(cur);
-      if (way & 1) {
-        for (std::uint32_t k = way >> 1; k > 0; --k) cur = h_.deref(h_.tail(cur));
-        cur = h_.head(cur);
-      } else {
-        cur = h_.field(cur, static_cast<int>(way >> 1));
-      }
-    }
-    return h_.deref(cur);
+    return follow_path(h_, args, plan.paths.data() + s.path, s.path_size);
   }
 
   // run() of a goal by its plan.
@@ -892,6 +885,17 @@ void clause_keys(ClauseStore& store, Record& r) { HeadKeys(store, r).run(); }
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out,
                        PRef goal) {
   GoalKeys(store, h, out).run(tag, args, goal);
+}
+
+WordPlan& word_plan_of(PRef goal, bool& made) {
+  std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
+  if (!plans) plans = std::make_shared<GoalPlans>();
+  for (WordPlan& w : plans->words)
+    if (w.node == goal.at) return w;
+  made = true;
+  WordPlan& w = plans->words.emplace_back();
+  w.node = goal.at;
+  return w;
 }
 
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {

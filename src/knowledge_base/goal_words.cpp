@@ -9,6 +9,7 @@
 #include "grammar/term_text.h"
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/goal_words.h"
+#include "knowledge_base/pattern.h"
 
 namespace velmor::kb {
 
@@ -16,6 +17,10 @@ namespace {
 
 // The arguments of a phrase: a few, kept without allocation.
 using Terms = InlineVec<term, 6>;
+
+// The most elements of a chain read; a longer one is left to the
+// conversion.
+constexpr int kMaxChain = 100000;
 
 class Reader {
  public:
@@ -114,7 +119,7 @@ class Reader {
     Look link = h_.look(d->field(1));
     int guard = 0;
     while (link.is_form(Form::ll)) {
-      if (++guard > 100000) {
+      if (++guard > kMaxChain) {
         unsure = true;
         return;
       }
@@ -210,7 +215,13 @@ class Reader {
       unsure = true;
       return;
     }
-    const auto vps = view((*pp)[0]);
+    verb_chain((*pp)[0], k);
+  }
+
+  // The one-verb phrases of a predicate's verb phrases vp(Chain), with `k`.
+  template <class K>
+  void verb_chain(term vps_term, K k) {
+    const auto vps = view(vps_term);
     if (!vps) return;  // a formal verb phrase holds no one-verb phrases
     auto vp = tagged(*vps, "vp", 1);
     if (!vp) {
@@ -242,14 +253,339 @@ class Reader {
     return std::nullopt;
   }
 
+  // The subject s(n(Chain)) or fs(Label, n(Chain)); a variable subject
+  // gives "@", no subject nothing.
+  void subject(term t) {
+    const auto d = view(t);
+    if (!d) {
+      key_.subjs.push_back(at());
+      return;
+    }
+    if (auto sp = tagged(*d, "sp", 1, true)) {
+      nouns((*sp)[0], key_.subjs);
+    } else if (!unsure && !is_atom(*d, "n")) {
+      unsure = true;
+    }
+  }
+
+  // The predicate: a variable predicate gives "@" as its verb and object.
+  void predicate(term t) {
+    const auto d = view(t);
+    if (!d) {
+      if (unsure) return;
+      key_.preds.push_back(at());
+      key_.objs.push_back(at());
+      return;
+    }
+    verb_phrases(*d, [&](term vp) { verb_phrase(vp); });
+  }
+
+  // The verbs of a predicate's verb phrases vp(Chain).
+  void verbs(term vps) {
+    verb_chain(vps, [&](term vp) { verb_phrase(vp); });
+  }
+
+  // One one-verb phrase's verb and direct object.
+  void verb_phrase(term vp) {
+    const auto d = view(vp);
+    if (!d) {
+      key_.preds.push_back(at());
+      return;
+    }
+    auto plain = plain_vp(*d);
+    if (!plain) return;
+    if (verb((*plain)[0])) object((*plain)[1]);
+  }
+
+  // The verb: a word's base, "@" for a variable; false when the goal is
+  // unsure on the way.
+  bool verb(term t) {
+    const auto v = view(t);
+    if (!v) {
+      key_.preds.push_back(at());
+    } else if (v->is_form(Form::w)) {
+      const auto base = text_field(*v, 1);
+      if (!base) return false;
+      key_.preds.push_back(word(*base));
+    } else if (!is_atom(*v, "n")) {
+      // Other words (numbers, texts, names) stand for no predicate word.
+      if (!v->is_form(Form::s) && !v->is_form(Form::p) && !v->is_form(Form::i) && !v->is_form(Form::r) &&
+          !v->is_form(Form::e) && !v->is_form(Form::no))
+        unsure = true;
+    }
+    return true;
+  }
+
+  // The direct object: d(n(Chain)) or fd(Label, n(Chain)); "@" for a
+  // variable.
+  void object(term t) {
+    const auto d = view(t);
+    if (!d) {
+      key_.objs.push_back(at());
+    } else if (auto d2 = tagged(*d, "do", 1, true)) {
+      nouns((*d2)[0], key_.objs);
+    } else if (!unsure && !is_atom(*d, "n") && !is_atom(*d, "n1")) {
+      unsure = true;
+    }
+  }
+
+  // The simple noun phrases of a chain of them.
+  void noun_chain(term chain, InlineVec<Word, 4>& out) {
+    each_element(chain, [&](term e) { noun_word(e, out); });
+  }
+
+  // A part of the goal read at the call, as its plan names it.
+  void part(WordPart which, term t, InlineVec<Word, 4>& out) {
+    switch (which) {
+      case WordPart::subject: return subject(t);
+      case WordPart::predicate: return predicate(t);
+      case WordPart::verbs: return verbs(t);
+      case WordPart::verb_phrase: return verb_phrase(t);
+      case WordPart::verb: verb(t); return;
+      case WordPart::object: return object(t);
+      case WordPart::nouns: return nouns(t, out);
+      case WordPart::noun_chain: return noun_chain(t, out);
+      case WordPart::noun: return noun_word(t, out);
+      case WordPart::head: return head_word(t, out);
+      case WordPart::fixed:
+      case WordPart::name: return;
+    }
+  }
+
  private:
   const Heap& h_;
   GoalKey& key_;
 };
 
+// What a compiled goal's nodes decide of its words, read once: the steps
+// mirror the Reader's, each node the pattern fixes read off the pattern
+// (its engine term has the node's shape), each part the call decides (a
+// variable, a labelled phrase, or any shape not read here) left to the
+// Reader at the call.
+class Planner {
+ public:
+  Planner(const Pattern& p, WordPlan& plan) : p_(p), plan_(plan) {}
+
+  void goal(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (n.kind != PKind::c || *n.v.s != "s" || p_.count(n) != 3) {
+      plan_.walked = true;
+      return;
+    }
+    way_.assign(1, 0u << 1 | 1);
+    subject(p_.child(n, 0));
+    way_.assign(1, 1u << 1 | 1);
+    predicate(p_.child(n, 1));
+  }
+
+ private:
+  using List = WordStep::List;
+
+  // Whether the call decides node `n`'s engine term.
+  static bool at_call(const PNode& n) {
+    return n.kind == PKind::v || (n.kind == PKind::c && (n.sub & (kLabelled | kLabelled2)));
+  }
+  // Whether `n` is the plain compound Tag(...) of `count` arguments.
+  static bool compound(const PNode& n, std::string_view tag, std::uint32_t count, const Pattern& p) {
+    return n.kind == PKind::c && !(n.sub & (kLabelled | kLabelled2)) && *n.v.s == tag && p.count(n) == count;
+  }
+  static bool atom(const PNode& n, std::string_view a) { return n.kind == PKind::a && *n.v.s == a; }
+  // Whether a head word's node gives no word: n, a number, an expression,
+  // a negated word.
+  static bool no_word(const PNode& n) {
+    return atom(n, "n") || n.kind == PKind::i || n.kind == PKind::r || n.kind == PKind::e || n.kind == PKind::no;
+  }
+
+  void step(WordPart part, List list, const std::string* word = nullptr) {
+    WordStep s;
+    s.part = part;
+    s.list = list;
+    s.word = word;
+    if (part == WordPart::name) {
+      s.name = static_cast<std::uint32_t>(plan_.names.size() - 1);
+    } else if (part != WordPart::fixed) {
+      s.path = static_cast<std::uint32_t>(plan_.paths.size());
+      s.path_size = static_cast<std::uint32_t>(way_.size());
+      plan_.paths.insert(plan_.paths.end(), way_.begin(), way_.end());
+    }
+    plan_.steps.push_back(s);
+  }
+
+  // `k` on child `k` of node `at`, by `way` in its engine term.
+  template <class K>
+  void down(std::uint32_t at, std::uint32_t k, std::initializer_list<std::uint32_t> way, K then) {
+    const std::size_t size = way_.size();
+    way_.insert(way_.end(), way);
+    then(p_.child(p_.node(at), k));
+    way_.resize(size);
+  }
+  // Into the k-th argument of compound `at`.
+  template <class K>
+  void argument(std::uint32_t at, std::uint32_t k, K then) {
+    down(at, k, {1u << 1, k << 1 | 1}, then);
+  }
+
+  void subject(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n) && compound(n, "sp", 1, p_)) return argument(at, 0, [&](std::uint32_t c) { nouns(c, List::subjs); });
+    if (!at_call(n) && atom(n, "n")) return;
+    step(WordPart::subject, List::subjs);
+  }
+
+  void predicate(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n) && atom(n, "n")) return;
+    if (!at_call(n) && compound(n, "pp", 1, p_)) return argument(at, 0, [&](std::uint32_t c) { verbs(c); });
+    step(WordPart::predicate, List::preds);
+  }
+
+  void verbs(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n) && compound(n, "vp", 1, p_) && plain_chain(p_.child(n, 0)))
+      return argument(at, 0, [&](std::uint32_t c) { chain(c, [&](std::uint32_t e) { verb_phrase(e); }); });
+    step(WordPart::verbs, List::preds);
+  }
+
+  void verb_phrase(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n) && n.kind == PKind::no) return;
+    if (!at_call(n) && compound(n, "vp1", 5, p_)) {
+      argument(at, 0, [&](std::uint32_t c) { verb(c); });
+      argument(at, 1, [&](std::uint32_t c) { object(c); });
+      return;
+    }
+    step(WordPart::verb_phrase, List::preds);
+  }
+
+  void verb(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n)) {
+      if (n.kind == PKind::w) return step(WordPart::fixed, List::preds, p_.node(p_.child(n, 1)).v.s);
+      // Other words (texts, names, numbers) stand for no predicate word.
+      if (n.kind == PKind::s || n.kind == PKind::p || no_word(n)) return;
+    }
+    step(WordPart::verb, List::preds);
+  }
+
+  void object(std::uint32_t at) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n) && compound(n, "do", 1, p_)) return argument(at, 0, [&](std::uint32_t c) { nouns(c, List::objs); });
+    if (!at_call(n) && (atom(n, "n") || atom(n, "n1"))) return;
+    step(WordPart::object, List::objs);
+  }
+
+  void nouns(std::uint32_t at, List list) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n) && compound(n, "np", 1, p_)) {
+      if (!plain_chain(p_.child(n, 0)))
+        return argument(at, 0, [&](std::uint32_t) { step(WordPart::noun_chain, list); });
+      return argument(at, 0, [&](std::uint32_t c) { chain(c, [&](std::uint32_t e) { noun(e, list); }); });
+    }
+    step(WordPart::nouns, list);
+  }
+
+  void noun(std::uint32_t at, List list) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n)) {
+      if (compound(n, "np1", 3, p_)) return argument(at, 1, [&](std::uint32_t c) { head(c, list); });
+      if (compound(n, "vp1", 5, p_)) return argument(at, 0, [&](std::uint32_t c) { head(c, list); });
+      if (compound(n, "cnp1", 1, p_) || n.kind == PKind::no) return;
+    }
+    step(WordPart::noun, list);
+  }
+
+  void head(std::uint32_t at, List list) {
+    const PNode& n = p_.node(at);
+    if (!at_call(n)) {
+      switch (n.kind) {
+        case PKind::w: return step(WordPart::fixed, list, p_.node(p_.child(n, 1)).v.s);
+        case PKind::s: return step(WordPart::fixed, list, n.v.s);
+        case PKind::p: {
+          grammar::stringlist names;
+          for (std::uint32_t k = 0; k < p_.count(n); ++k) names.emplace_back(*p_.node(p_.child(n, k)).v.s);
+          if (auto written = grammar::prop_str(names)) {
+            plan_.names.push_back(std::move(*written));
+            return step(WordPart::name, list);
+          }
+          break;
+        }
+        default:
+          if (no_word(n)) return;
+      }
+    }
+    step(WordPart::head, list);
+  }
+
+  // Whether the chain ml(Flag, ll(...)) at `at` has its links and its end
+  // n or n1 all in the pattern, within the Reader's bound.
+  bool plain_chain(std::uint32_t at) const {
+    const PNode& n = p_.node(at);
+    if (n.kind != PKind::ml || p_.count(n) != 1) return false;
+    std::uint32_t link = p_.child(n, 0);
+    for (int count = 0; p_.node(link).kind == PKind::ll; ++count) {
+      if (count >= kMaxChain || p_.count(p_.node(link)) != 2) return false;
+      link = p_.child(p_.node(link), 1);
+    }
+    return p_.node(link).kind == PKind::n || p_.node(link).kind == PKind::n1;
+  }
+  // `k` on each element of the plain chain at `at`.
+  template <class K>
+  void chain(std::uint32_t at, K k) {
+    const std::size_t size = way_.size();
+    way_.push_back(1u << 1);
+    for (std::uint32_t link = p_.child(p_.node(at), 0); p_.node(link).kind == PKind::ll;
+         link = p_.child(p_.node(link), 1)) {
+      down(link, 0, {1u << 1}, k);
+      way_.push_back(2u << 1);
+    }
+    way_.resize(size);
+  }
+
+  const Pattern& p_;
+  WordPlan& plan_;
+  std::vector<std::uint32_t> way_;  // from the goal's arguments to the node planned
+};
+
+// The goal's words by its plan.
+GoalWords replay(const Heap& h, const WordPlan& plan, term args, GoalKey& out) {
+  Reader r(h, out);
+  for (const WordStep& s : plan.steps) {
+    InlineVec<Word, 4>& list = s.list == WordStep::List::preds  ? out.preds
+                               : s.list == WordStep::List::subjs ? out.subjs
+                                                                 : out.objs;
+    if (s.part == WordPart::fixed)
+      list.push_back(Word{*s.word, 0, s.word});
+    else if (s.part == WordPart::name)
+      list.push_back(Word{out.own(plan.names[s.name]), 0, nullptr});
+    else
+      r.part(s.part, follow_path(h, args, plan.paths.data() + s.path, s.path_size), list);
+  }
+  return r.unsure ? GoalWords::unsure : GoalWords::ok;
+}
+
 }  // namespace
 
-GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out) {
+term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32_t size) {
+  term cur = args;
+  for (std::uint32_t j = 0; j < size; ++j) {
+    cur = h.deref(cur);
+    if (way[j] & 1) {
+      for (std::uint32_t k = way[j] >> 1; k > 0; --k) cur = h.deref(h.tail(cur));
+      cur = h.head(cur);
+    } else {
+      cur = h.field(cur, static_cast<int>(way[j] >> 1));
+    }
+  }
+  return h.deref(cur);
+}
+
+GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal) {
+  if (goal.p && goal.p->interned() && tag == "s") {
+    bool made = false;
+    WordPlan& plan = word_plan_of(goal, made);
+    if (made) Planner(*goal.p, plan).goal(goal.at);
+    if (!plan.walked) return replay(h, plan, args, out);
+  }
   Reader r(h, out);
   Terms items;
   Heap::Look cur = h.look(args);
@@ -275,58 +611,8 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
   }
   if (tag != "s") return tag == "l" || tag.starts_with("comm") ? GoalWords::unsure : GoalWords::not_a_sentence;
   if (items.size() != 3) return GoalWords::unsure;
-  // The subject: s(n(Chain)) or fs(Label, n(Chain)); a variable subject
-  // gives "@", no subject nothing.
-  if (const auto subject = r.view(items[0])) {
-    if (auto sp = r.tagged(*subject, "sp", 1, true)) {
-      r.nouns((*sp)[0], out.subjs);
-    } else if (!r.unsure && !r.is_atom(*subject, "n")) {
-      r.unsure = true;
-    }
-  } else {
-    out.subjs.push_back(Reader::at());
-  }
-  // The predicate: a variable predicate gives "@" as its verb and object.
-  const auto predicate = r.view(items[1]);
-  if (!predicate) {
-    if (r.unsure) return GoalWords::unsure;
-    out.preds.push_back(Reader::at());
-    out.objs.push_back(Reader::at());
-  } else {
-    r.verb_phrases(*predicate, [&](term vp) {
-      const auto d = r.view(vp);
-      if (!d) {
-        out.preds.push_back(Reader::at());
-        return;
-      }
-      auto plain = r.plain_vp(*d);
-      if (!plain) return;
-      // The verb: a word's base, "@" for a variable.
-      const auto verb = r.view((*plain)[0]);
-      if (!verb) {
-        out.preds.push_back(Reader::at());
-      } else if (verb->is_form(Form::w)) {
-        const auto base = r.text_field(*verb, 1);
-        if (!base) return;
-        out.preds.push_back(r.word(*base));
-      } else if (!r.is_atom(*verb, "n")) {
-        // Other words (numbers, texts, names) stand for no predicate word.
-        if (!verb->is_form(Form::s) && !verb->is_form(Form::p) && !verb->is_form(Form::i) &&
-            !verb->is_form(Form::r) && !verb->is_form(Form::e) && !verb->is_form(Form::no))
-          r.unsure = true;
-      }
-      // The direct object: d(n(Chain)) or fd(Label, n(Chain)); "@" for a
-      // variable.
-      const auto object = r.view((*plain)[1]);
-      if (!object) {
-        out.objs.push_back(Reader::at());
-      } else if (auto d2 = r.tagged(*object, "do", 1, true)) {
-        r.nouns((*d2)[0], out.objs);
-      } else if (!r.unsure && !r.is_atom(*object, "n") && !r.is_atom(*object, "n1")) {
-        r.unsure = true;
-      }
-    });
-  }
+  r.subject(items[0]);
+  r.predicate(items[1]);
   return r.unsure ? GoalWords::unsure : GoalWords::ok;
 }
 

@@ -1,9 +1,13 @@
 // The index words of a goal with engine arguments (goal_words.cpp).
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "knowledge_base/clause_store.h"
+#include "knowledge_base/pattern.h"
 
 namespace velmor::kb {
 
@@ -13,8 +17,46 @@ enum class GoalWords {
   unsure,          // a shape read only by converting the goal
 };
 
+// A part of a goal's sentence whose words are read from its engine term.
+enum class WordPart : std::uint8_t {
+  fixed,  // no part: a word the goal's pattern holds
+  name,   // no part: a proper name the goal's pattern holds
+  subject, predicate, verbs, verb_phrase, verb, object, nouns, noun_chain, noun, head,
+};
+
+// One step of a word plan: a word the pattern fixes, or a part read at the
+// call, found along its path in the goal's engine arguments (the ways of
+// follow_path).
+struct WordStep {
+  enum class List : std::uint8_t { preds, subjs, objs };
+  WordPart part = WordPart::fixed;
+  List list = List::preds;  // where its words go
+  std::uint32_t path = 0, path_size = 0, name = 0;
+  const std::string* word = nullptr;  // of a fixed word: its interned text
+};
+
+// What a compiled body goal's pattern decides of its words, in the order
+// the words are read: made once for the goal, kept with its key plans.
+struct WordPlan {
+  std::uint32_t node = 0;
+  bool walked = false;  // a goal the plan does not read: its words are walked
+  std::vector<WordStep> steps;
+  std::vector<std::uint32_t> paths;
+  std::vector<std::string> names;  // the proper names the pattern holds, as written
+};
+
+// The word plan of the compiled goal `goal`, kept with its pattern's goal
+// plans (clause_keys.cpp); `made` when it is new, to be made by the caller.
+WordPlan& word_plan_of(PRef goal, bool& made);
+
+// The term at the end of `way` (size steps) from `args`: (k << 1 | 1) the
+// k-th item of a list, (k << 1) the k-th field of a form.
+term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32_t size);
+
 // Adds to `out` the predicate, subject and object words of the goal
-// c(Tag, Args), Args its engine arguments.
-GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out);
+// c(Tag, Args), Args its engine arguments. With `goal`, the compiled goal
+// Args were laid from, the words its pattern fixes come from its plan and
+// only the parts under its variables are read from Args.
+GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal = {});
 
 }  // namespace velmor::kb

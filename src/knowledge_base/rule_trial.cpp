@@ -92,7 +92,7 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     else
       call_requirements(kb.clauses(), h, args, key);
   } else {
-    if (!words_of(name, args, key)) return false;
+    if (!words_of(name, args, key, goal)) return false;
     goal_requirements(kb.clauses(), h, name, args, key, goal);
   }
   Frame tf;
@@ -116,8 +116,8 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   return next_candidate();
 }
 
-bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key) {
-  switch (goal_words(h, name, args, key)) {
+bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PRef goal) {
+  switch (goal_words(h, name, args, key, goal)) {
     case GoalWords::not_a_sentence: return false;
     case GoalWords::ok: break;
     case GoalWords::unsure: {

@@ -311,8 +311,9 @@ struct Proof::Machine {
   bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {}, PRef goal = {},
                   term goal_env = {});
   // The index words of the goal c(Name, Args) into `key`; false when it
-  // has no sentence (the goal fails).
-  bool words_of(std::string_view name, term args, GoalKey& key);
+  // has no sentence (the goal fails). `goal`, when given, the compiled goal
+  // Args were laid from.
+  bool words_of(std::string_view name, term args, GoalKey& key, PRef goal = {});
   // Whether the candidates frame `tf`'s goal matches the head `head` of
   // one use of a clause, under the clause's binding list `env`.
   bool match_head(const Frame& tf, PRef head, term env);

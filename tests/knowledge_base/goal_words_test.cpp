@@ -3,6 +3,8 @@
 // over every reading of the grammar's table (each sentence as stored, and
 // with its variables bound), and over shapes the engine makes of labelled
 // phrases. Where the reading off the engine term is sure, the two agree.
+// A compiled goal's words, read by its plan, are the words the walk of its
+// engine term gives.
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -22,6 +24,26 @@ std::vector<std::string> texts(const InlineVec<Word, 4>& ws) {
   for (std::size_t j = 0; j < ws.size(); ++j)
     out.push_back((ws[j].prefix ? std::string(1, ws[j].prefix) : std::string()) + std::string(ws[j].text));
   return out;
+}
+
+// A key's words with their interned texts, as the index compares them.
+using Keyed = std::vector<std::tuple<std::string, char, const std::string*>>;
+Keyed keyed(const GoalKey& key) {
+  Keyed out;
+  for (const auto* list : {&key.preds, &key.subjs, &key.objs}) {
+    for (std::size_t j = 0; j < list->size(); ++j)
+      out.emplace_back(std::string((*list)[j].text), (*list)[j].prefix, (*list)[j].symbol);
+    out.emplace_back("|", 0, nullptr);
+  }
+  return out;
+}
+
+// The goal a reading of the grammar's table is stored as, if it has one.
+std::optional<grammar::sterm> stored_goal(const std::string& reading) {
+  auto x = grammar::from_facts<grammar::sent>(facts::read_term(reading));
+  EXPECT_TRUE(x) << reading;
+  if (!x) return std::nullopt;
+  return conv::sent_list(*x);
 }
 
 std::string show(const Words& w) {
@@ -58,13 +80,146 @@ class GoalWordsTest : public EngineTest {
   }
 };
 
+// The words of the goal `stored`, compiled, by its plan (made on the first
+// call, read on the second) and by the walk of its engine arguments: the
+// same answer and the same words, interned texts and all.
+class CompiledGoalWordsTest : public GoalWordsTest {
+ protected:
+  struct Laid {
+    std::optional<Pattern> pattern;
+    PRef goal;
+    term args{};
+    binding_list env{};
+  };
+  // `stored` compiled and laid on the heap; false when it has no engine
+  // form.
+  bool lay(const grammar::sterm& stored, Laid& out) {
+    out.pattern.emplace(&kb.clauses().symbols());
+    const std::uint32_t at = out.pattern->add(stored);
+    out.env = heap.fresh();
+    out.goal = PRef{&*out.pattern, at, heap.fresh_block(out.pattern->slot_count())};
+    const auto args = engine.to_engine_args(out.goal, out.env);
+    if (!args) return false;
+    out.args = *args;
+    return true;
+  }
+  // Checks the plan against the walk; the plan's words.
+  std::optional<Words> same(const std::string& tag, const Laid& g) {
+    GoalKey walked;
+    const GoalWords by_walk = goal_words(heap, tag, g.args, walked);
+    std::optional<Words> out;
+    for (int round = 0; round < 2; ++round) {
+      GoalKey planned;
+      const GoalWords by_plan = goal_words(heap, tag, g.args, planned, g.goal);
+      EXPECT_EQ(by_plan, by_walk) << "round " << round;
+      if (by_plan == GoalWords::ok && by_walk == GoalWords::ok) {
+        EXPECT_EQ(keyed(planned), keyed(walked)) << "round " << round << ": " << show(words(planned)) << " against "
+                                                 << show(words(walked));
+        out = words(planned);
+      }
+    }
+    return out;
+  }
+  static Words words(const GoalKey& key) { return Words{texts(key.preds), texts(key.subjs), texts(key.objs)}; }
+  // Binds every unbound entry of `env` to the engine term of `value`.
+  void bind_all(binding_list env, const S& value) {
+    for (term entry : heap.elements(env).items) {
+      const term cell = heap.deref(heap.field(entry, 1));
+      if (heap.is_unbound(cell)) heap.bind(cell, *engine.to_engine(generic(value), heap.nil()));
+    }
+  }
+};
+
+TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarByItsPlanAsByTheWalk) {
+  int planned = 0, rows = 0;
+  for (const auto& c : grammar::testing::table_of_readings()) {
+    SCOPED_TRACE(c.sentence);
+    auto g = stored_goal(c.term);
+    if (!g || !g->get_if<grammar::sterm::c>()) continue;
+    const std::string tag = g->as<grammar::sterm::c>().tag;
+    const auto m = heap.mark();
+    Laid laid;
+    if (lay(*g, laid)) {
+      ++rows;
+      // Its variables unbound; then bound to a word, to a proper name.
+      same(tag, laid);
+      for (const S& value : {w("cat"), S("p([\"smith\",\"anna\"])")}) {
+        SCOPED_TRACE(value);
+        const auto bound = heap.mark();
+        bind_all(laid.env, value);
+        same(tag, laid);
+        heap.undo(bound);
+      }
+      bool made = false;
+      if (tag == "s" && !word_plan_of(laid.goal, made).walked) ++planned;
+    }
+    heap.undo(m);
+  }
+  // The plan serves nearly every sentence of the table.
+  EXPECT_GT(planned * 10, rows * 8) << planned << " of " << rows;
+}
+
+TEST_F(CompiledGoalWordsTest, WordsFixedByThePatternAndWordsUnderItsVariables) {
+  // "The cat sees the dog", with a part of it put by another.
+  const S cat = w("cat"), sees = w("see", "sees");
+  const S sentence = "s(s(n(ml(0,ll(\"\"," + np(cat) + ",n)))),p(vp(ml(0,ll(\"\",vp(" + sees +
+                     ",d(n(ml(0,ll(\"\"," + np(w("dog")) + ",n)))),n,n,n),n)))),s(\"n\"))";
+  auto x = grammar::from_facts<grammar::sent>(facts::read_term(sentence));
+  ASSERT_TRUE(x);
+  auto g = conv::sent_list(*x);
+  ASSERT_TRUE(g);
+  const S whole = grammar::to_text(*g);
+  const S cat_stored = "w(\"cat\",\"cat\",";
+  const std::size_t cat_at = whole.find(cat_stored);
+  ASSERT_NE(cat_at, S::npos) << whole;
+  const std::size_t cat_end = whole.find(')', whole.find(')', cat_at) + 1) + 1;  // w(..., n([]), 1)
+  const auto with_subject = [&](const S& term) {
+    return whole.substr(0, cat_at) + term + whole.substr(cat_end);
+  };
+  const struct {
+    const char* what;
+    S goal;
+    S value;  // the value of @X, or none
+    Words want;
+    WordPart subject;  // how the plan gives the subject's word
+  } cases[] = {
+      {"a word fixed by the pattern", whole, "", {{"see"}, {"cat"}, {"dog"}}, WordPart::fixed},
+      {"a variable bound to a word", with_subject("v(\"@X\")"), cat, {{"see"}, {"cat"}, {"dog"}}, WordPart::head},
+      {"a proper name", with_subject("p([\"smith\",\"anna\"])"), "", {{"see"}, {}, {"dog"}}, WordPart::name},
+      {"an unbound variable", with_subject("v(\"@X\")"), "", {{"see"}, {"@"}, {"dog"}}, WordPart::head},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto m = heap.mark();
+    Laid laid;
+    ASSERT_TRUE(lay(generic(c.goal), laid)) << c.goal;
+    if (!c.value.empty()) bind_all(laid.env, c.value);
+    const auto got = same("s", laid);
+    ASSERT_TRUE(got);
+    if (c.subject == WordPart::name) {
+      // The name as written, whatever its case: one subject word.
+      EXPECT_EQ(got->preds, c.want.preds);
+      EXPECT_EQ(got->subjs.size(), 1u);
+      EXPECT_EQ(got->objs, c.want.objs);
+    } else {
+      EXPECT_EQ(*got, c.want) << show(*got);
+    }
+    bool made = false;
+    const WordPlan& plan = word_plan_of(laid.goal, made);
+    ASSERT_FALSE(plan.walked);
+    std::vector<WordPart> subjects;
+    for (const WordStep& s : plan.steps)
+      if (s.list == WordStep::List::subjs) subjects.push_back(s.part);
+    EXPECT_EQ(subjects, std::vector<WordPart>{c.subject});
+    heap.undo(m);
+  }
+}
+
 TEST_F(GoalWordsTest, EveryReadingOfTheGrammarAgreesWithItsStoredForm) {
   int sure = 0, rows = 0;
   for (const auto& c : grammar::testing::table_of_readings()) {
     SCOPED_TRACE(c.sentence);
-    auto x = grammar::from_facts<grammar::sent>(facts::read_term(c.term));
-    ASSERT_TRUE(x);
-    auto g = conv::sent_list(*x);
+    auto g = stored_goal(c.term);
     if (!g) continue;
     const auto* goal = g->get_if<grammar::sterm::c>();
     ASSERT_TRUE(goal);
