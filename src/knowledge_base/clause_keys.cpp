@@ -300,8 +300,8 @@ struct GoalPlan {
 
 struct GoalPlans {
   std::vector<GoalPlan> goals;
-  // The goals' word plans, which hold whatever the key table and the
-  // widening hold.
+  // The goals' word plans: they depend on the goal's pattern alone, so
+  // they stay valid whatever the key table and the widening become.
   std::vector<WordPlan> words;
 };
 
