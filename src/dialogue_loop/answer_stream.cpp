@@ -54,8 +54,17 @@ std::optional<std::filesystem::path> Dialogue::answer_file() const {
   return file;
 }
 
+bool Dialogue::inet_stream() {
+  const std::uint64_t changes = session_.changes<stream_type>();
+  if (changes != streams_looked_at_) {
+    inet_ = has_stream(session_, "inet");
+    streams_looked_at_ = changes;
+  }
+  return inet_;
+}
+
 void Dialogue::open_ansstream() {
-  if (has_stream(session_, "inet")) return;
+  if (inet_stream()) return;
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
   const auto w = env_.state.main_facts.first<state::work_dir>();
   const bool kept_current = w && kept_file_is_answer_file(*run_, w->folder, *make_wf_name("answer.txt"));
@@ -124,7 +133,7 @@ void Dialogue::drop_ansstream() noexcept {
 }
 
 bool Dialogue::write_stream(const std::string& text) {
-  if (has_stream(session_, "inet") && peer_->write(text)) return true;
+  if (inet_stream() && peer_->write(text)) return true;
   output().write(text);
   // clear_txt and add_txt, with the window looked up once: false without
   // the answer window.
@@ -150,7 +159,7 @@ std::optional<std::string> Dialogue::stream_str() {
 }
 
 bool Dialogue::chk_write_inet(const std::string& text) {
-  if (!has_stream(session_, "inet")) return true;
+  if (!inet_stream()) return true;
   return peer_->write(text);
 }
 

@@ -51,8 +51,15 @@ gui::Window* Dialogue::command_window() {
   return f ? windows_->by_fact(f->win) : nullptr;
 }
 gui::Window* Dialogue::unshown_answer_window() {
-  auto f = main_facts().first<state::txt_flag>();
-  return f ? windows_->by_fact(f->win) : nullptr;
+  // Looked up for every answer written: the handle is taken from the facts
+  // again only when they have changed, the window by it every time.
+  const std::uint64_t changes = main_facts().changes<state::txt_flag>();
+  if (changes != answer_window_looked_at_) {
+    auto f = main_facts().first<state::txt_flag>();
+    answer_window_ = f ? f->win : 0;
+    answer_window_looked_at_ = changes;
+  }
+  return windows_->by_fact(answer_window_);
 }
 gui::Window* Dialogue::answer_window() {
   show_pending_answers();

@@ -323,6 +323,8 @@ class Dialogue {
   const std::string* dialogue_text(bool peer) const;
   gui::Window* unshown_answer_window();
   void show_pending_answers();
+  // Whether the answers go back to the peer (a stream_type "inet").
+  bool inet_stream();
 
   DialogueEnv env_;
   SessionState session_;
@@ -368,6 +370,16 @@ class Dialogue {
     std::string_view last() const { return std::string_view(text).substr(last_at); }
   };
   std::optional<PendingAnswers> pending_answers_;
+  // What every answer written looks up in the facts, kept with the change
+  // count of the facts' kind (FactList::changes) and looked up again when
+  // that has moved: whether the stream facts send the answers to the peer,
+  // and the handle that txt_flag gives the answer window. No list's count
+  // reaches kNotLooked.
+  static constexpr std::uint64_t kNotLooked = ~std::uint64_t{0};
+  std::uint64_t streams_looked_at_ = kNotLooked;
+  bool inet_ = false;
+  std::uint64_t answer_window_looked_at_ = kNotLooked;
+  state::WindowHandle answer_window_ = 0;
   // The answer window's changes still to be made, to add to; nullptr
   // without the answer window. Those of another window are made first.
   PendingAnswers* pending_txt();

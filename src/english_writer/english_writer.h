@@ -1,8 +1,9 @@
 // The English writers: a sentence term, or one part of it, written back as
 // English text. The writers print nothing: every entry appends its text to
-// the text it is given and hands back the longer text; the caller decides
-// where it goes (through core::OutputRouter) and strips or keeps the leading
-// blank that every word is written with.
+// the text it is given and hands back the longer text, or appends it to a
+// string the caller keeps (whose room then serves call after call); the
+// caller decides where it goes (through core::OutputRouter) and strips or
+// keeps the leading blank that every word is written with.
 //
 // A writer commits to the first rule that writes its term and fails (gives
 // nullopt) on a form that no rule writes; the failure carries no message.
@@ -82,10 +83,16 @@ class EnglishWriter {
   // "true", and the placeholders of rules and compounds). nullopt for the
   // empty sentence n and for any form no writer writes.
   std::optional<std::string> write_sent(const grammar::sent& s, std::string_view in = {});
+  // append_sent: write_sent's text appended to `out`. False where write_sent
+  // gives nullopt; `out` is then as it was, and so it is when a writer
+  // throws.
+  bool append_sent(const grammar::sent& s, std::string& out);
 
   // write_sentterm: `in` followed by the text of one sentence part, with no
   // end mark (a whole sentence as write_sent writes it).
   std::optional<std::string> write_sentterm(const sentterm& part, std::string_view in = {});
+  // append_sentterm: the same appended to `out`, as append_sent does.
+  bool append_sentterm(const sentterm& part, std::string& out);
 
   // write_nounp1: `in` followed by one simple noun phrase; `modal` is 1 for
   // the object of "can", "may" or "must", else 0.

@@ -108,32 +108,59 @@ bool Writer::write_sentterm(const sentterm& t) {
 namespace {
 
 // Runs one writer in a context of its own, so that nothing of one call
-// (flags, depth) reaches another.
+// (flags, depth) reaches another, appending to `out`. The string is moved
+// into the writer and back, so that its room serves the next call; what a
+// writer that fails or throws has appended is cut off again.
 template <class F>
-std::optional<std::string> run(FormSource& forms, WordValues& values, std::string_view in, F&& f) {
+bool append_with(FormSource& forms, WordValues& values, std::string& out, F&& f) {
+  const std::size_t start = out.size();
+  Writer w(forms, values, std::move(out));
+  bool written = false;
+  try {
+    written = f(w);
+  } catch (...) {
+    w.out.resize(start);
+    out = std::move(w.out);
+    throw;
+  }
+  if (!written) w.out.resize(start);
+  out = std::move(w.out);
+  return written;
+}
+
+// The text of one writer after `in`, as a string of its own.
+template <class F>
+std::optional<std::string> text_with(FormSource& forms, WordValues& values, std::string_view in, F&& f) {
   // Room for a line of usual length at once, instead of growing it word
   // by word.
   std::string out;
   out.reserve(in.size() + 80);
   out += in;
-  Writer w(forms, values, std::move(out));
-  if (!f(w)) return std::nullopt;
-  return std::move(w.out);
+  if (!append_with(forms, values, out, f)) return std::nullopt;
+  return out;
 }
 
 }  // namespace
 
 std::optional<std::string> EnglishWriter::write_sent(const sent& s, std::string_view in) {
-  return run(forms_, values_, in, [&](Writer& w) { return w.write_sent(s); });
+  return text_with(forms_, values_, in, [&](Writer& w) { return w.write_sent(s); });
+}
+
+bool EnglishWriter::append_sent(const sent& s, std::string& out) {
+  return append_with(forms_, values_, out, [&](Writer& w) { return w.write_sent(s); });
 }
 
 std::optional<std::string> EnglishWriter::write_sentterm(const sentterm& part, std::string_view in) {
-  return run(forms_, values_, in, [&](Writer& w) { return w.write_sentterm(part); });
+  return text_with(forms_, values_, in, [&](Writer& w) { return w.write_sentterm(part); });
+}
+
+bool EnglishWriter::append_sentterm(const sentterm& part, std::string& out) {
+  return append_with(forms_, values_, out, [&](Writer& w) { return w.write_sentterm(part); });
 }
 
 std::optional<std::string> EnglishWriter::write_nounp1(int modal, const nounp1& np,
                                                        std::string_view in) {
-  return run(forms_, values_, in, [&](Writer& w) { return w.write_nounp1(modal, np); });
+  return text_with(forms_, values_, in, [&](Writer& w) { return w.write_nounp1(modal, np); });
 }
 
 std::string EnglishWriter::sentence_text(const sent& s, std::string_view in) {
@@ -173,7 +200,7 @@ std::optional<std::string> EnglishWriter::to_str(const sterm& term) {
 }
 
 std::optional<std::string> EnglishWriter::to_str(const TextPart& part) {
-  auto text = run(forms_, values_, {}, [&](Writer& w) {
+  auto text = text_with(forms_, values_, {}, [&](Writer& w) {
     return std::visit(
         [&](const auto& x) -> bool {
           using T = std::decay_t<decltype(x)>;

@@ -46,6 +46,7 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
                                     const std::optional<QuestionGoal>& parts, const std::string& type) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
+  std::string line;
   proc_unif(question, parts, [&](const sent& answer, binding_list env) {
     // check_am_type: the first adverbial binding that is a plain list
     // decides nothing unless it holds the asked type; the first that does
@@ -58,7 +59,7 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
       return a != nullptr && has_am_type(type, a->chain);
     });
     if (!of_type) return false;
-    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, std::move(*text));
+    reply(d, engine_, writer_, question, answer, env, short_form, line);
     return false;
   });
   write_empty_unless_answered(d);

@@ -37,16 +37,19 @@ std::optional<sterm> stored_value(kb::Engine& e, term value) {
   return e.to_stored(value, e.heap().fresh());
 }
 
-std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question,
-                                      const sent& answer, binding_list env, bool short_form) {
-  if (!short_form) return w.write_sent(answer);
-  if (auto which = which_answer(e, w, question, answer, env)) return which;
+bool form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question, const sent& answer,
+                binding_list env, bool short_form, std::string& out) {
+  if (!short_form) return w.append_sent(answer, out);
+  if (auto which = which_answer(e, w, question, answer, env)) {
+    out += *which;
+    return true;
+  }
   // The short answer is the value of the asked part. The grammar names the
   // question's own variables without "@" (Whom, Many, Advm, ...), the user's
   // variables and the engine's begin with it: a question variable that
   // gives a sentence part is preferred to a user's variable met before it,
   // and the first entry that gives one is the answer otherwise.
-  std::optional<std::string> text;
+  bool written = false;
   const auto first_part = [&](bool asked_only) {
     return each_entry(e.heap(), env, [&](std::string_view name, term value) {
       if (asked_only && name.starts_with('@')) return false;
@@ -54,18 +57,24 @@ std::optional<std::string> form_reply(kb::Engine& e, english::EnglishWriter& w, 
       if (!g) return false;
       auto part = conv::term_list(*g);
       if (!part) return false;
-      text = w.write_sentterm(*part);
+      written = w.append_sentterm(*part, out);
       return true;
     });
   };
   if (!first_part(true)) first_part(false);
-  return text;
+  return written;
 }
 
-void write_answer(dialogue::Dialogue& d, std::string&& text) {
-  text.push_back('\n');
-  d.write_stream(text);
+void write_answer(dialogue::Dialogue& d, std::string& line) {
+  line.push_back('\n');
+  d.write_stream(line);
   if (!d.session().contains<answer_flag>()) d.session().add(answer_flag{});
+}
+
+void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, const sent& question,
+           const sent& answer, binding_list env, bool short_form, std::string& line) {
+  line.clear();
+  if (form_reply(e, w, question, answer, env, short_form, line)) write_answer(d, line);
 }
 
 void write_empty_unless_answered(dialogue::Dialogue& d) {
@@ -133,8 +142,9 @@ void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question,
                                  const std::optional<QuestionGoal>& parts) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
+  std::string line;
   proc_unif(question, parts, [&](const sent& answer, binding_list env) {
-    if (auto text = form_reply(engine_, writer_, question, answer, env, short_form)) write_answer(d, std::move(*text));
+    reply(d, engine_, writer_, question, answer, env, short_form, line);
     return false;
   });
   write_empty_unless_answered(d);

@@ -51,16 +51,19 @@ void QuestionAnswering::know_about(const grammar::nounp1& np) {
   }
   kb::Pattern room;
   KeptMatches kept;
-  // Each fact's sentence is read into the one before it, keeping its nodes.
+  // Each fact's sentence is read into the one before it, keeping its nodes,
+  // and written through one line, keeping its room.
   sent s;
+  std::string line;
   const auto each = [&](const kb::CompiledClause& c) {
     if (!c.fact || !c.head_sentence(s)) return false;
     const senttype* type = conv::get_senttype(s);
     if (type == nullptr || !type->is<senttype::s>()) return false;
     if (!check_nounp(engine_, s, *asked, env, room, kept)) return false;
-    if (auto text = writer_.write_sent(s)) {
-      text->push_back('\n');
-      engine_.output().write(*text);
+    line.clear();
+    if (writer_.append_sent(s, line)) {
+      line.push_back('\n');
+      engine_.output().write(line);
     }
     return false;
   };

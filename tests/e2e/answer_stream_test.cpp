@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "app_shell/program.h"
+#include "platform_layer/gui/main_window.h"
 #include "support/dialogue_harness.h"
 #include "support/recording_reaction.h"
 
@@ -154,6 +156,41 @@ TEST(AnswerStream, WriteStreamShowsTheLineInTheAnswerWindow) {
   s.run("Tom is a man.");
   EXPECT_EQ(s.answers(), "John likes Mary.");
   EXPECT_EQ(s.answer_file(), "John likes Mary.");
+}
+
+// Each line goes where the facts say when it is written, also when they
+// change between two lines of one step: to the window txt_flag names then,
+// and back to the peer once the stream facts say "inet".
+TEST(AnswerStream, EachLineGoesWhereTheFactsSayThen) {
+  DialogueSession s;
+  gui::ChildSpec spec;
+  spec.title = "Description";
+  spec.content = gui::ChildContent::Editor;
+  gui::Window& other = s.program().main_window()->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+  gui::Window* answers = nullptr;
+  bool local_sent = false, inet_sent = true;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) {
+    answers = d.answer_window();
+    d.open_ansstream();
+    EXPECT_TRUE(d.write_stream("First.\n"));
+    d.main_facts().replace(state::txt_flag{other.id()});
+    EXPECT_TRUE(d.write_stream("Second.\n"));
+    d.close_ansstream();
+    local_sent = d.chk_write_inet("#msg(\"Yes\")");
+    d.session().add(dialogue::stream_type{facts::Symbol("inet")});
+    inet_sent = d.chk_write_inet("#msg(\"Yes\")");  // no peer to take it
+    d.session().remove_all<dialogue::stream_type>([](const dialogue::stream_type& t) { return t.kind.text == "inet"; });
+  };
+  s.dialogue().set_reaction(r);
+  s.run("Tom is a man.");
+  ASSERT_NE(answers, nullptr);
+  EXPECT_EQ(s.dialogue().answer_window(), &other);
+  EXPECT_EQ(answers->editor()->text(), "First.\n");
+  EXPECT_EQ(other.editor()->text(), "Second.\n");
+  EXPECT_EQ(s.answer_file(), "First.\nSecond.\n");
+  EXPECT_TRUE(local_sent);
+  EXPECT_FALSE(inet_sent);
 }
 
 // The answers are put in the window when events next go through, without

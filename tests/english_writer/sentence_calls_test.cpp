@@ -46,6 +46,45 @@ TEST_F(Sentences, TextSoFarComesFirst) {
   EXPECT_EQ(writer.write_sent(term<grammar::sent>(sen(subj(he), pred(vp(swims)))), "  "), "   he swims.");
 }
 
+// Answers written one after another through one string, as a question's
+// answers are: each is appended after what the string holds and reads as
+// it does written alone; one that fails or throws leaves the string as it
+// was.
+TEST_F(Sentences, AppendedThroughOneStringAsWrittenAlone) {
+  const S A = np1(name("ann")), B = np1(name("BOB")), C = np1("p([\"smith\",\"john\"])");
+  const S E = np1("p([\"\xc3\xa9mile\"])");  // a name whose first letter is two bytes
+  const S works = pred(vp(verb("work", "work", 1)));
+  const std::vector<S> sentences = {
+      sen(subj(John), pred(vp(likes, obj(Mary)))),
+      sen("s(n(" + chain({{"", A}, {"and", B}, {"", C}}) + "))", works),
+      sen(subj(E), pred(vp(likes, obj(A)))),
+      sen(subj(pro("she")), pred(vp(loved, obj(pro("him"))))),
+      sen(subj(John), pred("no(\"does\"," + vp(verb("like", "like", 1), obj(Mary)) + ")")),
+      sen(subj(John), pred(vp(likes, obj(Mary))), "s(\"x\")"),  // no end mark: fails
+  };
+  S line;
+  for (const S& text : sentences) {
+    const grammar::sent s = term<grammar::sent>(text);
+    line = "> ";
+    const auto alone = writer.write_sent(s);
+    EXPECT_EQ(writer.append_sent(s, line), alone.has_value()) << text;
+    EXPECT_EQ(line, "> " + alone.value_or("")) << text;
+  }
+  EXPECT_EQ(writer.write_sent(term<grammar::sent>(sentences[1])), " Ann, BOB and John Smith work.");
+  EXPECT_EQ(writer.write_sent(term<grammar::sent>(sentences[2])), " \xc3\x89mile likes Ann.");
+
+  // A part of a sentence, as a short answer is written.
+  line = ">";
+  EXPECT_TRUE(writer.append_sentterm(sentterm::stsubjp{term<grammar::subjp>(subj(A))}, line));
+  EXPECT_EQ(line, "> Ann");
+
+  values.unbound = true;
+  line = "> ";
+  EXPECT_THROW(writer.append_sent(term<grammar::sent>(sen(subj(John), pred(vp(likes, obj(np1("e(i(1))")))))), line),
+               core::RuntimeError);
+  EXPECT_EQ(line, "> ");
+}
+
 // The two flags belong to one call: a modal question leaves nothing that
 // changes the next text, and an error inside a wh-question leaves no flag.
 TEST_F(Sentences, FlagsLiveForOneCallOnly) {
