@@ -261,10 +261,18 @@ struct Proof::Machine {
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
   // left goal, to go on with that.
   void enter_conjunction(Frame& f);
+  // `f`'s goal a conjunction whose left goal is a logical expression with
+  // its Out unread: a comparison or assignment of numbers is decided where
+  // it stands (Engine::eval_log_in_place), when no events go through and no
+  // trace step comes between taking it up and evaluating it, and `f` made
+  // its right goal (nullopt); else the left goal is taken up as any other,
+  // and its outcome given.
+  std::optional<bool> logical_first(Frame& f);
   // A goal frame that is no conjunction.
   bool goal_taken_up(const Frame& f);
-  // The goal c("l", [X]) of frame `f`, read by its parts.
-  bool logical_goal(const Frame& f, PRef g);
+  // The goal c("l", [X]) of frame `f`, read by its parts; not read in
+  // place when `tried_in_place` (it was, and could not be).
+  bool logical_goal(const Frame& f, PRef g, bool tried_in_place = false);
 
   // ---- The trace step -------------------------------------------------------------
 
