@@ -202,16 +202,15 @@ struct Proof::Machine {
 
   // ---- Frames, choice points and Out ------------------------------------------
 
-  std::uint32_t push_frame(Frame f) {
+  std::uint32_t push_frame(const Frame& f) {
     frames.push_back(f);
     return static_cast<std::uint32_t>(frames.size() - 1);
   }
+  // Made in its place on the stack, not moved there.
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
-    Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
-             static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, nullptr, nullptr};
-    choices.push_back(std::move(c));
-    return choices.back();
+    return choices.emplace_back(k, h.mark(), static_cast<std::uint32_t>(frames.size()),
+                                static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
+                                frame);
   }
   // Out of line (solve.cpp), so that the steps that cut stay small.
   void cut_to(std::uint32_t height);
