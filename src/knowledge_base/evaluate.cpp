@@ -73,7 +73,10 @@ double need_real(Heap& h, term cell) {
 bool is_arithmetic(std::string_view op) {
   return op.size() == 1 && (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '/');
 }
-bool is_comparison(std::string_view op) { return op == ">" || op == ">=" || op == "<" || op == "<="; }
+// ">", ">=", "<" or "<=", told by their bytes.
+bool is_comparison(std::string_view op) {
+  return (op.size() == 1 || (op.size() == 2 && op[1] == '=')) && (op[0] == '>' || op[0] == '<');
+}
 // x op y for an arithmetic `op`; a division of a number other than zero by
 // zero is the error (0/0 gives NaN).
 bool divides_by_zero(std::string_view op, double x, double y) { return op[0] == '/' && y == 0 && x != 0; }
@@ -85,8 +88,10 @@ double arithmetic(std::string_view op, double x, double y) {
     default: return x / y;
   }
 }
+// x op y for a comparison `op`.
 bool compares(std::string_view op, double x, double y) {
-  return op == ">" ? x > y : op == ">=" ? x >= y : op == "<" ? x < y : x <= y;
+  const bool or_equal = op.size() == 2;
+  return op[0] == '>' ? (or_equal ? x >= y : x > y) : (or_equal ? x <= y : x < y);
 }
 [[noreturn]] void division_by_zero() { throw core::RuntimeError(kDivisionByZeroCode, "Division by zero."); }
 
@@ -204,40 +209,47 @@ class InPlace {
     if (v.node().kind != PKind::v || v.node().sub == 1) return std::nullopt;
     return var_cell(h_, v, env_);
   }
-  std::optional<double> value(PRef s, int depth) {
+  // A number, a variable or an operation: a number or a variable is read
+  // at a look, inline where the value is asked for; an operation apart.
+  [[gnu::always_inline]] std::optional<double> value(PRef s, int depth) {
     visit(depth);
     const PNode& n = s.node();
     switch (n.kind) {
       case PKind::i: return static_cast<double>(n.v.i);
       case PKind::r: return n.v.r;
-      case PKind::v: {
-        const auto cell = variable(s);
-        if (!cell) return std::nullopt;
-        const term d = h_.deref(*cell);
-        if (h_.is_form(d, Form::i)) {
-          const term x = h_.deref(h_.field(d, 0));
-          if (h_.kind(x) == CellKind::integer) return static_cast<double>(h_.int_of(x));
-        } else if (h_.is_form(d, Form::r)) {
-          const term x = h_.deref(h_.field(d, 0));
-          if (h_.kind(x) == CellKind::real) return h_.real_of(x);
-        }
-        return std::nullopt;
-      }
-      case PKind::c: {
-        const std::string& op = *n.v.s;
-        if (s.count() != 2 || !is_arithmetic(op)) return std::nullopt;
-        const auto x = value(s.child(0), depth + 1);
-        if (!x) return std::nullopt;
-        const auto y = value(s.child(1), depth + 1);
-        if (!y) return std::nullopt;
-        if (divides_by_zero(op, *x, *y)) by_zero = true;
-        return arithmetic(op, *x, *y);
-      }
+      case PKind::v: return variable_value(s);
+      case PKind::c: return operation(s, depth);
       default: return std::nullopt;
     }
   }
 
  private:
+  // The number the variable `v` holds: i(N) or r(X).
+  std::optional<double> variable_value(PRef v) {
+    const auto cell = variable(v);
+    if (!cell) return std::nullopt;
+    const term d = h_.deref(*cell);
+    if (h_.is_form(d, Form::i)) {
+      const term x = h_.deref(h_.field(d, 0));
+      if (h_.kind(x) == CellKind::integer) return static_cast<double>(h_.int_of(x));
+    } else if (h_.is_form(d, Form::r)) {
+      const term x = h_.deref(h_.field(d, 0));
+      if (h_.kind(x) == CellKind::real) return h_.real_of(x);
+    }
+    return std::nullopt;
+  }
+  // One of the four operations on two values.
+  [[gnu::noinline]] std::optional<double> operation(PRef s, int depth) {
+    const std::string& op = *s.node().v.s;
+    if (s.count() != 2 || !is_arithmetic(op)) return std::nullopt;
+    const auto x = value(s.child(0), depth + 1);
+    if (!x) return std::nullopt;
+    const auto y = value(s.child(1), depth + 1);
+    if (!y) return std::nullopt;
+    if (divides_by_zero(op, *x, *y)) by_zero = true;
+    return arithmetic(op, *x, *y);
+  }
+
   Engine& e_;
   Heap& h_;
   binding_list env_;

@@ -161,7 +161,9 @@ bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
 
 bool Proof::Machine::next_candidate() {
   Choice& c = choices.back();
-  const Frame tf = frames[c.frame];
+  // Read in place: the pool grows only once a candidate is taken
+  // (inf_mode reads all it needs of the frame before it adds to the pool).
+  const Frame& tf = frames[c.frame];
   while (const Record* r = c.search->next()) {
     count_step();
     const PNode& head = r->pattern.node(r->head);
@@ -227,8 +229,11 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
     count_step();
     return rule_exit(rf);
   }
+  // `tf` may stand in the pool, which the frames made here may move.
+  const std::uint32_t cut = tf.cut;
+  const int depth = tf.depth + 1;
   const auto exit = push_frame(rf);
-  cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, tf.cut, term{}, exit, tf.depth + 1);
+  cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
   return true;
 }
 

@@ -219,16 +219,46 @@ bool is_conjunction(const Frame& f) {
   return n.kind == PKind::c && n.count == 2 && is_word(*n.v.s, ",");
 }
 
+// Whether node `n` is a logical goal c("l", [X]).
+bool is_logical(const PNode& n) { return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l"); }
+
 }  // namespace
 
 bool Proof::Machine::goal(Frame& f) {
   // A conjunction's left goal is taken up at once, in `f`: a step of its
   // own, without the round trip through a frame of the pool.
   while (is_conjunction(f)) {
+    if ((f.out.at == 0 || !keep_outs) && is_logical(f.pattern->node(f.pattern->node(f.node).first))) {
+      if (const auto done = logical_first(f)) return *done;
+      continue;
+    }
     enter_conjunction(f);
     count_step();
   }
   return goal_taken_up(f);
+}
+
+[[gnu::noinline]] std::optional<bool> Proof::Machine::logical_first(Frame& f) {
+  const PRef g{f.pattern, f.node, f.cells};
+  if (e.host().interrupts() || e.host().trace_on()) {
+    enter_conjunction(f);
+    count_step();
+    return logical_goal(f, g.child(0));
+  }
+  count_step();
+  const auto holds = e.eval_log_in_place(g.child(0).child(0), f.env);
+  if (!holds) {
+    // Not a comparison or assignment of numbers: taken up as any logical
+    // expression, not read in place again.
+    enter_conjunction(f);
+    return logical_goal(f, g.child(0), true);
+  }
+  // Decided where it stands: on with the right goal in `f`, without a
+  // frame for it, counted as the step its frame would have been.
+  if (!*holds) return false;
+  f.node = g.child(1).at;
+  count_step();
+  return std::nullopt;
 }
 
 void Proof::Machine::enter_conjunction(Frame& f) {
@@ -337,11 +367,11 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
 // A logical expression: its one argument is taken up alone, without the
 // list around it, which only the trace reads. Apart from goal(), whose
 // other ways it would slow.
-[[gnu::noinline]] bool Proof::Machine::logical_goal(const Frame& f, PRef g) {
+[[gnu::noinline]] bool Proof::Machine::logical_goal(const Frame& f, PRef g, bool tried_in_place) {
   // A comparison or assignment of numbers is read where it stands, when no
   // events go through and no trace step comes between taking it up and
   // evaluating it.
-  if (!e.host().interrupts() && !e.host().trace_on()) {
+  if (!tried_in_place && !e.host().interrupts() && !e.host().trace_on()) {
     if (const auto holds = e.eval_log_in_place(g.child(0), f.env)) return logical_held(*holds, f.out, f.next);
   }
   auto x = e.to_engine(g.child(0), f.env);

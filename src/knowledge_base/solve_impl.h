@@ -202,16 +202,15 @@ struct Proof::Machine {
 
   // ---- Frames, choice points and Out ------------------------------------------
 
-  std::uint32_t push_frame(Frame f) {
+  std::uint32_t push_frame(const Frame& f) {
     frames.push_back(f);
     return static_cast<std::uint32_t>(frames.size() - 1);
   }
+  // Made in its place on the stack, not moved there.
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
-    Choice c{k, h.mark(), static_cast<std::uint32_t>(frames.size()),
-             static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-             frame, nullptr, nullptr};
-    choices.push_back(std::move(c));
-    return choices.back();
+    return choices.emplace_back(k, h.mark(), static_cast<std::uint32_t>(frames.size()),
+                                static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
+                                frame);
   }
   // Out of line (solve.cpp), so that the steps that cut stay small.
   void cut_to(std::uint32_t height);
@@ -261,10 +260,18 @@ struct Proof::Machine {
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
   // left goal, to go on with that.
   void enter_conjunction(Frame& f);
+  // `f`'s goal a conjunction whose left goal is a logical expression with
+  // its Out unread: a comparison or assignment of numbers is decided where
+  // it stands (Engine::eval_log_in_place), when no events go through and no
+  // trace step comes between taking it up and evaluating it, and `f` made
+  // its right goal (nullopt); else the left goal is taken up as any other,
+  // and its outcome given.
+  std::optional<bool> logical_first(Frame& f);
   // A goal frame that is no conjunction.
   bool goal_taken_up(const Frame& f);
-  // The goal c("l", [X]) of frame `f`, read by its parts.
-  bool logical_goal(const Frame& f, PRef g);
+  // The goal c("l", [X]) of frame `f`, read by its parts; not read in
+  // place when `tried_in_place` (it was, and could not be).
+  bool logical_goal(const Frame& f, PRef g, bool tried_in_place = false);
 
   // ---- The trace step -------------------------------------------------------------
 

@@ -153,6 +153,12 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op(">=", N, "i(5)"), true},
       {op("<", R, N), true},
       {op("<=", op("-", N, R), "r(2.5)"), true},
+      // Each comparison where it holds at equality and where it does not.
+      {op(">", N, N), true},
+      {op("<", N, N), true},
+      {op("<=", N, "i(5)"), true},
+      {op(">=", R, N), true},
+      {op("<", N, R), true},
       // Left to their engine form: a bound left side, a text, an unbound or
       // new variable, "_", other operators.
       {op("=", N, "i(5)"), false},
@@ -163,6 +169,8 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op("=", "v(\"_\")", "i(1)"), false},
       {op("=", M, "c(\"-\",[i(1)])"), false},
       {op(">", "s(\"b\")", "s(\"a\")"), false},
+      {op("=<", N, "i(5)"), false},
+      {op("<>", N, "i(5)"), false},
       {op("a", op("=", M, "i(1)"), op(">", M, "i(0)")), false},
   };
   for (const Case& c : cases) {

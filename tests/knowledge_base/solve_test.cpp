@@ -24,6 +24,28 @@ class SolveTest : public EngineTest {
                  lexp("c(\"=\",[" + var("M") + ",c(\"-\",[" + var("N") + ",i(1)])])"),
                  pred("count", var("M"))}));
   }
+  // The values of X and Y ("X Y") in each solution of `goal`, proved with
+  // its Outs read or unread; the terms go with the proof.
+  Texts xy_solutions(const sterm& goal, bool outs_read) {
+    Texts got;
+    const auto m = heap.mark();
+    try {
+      const binding_list env = heap.fresh();
+      Pattern p;
+      const std::uint32_t at = p.add(goal);
+      const PRef g{&p, at, heap.fresh_block(p.slot_count())};
+      auto proof = outs_read ? std::make_unique<Proof>(engine, g, env)
+                             : std::make_unique<Proof>(engine, g, env, Proof::OutUnread{});
+      while (proof->next())
+        got.push_back(engine.to_text(*emember_name(heap, env, "@X")) + " " +
+                      engine.to_text(*emember_name(heap, env, "@Y")));
+    } catch (...) {
+      heap.release(m);
+      throw;
+    }
+    heap.release(m);
+    return got;
+  }
 };
 
 TEST_F(SolveTest, ControlFormsGiveTheirSolutionsInOrder) {
@@ -450,21 +472,7 @@ TEST_F(SolveTest, FactsDeletedWhileTheirGoalStandsAreNotTriedAgain) {
     builtins.on_command = [&](std::string_view) { kb.del_chain(1, "facts"); };
     const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
     const sterm goal = generic(body({pred("d", var("X")), command, pred("a", var("Y"))}));
-    Texts got;
-    const auto m = heap.mark();
-    {
-      const binding_list env = heap.fresh();
-      Pattern p;
-      const std::uint32_t at = p.add(goal);
-      const PRef g{&p, at, heap.fresh_block(p.slot_count())};
-      auto proof = outs_read ? std::make_unique<Proof>(engine, g, env)
-                             : std::make_unique<Proof>(engine, g, env, Proof::OutUnread{});
-      while (proof->next())
-        got.push_back(engine.to_text(*emember_name(heap, env, "@X")) + " " +
-                      engine.to_text(*emember_name(heap, env, "@Y")));
-    }
-    heap.release(m);
-    EXPECT_EQ(got, (Texts{long_text + " i(1)", long_text + " i(2)"})) << "Outs read " << outs_read;
+    EXPECT_EQ(xy_solutions(goal, outs_read), (Texts{long_text + " i(1)", long_text + " i(2)"})) << "Outs read " << outs_read;
   }
 }
 
@@ -668,6 +676,72 @@ TEST_F(SolveTest, AWordStoredAgainAfterItsListWasSweptAwayIsFound) {
   EXPECT_TRUE(solve(pred("p", var("X")), {"X"}).empty());
   clause(pred("p", "i(7)"));
   EXPECT_EQ(solve(pred("p", var("X")), {"X"}), Texts{"i(7)"});
+}
+
+// A logical goal that comes first in a conjunction, its Out unread (a goal
+// whose Outs are unread, every rule's body), is decided where it stands
+// when it compares or assigns numbers, and taken up as any other when it
+// does not. Each body is proved with its Outs read (each logical goal in a
+// frame of its own), unread, and as the body of a rule called from a rule
+// (its variables in a frame): the same answers or the same error, and the
+// first two stop at the same step limit.
+TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
+  const S x = var("X"), y = var("Y");
+  const auto op = [](const S& o, const S& a, const S& b) { return "c(\"" + o + "\",[" + a + "," + b + "])"; };
+  const auto is = [&](const S& v, const S& e) { return lexp(op("=", v, e)); };
+  struct Case {
+    Texts goals;
+    std::size_t answers;  // how many; an error gives none
+  } cases[] = {
+      {{is(x, "i(3)"), lexp(op(">", x, "i(2)")), is(y, op("-", x, "i(1)")), pred("a", var("Z"))}, 2},
+      {{lexp(op(">", "i(1)", "i(2)")), is(x, "i(1)"), is(y, "i(1)"), pred("a", var("Z"))}, 0},
+      {{lexp(op("<=", "r(2.5)", "i(2)")), is(x, "i(1)"), is(y, "i(1)"), pred("a", var("Z"))}, 0},
+      {{lexp(op(">=", "r(2.5)", "i(2)")), is(x, op("*", "r(0.5)", "i(4)")), is(y, op("/", x, "i(4)")),
+        pred("a", var("Z"))},
+       2},
+      // Not numbers, a bound target, an unbound operand: taken up as any
+      // logical goal.
+      {{is(x, "s(\"t\")"), is(y, "i(1)"), pred("a", var("Z"))}, 2},
+      {{is(x, "i(1)"), is(x, "i(1)"), is(y, x), pred("a", var("Z"))}, 2},
+      {{lexp(op("<", y, "i(1)")), is(x, "i(1)"), pred("a", var("Z"))}, 0},
+      {{is(x, "i(0)"), is(y, op("/", "i(0)", x)), pred("a", var("Z"))}, 2},
+      {{is(x, "i(0)"), is(y, op("/", "i(1)", x)), pred("a", var("Z"))}, 0},
+  };
+  // The answers ("X Y" each), "error N", or "limit" past `steps`.
+  const auto prove = [&](const S& goal, bool outs_read, std::uint64_t steps) {
+    Texts got;
+    engine.step_limit = steps;
+    try {
+      got = xy_solutions(generic(goal), outs_read);
+    } catch (const core::LimitError&) {
+      got = {"limit"};
+    } catch (const core::RuntimeError& e) {
+      got = {"error " + std::to_string(e.code())};
+    }
+    engine.step_limit = 0;
+    return got;
+  };
+  // The fewest steps the proof of `goal` takes to its end.
+  const auto steps_of = [&](const S& goal, bool outs_read) {
+    std::uint64_t n = 1;
+    while (n < 1000 && prove(goal, outs_read, n) == Texts{"limit"}) ++n;
+    return n;
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const S goal = body(c.goals), inner = "r" + std::to_string(k), outer = "q" + std::to_string(k++);
+    clause(pred(inner, x + "," + y), goal);
+    clause(pred(outer, x + "," + y), body({pred(inner, x + "," + y)}));
+    const Texts read = prove(goal, true, 0);
+    if (c.answers > 0)
+      EXPECT_EQ(read.size(), c.answers) << goal;
+    else
+      EXPECT_TRUE(read.empty() || read[0].rfind("error", 0) == 0) << goal;
+    EXPECT_EQ(prove(goal, false, 0), read) << goal;
+    EXPECT_EQ(prove(pred(outer, x + "," + y), true, 0), read) << goal;
+    EXPECT_EQ(steps_of(goal, false), steps_of(goal, true)) << goal;
+  }
+  EXPECT_EQ(prove(body(cases[8].goals), false, 0), Texts{"error " + std::to_string(kDivisionByZeroCode)});
 }
 
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
