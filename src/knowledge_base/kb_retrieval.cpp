@@ -160,16 +160,19 @@ NodeRecord record_of(PKind kind) {
   return out;
 }
 
-// The part of speech of the word node `at` of a pattern: its third child.
-lexicon::Part pattern_part(const Pattern& p, std::uint32_t at) {
+// The part of speech of the word node `at` of a pattern, its third child,
+// read into `out` in place.
+void pattern_part(const Pattern& p, std::uint32_t at, lexicon::Part& out) {
   const PNode& node = p.node(p.child(p.node(at), 2));
-  lexicon::Part out;
   out.kind = static_cast<lexicon::PartKind>(node.sub);
-  if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) out.text = *node.v.s;
+  if (out.kind == lexicon::PartKind::art || out.kind == lexicon::PartKind::pro) {
+    out.text = *node.v.s;
+  } else {
+    out.text.clear();
+  }
   const std::uint32_t forms = p.count(node);
-  out.anomalies.reserve(forms);
-  for (std::uint32_t j = 0; j < forms; ++j) out.anomalies.push_back(static_cast<int>(p.node(p.child(node, j)).v.i));
-  return out;
+  out.anomalies.resize(forms);
+  for (std::uint32_t j = 0; j < forms; ++j) out.anomalies[j] = static_cast<int>(p.node(p.child(node, j)).v.i);
 }
 
 // A pattern's nodes as the converters read a compiled generic term.
@@ -179,7 +182,7 @@ class PatternNodes final : public conv::TermNodes::Holder {
   conv::TermNodes nodes() const { return conv::TermNodes(p_.nodes(), kNodeKinds, *this); }
 
   NodeRecord outside(std::uint32_t at) const override { return record_of(p_.node(at)); }
-  lexicon::Part part(std::uint32_t at) const override { return pattern_part(p_, at); }
+  void part(std::uint32_t at, lexicon::Part& out) const override { pattern_part(p_, at, out); }
   sterm term(std::uint32_t at) const override { return p_.to_sterm(at); }
 
  private:
@@ -210,12 +213,13 @@ class BoundNodes final : public conv::TermNodes::Holder {
     if (const auto value = value_at(at)) return value_node(*value);
     return record_of(p_.node(at));
   }
-  lexicon::Part part(std::uint32_t at) const override {
+  void part(std::uint32_t at, lexicon::Part& out) const override {
     if (const auto value = value_at(at)) {
       const Heap& h = e_.heap();
-      return detail::stored_part(e_, h.field(h.deref(*value), 2), env_);
+      out = detail::stored_part(e_, h.field(h.deref(*value), 2), env_);
+      return;
     }
-    return pattern_part(p_, at);
+    pattern_part(p_, at, out);
   }
   sterm term(std::uint32_t at) const override {
     if (const auto value = value_at(at)) {

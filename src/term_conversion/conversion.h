@@ -127,8 +127,9 @@ class TermNodes {
     // Node `at`: one numbered from kOutside on, or one of the array of the
     // code it gives (a variable: the node of its value, or itself).
     virtual Node outside(std::uint32_t at) const = 0;
-    // The part of speech of the word node `at` (w), its third child.
-    virtual lexicon::Part part(std::uint32_t at) const = 0;
+    // The part of speech of the word node `at` (w), its third child, read
+    // into `out` in place (the part of the word read there before).
+    virtual void part(std::uint32_t at, lexicon::Part& out) const = 0;
     // The generic term that node `at` stands for, built.
     virtual sterm term(std::uint32_t at) const = 0;
   };

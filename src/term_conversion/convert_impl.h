@@ -143,7 +143,7 @@ template <class R>
 bool bwd(Ctx&, const R& g, std::string& out) {
   const std::string* t = g.text();
   if (!t) return false;
-  out = *t;
+  assign(out, *t);
   return true;
 }
 
@@ -198,7 +198,7 @@ bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
     if (k == out.links.size()) {
       out.links.emplace_back(*conj, Box<E>());
     } else {
-      out.links[k].conj = *conj;
+      assign(out.links[k].conj, *conj);
     }
     if (!bwd(cx, *item, out.links[k].elem)) return false;
     ++k;

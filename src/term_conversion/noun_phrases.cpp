@@ -15,7 +15,7 @@ std::optional<sterm> fwd(Ctx& cx, const nounp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, nounp& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become(out, nounp::f{*v});
+  if (const std::string* v = g.var()) return become<nounp::f>(out, *v);
   return tag_bwd<nounp::fn>(cx, g, "fnp", out) || tag_bwd<nounp::n>(cx, g, "np", out);
 }
 
@@ -79,8 +79,8 @@ std::optional<sterm> fwd(Ctx& cx, const determ& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, determ& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, determ::n{});
-  if (const std::string* v = g.var()) return become(out, determ::f{*v});
+  if (g.is_atom("n")) return become<determ::n>(out);
+  if (const std::string* v = g.var()) return become<determ::f>(out, *v);
   if (tag_bwd<determ::d>(cx, g, "d", out)) return true;
   // A lone word is a one-word determiner.
   words1 word;
@@ -102,7 +102,7 @@ std::optional<sterm> fwd(Ctx& cx, const relcl& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, relcl& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, relcl::n{});
+  if (g.is_atom("n")) return become<relcl::n>(out);
   if (tag_bwd<relcl::r>(cx, g, "re", out) || tag_bwd<relcl::cd>(cx, g, "c", out)) return true;
   // Any prepositional phrase that reads back plain, whatever its preposition.
   prepp1 phrase;

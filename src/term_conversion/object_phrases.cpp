@@ -16,9 +16,9 @@ std::optional<sterm> fwd(Ctx& cx, const dirobj& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, dirobj& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, dirobj::n{});
-  if (g.is_atom("n1")) return become(out, dirobj::n1{});
-  if (const std::string* v = g.var()) return become(out, dirobj::f{*v});
+  if (g.is_atom("n")) return become<dirobj::n>(out);
+  if (g.is_atom("n1")) return become<dirobj::n1>(out);
+  if (const std::string* v = g.var()) return become<dirobj::f>(out, *v);
   return tag_bwd<dirobj::fd>(cx, g, "fdo", out) || tag_bwd<dirobj::d>(cx, g, "do", out);
 }
 
@@ -32,8 +32,8 @@ std::optional<sterm> fwd(Ctx& cx, const indirobj& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, indirobj& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, indirobj::n{});
-  if (const std::string* v = g.var()) return become(out, indirobj::f{*v});
+  if (g.is_atom("n")) return become<indirobj::n>(out);
+  if (const std::string* v = g.var()) return become<indirobj::f>(out, *v);
   return tag_bwd<indirobj::fi>(cx, g, "fio", out) || tag_bwd<indirobj::i>(cx, g, "io", out);
 }
 
@@ -52,7 +52,7 @@ std::optional<sterm> fwd(Ctx& cx, const prepp1& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, prepp1& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become(out, prepp1::f{*v});
+  if (const std::string* v = g.var()) return become<prepp1::f>(out, *v);
   const std::string* neg = nullptr;
   std::optional<R> item;
   if (g.no(neg, item)) {
@@ -76,8 +76,8 @@ std::optional<sterm> fwd(Ctx& cx, const adv_m& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, adv_m& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, adv_m::n{});
-  if (const std::string* v = g.var()) return become(out, adv_m::f{*v});
+  if (g.is_atom("n")) return become<adv_m::n>(out);
+  if (const std::string* v = g.var()) return become<adv_m::f>(out, *v);
   return tag_bwd<adv_m::fa>(cx, g, "fam", out) || tag_bwd<adv_m::a>(cx, g, "am", out);
 }
 
@@ -97,7 +97,7 @@ std::optional<sterm> fwd(Ctx& cx, const adv_m1& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, adv_m1& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become(out, adv_m1::f{*v});
+  if (const std::string* v = g.var()) return become<adv_m1::f>(out, *v);
   const std::string* neg = nullptr;
   std::optional<R> item;
   if (g.no(neg, item)) {
@@ -122,7 +122,7 @@ std::optional<sterm> fwd(Ctx& cx, const a_m& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, a_m& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become(out, a_m::f{*v});
+  if (const std::string* v = g.var()) return become<a_m::f>(out, *v);
   // Only the plain "pr" and "vp1" shapes: no labelled or negated phrase.
   return tag_bwd<a_m::p>(cx, g, "pr", out) || tag_bwd<a_m::vp>(cx, g, "vp1", out) ||
          tag_bwd<a_m::ca>(cx, g, "ca", out) || tag_bwd<a_m::a>(cx, g, "ad", out) ||

@@ -57,9 +57,9 @@ bool bwd(Ctx& cx, const R& g, sent& out) {
   if (tag_bwd<sent::s>(cx, g, "s", out) || tag_bwd<sent::l>(cx, g, "l", out)) return true;
   const std::string* name = nullptr;
   std::size_t count = 0;
-  if (auto f = wrapped_call(g, "fun", CallKind::fun, name, count)) return become(out, sent::fun{*name, f->call_args()});
+  if (auto f = wrapped_call(g, "fun", CallKind::fun, name, count)) return become<sent::fun>(out, *name, f->call_args());
   if (auto p = wrapped_call(g, "pred", CallKind::pred, name, count))
-    return become(out, sent::pred{*name, p->call_args()});
+    return become<sent::pred>(out, *name, p->call_args());
   if (auto m = wrapped_call(g, "comm", CallKind::comm, name, count)) {
     if (count == 0) return out = sent::comm{*name, sent::n{}}, true;
     if (count != 1) return false;
@@ -75,7 +75,7 @@ bool bwd(Ctx& cx, const R& g, sent& out) {
     return true;
   }
   if (auto m = wrapped_call(g, "comm2", CallKind::comm, name, count))
-    return become(out, sent::comm2{*name, m->call_args()});
+    return become<sent::comm2>(out, *name, m->call_args());
   return false;
 }
 
@@ -88,12 +88,12 @@ std::optional<sterm> fwd(Ctx& cx, const senttype& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, senttype& out) {
   Level level(cx.budget);
-  if (g.is_atom("or")) return become(out, senttype::o{});
+  if (g.is_atom("or")) return become<senttype::o>(out);
   const auto wrapped_atom = [&](std::string_view tag) -> const std::string* {
     return g.tagged(tag, 1) ? g.arg(0).atom() : nullptr;
   };
-  if (const std::string* a = wrapped_atom("st")) return become(out, senttype::s{*a});
-  if (const std::string* a = wrapped_atom("q")) return become(out, senttype::q{*a});
+  if (const std::string* a = wrapped_atom("st")) return become<senttype::s>(out, *a);
+  if (const std::string* a = wrapped_atom("q")) return become<senttype::q>(out, *a);
   return false;
 }
 

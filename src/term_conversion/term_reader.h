@@ -10,27 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "term_conversion/conversion.h"
 
 namespace velmor::conv::detail {
-
-// `out` becomes the alternative `alt`, moved into its place (no domain value
-// made and assigned on the way); true, for the converters' returns.
-template <class D, class Alt>
-bool become(D& out, Alt&& alt) {
-  out.alt.template emplace<std::decay_t<Alt>>(std::forward<Alt>(alt));
-  return true;
-}
-// `out` becomes an empty alternative `Alt`, whose fields the caller fills in
-// place: a word's texts are copied once, not made and then moved.
-template <class Alt, class D>
-Alt& become_empty(D& out) {
-  return out.alt.template emplace<Alt>();
-}
 
 // Whether the tag or atom `text` is `tag`. Tags and atoms are a few
 // letters, and most tests are of another alternative's: the lengths first,
@@ -39,6 +27,64 @@ inline bool same_tag(const std::string& text, std::string_view tag) {
   if (text.size() != tag.size()) return false;
   for (std::size_t k = 0; k < tag.size(); ++k)
     if (text[k] != tag[k]) return false;
+  return true;
+}
+
+// A field read back into the value it had: a text is assigned only when it
+// differs (an answer read into the answer before mostly holds the same
+// words), any other value as it comes.
+inline void assign(std::string& to, const std::string& from) {
+  if (!same_tag(to, from)) to = from;
+}
+template <class T, class V>
+void assign(T& to, V&& from) {
+  to = std::forward<V>(from);
+}
+
+// The alternative Alt of `out`, made empty unless `out` holds one already:
+// a field the caller then assigns is read in its place.
+template <class Alt, class D>
+Alt& held_alt(D& out) {
+  if (Alt* held = std::get_if<Alt>(&out.alt)) return *held;
+  return out.alt.template emplace<Alt>();
+}
+// `out` becomes the alternative Alt whose fields, in their order, are
+// `values`, each assigned in place (no Alt made and moved on the way);
+// true, for the converters' returns.
+template <class Alt, class D, class... V>
+bool become(D& out, V&&... values) {
+  static_assert(sizeof...(V) == std::tuple_size_v<decltype(std::declval<Alt&>().tie())>);
+  if constexpr (sizeof...(V) > 0) {
+    std::apply([&](auto&... field) { (assign(field, std::forward<V>(values)), ...); }, held_alt<Alt>(out).tie());
+  } else {
+    held_alt<Alt>(out);
+  }
+  return true;
+}
+
+// A dictionary word w(Surface, Base, Part, Form) read into `out` in place:
+// the word, whose part the caller then reads into it.
+inline words1::w& read_word(words1& out, const std::string& surface, const std::string& base, int form) {
+  auto& to = held_alt<words1::w>(out);
+  assign(to.surface, surface);
+  assign(to.base, base);
+  to.form = form;
+  return to;
+}
+// The `count` names of a proper name, name(0) ... name(count - 1), read
+// into `out` in place.
+template <class Name>
+bool read_names(words1& out, std::size_t count, Name name) {
+  auto& names = held_alt<words1::p>(out).names;
+  while (names.size() > count) names.pop_back();
+  names.reserve(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    if (j < names.size()) {
+      assign(names[j], name(j));
+    } else {
+      names.push_back(name(j));
+    }
+  }
   return true;
 }
 
@@ -111,11 +157,7 @@ class TermView {
   bool dict_word(words1& out) const {
     const auto* w = t_->get_if<sterm::w>();
     if (!w) return false;
-    auto& to = become_empty<words1::w>(out);
-    to.surface = w->surface;
-    to.base = w->base;
-    to.part = w->part;
-    to.form = w->form_no;
+    read_word(out, w->surface, w->base, w->form_no).part = w->part;
     return true;
   }
   std::optional<std::int32_t> integer() const {
@@ -129,10 +171,7 @@ class TermView {
   // words1::p of the names of p(..).
   bool names(words1& out) const {
     const auto* p = t_->get_if<sterm::p>();
-    if (!p) return false;
-    auto& names = become_empty<words1::p>(out).names;
-    names.insert(names.end(), p->names.begin(), p->names.end());
-    return true;
+    return p && read_names(out, p->names.size(), [&](std::size_t j) -> const std::string& { return p->names[j]; });
   }
   bool expression(sterm& out) const {
     const auto* e = t_->get_if<sterm::e>();
@@ -208,11 +247,7 @@ class NodeView {
   }
   bool dict_word(words1& out) const {
     if (kind_ != Kind::w) return false;
-    auto& to = become_empty<words1::w>(out);
-    to.surface = *child_text(0);
-    to.base = *child_text(1);
-    to.part = n_->holder().part(at_);
-    to.form = static_cast<int>(node_.value.integer);
+    n_->holder().part(at_, read_word(out, *child_text(0), *child_text(1), static_cast<int>(node_.value.integer)).part);
     return true;
   }
   std::optional<std::int32_t> integer() const {
@@ -224,12 +259,9 @@ class NodeView {
     return node_.value.real;
   }
   bool names(words1& out) const {
-    if (kind_ != Kind::p) return false;
-    auto& names = become_empty<words1::p>(out).names;
-    const std::uint32_t count = this->count();
-    names.reserve(count);
-    for (std::uint32_t j = 0; j < count; ++j) names.push_back(*child_text(j));
-    return true;
+    return kind_ == Kind::p && read_names(out, count(), [&](std::size_t j) -> const std::string& {
+             return *child_text(static_cast<std::uint32_t>(j));
+           });
   }
   bool expression(sterm& out) const {
     if (kind_ != Kind::e) return false;

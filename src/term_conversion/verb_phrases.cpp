@@ -15,8 +15,8 @@ std::optional<sterm> fwd(Ctx& cx, const subjp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, subjp& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, subjp::n{});
-  if (const std::string* v = g.var()) return become(out, subjp::f{*v});
+  if (g.is_atom("n")) return become<subjp::n>(out);
+  if (const std::string* v = g.var()) return become<subjp::f>(out, *v);
   return tag_bwd<subjp::fs>(cx, g, "fsp", out) || tag_bwd<subjp::s>(cx, g, "sp", out);
 }
 
@@ -30,8 +30,8 @@ std::optional<sterm> fwd(Ctx& cx, const predp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, predp& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, predp::n{});
-  if (const std::string* v = g.var()) return become(out, predp::f{*v});
+  if (g.is_atom("n")) return become<predp::n>(out);
+  if (const std::string* v = g.var()) return become<predp::f>(out, *v);
   return tag_bwd<predp::fp>(cx, g, "fpp", out) || tag_bwd<predp::p>(cx, g, "pp", out);
 }
 
@@ -44,7 +44,7 @@ std::optional<sterm> fwd(Ctx& cx, const verbp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, verbp& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become(out, verbp::f{*v});
+  if (const std::string* v = g.var()) return become<verbp::f>(out, *v);
   return tag_bwd<verbp::fvp>(cx, g, "fvp", out) || tag_bwd<verbp::vp>(cx, g, "vp", out);
 }
 
@@ -64,7 +64,7 @@ std::optional<sterm> fwd(Ctx& cx, const verbp1& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, verbp1& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become(out, verbp1::f{*v});
+  if (const std::string* v = g.var()) return become<verbp1::f>(out, *v);
   // The plain phrase, the most common, first (no two readings share a
   // form); only a plain phrase is negated.
   return tag_bwd<verbp1::vp>(cx, g, "vp1", out) || negation_bwd<verbp1::no, verbp1::vp>(cx, g, out) ||

@@ -39,14 +39,14 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, words1& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become(out, words1::n{});
-  if (const std::string* v = g.var()) return become(out, words1::f{*v});
+  if (g.is_atom("n")) return become<words1::n>(out);
+  if (const std::string* v = g.var()) return become<words1::f>(out, *v);
   if (g.dict_word(out)) return true;
-  if (const auto i = g.integer()) return become(out, words1::i{*i});
-  if (const auto r = g.real()) return become(out, words1::r{*r});
-  if (const std::string* s = g.text()) return become(out, words1::s{*s});
+  if (const auto i = g.integer()) return become<words1::i>(out, *i);
+  if (const auto r = g.real()) return become<words1::r>(out, *r);
+  if (const std::string* s = g.text()) return become<words1::s>(out, *s);
   if (g.names(out)) return true;
-  if (sterm exp; g.expression(exp)) return become(out, words1::e{std::move(exp)});
+  if (sterm exp; g.expression(exp)) return become<words1::e>(out, std::move(exp));
   return negation_bwd<words1::no, words1>(cx, g, out);
 }
 

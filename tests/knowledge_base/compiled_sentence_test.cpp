@@ -93,6 +93,42 @@ TEST_F(CompiledSentence, EachReadingReadIntoAnotherReadsAsItsStoredTerm) {
   }
 }
 
+// A word read into the word read there before keeps nothing of it: a name
+// of two names read into one of one name and back, a part with a text or
+// with forms read into one with neither, a text and a formal word into a
+// dictionary word.
+TEST_F(CompiledSentence, WordsReadIntoOtherWordsReadAsStored) {
+  const S words[] = {
+      "p([\"SMITH\",\"JOHN\"])",       "p([\"ANN\"])",
+      "w(\"cats\",\"cat\",n([2,3]),2)",   "w(\"cat\",\"cat\",n([]),1)",
+      "w(\"him\",\"he\",pro(\"pers\"),1)", "w(\"the\",\"the\",art(\"the\"),0)",
+      "s(\"x\")",                       "f(\"N\")",
+  };
+  Symbols symbols;
+  Pattern p(&symbols);
+  std::vector<std::uint32_t> at;
+  std::vector<grammar::sent> stored;
+  for (const S& word : words) {
+    const S typed = "s(s(n(" + chain({np(word)}) + ")),p(vp(" + chain({"vp(" + w("see", "sees") + ",n,n,n,n)"}) +
+                    ")),s(\"n\"))";
+    const auto x = grammar::from_facts<grammar::sent>(facts::read_term(typed));
+    ASSERT_TRUE(x) << typed;
+    const auto g = conv::sent_list(*x);
+    ASSERT_TRUE(g) << typed;
+    at.push_back(p.add(*g));
+    stored.push_back(*conv::sent_list(*g));
+  }
+  // Compared whole, as the text leaves out the part's text of a noun.
+  for (std::size_t a = 0; a < at.size(); ++a) {
+    for (std::size_t b = 0; b < at.size(); ++b) {
+      grammar::sent out;
+      ASSERT_TRUE(pattern_sentence(p, at[a], out)) << grammar::to_text(stored[a]);
+      ASSERT_TRUE(pattern_sentence(p, at[b], out)) << grammar::to_text(stored[b]);
+      EXPECT_TRUE(out == stored[b]) << grammar::to_text(out) << " read into " << grammar::to_text(stored[a]);
+    }
+  }
+}
+
 TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {
   const S cat = np(w("cat"));
   const S dog = np(w("dog"));
