@@ -864,10 +864,11 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
   return std::nullopt;
 }
 
-// A variable, a compound with no phrase rule, a word, a number, an atom or
-// a text against an unbound engine term or one of its own kind: the one step that
-// would decide it, without asking the steps before it, which do not apply
-// to these kinds. Anything else is left to the steps (nullopt).
+// A variable, a compound with no phrase rule, a word, proper names, a
+// number, an atom or a text against an unbound engine term or one of its
+// own kind, and a word-list phrase against an engine compound: the steps
+// that may decide it, in their order, without asking the others, which do
+// not apply to these kinds. Anything else is left to the steps (nullopt).
 Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   const term d = x.at;
@@ -878,7 +879,17 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       if (x.is_form(Form::f)) return std::nullopt;
       return stored_variable(d, s, env, depth);
     case PKind::c:
-      if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
+      if (n.sub & (kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
+      if (n.sub & (kWordList | kNounPhrase)) {
+        // A word-list phrase against an engine compound: the word-list
+        // rule, then the compound rule and the one-word determiner; no
+        // step between them applies to two compounds.
+        if (!x.is_form(Form::c)) return std::nullopt;
+        fresh_.forget();
+        if (auto r = word_list_phrase(d, s, env, depth)) return r;
+        if (auto r = compound(d, s, env, depth)) return r;
+        return one_word_determiner(d, s, env, depth).value_or(false);
+      }
       if (unbound) return compound(d, s, env, depth);
       if (x.is_form(Form::c)) {
         const Heap::Look tag = h_.look(x.field(0));
@@ -897,6 +908,16 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       if (!unbound && !x.is_form(f)) return std::nullopt;
       return expression_or_call(d, s, env, depth).value_or(false);
     }
+    case PKind::p:
+      // Proper names against an unbound term or engine names: the name
+      // rule (of bound names), the value rule, then is-a; no other step
+      // applies to these two.
+      if (!unbound && !x.is_form(Form::p)) return std::nullopt;
+      fresh_.forget();
+      if (!unbound)
+        if (auto r = proper_names(d, s)) return r;
+      if (auto r = value(d, s, env, depth)) return r;
+      return is_a_words(d, s).value_or(false);
     case PKind::w:
       // A word against an unbound term or an engine word: only the word
       // rule and then is-a apply.
