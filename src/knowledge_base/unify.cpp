@@ -879,12 +879,11 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       if (x.is_form(Form::f)) return std::nullopt;
       return stored_variable(d, s, env, depth);
     case PKind::c:
-      if (n.sub & (kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
-      if (n.sub & (kWordList | kNounPhrase)) {
+      if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) {
         // A word-list phrase against an engine compound: the word-list
         // rule, then the compound rule and the one-word determiner; no
         // step between them applies to two compounds.
-        if (!x.is_form(Form::c)) return std::nullopt;
+        if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !x.is_form(Form::c)) return std::nullopt;
         fresh_.forget();
         if (auto r = word_list_phrase(d, s, env, depth)) return r;
         if (auto r = compound(d, s, env, depth)) return r;
