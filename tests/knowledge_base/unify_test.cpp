@@ -427,6 +427,61 @@ TEST_F(UnifyTest, WordListPhrasesAndNamesMeetEveryRuleOfTheOtherSide) {
   }
 }
 
+TEST_F(UnifyTest, AnAtomOrIntegerAmongArgumentsMatchesAsOnItsOwn) {
+  // The arguments of a compound or call are matched where they lie: each
+  // case as an argument of a stored compound, of a stored call, and on its
+  // own, gives the same outcome and leaves the engine term the same.
+  const struct {
+    S engine, stored;
+    bool matches;
+    S after;  // the engine term written back after a match
+  } cases[] = {
+      {"v(\"@X\")", "i(3)", true, "i(3)"},
+      {"i(3)", "i(3)", true, "i(3)"},
+      {"i(4)", "i(3)", false, ""},
+      {"r(3.0)", "i(3)", true, "r(3)"},
+      {"a(\"x\")", "i(3)", false, ""},
+      {"v(\"@X\")", "a(\"x\")", true, "a(\"x\")"},
+      {"a(\"x\")", "a(\"x\")", true, "a(\"x\")"},
+      {"a(\"y\")", "a(\"x\")", false, ""},
+      {"a(\"n\")", "a(\"x\")", true, "a(\"n\")"},
+      {"a(\"n1\")", "a(\"x\")", true, "a(\"n1\")"},
+      {"i(3)", "a(\"x\")", false, ""},
+      {"c(\"d\",[ml(0,ll(\"\",i(3),n))])", "i(3)", true, "c(\"d\",[ml(0,ll(\"\",i(3),n))])"},
+  };
+  for (const auto& c : cases) {
+    for (const S& wrap : {S("c(\"t\",[i(0),%])"), S("pred(\"t\",[%,a(\"z\")])"), S("%")}) {
+      const auto in = [&](const S& x) {
+        S out = wrap;
+        return out.replace(out.find('%'), 1, x);
+      };
+      const auto m = heap.mark();
+      const binding_list env = heap.fresh();
+      const term t = E(in(c.engine), env);
+      EXPECT_EQ(engine.unify_term(t, generic(in(c.stored)), heap.fresh()), c.matches) << in(c.engine) << " vs " << in(c.stored);
+      if (c.matches) {
+        EXPECT_EQ(engine.to_text(t), in(c.after)) << in(c.engine);
+      }
+      heap.undo(m);
+    }
+  }
+  // An unbound part takes the stored value (of an integer) or "n" (the
+  // absent part, of an atom), in a list as on its own.
+  const auto open_value = [&](Form f) { return heap.make(f, {heap.fresh()}); };
+  for (const bool listed : {true, false}) {
+    const auto m = heap.mark();
+    const term i = open_value(Form::i), a = open_value(Form::a);
+    const term t = listed ? heap.compound("t", std::vector<term>{i, a}) : i;
+    ASSERT_TRUE(engine.unify_term(t, generic(listed ? "c(\"t\",[i(3),a(\"x\")])" : "i(3)"), heap.fresh()));
+    if (!listed) {
+      ASSERT_TRUE(engine.unify_term(a, generic("a(\"x\")"), heap.fresh()));
+    }
+    EXPECT_EQ(engine.to_text(i), "i(3)");
+    EXPECT_EQ(engine.to_text(a), "a(\"n\")");
+    heap.undo(m);
+  }
+}
+
 TEST_F(UnifyTest, TextsOfTheStoreMatchTheirCopies) {
   // An engine term made of a clause's texts holds the store's interned
   // copies; a stored term compiled on its own (a question, a declared
