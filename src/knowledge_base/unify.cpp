@@ -62,6 +62,11 @@ class Unifier {
   // The cases most matches meet, decided as the steps would decide them:
   // `x` is the engine term, read once.
   Outcome plain(const Heap::Look& x, PRef s, binding_list env, int depth);
+  // Of those, a stored atom or integer against an unbound term or one of
+  // its own form: most elements of a stored head (the absent parts of its
+  // phrases) and of a call's arguments, which the walk of a list decides in
+  // place.
+  Outcome atom_or_integer(const Heap::Look& x, PRef s);
 
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
@@ -185,6 +190,9 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
+  // The children, read where they lie: a match leaves the pattern as it is.
+  const std::uint32_t first = s.node().first;
+  const PNode* const children = s.p->nodes() + first;
   // The elements all lie one level down: their nesting is checked once.
   if (n > 0) e_.nesting().check(depth + 1);
   for (std::uint32_t k = 0; k < n; ++k) {
@@ -194,8 +202,20 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
       d = h_.look(d.at);
     }
     if (d.kind != CellKind::pair) return false;
-    if (!alternatives(d.head(), s.child(k), env, depth + 1)) return false;
+    const PRef sk{s.p, first + k, s.cells};
     cur = d.tail();
+    const PKind kind = children[k].kind;
+    if (kind == PKind::a || kind == PKind::i) {
+      const Heap::Look x = h_.look(d.head());
+      if (x.kind == CellKind::unbound || x.is_form(kind == PKind::a ? Form::a : Form::i)) {
+        // alternatives() of the element, in place.
+        e_.check_break_now_and_then();
+        const Outcome r = atom_or_integer(x, sk);
+        if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
+        continue;
+      }
+    }
+    if (!alternatives(d.head(), sk, env, depth + 1)) return false;
   }
   const Heap::Look end = h_.look(cur);
   if (end.kind == CellKind::unbound) {
@@ -864,10 +884,11 @@ Outcome Unifier::subordinate_clause(term d, PRef s, binding_list env, int depth)
   return std::nullopt;
 }
 
-// A variable, a compound with no phrase rule, a word, a number, an atom or
-// a text against an unbound engine term or one of its own kind: the one step that
-// would decide it, without asking the steps before it, which do not apply
-// to these kinds. Anything else is left to the steps (nullopt).
+// A variable, a compound with no phrase rule, a word, proper names, a
+// number, an atom or a text against an unbound engine term or one of its
+// own kind, and a word-list phrase against an engine compound: the steps
+// that may decide it, in their order, without asking the others, which do
+// not apply to these kinds. Anything else is left to the steps (nullopt).
 Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   const term d = x.at;
@@ -878,7 +899,16 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       if (x.is_form(Form::f)) return std::nullopt;
       return stored_variable(d, s, env, depth);
     case PKind::c:
-      if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) return std::nullopt;
+      if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) {
+        // A word-list phrase against an engine compound: the word-list
+        // rule, then the compound rule and the one-word determiner; no
+        // step between them applies to two compounds.
+        if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !x.is_form(Form::c)) return std::nullopt;
+        fresh_.forget();
+        if (auto r = word_list_phrase(d, s, env, depth)) return r;
+        if (auto r = compound(d, s, env, depth)) return r;
+        return one_word_determiner(d, s, env, depth).value_or(false);
+      }
       if (unbound) return compound(d, s, env, depth);
       if (x.is_form(Form::c)) {
         const Heap::Look tag = h_.look(x.field(0));
@@ -897,6 +927,16 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       if (!unbound && !x.is_form(f)) return std::nullopt;
       return expression_or_call(d, s, env, depth).value_or(false);
     }
+    case PKind::p:
+      // Proper names against an unbound term or engine names: the name
+      // rule (of bound names), the value rule, then is-a; no other step
+      // applies to these two.
+      if (!unbound && !x.is_form(Form::p)) return std::nullopt;
+      fresh_.forget();
+      if (!unbound)
+        if (auto r = proper_names(d, s)) return r;
+      if (auto r = value(d, s, env, depth)) return r;
+      return is_a_words(d, s).value_or(false);
     case PKind::w:
       // A word against an unbound term or an engine word: only the word
       // rule and then is-a apply.
@@ -906,26 +946,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     // An unbound term takes the stored value whole, in one binding: what
     // the value rule's shape and value steps would leave.
     case PKind::i:
-      if (unbound) {
-        h_.bind(d, h_.int_term(n.v.i));
-        return true;
-      }
-      if (x.is_form(Form::i)) {
-        const Heap::Look v = h_.look(x.field(0));
-        if (v.kind == CellKind::integer) return h_.int_of(v.at) == n.v.i;
-      }
-      return std::nullopt;
-    case PKind::a:
-      if (unbound) {
-        h_.bind(d, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
-        return true;
-      }
-      if (x.is_form(Form::a)) {
-        const Heap::Look v = h_.look(x.field(0));
-        if (v.kind == CellKind::text)
-          return h_.text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
-      }
-      return std::nullopt;
+    case PKind::a: return atom_or_integer(x, s);
     case PKind::s:
       if (unbound) {
         h_.bind(d, h_.make(Form::s, {e_.text_cell(*s.p, n.v.s)}));
@@ -938,6 +959,33 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       return std::nullopt;
     default: return std::nullopt;
   }
+}
+
+// An atom matches an engine a("n") or a("n1") too, as the absent-part step
+// would match it.
+[[gnu::always_inline]] inline Outcome Unifier::atom_or_integer(const Heap::Look& x, PRef s) {
+  const PNode& n = s.node();
+  if (n.kind == PKind::i) {
+    if (x.kind == CellKind::unbound) {
+      h_.bind(x.at, h_.int_term(n.v.i));
+      return true;
+    }
+    if (x.is_form(Form::i)) {
+      const Heap::Look v = h_.look(x.field(0));
+      if (v.kind == CellKind::integer) return h_.int_of(v.at) == n.v.i;
+    }
+    return std::nullopt;
+  }
+  if (x.kind == CellKind::unbound) {
+    h_.bind(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
+    return true;
+  }
+  if (x.is_form(Form::a)) {
+    const Heap::Look v = h_.look(x.field(0));
+    if (v.kind == CellKind::text)
+      return h_.text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
+  }
+  return std::nullopt;
 }
 
 bool Unifier::alternatives(term t, PRef s, binding_list env, int depth) {

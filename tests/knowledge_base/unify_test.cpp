@@ -373,6 +373,115 @@ TEST_F(UnifyTest, ProperNamesMatchByTheirNamesOrByIsA) {
   heap.undo(m);
 }
 
+TEST_F(UnifyTest, WordListPhrasesAndNamesMeetEveryRuleOfTheOtherSide) {
+  // A stored word-list phrase or proper name against an engine term of each
+  // form a rule of its own acts on: the rules of the stored term's kind
+  // and those of the engine term's form, in their order.
+  const S np = "c(\"np\",[ml(0,ll(\"\",a(\"A\"),n))])", vp = "c(\"vp\",[ml(0,ll(\"\",a(\"A\"),n))])";
+  const S name = "p([\"rex\",\"john\"])";
+  const auto labelled = [&](const S& phrase) { return heap.make(Form::f, {heap.fresh(), E(phrase, heap.fresh())}); };
+  const auto determiner = [&](const S& word) { return E("c(\"d\",[ml(0,ll(\"\"," + word + ",n))])", heap.fresh()); };
+  const auto term_of = [&](const S& text) { return E(text, heap.fresh()); };
+  const struct {
+    S stored;
+    std::function<term()> engine;
+    bool matches;
+  } cases[] = {
+      // The phrase's own rules: its words, then its arguments as they stand.
+      {np, [&] { return term_of("c(\"np\",[ml(0,ll(\"and\",a(\"A\"),n))])"); }, true},
+      {np, [&] { return term_of("c(\"np\",[ml(0,ll(\"\",a(\"B\"),n))])"); }, false},
+      {vp, [&] { return term_of("c(\"vp\",[ml(0,ll(\"or\",a(\"A\"),n))])"); }, true},
+      {vp, [&] { return term_of("c(\"np\",[ml(0,ll(\"\",a(\"A\"),n))])"); }, false},
+      // A one-word determiner matches what its word matches.
+      {np, [&] { return determiner("v(\"@X\")"); }, true},
+      {vp, [&] { return determiner("a(\"n\")"); }, true},
+      {np, [&] { return determiner("a(\"B\")"); }, false},
+      {name, [&] { return determiner("p([\"john\"])"); }, true},
+      {name, [&] { return determiner("p([\"paul\"])"); }, false},
+      // Names by their names.
+      {name, [&] { return term_of("p([\"john\"])"); }, true},
+      {name, [&] { return term_of("p([\"paul\"])"); }, false},
+      // An unbound term takes either.
+      {np, [&] { return heap.fresh(); }, true},
+      {name, [&] { return heap.fresh(); }, true},
+      // The absent part, a labelled phrase, a negation.
+      {np, [&] { return term_of("a(\"n\")"); }, true},
+      {name, [&] { return term_of("a(\"n1\")"); }, true},
+      {vp, [&] { return labelled("a(\"n\")"); }, true},
+      {name, [&] { return labelled("p([\"john\"])"); }, true},
+      {name, [&] { return labelled("p([\"paul\"])"); }, false},
+      {np, [&] { return term_of("no(\"not\"," + np + ")"); }, false},
+      {np, [&] { return term_of("no(\"not\"," + vp + ")"); }, true},
+      {name, [&] { return term_of("no(\"not\",p([\"paul\"]))"); }, true},
+      {name, [&] { return term_of("no(\"not\",p([\"john\"]))"); }, false},
+      // Of no other form.
+      {np, [&] { return term_of("s(\"A\")"); }, false},
+      {name, [&] { return term_of("s(\"paul\")"); }, false},
+  };
+  for (const auto& c : cases) {
+    const auto m = heap.mark();
+    const term t = c.engine();
+    const S written = engine.to_text(t);
+    EXPECT_EQ(engine.unify_term(t, generic(c.stored), heap.fresh()), c.matches) << written << " vs " << c.stored;
+    heap.undo(m);
+  }
+}
+
+TEST_F(UnifyTest, AnAtomOrIntegerAmongArgumentsMatchesAsOnItsOwn) {
+  // The arguments of a compound or call are matched where they lie: each
+  // case as an argument of a stored compound, of a stored call, and on its
+  // own, gives the same outcome and leaves the engine term the same.
+  const struct {
+    S engine, stored;
+    bool matches;
+    S after;  // the engine term written back after a match
+  } cases[] = {
+      {"v(\"@X\")", "i(3)", true, "i(3)"},
+      {"i(3)", "i(3)", true, "i(3)"},
+      {"i(4)", "i(3)", false, ""},
+      {"r(3.0)", "i(3)", true, "r(3)"},
+      {"a(\"x\")", "i(3)", false, ""},
+      {"v(\"@X\")", "a(\"x\")", true, "a(\"x\")"},
+      {"a(\"x\")", "a(\"x\")", true, "a(\"x\")"},
+      {"a(\"y\")", "a(\"x\")", false, ""},
+      {"a(\"n\")", "a(\"x\")", true, "a(\"n\")"},
+      {"a(\"n1\")", "a(\"x\")", true, "a(\"n1\")"},
+      {"i(3)", "a(\"x\")", false, ""},
+      {"c(\"d\",[ml(0,ll(\"\",i(3),n))])", "i(3)", true, "c(\"d\",[ml(0,ll(\"\",i(3),n))])"},
+  };
+  for (const auto& c : cases) {
+    for (const S& wrap : {S("c(\"t\",[i(0),%])"), S("pred(\"t\",[%,a(\"z\")])"), S("%")}) {
+      const auto in = [&](const S& x) {
+        S out = wrap;
+        return out.replace(out.find('%'), 1, x);
+      };
+      const auto m = heap.mark();
+      const binding_list env = heap.fresh();
+      const term t = E(in(c.engine), env);
+      EXPECT_EQ(engine.unify_term(t, generic(in(c.stored)), heap.fresh()), c.matches) << in(c.engine) << " vs " << in(c.stored);
+      if (c.matches) {
+        EXPECT_EQ(engine.to_text(t), in(c.after)) << in(c.engine);
+      }
+      heap.undo(m);
+    }
+  }
+  // An unbound part takes the stored value (of an integer) or "n" (the
+  // absent part, of an atom), in a list as on its own.
+  const auto open_value = [&](Form f) { return heap.make(f, {heap.fresh()}); };
+  for (const bool listed : {true, false}) {
+    const auto m = heap.mark();
+    const term i = open_value(Form::i), a = open_value(Form::a);
+    const term t = listed ? heap.compound("t", std::vector<term>{i, a}) : i;
+    ASSERT_TRUE(engine.unify_term(t, generic(listed ? "c(\"t\",[i(3),a(\"x\")])" : "i(3)"), heap.fresh()));
+    if (!listed) {
+      ASSERT_TRUE(engine.unify_term(a, generic("a(\"x\")"), heap.fresh()));
+    }
+    EXPECT_EQ(engine.to_text(i), "i(3)");
+    EXPECT_EQ(engine.to_text(a), "a(\"n\")");
+    heap.undo(m);
+  }
+}
+
 TEST_F(UnifyTest, TextsOfTheStoreMatchTheirCopies) {
   // An engine term made of a clause's texts holds the store's interned
   // copies; a stored term compiled on its own (a question, a declared
