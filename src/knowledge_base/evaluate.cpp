@@ -69,9 +69,13 @@ double need_real(Heap& h, term cell) {
 }
 
 // The operations and comparisons of numbers, one definition for both ways
-// an expression is evaluated (its engine form, or read in place).
-bool is_arithmetic(std::string_view op) {
-  return op.size() == 1 && (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '/');
+// an expression is evaluated (its engine form, or read in place). An
+// operation is told by its operator's byte: '+', '-', '*' or '/' for the
+// operator of that one byte, 0 for any other text.
+char arithmetic_op(std::string_view op) {
+  if (op.size() != 1) return 0;
+  const char c = op[0];
+  return c == '+' || c == '-' || c == '*' || c == '/' ? c : 0;
 }
 // ">", ">=", "<" or "<=", told by their bytes.
 bool is_comparison(std::string_view op) {
@@ -79,9 +83,9 @@ bool is_comparison(std::string_view op) {
 }
 // x op y for an arithmetic `op`; a division of a number other than zero by
 // zero is the error (0/0 gives NaN).
-bool divides_by_zero(std::string_view op, double x, double y) { return op[0] == '/' && y == 0 && x != 0; }
-double arithmetic(std::string_view op, double x, double y) {
-  switch (op[0]) {
+bool divides_by_zero(char op, double x, double y) { return op == '/' && y == 0 && x != 0; }
+double arithmetic(char op, double x, double y) {
+  switch (op) {
     case '+': return x + y;
     case '-': return x - y;
     case '*': return x * y;
@@ -110,15 +114,15 @@ std::optional<term> Engine::eval(term expr) {
       if (h.is_form(x, Form::i) || h.is_form(x, Form::r)) return eval(x);
     }
   }
-  if (is_arithmetic(tag)) {
+  if (const char op = arithmetic_op(tag)) {
     if (auto ab = operands(h, d, 2)) {
       auto a = eval((*ab)[0]);
       if (!a) return std::nullopt;
       auto b = eval((*ab)[1]);
       if (!b) return std::nullopt;
       const double x = need_real(h, *a), y = need_real(h, *b);
-      if (divides_by_zero(tag, x, y)) division_by_zero();
-      return h.real(arithmetic(tag, x, y));
+      if (divides_by_zero(op, x, y)) division_by_zero();
+      return h.real(arithmetic(op, x, y));
     }
   }
   if (auto a = operands(h, d, tag, "-", 1)) {
@@ -240,8 +244,8 @@ class InPlace {
   }
   // One of the four operations on two values.
   [[gnu::noinline]] std::optional<double> operation(PRef s, int depth) {
-    const std::string& op = *s.node().v.s;
-    if (s.count() != 2 || !is_arithmetic(op)) return std::nullopt;
+    const char op = arithmetic_op(*s.node().v.s);
+    if (!op || s.count() != 2) return std::nullopt;
     const auto x = value(s.child(0), depth + 1);
     if (!x) return std::nullopt;
     const auto y = value(s.child(1), depth + 1);
@@ -262,7 +266,7 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   const PNode& n = x.node();
   if (n.kind != PKind::c || x.count() != 2 || host_.has_declared_values()) return std::nullopt;
   const std::string& op = *n.v.s;
-  const bool assign = op == "=";
+  const bool assign = op.size() == 1 && op[0] == '=';
   if (!assign && !is_comparison(op)) return std::nullopt;
   // Reading a frame's variables binds nothing: no mark is taken, so that
   // the bindings after it need no trail entries.

@@ -171,6 +171,11 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op(">", "s(\"b\")", "s(\"a\")"), false},
       {op("=<", N, "i(5)"), false},
       {op("<>", N, "i(5)"), false},
+      // Operators told by their bytes: a longer text whose first byte is an
+      // operator's is none.
+      {op("==", M, "i(1)"), false},
+      {op("=", M, op("--", N, "i(1)")), false},
+      {op("=", M, op("/=", N, "i(1)")), false},
       {op("a", op("=", M, "i(1)"), op(">", M, "i(0)")), false},
   };
   for (const Case& c : cases) {
