@@ -566,14 +566,16 @@ GoalWords replay(const Heap& h, const WordPlan& plan, term args, GoalKey& out) {
 }  // namespace
 
 term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32_t size) {
+  // Each cell on the way is read once: its links followed, then where its
+  // fields or its pair's cells lie.
   term cur = args;
   for (std::uint32_t j = 0; j < size; ++j) {
-    cur = h.deref(cur);
+    Heap::Look c = h.look(cur);
     if (way[j] & 1) {
-      for (std::uint32_t k = way[j] >> 1; k > 0; --k) cur = h.deref(h.tail(cur));
-      cur = h.head(cur);
+      for (std::uint32_t k = way[j] >> 1; k > 0; --k) c = h.look(c.tail());
+      cur = c.head();
     } else {
-      cur = h.field(cur, static_cast<int>(way[j] >> 1));
+      cur = c.field(static_cast<int>(way[j] >> 1));
     }
   }
   return h.deref(cur);
