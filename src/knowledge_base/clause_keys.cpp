@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "grammar/semantic_tests.h"
 #include "knowledge_base/clause_store.h"
@@ -296,6 +297,14 @@ struct GoalPlan {
   std::vector<std::uint64_t> trails;
 };
 
+// The texts a proper name is keyed by, interned: the name as written, and
+// the words is-a widens it by (nullptr where there is no interned copy,
+// and then no head holds it).
+struct NameTexts {
+  const std::string* written = nullptr;
+  std::vector<const std::string*> wider;
+};
+
 }  // namespace
 
 struct GoalPlans {
@@ -303,6 +312,13 @@ struct GoalPlans {
   // The goals' word plans: they depend on the goal's pattern alone, so
   // they stay valid whatever the key table and the widening become.
   std::vector<WordPlan> words;
+  // The one-word proper names the goals met at their calls, by the
+  // interned text of the word: a recursion asks of name after name, and
+  // the name's texts are looked up once each. They hold while the key
+  // table and the widening stay as they were: a text gains an interned
+  // copy some head's key names only with a new key.
+  std::unordered_map<const std::string*, NameTexts> names;
+  std::uint64_t names_keys_version = 0, names_widening_version = ~std::uint64_t{0};
 };
 
 namespace {
@@ -439,10 +455,40 @@ class GoalKeys {
   // A proper name: its first name, and the name as written.
   void name_leaf(unsigned pos, const std::string* first, const std::string& written) {
     if (!asks(pos)) return;
+    name_leaf(pos, first, name_texts(written));
+  }
+  void name_leaf(unsigned pos, const std::string* first, const NameTexts& texts) {
     Requirement& q = require(pos);
     if (first) accept(q, keyed(kName, address(first), pos));
-    accept_text(q, written, symbols_.find(written), pos, true);
+    if (texts.written) accept(q, keyed(kText, address(texts.written), pos));
+    for (const std::string* w : texts.wider)
+      if (w) accept(q, keyed(kText, address(w), pos));
     ++leaves_;
+  }
+  // The texts of the proper name written `written` (as accept_text reads
+  // a text that is-a may widen).
+  NameTexts name_texts(const std::string& written) {
+    NameTexts out;
+    out.written = symbols_.find(written);
+    if (widening())
+      for (const std::string& a : store_.widened(written)) out.wider.push_back(symbols_.find(a));
+    return out;
+  }
+  // The same of the one-word name whose word is interned as `word`, kept
+  // with the goal's plans.
+  const NameTexts& name_texts(const std::string* word) {
+    const std::uint64_t widening = store_.widening_version();
+    if (plans_->names_keys_version != keys_.version() || plans_->names_widening_version != widening) {
+      plans_->names.clear();
+      plans_->names_keys_version = keys_.version();
+      plans_->names_widening_version = widening;
+    }
+    auto it = plans_->names.find(word);
+    if (it == plans_->names.end()) {
+      const std::array<std::string_view, 1> one{*word};
+      it = plans_->names.emplace(word, name_texts(detail::written_name(one))).first;
+    }
+    return it->second;
   }
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
@@ -525,6 +571,7 @@ class GoalKeys {
           names.push_back(h_.text_of(n));
         }
         if (h_.kind(cur) != CellKind::nil || names.empty()) return;
+        if (names.size() == 1 && first && plans_ && asks(pos)) return name_leaf(pos, first, name_texts(first));
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
@@ -640,6 +687,7 @@ class GoalKeys {
     if (!goal.p->interned()) return nullptr;
     std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
     if (!plans) plans = std::make_shared<GoalPlans>();
+    plans_ = plans.get();
     GoalPlan* plan = nullptr;
     for (GoalPlan& g : plans->goals)
       if (g.node == goal.at) plan = &g;
@@ -871,6 +919,7 @@ class GoalKeys {
   // Whether the nodes walked lie on paths the head's keys are made by.
   bool sure_ = true;
   GoalPlan* plan_ = nullptr;  // the plan being made
+  GoalPlans* plans_ = nullptr;  // the plans of the goal, when it has them
   // While a part read at the call is walked: the keys its plan found of
   // the first open_above_depth_ paths of the trail.
   const Key* open_above_ = nullptr;
