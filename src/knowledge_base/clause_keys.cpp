@@ -295,6 +295,7 @@ struct GoalPlan {
   // a list, (k << 1) the k-th field of a form.
   std::vector<std::uint32_t> paths;
   std::vector<std::uint64_t> trails;
+  PathEnds ends;  // of the steps' paths, by the steps' order
 };
 
 // The texts a proper name is keyed by, interned: the name as written, and
@@ -339,7 +340,7 @@ class GoalKeys {
       return;
     }
     if (phrases()) return;
-    if (const GoalPlan* plan = goal.p ? plan_of(goal) : nullptr)
+    if (GoalPlan* plan = goal.p ? plan_of(goal) : nullptr)
       if (!plan->at_call_only) return replay(*plan, list);
     unsigned j = 0;
     for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
@@ -683,7 +684,7 @@ class GoalKeys {
 
   // The plan of `goal`, made when it has none or what it was made under
   // has changed.
-  const GoalPlan* plan_of(PRef goal) {
+  GoalPlan* plan_of(PRef goal) {
     if (!goal.p->interned()) return nullptr;
     std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
     if (!plans) plans = std::make_shared<GoalPlans>();
@@ -864,14 +865,8 @@ class GoalKeys {
 
   // ---- A plan read at the call ---------------------------------------------------
 
-  // The engine term of a part read at the call, found in the goal's engine
-  // arguments `args` along the step's path.
-  term reach(const GoalPlan& plan, const PlanStep& s, term args) const {
-    return follow_path(h_, args, plan.paths.data() + s.path, s.path_size);
-  }
-
   // run() of a goal by its plan.
-  void replay(const GoalPlan& plan, term args) {
+  void replay(GoalPlan& plan, term args) {
     for (std::size_t j = 0; j < plan.steps.size();) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
@@ -882,7 +877,7 @@ class GoalKeys {
         open_above_ = plan.open.data() + s.open;
         open_above_size_ = s.open_size;
         open_above_depth_ = s.trail_size;
-        walk(reach(plan, s, args), s.depth);
+        walk(plan.ends.follow(h_, args, j, plan.paths.data() + s.path, s.path_size), s.depth);
         open_above_size_ = open_above_depth_ = 0;
         ++j;
         continue;
