@@ -380,7 +380,7 @@ class GoalKeys {
  private:
   // The interned copy of a text cell's text, or nullptr when there is none
   // (then no head holds it).
-  const std::string* symbol(term cell) {
+  [[gnu::always_inline]] const std::string* symbol(term cell) {
     if (const std::string* s = h_.symbol_of(cell)) return s;
     return symbols_.find(h_.text_of(cell));
   }
