@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "grammar/semantic_tests.h"
 #include "knowledge_base/clause_store.h"
@@ -294,6 +295,15 @@ struct GoalPlan {
   // a list, (k << 1) the k-th field of a form.
   std::vector<std::uint32_t> paths;
   std::vector<std::uint64_t> trails;
+  PathEnds ends;  // of the steps' paths, by the steps' order
+};
+
+// The texts a proper name is keyed by, interned: the name as written, and
+// the words is-a widens it by (nullptr where there is no interned copy,
+// and then no head holds it).
+struct NameTexts {
+  const std::string* written = nullptr;
+  std::vector<const std::string*> wider;
 };
 
 }  // namespace
@@ -303,6 +313,13 @@ struct GoalPlans {
   // The goals' word plans: they depend on the goal's pattern alone, so
   // they stay valid whatever the key table and the widening become.
   std::vector<WordPlan> words;
+  // The one-word proper names the goals met at their calls, by the
+  // interned text of the word: a recursion asks of name after name, and
+  // the name's texts are looked up once each. They hold while the key
+  // table and the widening stay as they were: a text gains an interned
+  // copy some head's key names only with a new key.
+  std::unordered_map<const std::string*, NameTexts> names;
+  std::uint64_t names_keys_version = 0, names_widening_version = ~std::uint64_t{0};
 };
 
 namespace {
@@ -323,7 +340,7 @@ class GoalKeys {
       return;
     }
     if (phrases()) return;
-    if (const GoalPlan* plan = goal.p ? plan_of(goal) : nullptr)
+    if (GoalPlan* plan = goal.p ? plan_of(goal) : nullptr)
       if (!plan->at_call_only) return replay(*plan, list);
     unsigned j = 0;
     for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
@@ -363,7 +380,7 @@ class GoalKeys {
  private:
   // The interned copy of a text cell's text, or nullptr when there is none
   // (then no head holds it).
-  const std::string* symbol(term cell) {
+  [[gnu::always_inline]] const std::string* symbol(term cell) {
     if (const std::string* s = h_.symbol_of(cell)) return s;
     return symbols_.find(h_.text_of(cell));
   }
@@ -439,10 +456,40 @@ class GoalKeys {
   // A proper name: its first name, and the name as written.
   void name_leaf(unsigned pos, const std::string* first, const std::string& written) {
     if (!asks(pos)) return;
+    name_leaf(pos, first, name_texts(written));
+  }
+  void name_leaf(unsigned pos, const std::string* first, const NameTexts& texts) {
     Requirement& q = require(pos);
     if (first) accept(q, keyed(kName, address(first), pos));
-    accept_text(q, written, symbols_.find(written), pos, true);
+    if (texts.written) accept(q, keyed(kText, address(texts.written), pos));
+    for (const std::string* w : texts.wider)
+      if (w) accept(q, keyed(kText, address(w), pos));
     ++leaves_;
+  }
+  // The texts of the proper name written `written` (as accept_text reads
+  // a text that is-a may widen).
+  NameTexts name_texts(const std::string& written) {
+    NameTexts out;
+    out.written = symbols_.find(written);
+    if (widening())
+      for (const std::string& a : store_.widened(written)) out.wider.push_back(symbols_.find(a));
+    return out;
+  }
+  // The same of the one-word name whose word is interned as `word`, kept
+  // with the goal's plans.
+  const NameTexts& name_texts(const std::string* word) {
+    const std::uint64_t widening = store_.widening_version();
+    if (plans_->names_keys_version != keys_.version() || plans_->names_widening_version != widening) {
+      plans_->names.clear();
+      plans_->names_keys_version = keys_.version();
+      plans_->names_widening_version = widening;
+    }
+    auto it = plans_->names.find(word);
+    if (it == plans_->names.end()) {
+      const std::array<std::string_view, 1> one{*word};
+      it = plans_->names.emplace(word, name_texts(detail::written_name(one))).first;
+    }
+    return it->second;
   }
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
@@ -525,6 +572,7 @@ class GoalKeys {
           names.push_back(h_.text_of(n));
         }
         if (h_.kind(cur) != CellKind::nil || names.empty()) return;
+        if (names.size() == 1 && first && plans_ && asks(pos)) return name_leaf(pos, first, name_texts(first));
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
@@ -636,10 +684,11 @@ class GoalKeys {
 
   // The plan of `goal`, made when it has none or what it was made under
   // has changed.
-  const GoalPlan* plan_of(PRef goal) {
+  GoalPlan* plan_of(PRef goal) {
     if (!goal.p->interned()) return nullptr;
     std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
     if (!plans) plans = std::make_shared<GoalPlans>();
+    plans_ = plans.get();
     GoalPlan* plan = nullptr;
     for (GoalPlan& g : plans->goals)
       if (g.node == goal.at) plan = &g;
@@ -816,14 +865,8 @@ class GoalKeys {
 
   // ---- A plan read at the call ---------------------------------------------------
 
-  // The engine term of a part read at the call, found in the goal's engine
-  // arguments `args` along the step's path.
-  term reach(const GoalPlan& plan, const PlanStep& s, term args) const {
-    return follow_path(h_, args, plan.paths.data() + s.path, s.path_size);
-  }
-
   // run() of a goal by its plan.
-  void replay(const GoalPlan& plan, term args) {
+  void replay(GoalPlan& plan, term args) {
     for (std::size_t j = 0; j < plan.steps.size();) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
@@ -834,7 +877,7 @@ class GoalKeys {
         open_above_ = plan.open.data() + s.open;
         open_above_size_ = s.open_size;
         open_above_depth_ = s.trail_size;
-        walk(reach(plan, s, args), s.depth);
+        walk(plan.ends.follow(h_, args, j, plan.paths.data() + s.path, s.path_size), s.depth);
         open_above_size_ = open_above_depth_ = 0;
         ++j;
         continue;
@@ -871,6 +914,7 @@ class GoalKeys {
   // Whether the nodes walked lie on paths the head's keys are made by.
   bool sure_ = true;
   GoalPlan* plan_ = nullptr;  // the plan being made
+  GoalPlans* plans_ = nullptr;  // the plans of the goal, when it has them
   // While a part read at the call is walked: the keys its plan found of
   // the first open_above_depth_ paths of the trail.
   const Key* open_above_ = nullptr;

@@ -104,6 +104,7 @@ term Heap::lay(const CellImage& image) {
   Cell* out = cells_ + at;
   std::copy(image.cells_.begin(), image.cells_.end(), out);
   for (const std::uint32_t j : image.addressed_) out[j].n += at;
+  laid_ = Laid{&image, at, at + image.size()};
   return {at};
 }
 
@@ -222,6 +223,7 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       watched_ = 0;
     }
     top_ = m.cells;
+    if (laid_.end > top_) laid_ = Laid{};
   }
   if (text_count_ > m.texts) {
     texts_.resize(m.texts);

@@ -137,6 +137,15 @@ class Heap {
   // shifted to where they now lie: each of its unbound cells a fresh one
   // of its own. The address of its first cell.
   term lay(const CellImage& image);
+  // The last lay(), while its cells stand: the image it laid (only ever
+  // compared, never read: it may be gone), and the first cell and the end
+  // of the cells it laid. A reader of a term laid from an image may find
+  // its parts by the image's own addresses.
+  struct Laid {
+    const CellImage* image = nullptr;
+    std::uint32_t at = 0, end = 0;
+  };
+  const Laid& laid() const { return laid_; }
   // Writes into `hole`, an unbound cell of a block just laid whose no cell
   // links to it yet, `value` as make writes a field: a link to it, or its
   // value.
@@ -372,6 +381,7 @@ class Heap {
   std::uint32_t top_ = 1;
   std::uint32_t high_ = 1;
   std::uint32_t watched_ = 0;  // the highest watched end (see watch)
+  Laid laid_;
   // The cells from here up were made after the newest mark that an undo
   // may still return to (trail): the top when the last mark was taken, or
   // the mark last undone to.

@@ -547,9 +547,10 @@ class Planner {
 };
 
 // The goal's words by its plan.
-GoalWords replay(const Heap& h, const WordPlan& plan, term args, GoalKey& out) {
+GoalWords replay(const Heap& h, WordPlan& plan, term args, GoalKey& out) {
   Reader r(h, out);
-  for (const WordStep& s : plan.steps) {
+  for (std::size_t j = 0; j < plan.steps.size(); ++j) {
+    const WordStep& s = plan.steps[j];
     InlineVec<Word, 4>& list = s.list == WordStep::List::preds  ? out.preds
                                : s.list == WordStep::List::subjs ? out.subjs
                                                                  : out.objs;
@@ -558,7 +559,7 @@ GoalWords replay(const Heap& h, const WordPlan& plan, term args, GoalKey& out) {
     else if (s.part == WordPart::name)
       list.push_back(Word{out.own(plan.names[s.name]), 0, nullptr});
     else
-      r.part(s.part, follow_path(h, args, plan.paths.data() + s.path, s.path_size), list);
+      r.part(s.part, plan.ends.follow(h, args, j, plan.paths.data() + s.path, s.path_size), list);
   }
   return r.unsure ? GoalWords::unsure : GoalWords::ok;
 }
@@ -566,17 +567,54 @@ GoalWords replay(const Heap& h, const WordPlan& plan, term args, GoalKey& out) {
 }  // namespace
 
 term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32_t size) {
+  // Each cell on the way is read once: its links followed, then where its
+  // fields or its pair's cells lie.
   term cur = args;
   for (std::uint32_t j = 0; j < size; ++j) {
-    cur = h.deref(cur);
+    Heap::Look c = h.look(cur);
     if (way[j] & 1) {
-      for (std::uint32_t k = way[j] >> 1; k > 0; --k) cur = h.deref(h.tail(cur));
-      cur = h.head(cur);
+      for (std::uint32_t k = way[j] >> 1; k > 0; --k) c = h.look(c.tail());
+      cur = c.head();
     } else {
-      cur = h.field(cur, static_cast<int>(way[j] >> 1));
+      cur = c.field(static_cast<int>(way[j] >> 1));
     }
   }
   return h.deref(cur);
+}
+
+term PathEnds::follow(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size) {
+  const Heap::Laid& laid = h.laid();
+  if (laid.image == nullptr || laid.at != args.at) return follow_path(h, args, way, size);
+  if (laid.image != image_) {
+    image_ = laid.image;
+    at_.clear();
+  }
+  if (k >= at_.size()) at_.resize(k + 1, kUnknown);
+  if (at_[k] == kUnknown) {
+    // The first walk of the way: each cell on it read where it lies, inside
+    // the laid cells, with no link to follow.
+    at_[k] = kWalked;
+    const auto inside = [&](term t) { return t.at >= laid.at && t.at < laid.end; };
+    term cur = args;
+    bool in_place = true;
+    for (std::uint32_t j = 0; j < size && in_place; ++j) {
+      Heap::Look c = h.look(cur);
+      in_place = c.at == cur && inside(cur);
+      if (way[j] & 1) {
+        for (std::uint32_t n = way[j] >> 1; n > 0 && in_place; --n) {
+          const term tail = c.tail();
+          c = h.look(tail);
+          in_place = c.at == tail && inside(tail);
+        }
+        cur = c.head();
+      } else {
+        cur = c.field(static_cast<int>(way[j] >> 1));
+      }
+    }
+    if (in_place && inside(cur)) at_[k] = cur.at - args.at;
+  }
+  if (at_[k] == kWalked) return follow_path(h, args, way, size);
+  return h.deref(term{args.at + at_[k]});
 }
 
 GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal) {

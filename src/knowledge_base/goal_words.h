@@ -17,6 +17,28 @@ enum class GoalWords {
   unsure,          // a shape read only by converting the goal
 };
 
+// The term at the end of `way` (size steps) from `args`: (k << 1 | 1) the
+// k-th item of a list, (k << 1) the k-th field of a form.
+term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32_t size);
+
+// The ends of a plan's paths in goal arguments laid down from one cell
+// image (Heap::laid): there each lies at the same address from the
+// arguments at every call, found by its first walk and read then in one
+// step. Arguments laid otherwise are walked.
+class PathEnds {
+ public:
+  // follow_path for the plan's path number `k`.
+  term follow(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size);
+
+ private:
+  static constexpr std::uint32_t kUnknown = ~0u, kWalked = ~0u - 1;
+  const CellImage* image_ = nullptr;  // whose addresses at_ holds
+  // Of each path: its end's address from the arguments; kWalked where its
+  // way passes a cell not laid from the image in place (a variable's
+  // value), kUnknown before its first walk.
+  std::vector<std::uint32_t> at_;
+};
+
 // A part of a goal's sentence whose words are read from its engine term.
 enum class WordPart : std::uint8_t {
   fixed,  // no part: a word the goal's pattern holds
@@ -42,16 +64,13 @@ struct WordPlan {
   bool walked = false;  // a goal the plan does not read: its words are walked
   std::vector<WordStep> steps;
   std::vector<std::uint32_t> paths;
+  PathEnds ends;  // of the steps' paths, by the steps' order
   std::vector<std::string> names;  // the proper names the pattern holds, as written
 };
 
 // The word plan of the compiled goal `goal`, kept with its pattern's goal
 // plans (clause_keys.cpp); `made` when it is new, to be made by the caller.
 WordPlan& word_plan_of(PRef goal, bool& made);
-
-// The term at the end of `way` (size steps) from `args`: (k << 1 | 1) the
-// k-th item of a list, (k << 1) the k-th field of a form.
-term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32_t size);
 
 // Adds to `out` the predicate, subject and object words of the goal
 // c(Tag, Args), Args its engine arguments. With `goal`, the compiled goal

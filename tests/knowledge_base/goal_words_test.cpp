@@ -215,6 +215,44 @@ TEST_F(CompiledGoalWordsTest, WordsFixedByThePatternAndWordsUnderItsVariables) {
   }
 }
 
+TEST_F(CompiledGoalWordsTest, AGoalLaidAgainByTheWalkWhereItsImageLayIsReadWhereItsPartsNowLie) {
+  // "@X sees @Y": the plan finds its parts at the addresses they had in
+  // the goal laid from its cell image. Undone, and laid again in the same
+  // place node by node (a declared @X, whose value comes before @Y's
+  // cell), @Y lies elsewhere: the plan must read it there.
+  const S sentence = "s(s(n(ml(0,ll(\"\"," + np("v(\"@X\")") + ",n)))),p(vp(ml(0,ll(\"\",vp(" + w("see", "sees") +
+                     ",d(n(ml(0,ll(\"\"," + np("v(\"@Y\")") + ",n)))),n,n,n),n)))),s(\"n\"))";
+  auto x = grammar::from_facts<grammar::sent>(facts::read_term(sentence));
+  ASSERT_TRUE(x);
+  auto g = conv::sent_list(*x);
+  ASSERT_TRUE(g);
+  const auto m = heap.mark();
+  Laid from_image;
+  ASSERT_TRUE(lay(*g, from_image));
+  const auto by_image = same("s", from_image);
+  ASSERT_TRUE(by_image);
+  EXPECT_EQ(by_image->objs, std::vector<std::string>{"@"});
+  heap.undo(m);
+  host.declared["@X"] = generic(w("cat"));
+  // The same compiled goal, and so the same plan, laid as lay() lays it.
+  Laid walked;
+  walked.env = heap.fresh();
+  walked.goal = PRef{&*from_image.pattern, from_image.goal.at, heap.fresh_block(from_image.pattern->slot_count())};
+  // Its arguments' first cell where the image's was.
+  ASSERT_LE(heap.cell_count(), from_image.args.at);
+  if (heap.cell_count() < from_image.args.at)
+    heap.fresh_block(from_image.args.at - static_cast<std::uint32_t>(heap.cell_count()));
+  const auto args = engine.to_engine_args(walked.goal, walked.env);
+  ASSERT_TRUE(args);
+  walked.args = *args;
+  ASSERT_EQ(walked.args.at, from_image.args.at);
+  const auto by_walk = same("s", walked);
+  ASSERT_TRUE(by_walk);
+  EXPECT_EQ(by_walk->subjs, std::vector<std::string>{"cat"});
+  EXPECT_EQ(by_walk->objs, std::vector<std::string>{"@"});
+  heap.undo(m);
+}
+
 TEST_F(GoalWordsTest, EveryReadingOfTheGrammarAgreesWithItsStoredForm) {
   int sure = 0, rows = 0;
   for (const auto& c : grammar::testing::table_of_readings()) {

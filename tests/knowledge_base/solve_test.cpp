@@ -361,6 +361,38 @@ TEST_F(SolveTest, ARulesBodyGoalFindsWhatWasStoredAndWhatIsAWidensAfterItsFirstC
   EXPECT_EQ(answers(), 2u);
 }
 
+TEST_F(SolveTest, ARulesBodyGoalAsksOfANameBoundAtTheCallWhatIsAWidensItToSinceItsLastCall) {
+  // The body goal's subject is the name its call binds: the texts a name
+  // is keyed by are kept from the first call that meets it, and a word
+  // that is-a later makes the name must still let its clause through.
+  const auto np = [](const S& word) {
+    return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + word + ",a(\"n\")]),n))])";
+  };
+  const auto sees_cat = [&](const S& subject) {
+    return "c(\"s\",[c(\"sp\",[" + np(subject) + "]),c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[" + w("see") +
+           ",c(\"do\",[" + np(w("cat")) + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  };
+  clause(pred("q", var("X")), body({sees_cat(var("X"))}));
+  clause(sees_cat(w("kitten")));
+  clause(sees_cat(w("bird")));
+  // Each round its own name, so that the facts of one do not widen the
+  // other's.
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "indexing on" : "indexing off");
+    indexing(on);
+    const S name = on ? "anna" : "bella", written = on ? "Anna" : "Bella";
+    const S goal = pred("q", "p([\"" + name + "\"])");
+    // The name held by a clause of its own, as the names a recursion
+    // meets are.
+    clause(pred("named", "p([\"" + name + "\"])"));
+    EXPECT_EQ(solve(goal, {}).size(), 0u);
+    semantics.add(grammar::is0{"kitten", written});
+    EXPECT_EQ(solve(goal, {}).size(), 1u);
+    semantics.add(grammar::is0{"bird", written});
+    EXPECT_EQ(solve(goal, {}).size(), 2u);
+  }
+}
+
 // A head's variable lets through the goals whose leaves lie at or below it
 // in its argument, wherever else the argument differs; a word list's
 // element matches wherever it lies in the stored list; a variable's value
