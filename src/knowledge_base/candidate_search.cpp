@@ -9,7 +9,7 @@
 
 namespace velmor::kb {
 
-void CandidateSearch::Segment::begin(Kind k) {
+inline void CandidateSearch::Segment::begin(Kind k) {
   // Reset in place, the room of `through` kept: every field a walk of its
   // kind reads before it sets it (the word key yielded last is read only
   // once `started`).
@@ -31,7 +31,7 @@ CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
   return s;
 }
 
-void CandidateSearch::add_list(PostingList* list, bool from_preds) {
+inline void CandidateSearch::add_list(PostingList* list, bool from_preds) {
   Segment& s = add_segment(Segment::Kind::list);
   s.list = list;
   s.from_preds = from_preds;
