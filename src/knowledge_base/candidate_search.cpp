@@ -9,7 +9,7 @@
 
 namespace velmor::kb {
 
-void CandidateSearch::Segment::begin(Kind k) {
+inline void CandidateSearch::Segment::begin(Kind k) {
   // Reset in place, the room of `through` kept: every field a walk of its
   // kind reads before it sets it (the word key yielded last is read only
   // once `started`).
@@ -31,7 +31,7 @@ CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
   return s;
 }
 
-void CandidateSearch::add_list(PostingList* list, bool from_preds) {
+inline void CandidateSearch::add_list(PostingList* list, bool from_preds) {
   Segment& s = add_segment(Segment::Kind::list);
   s.list = list;
   s.from_preds = from_preds;
@@ -130,7 +130,8 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
 
 bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
-  if (indexing_) {
+  // Most goals (every predicate call) have no words to confirm.
+  if (indexing_ && !(any_subject_ && any_object_)) {
     const auto confirm = [&](bool any, const std::vector<Field>& words) {
       if (any || r.has_word(at_word_)) return true;
       for (std::size_t j = 0; j < words.size(); ++j)
@@ -180,6 +181,12 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
 }
 
 std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
+  // A list without an index is walked whole, as choose_index would decide
+  // (its segment holds no cursors: begin() left none).
+  if (!l.by_key) {
+    s.indexed = true;
+    return s.at;
+  }
   if (!s.indexed) choose_index(s, l);
   // The cursors follow the keys asked: a record stored with keys made since
   // is found by walking on through the list.
