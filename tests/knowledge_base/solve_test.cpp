@@ -558,6 +558,35 @@ TEST_F(SolveTest, AGoalThroughAListsIndexFindsWhatIsStoredWhileItStands) {
   builtins.on_command = nullptr;
 }
 
+// A list short enough to be walked whole when its goal's search begins
+// grows past the length that gives it an index while the goal stands: the
+// goal walks on through the list and finds, in their order, the clauses
+// matching it stored since. Indexing on and off.
+TEST_F(SolveTest, AGoalOverAShortListFindsWhatIsStoredWhileTheListGetsItsIndex) {
+  const auto k = [](bool on, int x, int y) {
+    return pred("w" + std::to_string(on), "i(" + std::to_string(x) + "),i(" + std::to_string(y) + ")");
+  };
+  const int before = static_cast<int>(PostingList::kIndexedFrom) - 12;
+  for (bool on : {false, true}) {
+    for (int i = 0; i < before; ++i) clause(k(on, i % 10, i));
+    indexing(on);
+    bool stored = false;
+    builtins.on_command = [&](std::string_view) {
+      if (stored) return;
+      stored = true;
+      for (int i = 0; i < 3 * static_cast<int>(PostingList::kIndexedFrom); ++i) {
+        clause(k(on, 1000 + i, i));
+        if (i % 20 == 5) clause(k(on, 7, 1000 + i));
+      }
+    };
+    const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    EXPECT_EQ(solve(body({pred("w" + std::to_string(on), "i(7)," + var("Y")), command}), {"Y"}),
+              (Texts{"i(7)", "i(17)", "i(1005)", "i(1025)", "i(1045)", "i(1065)", "i(1085)"}))
+        << "indexing " << on;
+  }
+  builtins.on_command = nullptr;
+}
+
 // A clause stored while its goal stands, holding a key that no clause had
 // when the goal's search began (a number here, and a rule's variable where
 // no head had one), is found as well: the goal's requirements never asked
