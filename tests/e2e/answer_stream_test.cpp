@@ -163,10 +163,10 @@ TEST(AnswerStream, WriteStreamShowsTheLineInTheAnswerWindow) {
 // and back to the peer once the stream facts say "inet".
 TEST(AnswerStream, EachLineGoesWhereTheFactsSayThen) {
   DialogueSession s;
-  gui::ChildSpec spec;
-  spec.title = "Description";
-  spec.content = gui::ChildContent::Editor;
-  gui::Window& other = s.program().main_window()->createChild(spec, [](gui::Window&, const gui::Event&) { return false; });
+  gui::ChildSpec child;
+  child.title = "Description";
+  child.content = gui::ChildContent::Editor;
+  gui::Window& other = s.program().main_window()->createChild(child, [](gui::Window&, const gui::Event&) { return false; });
   gui::Window* answers = nullptr;
   bool local_sent = false, inet_sent = true;
   RecordingReaction r;
