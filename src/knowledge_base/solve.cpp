@@ -231,6 +231,13 @@ bool Proof::Machine::goal(Frame& f) {
     enter_conjunction(f);
     count_step();
   }
+  // "true", the last goal of most bodies, at once when no one reads its
+  // Out (set_out would record nothing).
+  const PNode& n = f.pattern->node(f.node);
+  if (n.kind == PKind::a && (f.out.at == 0 || !keep_outs) && is_word(*n.v.s, "true")) {
+    cont = f.next;
+    return true;
+  }
   return goal_taken_up(f);
 }
 
