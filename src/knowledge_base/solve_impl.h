@@ -259,16 +259,8 @@ struct Proof::Machine {
   // the right goal of each conjunction pass here.
   std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     const auto at = static_cast<std::uint32_t>(frames.size());
-    Frame& f = frames.emplace_back();
-    f.kind = FrameKind::goal;
-    f.pattern = g.p;
-    f.node = g.at;
-    f.cells = g.cells;
-    f.env = env;
-    f.cut = cut;
-    f.out = out;
-    f.next = next;
-    f.depth = depth;
+    frames.push_back(Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
+                           .out = out, .cut = cut, .next = next, .depth = depth});
     return at;
   }
   // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
