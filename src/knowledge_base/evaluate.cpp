@@ -189,23 +189,70 @@ bool property_match(Engine& e, term a, term value) {
 
 namespace {
 
+// The number the value cell `cell` holds: i(N) or r(X), each cell read
+// once; nullopt for any other value.
+[[gnu::always_inline]] inline std::optional<double> number_held(const Heap& h, term cell) {
+  const Heap::Look d = h.look(cell);
+  if (d.kind != CellKind::form) return std::nullopt;
+  if (d.is_form(Form::r)) {
+    const Heap::Look x = h.look(d.field(0));
+    if (x.kind == CellKind::real) return h.real_of(x.at);
+  } else if (d.is_form(Form::i)) {
+    const Heap::Look x = h.look(d.field(0));
+    if (x.kind == CellKind::integer) return static_cast<double>(h.int_of(x.at));
+  }
+  return std::nullopt;
+}
+
+// The outcome of a comparison `op` of the numbers `a` and `b` read in
+// place, or of `b` assigned to the unbound cell `target` (`assign`), once
+// every node is read: the break check, the division by zero, then the
+// binding or the comparison. An assigned number is r(B), laid in the two
+// cells of the form and its field rather than made as a number first and
+// copied into the field (real_term).
+[[gnu::always_inline]] inline bool read_outcome(Engine& e, bool assign, std::string_view op, term target, double a,
+                                                double b, bool by_zero) {
+  e.check_break();
+  if (by_zero) division_by_zero();
+  if (!assign) return compares(op, a, b);
+  Heap& h = e.heap();
+  const term value = h.fresh();
+  HeapWrites w(h);
+  w.real(w.form(value.at, Form::r), b);
+  h.bind(target, value);
+  return true;
+}
+
 // The number a compiled arithmetic expression stands for, read in place:
 // numbers, variables holding i(N) or r(X), and the four operations on
-// them, visited in the order to_engine visits them, with its steps (the
-// break check and the nesting bound at each node) and its lookups (each
-// variable's entry is found or added). Division by zero is noted and
-// raised once the whole expression has been read, where evaluating its
-// engine form would raise it.
+// them, visited in the order to_engine visits them, with its steps and its
+// lookups (each variable's entry is found or added). A step of to_engine
+// is a break check now and then and the nesting bound at each node: here
+// the nodes are counted as they are read, and their break checks made
+// together before the next nesting bound is checked and before the
+// expression is given up or its outcome used. Reading binds nothing but
+// the entries that are undone when it gives up, so a break check made a
+// few nodes later finds the same. Division by zero is noted and raised
+// once the whole expression has been read, where evaluating its engine
+// form would raise it.
 class InPlace {
  public:
   InPlace(Engine& e, binding_list env) : e_(e), h_(e.heap()), env_(env) {}
 
   bool by_zero = false;
 
-  // The node's step, as to_engine takes it.
-  void visit(int depth) {
-    e_.check_break_now_and_then();
+  // A node read: one step of to_engine's.
+  void visit() { ++nodes_; }
+  // The break checks of the nodes read so far, then the nesting bound of
+  // the nodes at `depth` read on this stack frame.
+  void checked(int depth) {
+    settle();
     e_.nesting().check(depth);
+  }
+  // The break checks of the nodes read so far.
+  void settle() {
+    e_.check_break_after(nodes_);
+    nodes_ = 0;
   }
   // The value cell of the named variable `v`; nullopt for "_" and under a
   // closed list.
@@ -216,34 +263,24 @@ class InPlace {
   // A number, a variable or an operation: a number or a variable is read
   // at a look, inline where the value is asked for; an operation apart.
   [[gnu::always_inline]] std::optional<double> value(PRef s, int depth) {
-    visit(depth);
+    visit();
     const PNode& n = s.node();
     switch (n.kind) {
       case PKind::i: return static_cast<double>(n.v.i);
       case PKind::r: return n.v.r;
-      case PKind::v: return variable_value(s);
+      case PKind::v: {
+        const auto cell = variable(s);
+        return cell ? number_held(h_, *cell) : std::nullopt;
+      }
       case PKind::c: return operation(s, depth);
       default: return std::nullopt;
     }
   }
 
  private:
-  // The number the variable `v` holds: i(N) or r(X).
-  std::optional<double> variable_value(PRef v) {
-    const auto cell = variable(v);
-    if (!cell) return std::nullopt;
-    const term d = h_.deref(*cell);
-    if (h_.is_form(d, Form::i)) {
-      const term x = h_.deref(h_.field(d, 0));
-      if (h_.kind(x) == CellKind::integer) return static_cast<double>(h_.int_of(x));
-    } else if (h_.is_form(d, Form::r)) {
-      const term x = h_.deref(h_.field(d, 0));
-      if (h_.kind(x) == CellKind::real) return h_.real_of(x);
-    }
-    return std::nullopt;
-  }
   // One of the four operations on two values.
   [[gnu::noinline]] std::optional<double> operation(PRef s, int depth) {
+    checked(depth + 1);
     const char op = arithmetic_op(*s.node().v.s);
     if (!op || s.count() != 2) return std::nullopt;
     const auto x = value(s.child(0), depth + 1);
@@ -257,7 +294,78 @@ class InPlace {
   Engine& e_;
   Heap& h_;
   binding_list env_;
+  std::uint32_t nodes_ = 0;
 };
+
+// One side of the commonest expressions in a frame (a comparison of two
+// numbers, a number assigned): a number, a variable holding one, or one of
+// the four operations on two of those; its value, the nodes read, and
+// whether it divides by zero. nullopt for any other side.
+struct PlainSide {
+  double value;
+  std::uint32_t nodes;
+  bool by_zero;
+};
+// A number node's value, or the number a frame's variable holds.
+[[gnu::always_inline]] inline std::optional<double> plain_value(const Heap& h, PRef s) {
+  const PNode& n = s.node();
+  if (n.kind == PKind::i) return static_cast<double>(n.v.i);
+  if (n.kind == PKind::r) return n.v.r;
+  if (n.kind != PKind::v || n.sub == 1) return std::nullopt;
+  return number_held(h, *h.slot_value(s.cells, n.first));
+}
+[[gnu::always_inline]] inline std::optional<PlainSide> plain_side(const Heap& h, PRef s) {
+  const PNode& n = s.node();
+  if (n.kind != PKind::c) {
+    const auto v = plain_value(h, s);
+    if (!v) return std::nullopt;
+    return PlainSide{*v, 1, false};
+  }
+  const char op = arithmetic_op(*n.v.s);
+  if (!op || n.count != 2) return std::nullopt;
+  const auto x = plain_value(h, s.child(0));
+  if (!x) return std::nullopt;
+  const auto y = plain_value(h, s.child(1));
+  if (!y) return std::nullopt;
+  return PlainSide{arithmetic(op, *x, *y), 3, divides_by_zero(op, *x, *y)};
+}
+
+// eval_log_in_place of a comparison (`op`) or an assignment (`assign`) of
+// numbers, each node read as InPlace reads it. Apart from the commonest
+// expressions, whose way it would slow.
+[[gnu::noinline]] std::optional<bool> read_in_place(Engine& e, PRef x, binding_list env, bool assign,
+                                                    std::string_view op) {
+  Heap& h = e.heap();
+  // Reading a frame's variables binds nothing: no mark is taken, so that
+  // the bindings after it need no trail entries.
+  std::optional<Attempt> attempt;
+  if (!Heap::is_frame(x.cells)) attempt.emplace(h);
+  InPlace in_place(e, env);
+  in_place.visit();
+  in_place.checked(1);
+  std::optional<term> target;
+  std::optional<double> a;
+  if (assign) {
+    // An unbound variable takes the value of the right side.
+    in_place.visit();
+    target = in_place.variable(x.child(0));
+    if (!target || !h.is_unbound(*target)) {
+      in_place.settle();
+      return std::nullopt;
+    }
+  } else {
+    a = in_place.value(x.child(0), 1);
+    if (!a) {
+      in_place.settle();
+      return std::nullopt;
+    }
+  }
+  const auto b = in_place.value(x.child(1), 1);
+  in_place.settle();
+  if (!b) return std::nullopt;
+  if (attempt) attempt->result(true);
+  return read_outcome(e, assign, op, target.value_or(term{}), a.value_or(0), *b, in_place.by_zero);
+}
 
 }  // namespace
 
@@ -268,33 +376,33 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   const std::string& op = *n.v.s;
   const bool assign = op.size() == 1 && op[0] == '=';
   if (!assign && !is_comparison(op)) return std::nullopt;
-  // Reading a frame's variables binds nothing: no mark is taken, so that
-  // the bindings after it need no trail entries.
-  std::optional<Attempt> attempt;
-  if (!Heap::is_frame(x.cells)) attempt.emplace(h);
-  InPlace in_place(*this, env);
-  in_place.visit(0);
-  std::optional<term> target;
-  std::optional<double> a;
-  if (assign) {
-    // An unbound variable takes the value of the right side.
-    in_place.visit(1);
-    target = in_place.variable(x.child(0));
-    if (!target || !h.is_unbound(*target)) return std::nullopt;
-  } else {
-    a = in_place.value(x.child(0), 1);
-    if (!a) return std::nullopt;
+  if (Heap::is_frame(x.cells)) {
+    // The commonest expressions, each side read at a look before anything
+    // is counted, then the nodes' break checks made together and the
+    // nesting bound checked once, on this frame; any other is read node by
+    // node below, from the start.
+    std::optional<term> target;
+    std::optional<PlainSide> a;
+    const PRef left = x.child(0);
+    if (assign) {
+      const PNode& v = left.node();
+      if (v.kind == PKind::v && v.sub != 1) {
+        const term cell = *h.slot_value(left.cells, v.first);
+        if (h.is_unbound(cell)) target = cell;
+      }
+    } else {
+      a = plain_side(h, left);
+    }
+    if (target || a) {
+      if (const auto b = plain_side(h, x.child(1))) {
+        check_break_after(1 + (a ? a->nodes : 1) + b->nodes);
+        nesting_.check(2);
+        return read_outcome(*this, assign, op, target.value_or(term{}), a ? a->value : 0, b->value,
+                            (a && a->by_zero) || b->by_zero);
+      }
+    }
   }
-  const auto b = in_place.value(x.child(1), 1);
-  if (!b) return std::nullopt;
-  if (attempt) attempt->result(true);
-  check_break();
-  if (in_place.by_zero) division_by_zero();
-  if (assign) {
-    h.bind(*target, h.real_term(*b));
-    return true;
-  }
-  return compares(op, *a, *b);
+  return read_in_place(*this, x, env, assign, op);
 }
 
 bool Engine::eval_log(term expr) {

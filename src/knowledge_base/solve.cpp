@@ -50,6 +50,16 @@ std::size_t Proof::Machine::bytes() const {
          keep.capacity() * sizeof(RecordPtr) + room->searches.bytes();
 }
 
+[[gnu::noinline]] void Proof::Machine::every_256th_step() {
+  e.host().poll();
+  e.check_break();
+  check_memory();
+}
+
+[[gnu::noinline, gnu::cold]] void Proof::Machine::step_limit_passed() const {
+  throw core::LimitError("The proof took more than " + std::to_string(e.step_limit) + " steps; it is stopped.");
+}
+
 void Proof::Machine::check_memory() {
   if (e.memory_limit && bytes() > e.memory_limit) throw too_deep();
 }
@@ -186,20 +196,6 @@ bool Proof::Machine::rule_exit(const Frame& f) {
   return true;
 }
 
-std::uint32_t Proof::Machine::goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
-  Frame f;
-  f.kind = FrameKind::goal;
-  f.pattern = g.p;
-  f.node = g.at;
-  f.cells = g.cells;
-  f.env = env;
-  f.cut = cut;
-  f.out = out;
-  f.next = next;
-  f.depth = depth;
-  return push_frame(f);
-}
-
 namespace {
 
 // Whether `tag` is `word`: its length first, then its bytes, compared in
@@ -234,6 +230,13 @@ bool Proof::Machine::goal(Frame& f) {
     }
     enter_conjunction(f);
     count_step();
+  }
+  // "true", the last goal of most bodies, at once when no one reads its
+  // Out (set_out would record nothing).
+  const PNode& n = f.pattern->node(f.node);
+  if (n.kind == PKind::a && (f.out.at == 0 || !keep_outs) && is_word(*n.v.s, "true")) {
+    cont = f.next;
+    return true;
   }
   return goal_taken_up(f);
 }

@@ -228,17 +228,18 @@ struct Proof::Machine {
 
   // ---- The machine -------------------------------------------------------------
 
-  void count_step() {
+  // One step: every 256th lets events through and checks Break and the
+  // memory; past the step limit the proof stops. Inline, the rare parts
+  // apart.
+  [[gnu::always_inline]] void count_step() {
     ++steps;
-    if ((steps & 255) == 0) {
-      e.host().poll();
-      e.check_break();
-      check_memory();
-    }
-    if (e.step_limit && steps > e.step_limit)
-      throw core::LimitError("The proof took more than " + std::to_string(e.step_limit) +
-                             " steps; it is stopped.");
+    if ((steps & 255) == 0) [[unlikely]]
+      every_256th_step();
+    if (e.step_limit && steps > e.step_limit) [[unlikely]]
+      step_limit_passed();
   }
+  void every_256th_step();
+  [[noreturn]] void step_limit_passed() const;
 
   // The memory the proof holds: the heap, its frames, choice points and
   // searches (a search with the room its lists keep, roughly).
@@ -254,7 +255,14 @@ struct Proof::Machine {
   // The frame of a rule whose body holds (or of a fact): its Out, and the
   // clause made the current one. False when the Out cannot be written.
   bool rule_exit(const Frame& f);
-  std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth);
+  // A goal frame, made in its place in the pool: every body's goals and
+  // the right goal of each conjunction pass here.
+  std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
+    const auto at = static_cast<std::uint32_t>(frames.size());
+    frames.push_back(Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
+                           .out = out, .cut = cut, .next = next, .depth = depth});
+    return at;
+  }
   // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
   bool goal(Frame& f);
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its

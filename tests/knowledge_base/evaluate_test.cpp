@@ -105,20 +105,27 @@ TEST_F(EvaluateTest, LogicalExpressions) {
 
 // A comparison or assignment of numbers read where it stands must leave
 // what taking it up and evaluating it leaves: the outcome, the binding list
-// (its entries in their order, their values) and the error; any other
-// expression is left to that way, with nothing done.
+// (its entries in their order, their values) or a frame's slots, the error
+// and the steps of the break check; any other expression is left to that
+// way, with nothing done.
 TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
   const S M = "v(\"@M\")", N = "v(\"@N\")", R = "v(\"@R\")", T = "v(\"@T\")", U = "v(\"@U\")",
           X = "v(\"@X\")";
-  // The binding list every case starts from: N is 5, R is 2.5, T a text, U
-  // unbound.
+  // The values every case starts from: N is 5, R is 2.5, T a text, U
+  // unbound; in a binding list, or in the slots of a frame.
+  const std::pair<S, S> values[] = {{"@N", "i(5)"}, {"@R", "r(2.5)"}, {"@T", "s(\"t\")"}};
   const auto start = [&] {
     const binding_list env = heap.fresh();
-    heap.bind(*emember_name(heap, env, "@N"), E("i(5)", heap.fresh()));
-    heap.bind(*emember_name(heap, env, "@R"), E("r(2.5)", heap.fresh()));
-    heap.bind(*emember_name(heap, env, "@T"), E("s(\"t\")", heap.fresh()));
+    for (const auto& [name, value] : values) heap.bind(*emember_name(heap, env, name), E(value, heap.fresh()));
     emember_name(heap, env, "@U");
     return env;
+  };
+  const auto frame_of = [&](const Pattern& p) {
+    const term cells = heap.frame_block(p.slot_count());
+    for (std::uint32_t k = 0; k < p.slot_count(); ++k)
+      for (const auto& [name, value] : values)
+        if (*p.slot_names()[k] == name) heap.bind(*heap.slot_value(cells, k), E(value, heap.fresh()));
+    return cells;
   };
   const auto shown = [&](binding_list env) {
     S out;
@@ -126,18 +133,33 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       out += " " + S(heap.text_of(heap.field(entry, 0))) + "=" + engine.to_text(heap.field(entry, 1));
     return out;
   };
-  // The outcome and the binding list after it.
-  const auto outcome = [&](auto evaluate) {
-    const binding_list env = start();
+  const auto slots = [&](const Pattern& p, term cells) {
+    S out;
+    for (std::uint32_t k = 0; k < p.slot_count(); ++k)
+      out += " " + *p.slot_names()[k] + "=" + engine.to_text(*heap.slot_value(cells, k));
+    return out;
+  };
+  // The outcome of the expression at `at` read in place, or `taken` up and
+  // evaluated, in a use of `p` (a frame or a block under start()), and its
+  // variables after it; with `untouched`, the variables of such a use.
+  const auto outcome = [&](const Pattern& p, std::uint32_t at, bool frame, bool taken, bool untouched = false) {
+    const binding_list env = frame ? heap.fresh() : start();
+    const PRef x{&p, at, frame ? frame_of(p) : heap.fresh_block(p.slot_count())};
+    const auto after = [&] { return frame ? slots(p, x.cells) : shown(env); };
+    if (untouched) return "taken up" + after();
     S out;
     try {
-      const std::optional<bool> holds = evaluate(env);
-      if (!holds) return S("taken up") + shown(env);
+      std::optional<bool> holds;
+      if (taken)
+        holds = engine.eval_log(*engine.to_engine(x, env));
+      else
+        holds = engine.eval_log_in_place(x, env);
+      if (!holds) return "taken up" + after();
       out = *holds ? "holds" : "fails";
     } catch (const core::RuntimeError& e) {
       return "error " + std::to_string(e.code());
     }
-    return out + shown(env);
+    return out + after();
   };
   struct Case {
     S expr;
@@ -153,6 +175,12 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op(">=", N, "i(5)"), true},
       {op("<", R, N), true},
       {op("<=", op("-", N, R), "r(2.5)"), true},
+      // Operations of two numbers or variables inside other operations,
+      // on either side; a division by zero deep inside.
+      {op("=", M, op("*", op("-", N, "i(1)"), op("+", R, "i(2)"))), true},
+      {op("=", M, op("-", op("*", N, op("/", R, "r(0.5)")), N)), true},
+      {op("<", op("/", N, "i(0)"), op("-", R, N)), true},
+      {op(">", op("-", N, R), op("*", R, "i(1)")), true},
       // Each comparison where it holds at equality and where it does not.
       {op(">", N, N), true},
       {op("<", N, N), true},
@@ -165,6 +193,8 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op("=", M, T), false},
       {op("=", M, op("+", U, "i(1)")), false},
       {op("=", M, op("+", X, "i(1)")), false},
+      {op("=", M, op("*", op("-", N, "i(1)"), op("+", T, "i(2)"))), false},
+      {op("<", op("-", N, U), N), false},
       {op(">", X, "i(1)"), false},
       {op("=", "v(\"_\")", "i(1)"), false},
       {op("=", M, "c(\"-\",[i(1)])"), false},
@@ -178,20 +208,41 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op("=", M, op("/=", N, "i(1)")), false},
       {op("a", op("=", M, "i(1)"), op(">", M, "i(0)")), false},
   };
+  // The break checks `run` steps through (fewer than 64): where the next
+  // check falls after it, counted from a check just made.
+  const auto break_steps = [&](auto run) {
+    const auto until_break = [&] {
+      host.brk = true;
+      int k = 0;
+      try {
+        while (k < 64) {
+          ++k;
+          engine.check_break_now_and_then();
+        }
+      } catch (const core::RuntimeError& e) {
+        EXPECT_TRUE(e.is_break());
+      }
+      host.brk = false;
+      return k;
+    };
+    until_break();
+    run();
+    return (64 - until_break()) % 64;
+  };
   for (const Case& c : cases) {
     Pattern p;
     const std::uint32_t at = p.add(generic(c.expr));
-    const PRef x{&p, at, heap.fresh_block(p.slot_count())};
-    const S read = outcome([&](binding_list env) { return engine.eval_log_in_place(x, env); });
-    const PRef y{&p, at, heap.fresh_block(p.slot_count())};
-    const S taken = outcome([&](binding_list env) -> std::optional<bool> {
-      return engine.eval_log(*engine.to_engine(y, env));
-    });
-    EXPECT_EQ(read.rfind("taken up", 0) != 0, c.in_place) << c.expr << ": " << read;
-    if (c.in_place) {
-      EXPECT_EQ(read, taken) << c.expr;
-    } else {
-      EXPECT_EQ(read, "taken up" + shown(start())) << c.expr;
+    for (const bool frame : {false, true}) {
+      S read, taken;
+      const int read_steps = break_steps([&] { read = outcome(p, at, frame, false); });
+      const int taken_steps = break_steps([&] { taken = outcome(p, at, frame, true); });
+      EXPECT_EQ(read.rfind("taken up", 0) != 0, c.in_place) << c.expr << " frame " << frame << ": " << read;
+      if (c.in_place) {
+        EXPECT_EQ(read, taken) << c.expr << " frame " << frame;
+        EXPECT_EQ(read_steps, taken_steps) << c.expr << " frame " << frame;
+      } else {
+        EXPECT_EQ(read, outcome(p, at, frame, false, true)) << c.expr << " frame " << frame;
+      }
     }
   }
   // A declared variable gives its declared value: such expressions are

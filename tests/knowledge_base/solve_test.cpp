@@ -744,8 +744,9 @@ TEST_F(SolveTest, AWordStoredAgainAfterItsListWasSweptAwayIsFound) {
 // when it compares or assigns numbers, and taken up as any other when it
 // does not. Each body is proved with its Outs read (each logical goal in a
 // frame of its own), unread, and as the body of a rule called from a rule
-// (its variables in a frame): the same answers or the same error, and the
-// first two stop at the same step limit.
+// (its variables in a frame), each of the last two also with a variable
+// declared (nothing is then read in place): the same answers or the same
+// error, and all stop at the same step limit.
 TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
   const S x = var("X"), y = var("Y");
   const auto op = [](const S& o, const S& a, const S& b) { return "c(\"" + o + "\",[" + a + "," + b + "])"; };
@@ -767,6 +768,14 @@ TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
       {{lexp(op("<", y, "i(1)")), is(x, "i(1)"), pred("a", var("Z"))}, 0},
       {{is(x, "i(0)"), is(y, op("/", "i(0)", x)), pred("a", var("Z"))}, 2},
       {{is(x, "i(0)"), is(y, op("/", "i(1)", x)), pred("a", var("Z"))}, 0},
+      // Operations on both sides of a comparison, one inside another, a
+      // division by zero on the left.
+      {{is(x, "i(3)"), lexp(op("<", op("-", x, "i(1)"), op("*", x, "r(0.5)"))), is(y, x), pred("a", var("Z"))},
+       0},
+      {{is(x, "i(3)"), lexp(op(">", op("-", x, "i(1)"), op("*", x, "r(0.5)"))),
+        is(y, op("*", op("+", x, "i(1)"), x)), pred("a", var("Z"))},
+       2},
+      {{is(x, "i(0)"), lexp(op("<", op("/", "i(1)", x), "i(1)")), is(y, x), pred("a", var("Z"))}, 0},
   };
   // The answers ("X Y" each), "error N", or "limit" past `steps`.
   const auto prove = [&](const S& goal, bool outs_read, std::uint64_t steps) {
@@ -799,8 +808,17 @@ TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
     else
       EXPECT_TRUE(read.empty() || read[0].rfind("error", 0) == 0) << goal;
     EXPECT_EQ(prove(goal, false, 0), read) << goal;
-    EXPECT_EQ(prove(pred(outer, x + "," + y), true, 0), read) << goal;
-    EXPECT_EQ(steps_of(goal, false), steps_of(goal, true)) << goal;
+    const S called = pred(outer, x + "," + y);
+    EXPECT_EQ(prove(called, true, 0), read) << goal;
+    const std::uint64_t steps = steps_of(goal, true);
+    EXPECT_EQ(steps_of(goal, false), steps) << goal;
+    const std::uint64_t called_steps = steps_of(called, true);
+    host.declared["@Q"] = generic("i(1)");
+    EXPECT_EQ(prove(goal, false, 0), read) << goal;
+    EXPECT_EQ(prove(called, true, 0), read) << goal;
+    EXPECT_EQ(steps_of(goal, false), steps) << goal;
+    EXPECT_EQ(steps_of(called, true), called_steps) << goal;
+    host.declared.clear();
   }
   EXPECT_EQ(prove(body(cases[8].goals), false, 0), Texts{"error " + std::to_string(kDivisionByZeroCode)});
 }
