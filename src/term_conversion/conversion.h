@@ -143,7 +143,7 @@ class TermNodes {
   TermNodes(const void* nodes, const Kinds& kinds, const Holder& holder, std::uint8_t given = kNoCode)
       : nodes_(static_cast<const unsigned char*>(nodes)), kinds_(&kinds), holder_(&holder), given_(given) {}
 
-  Node node(std::uint32_t at) const {
+  [[gnu::always_inline]] Node node(std::uint32_t at) const {
     if (at < kOutside) {
       Node n;
       std::memcpy(static_cast<void*>(&n), nodes_ + std::size_t{at} * sizeof(Node), sizeof(Node));

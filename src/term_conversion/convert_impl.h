@@ -151,8 +151,11 @@ template <class T>
 std::optional<sterm> fwd(Ctx& cx, const Box<T>& x) {
   return fwd(cx, *x);
 }
+// A box is read where its field is: an absent part is a test, and a part
+// there is read in its box's node (not moved there after) with one call,
+// that of its own converter.
 template <class R, class T>
-bool bwd(Ctx& cx, const R& g, Box<T>& out) {
+[[gnu::always_inline]] inline bool bwd(Ctx& cx, const R& g, Box<T>& out) {
   if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
     // In every domain whose first alternative is empty (n), the atom n reads
     // back as that alternative, one level deep: it is the value every
@@ -166,7 +169,6 @@ bool bwd(Ctx& cx, const R& g, Box<T>& out) {
       return true;
     }
   }
-  // Any other term is read in its box's node, not moved there after.
   return out.build([&](T& inner) { return bwd(cx, g, inner); });
 }
 
@@ -186,13 +188,14 @@ std::optional<sterm> fwd(Ctx& cx, const Chain<E, O>& x) {
 // tag_bwd's callers drop a field that fails to read back).
 template <class R, class E, bool O>
 bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
-  std::optional<R> link;
+  // One view walks the links (each ll's rest read into it), another reads
+  // each element: no view is made per link beyond those two.
+  R link = g;
   if (!g.ml(out.or_flag, link)) return false;
+  R item = link;
   const std::string* conj = nullptr;
-  std::optional<R> item;
-  std::optional<R> rest;
   std::size_t k = 0;
-  while (link->ll(conj, item, rest)) {
+  while (link.ll(conj, item, link)) {
     // Each element is read in its link's box: the links the chain holds
     // already are read again, as their boxes are (Box::build).
     if (k == out.links.size()) {
@@ -200,14 +203,13 @@ bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
     } else {
       assign(out.links[k].conj, *conj);
     }
-    if (!bwd(cx, *item, out.links[k].elem)) return false;
+    if (!bwd(cx, item, out.links[k].elem)) return false;
     ++k;
-    link = rest;
   }
   while (out.links.size() > k) out.links.pop_back();
-  if (link->is_n()) {
+  if (link.is_n()) {
     out.end = ChainEnd::n;
-  } else if (O && link->is_n1()) {
+  } else if (O && link.is_n1()) {
     out.end = ChainEnd::n1;
   } else {
     return false;
@@ -248,7 +250,7 @@ bool tag_bwd_fields(Ctx& cx, const R& g, Alt& alt, std::index_sequence<I...>) {
 // The tag is tested before an Alt is made, as most tries are of another
 // alternative's tag.
 template <class Alt, class R, class D>
-bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
+[[gnu::always_inline]] inline bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
   constexpr std::size_t n = std::tuple_size_v<decltype(std::declval<Alt&>().tie())>;
   if (!g.tagged(tag, n)) return false;
   // Into a domain value the alternative is read in its place (what a field
@@ -271,10 +273,10 @@ bool tag_bwd(Ctx& cx, const R& g, std::string_view tag, D& out) {
 template <class Alt, class Inner, class R, class D>
 bool negation_bwd(Ctx& cx, const R& g, D& out) {
   const std::string* neg = nullptr;
-  std::optional<R> item;
+  R item = g;
   if (!g.no(neg, item)) return false;
   Inner inner{};
-  if (!bwd(cx, *item, inner)) return false;
+  if (!bwd(cx, item, inner)) return false;
   out = Alt{*neg, std::move(inner)};
   return true;
 }

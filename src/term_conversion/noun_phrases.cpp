@@ -15,8 +15,11 @@ std::optional<sterm> fwd(Ctx& cx, const nounp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, nounp& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become<nounp::f>(out, *v);
-  return tag_bwd<nounp::fn>(cx, g, "fnp", out) || tag_bwd<nounp::n>(cx, g, "np", out);
+  switch (g.kind()) {
+    case Kind::v: return become<nounp::f>(out, *g.var());
+    case Kind::c: return tag_bwd<nounp::n>(cx, g, "np", out) || tag_bwd<nounp::fn>(cx, g, "fnp", out);
+    default: return false;
+  }
 }
 
 namespace {

@@ -16,10 +16,14 @@ std::optional<sterm> fwd(Ctx& cx, const dirobj& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, dirobj& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become<dirobj::n>(out);
-  if (g.is_atom("n1")) return become<dirobj::n1>(out);
-  if (const std::string* v = g.var()) return become<dirobj::f>(out, *v);
-  return tag_bwd<dirobj::fd>(cx, g, "fdo", out) || tag_bwd<dirobj::d>(cx, g, "do", out);
+  switch (g.kind()) {
+    case Kind::a:
+      if (g.is_atom("n")) return become<dirobj::n>(out);
+      return g.is_atom("n1") && become<dirobj::n1>(out);
+    case Kind::v: return become<dirobj::f>(out, *g.var());
+    case Kind::c: return tag_bwd<dirobj::d>(cx, g, "do", out) || tag_bwd<dirobj::fd>(cx, g, "fdo", out);
+    default: return false;
+  }
 }
 
 std::optional<sterm> fwd(Ctx& cx, const indirobj& x) {
@@ -32,9 +36,12 @@ std::optional<sterm> fwd(Ctx& cx, const indirobj& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, indirobj& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become<indirobj::n>(out);
-  if (const std::string* v = g.var()) return become<indirobj::f>(out, *v);
-  return tag_bwd<indirobj::fi>(cx, g, "fio", out) || tag_bwd<indirobj::i>(cx, g, "io", out);
+  switch (g.kind()) {
+    case Kind::a: return g.is_atom("n") && become<indirobj::n>(out);
+    case Kind::v: return become<indirobj::f>(out, *g.var());
+    case Kind::c: return tag_bwd<indirobj::i>(cx, g, "io", out) || tag_bwd<indirobj::fi>(cx, g, "fio", out);
+    default: return false;
+  }
 }
 
 std::optional<sterm> fwd(Ctx& cx, const prepp1& x) {
@@ -54,10 +61,10 @@ bool bwd(Ctx& cx, const R& g, prepp1& out) {
   Level level(cx.budget);
   if (const std::string* v = g.var()) return become<prepp1::f>(out, *v);
   const std::string* neg = nullptr;
-  std::optional<R> item;
+  R item = g;
   if (g.no(neg, item)) {
     prepp1 inner;
-    if (!tag_bwd<prepp1::p>(cx, *item, "pr", inner)) return false;
+    if (!tag_bwd<prepp1::p>(cx, item, "pr", inner)) return false;
     out = prepp1::no{*neg, std::move(inner)};
     return true;
   }
@@ -76,9 +83,12 @@ std::optional<sterm> fwd(Ctx& cx, const adv_m& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, adv_m& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become<adv_m::n>(out);
-  if (const std::string* v = g.var()) return become<adv_m::f>(out, *v);
-  return tag_bwd<adv_m::fa>(cx, g, "fam", out) || tag_bwd<adv_m::a>(cx, g, "am", out);
+  switch (g.kind()) {
+    case Kind::a: return g.is_atom("n") && become<adv_m::n>(out);
+    case Kind::v: return become<adv_m::f>(out, *g.var());
+    case Kind::c: return tag_bwd<adv_m::a>(cx, g, "am", out) || tag_bwd<adv_m::fa>(cx, g, "fam", out);
+    default: return false;
+  }
 }
 
 // The kind of an adverbial is stored as the text of its symbol, s(Kind).
@@ -99,10 +109,10 @@ bool bwd(Ctx& cx, const R& g, adv_m1& out) {
   Level level(cx.budget);
   if (const std::string* v = g.var()) return become<adv_m1::f>(out, *v);
   const std::string* neg = nullptr;
-  std::optional<R> item;
+  R item = g;
   if (g.no(neg, item)) {
     adv_m1 inner;
-    if (!tag_bwd<adv_m1::a>(cx, *item, "a1", inner)) return false;
+    if (!tag_bwd<adv_m1::a>(cx, item, "a1", inner)) return false;
     out = adv_m1::no{*neg, std::move(inner)};
     return true;
   }

@@ -88,13 +88,18 @@ std::optional<sterm> fwd(Ctx& cx, const senttype& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, senttype& out) {
   Level level(cx.budget);
-  if (g.is_atom("or")) return become<senttype::o>(out);
-  const auto wrapped_atom = [&](std::string_view tag) -> const std::string* {
-    return g.tagged(tag, 1) ? g.arg(0).atom() : nullptr;
-  };
-  if (const std::string* a = wrapped_atom("st")) return become<senttype::s>(out, *a);
-  if (const std::string* a = wrapped_atom("q")) return become<senttype::q>(out, *a);
-  return false;
+  switch (g.kind()) {
+    case Kind::a: return g.is_atom("or") && become<senttype::o>(out);
+    case Kind::c: {
+      const auto wrapped_atom = [&](std::string_view tag) -> const std::string* {
+        return g.tagged(tag, 1) ? g.arg(0).atom() : nullptr;
+      };
+      if (const std::string* a = wrapped_atom("st")) return become<senttype::s>(out, *a);
+      if (const std::string* a = wrapped_atom("q")) return become<senttype::q>(out, *a);
+      return false;
+    }
+    default: return false;
+  }
 }
 
 // c(",", [C1', c(",", [C2', ... a("true")])]), built from the last clause.

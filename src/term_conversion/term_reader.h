@@ -33,7 +33,7 @@ inline bool same_tag(const std::string& text, std::string_view tag) {
 // A field read back into the value it had: a text is assigned only when it
 // differs (an answer read into the answer before mostly holds the same
 // words), any other value as it comes.
-inline void assign(std::string& to, const std::string& from) {
+[[gnu::always_inline]] inline void assign(std::string& to, const std::string& from) {
   if (!same_tag(to, from)) to = from;
 }
 template <class T, class V>
@@ -91,6 +91,18 @@ bool read_names(words1& out, std::size_t count, Name name) {
 // The three calls fun(Name, Args), pred(Name, Args), comm(Name, Args).
 enum class CallKind { fun, pred, comm };
 
+// The form of a term, which both views tell: the alternatives of sterm in
+// their order, up to no(..); a socket or a colour is `other`. A converter
+// switches on it to test a node's form once; where several of its
+// alternatives share a form, their tags differ, so that the order in which
+// they are tried decides nothing.
+using Kind = TermNodes::Kind;
+inline constexpr std::size_t kForms = static_cast<std::size_t>(Kind::other);
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(Kind::v), sterm::Variant>, sterm::v> &&
+              std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(Kind::w), sterm::Variant>, sterm::w> &&
+              std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(Kind::p), sterm::Variant>, sterm::p> &&
+              std::is_same_v<std::variant_alternative_t<kForms - 1, sterm::Variant>, sterm::no>);
+
 class TermView {
  public:
   explicit TermView(const sterm& t) : t_(&t) {}
@@ -127,29 +139,34 @@ class TermView {
     if (const auto* p = t_->get_if<sterm::pred>()) return TermView(p->args[k]);
     return TermView(t_->as<sterm::comm>().args[k]);
   }
+  // The form of the term, as a node of a compiled term has it.
+  Kind kind() const {
+    const std::size_t k = t_->alt.index();
+    return k < kForms ? static_cast<Kind>(k) : Kind::other;
+  }
   // ml(Flag, Chain).
-  bool ml(int& flag, std::optional<TermView>& chain) const {
+  bool ml(int& flag, TermView& chain) const {
     const auto* m = t_->get_if<sterm::ml>();
     if (!m) return false;
     flag = m->or_flag;
-    chain.emplace(*m->chain);
+    chain = TermView(*m->chain);
     return true;
   }
-  // ll(Conj, Item, Rest).
-  bool ll(const std::string*& conj, std::optional<TermView>& item, std::optional<TermView>& rest) const {
+  // ll(Conj, Item, Rest); `rest` may be this view itself (a chain's walk).
+  bool ll(const std::string*& conj, TermView& item, TermView& rest) const {
     const auto* l = t_->get_if<sterm::ll>();
     if (!l) return false;
     conj = &l->conj;
-    item.emplace(*l->item);
-    rest.emplace(*l->rest);
+    item = TermView(*l->item);
+    rest = TermView(*l->rest);
     return true;
   }
   // no(Neg, Item).
-  bool no(const std::string*& neg, std::optional<TermView>& item) const {
+  bool no(const std::string*& neg, TermView& item) const {
     const auto* n = t_->get_if<sterm::no>();
     if (!n) return false;
     neg = &n->neg;
-    item.emplace(*n->item);
+    item = TermView(*n->item);
     return true;
   }
   // The leaves a word is read from: a dictionary word w(..), an integer,
@@ -211,8 +228,8 @@ class TermView {
 // which every test of the view then looks at.
 class NodeView {
  public:
-  using Kind = TermNodes::Kind;
-  NodeView(const TermNodes& nodes, std::uint32_t at)
+  // Made for nearly every node read, each where it is read.
+  [[gnu::always_inline]] NodeView(const TermNodes& nodes, std::uint32_t at)
       : n_(&nodes), node_(nodes.node(at)), at_(at), kind_(nodes.kind(node_)) {}
 
   bool is_atom(std::string_view atom) const { return kind_ == Kind::a && same_tag(*node_.value.text, atom); }
@@ -222,27 +239,30 @@ class NodeView {
   bool is_compound() const { return kind_ == Kind::c; }
   bool is_n() const { return kind_ == Kind::n; }
   bool is_n1() const { return kind_ == Kind::n1; }
-  bool tagged(std::string_view tag, std::size_t arity) const {
+  [[gnu::always_inline]] bool tagged(std::string_view tag, std::size_t arity) const {
     return kind_ == Kind::c && count() == arity && same_tag(*node_.value.text, tag);
   }
-  NodeView arg(std::size_t k) const { return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k)); }
-  bool ml(int& flag, std::optional<NodeView>& chain) const {
+  [[gnu::always_inline]] NodeView arg(std::size_t k) const {
+    return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k));
+  }
+  Kind kind() const { return kind_; }
+  bool ml(int& flag, NodeView& chain) const {
     if (kind_ != Kind::ml) return false;
     flag = static_cast<int>(node_.value.integer);
-    chain.emplace(arg(0));
+    chain = arg(0);
     return true;
   }
-  bool ll(const std::string*& conj, std::optional<NodeView>& item, std::optional<NodeView>& rest) const {
+  bool ll(const std::string*& conj, NodeView& item, NodeView& rest) const {
     if (kind_ != Kind::ll) return false;
     conj = node_.value.text;
-    item.emplace(arg(0));
-    rest.emplace(arg(1));
+    item = arg(0);
+    rest = arg(1);
     return true;
   }
-  bool no(const std::string*& neg, std::optional<NodeView>& item) const {
+  bool no(const std::string*& neg, NodeView& item) const {
     if (kind_ != Kind::no) return false;
     neg = node_.value.text;
-    item.emplace(arg(0));
+    item = arg(0);
     return true;
   }
   bool dict_word(words1& out) const {

@@ -44,8 +44,11 @@ std::optional<sterm> fwd(Ctx& cx, const verbp& x) {
 template <class R>
 bool bwd(Ctx& cx, const R& g, verbp& out) {
   Level level(cx.budget);
-  if (const std::string* v = g.var()) return become<verbp::f>(out, *v);
-  return tag_bwd<verbp::fvp>(cx, g, "fvp", out) || tag_bwd<verbp::vp>(cx, g, "vp", out);
+  switch (g.kind()) {
+    case Kind::v: return become<verbp::f>(out, *g.var());
+    case Kind::c: return tag_bwd<verbp::vp>(cx, g, "vp", out) || tag_bwd<verbp::fvp>(cx, g, "fvp", out);
+    default: return false;
+  }
 }
 
 std::optional<sterm> fwd(Ctx& cx, const verbp1& x) {

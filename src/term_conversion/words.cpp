@@ -35,19 +35,26 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x) {
 
 // A word is a leaf of one or a few nodes, read in place from either view:
 // n, a variable (always a formal word), w, i, r, s, p, an expression and a
-// negated word (its inner word one level deeper).
+// negated word (its inner word one level deeper). Each form reads as one
+// alternative only, chosen by the form.
 template <class R>
 bool bwd(Ctx& cx, const R& g, words1& out) {
   Level level(cx.budget);
-  if (g.is_atom("n")) return become<words1::n>(out);
-  if (const std::string* v = g.var()) return become<words1::f>(out, *v);
-  if (g.dict_word(out)) return true;
-  if (const auto i = g.integer()) return become<words1::i>(out, *i);
-  if (const auto r = g.real()) return become<words1::r>(out, *r);
-  if (const std::string* s = g.text()) return become<words1::s>(out, *s);
-  if (g.names(out)) return true;
-  if (sterm exp; g.expression(exp)) return become<words1::e>(out, std::move(exp));
-  return negation_bwd<words1::no, words1>(cx, g, out);
+  switch (g.kind()) {
+    case Kind::a: return g.is_atom("n") && become<words1::n>(out);
+    case Kind::v: return become<words1::f>(out, *g.var());
+    case Kind::w: return g.dict_word(out);
+    case Kind::i: return become<words1::i>(out, *g.integer());
+    case Kind::r: return become<words1::r>(out, *g.real());
+    case Kind::s: return become<words1::s>(out, *g.text());
+    case Kind::p: return g.names(out);
+    case Kind::e: {
+      sterm exp;
+      return g.expression(exp) && become<words1::e>(out, std::move(exp));
+    }
+    case Kind::no: return negation_bwd<words1::no, words1>(cx, g, out);
+    default: return false;
+  }
 }
 
 VELMOR_BWD_VIEWS(words1)

@@ -4,6 +4,7 @@
 // the table holds few of.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,6 +168,71 @@ TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {
     const Read r = read_both(*g);
     ASSERT_TRUE(r.stored) << typed;
     EXPECT_EQ(text(r.compiled), text(r.stored)) << typed;
+  }
+}
+
+// Each reader tells a node by its form and, for a compound, its tag and
+// count. Every form in every place of a sentence reads compiled as its
+// stored term reads: the forms that read there, and those that read as
+// nothing there (a form no alternative reads, the atom or the tag of
+// another part, a known tag with another count, a chain with an end that
+// place does not take).
+TEST_F(CompiledSentence, EveryFormInEveryPlaceReadsAsStored) {
+  const S word = "w(\"dog\",\"dog\",n([]),1)";
+  const auto np1 = [](const S& head) { return "c(\"np1\",[a(\"n\")," + head + ",a(\"n\")])"; };
+  const auto one = [](const S& item, const S& end = "n") { return "ml(0,ll(\"\"," + item + "," + end + "))"; };
+  const S np = "c(\"np\",[" + one(np1(word)) + "])";
+  const auto vp1 = [&](const S& verb, const S& object, const S& adverbs, const S& indirect) {
+    return "c(\"vp1\",[" + verb + "," + object + "," + adverbs + "," + indirect + ",a(\"n\")])";
+  };
+  const auto sentence = [&](const S& subject, const S& predicate, const S& type) {
+    return "c(\"s\",[" + subject + "," + predicate + "," + type + "])";
+  };
+  const S subject = "c(\"sp\",[" + np + "])";
+  const auto predicate = [&](const S& verb, const S& object, const S& adverbs, const S& indirect) {
+    return "c(\"pp\",[c(\"vp\",[" + one(vp1(verb, object, adverbs, indirect)) + "])])";
+  };
+  const S plain = predicate(word, "a(\"n\")", "a(\"n\")", "a(\"n\")");
+  const S type = "c(\"st\",[a(\"n\")])";
+  // A sentence with `x` in one place.
+  const std::vector<std::function<S(const S&)>> places = {
+      [&](const S& x) { return sentence(x, plain, type); },
+      [&](const S& x) { return sentence(subject, x, type); },
+      [&](const S& x) { return sentence(subject, plain, x); },
+      [&](const S& x) { return sentence("c(\"sp\",[" + x + "])", plain, type); },
+      [&](const S& x) { return sentence("c(\"sp\",[c(\"np\",[" + one(np1(x)) + "])])", plain, type); },
+      [&](const S& x) { return sentence(subject, "c(\"pp\",[" + x + "])", type); },
+      [&](const S& x) { return sentence(subject, predicate(x, "a(\"n\")", "a(\"n\")", "a(\"n\")"), type); },
+      [&](const S& x) { return sentence(subject, predicate(word, x, "a(\"n\")", "a(\"n\")"), type); },
+      [&](const S& x) { return sentence(subject, predicate(word, "a(\"n\")", x, "a(\"n\")"), type); },
+      [&](const S& x) { return sentence(subject, predicate(word, "a(\"n\")", "a(\"n\")", x), type); },
+  };
+  const S forms[] = {
+      // Atoms and leaves.
+      "a(\"n\")", "a(\"n1\")", "a(\"or\")", "a(\"x\")", "v(\"X\")", "i(3)", "r(2.5)", "s(\"x\")",
+      "p([\"SMITH\",\"JOHN\"])", "e(c(\"+\",[i(1),i(2)]))", "le(c(\"a\",[i(1),i(2)]))", word,
+      "no(\"not\"," + word + ")", "ml(0,n)",
+      // The phrases of each place, and their tags with another count.
+      subject, "c(\"fsp\",[s(\"L\")," + np + "])", "c(\"sp\",[])", plain,
+      "c(\"fpp\",[s(\"P\"),c(\"vp\",[" + one(vp1(word, "a(\"n\")", "a(\"n\")", "a(\"n\")")) + "])])",
+      "c(\"pp\",[" + np + "," + np + "])", np, "c(\"fnp\",[s(\"L\")," + one(np1(word)) + "])",
+      "c(\"np\",[])", "c(\"vp\",[" + one(vp1(word, "a(\"n\")", "a(\"n\")", "a(\"n\")")) + "])",
+      "c(\"fvp\",[s(\"V\")," + one(vp1(word, "a(\"n\")", "a(\"n\")", "a(\"n\")")) + "])",
+      "c(\"do\",[" + np + "])", "c(\"fdo\",[s(\"X\")," + np + "])", "c(\"do\",[])",
+      "c(\"io\",[" + one("c(\"pr\",[s(\"to\")," + np + "])") + "])", "c(\"fio\",[s(\"X\"),ml(0,n)])",
+      "c(\"am\",[" + one("c(\"a1\",[" + word + ",s(\"t\")])") + "])", "c(\"fam\",[s(\"X\"),ml(0,n)])",
+      type, "c(\"q\",[a(\"g\")])", "c(\"q\",[s(\"g\")])", "c(\"st\",[a(\"n\"),a(\"n\")])",
+      // Chains of two links, and with the open end.
+      "c(\"np\",[ml(0,ll(\"and\"," + np1(word) + ",ll(\"\"," + np1("p([\"ANN\"])") + ",n)))])",
+      "c(\"np\",[" + one(np1(word), "n1") + "])",
+      "c(\"vp\",[" + one(vp1(word, "a(\"n\")", "a(\"n\")", "a(\"n\")"), "n1") + "])",
+  };
+  for (const auto& place : places) {
+    for (const S& form : forms) {
+      const S g = place(form);
+      const Read r = read_both(conv::testing::generic(g));
+      EXPECT_EQ(text(r.compiled), text(r.stored)) << g;
+    }
   }
 }
 
