@@ -547,7 +547,7 @@ class GoalKeys {
   // What a leaf of the goal asks (at an argument, or anywhere in the head).
   // Each cell is read once, by its Look: a goal's keys are made at every
   // call, and each field's link followed again would be paid each time.
-  void leaf(const Heap::Look& d, unsigned pos) {
+  void leaf(Heap::Look d, unsigned pos) {
     switch (d.form()) {
       case Form::w: {
         const Heap::Look base = h_.look(d.field(1));
@@ -629,7 +629,7 @@ class GoalKeys {
     }
   }
 
-  void walk(const Heap::Look& d, int depth) {
+  void walk(Heap::Look d, int depth) {
     if (full() || depth > facts::kMaxTermDepth) return;
     ++nodes_;
     switch (d.kind) {
