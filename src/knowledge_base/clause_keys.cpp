@@ -343,10 +343,10 @@ class GoalKeys {
     if (GoalPlan* plan = goal.p ? plan_of(goal) : nullptr)
       if (!plan->at_call_only) return replay(*plan, list);
     unsigned j = 0;
-    for (term cur = list; h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
+    for (Heap::Look cur = h_.look(list); cur.kind == CellKind::pair && !full(); cur = h_.look(cur.tail())) {
       slot_ = ++j;
       at_slot();
-      walk(h_.deref(h_.head(cur)), 1);
+      walk(h_.look(cur.head()), 1);
     }
     slot_ = 0;
     trail_.clear();
@@ -380,9 +380,9 @@ class GoalKeys {
  private:
   // The interned copy of a text cell's text, or nullptr when there is none
   // (then no head holds it).
-  [[gnu::always_inline]] const std::string* symbol(term cell) {
-    if (const std::string* s = h_.symbol_of(cell)) return s;
-    return symbols_.find(h_.text_of(cell));
+  [[gnu::always_inline]] const std::string* symbol(const Heap::Look& cell) {
+    if (const std::string* s = h_.symbol_of(cell.at)) return s;
+    return symbols_.find(h_.text_of(cell.at));
   }
 
   // A requirement of argument `pos` (or, at 0, of the whole head), whose
@@ -515,10 +515,10 @@ class GoalKeys {
       if (tag.kind != CellKind::text) return;
       const auto items = count(d.field(1));
       if (!items) return;
-      compound_argument(h_.text_of(tag.at), symbol(tag.at), *items, pos);
+      compound_argument(h_.text_of(tag.at), symbol(tag), *items, pos);
       return;
     }
-    leaf(d.at, pos);
+    leaf(d, pos);
   }
   // A compound argument at `pos` of tag `name` (interned as `symbol`) and
   // `items` arguments.
@@ -545,67 +545,71 @@ class GoalKeys {
   }
 
   // What a leaf of the goal asks (at an argument, or anywhere in the head).
-  void leaf(term d, unsigned pos) {
-    switch (h_.form(d)) {
+  // Each cell is read once, by its Look: a goal's keys are made at every
+  // call, and each field's link followed again would be paid each time.
+  void leaf(Heap::Look d, unsigned pos) {
+    switch (d.form()) {
       case Form::w: {
-        const term base = h_.deref(h_.field(d, 1));
-        if (h_.kind(base) != CellKind::text) return;
-        const term part = h_.deref(h_.field(d, 2));
-        const bool noun = h_.is_unbound(part) || h_.is_form(part, Form::part_n) || h_.is_form(part, Form::part_pro);
-        text_leaf(pos, h_.text_of(base), symbol(base), noun);
+        const Heap::Look base = h_.look(d.field(1));
+        if (base.kind != CellKind::text) return;
+        const Heap::Look part = h_.look(d.field(2));
+        const bool noun = part.kind == CellKind::unbound || part.is_form(Form::part_n) || part.is_form(Form::part_pro);
+        text_leaf(pos, h_.text_of(base.at), symbol(base), noun);
         return;
       }
       case Form::s: {
-        const term text = h_.deref(h_.field(d, 0));
-        if (h_.kind(text) != CellKind::text) return;
-        text_leaf(pos, h_.text_of(text), symbol(text), true);
+        const Heap::Look text = h_.look(d.field(0));
+        if (text.kind != CellKind::text) return;
+        text_leaf(pos, h_.text_of(text.at), symbol(text), true);
         return;
       }
       case Form::p: {
         InlineVec<std::string_view, 4> names;
         const std::string* first = nullptr;
-        term cur = h_.deref(h_.field(d, 0));
-        for (; h_.kind(cur) == CellKind::pair; cur = h_.deref(h_.tail(cur))) {
-          const term n = h_.deref(h_.head(cur));
-          if (h_.kind(n) != CellKind::text) return;
+        Heap::Look cur = h_.look(d.field(0));
+        for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
+          const Heap::Look n = h_.look(cur.head());
+          if (n.kind != CellKind::text) return;
           if (names.empty()) first = symbol(n);
-          names.push_back(h_.text_of(n));
+          names.push_back(h_.text_of(n.at));
         }
-        if (h_.kind(cur) != CellKind::nil || names.empty()) return;
+        if (cur.kind != CellKind::nil || names.empty()) return;
         if (names.size() == 1 && first && plans_ && asks(pos)) return name_leaf(pos, first, name_texts(first));
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
       case Form::a: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::text || h_.text_is(x, "n") || h_.text_is(x, "n1")) return;
+        const Heap::Look x = h_.look(d.field(0));
+        if (x.kind != CellKind::text) return;
+        const std::string_view a = h_.text_of(x.at);
+        if (a == "n" || a == "n1") return;
         symbol_leaf(kAtom, pos, symbol(x));
         return;
       }
       case Form::i: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::integer) return;
-        value_leaf(kNumber, pos, number_payload(h_.int_of(x)));
+        const Heap::Look x = h_.look(d.field(0));
+        if (x.kind != CellKind::integer) return;
+        value_leaf(kNumber, pos, number_payload(h_.int_of(x.at)));
         return;
       }
       case Form::r: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::real || !keyed_number(h_.real_of(x))) return;
-        value_leaf(kNumber, pos, real_payload(h_.real_of(x)));
+        const Heap::Look x = h_.look(d.field(0));
+        if (x.kind != CellKind::real || !keyed_number(h_.real_of(x.at))) return;
+        value_leaf(kNumber, pos, real_payload(h_.real_of(x.at)));
         return;
       }
       case Form::ch: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::character) return;
-        value_leaf(kChar, pos, static_cast<unsigned char>(h_.char_of(x)));
+        const Heap::Look x = h_.look(d.field(0));
+        if (x.kind != CellKind::character) return;
+        value_leaf(kChar, pos, static_cast<unsigned char>(h_.char_of(x.at)));
         return;
       }
       case Form::pred:
       case Form::fun:
       case Form::comm: {
-        const term x = h_.deref(h_.field(d, 0));
-        if (h_.kind(x) != CellKind::text) return;
-        const KeyKind k = h_.form(d) == Form::pred ? kPred : h_.form(d) == Form::fun ? kFun : kComm;
+        const Heap::Look x = h_.look(d.field(0));
+        if (x.kind != CellKind::text) return;
+        const KeyKind k = d.form() == Form::pred ? kPred : d.form() == Form::fun ? kFun : kComm;
         symbol_leaf(k, pos, symbol(x));
         return;
       }
@@ -616,24 +620,19 @@ class GoalKeys {
   bool full() const { return leaves_ >= kMaxLeafRequirements || nodes_ >= kMaxGoalNodes; }
 
   // The items of `list`, the k-th at step k of the path when `stepped`.
-  void walk_list(term list, int depth, bool stepped) {
+  void walk_list(Heap::Look cur, int depth, bool stepped) {
     std::uint64_t k = 0;
-    for (term cur = h_.deref(list); h_.kind(cur) == CellKind::pair && !full(); cur = h_.deref(h_.tail(cur))) {
+    for (; cur.kind == CellKind::pair && !full(); cur = h_.look(cur.tail())) {
       if (stepped) trail_.step(++k);
-      walk(h_.deref(h_.head(cur)), depth + 1);
+      walk(h_.look(cur.head()), depth + 1);
       if (stepped) trail_.pop();
     }
   }
-  void walk_chain(term chain, int depth) {
-    trail_.step(kChainStep);
-    walk(chain, depth);
-    trail_.pop();
-  }
 
-  void walk(term d, int depth) {
+  void walk(Heap::Look d, int depth) {
     if (full() || depth > facts::kMaxTermDepth) return;
     ++nodes_;
-    switch (h_.kind(d)) {
+    switch (d.kind) {
       case CellKind::pair: {
         // A list in a list: no head's path is known to pair with it.
         const bool sure = sure_;
@@ -645,32 +644,35 @@ class GoalKeys {
       case CellKind::form: break;
       default: return;
     }
-    switch (h_.form(d)) {
+    switch (d.form()) {
       case Form::c: {
-        const term tag = h_.deref(h_.field(d, 0));
-        if (h_.kind(tag) != CellKind::text || h_.text_is(tag, "d")) return;
-        walk_list(h_.field(d, 1), depth, true);
+        const Heap::Look tag = h_.look(d.field(0));
+        if (tag.kind != CellKind::text || h_.text_of(tag.at) == "d") return;
+        walk_list(h_.look(d.field(1)), depth, true);
         return;
       }
-      case Form::f: walk(h_.deref(h_.field(d, 1)), depth + 1); return;
+      case Form::f: walk(h_.look(d.field(1)), depth + 1); return;
       case Form::ml: {
         // An "or" in the list lets an element be missing.
-        for (term link = h_.deref(h_.field(d, 1)); h_.is_form(link, Form::ll); link = h_.deref(h_.field(link, 2))) {
-          const term conj = h_.deref(h_.field(link, 0));
-          if (h_.kind(conj) != CellKind::text || h_.text_is(conj, "or")) return;
+        const Heap::Look chain = h_.look(d.field(1));
+        for (Heap::Look link = chain; link.is_form(Form::ll); link = h_.look(link.field(2))) {
+          const Heap::Look conj = h_.look(link.field(0));
+          if (conj.kind != CellKind::text || h_.text_of(conj.at) == "or") return;
         }
-        walk_chain(h_.deref(h_.field(d, 1)), depth + 1);
+        trail_.step(kChainStep);
+        walk(chain, depth + 1);
+        trail_.pop();
         return;
       }
       case Form::ll:
-        walk(h_.deref(h_.field(d, 1)), depth + 1);
-        walk(h_.deref(h_.field(d, 2)), depth + 1);
+        walk(h_.look(d.field(1)), depth + 1);
+        walk(h_.look(d.field(2)), depth + 1);
         return;
       case Form::pred:
       case Form::fun:
       case Form::comm:
         leaf(d, 0);
-        walk_list(h_.field(d, 1), depth, true);
+        walk_list(h_.look(d.field(1)), depth, true);
         return;
       default: leaf(d, 0); return;
     }
@@ -872,13 +874,20 @@ class GoalKeys {
       if (full()) break;
       const PlanStep& s = plan.steps[j];
       if (s.at_call) {
-        slot_ = s.slot;
-        trail_.assign(plan.trails.data() + s.trail, s.trail_size, s.trail_over);
-        open_above_ = plan.open.data() + s.open;
-        open_above_size_ = s.open_size;
-        open_above_depth_ = s.trail_size;
-        walk(plan.ends.follow(h_, args, j, plan.paths.data() + s.path, s.path_size), s.depth);
-        open_above_size_ = open_above_depth_ = 0;
+        const Heap::Look d = h_.look(plan.ends.follow(h_, args, j, plan.paths.data() + s.path, s.path_size));
+        if (d.kind == CellKind::pair || d.kind == CellKind::form) {
+          slot_ = s.slot;
+          trail_.assign(plan.trails.data() + s.trail, s.trail_size, s.trail_over);
+          open_above_ = plan.open.data() + s.open;
+          open_above_size_ = s.open_size;
+          open_above_depth_ = s.trail_size;
+          walk(d, s.depth);
+          open_above_size_ = open_above_depth_ = 0;
+        } else if (s.depth <= facts::kMaxTermDepth) {
+          // An unbound part, or a bare value, asks nothing: walk() would
+          // count its node alone, and so it is counted here.
+          ++nodes_;
+        }
         ++j;
         continue;
       }

@@ -4,7 +4,8 @@
 // with its variables bound), and over shapes the engine makes of labelled
 // phrases. Where the reading off the engine term is sure, the two agree.
 // A compiled goal's words, read by its plan, are the words the walk of its
-// engine term gives.
+// engine term gives; and what it asks of a head's keys is what the walk
+// asks.
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -157,6 +158,64 @@ TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarByItsPlanAsByTheWalk) {
   }
   // The plan serves nearly every sentence of the table.
   EXPECT_GT(planned * 10, rows * 8) << planned << " of " << rows;
+}
+
+// What a key's requirements ask, in order: whether of the whole head, and
+// the keys each accepts.
+using Asked = std::vector<std::pair<bool, std::vector<Key>>>;
+Asked asked(const GoalKey& key) {
+  Asked out;
+  for (const Requirement& q : key.reqs) out.emplace_back(q.whole_head, std::vector<Key>(q.keys.begin(), q.keys.end()));
+  return out;
+}
+
+TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarAsksTheSameOfHeadsByItsPlanAsByTheWalk) {
+  // Every reading stored, and a proper name, so that the keys its goals
+  // ask are found in the store's table; each goal then asks, by its plan
+  // (made, then read again) and by the walk of its engine arguments, for
+  // the same keys in the same order.
+  std::vector<std::pair<std::string, grammar::sterm>> goals;
+  for (const auto& c : grammar::testing::table_of_readings()) {
+    auto g = stored_goal(c.term);
+    if (!g || !g->get_if<grammar::sterm::c>()) continue;
+    kb.insert_kb(1, "general", *g, generic("a(\"true\")"));
+    goals.emplace_back(c.sentence, std::move(*g));
+  }
+  const S name = "p([\"smith\"])";
+  auto x = grammar::from_facts<grammar::sent>(facts::read_term(
+      "s(s(n(ml(0,ll(\"\"," + np(name) + ",n)))),p(vp(ml(0,ll(\"\",vp(" + w("see", "sees") + ",n,n,n,n),n)))),s(\"n\"))"));
+  ASSERT_TRUE(x);
+  auto smith = conv::sent_list(*x);
+  ASSERT_TRUE(smith);
+  kb.insert_kb(1, "general", *smith, generic("a(\"true\")"));
+  ASSERT_GT(kb.clauses().keys().size(), 0u);
+  int asking = 0;
+  for (const auto& [sentence, g] : goals) {
+    SCOPED_TRACE(sentence);
+    const std::string tag = g.as<grammar::sterm::c>().tag;
+    const auto m = heap.mark();
+    Laid laid;
+    if (lay(g, laid)) {
+      // Its variables unbound; then bound to a word, to a proper name.
+      for (const S& value : {S(), w("cat"), name}) {
+        SCOPED_TRACE(value);
+        const auto bound = heap.mark();
+        if (!value.empty()) bind_all(laid.env, value);
+        GoalKey walked;
+        goal_requirements(kb.clauses(), heap, tag, laid.args, walked);
+        for (int round = 0; round < 2; ++round) {
+          GoalKey planned;
+          goal_requirements(kb.clauses(), heap, tag, laid.args, planned, laid.goal);
+          EXPECT_EQ(asked(planned), asked(walked)) << "round " << round;
+        }
+        for (const Requirement& q : walked.reqs) asking += !q.keys.empty();
+        heap.undo(bound);
+      }
+    }
+    heap.undo(m);
+  }
+  // The goals ask for keys the store holds.
+  EXPECT_GT(asking, 0);
 }
 
 TEST_F(CompiledGoalWordsTest, WordsFixedByThePatternAndWordsUnderItsVariables) {
