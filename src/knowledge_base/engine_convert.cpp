@@ -934,7 +934,7 @@ std::optional<term> Engine::to_engine(const sterm& s, binding_list env) {
 
 std::optional<terml> Engine::to_engine(const sterml& ss, binding_list env) {
   Pattern p;
-  const std::uint32_t at = p.add(sterm::c{"", ss});
+  const std::uint32_t at = p.add("", ss);
   return to_engine_args(PRef{&p, at, heap_.fresh_block(p.slot_count())}, env);
 }
 

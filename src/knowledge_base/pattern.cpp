@@ -85,6 +85,11 @@ std::size_t NodeArena::bytes() const {
 
 namespace {
 
+// The room of a pattern's first nodes, taken at once: a question's goal
+// or a term taken up whole has some tens of nodes, which a pattern grown
+// from none would reach through several larger rooms, each copied.
+constexpr std::size_t kFirstRoom = 64;
+
 // The classes of tag `tag` with `count` arguments, the first an s(Name)
 // when `named`.
 std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
@@ -96,16 +101,39 @@ std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
   if (named && detail::spec_un1(tag)) out |= kLabelled;
   return out;
 }
-std::uint8_t tag_classes(std::string_view tag, const sterml& args) {
+std::uint8_t tag_classes(std::string_view tag, std::span<const sterm> args) {
   return tag_classes(tag, args.size(), !args.empty() && args[0].is<sterm::s>());
 }
 
 }  // namespace
 
+// The texts of a pattern without a table: blocks of kBlock texts that stay
+// where they are (nodes point at them), `used` of the last one taken, so
+// that one allocation serves many texts.
+struct Pattern::OwnTexts {
+  static constexpr std::size_t kBlock = 32;
+  std::vector<std::unique_ptr<std::string[]>> blocks;
+  std::size_t used = 0;
+};
+
+void Pattern::OwnDrop::operator()(OwnTexts* t) const { delete t; }
+
+void Pattern::clear_own() {
+  if (own_->blocks.size() > 1) own_->blocks.resize(1);
+  own_->used = 0;
+}
+
 const std::string* Pattern::text(std::string_view s) {
   if (symbols_) return symbols_->intern(s);
-  own_.push_back(std::make_unique<std::string>(s));
-  return own_.back().get();
+  if (!own_) own_.reset(new OwnTexts);
+  OwnTexts& own = *own_;
+  if (own.blocks.empty() || own.used == OwnTexts::kBlock) {
+    own.blocks.push_back(std::make_unique<std::string[]>(OwnTexts::kBlock));
+    own.used = 0;
+  }
+  std::string& out = own.blocks.back()[own.used++];
+  out.assign(s);
+  return &out;
 }
 
 namespace {
@@ -179,8 +207,17 @@ std::uint32_t Pattern::place_labelled_block(std::uint32_t at, std::size_t count)
 }
 
 std::uint32_t Pattern::add(const sterm& t) {
+  if (nodes_.capacity() == 0) nodes_.reserve(kFirstRoom);
   const std::uint32_t at = reserve(1);
   place(at, t, 0);
+  if (at == 0) mark_root();
+  return at;
+}
+
+std::uint32_t Pattern::add(std::string_view tag, std::span<const sterm> args) {
+  if (nodes_.capacity() == 0) nodes_.reserve(kFirstRoom);
+  const std::uint32_t at = reserve(1);
+  place_compound(at, tag, args, 0);
   if (at == 0) mark_root();
   return at;
 }
@@ -237,6 +274,38 @@ void Pattern::mark_shaped_args(std::uint32_t call) {
   nodes_[call].sub = kShapedArgs;
 }
 
+void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<const sterm> args, int depth) {
+  const std::size_t k = args.size();
+  nodes_[at].kind = PKind::c;
+  nodes_[at].v.s = text(tag);
+  nodes_[at].sub = tag_classes(tag, args);
+  if (!(nodes_[at].sub & kLabelled)) {
+    place_block(at, k);
+    const std::uint32_t block = nodes_[at].first;
+    for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), args[j], depth + 1);
+    return;
+  }
+  // A labelled phrase: its arguments, then the phrase c(Tag, the other
+  // arguments) in the node after them. The phrase shares the arguments'
+  // nodes, unless it is itself a labelled phrase: it then needs the node
+  // after its own arguments, and is compiled whole.
+  const std::string_view rest = tag.substr(1);
+  const std::uint8_t phrase_classes = tag_classes(rest, args.subspan(1));
+  const std::uint32_t block = place_labelled_block(at, k);
+  for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), args[j], depth + 1);
+  const std::uint32_t phrase = block + static_cast<std::uint32_t>(k);
+  if ((phrase_classes & kLabelled) || k - 1 >= kWide) {
+    detail::check_depth(depth + 1);
+    place_compound(phrase, rest, args.subspan(1), depth + 1);
+    return;
+  }
+  nodes_[phrase].kind = PKind::c;
+  nodes_[phrase].v.s = text(rest);
+  nodes_[phrase].sub = phrase_classes;
+  nodes_[phrase].first = block + 1;
+  nodes_[phrase].count = static_cast<std::uint16_t>(k - 1);
+}
+
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
   detail::check_depth(depth);
   const auto children = [&](const sterml& items) {
@@ -267,33 +336,7 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
         n.first = slot(n.v.s);
       }
     } else if constexpr (std::is_same_v<X, sterm::c>) {
-      n.kind = PKind::c;
-      n.v.s = text(x.tag);
-      n.sub = tag_classes(x.tag, x.args);
-      if (!(n.sub & kLabelled)) {
-        children(x.args);
-        return;
-      }
-      // A labelled phrase: its arguments, then the phrase c(Tag, the other
-      // arguments) in the node after them. The phrase shares the
-      // arguments' nodes, unless it is itself a labelled phrase: it then
-      // needs the node after its own arguments, and is compiled whole.
-      // The other arguments are copied only for a phrase compiled whole.
-      const std::string_view rest = std::string_view(x.tag).substr(1);
-      const std::size_t k = x.args.size();
-      const std::uint8_t phrase_classes = tag_classes(rest, k - 1, k > 1 && x.args[1].template is<sterm::s>());
-      const std::uint32_t block = place_labelled_block(at, k);
-      for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), x.args[j], depth + 1);
-      const std::uint32_t phrase = block + static_cast<std::uint32_t>(k);
-      if ((phrase_classes & kLabelled) || k - 1 >= kWide) {
-        place(phrase, sterm::c{std::string(rest), sterml(x.args.begin() + 1, x.args.end())}, depth + 1);
-        return;
-      }
-      nodes_[phrase].kind = PKind::c;
-      nodes_[phrase].v.s = text(rest);
-      nodes_[phrase].sub = phrase_classes;
-      nodes_[phrase].first = block + 1;
-      nodes_[phrase].count = static_cast<std::uint16_t>(k - 1);
+      place_compound(at, x.tag, x.args, depth);
     } else if constexpr (std::is_same_v<X, sterm::l>) {
       n.kind = PKind::l;
       two(*x.first, *x.second);
@@ -756,7 +799,12 @@ grammar::sterm Pattern::to_sterm(std::uint32_t at) const {
 std::size_t Pattern::bytes() const {
   std::size_t out = sizeof(Pattern) + (nodes_.get_allocator().arena ? 0 : nodes_.capacity() * sizeof(PNode)) +
                     slots_.capacity() * sizeof(void*);
-  for (const auto& t : own_) out += sizeof(std::string) + 16 + (t->size() > 15 ? t->capacity() : 0);
+  if (own_) {
+    out += sizeof(OwnTexts) + own_->blocks.capacity() * sizeof(void*);
+    for (const auto& block : own_->blocks)
+      for (std::size_t k = 0; k < OwnTexts::kBlock; ++k)
+        out += sizeof(std::string) + (block[k].capacity() > 15 ? block[k].capacity() : 0);
+  }
   return out;
 }
 

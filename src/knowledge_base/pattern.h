@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -211,6 +212,8 @@ class Pattern {
   // Compiles `t`; its root node. Raises core::LimitError for a term nested
   // deeper than facts::kMaxTermDepth.
   std::uint32_t add(const grammar::sterm& t);
+  // The same of the compound c(tag, args), without that term made.
+  std::uint32_t add(std::string_view tag, std::span<const grammar::sterm> args);
   // Compiles the stored form of a generic term (conv::stored_form) that
   // `r` stands on, at nesting level `level` of the encoded term, reading it
   // whole: the very nodes add() makes of the term from_stored_form reads
@@ -225,7 +228,7 @@ class Pattern {
   void clear() {
     nodes_.clear();
     slots_.clear();
-    own_.clear();
+    if (own_) clear_own();
     root_slots_ = 0;
     goal_plans_.reset();
     cell_images_.reset();
@@ -280,6 +283,8 @@ class Pattern {
  private:
   std::uint32_t reserve(std::uint32_t count);
   void place(std::uint32_t at, const grammar::sterm& t, int depth);
+  // The compound c(tag, args) into node `at`, labelled phrases included.
+  void place_compound(std::uint32_t at, std::string_view tag, std::span<const grammar::sterm> args, int depth);
   void place_block(std::uint32_t at, std::size_t count);
   // Room for a labelled phrase's `count` arguments and, after them, the
   // node of its phrase; the node at `at` counts the arguments alone. The
@@ -304,8 +309,15 @@ class Pattern {
   Nodes nodes_;
   std::vector<const std::string*> slots_;
   std::uint32_t root_slots_ = 0;
-  // The texts of a pattern without a table.
-  std::vector<std::unique_ptr<std::string>> own_;
+  // The texts of a pattern without a table (pattern.cpp), made and let go
+  // there: a pattern whose texts are interned has none.
+  struct OwnTexts;
+  struct OwnDrop {
+    void operator()(OwnTexts* t) const;
+  };
+  std::unique_ptr<OwnTexts, OwnDrop> own_;
+  // Empties them, keeping their first room.
+  void clear_own();
   mutable std::shared_ptr<GoalPlans> goal_plans_;
   mutable std::shared_ptr<CellImages> cell_images_;
 };

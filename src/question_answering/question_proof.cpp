@@ -61,13 +61,24 @@ bool QuestionAnswering::prove_parts(const QuestionGoal& qg, FunctionRef<bool(con
     kb::Proof proof(engine_, qg.goal, env);
     // Each answer is read into the one before it, keeping its nodes.
     sent answer;
+    // The question restated, compiled at the first solution and taken up
+    // again under each one.
+    kb::Pattern restated;
+    std::optional<std::uint32_t> restated_at;
+    bool compiled = false;
     while (proof.next()) {
       bool read = false;
       if (qg.restate) {
         // The question with the values found in its variables' places.
+        if (!compiled) {
+          compiled = true;
+          if (auto g = conv::sent_list(qg.statement)) restated_at = restated.add(*g);
+        }
         const kb::Heap::Mark r = h.mark();
-        auto g = conv::sent_list(qg.statement);
-        auto t = g ? engine_.to_engine(*g, env) : std::nullopt;
+        auto t = restated_at ? engine_.to_engine(kb::PRef{&restated, *restated_at,
+                                                          h.fresh_block(restated.slot_count())},
+                                                 env)
+                             : std::nullopt;
         auto back = t ? stored_value(engine_, *t) : std::nullopt;
         auto s = back ? conv::sent_list(*back) : std::nullopt;
         if (s) answer = std::move(*s);

@@ -123,6 +123,57 @@ TEST(StoredPattern, TheBytesCompileAsTheDecodedTermDoesOrNeither) {
   }
 }
 
+// A compound compiled from its tag and its arguments, as the engine takes
+// up a list of terms, makes the nodes the compound compiled whole makes,
+// with a table of texts or without, labelled phrases and wide ones too.
+TEST(StoredPattern, ACompoundCompilesFromItsPartsAsTheWholeTermDoes) {
+  std::vector<grammar::sterm> terms;
+  for (const char* text : {"c(\"t\",[v(\"@X\"),a(\"x\"),v(\"_\"),v(\"@X\"),l(n,n1)])",
+                           "c(\"fnp\",[s(\"X\"),a(\"the\"),v(\"@Y\"),i(2)])",
+                           "c(\"ffnp\",[s(\"X\"),s(\"Y\"),a(\"b\")])",
+                           "c(\"fnp1\",[s(\"X\"),c(\"np\",[ml(0,n)])])", "c(\"\",[])"}) {
+    auto t = conv::from_stored_form(facts::read_term(text));
+    ASSERT_TRUE(t) << text;
+    terms.push_back(std::move(*t));
+  }
+  grammar::sterml many(70000, grammar::sterm::n{});
+  many[0] = grammar::sterm::s{"L"};
+  terms.push_back(grammar::sterm::c{"fnp", many});
+  Symbols symbols;
+  for (Symbols* table : {&symbols, static_cast<Symbols*>(nullptr)}) {
+    for (const grammar::sterm& t : terms) {
+      const auto& c = t.as<grammar::sterm::c>();
+      Pattern whole(table), parts(table);
+      whole.add(t);
+      ASSERT_EQ(parts.add(c.tag, c.args), 0u) << c.tag;
+      EXPECT_TRUE(same_nodes(parts, whole)) << c.tag;
+      EXPECT_EQ(parts.to_sterm(0), t) << c.tag;
+    }
+  }
+}
+
+// A pattern without a table keeps its own texts, more than one block of
+// them, each where its node points, after the pattern is emptied and
+// compiled again and after it is moved.
+TEST(StoredPattern, APatternWithoutATableKeepsEachOfItsTexts) {
+  const auto atoms = [](const std::string& stem, int n) {
+    grammar::sterml out;
+    for (int k = 0; k < n; ++k) out.push_back(grammar::sterm::a{stem + std::to_string(k) + " past a short string"});
+    return grammar::sterm{grammar::sterm::c{stem, std::move(out)}};
+  };
+  Pattern p;
+  for (const grammar::sterm& t : {atoms("first", 100), atoms("second", 3), atoms("third", 70)}) {
+    p.clear();
+    const std::uint32_t at = p.add(t);
+    EXPECT_EQ(p.to_sterm(at), t);
+  }
+  const grammar::sterm last = atoms("last", 40);
+  const std::uint32_t at = p.add(last);
+  Pattern moved = std::move(p);
+  EXPECT_EQ(moved.to_sterm(at), last);
+  EXPECT_EQ(moved.to_sterm(0), atoms("third", 70));
+}
+
 // c(Head, a("true")) with the head e(e(...e(n)...)), the innermost n at
 // level `innermost` of the encoded term, written without the encoder's
 // bound.
