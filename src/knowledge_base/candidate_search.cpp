@@ -230,7 +230,8 @@ const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed
   }
 }
 
-const Record* CandidateSearch::next_in(Segment& s) {
+// Asked at every next(): made in it.
+[[gnu::always_inline]] inline const Record* CandidateSearch::next_in(Segment& s) {
   switch (s.kind) {
     case Segment::Kind::list: return next_entry(s, *s.list, true);
     case Segment::Kind::all_subjects: {
