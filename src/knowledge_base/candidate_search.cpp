@@ -128,7 +128,8 @@ void CandidateSearch::stop() {
 
 inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
 
-bool CandidateSearch::passes(const Segment& s, const Record& r) const {
+// Asked of every entry walked: made in the walk itself (next_entry).
+[[gnu::always_inline]] inline bool CandidateSearch::passes(const Segment& s, const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
   // Most goals (every predicate call) have no words to confirm.
   if (indexing_ && !(any_subject_ && any_object_)) {
@@ -180,7 +181,8 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
 }
 
-std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
+// Asked at every step of a walk: made in the walk itself, as passes().
+[[gnu::always_inline]] inline std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
   // A list without an index is walked whole, as choose_index would decide
   // (its segment holds no cursors: begin() left none).
   if (!l.by_key) {
@@ -228,7 +230,8 @@ const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed
   }
 }
 
-const Record* CandidateSearch::next_in(Segment& s) {
+// Asked at every next(): made in it.
+[[gnu::always_inline]] inline const Record* CandidateSearch::next_in(Segment& s) {
   switch (s.kind) {
     case Segment::Kind::list: return next_entry(s, *s.list, true);
     case Segment::Kind::all_subjects: {

@@ -193,7 +193,7 @@ void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
   // the array was found before) take none.
   c.version = version_;
   c.at = c.end = 0;
-  Found& found = found_[(c.key * 0x9E3779B9u) >> 28];
+  Found& found = found_[(c.key * 0x9E3779B9u) >> (32 - kFoundBits)];
   if (!found.known || found.key != c.key) {
     const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
     found = Found{c.key, k != keys_.end() && *k == c.key ? static_cast<std::uint32_t>(k - keys_.begin()) : kNone, true};
@@ -221,22 +221,6 @@ void KeyIndex::settle() {
   // it is merged: a list stored and then asked many times is asked through
   // the array alone.
   if (tail_size_ > 0 && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
-}
-
-std::size_t KeyIndex::place(Cursor& c) const {
-  seek(c, 0);
-  return (c.end - c.at) + static_cast<std::size_t>(c.tail_end - c.tail_at);
-}
-
-std::uint32_t KeyIndex::next(Cursor& c, std::uint32_t from) const {
-  if (c.version != version_) seek(c, from);
-  while (c.at < c.end && positions_[c.at] < from) ++c.at;
-  while (c.tail_at < c.tail_end && *c.tail_at < from) ++c.tail_at;
-  // A replaced position lies in the tail among the array's: the nearer of
-  // the two.
-  const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
-  const std::uint32_t in_tail = c.tail_at < c.tail_end ? *c.tail_at : kNone;
-  return std::min(in_array, in_tail);
 }
 
 std::size_t KeyIndex::bytes() const {

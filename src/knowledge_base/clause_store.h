@@ -180,10 +180,23 @@ class KeyIndex {
   void settle();
   // Places `c` at the first position of its key, and gives how many
   // positions it holds.
-  std::size_t place(Cursor& c) const;
+  std::size_t place(Cursor& c) const {
+    seek(c, 0);
+    return (c.end - c.at) + static_cast<std::size_t>(c.tail_end - c.tail_at);
+  }
   // The first position of c's key at or past `from`; kNone when there is
-  // none. `from` never goes down from one call to the next.
-  std::uint32_t next(Cursor& c, std::uint32_t from) const;
+  // none. `from` never goes down from one call to the next. Asked of every
+  // cursor at every step of a search through the index, so inline.
+  std::uint32_t next(Cursor& c, std::uint32_t from) const {
+    if (c.version != version_) seek(c, from);
+    while (c.at < c.end && positions_[c.at] < from) ++c.at;
+    while (c.tail_at < c.tail_end && *c.tail_at < from) ++c.tail_at;
+    // A replaced position lies in the tail among the array's: the nearer of
+    // the two.
+    const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
+    const std::uint32_t in_tail = c.tail_at < c.tail_end ? *c.tail_at : kNone;
+    return std::min(in_array, in_tail);
+  }
   std::size_t bytes() const;
 
  private:
@@ -213,13 +226,15 @@ class KeyIndex {
   mutable std::uint32_t tail_seeks_ = 0;
   // Where seek() found keys in the array (kNone: not there), by a few bits
   // of the key, until the array is made again: the goals of a recursion
-  // ask the same keys of a list again and again.
+  // ask the same keys of a list again and again, a few for each of its
+  // levels.
   struct Found {
     Key key = 0;
     std::uint32_t at = kNone;
     bool known = false;
   };
-  mutable std::array<Found, 16> found_{};
+  static constexpr unsigned kFoundBits = 6;
+  mutable std::array<Found, std::size_t{1} << kFoundBits> found_{};
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
   std::size_t stale_ = 0;

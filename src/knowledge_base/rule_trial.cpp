@@ -95,7 +95,10 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     if (!words_of(name, args, key, goal)) return false;
     goal_requirements(kb.clauses(), h, name, args, key, goal);
   }
-  Frame tf;
+  kb.start_search(search);
+  // The candidates' frame, made where it stands in the pool.
+  const auto at = static_cast<std::uint32_t>(frames.size());
+  Frame& tf = frames.emplace_back();
   tf.name = name_cell;
   tf.args = args;
   tf.text = call;
@@ -110,8 +113,7 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   tf.next = next;
   tf.cut = cut;
   tf.depth = depth;
-  kb.start_search(search);
-  push_choice(ChoiceKind::candidates, push_frame(tf)).search.reset(&search);
+  push_choice(ChoiceKind::candidates, at).search.reset(&search);
   e.check_break();
   return next_candidate();
 }
