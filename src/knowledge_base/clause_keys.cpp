@@ -55,7 +55,13 @@ KeyTable::Code code(KeyKind kind, std::uint64_t payload, unsigned pos = 0, unsig
 std::uint64_t address(const std::string* s) { return reinterpret_cast<std::uintptr_t>(s); }
 bool keyed_number(double x) { return std::isfinite(x) && std::fabs(x) < 9.0e18; }
 std::uint64_t number_payload(std::int64_t n) { return static_cast<std::uint64_t>(n); }
-std::uint64_t real_payload(double x) { return number_payload(static_cast<std::int64_t>(std::llround(x))); }
+// REQUIRES: keyed_number(x). A whole number, as most are, is its own
+// rounding, without the library's call.
+std::uint64_t real_payload(double x) {
+  const auto whole = static_cast<std::int64_t>(x);
+  if (static_cast<double>(whole) == x) return number_payload(whole);
+  return number_payload(static_cast<std::int64_t>(std::llround(x)));
+}
 
 // A leaf anywhere in a head (position 0) is keyed by the element of the
 // head's argument list it lies in, its slot (1 to kMaxSlots; 0 past them):

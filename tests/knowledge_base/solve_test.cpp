@@ -446,6 +446,30 @@ TEST_F(SolveTest, AHeadsVariableAdmitsTheLeavesAtAndBelowItsPlace) {
   }
 }
 
+// A number as a call's argument asks for its rounded value, which an
+// integer and a whole real share: written in the goal or bound at a
+// rule's call, it finds with Indexing on what it finds with every clause
+// a candidate, and a whole real finds the integer of its value.
+TEST_F(SolveTest, ACallsNumberFindsTheIntegerOrRealOfItsValue) {
+  for (const char* n : {"i(3)", "r(2.5)", "r(-2.5)", "i(-7)", "i(0)", "r(1048576.0)"}) clause(pred("num", n));
+  clause(pred("via", var("X")), body({pred("num", var("X"))}));
+  const struct {
+    const char* goal;
+    bool found;
+  } cases[] = {
+      {"r(3.0)", true}, {"i(3)", true},   {"r(2.5)", true},    {"r(-2.5)", true}, {"r(-7.0)", true},
+      {"r(0.0)", true}, {"i(1048576)", true}, {"r(2.4)", false}, {"i(2)", false},
+  };
+  for (const auto& c : cases)
+    for (const S& goal : {pred("num", c.goal), pred("via", c.goal)}) {
+      indexing(false);
+      const std::size_t every = solve(goal, {}).size();
+      EXPECT_EQ(every > 0, c.found) << goal;
+      indexing(true);
+      EXPECT_EQ(solve(goal, {}).size(), every) << goal;
+    }
+}
+
 TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   // A command gets only its first argument; an unknown command fails even
   // when a stored rule has that goal as its head.
