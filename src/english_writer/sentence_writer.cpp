@@ -104,23 +104,21 @@ bool Writer::write_sentterm(const sentterm& t) {
 namespace {
 
 // Runs one writer in a context of its own, so that nothing of one call
-// (flags, depth) reaches another, appending to `out`. The string is moved
-// into the writer and back, so that its room serves the next call; what a
-// writer that fails or throws has appended is cut off again.
+// (flags, depth) reaches another, appending to `out` in its place, so that
+// its room serves the next call; what a writer that fails or throws has
+// appended is cut off again.
 template <class F>
 bool append_with(FormSource& forms, WordValues& values, std::string& out, F&& f) {
   const std::size_t start = out.size();
-  Writer w(forms, values, std::move(out));
+  Writer w(forms, values, out);
   bool written = false;
   try {
     written = f(w);
   } catch (...) {
-    w.out.resize(start);
-    out = std::move(w.out);
+    out.resize(start);
     throw;
   }
-  if (!written) w.out.resize(start);
-  out = std::move(w.out);
+  if (!written) out.resize(start);
   return written;
 }
 

@@ -25,10 +25,10 @@ enum class Pass { p, n, all };
 
 class Writer {
  public:
-  Writer(FormSource& forms, WordValues& values, std::string in)
-      : out(std::move(in)), forms_(forms), values_(values) {}
+  // Writes at the end of `out`, which the caller keeps.
+  Writer(FormSource& forms, WordValues& values, std::string& out) : out(out), forms_(forms), values_(values) {}
 
-  std::string out;
+  std::string& out;
 
   // ---- Sentences (sentence_writer.cpp) ----
   bool write_sent(const sent& s);
