@@ -44,7 +44,7 @@ bool Writer::write_nounp1(int modal, const nounp1& np) {
   }
   if (const auto* x = np.get_if<nounp1::no>()) {
     if (const auto* inner = x->phrase->get_if<nounp1::n>()) {
-      word("not " + x->article);
+      word("not ", x->article);
       return noun_phrase(*inner);
     }
     // A negated infinitive: the negation of a verbal phrase, " not" first.
@@ -59,7 +59,7 @@ bool Writer::write_nounp1(int modal, const nounp1& np) {
   return formal(np.as<nounp1::f>().var);
 }
 
-bool Writer::write_determ(const determ& d) {
+bool Writer::write_present_determ(const determ& d) {
   // While a question is written, the question's own formal word among the
   // determiner words ("how many red books") leaves neither a blank nor a
   // separator behind.
@@ -69,14 +69,12 @@ bool Writer::write_determ(const determ& d) {
         c, [&](const words1& e) { return asked(e) || write_word(e); },
         [&](const words1& e, const words1*) { return asked(e); });
   };
-  if (d.is<determ::n>()) return true;
   if (const auto* x = d.get_if<determ::d>()) return words(x->attrs);
   if (const auto* x = d.get_if<determ::fd>()) return labelled(x->var, [&] { return words(x->attrs); });
   return formal(d.as<determ::f>().var);
 }
 
-bool Writer::write_relcl(const relcl& r) {
-  if (r.is<relcl::n>()) return true;
+bool Writer::write_present_relcl(const relcl& r) {
   if (const auto* x = r.get_if<relcl::r>()) {
     word(x->word);
     return write_verbp1(1, 0, *x->phrase);
@@ -98,7 +96,7 @@ bool Writer::write_subcla1(const subcla1& c) {
   }
   // In brackets: the subject's first word right after "(".
   const auto& x = c.as<subcla1::sc1>();
-  word(x.word + " (");
+  word(x.word, " (");
   const std::size_t subject_at = out.size();
   if (!write_subjp(*x.subject)) return false;
   if (out.size() > subject_at) out.erase(subject_at, 1);

@@ -32,7 +32,7 @@ bool Writer::write_dirobj(int modal, const dirobj& d) {
   return formal(d.as<dirobj::f>().var);
 }
 
-bool Writer::write_advm(Pass pass, const adv_m& a) {
+bool Writer::write_present_advm(Pass pass, const adv_m& a) {
   auto adverbials = [&](const adv_ms& c) {
     return chain(
         c, [&](const adv_m1& e) { return write_advm1(pass, e); },
@@ -45,7 +45,6 @@ bool Writer::write_advm(Pass pass, const adv_m& a) {
           return pass == Pass::n && adverb_before(e);
         });
   };
-  if (a.is<adv_m::n>()) return true;
   if (const auto* x = a.get_if<adv_m::a>()) return adverbials(x->chain);
   if (write_q_flag()) {
     if (const auto* x = a.get_if<adv_m::fa>()) return adverbials(x->chain);
@@ -61,7 +60,7 @@ bool Writer::write_advm1(Pass pass, const adv_m1& a) {
   auto guard = nest();
   // The text of an adverb; nothing when its word has none.
   auto adverb = [&](std::string_view prefix, const words1& w) {
-    if (auto text = wform_str(w)) word(std::string(prefix) + *text);
+    if (auto text = wform_str(w)) word(prefix, *text);
     return true;
   };
   if (pass == Pass::p) {
@@ -94,11 +93,10 @@ bool Writer::write_advm1(Pass pass, const adv_m1& a) {
   return false;  // v(Text): no text
 }
 
-bool Writer::write_indirobj(const indirobj& i) {
+bool Writer::write_present_indirobj(const indirobj& i) {
   auto phrases = [&](const prepp& c) {
     return chain(c, [&](const prepp1& e) { return write_prepp1(e); });
   };
-  if (i.is<indirobj::n>()) return true;
   if (const auto* x = i.get_if<indirobj::i>()) return phrases(x->chain);
   if (const auto* x = i.get_if<indirobj::fi>()) return labelled(x->var, [&] { return phrases(x->chain); });
   return formal(i.as<indirobj::f>().var);
@@ -110,7 +108,7 @@ bool Writer::write_prepp1(const prepp1& p) {
   auto phrase = [&](std::string_view prefix, const prepp1::p& x) {
     const auto* np = x.np->get_if<nounp::n>();
     if (!np) return false;
-    word(std::string(prefix) + x.prep);
+    word(prefix, x.prep);
     return write_nounpllist(0, np->chain);
   };
   if (const auto* x = p.get_if<prepp1::p>()) return phrase("", *x);

@@ -110,7 +110,7 @@ bool Writer::write_q_g(const subjp& s, const predp& p) {
 bool Writer::write_q_spec(const subjp& s, const predp& p, const symbol& kind) {
   auto question_word = [&](std::optional<std::string> name, std::string_view before = "") {
     if (!name) return false;
-    word(std::string(before) + *name);
+    word(before, *name);
     return true;
   };
   // The yes/no question after the question word, with its "?" taken off and
@@ -172,7 +172,7 @@ bool Writer::write_q_spec(const subjp& s, const predp& p, const symbol& kind) {
     if (!pp) return false;
     auto name = varname_str(fi->var);
     if (!name) return false;
-    word(pp->prep + " " + *name);
+    word(pp->prep, " ", *name);
     return write_q_g(s, without_indirect);
   }
   if (kind == "iod" || kind == "ioa") {
@@ -181,7 +181,7 @@ bool Writer::write_q_spec(const subjp& s, const predp& p, const symbol& kind) {
     const auto* pp = one ? one->get_if<prepp1::p>() : nullptr;
     if (!pp) return false;
     if (kind == "iod") {
-      word(pp->prep + " what");
+      word(pp->prep, " what");
     } else if (!question_word(single_det_var(*pp->np), pp->prep + " how ")) {
       return false;
     }

@@ -25,29 +25,29 @@ bool Writer::write_sent(const sent& s) {
   }
   if (const auto* x = s.get_if<sent::l>()) return write_logexp(x->exp);
   if (const auto* x = s.get_if<sent::fun>()) {
-    out += " #" + x->name + "(";
+    word("#", x->name, "(");
     write_fun_args(x->args);
     out += ')';
     return true;
   }
   if (const auto* x = s.get_if<sent::pred>()) {
-    out += " _" + x->name + "(";
+    word("_", x->name, "(");
     write_fun_args(x->args);
     out += ')';
     return true;
   }
   if (const auto* x = s.get_if<sent::comm>()) {
-    word(x->command + ":");
+    word(x->command, ":");
     return x->argument->is<sent::n>() || write_sent(*x->argument);
   }
   if (const auto* x = s.get_if<sent::comm1>()) {
-    word(x->command + ":");
+    word(x->command, ":");
     if (!write_tokl(x->tokens)) return false;
     out += '.';
     return true;
   }
   if (const auto* x = s.get_if<sent::comm2>()) {
-    word(x->op + ":");
+    word(x->op, ":");
     write_fun_args(x->operands);
     out += '.';
     return true;
@@ -65,15 +65,11 @@ bool Writer::write_sent(const sent& s) {
 
 bool Writer::write_senttype(const senttype& t) {
   if (const auto* s = t.get_if<senttype::s>()) {
-    if (s->mood == "n") {
-      out += '.';
-      return true;
-    }
-    if (s->mood == "e") {
-      out += '!';
-      return true;
-    }
-    return false;
+    // The mood is one letter: its length and its letter, with no call.
+    const std::string& mood = s->mood;
+    if (mood.size() != 1 || (mood[0] != 'n' && mood[0] != 'e')) return false;
+    out += mood[0] == 'n' ? '.' : '!';
+    return true;
   }
   out += t.is<senttype::q>() ? '?' : '.';
   return true;
@@ -108,23 +104,21 @@ bool Writer::write_sentterm(const sentterm& t) {
 namespace {
 
 // Runs one writer in a context of its own, so that nothing of one call
-// (flags, depth) reaches another, appending to `out`. The string is moved
-// into the writer and back, so that its room serves the next call; what a
-// writer that fails or throws has appended is cut off again.
+// (flags, depth) reaches another, appending to `out` in its place, so that
+// its room serves the next call; what a writer that fails or throws has
+// appended is cut off again.
 template <class F>
 bool append_with(FormSource& forms, WordValues& values, std::string& out, F&& f) {
   const std::size_t start = out.size();
-  Writer w(forms, values, std::move(out));
+  Writer w(forms, values, out);
   bool written = false;
   try {
     written = f(w);
   } catch (...) {
-    w.out.resize(start);
-    out = std::move(w.out);
+    out.resize(start);
     throw;
   }
-  if (!written) w.out.resize(start);
-  out = std::move(w.out);
+  if (!written) out.resize(start);
   return written;
 }
 

@@ -58,7 +58,7 @@ bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
     if (finite == 0)
       word("not");
     else if (!aux)
-      word(*do_word + " not");
+      word(*do_word, " not");
   }
   write_tu(modal, *vp.verb);
   if (!write_advm(Pass::p, *vp.adverbs) || !write_pred(*vp.verb)) return false;

@@ -31,7 +31,7 @@ bool Writer::write_word(const words1& w) {
   auto guard = nest();
   if (const auto* x = w.get_if<words1::w>(); x && x->part.kind == lexicon::PartKind::v) {
     if (x->form == 10) {
-      word("will " + x->surface);
+      word("will ", x->surface);
       return true;
     }
     if (chk_pred_form1(w)) {
@@ -39,7 +39,7 @@ bool Writer::write_word(const words1& w) {
       // the participle alone.
       const int be_form = x->form & ~words1::kPassiveBit;
       if (auto be = forms().check_form("be", lexicon::Part::verb(lexicon::kBeAnomalies), be_form)) {
-        word(*be + " " + x->surface);
+        word(*be, " ", x->surface);
         return true;
       }
     }

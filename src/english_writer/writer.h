@@ -25,10 +25,10 @@ enum class Pass { p, n, all };
 
 class Writer {
  public:
-  Writer(FormSource& forms, WordValues& values, std::string in)
-      : out(std::move(in)), forms_(forms), values_(values) {}
+  // Writes at the end of `out`, which the caller keeps.
+  Writer(FormSource& forms, WordValues& values, std::string& out) : out(out), forms_(forms), values_(values) {}
 
-  std::string out;
+  std::string& out;
 
   // ---- Sentences (sentence_writer.cpp) ----
   bool write_sent(const sent& s);
@@ -40,8 +40,8 @@ class Writer {
   bool write_nounp(int modal, const nounp& np);
   bool write_nounp1(int modal, const nounp1& np);
   bool write_nounpllist(int modal, const nounps& chain);
-  bool write_determ(const determ& d);
-  bool write_relcl(const relcl& r);
+  bool write_determ(const determ& d) { return d.is<determ::n>() || write_present_determ(d); }
+  bool write_relcl(const relcl& r) { return r.is<relcl::n>() || write_present_relcl(r); }
   bool write_subcla(const subcla& c);
   bool write_subcla1(const subcla1& c);
 
@@ -56,9 +56,9 @@ class Writer {
 
   // ---- Objects and adverbials (objects.cpp) ----
   bool write_dirobj(int modal, const dirobj& d);
-  bool write_advm(Pass pass, const adv_m& a);
+  bool write_advm(Pass pass, const adv_m& a) { return a.is<adv_m::n>() || write_present_advm(pass, a); }
   bool write_advm1(Pass pass, const adv_m1& a);
-  bool write_indirobj(const indirobj& i);
+  bool write_indirobj(const indirobj& i) { return i.is<indirobj::n>() || write_present_indirobj(i); }
   bool write_prepp1(const prepp1& p);
 
   // ---- Words (words.cpp) ----
@@ -136,10 +136,12 @@ class Writer {
     return formal(name);
   }
 
-  // Appends one blank and `text`.
-  void word(std::string_view text) {
+  // Appends one blank and the pieces of one word, each in its place in
+  // `out` (no text of them joined first).
+  template <class... Pieces>
+  void word(const Pieces&... pieces) {
     out += ' ';
-    out += text;
+    (out.append(std::string_view(pieces)), ...);
   }
 
   // ---- The chain rule ----
@@ -188,6 +190,14 @@ class Writer {
   FormSource& forms() { return forms_; }
 
  private:
+  // The writers of a determiner, a relative part, adverbials and an
+  // indirect object that are there (not n): most phrases leave most of
+  // these out, which the public writers above test where they are called.
+  bool write_present_determ(const determ& d);
+  bool write_present_relcl(const relcl& r);
+  bool write_present_advm(Pass pass, const adv_m& a);
+  bool write_present_indirobj(const indirobj& i);
+
   FormSource& forms_;
   WordValues& values_;
   DepthBudget depth_{facts::kMaxTermDepth};

@@ -132,10 +132,11 @@ TEST_F(Phrases, DirectObjects) {
 TEST_F(Phrases, ModalFlagsAndTheEmptyVerb) {
   const auto object_verb = term<verbp1>(vp("n", obj(vp(verb("swim", "swim", 0)))));
   auto run = [&](int flags, const grammar::verbp1& v) {
-    Writer w(forms, values, "");
+    S text;
+    Writer w(forms, values, text);
     for (int k = 0; k < flags; ++k) w.add_modal_do();
     bool ok = w.write_verbp1(1, 0, v);
-    return std::pair{ok ? w.out : S("fails"), w.modal_do_flags()};
+    return std::pair{ok ? text : S("fails"), w.modal_do_flags()};
   };
   EXPECT_EQ(run(2, object_verb), (std::pair{S(" do swim"), 1}));
   EXPECT_EQ(run(1, object_verb), (std::pair{S(" do tu swim"), 0}));

@@ -119,10 +119,11 @@ class WriterTest : public ::testing::Test {
   // "fails"; with `question` set, while a wh-question is being written.
   template <class F>
   S with_writer(F&& f, bool question = false, const S& in = "") {
-    Writer w(forms, values, in);
+    S text = in;
+    Writer w(forms, values, text);
     std::optional<Writer::QuestionFlag> flag;
     if (question) flag.emplace(w);
-    return f(w) ? w.out : S("fails");
+    return f(w) ? text : S("fails");
   }
 
   BeDoForms forms;
