@@ -110,12 +110,13 @@ class Unifier {
   // values takes (trial_cells): the stored variable rule without its
   // lookups, the slot being the variable's cell.
   bool frame_variable(term d, PRef s) {
-    const term cell = *h_.slot_value(s.cells, s.node().first);
-    if (h_.is_unbound(cell)) {
-      h_.bind(cell, d);
+    // Its value read once: a bound value is unified, an unbound one bound.
+    const Heap::Look cell = h_.look(*h_.slot_value(s.cells, s.node().first));
+    if (cell.kind == CellKind::unbound) {
+      h_.bind(cell.at, d);
       return true;
     }
-    return h_.unify(cell, d);
+    return h_.unify(cell.at, d);
   }
   bool part(term p, PRef sp);
   bool numbers(term list, PRef s);
@@ -548,9 +549,9 @@ Outcome Unifier::proper_names(term d, PRef s) {
   for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
     const Heap::Look name = h_.look(cur.head());
     if (name.kind != CellKind::text) detail::free_value("a name");
-    const std::string_view text = h_.text_of(name.at);
     bool found = false;
-    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == text;
+    for (std::uint32_t j = 0; j < k && all_found && !found; ++j)
+      found = h_.text_equals(name.at, s.child(j).node().v.s, s.p->interned());
     all_found = all_found && found;
   }
   if (!all_found) return std::nullopt;
