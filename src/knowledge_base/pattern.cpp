@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 
+#include "grammar/word_tests.h"
 #include "knowledge_base/engine_impl.h"
 #include "lexicon/part_term.h"
 #include "platform_layer/extdb/term_codec.h"
@@ -222,6 +223,17 @@ std::uint32_t Pattern::add(std::string_view tag, std::span<const sterm> args) {
   return at;
 }
 
+// Inline: it is asked of every compound compiled.
+[[gnu::always_inline]] inline void Pattern::mark_word_list(std::uint32_t at) {
+  PNode& n = nodes_[at];
+  if (!(n.sub & kWordList)) return;
+  const PNode& list = nodes_[child(n, 0)];
+  if (list.kind != PKind::ml) return;
+  const PNode& link = nodes_[child(list, 0)];
+  if (link.kind == PKind::ll && nodes_[child(link, 1)].kind == PKind::n && grammar::is_and(*link.v.s))
+    n.sub |= kOneWord;
+}
+
 void Pattern::mark_root() {
   root_slots_ = slot_count();
   const PKind k = nodes_[0].kind;
@@ -283,6 +295,7 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
     place_block(at, k);
     const std::uint32_t block = nodes_[at].first;
     for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), args[j], depth + 1);
+    mark_word_list(at);
     return;
   }
   // A labelled phrase: its arguments, then the phrase c(Tag, the other
@@ -304,6 +317,7 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
   nodes_[phrase].sub = phrase_classes;
   nodes_[phrase].first = block + 1;
   nodes_[phrase].count = static_cast<std::uint16_t>(k - 1);
+  mark_word_list(phrase);
 }
 
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
@@ -641,6 +655,7 @@ bool Pattern::place_compound_stored(std::uint32_t at, std::string_view tag, Term
     const std::uint32_t block = nodes_[at].first;
     for (std::size_t k = 0; k < count; ++k)
       if (!place_stored(block + static_cast<std::uint32_t>(k), r, level)) return false;
+    mark_word_list(at);
     return true;
   }
   // A labelled phrase: as in place(), its arguments, then the phrase
@@ -662,6 +677,7 @@ bool Pattern::place_compound_stored(std::uint32_t at, std::string_view tag, Term
   nodes_[phrase].sub = phrase_classes;
   nodes_[phrase].first = block + 1;
   nodes_[phrase].count = static_cast<std::uint16_t>(count - 1);
+  mark_word_list(phrase);
   return true;
 }
 

@@ -97,6 +97,11 @@ enum PTag : std::uint8_t {
                    // whose phrase is c(Tag, the other arguments), compiled
                    // as the node after the arguments
   kSubClause = 16, // sc1 or sc11
+  // A word-list phrase whose list is one element after an and-type link,
+  // ml(Flag, ll(Conj, Element, n)) with Conj "", "and" or "but": matched
+  // against such an engine list element against element. Marked by
+  // mark_word_list once the phrase is compiled.
+  kOneWord = 64,
 };
 
 // A call node's class, worked out when it is compiled: each argument is a
@@ -303,6 +308,9 @@ class Pattern {
   // Records the first term compiled, node 0 now placed: its slots, and
   // kArgsReadOff.
   void mark_root();
+  // Gives the compound node `at`, its arguments placed, kOneWord when it
+  // is a word-list phrase whose list has that shape.
+  void mark_word_list(std::uint32_t at);
 
   Symbols* symbols_;
   using Nodes = std::vector<PNode, NodeAlloc<PNode>>;

@@ -110,12 +110,13 @@ class Unifier {
   // values takes (trial_cells): the stored variable rule without its
   // lookups, the slot being the variable's cell.
   bool frame_variable(term d, PRef s) {
-    const term cell = *h_.slot_value(s.cells, s.node().first);
-    if (h_.is_unbound(cell)) {
-      h_.bind(cell, d);
+    // Its value read once: a bound value is unified, an unbound one bound.
+    const Heap::Look cell = h_.look(*h_.slot_value(s.cells, s.node().first));
+    if (cell.kind == CellKind::unbound) {
+      h_.bind(cell.at, d);
       return true;
     }
-    return h_.unify(cell, d);
+    return h_.unify(cell.at, d);
   }
   bool part(term p, PRef sp);
   bool numbers(term list, PRef s);
@@ -133,9 +134,10 @@ class Unifier {
     return {true, s.node().v.i, s.child(0)};
   }
   bool llists(term t, const StoredList& s, binding_list env, int depth);
-  // llists of `t` against the stored list `s` where both are one element
-  // after an and-type link: the match of the two elements, without the
-  // walks of the chains; nullopt for any other lists.
+  // llists of `t` against the stored list `s` of a phrase marked kOneWord
+  // where `t` too is one element after an and-type link: the match of the
+  // two elements, without the walks of the chains; nullopt for any other
+  // engine list.
   Outcome one_against_one(term t, PRef s, binding_list env, int depth);
   // Whether `t` is a counted chain of one bound element after an and-type
   // link, its flag bound, and `s` a counted chain whose first link is
@@ -375,10 +377,7 @@ bool Unifier::llists(term t, const StoredList& s, binding_list env, int depth) {
 }
 
 Outcome Unifier::one_against_one(term t, PRef s, binding_list env, int depth) {
-  if (s.node().kind != PKind::ml) return std::nullopt;
   const PRef link = s.child(0);
-  if (link.node().kind != PKind::ll || link.child(1).node().kind != PKind::n || !grammar::is_and(*link.node().v.s))
-    return std::nullopt;
   const Heap::Look x = h_.look(t);
   if (!x.is_form(Form::ml)) return std::nullopt;
   const Heap::Look chain = h_.look(x.field(1));
@@ -514,7 +513,9 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
       // An unbound end is closed; an end bound already must be the empty list.
       if (tl.kind == CellKind::unbound) h_.bind(tl.at, h_.nil());
       if (tl.kind == CellKind::unbound || tl.kind == CellKind::nil) {
-        const Outcome one = one_against_one(l.head(), s.child(0), env, depth + 1);
+        // The stored list's shape was judged when the phrase was compiled.
+        const Outcome one =
+            (n.sub & kOneWord) ? one_against_one(l.head(), s.child(0), env, depth + 1) : std::nullopt;
         if (a.result(one ? *one : llists(l.head(), stored_list(s.child(0)), env, depth + 1))) return true;
         // The compound step, which decides a vp, io or am, would match the
         // one element against the stored list's first, as llists did
@@ -548,9 +549,9 @@ Outcome Unifier::proper_names(term d, PRef s) {
   for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
     const Heap::Look name = h_.look(cur.head());
     if (name.kind != CellKind::text) detail::free_value("a name");
-    const std::string_view text = h_.text_of(name.at);
     bool found = false;
-    for (std::uint32_t j = 0; j < k && all_found && !found; ++j) found = *s.child(j).node().v.s == text;
+    for (std::uint32_t j = 0; j < k && all_found && !found; ++j)
+      found = h_.text_equals(name.at, s.child(j).node().v.s, s.p->interned());
     all_found = all_found && found;
   }
   if (!all_found) return std::nullopt;

@@ -123,6 +123,47 @@ TEST(StoredPattern, TheBytesCompileAsTheDecodedTermDoesOrNeither) {
   }
 }
 
+// A word-list phrase is marked kOneWord when its list is one element after
+// an and-type link, whether it is compiled from its bytes or from its term,
+// on its own, inside another term or as the phrase of a labelled phrase.
+TEST(StoredPattern, AWordListPhraseIsMarkedWhenItsListIsOneElementAfterAnAndLink) {
+  const auto np = [](const S& chain) { return "c(\"np\",[ml(0," + chain + ")])"; };
+  struct Case {
+    S text;
+    bool marked;
+  };
+  const Case cases[] = {
+      {np("ll(\"\",a(\"x\"),n)"), true},
+      {"c(\"vp\",[ml(1,ll(\"and\",v(\"@X\"),n))])", true},
+      {np("ll(\"but\",c(\"t\",[i(1)]),n)"), true},
+      {"c(\"t\",[i(0)," + np("ll(\"\",a(\"x\"),n)") + "])", true},
+      {"c(\"fnp\",[s(\"L\"),ml(0,ll(\"\",a(\"x\"),n))])", true},
+      {np("ll(\"or\",a(\"x\"),n)"), false},
+      {np("ll(\"\",a(\"x\"),ll(\"\",a(\"y\"),n))"), false},
+      {np("ll(\"\",a(\"x\"),n1)"), false},
+      {np("n"), false},
+      {"c(\"np\",[a(\"x\")])", false},
+  };
+  Symbols symbols;
+  for (const Case& c : cases) {
+    const Both b = compile_both(symbols, facts::read_term(c.text));
+    ASSERT_TRUE(b.from_bytes && b.from_term) << c.text;
+    EXPECT_TRUE(same_nodes(*b.from_bytes, *b.from_term)) << c.text;
+    int phrases = 0;
+    for (std::uint32_t at = 0; at < b.from_term->size(); ++at) {
+      const PNode& n = b.from_term->node(at);
+      if (n.kind != PKind::c || !(n.sub & kWordList)) continue;
+      ++phrases;
+      EXPECT_EQ((n.sub & kOneWord) != 0, c.marked) << c.text;
+    }
+    EXPECT_EQ(phrases, 1) << c.text;
+  }
+  // A tag of no word-list phrase is not marked.
+  const Both b = compile_both(symbols, facts::read_term("c(\"t\",[ml(0,ll(\"\",a(\"x\"),n))])"));
+  ASSERT_TRUE(b.from_term);
+  EXPECT_EQ(b.from_term->node(0).sub & kOneWord, 0);
+}
+
 // A compound compiled from its tag and its arguments, as the engine takes
 // up a list of terms, makes the nodes the compound compiled whole makes,
 // with a table of texts or without, labelled phrases and wide ones too.
