@@ -440,6 +440,7 @@ bool Dictionary::ddic(std::string_view word, FunctionRef<bool(Reading&)> k) {
 
 std::vector<Reading> Dictionary::readings(std::string_view word) {
   std::vector<Reading> out;
+  out.reserve(2);  // most words have one or two readings
   ddic(word, [&](Reading& r) {
     out.push_back(std::move(r));
     return false;
