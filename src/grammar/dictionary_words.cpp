@@ -9,7 +9,7 @@
 namespace velmor::grammar {
 
 std::vector<lexicon::Reading> DictionaryWords::lookup(std::string_view lower_word) {
-  std::vector<lexicon::Reading> found = dic_.readings(std::string(lower_word));
+  std::vector<lexicon::Reading> found = dic_.readings(lower_word);
   // Without a dictionary reading ddic gives the word's unknown reading alone
   // and leaves formflag clear; the tokenizer wants nothing then.
   if (!dic_.formflag()) found.clear();

@@ -31,7 +31,7 @@ class DictionaryWords final : public WordSource {
   bool add_word(std::string_view as_typed) override;
 
   bool is_name(std::string_view lower_word) override {
-    return dic_.is_name(std::string(lower_word));
+    return dic_.is_name(lower_word);
   }
 
  private:

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,26 +50,36 @@ class SentenceReadings {
 
   // tw facts.
   void add_tw(Tw fact) {
-    auto it = by_word_.find(fact.word);
-    if (it == by_word_.end()) it = by_word_.emplace(fact.word, std::vector<Tw>{}).first;
-    if (std::find(it->second.begin(), it->second.end(), fact) == it->second.end())
-      it->second.push_back(fact);
+    const auto at = static_cast<std::uint32_t>(tw_.size());
+    if (slots_.empty()) start();
+    const std::size_t slot = slot_of(fact.word);
+    if (slots_[slot] == kEnd) {
+      slots_[slot] = static_cast<std::uint32_t>(words_.size());
+      words_.push_back(Entry{fact.word, at, at});
+      next_.push_back(kEnd);
+      if (words_.size() * 2 > slots_.size()) spread(slots_.size() * 2);
+    } else if (Entry& w = words_[slots_[slot]]; !distinct_has(w.first, fact)) {
+      next_[w.last] = at;
+      w.last = at;
+      next_.push_back(kEnd);
+    } else {
+      next_.push_back(kRepeated);
+    }
     tw_.push_back(std::move(fact));
   }
   void clear_tw() {
     tw_.clear();
-    by_word_.clear();
+    next_.clear();
+    words_.clear();
+    slots_.assign(kFirstSlots, kEnd);
   }
   const std::vector<Tw>& tw() const { return tw_; }
 
+  class Distinct;
   // The distinct tw facts of `word`, in the order in which each was first
   // added; empty for a word without one. The first of them that passes a
   // test is the first fact of tw() for `word` that passes it.
-  std::span<const Tw> readings_of(std::string_view word) const {
-    auto it = by_word_.find(word);
-    if (it == by_word_.end()) return {};
-    return it->second;
-  }
+  Distinct readings_of(std::string_view word) const;
 
   // tverb(Base): the base of the tensed verb last read.
   void add_tverb(std::string base) { tverb_.push_back(std::move(base)); }
@@ -80,10 +92,98 @@ class SentenceReadings {
   const std::vector<WAn>& w_an() const { return w_an_; }
 
  private:
+  // A word's distinct facts are chained through next_: next_[k] is the
+  // place in tw_ of the distinct fact after tw_[k] of the same word, kEnd
+  // after its last one, kRepeated when tw_[k] repeats an earlier fact.
+  // words_ holds each word's first and last distinct fact, found through
+  // slots_, an open-addressed table of places in words_ (kEnd: free) at
+  // most half full. The facts are kept once, in tw_, and a sentence's
+  // words cost no allocation once the store has held as many.
+  static constexpr std::uint32_t kEnd = 0xFFFFFFFF;
+  static constexpr std::uint32_t kRepeated = 0xFFFFFFFE;
+  static constexpr std::size_t kFirstSlots = 16;  // a power of two
+  struct Entry {
+    std::string text;
+    std::uint32_t first, last;
+  };
+  bool distinct_has(std::uint32_t k, const Tw& fact) const {
+    for (; k != kEnd; k = next_[k])
+      if (tw_[k] == fact) return true;
+    return false;
+  }
+  // A new store makes room for a sentence of a few words at once: a
+  // second tokenizing reads into a store of its own each time.
+  void start() {
+    slots_.assign(kFirstSlots, kEnd);
+    words_.reserve(kFirstSlots / 2);
+    tw_.reserve(kFirstSlots);
+    next_.reserve(kFirstSlots);
+  }
+  // The slot that holds `word`, else the free slot where it would go.
+  // REQUIRES: slots_ is not empty.
+  std::size_t slot_of(std::string_view word) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = std::hash<std::string_view>{}(word) & mask;; s = (s + 1) & mask)
+      if (slots_[s] == kEnd || words_[slots_[s]].text == word) return s;
+  }
+  // Makes the table `size` slots wide and places every word again.
+  void spread(std::size_t size) {
+    slots_.assign(size, kEnd);
+    for (std::size_t w = 0; w < words_.size(); ++w) slots_[slot_of(words_[w].text)] = static_cast<std::uint32_t>(w);
+  }
+
   std::vector<Tw> tw_;
-  std::map<std::string, std::vector<Tw>, std::less<>> by_word_;
+  std::vector<std::uint32_t> next_;
+  std::vector<Entry> words_;
+  std::vector<std::uint32_t> slots_;
   std::vector<std::string> tverb_;
   std::vector<WAn> w_an_;
 };
+
+// The distinct facts of one word, walked along their chain.
+class SentenceReadings::Distinct {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Tw;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Tw*;
+    using reference = const Tw&;
+    iterator() = default;
+    iterator(const SentenceReadings* r, std::uint32_t k) : r_(r), k_(k) {}
+    const Tw& operator*() const { return r_->tw_[k_]; }
+    const Tw* operator->() const { return &r_->tw_[k_]; }
+    iterator& operator++() {
+      k_ = r_->next_[k_];
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++*this;
+      return was;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.k_ == b.k_; }
+
+   private:
+    const SentenceReadings* r_ = nullptr;
+    std::uint32_t k_ = kEnd;
+  };
+
+  Distinct(const SentenceReadings* r, std::uint32_t first) : r_(r), first_(first) {}
+  iterator begin() const { return {r_, first_}; }
+  iterator end() const { return {r_, kEnd}; }
+  bool empty() const { return first_ == kEnd; }
+
+ private:
+  const SentenceReadings* r_;
+  std::uint32_t first_;
+};
+
+inline SentenceReadings::Distinct SentenceReadings::readings_of(std::string_view word) const {
+  if (slots_.empty()) return Distinct(this, kEnd);
+  const std::uint32_t w = slots_[slot_of(word)];
+  return Distinct(this, w == kEnd ? kEnd : words_[w].first);
+}
 
 }  // namespace velmor::grammar

@@ -148,6 +148,11 @@ class Scanner {
       : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out), first_(first) {}
 
   TokenizeResult run() {
+    // Room for the tokens of a sentence of words of a few letters each, so
+    // that the lists seldom grow while they are read.
+    const std::size_t room = text_.size() / 3 + 2;
+    result_.tokens.reserve(room);
+    result_.offsets.reserve(room);
     std::size_t cursor = 0;
     while (auto ft = next_token(text_, cursor)) {
       std::optional<std::size_t> next = classify(*ft);
@@ -346,7 +351,7 @@ class Scanner {
       std::vector<lexicon::Reading> found = dict_.lookup(lower);
       if (!found.empty()) {
         for (auto& r : found) readings_.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
-        return emit(onetok::t{lower}, ft.begin, ft.end);
+        return emit(onetok::t{std::move(lower)}, ft.begin, ft.end);
       }
       readings_.add_tw(Tw{lower, lower, lexicon::Part::simple(lexicon::PartKind::unknown), 0});
       std::string line = "\n";

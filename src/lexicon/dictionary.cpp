@@ -330,7 +330,7 @@ void Dictionary::write_files(const std::filesystem::path& folder) {
 
 // ---- reading ----
 
-const DicIndex::Refs& Dictionary::refs_under(DicIndex::Tree tree, const std::string& key) {
+const DicIndex::Refs& Dictionary::refs_under(DicIndex::Tree tree, std::string_view key) {
   return index_.refs(tree, key);
 }
 
@@ -399,16 +399,19 @@ bool Dictionary::each_entry(FunctionRef<bool(const std::string&, const Part&)> k
   return false;
 }
 
-bool Dictionary::ddic(const std::string& word, FunctionRef<bool(const Reading&)> k) {
+bool Dictionary::ddic(std::string_view word, FunctionRef<bool(Reading&)> k) {
   formflag_ = false;
-  if (word.empty()) return k(Reading{"", Part::simple(PartKind::unknown), 0});
+  if (word.empty()) {
+    Reading r{"", Part::simple(PartKind::unknown), 0};
+    return k(r);
+  }
   auto give = [&](Reading r) {
     formflag_ = true;
     return k(r);
   };
   // The word as a stored base.
   for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::ndic, word)))
-    if (give(Reading{word, part_at(r), 1})) return true;
+    if (give(Reading{std::string(word), part_at(r), 1})) return true;
   // The word as a stored irregular form.
   for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::andic2, word))) {
     const Anom& a = anom_at(r);
@@ -420,25 +423,26 @@ bool Dictionary::ddic(const std::string& word, FunctionRef<bool(const Reading&)>
       for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::ndic, cand.base))) {
         const Part& p = part_at(r);
         if (!eq_parts(Part::simple(cand.kind), p)) continue;
-        bool made = false;
-        rules_.check_forms(cand.base, p, [&](int no, const std::string& form) {
-          made = no == cand.form_no && form == word;
-          return made;
-        });
-        if (made && give(Reading{cand.base, p, cand.form_no})) return true;
+        // The candidate's form number alone is made: the one form it must be.
+        if (rules_.check_form(cand.base, p, cand.form_no) == word && give(Reading{cand.base, p, cand.form_no}))
+          return true;
       }
       return false;
     });
     if (stop) return true;
   }
-  if (!formflag_) return k(Reading{word, Part::simple(PartKind::unknown), 0});
+  if (!formflag_) {
+    Reading r{std::string(word), Part::simple(PartKind::unknown), 0};
+    return k(r);
+  }
   return false;
 }
 
-std::vector<Reading> Dictionary::readings(const std::string& word) {
+std::vector<Reading> Dictionary::readings(std::string_view word) {
   std::vector<Reading> out;
-  ddic(word, [&](const Reading& r) {
-    out.push_back(r);
+  out.reserve(2);  // most words have one or two readings
+  ddic(word, [&](Reading& r) {
+    out.push_back(std::move(r));
     return false;
   });
   return out;
@@ -535,7 +539,7 @@ void Dictionary::add_word_in_order(const std::string& word, const Part& part,
   store(word, *latest, part, records);
 }
 
-bool Dictionary::is_name(const std::string& lower_word) {
+bool Dictionary::is_name(std::string_view lower_word) {
   return !refs_under(DicIndex::names, lower_word).empty();
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lexicon/dic_index.h"
@@ -153,8 +154,9 @@ class Dictionary : private IrregularForms {
   // ("", unknown, 0). Returns true as soon as k returns true.
   // Afterwards formflag() tells whether a dictionary reading was given.
   // With no dictionary open every word gives only its unknown reading.
-  bool ddic(const std::string& word, FunctionRef<bool(const Reading&)> k);
-  std::vector<Reading> readings(const std::string& word);
+  // Each reading is made for k alone, which may move it away.
+  bool ddic(std::string_view word, FunctionRef<bool(Reading&)> k);
+  std::vector<Reading> readings(std::string_view word);
 
   // ddic, second direction: k(Word, FormNo) for every form of `base`
   // stored with exactly `part` (kind and whole list), in check_forms
@@ -184,7 +186,7 @@ class Dictionary : private IrregularForms {
   // A name has no reading: lookup and the word trees do not see it.
 
   // Whether `lower_word` (lower case) is in the names list.
-  bool is_name(const std::string& lower_word);
+  bool is_name(std::string_view lower_word);
 
   // Puts `lower_word` in the names list; false when it was there already.
   // Makes the list in a word file that has none. Throws
@@ -234,7 +236,7 @@ class Dictionary : private IrregularForms {
  private:
   std::optional<std::string> irregular_form(const std::string& base, PartKind kind,
                                             int form_no) override;
-  const DicIndex::Refs& refs_under(DicIndex::Tree tree, const std::string& key);
+  const DicIndex::Refs& refs_under(DicIndex::Tree tree, std::string_view key);
   const Part& part_at(extdb::Ref ref);
   const Anom& anom_at(extdb::Ref ref);
   void open_pair(Place place, const std::string& prt, const std::string& dic,

@@ -235,6 +235,32 @@ TEST(Tokenizer, EachWordKeepsItsDistinctReadingsForTheWordTests) {
   EXPECT_FALSE(is_verb(readings, "saw"));
 }
 
+// Enough words to widen the store's table several times, each word with
+// repeated and new facts, read again after the store is emptied: every
+// word keeps exactly its own distinct facts, first added first.
+TEST(Tokenizer, ManyWordsKeepTheirDistinctReadingsThroughGrowthAndClearing) {
+  SentenceReadings readings;
+  auto fact = [](int word, int form) {
+    return Tw{"w" + std::to_string(word), "b" + std::to_string(word), lexicon::Part::noun(), form};
+  };
+  for (int round = 0; round < 2; ++round) {
+    readings.clear_tw();
+    const int words = round == 0 ? 300 : 40;
+    // Each word: forms 1 and 2, then 1 again (a repeat), then 3.
+    for (int form : {1, 2, 1, 3})
+      for (int w = 0; w < words; ++w) readings.add_tw(fact(w, form));
+    EXPECT_EQ(readings.tw().size(), 4u * words);
+    for (int w = 0; w < words; ++w) {
+      std::vector<Tw> got(readings.readings_of("w" + std::to_string(w)).begin(),
+                          readings.readings_of("w" + std::to_string(w)).end());
+      ASSERT_EQ(got, (std::vector<Tw>{fact(w, 1), fact(w, 2), fact(w, 3)})) << round << " w" << w;
+    }
+    // Words of the first round that the second did not add have none.
+    EXPECT_EQ(readings.readings_of("w299").empty(), round == 1);
+    EXPECT_TRUE(readings.readings_of("w").empty());
+  }
+}
+
 TEST(Tokenizer, CachesEveryReadingOfEveryWordInOrder) {
   FixtureWords dict;
   SentenceReadings readings;
