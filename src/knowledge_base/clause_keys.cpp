@@ -305,8 +305,8 @@ struct GoalPlan {
 };
 
 // The texts a proper name is keyed by, interned: the name as written, and
-// the words is-a widens it by (nullptr where there is no interned copy,
-// and then no head holds it).
+// those of the words is-a widens it by that have an interned copy (a word
+// without one no head holds).
 struct NameTexts {
   const std::string* written = nullptr;
   std::vector<const std::string*> wider;
@@ -468,8 +468,7 @@ class GoalKeys {
     Requirement& q = require(pos);
     if (first) accept(q, keyed(kName, address(first), pos));
     if (texts.written) accept(q, keyed(kText, address(texts.written), pos));
-    for (const std::string* w : texts.wider)
-      if (w) accept(q, keyed(kText, address(w), pos));
+    for (const std::string* w : texts.wider) accept(q, keyed(kText, address(w), pos));
     ++leaves_;
   }
   // The texts of the proper name written `written` (as accept_text reads
@@ -478,7 +477,8 @@ class GoalKeys {
     NameTexts out;
     out.written = symbols_.find(written);
     if (widening())
-      for (const std::string& a : store_.widened(written)) out.wider.push_back(symbols_.find(a));
+      for (const std::string& a : store_.widened(written))
+        if (const std::string* w = symbols_.find(a)) out.wider.push_back(w);
     return out;
   }
   // The same of the one-word name whose word is interned as `word`, kept
