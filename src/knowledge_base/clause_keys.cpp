@@ -332,6 +332,10 @@ struct CallPlan {
 struct NameTexts {
   const std::string* written = nullptr;
   std::vector<const std::string*> wider;
+  // What the name asked as the whole of a part a goal's plan reads at the
+  // call, by the goal's node and the plan's step (GoalKeys::step_): there it
+  // asks the same at every call.
+  std::vector<std::pair<std::uint64_t, Requirement>> asked;
 };
 
 }  // namespace
@@ -528,7 +532,7 @@ class GoalKeys {
   }
   // The same of the one-word name whose word is interned as `word`, kept
   // with the goal's plans.
-  const NameTexts& name_texts(const std::string* word) {
+  NameTexts& name_texts(const std::string* word) {
     const std::uint64_t widening = store_.widening_version();
     if (plans_->names_keys_version != keys_.version() || plans_->names_widening_version != widening) {
       plans_->names.clear();
@@ -541,6 +545,21 @@ class GoalKeys {
       it = plans_->names.emplace(word, name_texts(detail::written_name(one))).first;
     }
     return it->second;
+  }
+  // name_leaf() of the one-word name whose word is interned as `first`,
+  // by its kept texts; and, as the whole of a part read at the call (its
+  // trail the step's), by what it asked there before.
+  void kept_name_leaf(unsigned pos, const std::string* first) {
+    NameTexts& texts = name_texts(first);
+    if (!step_ || trail_.size() != open_above_depth_) return name_leaf(pos, first, texts);
+    for (const auto& [step, q] : texts.asked)
+      if (step == *step_) {
+        out_.reqs.push_back(q);
+        ++leaves_;
+        return;
+      }
+    name_leaf(pos, first, texts);
+    texts.asked.emplace_back(*step_, out_.reqs.back());
   }
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
@@ -611,7 +630,7 @@ class GoalKeys {
           names.push_back(h_.text_of(n.at));
         }
         if (cur.kind != CellKind::nil || names.empty()) return;
-        if (names.size() == 1 && first && plans_ && asks(pos)) return name_leaf(pos, first, name_texts(first));
+        if (names.size() == 1 && first && plans_ && asks(pos)) return kept_name_leaf(pos, first);
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
@@ -918,7 +937,9 @@ class GoalKeys {
           open_above_ = plan.open.data() + s.open;
           open_above_size_ = s.open_size;
           open_above_depth_ = s.trail_size;
+          step_ = std::uint64_t{plan.node} << 32 | j;
           walk(d, s.depth);
+          step_.reset();
           open_above_size_ = open_above_depth_ = 0;
         } else if (s.depth <= facts::kMaxTermDepth) {
           // An unbound part, or a bare value, asks nothing: walk() would
@@ -965,6 +986,8 @@ class GoalKeys {
   // the first open_above_depth_ paths of the trail.
   const Key* open_above_ = nullptr;
   std::size_t open_above_size_ = 0, open_above_depth_ = 0;
+  // Meanwhile, the goal's node and the step, as NameTexts::asked keeps them.
+  std::optional<std::uint64_t> step_;
 };
 
 }  // namespace
