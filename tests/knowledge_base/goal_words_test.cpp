@@ -223,7 +223,7 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
   // variables, so that the calls below find the keys they ask.
   for (const S& args : std::vector<S>{"a(\"x\"),i(3),s(\"t\")", "c(\"f\",[a(\"x\")]),p([\"smith\"]),r(2.5)",
                                      var("A") + ",c(\"sc1\",[a(\"y\")])," + var("B"),
-                                     "i(3)," + var("A") + ",s(\"cat\")"})
+                                     "i(3)," + var("A") + ",s(\"cat\")", "s(\"kitten\"),i(4),s(\"kitten\")"})
     clause(pred("q", args));
   // Each call, its variables unbound and then bound to each value, asks
   // the same, in the same order, read where its arguments stand (by the
@@ -232,14 +232,14 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
     const char* what;
     S args;
   } calls[] = {
-      {"leaves the pattern holds", "a(\"x\"),i(3),s(\"t\")"},
+      {"leaves the pattern holds", "a(\"x\"),i(3),s(\"cat\")"},
       {"atoms that ask nothing, and one no head holds", "a(\"n\"),a(\"n1\"),a(\"zz\")"},
       {"compounds, a determiner, a subordinate clause",
        "c(\"f\",[a(\"x\")]),c(\"d\",[a(\"x\")]),c(\"sc11\",[a(\"y\")])"},
       {"variables, one anonymous", var("X") + ",v(\"_\")," + var("Y")},
       {"a variable twice beside a leaf", "i(3)," + var("X") + "," + var("X")},
   };
-  const S values[] = {"a(\"x\")", "a(\"n\")", "i(3)", "r(3.0)", "r(2.5)", "s(\"t\")", w("cat"),
+  const S values[] = {"a(\"x\")", "a(\"n\")", "i(3)", "r(3.0)", "r(2.5)", "s(\"t\")", "s(\"cat\")", w("cat"),
                       "p([\"smith\"])", "p([\"smith\",\"anna\"])", "c(\"f\",[a(\"x\")])",
                       "c(\"f\",[a(\"x\"),a(\"y\")])", "c(\"sc1\",[a(\"y\")])", "c(\"d\",[a(\"x\")])"};
   const auto compare = [&](const Laid& laid) {
@@ -274,6 +274,12 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
     // again, and asks for them.
     clause(pred("q", "a(\"zz\"),i(" + std::to_string(++stored) + "),c(\"f\",[a(\"x\"),a(\"y\")])"));
     compare(laid);
+    // Is-a widening a text by a word a head holds, from here on: the plan
+    // is made again, and a text asks for that word too.
+    if (!semantics.contains<grammar::is0>()) {
+      semantics.add(grammar::is0{"kitten", "cat"});
+      compare(laid);
+    }
     heap.undo(m);
   }
 }
