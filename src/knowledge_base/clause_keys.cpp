@@ -334,8 +334,10 @@ struct NameTexts {
   std::vector<const std::string*> wider;
   // What the name asked as the whole of a part a goal's plan reads at the
   // call, by the goal's node and the plan's step (GoalKeys::step_): there it
-  // asks the same at every call.
+  // asks the same at every call. Kept from the name's second time on, so
+  // that a goal asked once (a question's) keeps nothing.
   std::vector<std::pair<std::uint64_t, Requirement>> asked;
+  std::uint32_t times = 0;
 };
 
 }  // namespace
@@ -559,7 +561,7 @@ class GoalKeys {
         return;
       }
     name_leaf(pos, first, texts);
-    texts.asked.emplace_back(*step_, out_.reqs.back());
+    if (++texts.times > 1) texts.asked.emplace_back(*step_, out_.reqs.back());
   }
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
