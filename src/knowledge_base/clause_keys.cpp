@@ -304,12 +304,40 @@ struct GoalPlan {
   PathEnds ends;  // of the steps' paths, by the steps' order
 };
 
+// What an argument of a compiled call asks as far as the call's pattern
+// decides it: an argument the pattern holds asks its requirement, made
+// once; a variable's value is read at the call.
+struct CallArg {
+  bool at_call = false;  // a variable: its value is read at the call
+  bool asks = false;     // of an argument the pattern holds: it asks `req`
+  Requirement req;
+  // Of a variable: the key of a head's variable at its position, and the
+  // compound its value was last, with what that asked.
+  std::optional<Key> any;
+  ClauseStore::CompoundAsk compound;
+};
+
+// The arguments of the call node `node` (up to kMaxArgumentKeys), made at
+// its first call; it holds while the key table and the is-a widening stay
+// as they were when it was made.
+struct CallPlan {
+  std::uint32_t node = 0;
+  std::uint64_t keys_version = 0, widening_version = 0;
+  std::vector<CallArg> args;
+};
+
 // The texts a proper name is keyed by, interned: the name as written, and
-// the words is-a widens it by (nullptr where there is no interned copy,
-// and then no head holds it).
+// those of the words is-a widens it by that have an interned copy (a word
+// without one no head holds).
 struct NameTexts {
   const std::string* written = nullptr;
   std::vector<const std::string*> wider;
+  // What the name asked as the whole of a part a goal's plan reads at the
+  // call, by the goal's node and the plan's step (GoalKeys::step_): there it
+  // asks the same at every call. Kept from the name's second time on, so
+  // that a goal asked once (a question's) keeps nothing.
+  std::vector<std::pair<std::uint64_t, Requirement>> asked;
+  std::uint32_t times = 0;
 };
 
 }  // namespace
@@ -319,6 +347,7 @@ struct GoalPlans {
   // The goals' word plans: they depend on the goal's pattern alone, so
   // they stay valid whatever the key table and the widening become.
   std::vector<WordPlan> words;
+  std::vector<CallPlan> calls;
   // The one-word proper names the goals met at their calls, by the
   // interned text of the word: a recursion asks of name after name, and
   // the name's texts are looked up once each. They hold while the key
@@ -329,6 +358,39 @@ struct GoalPlans {
 };
 
 namespace {
+
+// The number of items of a closed list; nullopt for an open one.
+std::optional<unsigned> list_items(const Heap& h, term list) {
+  unsigned n = 0;
+  Heap::Look cur = h.look(list);
+  while (cur.kind == CellKind::pair) {
+    ++n;
+    cur = h.look(cur.tail());
+  }
+  if (cur.kind != CellKind::nil) return std::nullopt;
+  return n;
+}
+
+// The interned copy of the text of text cell `cell`, or nullptr when there
+// is none (then no head holds it).
+[[gnu::always_inline]] inline const std::string* interned(const Heap& h, const Symbols& symbols,
+                                                          const Heap::Look& cell) {
+  if (const std::string* s = h.symbol_of(cell.at)) return s;
+  return symbols.find(h.text_of(cell.at));
+}
+
+// Whether the semantics of `store` widen a word by is-a.
+bool widens(const ClauseStore& store) {
+  const grammar::Semantics& sem = store.semantics();
+  return sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
+}
+
+// Whether `asked` holds what a compound of tag `tag` (interned) and
+// `items` arguments asks, while the key table is at `keys_version`.
+bool asked_before(const ClauseStore::CompoundAsk& asked, const std::string* tag, unsigned items,
+                  std::uint64_t keys_version) {
+  return tag && asked.tag == tag && asked.items == items && asked.keys_version == keys_version;
+}
 
 class GoalKeys {
  public:
@@ -363,33 +425,37 @@ class GoalKeys {
     unsigned i = 0;
     for (Heap::Look cur = h_.look(args); cur.kind == CellKind::pair && i < kMaxArgumentKeys;
          cur = h_.look(cur.tail()), ++i)
-      argument(h_.look(cur.head()), i + 1);
+      argument(h_.look(cur.head()), i + 1, store_.compound_ask(i + 1));
   }
-  // The same of the arguments of the call node `call` read where they
-  // stand, as their engine terms would ask (call_args_read_in_place): a
-  // variable by its value, the other nodes by their own shape.
-  void run_call(PRef call) {
-    const std::uint32_t n = std::min<std::uint32_t>(call.count(), kMaxArgumentKeys);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const PRef a = call.child(i);
-      const PNode& x = a.node();
-      if (x.kind == PKind::v) {
-        if (x.sub != 1) argument(h_.look(*recorded_cell(h_, a)), i + 1);
-      } else if (x.kind == PKind::c) {
-        compound_argument(*x.v.s, x.v.s, a.count(), i + 1);
-      } else {
-        plan_leaf(*a.p, a.at, i + 1);
-      }
+  // What the argument node `a` of a call at `pos` asks, read where it
+  // stands as its engine term would ask (call_args_read_in_place), when it
+  // is no variable; `asked` as argument() keeps it.
+  void fixed_argument(PRef a, unsigned pos, ClauseStore::CompoundAsk& asked) {
+    const PNode& x = a.node();
+    if (x.kind == PKind::c) {
+      compound_argument(*x.v.s, x.v.s, a.count(), pos, asked);
+    } else {
+      plan_leaf(*a.p, a.at, pos);
     }
   }
 
- private:
-  // The interned copy of a text cell's text, or nullptr when there is none
-  // (then no head holds it).
-  [[gnu::always_inline]] const std::string* symbol(const Heap::Look& cell) {
-    if (const std::string* s = h_.symbol_of(cell.at)) return s;
-    return symbols_.find(h_.text_of(cell.at));
+  // What argument `d` at `pos` asks of the head's argument there; `asked`
+  // keeps the compound asked last there.
+  void argument(Heap::Look d, unsigned pos, ClauseStore::CompoundAsk& asked) {
+    if (d.kind != CellKind::form) return;
+    if (d.form() == Form::c) {
+      const Heap::Look tag = h_.look(d.field(0));
+      if (tag.kind != CellKind::text) return;
+      const auto items = list_items(h_, d.field(1));
+      if (!items) return;
+      compound_argument(h_.text_of(tag.at), symbol(tag), *items, pos, asked);
+      return;
+    }
+    leaf(d, pos);
   }
+
+ private:
+  [[gnu::always_inline]] const std::string* symbol(const Heap::Look& cell) { return interned(h_, symbols_, cell); }
 
   // A requirement of argument `pos` (or, at 0, of the whole head), whose
   // acceptable keys the caller adds.
@@ -414,13 +480,10 @@ class GoalKeys {
     trail_.clear();
     trail_.push(slot_path(slot_));
   }
-  // Whether the semantics widen a word by is-a, and relate phrases: asked
-  // where a goal's words are read, which most calls of a predicate have
-  // none of.
-  bool widening() const {
-    const grammar::Semantics& sem = store_.semantics();
-    return sem.contains<grammar::is0>() || sem.contains<grammar::eq0>();
-  }
+  // Whether the semantics widen a word by is-a (widens()), and relate
+  // phrases: asked where a goal's words are read, which most calls of a
+  // predicate have none of.
+  bool widening() const { return widens(store_); }
   bool phrases() const {
     const grammar::Semantics& sem = store_.semantics();
     return sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
@@ -434,18 +497,6 @@ class GoalKeys {
     if (widen && widening())
       for (const std::string& a : store_.widened(text))
         if (const std::string* w = symbols_.find(a)) accept(q, keyed(kText, address(w), pos));
-  }
-
-  // The number of items of a closed list; nullopt for an open one.
-  std::optional<unsigned> count(term list) {
-    unsigned n = 0;
-    Heap::Look cur = h_.look(list);
-    while (cur.kind == CellKind::pair) {
-      ++n;
-      cur = h_.look(cur.tail());
-    }
-    if (cur.kind != CellKind::nil) return std::nullopt;
-    return n;
   }
 
   // ---- The requirements of the leaves, however they are read --------------------
@@ -468,8 +519,7 @@ class GoalKeys {
     Requirement& q = require(pos);
     if (first) accept(q, keyed(kName, address(first), pos));
     if (texts.written) accept(q, keyed(kText, address(texts.written), pos));
-    for (const std::string* w : texts.wider)
-      if (w) accept(q, keyed(kText, address(w), pos));
+    for (const std::string* w : texts.wider) accept(q, keyed(kText, address(w), pos));
     ++leaves_;
   }
   // The texts of the proper name written `written` (as accept_text reads
@@ -478,12 +528,13 @@ class GoalKeys {
     NameTexts out;
     out.written = symbols_.find(written);
     if (widening())
-      for (const std::string& a : store_.widened(written)) out.wider.push_back(symbols_.find(a));
+      for (const std::string& a : store_.widened(written))
+        if (const std::string* w = symbols_.find(a)) out.wider.push_back(w);
     return out;
   }
   // The same of the one-word name whose word is interned as `word`, kept
   // with the goal's plans.
-  const NameTexts& name_texts(const std::string* word) {
+  NameTexts& name_texts(const std::string* word) {
     const std::uint64_t widening = store_.widening_version();
     if (plans_->names_keys_version != keys_.version() || plans_->names_widening_version != widening) {
       plans_->names.clear();
@@ -496,6 +547,21 @@ class GoalKeys {
       it = plans_->names.emplace(word, name_texts(detail::written_name(one))).first;
     }
     return it->second;
+  }
+  // name_leaf() of the one-word name whose word is interned as `first`,
+  // by its kept texts; and, as the whole of a part read at the call (its
+  // trail the step's), by what it asked there before.
+  void kept_name_leaf(unsigned pos, const std::string* first) {
+    NameTexts& texts = name_texts(first);
+    if (!step_ || trail_.size() != open_above_depth_) return name_leaf(pos, first, texts);
+    for (const auto& [step, q] : texts.asked)
+      if (step == *step_) {
+        out_.reqs.push_back(q);
+        ++leaves_;
+        return;
+      }
+    name_leaf(pos, first, texts);
+    if (++texts.times > 1) texts.asked.emplace_back(*step_, out_.reqs.back());
   }
   // An atom or a call's name, by its interned text.
   void symbol_leaf(KeyKind k, unsigned pos, const std::string* s) {
@@ -513,28 +579,14 @@ class GoalKeys {
 
   // ---- Read from engine terms ----------------------------------------------------
 
-  // What argument `d` at `pos` asks of the head's argument there.
-  void argument(Heap::Look d, unsigned pos) {
-    if (d.kind != CellKind::form) return;
-    if (d.form() == Form::c) {
-      const Heap::Look tag = h_.look(d.field(0));
-      if (tag.kind != CellKind::text) return;
-      const auto items = count(d.field(1));
-      if (!items) return;
-      compound_argument(h_.text_of(tag.at), symbol(tag), *items, pos);
-      return;
-    }
-    leaf(d, pos);
-  }
   // A compound argument at `pos` of tag `name` (interned as `symbol`) and
-  // `items` arguments.
-  void compound_argument(std::string_view name, const std::string* symbol, unsigned items, unsigned pos) {
-    ClauseStore::CompoundAsk& asked = store_.compound_ask(pos);
-    if (symbol && asked.tag == symbol && asked.items == items && asked.keys_version == keys_.version()) {
+  // `items` arguments; `asked` keeps what was asked last, to be asked
+  // again.
+  void compound_argument(std::string_view name, const std::string* symbol, unsigned items, unsigned pos,
+                         ClauseStore::CompoundAsk& asked) {
+    if (asked_before(asked, symbol, items, keys_.version())) {
       // Asked again as require() and the key made it.
-      Requirement& q = out_.reqs.emplace_back();
-      q.whole_head = asked.req.whole_head;
-      for (Key k : asked.req.keys) q.keys.push_back(k);
+      out_.reqs.push_back(asked.req);
       return;
     }
     // A one-word determiner matches what its word matches.
@@ -580,7 +632,7 @@ class GoalKeys {
           names.push_back(h_.text_of(n.at));
         }
         if (cur.kind != CellKind::nil || names.empty()) return;
-        if (names.size() == 1 && first && plans_ && asks(pos)) return name_leaf(pos, first, name_texts(first));
+        if (names.size() == 1 && first && plans_ && asks(pos)) return kept_name_leaf(pos, first);
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
@@ -887,7 +939,9 @@ class GoalKeys {
           open_above_ = plan.open.data() + s.open;
           open_above_size_ = s.open_size;
           open_above_depth_ = s.trail_size;
+          step_ = std::uint64_t{plan.node} << 32 | j;
           walk(d, s.depth);
+          step_.reset();
           open_above_size_ = open_above_depth_ = 0;
         } else if (s.depth <= facts::kMaxTermDepth) {
           // An unbound part, or a bare value, asks nothing: walk() would
@@ -934,6 +988,8 @@ class GoalKeys {
   // the first open_above_depth_ paths of the trail.
   const Key* open_above_ = nullptr;
   std::size_t open_above_size_ = 0, open_above_depth_ = 0;
+  // Meanwhile, the goal's node and the step, as NameTexts::asked keeps them.
+  std::optional<std::uint64_t> step_;
 };
 
 }  // namespace
@@ -961,8 +1017,114 @@ void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& ou
   GoalKeys(store, h, out).run_call(args);
 }
 
+namespace {
+
+// The plan of the call node `call`, remade as `plan` (or made, when it is
+// null) after what it was made under has changed: each argument's
+// requirement as run_call() of its engine term would make it, where its
+// pattern decides it.
+[[gnu::noinline]] CallPlan& make_call_plan(ClauseStore& store, const Heap& h, PRef call, CallPlan* plan) {
+  std::shared_ptr<GoalPlans>& plans = call.p->goal_plans();
+  if (!plans) plans = std::make_shared<GoalPlans>();
+  if (!plan) plan = &plans->calls.emplace_back();
+  *plan = CallPlan{};
+  plan->node = call.at;
+  plan->keys_version = store.keys().version();
+  plan->widening_version = store.widening_version();
+  plan->args.resize(std::min<std::uint32_t>(call.count(), kMaxArgumentKeys));
+  for (std::uint32_t i = 0; i < plan->args.size(); ++i) {
+    CallArg& a = plan->args[i];
+    const PRef x = call.child(i);
+    if (x.node().kind == PKind::v) {
+      a.at_call = x.node().sub != 1;
+      a.any = store.keys().find(code(kVariable, 0, i + 1));
+      continue;
+    }
+    GoalKey made;
+    GoalKeys(store, h, made).fixed_argument(x, i + 1, a.compound);
+    a.asks = !made.reqs.empty();
+    if (a.asks) a.req = made.reqs.front();
+  }
+  return *plan;
+}
+
+CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
+  if (const auto& plans = call.p->goal_plans())
+    for (CallPlan& c : plans->calls)
+      if (c.node == call.at) {
+        if (c.keys_version == store.keys().version() && c.widening_version == store.widening_version()) return c;
+        return make_call_plan(store, h, call, &c);
+      }
+  return make_call_plan(store, h, call, nullptr);
+}
+
+}  // namespace
+
 void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& out) {
-  GoalKeys(store, h, out).run_call(call);
+  // The arguments the pattern holds ask what their plan made; a variable's
+  // value asks as the same value of an engine list would, a compound asked
+  // again as it was asked last.
+  CallPlan& plan = call_plan_of(store, h, call);
+  for (std::uint32_t i = 0; i < plan.args.size(); ++i) {
+    CallArg& a = plan.args[i];
+    if (!a.at_call) {
+      if (a.asks) out.reqs.push_back(a.req);
+      continue;
+    }
+    const Heap::Look d = h.look(*recorded_cell(h, call.child(i)));
+    if (d.kind != CellKind::form) continue;
+    // A number, an atom or a text is-a does not widen asks for a head's
+    // variable or its own key at the position (as GoalKeys::leaf() asks of
+    // them there).
+    const unsigned pos = i + 1;
+    const auto ask = [&](std::optional<KeyTable::Code> c) {
+      Requirement& q = out.reqs.emplace_back();
+      q.whole_head = false;
+      if (a.any) q.keys.push_back(*a.any);
+      if (c)
+        if (auto k = store.keys().find(*c)) q.keys.push_back(*k);
+    };
+    switch (d.form()) {
+      case Form::c: {
+        const Heap::Look tag = h.look(d.field(0));
+        const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
+        const auto items = list_items(h, d.field(1));
+        if (items && asked_before(a.compound, symbol, *items, store.keys().version())) {
+          out.reqs.push_back(a.compound.req);
+          continue;
+        }
+        break;
+      }
+      case Form::i: {
+        const Heap::Look x = h.look(d.field(0));
+        if (x.kind == CellKind::integer) ask(code(kNumber, number_payload(h.int_of(x.at)), pos));
+        continue;
+      }
+      case Form::r: {
+        const Heap::Look x = h.look(d.field(0));
+        if (x.kind == CellKind::real && keyed_number(h.real_of(x.at)))
+          ask(code(kNumber, real_payload(h.real_of(x.at)), pos));
+        continue;
+      }
+      case Form::a: {
+        const Heap::Look x = h.look(d.field(0));
+        if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") continue;
+        const std::string* s = interned(h, store.symbols(), x);
+        ask(s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt);
+        continue;
+      }
+      case Form::s: {
+        const Heap::Look x = h.look(d.field(0));
+        if (x.kind != CellKind::text) continue;
+        if (widens(store)) break;
+        const std::string* s = interned(h, store.symbols(), x);
+        ask(s ? std::optional(code(kText, address(s), pos)) : std::nullopt);
+        continue;
+      }
+      default: break;
+    }
+    GoalKeys(store, h, out).argument(d, pos, a.compound);
+  }
 }
 
 void ClauseStore::refresh_vocabulary() {

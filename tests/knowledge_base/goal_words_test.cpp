@@ -218,6 +218,72 @@ TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarAsksTheSameOfHeadsByItsPla
   EXPECT_GT(asking, 0);
 }
 
+TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByTheirEngineList) {
+  // Heads that hold each shape of argument at each position, and
+  // variables, so that the calls below find the keys they ask.
+  for (const S& args : std::vector<S>{"a(\"x\"),i(3),s(\"t\")", "c(\"f\",[a(\"x\")]),p([\"smith\"]),r(2.5)",
+                                     var("A") + ",c(\"sc1\",[a(\"y\")])," + var("B"),
+                                     "i(3)," + var("A") + ",s(\"cat\")", "s(\"kitten\"),i(4),s(\"kitten\")"})
+    clause(pred("q", args));
+  // Each call, its variables unbound and then bound to each value, asks
+  // the same, in the same order, read where its arguments stand (by the
+  // call's plan, made and then read again) as read from its engine list.
+  const struct {
+    const char* what;
+    S args;
+  } calls[] = {
+      {"leaves the pattern holds", "a(\"x\"),i(3),s(\"cat\")"},
+      {"atoms that ask nothing, and one no head holds", "a(\"n\"),a(\"n1\"),a(\"zz\")"},
+      {"compounds, a determiner, a subordinate clause",
+       "c(\"f\",[a(\"x\")]),c(\"d\",[a(\"x\")]),c(\"sc11\",[a(\"y\")])"},
+      {"variables, one anonymous", var("X") + ",v(\"_\")," + var("Y")},
+      {"a variable twice beside a leaf", "i(3)," + var("X") + "," + var("X")},
+  };
+  const S values[] = {"a(\"x\")", "a(\"n\")", "i(3)", "r(3.0)", "r(2.5)", "s(\"t\")", "s(\"cat\")", w("cat"),
+                      "p([\"smith\"])", "p([\"smith\",\"anna\"])", "c(\"f\",[a(\"x\")])",
+                      "c(\"f\",[a(\"x\"),a(\"y\")])", "c(\"sc1\",[a(\"y\")])", "c(\"d\",[a(\"x\")])"};
+  const auto compare = [&](const Laid& laid) {
+    const PRef call = laid.goal.child(0);
+    ASSERT_TRUE(call_args_read_in_place(*laid.pattern, call.at));
+    const term list = heap.field(heap.deref(heap.head(laid.args)), 1);
+    GoalKey from_list;
+    call_requirements(kb.clauses(), heap, list, from_list);
+    for (int round = 0; round < 2; ++round) {
+      GoalKey in_place;
+      call_requirements(kb.clauses(), heap, call, in_place);
+      EXPECT_EQ(asked(in_place), asked(from_list)) << "round " << round;
+    }
+  };
+  int stored = 100;
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.what);
+    const auto m = heap.mark();
+    Laid laid;
+    ASSERT_TRUE(lay(generic(pred("q", c.args)), laid));
+    compare(laid);
+    // One plan read with value after value: what a compound asked last
+    // is asked again only of the same compound.
+    for (const S& value : values) {
+      SCOPED_TRACE(value);
+      const auto bound = heap.mark();
+      bind_all(laid.env, value);
+      compare(laid);
+      heap.undo(bound);
+    }
+    // A head stored since with keys new to the store: the plan is made
+    // again, and asks for them.
+    clause(pred("q", "a(\"zz\"),i(" + std::to_string(++stored) + "),c(\"f\",[a(\"x\"),a(\"y\")])"));
+    compare(laid);
+    // Is-a widening a text by a word a head holds, from here on: the plan
+    // is made again, and a text asks for that word too.
+    if (!semantics.contains<grammar::is0>()) {
+      semantics.add(grammar::is0{"kitten", "cat"});
+      compare(laid);
+    }
+    heap.undo(m);
+  }
+}
+
 TEST_F(CompiledGoalWordsTest, WordsFixedByThePatternAndWordsUnderItsVariables) {
   // "The cat sees the dog", with a part of it put by another.
   const S cat = w("cat"), sees = w("see", "sees");

@@ -32,7 +32,18 @@ class InlineVec {
 
   InlineVec() noexcept {}
   InlineVec(std::initializer_list<T> xs) { append(xs.begin(), xs.end()); }
-  InlineVec(const InlineVec& o) { append(o.begin(), o.end()); }
+  InlineVec(const InlineVec& o) {
+    if constexpr (kPlain && sizeof(room_) <= kWholeRoomCopy) {
+      // Plain items in a small room are copied with the whole room: a few
+      // moves of a fixed size rather than a copy of n of them.
+      if (!o.on_heap()) {
+        std::memcpy(room_, o.room_, sizeof(room_));
+        n_ = o.n_;
+        return;
+      }
+    }
+    append(o.begin(), o.end());
+  }
   InlineVec(InlineVec&& o) noexcept { take(o); }
   ~InlineVec() {
     destroy(data_, data_ + n_);
@@ -86,14 +97,12 @@ class InlineVec {
   void push_back(const T& x) { emplace_back(x); }
   void push_back(T&& x) { emplace_back(std::move(x)); }
 
+  // Inline while there is room; the growing path is a call of its own, so
+  // that the common one stays a compare and a store.
   template <class... Args>
-  T& emplace_back(Args&&... args) {
-    if (n_ == cap_) {
-      // Made before the move, as an argument may be one of the items.
-      T made(std::forward<Args>(args)...);
-      grow_to(2 * cap_);
-      return *::new (static_cast<void*>(data_ + n_++)) T(std::move(made));
-    }
+  [[gnu::always_inline]] T& emplace_back(Args&&... args) {
+    if (n_ == cap_) [[unlikely]]
+      return grow_and_emplace(std::forward<Args>(args)...);
     return *::new (static_cast<void*>(data_ + n_++)) T(std::forward<Args>(args)...);
   }
 
@@ -139,6 +148,7 @@ class InlineVec {
 
  private:
   static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
+  static constexpr std::size_t kWholeRoomCopy = 64;  // bytes
 
   T* room() { return reinterpret_cast<T*>(room_); }
   bool on_heap() const { return data_ != reinterpret_cast<const T*>(room_); }
@@ -147,13 +157,29 @@ class InlineVec {
     if constexpr (!std::is_trivially_destructible_v<T>) std::destroy(from, to);
   }
 
+  template <class... Args>
+  [[gnu::noinline]] T& grow_and_emplace(Args&&... args) {
+    // Made before the move, as an argument may be one of the items.
+    T made(std::forward<Args>(args)...);
+    grow_to(2 * cap_);
+    return *::new (static_cast<void*>(data_ + n_++)) T(std::move(made));
+  }
+
   template <class It>
   void append(It first, It last) {
     if constexpr (std::is_base_of_v<std::forward_iterator_tag,
                                     typename std::iterator_traits<It>::iterator_category>) {
       reserve(n_ + static_cast<size_type>(std::distance(first, last)));
     }
-    for (; first != last; ++first) emplace_back(*first);
+    if constexpr (kPlain && std::is_pointer_v<It> &&
+                  std::is_same_v<std::remove_cv_t<std::remove_pointer_t<It>>, T>) {
+      // Plain items from another list, or an array, are copied as bytes.
+      const auto k = static_cast<size_type>(last - first);
+      if (k > 0) std::memcpy(static_cast<void*>(data_ + n_), first, k * sizeof(T));
+      n_ += static_cast<std::uint32_t>(k);
+    } else {
+      for (; first != last; ++first) emplace_back(*first);
+    }
   }
 
   // Moves the items to a heap block with room for `k` (k > cap_).
