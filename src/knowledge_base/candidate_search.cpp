@@ -198,8 +198,11 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   return best;
 }
 
-// The next entry of list `l` that segment `s` yields, from its position.
-const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
+// Walks segment `s` on through list `l`, from its position, to the next
+// entry it yields: that entry, taken (the walk goes past it) or, without
+// `take`, left where the walk stands, so that the next walk takes it;
+// nullptr at the end of the list.
+[[gnu::always_inline]] inline const Entry* CandidateSearch::walk(Segment& s, PostingList& l, bool keyed, bool take) {
   // A list without an index walked to its end (or empty): the walk below
   // would choose no index and find nothing.
   if (!l.by_key && s.at >= l.entries.size()) {
@@ -216,18 +219,44 @@ const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed
     s.at = pos + 1;
     const Entry& e = l.entries[pos];
     if (passed_over(e)) continue;
-    if (keyed) {
-      // The smallest entry after the one yielded last: an entry put back
-      // behind it (a number given again) is not seen.
-      if (s.started && (e.number < s.last_number || (e.number == s.last_number && e.rec->ref <= s.last_ref)))
-        continue;
+    // The smallest entry after the one yielded last: an entry put back
+    // behind it (a number given again) is not seen. An entry its checks
+    // pass over counts as yielded for this; one left is not yet yielded.
+    const auto yielded = [&] {
       s.started = true;
       s.last_number = e.number;
       s.last_ref = e.rec->ref;
+    };
+    if (keyed) {
+      if (s.started && (e.number < s.last_number || (e.number == s.last_number && e.rec->ref <= s.last_ref))) continue;
+      if (take) yielded();
     }
-    if (!passes(s, *e.rec)) continue;
-    return e.rec;
+    if (!passes(s, *e.rec)) {
+      if (keyed && !take) yielded();
+      continue;
+    }
+    if (!take) s.at = pos;
+    return &e;
   }
+}
+
+// The next entry of list `l` that segment `s` yields, from its position.
+const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
+  const Entry* e = walk(s, l, keyed, true);
+  return e ? e->rec : nullptr;
+}
+
+bool CandidateSearch::rest_given_nothing() {
+  for (std::size_t j = at_; j < used_; ++j) {
+    Segment& s = segments_[j];
+    if (s.kind != Segment::Kind::list) return false;
+    // The walk next() would make now, up to the entry it would give, which
+    // it then looks at again: what the walk passed over stays passed over
+    // until then, as the store can only lose clauses before next()
+    // (backtracking undoes bindings and deletes plan steps).
+    if (walk(s, *s.list, true, false)) return false;
+  }
+  return true;
 }
 
 // Asked at every next(): made in it.

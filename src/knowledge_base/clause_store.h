@@ -401,12 +401,19 @@ class CandidateSearch {
   void stop();
   const Record* next();
   // Whether next() would give nothing as the store stands now: every list
-  // the search has still to walk is walked to its end, and a list grows
-  // only there. Only a list's walk is judged so: false for the others.
-  bool at_end() const {
+  // the search has still to walk is walked to its end (a list grows only
+  // there), or holds no entry past its place that next() would give.
+  // Only a list's walk is judged so: false for the others. A list with
+  // entries left is walked on as next() would walk it, up to the entry
+  // next() would give; so a goal whose last candidate is followed only by
+  // clauses its arguments rule out is passed over without its choice
+  // resumed.
+  bool at_end() {
     for (std::size_t j = at_; j < used_; ++j) {
       const Segment& s = segments_[j];
-      if (s.kind != Segment::Kind::list || s.at < s.list->entries.size()) return false;
+      if (s.kind != Segment::Kind::list) return false;
+      if (s.at < s.list->entries.size()) [[unlikely]]
+        return rest_given_nothing();
     }
     return true;
   }
@@ -438,6 +445,9 @@ class CandidateSearch {
   Segment& add_segment(Segment::Kind kind);
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
+  const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
+  // at_end() of a search with entries left in a list it has still to walk.
+  bool rest_given_nothing();
   std::uint32_t next_position(Segment& s, PostingList& l);
   bool passes(const Segment& s, const Record& r) const;
   // Whether no key has been made since the search began: a key made since

@@ -611,6 +611,67 @@ TEST_F(SolveTest, AGoalOverAShortListFindsWhatIsStoredWhileTheListGetsItsIndex) 
   builtins.on_command = nullptr;
 }
 
+// A goal standing above another choice, whose answers are followed in its
+// predicate only by clauses its arguments rule out, is passed over on
+// backtracking without its search resumed: the same answers in the same
+// order wherever its candidates stand among its predicate's clauses (one,
+// two, five, or enough for an index), and, at its first answer, a clause
+// stored for it is met after its other answers and one deleted ahead of it
+// is not. The stored clause's arguments have keys the store already holds,
+// so that an index's walk goes on by them. Indexing on and off.
+TEST_F(SolveTest, AGoalPassedOverOnBacktrackingGivesItsAnswersAsTheStoreStands) {
+  struct Case {
+    const char* what;
+    int clauses;
+    std::vector<int> matching;  // the clauses of the goal, one deleted when two or more
+  };
+  const Case cases[] = {
+      {"one clause", 1, {0}},
+      {"two, the first", 2, {0}},
+      {"two, the last", 2, {1}},
+      {"five, the middle", 5, {2}},
+      {"five, first and last", 5, {0, 4}},
+      {"forty, first, middle and last", 40, {0, 20, 39}},
+      {"forty, the last two", 40, {38, 39}},
+  };
+  const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+  int made = 0;
+  for (bool on : {false, true}) {
+    indexing(on);
+    for (const Case& c : cases) {
+      const S name = "pk" + std::to_string(made++);
+      const auto call = [&](int x, int y) {
+        return "pred(\"" + name + "\",[i(" + std::to_string(x) + "),i(" + std::to_string(y) + ")])";
+      };
+      const auto k = [&](int x, int y) { return "c(\"pred\",[" + call(x, y) + "])"; };
+      std::vector<Ref> refs;
+      for (int i = 0; i < c.clauses; ++i) {
+        const bool match = std::find(c.matching.begin(), c.matching.end(), i) != c.matching.end();
+        refs.push_back(clause(k(match ? 7 : 100 + i, i)));
+      }
+      const int stored_y = c.clauses - 1;
+      const int deleted = c.matching.size() > 1 ? c.matching.back() : -1;
+      bool changed = false;
+      builtins.on_command = [&](std::string_view) {
+        if (std::exchange(changed, true)) return;
+        clause(k(7, stored_y));
+        if (deleted >= 0)
+          kb.del_kb(sentence(call(7, deleted)),
+                    [&](const Clause& d) { return d.ref == refs[static_cast<std::size_t>(deleted)]; });
+      };
+      Texts expected;
+      for (int x : {1, 2}) {
+        for (int y : c.matching)
+          if (y != deleted) expected.push_back("i(" + std::to_string(x) + ") i(" + std::to_string(y) + ")");
+        expected.push_back("i(" + std::to_string(x) + ") i(" + std::to_string(stored_y) + ")");
+      }
+      EXPECT_EQ(solve(body({pred("a", var("X")), pred(name, "i(7)," + var("Y")), command}), {"X", "Y"}), expected)
+          << c.what << ", indexing " << on;
+    }
+  }
+  builtins.on_command = nullptr;
+}
+
 // A clause stored while its goal stands, holding a key that no clause had
 // when the goal's search began (a number here, and a rule's variable where
 // no head had one), is found as well: the goal's requirements never asked
