@@ -53,7 +53,14 @@ auto guarded(F&& f) -> decltype(f(std::declval<Ctx&>())) {
 inline sterm A(std::string atom) { return sterm::a{std::move(atom)}; }
 inline sterm S(std::string text) { return sterm::s{std::move(text)}; }
 inline sterm V(std::string name) { return sterm::v{std::move(name)}; }
-inline sterm C(std::string tag, sterml args) { return sterm::c{std::move(tag), std::move(args)}; }
+// c(Tag, [Args...]), each argument made or moved in its place.
+template <class... T>
+sterm C(std::string tag, T&&... arg) {
+  sterml args;
+  args.reserve(sizeof...(T));
+  (args.emplace_back(std::forward<T>(arg)), ...);
+  return sterm::c{std::move(tag), std::move(args)};
+}
 
 inline bool is_atom(const sterm& g, std::string_view atom) {
   const auto* a = g.get_if<sterm::a>();
@@ -219,12 +226,15 @@ bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
 
 // ---- Tagged alternatives --------------------------------------------------------
 
-// c(Tag, [F1', F2', ...]) of the fields of `x` in their order.
+// c(Tag, [F1', F2', ...]) of the fields of `x` in their order. The
+// compound is made first and each argument moved into its place, so that
+// the term is not moved again on its way out.
 template <class Alt>
-std::optional<sterm> tag_fwd(Ctx& cx, std::string tag, const Alt& x) {
-  sterml args;
+std::optional<sterm> tag_fwd(Ctx& cx, std::string_view tag, const Alt& x) {
+  std::optional<sterm> out(std::in_place, sterm::c{std::string(tag), {}});
+  sterml& args = std::get<sterm::c>(out->alt).args;
   args.reserve(std::tuple_size_v<decltype(x.tie())>);
-  bool ok = std::apply(
+  const bool ok = std::apply(
       [&](const auto&... field) {
         return ([&] {
           auto g = fwd(cx, field);
@@ -233,8 +243,8 @@ std::optional<sterm> tag_fwd(Ctx& cx, std::string tag, const Alt& x) {
         }() && ...);
       },
       x.tie());
-  if (!ok) return std::nullopt;
-  return C(std::move(tag), std::move(args));
+  if (!ok) out.reset();
+  return out;
 }
 
 // The arguments of `g`, a compound of one argument per field, into the

@@ -32,22 +32,24 @@ std::optional<sterm> fwd(Ctx& cx, const sent& x) {
   Level level(cx.budget);
   if (const auto* s = x.get_if<sent::s>()) return tag_fwd(cx, "s", *s);
   if (const auto* l = x.get_if<sent::l>()) return tag_fwd(cx, "l", *l);
-  if (const auto* f = x.get_if<sent::fun>()) return C("fun", {sterm::fun{f->name, f->args}});
-  if (const auto* p = x.get_if<sent::pred>()) return C("pred", {sterm::pred{p->name, p->args}});
+  if (const auto* f = x.get_if<sent::fun>()) return C("fun", sterm::fun{f->name, f->args});
+  if (const auto* p = x.get_if<sent::pred>()) return C("pred", sterm::pred{p->name, p->args});
   if (const auto* m = x.get_if<sent::comm>()) {
     // A command without argument converts whatever its name, so that a
     // rule, compound or remembered sentence holding one can be stored.
-    if (m->argument->is<sent::n>()) return C("comm", {sterm::comm{m->command, {}}});
+    if (m->argument->is<sent::n>()) return C("comm", sterm::comm{m->command, {}});
     auto g = fwd(cx, *m->argument);
     if (!g) return std::nullopt;
-    return C("comm", {sterm::comm{m->command, {std::move(*g)}}});
+    sterml argument;
+    argument.push_back(std::move(*g));
+    return C("comm", sterm::comm{m->command, std::move(argument)});
   }
   if (const auto* m = x.get_if<sent::comm1>()) {
     auto terms = tokl_terml(m->tokens);
     if (!terms) return std::nullopt;
-    return C("comm1", {sterm::comm{m->command, std::move(*terms)}});
+    return C("comm1", sterm::comm{m->command, std::move(*terms)});
   }
-  if (const auto* m = x.get_if<sent::comm2>()) return C("comm2", {sterm::comm{m->op, m->operands}});
+  if (const auto* m = x.get_if<sent::comm2>()) return C("comm2", sterm::comm{m->op, m->operands});
   return std::nullopt;  // n, c(..) and b(..)
 }
 
@@ -81,8 +83,8 @@ bool bwd(Ctx& cx, const R& g, sent& out) {
 
 std::optional<sterm> fwd(Ctx& cx, const senttype& x) {
   Level level(cx.budget);
-  if (const auto* s = x.get_if<senttype::s>()) return C("st", {A(s->mood)});
-  if (const auto* q = x.get_if<senttype::q>()) return C("q", {A(q->kind)});
+  if (const auto* s = x.get_if<senttype::s>()) return C("st", sterm::a{s->mood});
+  if (const auto* q = x.get_if<senttype::q>()) return C("q", sterm::a{q->kind});
   return A("or");
 }
 template <class R>
@@ -108,7 +110,7 @@ std::optional<sterm> fwd(Ctx& cx, const clalist& x) {
   for (auto it = x.rbegin(); it != x.rend(); ++it) {
     auto g = fwd(cx, grammar::cla_sent(*it));
     if (!g) return std::nullopt;
-    chain = C(",", {std::move(*g), std::move(chain)});
+    chain = C(",", std::move(*g), std::move(chain));
   }
   return chain;
 }
