@@ -29,7 +29,7 @@ bool PhraseGrammar::s_determ(TokSpan toks, PhraseCont<determ> k) {
     if (verdict) return *verdict;
   }
   // A word that can be the head noun is first left to the noun.
-  if (is_noun_so(readings_, toks[0]) && k(toks, determ::n{})) return true;
+  if (can_be_noun(readings_, toks[0]) && k(toks, determ::n{})) return true;
   return s_determ1(toks, [&](TokSpan r, const words& list) { return k(r, determ::d{list}); });
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 namespace velmor::grammar {
 
@@ -19,11 +18,22 @@ bool in(const std::array<std::string_view, N>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-// The first reading of `text` that passes `pred`.
+// The first reading of `text` that passes `pred`, as the fact itself: a
+// test that only asks whether there is one copies nothing.
+template <class Pred>
+const Tw* first_fact(const SentenceReadings& r, std::string_view text, Pred pred) {
+  for (const Tw& f : r.readings_of(text))
+    if (pred(f)) return &f;
+  return nullptr;
+}
+
+// The word term of a reading: w(Word, Base, Part, FormNo).
+Word word_term(const Tw& f) { return Word{f.word, f.base, f.part, f.form_no}; }
+
+// The first reading of `text` that passes `pred`, as a word term.
 template <class Pred>
 std::optional<Word> first_reading(const SentenceReadings& r, std::string_view text, Pred pred) {
-  for (const Tw& f : r.readings_of(text))
-    if (pred(f)) return Word{f.word, f.base, f.part, f.form_no};
+  if (const Tw* f = first_fact(r, text, pred)) return word_term(*f);
   return std::nullopt;
 }
 
@@ -33,8 +43,13 @@ auto kind_is(PartKind k) {
 auto kind_and_base(PartKind k, std::string_view base) {
   return [k, base](const Tw& f) { return f.part.kind == k && f.base == base; };
 }
-auto part_and_base(Part p, std::string_view base) {
-  return [p = std::move(p), base](const Tw& f) { return f.part == p && f.base == base; };
+// Whether `p` is the pronoun part of `group` (Part::pronoun(group)),
+// without making that part.
+bool is_pronoun(const Part& p, std::string_view group) {
+  return p.kind == PartKind::pro && p.anomalies.empty() && p.text == group;
+}
+auto pronoun_and_base(std::string_view group, std::string_view base) {
+  return [group, base](const Tw& f) { return is_pronoun(f.part, group) && f.base == base; };
 }
 
 constexpr std::array<std::string_view, 22> kMayBeDet{
@@ -58,11 +73,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kSimpleCo
     {"end block", "statements"}, {"block", "rules"}, {"end block", "rules"},
     {"block", "compile to"}, {"end block", "compile"}}};
 
-std::optional<words1> as_word(std::optional<Word> w) {
-  if (!w) return std::nullopt;
-  return words1(std::move(*w));
-}
-
 // The words1 namesake of a non-word token, for the kinds allowed.
 std::optional<words1> token_word(const onetok& tok, bool numbers, bool fun) {
   if (numbers) {
@@ -83,19 +93,27 @@ std::optional<words1> token_word(const onetok& tok, bool numbers, bool fun) {
 
 using PronounTest = bool (*)(std::string_view);
 
-// A head noun: a noun reading, else a pronoun reading passing each of
-// `pronoun_tests` in turn; other tokens by token_word.
+// The reading that makes the word `text` a head noun: a noun reading, else
+// a pronoun reading passing each of `pronoun_tests` in turn.
+const Tw* head_noun_fact(const SentenceReadings& r, std::string_view text,
+                         std::initializer_list<PronounTest> pronoun_tests) {
+  if (const Tw* f = first_fact(r, text, kind_is(PartKind::n))) return f;
+  for (PronounTest test : pronoun_tests) {
+    const Tw* f = first_fact(r, text, [test](const Tw& x) {
+      return x.part.kind == PartKind::pro && test(x.base);
+    });
+    if (f) return f;
+  }
+  return nullptr;
+}
+
+// A head noun: the word of head_noun_fact; other tokens by token_word.
 std::optional<words1> head_noun(const SentenceReadings& r, const onetok& tok,
                                 std::initializer_list<PronounTest> pronoun_tests, bool fun) {
   const std::string* text = word_of(tok);
   if (!text) return token_word(tok, false, fun);
-  if (auto w = first_reading(r, *text, kind_is(PartKind::n))) return as_word(w);
-  for (PronounTest test : pronoun_tests) {
-    auto w = first_reading(r, *text, [test](const Tw& f) {
-      return f.part.kind == PartKind::pro && test(f.base);
-    });
-    if (w) return as_word(w);
-  }
+  if (const Tw* f = head_noun_fact(r, *text, pronoun_tests))
+    return words1(word_term(*f));
   return std::nullopt;
 }
 
@@ -124,8 +142,7 @@ std::optional<Word> is_adv(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_is(PartKind::adv));
 }
 std::optional<Word> is_rel(const SentenceReadings& r, std::string_view text) {
-  Part rel = Part::pronoun("rel");
-  return first_reading(r, text, [&rel](const Tw& f) { return f.part == rel; });
+  return first_reading(r, text, [](const Tw& f) { return is_pronoun(f.part, "rel"); });
 }
 std::optional<Word> is_prep(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_is(PartKind::pre));
@@ -141,12 +158,12 @@ std::optional<Word> is_have_be(const SentenceReadings& r, std::string_view text)
   return first_reading(r, text, kind_and_base(PartKind::v, "be"));
 }
 std::optional<Word> is_who_what(const SentenceReadings& r, std::string_view text) {
-  if (auto w = first_reading(r, text, part_and_base(Part::pronoun("int"), "who"))) return w;
-  return first_reading(r, text, part_and_base(Part::pronoun("int"), "what"));
+  if (auto w = first_reading(r, text, pronoun_and_base("int", "who"))) return w;
+  return first_reading(r, text, pronoun_and_base("int", "what"));
 }
 std::optional<Word> is_what_whom(const SentenceReadings& r, std::string_view text) {
-  if (auto w = first_reading(r, text, part_and_base(Part::pronoun("int"), "what"))) return w;
-  return first_reading(r, text, part_and_base(Part::pronoun("int"), "whom"));
+  if (auto w = first_reading(r, text, pronoun_and_base("int", "what"))) return w;
+  return first_reading(r, text, pronoun_and_base("int", "whom"));
 }
 std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view text) {
   if (auto w = first_reading(r, text, [](const Tw& f) { return f.base == "many"; })) return w;
@@ -164,17 +181,18 @@ std::optional<std::string> is_have_be_word(const SentenceReadings& r, const word
 std::optional<words1> is_det(const SentenceReadings& r, const onetok& tok) {
   const std::string* text = word_of(tok);
   if (!text) return token_word(tok, true, false);
-  using Test = std::function<bool(const Tw&)>;
-  const Test tests[] = {
-      kind_is(PartKind::adj),
-      kind_is(PartKind::n),
-      [](const Tw& f) { return f.part == Part::pronoun("demo"); },
-      [](const Tw& f) { return f.part.kind == PartKind::pro && may_be_det(f.base); },
-      [](const Tw& f) { return f.part.kind == PartKind::v && is_participle(f.form_no); },
-  };
-  for (const Test& t : tests)
-    if (auto w = first_reading(r, *text, t)) return as_word(w);
-  return std::nullopt;
+  const Tw* f = first_fact(r, *text, kind_is(PartKind::adj));
+  if (!f) f = first_fact(r, *text, kind_is(PartKind::n));
+  if (!f) f = first_fact(r, *text, [](const Tw& x) { return is_pronoun(x.part, "demo"); });
+  if (!f)
+    f = first_fact(r, *text,
+                   [](const Tw& x) { return x.part.kind == PartKind::pro && may_be_det(x.base); });
+  if (!f)
+    f = first_fact(r, *text, [](const Tw& x) {
+      return x.part.kind == PartKind::v && is_participle(x.form_no).has_value();
+    });
+  if (!f) return std::nullopt;
+  return words1(word_term(*f));
 }
 
 std::optional<words1> is_noun(const SentenceReadings& r, const onetok& tok) {
@@ -185,6 +203,13 @@ std::optional<words1> is_noun_s(const SentenceReadings& r, const onetok& tok) {
 }
 std::optional<words1> is_noun_so(const SentenceReadings& r, const onetok& tok) {
   return head_noun(r, tok, {may_be_obj, may_be_subj}, true);
+}
+bool can_be_noun(const SentenceReadings& r, const onetok& tok) {
+  const std::string* text = word_of(tok);
+  if (!text)
+    return tok.is<onetok::s>() || tok.is<onetok::p>() || tok.is<onetok::v>() ||
+           tok.is<onetok::fun>();
+  return head_noun_fact(r, *text, {may_be_obj, may_be_subj}) != nullptr;
 }
 
 std::optional<int> is_participle(int form) {
@@ -199,7 +224,7 @@ bool is_and(std::string_view conj) { return conj.empty() || conj == "but" || con
 
 std::optional<std::string> is_indef(const words1& w) {
   const auto* word = w.get_if<Word>();
-  if (word && word->part == Part::pronoun("indef")) return word->base;
+  if (word && is_pronoun(word->part, "indef")) return word->base;
   return std::nullopt;
 }
 

@@ -52,6 +52,8 @@ std::optional<words1> is_noun(const SentenceReadings& r, const onetok& tok);
 std::optional<words1> is_noun_s(const SentenceReadings& r, const onetok& tok);
 // Either position: noun; may_be_obj; may_be_subj; s; p; v; fun.
 std::optional<words1> is_noun_so(const SentenceReadings& r, const onetok& tok);
+// Whether is_noun_so gives a word term, found without making it.
+bool can_be_noun(const SentenceReadings& r, const onetok& tok);
 
 // ---- Flag and value tests.
 std::optional<int> is_participle(int form);  // 3 gives 1, 4 gives 2

@@ -86,6 +86,7 @@ TEST(WordTests, TokenTestsTryTheirAlternativesInOrder) {
     EXPECT_EQ(show(is_noun(r, c.tok)), c.noun) << to_text(c.tok);
     EXPECT_EQ(show(is_noun_s(r, c.tok)), c.noun_s) << to_text(c.tok);
     EXPECT_EQ(show(is_noun_so(r, c.tok)), c.noun_so) << to_text(c.tok);
+    EXPECT_EQ(can_be_noun(r, c.tok), std::string_view(c.noun_so) != "-") << to_text(c.tok);
   }
 }
 
