@@ -234,6 +234,20 @@ std::uint32_t Pattern::add(std::string_view tag, std::span<const sterm> args) {
     n.sub |= kOneWord;
 }
 
+// Inline: made for every labelled phrase compiled, from a term or bytes.
+[[gnu::always_inline]] inline void Pattern::place_shared_phrase(std::uint32_t phrase, std::string_view tag,
+                                                                std::uint8_t classes, std::uint32_t block,
+                                                                std::size_t others) {
+  const std::string* name = text(tag);
+  PNode& n = nodes_[phrase];
+  n.kind = PKind::c;
+  n.v.s = name;
+  n.sub = classes;
+  n.first = block + 1;
+  n.count = static_cast<std::uint16_t>(others);
+  mark_word_list(phrase);
+}
+
 void Pattern::mark_root() {
   root_slots_ = slot_count();
   const PKind k = nodes_[0].kind;
@@ -312,12 +326,7 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
     place_compound(phrase, rest, args.subspan(1), depth + 1);
     return;
   }
-  nodes_[phrase].kind = PKind::c;
-  nodes_[phrase].v.s = text(rest);
-  nodes_[phrase].sub = phrase_classes;
-  nodes_[phrase].first = block + 1;
-  nodes_[phrase].count = static_cast<std::uint16_t>(k - 1);
-  mark_word_list(phrase);
+  place_shared_phrase(phrase, rest, phrase_classes, block, k - 1);
 }
 
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
@@ -672,12 +681,7 @@ bool Pattern::place_compound_stored(std::uint32_t at, std::string_view tag, Term
     TermReader again = others;
     return place_compound_stored(phrase, rest, again, count - 1, level);
   }
-  nodes_[phrase].kind = PKind::c;
-  nodes_[phrase].v.s = text(rest);
-  nodes_[phrase].sub = phrase_classes;
-  nodes_[phrase].first = block + 1;
-  nodes_[phrase].count = static_cast<std::uint16_t>(count - 1);
-  mark_word_list(phrase);
+  place_shared_phrase(phrase, rest, phrase_classes, block, count - 1);
   return true;
 }
 

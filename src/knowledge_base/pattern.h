@@ -295,6 +295,11 @@ class Pattern {
   // node of its phrase; the node at `at` counts the arguments alone. The
   // first of the room.
   std::uint32_t place_labelled_block(std::uint32_t at, std::size_t count);
+  // Node `phrase`, after a labelled phrase's arguments in the room from
+  // `block`, as its phrase c(`tag`, the `others` arguments after the
+  // label) of classes `classes`, sharing those arguments' nodes.
+  void place_shared_phrase(std::uint32_t phrase, std::string_view tag, std::uint8_t classes, std::uint32_t block,
+                           std::size_t others);
   const std::string* text(std::string_view s);
   std::uint32_t slot(const std::string* name);
   void place_part(std::uint32_t at, const lexicon::Part& p);
