@@ -415,11 +415,11 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
     if (r == Relation::assign) {
       const PNode& v = left.node();
       if (v.kind == PKind::v && v.sub != 1) {
-        const term target = h.deref(*h.slot_value(left.cells, v.first));
+        const Heap::Look target = h.look(*h.slot_value(left.cells, v.first));
         ++read.nodes;
-        if (h.is_unbound(target) && plain_side(h, x.child(1), b, read)) {
+        if (target.kind == CellKind::unbound && plain_side(h, x.child(1), b, read)) {
           settled(read);
-          assign_number(h, target, b);
+          assign_number(h, target.at, b);
           return true;
         }
       }
