@@ -77,10 +77,19 @@ char arithmetic_op(std::string_view op) {
   const char c = op[0];
   return c == '+' || c == '-' || c == '*' || c == '/' ? c : 0;
 }
-// ">", ">=", "<" or "<=", told by their bytes.
-bool is_comparison(std::string_view op) {
-  return (op.size() == 1 || (op.size() == 2 && op[1] == '=')) && (op[0] == '>' || op[0] == '<');
+// What a logical expression of two sides states: an assignment "=", or
+// one of the comparisons ">", ">=", "<" and "<=", told by their bytes once,
+// where the expression is first looked at.
+enum class Relation : std::uint8_t { none, assign, greater, greater_or_equal, less, less_or_equal };
+Relation relation_of(std::string_view op) {
+  if (op.size() == 1) {
+    const char c = op[0];
+    return c == '=' ? Relation::assign : c == '>' ? Relation::greater : c == '<' ? Relation::less : Relation::none;
+  }
+  if (op.size() != 2 || op[1] != '=') return Relation::none;
+  return op[0] == '>' ? Relation::greater_or_equal : op[0] == '<' ? Relation::less_or_equal : Relation::none;
 }
+bool is_comparison(Relation r) { return r != Relation::none && r != Relation::assign; }
 // x op y for an arithmetic `op`; a division of a number other than zero by
 // zero is the error (0/0 gives NaN).
 bool divides_by_zero(char op, double x, double y) { return op == '/' && y == 0 && x != 0; }
@@ -92,10 +101,14 @@ double arithmetic(char op, double x, double y) {
     default: return x / y;
   }
 }
-// x op y for a comparison `op`.
-bool compares(std::string_view op, double x, double y) {
-  const bool or_equal = op.size() == 2;
-  return op[0] == '>' ? (or_equal ? x >= y : x > y) : (or_equal ? x <= y : x < y);
+// x r y for a comparison `r`.
+bool compares(Relation r, double x, double y) {
+  switch (r) {
+    case Relation::greater: return x > y;
+    case Relation::greater_or_equal: return x >= y;
+    case Relation::less: return x < y;
+    default: return x <= y;
+  }
 }
 [[noreturn]] void division_by_zero() { throw core::RuntimeError(kDivisionByZeroCode, "Division by zero."); }
 
@@ -189,38 +202,38 @@ bool property_match(Engine& e, term a, term value) {
 
 namespace {
 
-// The number the value cell `cell` holds: i(N) or r(X), each cell read
-// once; nullopt for any other value.
-[[gnu::always_inline]] inline std::optional<double> number_held(const Heap& h, term cell) {
+// The number the value cell `cell` holds, i(N) or r(X), into `out`, each
+// cell read once; false for any other value.
+[[gnu::always_inline]] inline bool number_held(const Heap& h, term cell, double& out) {
   const Heap::Look d = h.look(cell);
-  if (d.kind != CellKind::form) return std::nullopt;
+  if (d.kind != CellKind::form) return false;
   if (d.is_form(Form::r)) {
     const Heap::Look x = h.look(d.field(0));
-    if (x.kind == CellKind::real) return h.real_of(x.at);
-  } else if (d.is_form(Form::i)) {
-    const Heap::Look x = h.look(d.field(0));
-    if (x.kind == CellKind::integer) return static_cast<double>(h.int_of(x.at));
+    if (x.kind != CellKind::real) return false;
+    out = h.real_of(x.at);
+    return true;
   }
-  return std::nullopt;
+  if (!d.is_form(Form::i)) return false;
+  const Heap::Look x = h.look(d.field(0));
+  if (x.kind != CellKind::integer) return false;
+  out = static_cast<double>(h.int_of(x.at));
+  return true;
 }
 
-// The outcome of a comparison `op` of the numbers `a` and `b` read in
-// place, or of `b` assigned to the unbound cell `target` (`assign`), once
-// every node is read: the break check, the division by zero, then the
-// binding or the comparison. An assigned number is r(B), laid in the two
-// cells of the form and its field rather than made as a number first and
-// copied into the field (real_term).
-[[gnu::always_inline]] inline bool read_outcome(Engine& e, bool assign, std::string_view op, term target, double a,
-                                                double b, bool by_zero) {
+// The checks of an expression read in place once every node is read:
+// the break check its evaluation begins with, then the division by zero.
+[[gnu::always_inline]] inline void read_checks(Engine& e, bool by_zero) {
   e.check_break();
   if (by_zero) division_by_zero();
-  if (!assign) return compares(op, a, b);
-  Heap& h = e.heap();
+}
+// The number `b` assigned to the unbound cell `target`: r(B), laid in the
+// two cells of the form and its field rather than made as a number first
+// and copied into the field (real_term).
+[[gnu::always_inline]] inline void assign_number(Heap& h, term target, double b) {
   const term value = h.fresh();
   HeapWrites w(h);
   w.real(w.form(value.at, Form::r), b);
   h.bind(target, value);
-  return true;
 }
 
 // The number a compiled arithmetic expression stands for, read in place:
@@ -270,7 +283,9 @@ class InPlace {
       case PKind::r: return n.v.r;
       case PKind::v: {
         const auto cell = variable(s);
-        return cell ? number_held(h_, *cell) : std::nullopt;
+        double x;
+        if (!cell || !number_held(h_, *cell, x)) return std::nullopt;
+        return x;
       }
       case PKind::c: return operation(s, depth);
       default: return std::nullopt;
@@ -299,43 +314,48 @@ class InPlace {
 
 // One side of the commonest expressions in a frame (a comparison of two
 // numbers, a number assigned): a number, a variable holding one, or one of
-// the four operations on two of those; its value, the nodes read, and
-// whether it divides by zero. nullopt for any other side.
-struct PlainSide {
-  double value;
+// the four operations on two of those. Its value into `value`, the nodes
+// read and whether it divides by zero into `read`; false for any other
+// side. Out parameters rather than optional values, which the compiler
+// keeps in memory.
+struct PlainRead {
   std::uint32_t nodes;
-  bool by_zero;
+  bool by_zero = false;
 };
-// A number node's value, or the number a frame's variable holds.
-[[gnu::always_inline]] inline std::optional<double> plain_value(const Heap& h, PRef s) {
+// The number a frame's variable holds, or a number node's value; a
+// variable, the commonest, told first.
+[[gnu::always_inline]] inline bool plain_value(const Heap& h, PRef s, double& value) {
   const PNode& n = s.node();
-  if (n.kind == PKind::i) return static_cast<double>(n.v.i);
-  if (n.kind == PKind::r) return n.v.r;
-  if (n.kind != PKind::v || n.sub == 1) return std::nullopt;
-  return number_held(h, *h.slot_value(s.cells, n.first));
+  if (n.kind == PKind::v) return n.sub != 1 && number_held(h, *h.slot_value(s.cells, n.first), value);
+  if (n.kind == PKind::i) {
+    value = static_cast<double>(n.v.i);
+    return true;
+  }
+  if (n.kind != PKind::r) return false;
+  value = n.v.r;
+  return true;
 }
-[[gnu::always_inline]] inline std::optional<PlainSide> plain_side(const Heap& h, PRef s) {
+[[gnu::always_inline]] inline bool plain_side(const Heap& h, PRef s, double& value, PlainRead& read) {
   const PNode& n = s.node();
   if (n.kind != PKind::c) {
-    const auto v = plain_value(h, s);
-    if (!v) return std::nullopt;
-    return PlainSide{*v, 1, false};
+    ++read.nodes;
+    return plain_value(h, s, value);
   }
   const char op = arithmetic_op(*n.v.s);
-  if (!op || n.count != 2) return std::nullopt;
-  const auto x = plain_value(h, s.child(0));
-  if (!x) return std::nullopt;
-  const auto y = plain_value(h, s.child(1));
-  if (!y) return std::nullopt;
-  return PlainSide{arithmetic(op, *x, *y), 3, divides_by_zero(op, *x, *y)};
+  double x, y;
+  if (!op || n.count != 2 || !plain_value(h, s.child(0), x) || !plain_value(h, s.child(1), y)) return false;
+  read.nodes += 3;
+  read.by_zero |= divides_by_zero(op, x, y);
+  value = arithmetic(op, x, y);
+  return true;
 }
 
-// eval_log_in_place of a comparison (`op`) or an assignment (`assign`) of
-// numbers, each node read as InPlace reads it. Apart from the commonest
+// eval_log_in_place of a comparison or an assignment (`r`) of numbers,
+// each node read as InPlace reads it. Apart from the commonest
 // expressions, whose way it would slow.
-[[gnu::noinline]] std::optional<bool> read_in_place(Engine& e, PRef x, binding_list env, bool assign,
-                                                    std::string_view op) {
+[[gnu::noinline]] std::optional<bool> read_in_place(Engine& e, PRef x, binding_list env, Relation r) {
   Heap& h = e.heap();
+  const bool assign = r == Relation::assign;
   // Reading a frame's variables binds nothing: no mark is taken, so that
   // the bindings after it need no trail entries.
   std::optional<Attempt> attempt;
@@ -364,7 +384,10 @@ struct PlainSide {
   in_place.settle();
   if (!b) return std::nullopt;
   if (attempt) attempt->result(true);
-  return read_outcome(e, assign, op, target.value_or(term{}), a.value_or(0), *b, in_place.by_zero);
+  read_checks(e, in_place.by_zero);
+  if (!assign) return compares(r, *a, *b);
+  assign_number(h, *target, *b);
+  return true;
 }
 
 }  // namespace
@@ -372,37 +395,43 @@ struct PlainSide {
 std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   Heap& h = heap_;
   const PNode& n = x.node();
-  if (n.kind != PKind::c || x.count() != 2 || host_.has_declared_values()) return std::nullopt;
-  const std::string& op = *n.v.s;
-  const bool assign = op.size() == 1 && op[0] == '=';
-  if (!assign && !is_comparison(op)) return std::nullopt;
+  // Two children are never counted apart from the node (kWide).
+  if (n.kind != PKind::c || n.count != 2) return std::nullopt;
+  const Relation r = relation_of(*n.v.s);
+  if (r == Relation::none || host_.has_declared_values()) return std::nullopt;
   if (Heap::is_frame(x.cells)) {
     // The commonest expressions, each side read at a look before anything
     // is counted, then the nodes' break checks made together and the
     // nesting bound checked once, on this frame; any other is read node by
     // node below, from the start.
-    std::optional<term> target;
-    std::optional<PlainSide> a;
+    const auto settled = [&](const PlainRead& read) {
+      check_break_after(read.nodes);
+      nesting_.check(2);
+      read_checks(*this, read.by_zero);
+    };
     const PRef left = x.child(0);
-    if (assign) {
+    PlainRead read{1};
+    double a, b;
+    if (r == Relation::assign) {
       const PNode& v = left.node();
       if (v.kind == PKind::v && v.sub != 1) {
-        const term cell = *h.slot_value(left.cells, v.first);
-        if (h.is_unbound(cell)) target = cell;
+        const Heap::Look target = h.look(*h.slot_value(left.cells, v.first));
+        ++read.nodes;
+        if (target.kind == CellKind::unbound && plain_side(h, x.child(1), b, read)) {
+          settled(read);
+          assign_number(h, target.at, b);
+          return true;
+        }
       }
-    } else {
-      a = plain_side(h, left);
-    }
-    if (target || a) {
-      if (const auto b = plain_side(h, x.child(1))) {
-        check_break_after(1 + (a ? a->nodes : 1) + b->nodes);
-        nesting_.check(2);
-        return read_outcome(*this, assign, op, target.value_or(term{}), a ? a->value : 0, b->value,
-                            (a && a->by_zero) || b->by_zero);
-      }
+    } else if (plain_side(h, left, a, read) && plain_side(h, x.child(1), b, read)) {
+      // Reading the sides binds nothing: the comparison is made before the
+      // checks, which then leave nothing to keep across them.
+      const bool held = compares(r, a, b);
+      settled(read);
+      return held;
     }
   }
-  return read_in_place(*this, x, env, assign, op);
+  return read_in_place(*this, x, env, r);
 }
 
 bool Engine::eval_log(term expr) {
@@ -470,7 +499,7 @@ bool Engine::eval_log(term expr) {
     return stored && unify_term(a, *stored, env);
   }
 
-  if (is_comparison(tag)) {
+  if (const Relation r = relation_of(tag); is_comparison(r)) {
     auto ab = operands(h, d, 2);
     if (!ab) return false;
     Attempt attempt(h);
@@ -478,7 +507,7 @@ bool Engine::eval_log(term expr) {
     auto vb = va ? eval((*ab)[1]) : std::nullopt;
     if (!va || !vb) return attempt.result(false);
     const double x = need_real(h, *va), y = need_real(h, *vb);
-    return attempt.result(compares(tag, x, y));
+    return attempt.result(compares(r, x, y));
   }
   if (auto x = operands(h, d, tag, "n", 1)) {
     Attempt attempt(h);

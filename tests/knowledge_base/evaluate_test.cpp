@@ -92,6 +92,13 @@ TEST_F(EvaluateTest, LogicalExpressions) {
       {op(">", "i(3)", "i(2)"), {}, "holds"},
       {op(">", "i(2)", "i(3)"), {}, "fails"},
       {op("<=", "i(2)", "i(2)"), {}, "holds"},
+      // Each comparison on both sides of its edge, equality across kinds.
+      {op(">", "r(2.0)", "i(2)"), {}, "fails"},
+      {op(">=", "i(3)", "i(3)"), {}, "holds"},
+      {op(">=", "i(2)", "i(3)"), {}, "fails"},
+      {op("<", "i(2)", "i(3)"), {}, "holds"},
+      {op("<", "i(2)", "r(2.0)"), {}, "fails"},
+      {op("<=", "i(3)", "i(2)"), {}, "fails"},
       {op(">", "s(\"b\")", "s(\"a\")"), {}, "fails"},
       {"c(\"n\",[" + op(">", "i(1)", "i(2)") + "])", {}, "holds"},
       {op("o", op("=", A, "i(1)"), op("=", A, "i(2)")), {"A"}, "holds v(\"@1\")"},
@@ -187,6 +194,7 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op("<=", N, "i(5)"), true},
       {op(">=", R, N), true},
       {op("<", N, R), true},
+      {op("<=", N, "r(4.5)"), true},
       // Left to their engine form: a bound left side, a text, an unbound or
       // new variable, "_", other operators.
       {op("=", N, "i(5)"), false},
