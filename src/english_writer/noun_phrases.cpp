@@ -18,10 +18,6 @@ bool Writer::write_nounp(int modal, const nounp& np) {
   return formal(np.as<nounp::f>().var);
 }
 
-bool Writer::write_nounpllist(int modal, const nounps& chain) {
-  return this->chain(chain, [&](const nounp1& e) { return write_nounp1(modal, e); });
-}
-
 bool Writer::write_nounp1(int modal, const nounp1& np) {
   auto guard = nest();
   // A noun with its determiner and what follows it.

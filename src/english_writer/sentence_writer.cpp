@@ -63,18 +63,6 @@ bool Writer::write_sent(const sent& s) {
   return false;  // n
 }
 
-bool Writer::write_senttype(const senttype& t) {
-  if (const auto* s = t.get_if<senttype::s>()) {
-    // The mood is one letter: its length and its letter, with no call.
-    const std::string& mood = s->mood;
-    if (mood.size() != 1 || (mood[0] != 'n' && mood[0] != 'e')) return false;
-    out += mood[0] == 'n' ? '.' : '!';
-    return true;
-  }
-  out += t.is<senttype::q>() ? '?' : '.';
-  return true;
-}
-
 bool Writer::write_sentterm(const sentterm& t) {
   return std::visit(
       [&](const auto& x) -> bool {

@@ -60,8 +60,18 @@ bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
     else if (!aux)
       word(*do_word, " not");
   }
-  write_tu(modal, *vp.verb);
-  if (!write_advm(Pass::p, *vp.adverbs) || !write_pred(*vp.verb)) return false;
+  // "tu" before an infinitive that no modal verb or "do" stands before.
+  if (plain != nullptr && modal_do_flags() == 0 && modal == 0 && plain->part.kind == lexicon::PartKind::v &&
+      plain->form == 0)
+    word("tu");
+  if (!write_advm(Pass::p, *vp.adverbs)) return false;
+  // The verb; or the "do" that a question took out of the object of a
+  // modal verb, in the place of an absent one.
+  if (vp.verb->template is<words1::n>() && take_modal_do()) {
+    word("do");
+  } else if (!write_word(*vp.verb)) {
+    return false;
+  }
   if (do_word && finite == 1 && aux) word("nt");
   return write_dirobj(verb_modal, *vp.object) && write_advm(Pass::n, *vp.adverbs) &&
          write_indirobj(*vp.indirect) && write_advm(Pass::all, *vp.modifiers);
@@ -69,20 +79,5 @@ bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
 
 template bool Writer::write_simple_vp(int, int, const verb_phrase<3>&, const std::string*);
 template bool Writer::write_simple_vp(int, int, const verb_phrase<4>&, const std::string*);
-
-void Writer::write_tu(int modal, const words1& verb) {
-  if (modal_do_flags() > 0 || modal != 0) return;
-  const auto* w = verb.get_if<words1::w>();
-  if (w && w->part.kind == lexicon::PartKind::v && w->form == 0) word("tu");
-}
-
-bool Writer::write_pred(const words1& verb) {
-  // The "do" that a question took out of the object of a modal verb.
-  if (verb.is<words1::n>() && take_modal_do()) {
-    word("do");
-    return true;
-  }
-  return write_word(verb);
-}
 
 }  // namespace velmor::english

@@ -12,15 +12,7 @@ std::optional<std::string> Writer::wform_str(const words1& w) {
   return grammar::wform_str(w, WformContext{write_q_flag(), proc_var, eval});
 }
 
-bool Writer::word_text(const words1& w) {
-  if (const auto* x = w.get_if<words1::w>()) {
-    word(x->surface);
-    return true;
-  }
-  if (const auto* x = w.get_if<words1::p>(); x && !x->names.empty()) {
-    out += ' ';
-    return grammar::append_prop_str(out, x->names);
-  }
+bool Writer::worked_out_text(const words1& w) {
   auto text = wform_str(w);
   if (!text) return false;
   word(*text);

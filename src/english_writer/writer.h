@@ -33,13 +33,28 @@ class Writer {
   // ---- Sentences (sentence_writer.cpp) ----
   bool write_sent(const sent& s);
   bool write_sentterm(const sentterm& t);
-  bool write_senttype(const senttype& t);
+  // The end mark, inline after the sentence it ends.
+  bool write_senttype(const senttype& t) {
+    if (const auto* s = t.get_if<senttype::s>()) {
+      // The mood is one letter: its length and its letter, with no call.
+      const std::string& mood = s->mood;
+      if (mood.size() != 1 || (mood[0] != 'n' && mood[0] != 'e')) return false;
+      out += mood[0] == 'n' ? '.' : '!';
+      return true;
+    }
+    out += t.is<senttype::q>() ? '?' : '.';
+    return true;
+  }
 
   // ---- Nominal parts (noun_phrases.cpp) ----
   bool write_subjp(const subjp& s);
   bool write_nounp(int modal, const nounp& np);
   bool write_nounp1(int modal, const nounp1& np);
-  bool write_nounpllist(int modal, const nounps& chain);
+  // Inline in the noun phrase that holds the chain, as most chains are of
+  // one phrase.
+  bool write_nounpllist(int modal, const nounps& chain) {
+    return this->chain(chain, [&](const nounp1& e) { return write_nounp1(modal, e); });
+  }
   bool write_determ(const determ& d) { return d.is<determ::n>() || write_present_determ(d); }
   bool write_relcl(const relcl& r) { return r.is<relcl::n>() || write_present_relcl(r); }
   bool write_subcla(const subcla& c);
@@ -51,8 +66,6 @@ class Writer {
   bool write_verbp1(int finite, int modal, const verbp1& v);
   template <int P>
   bool write_simple_vp(int finite, int modal, const verb_phrase<P>& vp, const std::string* do_word);
-  bool write_pred(const words1& verb);
-  void write_tu(int modal, const words1& verb);
 
   // ---- Objects and adverbials (objects.cpp) ----
   bool write_dirobj(int modal, const dirobj& d);
@@ -66,8 +79,19 @@ class Writer {
   std::optional<std::string> wform_str(const words1& w);
   // Appends one blank and the text wform_str gives `w`; false, with nothing
   // appended, when it gives none. A dictionary word's surface and a name
-  // are appended as they stand, with no copy of them made first.
-  bool word_text(const words1& w);
+  // are appended as they stand, with no copy of them made first, inline
+  // where the word is written; any other word is worked out first.
+  bool word_text(const words1& w) {
+    if (const auto* x = w.get_if<words1::w>()) {
+      word(x->surface);
+      return true;
+    }
+    if (const auto* x = w.get_if<words1::p>(); x && !x->names.empty()) {
+      out += ' ';
+      return grammar::append_prop_str(out, x->names);
+    }
+    return worked_out_text(w);
+  }
   // Whether word_text writes `w` as it stands, which never fails.
   static bool written_as_it_stands(const words1& w) {
     if (w.is<words1::w>()) return true;
@@ -197,6 +221,8 @@ class Writer {
   bool write_present_relcl(const relcl& r);
   bool write_present_advm(Pass pass, const adv_m& a);
   bool write_present_indirobj(const indirobj& i);
+  // word_text of a word that is neither a dictionary word nor a name.
+  bool worked_out_text(const words1& w);
 
   FormSource& forms_;
   WordValues& values_;

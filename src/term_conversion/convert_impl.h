@@ -192,9 +192,11 @@ std::optional<sterm> fwd(Ctx& cx, const Chain<E, O>& x) {
 }
 // The open end n1 is accepted only where the typed chain has one. The chain
 // is read in the place of `out`, which a caller given false drops (as
-// tag_bwd's callers drop a field that fails to read back).
+// tag_bwd's callers drop a field that fails to read back). It is read
+// inline in the phrase that holds it: most chains are of one link, and a
+// call would cost as much as their walk.
 template <class R, class E, bool O>
-bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
+[[gnu::always_inline]] inline bool bwd(Ctx& cx, const R& g, Chain<E, O>& out) {
   // One view walks the links (each ll's rest read into it), another reads
   // each element: no view is made per link beyond those two.
   R link = g;

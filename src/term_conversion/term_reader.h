@@ -72,9 +72,9 @@ inline words1::w& read_word(words1& out, const std::string& surface, const std::
   return to;
 }
 // The `count` names of a proper name, name(0) ... name(count - 1), read
-// into `out` in place.
+// into `out` in place, inline in the word's reader.
 template <class Name>
-bool read_names(words1& out, std::size_t count, Name name) {
+[[gnu::always_inline]] inline bool read_names(words1& out, std::size_t count, Name name) {
   auto& names = held_alt<words1::p>(out).names;
   while (names.size() > count) names.pop_back();
   names.reserve(count);
@@ -246,13 +246,13 @@ class NodeView {
     return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k));
   }
   Kind kind() const { return kind_; }
-  bool ml(int& flag, NodeView& chain) const {
+  [[gnu::always_inline]] bool ml(int& flag, NodeView& chain) const {
     if (kind_ != Kind::ml) return false;
     flag = static_cast<int>(node_.value.integer);
     chain = arg(0);
     return true;
   }
-  bool ll(const std::string*& conj, NodeView& item, NodeView& rest) const {
+  [[gnu::always_inline]] bool ll(const std::string*& conj, NodeView& item, NodeView& rest) const {
     if (kind_ != Kind::ll) return false;
     conj = node_.value.text;
     item = arg(0);
