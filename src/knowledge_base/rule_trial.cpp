@@ -179,9 +179,13 @@ bool Proof::Machine::next_candidate() {
     }
     // The clause is held while this try's frames and Outs may read its
     // pattern (undone with the try); a fact whose Out no one reads leaves
-    // none once its exit, taken at once, is past.
+    // none once its exit, taken at once, is past. A clause that the last
+    // hold is of already (a recursion's) is not held twice: that hold goes
+    // only by backtracking to a choice point made before it, which undoes
+    // this try as well.
     const bool read_later = !r->fact || r->action || (tf.out.at != 0 && keep_outs);
-    if (read_later) keep.push_back(const_cast<Record*>(r)->shared_from_this());
+    if (read_later && (keep.empty() || keep.back().get() != r))
+      keep.push_back(const_cast<Record*>(r)->shared_from_this());
     return inf_mode(*r, hp, env, tf);
   }
   choices.pop_back();
