@@ -179,9 +179,13 @@ bool Proof::Machine::next_candidate() {
     }
     // The clause is held while this try's frames and Outs may read its
     // pattern (undone with the try); a fact whose Out no one reads leaves
-    // none once its exit, taken at once, is past.
+    // none once its exit, taken at once, is past. A clause that the last
+    // hold is of already (a recursion's) is not held twice: that hold goes
+    // only by backtracking to a choice point made before it, which undoes
+    // this try as well.
     const bool read_later = !r->fact || r->action || (tf.out.at != 0 && keep_outs);
-    if (read_later) keep.push_back(const_cast<Record*>(r)->shared_from_this());
+    if (read_later && (keep.empty() || keep.back().get() != r))
+      keep.push_back(const_cast<Record*>(r)->shared_from_this());
     return inf_mode(*r, hp, env, tf);
   }
   choices.pop_back();
@@ -215,27 +219,24 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
     cont = tf.next;
     return true;
   }
-  Frame rf;
-  rf.kind = FrameKind::rule_exit;
-  rf.pattern = head.p;
-  rf.node = head.at;
-  rf.cells = head.cells;
-  rf.env = env;
-  rf.out = tf.out;
-  rf.aux = cl.ref.value();
-  rf.flag = cl.plain_out ? 1 : 0;
-  rf.next = tf.next;
+  // The exit, made where it stands: on the stack for a fact, whose exit is
+  // taken at once, counted as the step its frame would have been; else in
+  // the pool, where the body's goal, handed straight on, goes on with it.
+  const auto exit_frame = [&] {
+    return Frame{.kind = FrameKind::rule_exit, .flag = std::uint8_t(cl.plain_out ? 1 : 0), .pattern = head.p,
+                 .node = head.at, .cells = head.cells, .env = env, .out = tf.out, .next = tf.next,
+                 .aux = cl.ref.value()};
+  };
   if (cl.fact) {
-    // A fact's exit is taken at once, counted as the step its frame would
-    // have been.
     count_step();
-    return rule_exit(rf);
+    return rule_exit(exit_frame());
   }
-  // `tf` may stand in the pool, which the frames made here may move.
+  // `tf` may stand in the pool, which the exit's frame may move.
   const std::uint32_t cut = tf.cut;
   const int depth = tf.depth + 1;
-  const auto exit = push_frame(rf);
-  cont = goal_frame(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
+  const auto exit = static_cast<std::uint32_t>(frames.size());
+  frames.push_back(exit_frame());
+  go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
   return true;
 }
 

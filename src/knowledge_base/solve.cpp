@@ -70,13 +70,16 @@ core::LimitError Proof::Machine::too_deep() {
 }
 
 bool Proof::Machine::run() {
-  while (true) {
-    if (cont == 0) return true;
+  // A solution already (a fact's exit taken on backtracking) is checked
+  // for before the loop, which needs more of the machine at hand.
+  if (cont == 0) return true;
+  do {
     // A copy: the step may add frames, moving the pool.
-    Frame f = frames[cont];
+    if (cont != kAhead) ahead = frames[cont];
     count_step();
-    if (!step(f) && !backtrack()) return false;
-  }
+    if (!step(ahead) && !backtrack()) return false;
+  } while (cont != 0);
+  return true;
 }
 
 bool Proof::Machine::backtrack() {
@@ -302,7 +305,7 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
       if (is_word(tag, ";") && count == 2) {
         const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
         push_choice(ChoiceKind::disjunction, right);
-        cont = goal_frame(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
+        go_on_with(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
         return true;
       }
       if (is_word(tag, "not")) {
@@ -314,11 +317,11 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
         nf.kind = FrameKind::not_found;
         nf.cut = height();
         const auto found = push_frame(nf);
-        cont = goal_frame(g.child(0), f.env, height(), term{}, found, f.depth);
+        go_on_with(g.child(0), f.env, height(), term{}, found, f.depth);
         return true;
       }
       if (is_word(tag, "call") && count == 1) {
-        cont = goal_frame(g.child(0), f.env, height(), f.out, f.next, f.depth);
+        go_on_with(g.child(0), f.env, height(), f.out, f.next, f.depth);
         return true;
       }
     }
@@ -514,7 +517,7 @@ namespace {
 void start(Proof::Machine& m, PRef goal, term env) {
   m.env = env;
   m.root_out = m.h.fresh();
-  m.cont = m.goal_frame(goal, env, 0, m.root_out, 0, 0);
+  m.go_on_with(goal, env, 0, m.root_out, 0, 0);
 }
 
 }  // namespace

@@ -192,7 +192,14 @@ struct Proof::Machine {
   std::vector<SolvedOut>& outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
+  // The frame to go on with: a frame of the pool, kAhead for `ahead`, 0
+  // at a solution.
   std::uint32_t cont = 0;
+  static constexpr std::uint32_t kAhead = ~std::uint32_t{0};
+  // The frame the step takes up, a copy it may change; a goal handed
+  // straight on to the next step (go_on_with) is made here, not in the
+  // pool.
+  Frame ahead{};
   term env{};
   term root_out{};
   // False when no one reads the Outs (Proof::OutUnread): set_out keeps none.
@@ -255,13 +262,23 @@ struct Proof::Machine {
   // The frame of a rule whose body holds (or of a fact): its Out, and the
   // clause made the current one. False when the Out cannot be written.
   bool rule_exit(const Frame& f);
-  // A goal frame, made in its place in the pool: every body's goals and
-  // the right goal of each conjunction pass here.
+  static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
+    return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
+                 .out = out, .cut = cut, .next = next, .depth = depth};
+  }
+  // A goal frame, made in its place in the pool: the right goal of each
+  // conjunction and of each disjunction.
   std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     const auto at = static_cast<std::uint32_t>(frames.size());
-    frames.push_back(Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
-                           .out = out, .cut = cut, .next = next, .depth = depth});
+    frames.push_back(goal_of(g, env, cut, out, next, depth));
     return at;
+  }
+  // The goal the next step takes up: a body's, a disjunction's left
+  // branch, a negated or called goal. No choice point or frame names it,
+  // so it is made in `ahead`, not in the pool.
+  void go_on_with(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
+    ahead = goal_of(g, env, cut, out, next, depth);
+    cont = kAhead;
   }
   // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
   bool goal(Frame& f);

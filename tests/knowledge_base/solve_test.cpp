@@ -77,6 +77,26 @@ TEST_F(SolveTest, ControlFormsGiveTheirSolutionsInOrder) {
   }
 }
 
+TEST_F(SolveTest, ARuleWhoseBodyIsAControlFormIsProvedAtEachTry) {
+  // r(X) :- a(X) ; b(X).   r(X) :- call((b(X), !)).
+  // r(X) :- not(a(3)), b(X).   r(X) :- not(a(1)).
+  // The clauses after the first are tried on backtracking, each body taken
+  // up from the choice point resumed; each form's goal goes on at once.
+  clause(pred("r", var("X")), "c(\";\",[" + pred("a", var("X")) + "," + pred("b", var("X")) + "])");
+  clause(pred("r", var("X")), "c(\"call\",[" + body({pred("b", var("X")), cut()}) + "])");
+  clause(pred("r", var("X")), body({"c(\"not\",[" + pred("a", "i(3)") + "])", pred("b", var("X"))}));
+  clause(pred("r", var("X")), "c(\"not\",[" + pred("a", "i(1)") + "])");
+  const Texts xs{"i(1)", "i(2)", "i(3)", "i(4)", "i(3)", "i(3)", "i(4)"};
+  EXPECT_EQ(solve(pred("r", var("X")), {"X"}), xs);
+  // Under a goal that backtracks into it, with its Outs read and unread.
+  Texts xy;
+  for (const S& x : xs)
+    for (const char* y : {"i(1)", "i(2)"}) xy.push_back(x + " " + y);
+  for (const bool outs_read : {true, false})
+    EXPECT_EQ(xy_solutions(generic(body({pred("r", var("X")), pred("a", var("Y"))})), outs_read), xy)
+        << "Outs read " << outs_read;
+}
+
 TEST_F(SolveTest, CutInARuleEndsItsCandidatesButNotTheCaller) {
   // p(X) :- a(X), !, b(X).   p(9).   -- b(1) fails, so p fails entirely.
   clause(pred("p", var("X")), body({pred("a", var("X")), cut(), pred("b", var("X"))}));
