@@ -283,18 +283,26 @@ bool Unifier::real_cell(term cell, double v) {
 }
 
 // An engine list of value cells against the value nodes of `s`: the same
-// length (an unbound tail is extended), each cell by the value rule.
-template <class Rule>
-bool value_list(Heap& h, term list, PRef s, Rule cell_rule) {
+// length, each cell by the value rule. An unbound tail takes the values
+// left as one closed list laid in a block (`lay_value` writes one into its
+// unbound item cell), as extending it pair by pair and binding each new
+// cell by the value rule would leave it.
+template <class Rule, class Lay>
+bool value_list(Heap& h, term list, PRef s, Rule cell_rule, Lay lay_value) {
   term cur = list;
   const std::uint32_t n = s.count();
+  // The value nodes, read where they lie.
+  const PNode* const values = s.p->nodes() + s.node().first;
   for (std::uint32_t k = 0; k < n; ++k) {
-    Heap::Look d = h.look(cur);
+    const Heap::Look d = h.look(cur);
     if (d.kind == CellKind::unbound) {
-      h.bind(d.at, h.pair(h.fresh(), h.fresh()));
-      d = h.look(d.at);
+      const term rest = h.fresh();
+      const std::uint32_t items = HeapWrites(h).list(rest.at, n - k);
+      for (std::uint32_t j = k; j < n; ++j) lay_value(term{items + 2 * (j - k)}, values[j]);
+      h.bind(d.at, rest);
+      return true;
     }
-    if (d.kind != CellKind::pair || !cell_rule(d.head(), s.child(k).node())) return false;
+    if (d.kind != CellKind::pair || !cell_rule(d.head(), values[k])) return false;
     cur = d.tail();
   }
   const Heap::Look end = h.look(cur);
@@ -306,11 +314,15 @@ bool value_list(Heap& h, term list, PRef s, Rule cell_rule) {
 }
 
 bool Unifier::numbers(term list, PRef s) {
-  return value_list(h_, list, s, [&](term c, const PNode& x) { return int_cell(c, x.v.i); });
+  return value_list(
+      h_, list, s, [&](term c, const PNode& x) { return int_cell(c, x.v.i); },
+      [&](term at, const PNode& x) { HeapWrites(h_).integer(at.at, x.v.i); });
 }
 
 bool Unifier::texts(term list, PRef s) {
-  return value_list(h_, list, s, [&](term c, const PNode& x) { return text_cell(c, *s.p, x.v.s); });
+  return value_list(
+      h_, list, s, [&](term c, const PNode& x) { return text_cell(c, *s.p, x.v.s); },
+      [&](term at, const PNode& x) { h_.fill(at, e_.text_cell(*s.p, x.v.s)); });
 }
 
 bool Unifier::part(term p, PRef sp) {
