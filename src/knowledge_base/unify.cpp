@@ -556,6 +556,9 @@ Outcome Unifier::proper_names(term d, PRef s) {
   if (s.node().kind != PKind::p || !h_.is_form(d, Form::p)) return std::nullopt;
   e_.check_break_now_and_then();
   const std::uint32_t k = s.count();
+  // The stored names, read where they lie.
+  const PNode* const stored = s.p->nodes() + s.node().first;
+  const bool interned = s.p->interned();
   bool all_found = true;
   Heap::Look cur = h_.look(h_.field(d, 0));
   for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
@@ -563,7 +566,7 @@ Outcome Unifier::proper_names(term d, PRef s) {
     if (name.kind != CellKind::text) detail::free_value("a name");
     bool found = false;
     for (std::uint32_t j = 0; j < k && all_found && !found; ++j)
-      found = h_.text_equals(name.at, s.child(j).node().v.s, s.p->interned());
+      found = h_.text_equals(name.at, stored[j].v.s, interned);
     all_found = all_found && found;
   }
   if (!all_found) return std::nullopt;
