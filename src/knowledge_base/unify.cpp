@@ -693,10 +693,13 @@ Outcome Unifier::word(term d, PRef s) {
   const PRef surface = s.child(0), base = s.child(1), sp = s.child(2);
   {
     Attempt a(h_);
-    if (a.result(shape(d, Form::w) && int_cell(h_.field(d, 3), n.v.i) &&
-                 text_cell(h_.field(d, 1), *s.p, base.node().v.s) &&
-                 text_cell(h_.field(d, 0), *s.p, surface.node().v.s) && part(h_.field(d, 2), sp)))
-      return true;
+    // Once the engine term is a word, where its fields lie is read once.
+    const auto fields = [&] {
+      const Heap::Look x = h_.look(d);
+      return int_cell(x.field(3), n.v.i) && text_cell(x.field(1), *s.p, base.node().v.s) &&
+             text_cell(x.field(0), *s.p, surface.node().v.s) && part(x.field(2), sp);
+    };
+    if (a.result(shape(d, Form::w) && fields())) return true;
   }
   const bool bound_word = !h_.is_unbound(d) && h_.is_form(d, Form::w);
   if (bound_word && static_cast<PartKind>(sp.node().sub) == PartKind::v && e_.host().unify_tense()) {
