@@ -264,7 +264,8 @@ bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
   }
 }
 
-bool Unifier::int_cell(term cell, std::int64_t v) {
+// Inline: it is met at every number of a word's form list.
+[[gnu::always_inline]] inline bool Unifier::int_cell(term cell, std::int64_t v) {
   const Heap::Look x = h_.look(cell);
   switch (x.kind) {
     case CellKind::unbound: h_.bind(x.at, h_.integer(v)); return true;
