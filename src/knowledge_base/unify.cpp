@@ -264,7 +264,8 @@ bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
   }
 }
 
-bool Unifier::int_cell(term cell, std::int64_t v) {
+// Inline: it is met at every number of a word's form list.
+[[gnu::always_inline]] inline bool Unifier::int_cell(term cell, std::int64_t v) {
   const Heap::Look x = h_.look(cell);
   switch (x.kind) {
     case CellKind::unbound: h_.bind(x.at, h_.integer(v)); return true;
@@ -283,18 +284,26 @@ bool Unifier::real_cell(term cell, double v) {
 }
 
 // An engine list of value cells against the value nodes of `s`: the same
-// length (an unbound tail is extended), each cell by the value rule.
-template <class Rule>
-bool value_list(Heap& h, term list, PRef s, Rule cell_rule) {
+// length, each cell by the value rule. An unbound tail takes the values
+// left as one closed list laid in a block (`lay_value` writes one into its
+// unbound item cell), as extending it pair by pair and binding each new
+// cell by the value rule would leave it.
+template <class Rule, class Lay>
+bool value_list(Heap& h, term list, PRef s, Rule cell_rule, Lay lay_value) {
   term cur = list;
   const std::uint32_t n = s.count();
+  // The value nodes, read where they lie.
+  const PNode* const values = s.p->nodes() + s.node().first;
   for (std::uint32_t k = 0; k < n; ++k) {
-    Heap::Look d = h.look(cur);
+    const Heap::Look d = h.look(cur);
     if (d.kind == CellKind::unbound) {
-      h.bind(d.at, h.pair(h.fresh(), h.fresh()));
-      d = h.look(d.at);
+      const term rest = h.fresh();
+      const std::uint32_t items = HeapWrites(h).list(rest.at, n - k);
+      for (std::uint32_t j = k; j < n; ++j) lay_value(term{items + 2 * (j - k)}, values[j]);
+      h.bind(d.at, rest);
+      return true;
     }
-    if (d.kind != CellKind::pair || !cell_rule(d.head(), s.child(k).node())) return false;
+    if (d.kind != CellKind::pair || !cell_rule(d.head(), values[k])) return false;
     cur = d.tail();
   }
   const Heap::Look end = h.look(cur);
@@ -306,11 +315,15 @@ bool value_list(Heap& h, term list, PRef s, Rule cell_rule) {
 }
 
 bool Unifier::numbers(term list, PRef s) {
-  return value_list(h_, list, s, [&](term c, const PNode& x) { return int_cell(c, x.v.i); });
+  return value_list(
+      h_, list, s, [&](term c, const PNode& x) { return int_cell(c, x.v.i); },
+      [&](term at, const PNode& x) { HeapWrites(h_).integer(at.at, x.v.i); });
 }
 
 bool Unifier::texts(term list, PRef s) {
-  return value_list(h_, list, s, [&](term c, const PNode& x) { return text_cell(c, *s.p, x.v.s); });
+  return value_list(
+      h_, list, s, [&](term c, const PNode& x) { return text_cell(c, *s.p, x.v.s); },
+      [&](term at, const PNode& x) { h_.fill(at, e_.text_cell(*s.p, x.v.s)); });
 }
 
 bool Unifier::part(term p, PRef sp) {
@@ -544,6 +557,9 @@ Outcome Unifier::proper_names(term d, PRef s) {
   if (s.node().kind != PKind::p || !h_.is_form(d, Form::p)) return std::nullopt;
   e_.check_break_now_and_then();
   const std::uint32_t k = s.count();
+  // The stored names, read where they lie.
+  const PNode* const stored = s.p->nodes() + s.node().first;
+  const bool interned = s.p->interned();
   bool all_found = true;
   Heap::Look cur = h_.look(h_.field(d, 0));
   for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
@@ -551,7 +567,7 @@ Outcome Unifier::proper_names(term d, PRef s) {
     if (name.kind != CellKind::text) detail::free_value("a name");
     bool found = false;
     for (std::uint32_t j = 0; j < k && all_found && !found; ++j)
-      found = h_.text_equals(name.at, s.child(j).node().v.s, s.p->interned());
+      found = h_.text_equals(name.at, stored[j].v.s, interned);
     all_found = all_found && found;
   }
   if (!all_found) return std::nullopt;
@@ -678,10 +694,13 @@ Outcome Unifier::word(term d, PRef s) {
   const PRef surface = s.child(0), base = s.child(1), sp = s.child(2);
   {
     Attempt a(h_);
-    if (a.result(shape(d, Form::w) && int_cell(h_.field(d, 3), n.v.i) &&
-                 text_cell(h_.field(d, 1), *s.p, base.node().v.s) &&
-                 text_cell(h_.field(d, 0), *s.p, surface.node().v.s) && part(h_.field(d, 2), sp)))
-      return true;
+    // Once the engine term is a word, where its fields lie is read once.
+    const auto fields = [&] {
+      const Heap::Look x = h_.look(d);
+      return int_cell(x.field(3), n.v.i) && text_cell(x.field(1), *s.p, base.node().v.s) &&
+             text_cell(x.field(0), *s.p, surface.node().v.s) && part(x.field(2), sp);
+    };
+    if (a.result(shape(d, Form::w) && fields())) return true;
   }
   const bool bound_word = !h_.is_unbound(d) && h_.is_form(d, Form::w);
   if (bound_word && static_cast<PartKind>(sp.node().sub) == PartKind::v && e_.host().unify_tense()) {

@@ -647,6 +647,43 @@ TEST_F(UnifyTest, AWordListPhrasesArgumentListIsClosedOrMustEnd) {
   }
 }
 
+TEST_F(UnifyTest, AnOpenValueListTakesTheStoredValuesLeft) {
+  // A verb's form list bound up to an open end: the end takes the stored
+  // numbers after those matched, and a list longer than the stored one or
+  // a wrong number before the end fails, leaving the end unbound.
+  const S stored = "w(\"likes\",\"like\",v([258,259,260]),5)";
+  struct Case {
+    std::vector<std::int64_t> before_end;
+    bool matches;
+  } cases[] = {
+      {{}, true},
+      {{258}, true},
+      {{258, 259, 260}, true},
+      {{258, 259, 260, 261}, false},
+      {{259}, false},
+  };
+  for (const Case& c : cases) {
+    const auto m = heap.mark();
+    const term end = heap.fresh();
+    std::vector<term> items;
+    for (const std::int64_t i : c.before_end) items.push_back(heap.integer(i));
+    const term word = heap.make(Form::w, {heap.text("likes"), heap.text("like"),
+                                          heap.make(Form::part_v, {heap.list(items, end)}), heap.integer(5)});
+    ASSERT_EQ(engine.unify_term(word, generic(stored), heap.fresh()), c.matches) << c.before_end.size();
+    if (c.matches)
+      EXPECT_EQ(engine.to_text(word), stored);
+    else
+      EXPECT_TRUE(heap.is_unbound(end));
+    heap.undo(m);
+  }
+  // An unbound term takes stored names whole, in their stored order.
+  const auto m = heap.mark();
+  const term names = heap.fresh();
+  ASSERT_TRUE(engine.unify_term(names, generic("p([\"smith\",\"john\"])"), heap.fresh()));
+  EXPECT_EQ(engine.to_text(names), "p([\"smith\",\"john\"])");
+  heap.undo(m);
+}
+
 TEST_F(UnifyTest, RuleBodies) {
   // An unbound body takes the stored body's shape; a body variable's entry
   // takes the engine body.
