@@ -773,8 +773,8 @@ TEST_F(SolveTest, AReplacedClauseIsFoundByItsNewHeadAndNotByItsOldOne) {
 
 // A clause replaced in a list searched through its index leaves its old
 // head's keys there: a goal asking one of them through the index is not
-// offered the new head that lacks it, and so takes the steps it takes over
-// a list whose clause was stored with the new head from the first.
+// offered the new head that lacks it. It takes the steps of a goal whose
+// clause was deleted instead, which no search offers.
 TEST_F(SolveTest, AGoalAskingAReplacedHeadsOldKeyIsOfferedOnlyWhatItsKeysAllow) {
   constexpr int kClauses = 40;
   const auto steps_of = [&](const S& goal) {
@@ -795,13 +795,16 @@ TEST_F(SolveTest, AGoalAskingAReplacedHeadsOldKeyIsOfferedOnlyWhatItsKeysAllow) 
     const auto head = [&](const S& name, int x) {
       return pred(name + std::to_string(on), "i(" + std::to_string(x) + ")");
     };
-    std::vector<Ref> replaced;
+    std::vector<Ref> replaced, deleted;
     for (int i = 0; i < kClauses; ++i) {
       replaced.push_back(clause(head("was", i)));
-      clause(head("is", i == 7 ? 1007 : i));
+      deleted.push_back(clause(head("gone", 100 + i)));
     }
     ASSERT_TRUE(kb.replace_kb(replaced[7], generic(head("was", 1007)), kTrue));
-    for (int x : {7, 1007, 8}) EXPECT_EQ(steps_of(head("was", x)), steps_of(head("is", x))) << on << " " << x;
+    const S gone = "pred(\"gone" + std::to_string(on) + "\",[i(107)])";
+    ASSERT_EQ(kb.del_kb(sentence(gone), [&](const Clause& d) { return d.ref == deleted[7]; }), 1);
+    EXPECT_EQ(steps_of(head("was", 7)), steps_of(head("gone", 107))) << on;
+    EXPECT_EQ(steps_of(head("was", 1007)), steps_of(head("gone", 108))) << on;
   }
 }
 
