@@ -21,11 +21,18 @@ inline void CandidateSearch::Segment::begin(Kind k) {
   chain = 0;
   started = false;
   indexed = false;
-  through.clear();
+  drop_cursors();
 }
 
-CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
-  if (used_ == segments_.size()) segments_.emplace_back();
+inline CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
+  // A search made for this goal (each level of a deep recursion has its
+  // own) makes its segments new, as begin() would leave them.
+  if (used_ == segments_.size()) {
+    Segment& s = segments_.emplace_back();
+    s.kind = kind;
+    ++used_;
+    return s;
+  }
   Segment& s = segments_[used_++];
   s.begin(kind);
   return s;
@@ -83,11 +90,10 @@ void CandidateSearch::start(bool indexing) {
   running_ = true;
   ++store_.searches_;
   indexing_ = indexing;
+  confirm_ = false;
   keys_version_ = store_.keys_.version();
   const GoalKey& key = key_;
   used_ = 0;
-  subject_words_.clear();
-  object_words_.clear();
   at_ = 0;
   at_word_ = store_.at_field_;
   // A requirement of no key that any head holds is met by no candidate.
@@ -101,8 +107,15 @@ void CandidateSearch::start(bool indexing) {
   // Most goals (every predicate call) have neither: nothing to confirm.
   any_subject_ = key.subjs.empty();
   any_object_ = key.objs.empty();
-  if (!any_subject_) confirm_words(key.subjs, subject_words_, any_subject_);
-  if (!any_object_) confirm_words(key.objs, object_words_, any_object_);
+  if (!any_subject_) {
+    subject_words_.clear();
+    confirm_words(key.subjs, subject_words_, any_subject_);
+  }
+  if (!any_object_) {
+    object_words_.clear();
+    confirm_words(key.objs, object_words_, any_object_);
+  }
+  confirm_ = !(any_subject_ && any_object_);
   if (key.preds.empty()) add_subject_candidates();
   for (std::size_t j = 0; j < key.preds.size(); ++j) {
     const Word& p = key.preds[j];
@@ -117,8 +130,7 @@ void CandidateSearch::start(bool indexing) {
   }
 }
 
-void CandidateSearch::stop() {
-  if (!running_) return;
+void CandidateSearch::end() {
   running_ = false;
   --store_.searches_;
   // Most searches end with too few entries marked for a sweep: judged
@@ -129,10 +141,11 @@ void CandidateSearch::stop() {
 inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
 
 // Asked of every entry walked: made in the walk itself (next_entry).
-[[gnu::always_inline]] inline bool CandidateSearch::passes(const Segment& s, const Record& r) const {
+[[gnu::always_inline]] inline bool CandidateSearch::passes(const Segment& s, const PostingList& l,
+                                                           const Record& r) const {
   if (r.kind != Record::Kind::clause) return false;
   // Most goals (every predicate call) have no words to confirm.
-  if (indexing_ && !(any_subject_ && any_object_)) {
+  if (confirm_) {
     const auto confirm = [&](bool any, const std::vector<Field>& words) {
       if (any || r.has_word(at_word_)) return true;
       for (std::size_t j = 0; j < words.size(); ++j)
@@ -148,37 +161,46 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
   // record stored since: every record goes on to its head's match.
   if (!keys_as_asked()) return true;
   const auto& reqs = key_.reqs;
+  const std::size_t given = s.by_req;
+  if (given == Segment::kNoReq || l.by_key->stale() > 0) {
+    for (std::size_t j = 0; j < reqs.size(); ++j)
+      if (!reqs[j].holds(r)) return false;
+    return true;
+  }
+  // An entry the segment's cursors gave holds one of their requirement's
+  // keys (or is open, for one of the whole head) while the index holds no
+  // key its record lacks: that requirement is not asked again.
   for (std::size_t j = 0; j < reqs.size(); ++j)
-    if (!reqs[j].holds(r)) return false;
+    if (j != given && !reqs[j].holds(r)) return false;
   return true;
 }
 
 void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
-  s.through.clear();
+  s.drop_cursors();
   const auto& reqs = key_.reqs;
   if (reqs.empty() || !l.by_key) return;
   l.by_key->settle();
   const KeyIndex& index = *l.by_key;
   // The requirement whose keys hold the fewest positions, when they are
-  // few enough that walking through them beats walking the list: its
-  // cursors, placed while counting, become the segment's.
+  // few enough that walking through them beats walking the list: the
+  // segment's cursors are placed on its keys.
   std::size_t best_count = l.entries.size() / 4;
-  for (std::size_t j = 0; j < reqs.size(); ++j) {
+  std::size_t best = reqs.size();
+  for (std::size_t j = 0; j < reqs.size() && best_count > 0; ++j) {
     const Requirement& q = reqs[j];
-    weighed_.clear();
-    std::size_t n = 0;
-    const auto weigh = [&](Key k) {
-      weighed_.emplace_back(k);
-      n += index.place(weighed_.back());
-    };
-    for (std::size_t k = 0; k < q.keys.size(); ++k) weigh(q.keys[k]);
-    if (q.whole_head) weigh(KeyIndex::kOpen);
+    const std::size_t n = index.count(q.keys.begin(), q.keys.end(), q.whole_head, best_count);
     if (n < best_count) {
       best_count = n;
-      std::swap(weighed_, s.through);
+      best = j;
     }
   }
+  if (best == reqs.size()) return;
+  s.by_req = static_cast<std::uint32_t>(best);
+  const Requirement& q = reqs[best];
+  const auto follow = [&](Key k) { index.place(s.through.emplace_back(k)); };
+  for (std::size_t k = 0; k < q.keys.size(); ++k) follow(q.keys[k]);
+  if (q.whole_head) follow(KeyIndex::kOpen);
 }
 
 // Asked at every step of a walk: made in the walk itself, as passes().
@@ -207,7 +229,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   // would choose no index and find nothing.
   if (!l.by_key && s.at >= l.entries.size()) {
     s.indexed = true;
-    s.through.clear();
+    s.drop_cursors();
     return nullptr;
   }
   while (true) {
@@ -231,7 +253,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
       if (s.started && (e.number < s.last_number || (e.number == s.last_number && e.rec->ref <= s.last_ref))) continue;
       if (take) yielded();
     }
-    if (!passes(s, *e.rec)) {
+    if (!passes(s, l, *e.rec)) {
       if (keyed && !take) yielded();
       continue;
     }
@@ -271,7 +293,7 @@ bool CandidateSearch::rest_given_nothing() {
         s.at = 0;
         s.started = false;
         s.indexed = false;
-        s.through.clear();
+        s.drop_cursors();
       };
       if (!s.field) {
         if (ordered.empty()) return nullptr;
@@ -294,7 +316,7 @@ bool CandidateSearch::rest_given_nothing() {
         ++s.chain;
         s.at = 0;
         s.indexed = false;
-        s.through.clear();
+        s.drop_cursors();
       }
       return nullptr;
     }

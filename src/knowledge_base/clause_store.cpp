@@ -187,19 +187,33 @@ void KeyIndex::merge_tail() {
   take(std::move(keys), std::move(starts), std::move(positions));
 }
 
+std::uint32_t KeyIndex::find(Key k) const {
+  const auto at = std::lower_bound(keys_.begin(), keys_.end(), k);
+  const std::uint32_t j = at != keys_.end() && *at == k ? static_cast<std::uint32_t>(at - keys_.begin()) : kNone;
+  found_[(k * 0x9E3779B9u) >> (32 - kFoundBits)] = Found{k, j, true};
+  return j;
+}
+
+const std::vector<std::uint32_t>* KeyIndex::tail_run(Key k) const {
+  if (!(tail_bits_ & key_bit(k))) return nullptr;
+  ++tail_seeks_;
+  const auto run = tail_.find(k);
+  return run == tail_.end() ? nullptr : &run->second;
+}
+
+std::size_t KeyIndex::tail_positions(Key k) const {
+  const auto* run = tail_run(k);
+  return run ? run->size() : 0;
+}
+
 void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
   // Every goal places a cursor for each key it asks, so the cases that need
   // no search (a start at 0, a key not in the tail, a key whose place in
   // the array was found before) take none.
   c.version = version_;
   c.at = c.end = 0;
-  Found& found = found_[(c.key * 0x9E3779B9u) >> (32 - kFoundBits)];
-  if (!found.known || found.key != c.key) {
-    const auto k = std::lower_bound(keys_.begin(), keys_.end(), c.key);
-    found = Found{c.key, k != keys_.end() && *k == c.key ? static_cast<std::uint32_t>(k - keys_.begin()) : kNone, true};
-  }
-  if (found.at != kNone) {
-    const std::size_t j = found.at;
+  const std::uint32_t j = found(c.key);
+  if (j != kNone) {
     c.at = starts_[j];
     c.end = starts_[j + 1];
     if (from > 0)
@@ -207,12 +221,10 @@ void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
           std::lower_bound(positions_.begin() + c.at, positions_.begin() + c.end, from) - positions_.begin());
   }
   c.tail_at = c.tail_end = nullptr;
-  if (!(tail_bits_ & key_bit(c.key))) return;
-  ++tail_seeks_;
-  const auto run = tail_.find(c.key);
-  if (run == tail_.end()) return;
-  const std::uint32_t* first = run->second.data();
-  c.tail_end = first + run->second.size();
+  const auto* run = tail_run(c.key);
+  if (!run) return;
+  const std::uint32_t* first = run->data();
+  c.tail_end = first + run->size();
   c.tail_at = from > 0 ? std::lower_bound(first, c.tail_end, from) : first;
 }
 
@@ -388,8 +400,7 @@ std::string marked(const Word& w) {
 
 ClauseStore::WordLists* ClauseStore::interned_word(const Word& w) {
   if (!w.symbol) return nullptr;
-  const std::uint64_t code =
-      reinterpret_cast<std::uintptr_t>(w.symbol) | std::uint64_t(static_cast<unsigned char>(w.prefix)) << 56;
+  const std::uint64_t code = word_code(w);
   // A recursion asks for one predicate's word goal after goal. An entry
   // stays where it is (fields_ only grows, and its nodes do not move); the
   // lists it holds are checked by list_in as they are for any entry.
@@ -407,7 +418,7 @@ Field ClauseStore::field_of(const Word& w) {
   return symbols_.intern(word_field(marked(w)));
 }
 
-PostingList* ClauseStore::list_in(WordLists& w, int tree) {
+PostingList* ClauseStore::find_list_in(WordLists& w, int tree) {
   if (w.made != lists_made_) {
     w.in = {};
     w.made = lists_made_;
@@ -417,7 +428,7 @@ PostingList* ClauseStore::list_in(WordLists& w, int tree) {
   return list;
 }
 
-PostingList* ClauseStore::word_list(int tree, const Word& w) {
+PostingList* ClauseStore::find_word_list(int tree, const Word& w) {
   if (w.any()) return list_in(at_lists_, tree);
   if (WordLists* known = interned_word(w)) return list_in(*known, tree);
   return word_list(tree, field_of(w));

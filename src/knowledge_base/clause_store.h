@@ -184,6 +184,15 @@ class KeyIndex {
     seek(c, 0);
     return (c.end - c.at) + static_cast<std::size_t>(c.tail_end - c.tail_at);
   }
+  // How many positions the keys [first, last) hold together, and with
+  // `open` the key kOpen too, each as place() counts it; counted until
+  // they reach `enough`, past which the count is any number from there.
+  // Asked of each requirement of a goal whose list has an index, so inline.
+  std::size_t count(const Key* first, const Key* last, bool open, std::size_t enough) const {
+    std::size_t n = open ? positions(kOpen) : 0;
+    for (; first != last && n < enough; ++first) n += positions(*first);
+    return n;
+  }
   // The first position of c's key at or past `from`; kNone when there is
   // none. `from` never goes down from one call to the next. Asked of every
   // cursor at every step of a search through the index, so inline.
@@ -235,6 +244,22 @@ class KeyIndex {
   };
   static constexpr unsigned kFoundBits = 6;
   mutable std::array<Found, std::size_t{1} << kFoundBits> found_{};
+  // Where key `k` lies in the array (its place in keys_, or kNone): found
+  // once, then read from found_.
+  std::uint32_t found(Key k) const {
+    const Found& f = found_[(k * 0x9E3779B9u) >> (32 - kFoundBits)];
+    return f.known && f.key == k ? f.at : find(k);
+  }
+  std::uint32_t find(Key k) const;
+  // The number of positions key `k` holds, as place() counts them.
+  std::size_t positions(Key k) const {
+    const std::uint32_t j = found(k);
+    const std::size_t n = j == kNone ? 0 : starts_[j + 1] - starts_[j];
+    return (tail_bits_ & key_bit(k)) ? n + tail_positions(k) : n;
+  }
+  std::size_t tail_positions(Key k) const;
+  // The run of key `k` in the tail, if it has one there.
+  const std::vector<std::uint32_t>* tail_run(Key k) const;
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
   std::size_t stale_ = 0;
@@ -398,7 +423,9 @@ class CandidateSearch {
   // another, each stopped first). The texts of the key's words need stay
   // valid only until start() returns.
   void start(bool indexing);
-  void stop();
+  void stop() {
+    if (running_) end();
+  }
   const Record* next();
   // Whether next() would give nothing as the store stands now: every list
   // the search has still to walk is walked to its end (a list grows only
@@ -434,14 +461,24 @@ class CandidateSearch {
     bool started = false;
     std::uint32_t last_number = 0;
     Ref last_ref{};
-    // Narrowed through the list's index by one requirement: a cursor over
-    // the positions of each of its keys (and of the open clauses).
+    // Narrowed through the list's index by one requirement (the key's
+    // `by_req`-th; kNoReq while there are no cursors): a cursor over the
+    // positions of each of its keys (and of the open clauses).
+    static constexpr std::uint32_t kNoReq = ~std::uint32_t{0};
     bool indexed = false;
+    std::uint32_t by_req = kNoReq;
     std::vector<KeyIndex::Cursor> through;
 
     // Makes the segment a new walk of `kind`, keeping the room of `through`.
     void begin(Kind k);
+    // Leaves the walk without cursors.
+    void drop_cursors() {
+      through.clear();
+      by_req = kNoReq;
+    }
   };
+  // stop() of a running search.
+  void end();
   Segment& add_segment(Segment::Kind kind);
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
@@ -449,7 +486,7 @@ class CandidateSearch {
   // at_end() of a search with entries left in a list it has still to walk.
   bool rest_given_nothing();
   std::uint32_t next_position(Segment& s, PostingList& l);
-  bool passes(const Segment& s, const Record& r) const;
+  bool passes(const Segment& s, const PostingList& l, const Record& r) const;
   // Whether no key has been made since the search began: a key made since
   // is asked by none of its requirements, though a record stored since may
   // hold it.
@@ -465,13 +502,14 @@ class CandidateSearch {
   GoalKey key_;
   bool running_ = false;
   bool indexing_ = false;
+  // Whether a candidate's words are confirmed against the goal's subject
+  // and object words (passes).
+  bool confirm_ = false;
   std::uint64_t keys_version_ = 0;  // of the store's keys at the start
   bool any_subject_ = false, any_object_ = false;
   bool subjects_empty_ = true;
   Field at_word_ = nullptr;
   std::vector<Field> subject_words_, object_words_;
-  // The cursors of a requirement weighed by choose_index.
-  std::vector<KeyIndex::Cursor> weighed_;
   // The segments of this search are the first `used_` of `segments_`: in
   // the search itself for most goals (a word's list and the list of "@").
   InlineVec<Segment, 2> segments_;
@@ -566,7 +604,14 @@ class ClauseStore {
   // The word list of a goal's word `w` in tree `tree`, made when missing:
   // for a word the engine holds interned (and for "@"), found by one
   // look-up of the word, as every goal's search asks it.
-  PostingList* word_list(int tree, const Word& w);
+  // Inline for a word asked again while its lists stand (a recursion asks
+  // for one predicate's word goal after goal).
+  PostingList* word_list(int tree, const Word& w) {
+    if (w.symbol && word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree] &&
+        !w.any())
+      return last_word_->in[tree];
+    return find_word_list(tree, w);
+  }
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
   // The highest duplicate number of the interned word field `field` in
@@ -644,10 +689,21 @@ class ClauseStore {
     std::uint64_t made = 0;
     std::array<PostingList*, 3> in{};
   };
-  PostingList* list_in(WordLists& w, int tree);
+  PostingList* list_in(WordLists& w, int tree) {
+    if (w.made == lists_made_ && w.in[tree]) return w.in[tree];
+    return find_list_in(w, tree);
+  }
+  // list_in() of a list not yet asked since the lists were last changed.
+  PostingList* find_list_in(WordLists& w, int tree);
+  // word_list() of a word other than the one asked last.
+  PostingList* find_word_list(int tree, const Word& w);
   // The field and lists of a word the engine holds interned; nullptr for
   // another.
   WordLists* interned_word(const Word& w);
+  // What fields_ holds an interned word by: its address and mark.
+  static std::uint64_t word_code(const Word& w) {
+    return reinterpret_cast<std::uintptr_t>(w.symbol) | std::uint64_t(static_cast<unsigned char>(w.prefix)) << 56;
+  }
   // A word list was erased, or the lists replaced: the lists a WordLists
   // holds are looked up again.
   void lists_changed() { ++lists_made_; }

@@ -17,6 +17,7 @@ namespace velmor::kb::testing {
 namespace {
 
 constexpr std::uint32_t kNone = KeyIndex::kNone;
+constexpr std::size_t kAll = ~std::size_t{0};
 
 // A list of records and, beside its index, the positions each key was
 // given since the last build: what the index must answer.
@@ -110,6 +111,7 @@ TEST(KeyIndex, AddsPastTheEndAreFoundInOrderAndCountedExactly) {
     ASSERT_TRUE(list.walks_as_modelled(k, 1));
     KeyIndex::Cursor c(k);
     EXPECT_EQ(list.index().place(c), list.expected_count(k)) << "key " << k;
+    EXPECT_EQ(list.index().count(&k, &k + 1, false, kAll), list.expected_count(k)) << "key " << k;
   }
   ASSERT_TRUE(list.walks_as_modelled(KeyIndex::kOpen, 1));
   EXPECT_EQ(list.index().stale(), 0u);
@@ -154,6 +156,7 @@ TEST(KeyIndex, AKeyAskedBeforeTheArrayIsMadeAgainIsFoundWhereItNowLies) {
     ASSERT_TRUE(list.walks_as_modelled(k, 1));
     KeyIndex::Cursor c(k);
     EXPECT_EQ(list.index().place(c), list.expected_count(k)) << "key " << k;
+    EXPECT_EQ(list.index().count(&k, &k + 1, false, kAll), list.expected_count(k)) << "key " << k;
   }
 }
 

@@ -791,6 +791,43 @@ TEST_F(SolveTest, AReplacedClauseIsFoundByItsNewHeadAndNotByItsOldOne) {
   }
 }
 
+// A clause replaced in a list searched through its index leaves its old
+// head's keys there: a goal asking one of them through the index is not
+// offered the new head that lacks it. It takes the steps of a goal whose
+// clause was deleted instead, which no search offers.
+TEST_F(SolveTest, AGoalAskingAReplacedHeadsOldKeyIsOfferedOnlyWhatItsKeysAllow) {
+  constexpr int kClauses = 40;
+  const auto steps_of = [&](const S& goal) {
+    std::uint64_t n = 1;
+    for (; n < 100; ++n) {
+      engine.step_limit = n;
+      try {
+        xy_solutions(generic(goal), true);
+        break;
+      } catch (const core::LimitError&) {
+      }
+    }
+    engine.step_limit = 0;
+    return n;
+  };
+  for (bool on : {false, true}) {
+    indexing(on);
+    const auto head = [&](const S& name, int x) {
+      return pred(name + std::to_string(on), "i(" + std::to_string(x) + ")");
+    };
+    std::vector<Ref> replaced, deleted;
+    for (int i = 0; i < kClauses; ++i) {
+      replaced.push_back(clause(head("was", i)));
+      deleted.push_back(clause(head("gone", 100 + i)));
+    }
+    ASSERT_TRUE(kb.replace_kb(replaced[7], generic(head("was", 1007)), kTrue));
+    const S gone = "pred(\"gone" + std::to_string(on) + "\",[i(107)])";
+    ASSERT_EQ(kb.del_kb(sentence(gone), [&](const Clause& d) { return d.ref == deleted[7]; }), 1);
+    EXPECT_EQ(steps_of(head("was", 7)), steps_of(head("gone", 107))) << on;
+    EXPECT_EQ(steps_of(head("was", 1007)), steps_of(head("gone", 108))) << on;
+  }
+}
+
 // A clause's terms taken up again and again (a rule's body goal, a fact's
 // compound taken by an unbound argument) are taken up as the clause now
 // stands: after the clause is replaced or forgotten, nothing of it as it
