@@ -310,6 +310,7 @@ struct GoalPlan {
 struct CallArg {
   bool at_call = false;  // a variable: its value is read at the call
   bool asks = false;     // of an argument the pattern holds: it asks `req`
+  std::uint32_t slot = 0;  // of a variable: its slot in the call's cells
   Requirement req;
   // Of a variable: the key of a head's variable at its position, and the
   // compound its value was last, with what that asked.
@@ -463,11 +464,11 @@ class GoalKeys {
     Requirement& q = out_.reqs.emplace_back();
     q.whole_head = pos == 0 && !path_keyed(slot_);
     if (pos != 0) {
-      if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.push_back(*k);
+      if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.emplace_back(*k);
     } else if (path_keyed(slot_)) {
       // A head's variable or labelled phrase on the leaf's path: above a
       // part read at the call, as its plan found them.
-      for (std::size_t k = 0; k < open_above_size_; ++k) q.keys.push_back(open_above_[k]);
+      for (std::size_t k = 0; k < open_above_size_; ++k) q.keys.emplace_back(open_above_[k]);
       for (auto p = trail_.begin() + open_above_depth_; p != trail_.end(); ++p) accept(q, open_code(slot_, *p));
     }
     return q;
@@ -489,7 +490,7 @@ class GoalKeys {
     return sem.contains<grammar::is_>() || sem.contains<grammar::eq>();
   }
   void accept(Requirement& q, const KeyTable::Code& c) {
-    if (auto k = keys_.find(c)) q.keys.push_back(*k);
+    if (auto k = keys_.find(c)) q.keys.emplace_back(*k);
   }
   // A text that is-a may widen: every stored word that reaches it.
   void accept_text(Requirement& q, std::string_view text, const std::string* sym, unsigned pos, bool widen) {
@@ -556,7 +557,7 @@ class GoalKeys {
     if (!step_ || trail_.size() != open_above_depth_) return name_leaf(pos, first, texts);
     for (const auto& [step, q] : texts.asked)
       if (step == *step_) {
-        out_.reqs.push_back(q);
+        out_.reqs.emplace_back(q);
         ++leaves_;
         return;
       }
@@ -586,7 +587,7 @@ class GoalKeys {
                          ClauseStore::CompoundAsk& asked) {
     if (asked_before(asked, symbol, items, keys_.version())) {
       // Asked again as require() and the key made it.
-      out_.reqs.push_back(asked.req);
+      out_.reqs.emplace_back(asked.req);
       return;
     }
     // A one-word determiner matches what its word matches.
@@ -961,7 +962,7 @@ class GoalKeys {
       }
       nodes_ += static_cast<int>(nodes);
       leaves_ += leaves;
-      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.push_back(plan.reqs[s.req + k]);
+      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.emplace_back(plan.reqs[s.req + k]);
       j += nodes;
     }
     slot_ = 0;
@@ -1037,6 +1038,7 @@ namespace {
     const PRef x = call.child(i);
     if (x.node().kind == PKind::v) {
       a.at_call = x.node().sub != 1;
+      a.slot = x.node().first;
       a.any = store.keys().find(code(kVariable, 0, i + 1));
       continue;
     }
@@ -1058,6 +1060,28 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
   return make_call_plan(store, h, call, nullptr);
 }
 
+// What the value `d` of a call's variable argument at `pos` asks when no
+// shortcut of call_requirements() reads it: out of line, as its walk's
+// state is large and most calls do not need it.
+[[gnu::noinline]] void argument_by_walk(ClauseStore& store, const Heap& h, Heap::Look d, unsigned pos,
+                                        CallArg& a, GoalKey& out) {
+  GoalKeys(store, h, out).argument(d, pos, a.compound);
+}
+
+// What a call's variable argument `a` asks whose value is a number, an
+// atom or a text is-a does not widen: a head's variable or its own key `c`
+// at the position (as GoalKeys::leaf() asks of them there). Inline, as are
+// the requirements and keys added by emplace_back here, which push_back
+// may leave a call.
+[[gnu::always_inline]] inline void ask_value(const KeyTable& keys, const CallArg& a,
+                                             std::optional<KeyTable::Code> c, GoalKey& out) {
+  Requirement& q = out.reqs.emplace_back();
+  q.whole_head = false;
+  if (a.any) q.keys.emplace_back(*a.any);
+  if (c)
+    if (auto k = keys.find(*c)) q.keys.emplace_back(*k);
+}
+
 }  // namespace
 
 void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& out) {
@@ -1065,52 +1089,48 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
   // value asks as the same value of an engine list would, a compound asked
   // again as it was asked last.
   CallPlan& plan = call_plan_of(store, h, call);
-  for (std::uint32_t i = 0; i < plan.args.size(); ++i) {
-    CallArg& a = plan.args[i];
+  const KeyTable& keys = store.keys();
+  unsigned pos = 0;
+  for (CallArg& a : plan.args) {
+    ++pos;
     if (!a.at_call) {
-      if (a.asks) out.reqs.push_back(a.req);
+      if (a.asks) out.reqs.emplace_back(a.req);
       continue;
     }
-    const Heap::Look d = h.look(*recorded_cell(h, call.child(i)));
+    // The variable's recorded cell (recorded_cell of its node).
+    const std::optional<term> cell = call.cells.at == 0 ? std::nullopt : h.slot_value(call.cells, a.slot);
+    if (!cell) continue;
+    const Heap::Look d = h.look(*cell);
     if (d.kind != CellKind::form) continue;
-    // A number, an atom or a text is-a does not widen asks for a head's
-    // variable or its own key at the position (as GoalKeys::leaf() asks of
-    // them there).
-    const unsigned pos = i + 1;
-    const auto ask = [&](std::optional<KeyTable::Code> c) {
-      Requirement& q = out.reqs.emplace_back();
-      q.whole_head = false;
-      if (a.any) q.keys.push_back(*a.any);
-      if (c)
-        if (auto k = store.keys().find(*c)) q.keys.push_back(*k);
-    };
     switch (d.form()) {
       case Form::c: {
         const Heap::Look tag = h.look(d.field(0));
         const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
         const auto items = list_items(h, d.field(1));
-        if (items && asked_before(a.compound, symbol, *items, store.keys().version())) {
-          out.reqs.push_back(a.compound.req);
+        if (items && asked_before(a.compound, symbol, *items, keys.version())) {
+          out.reqs.emplace_back(a.compound.req);
           continue;
         }
         break;
       }
       case Form::i: {
         const Heap::Look x = h.look(d.field(0));
-        if (x.kind == CellKind::integer) ask(code(kNumber, number_payload(h.int_of(x.at)), pos));
+        if (x.kind == CellKind::integer)
+          ask_value(keys, a, code(kNumber, number_payload(h.int_of(x.at)), pos), out);
         continue;
       }
       case Form::r: {
         const Heap::Look x = h.look(d.field(0));
-        if (x.kind == CellKind::real && keyed_number(h.real_of(x.at)))
-          ask(code(kNumber, real_payload(h.real_of(x.at)), pos));
+        if (x.kind != CellKind::real) continue;
+        const double r = h.real_of(x.at);
+        if (keyed_number(r)) ask_value(keys, a, code(kNumber, real_payload(r), pos), out);
         continue;
       }
       case Form::a: {
         const Heap::Look x = h.look(d.field(0));
         if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") continue;
         const std::string* s = interned(h, store.symbols(), x);
-        ask(s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt);
+        ask_value(keys, a, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out);
         continue;
       }
       case Form::s: {
@@ -1118,12 +1138,12 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
         if (x.kind != CellKind::text) continue;
         if (widens(store)) break;
         const std::string* s = interned(h, store.symbols(), x);
-        ask(s ? std::optional(code(kText, address(s), pos)) : std::nullopt);
+        ask_value(keys, a, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out);
         continue;
       }
       default: break;
     }
-    GoalKeys(store, h, out).argument(d, pos, a.compound);
+    argument_by_walk(store, h, d, pos, a, out);
   }
 }
 

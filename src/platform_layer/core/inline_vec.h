@@ -32,15 +32,19 @@ class InlineVec {
 
   InlineVec() noexcept {}
   InlineVec(std::initializer_list<T> xs) { append(xs.begin(), xs.end()); }
-  InlineVec(const InlineVec& o) {
+  [[gnu::always_inline]] InlineVec(const InlineVec& o) {
     if constexpr (kPlain && sizeof(room_) <= kWholeRoomCopy) {
       // Plain items in a small room are copied with the whole room: a few
       // moves of a fixed size rather than a copy of n of them.
-      if (!o.on_heap()) {
+      if (!o.on_heap()) [[likely]] {
         std::memcpy(room_, o.room_, sizeof(room_));
         n_ = o.n_;
         return;
       }
+      // Out of line, so that the copy of a list in its room stays short
+      // where it is inlined.
+      copy_spilled(o);
+      return;
     }
     append(o.begin(), o.end());
   }
@@ -156,6 +160,8 @@ class InlineVec {
   static void destroy(T* from, T* to) {
     if constexpr (!std::is_trivially_destructible_v<T>) std::destroy(from, to);
   }
+
+  [[gnu::noinline]] void copy_spilled(const InlineVec& o) { append(o.begin(), o.end()); }
 
   template <class... Args>
   [[gnu::noinline]] T& grow_and_emplace(Args&&... args) {
