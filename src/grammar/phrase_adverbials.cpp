@@ -46,7 +46,7 @@ bool PhraseGrammar::s_oneadv_mm(std::string_view position, TokSpan toks, PhraseC
   const std::string* text = word_of(toks[0]);
   if (!text) return false;
   if (position != "p") {
-    if (auto verb = word_test(is_verb, toks[0]); verb && verb->form == 3) {
+    if (verb_form(readings_, *text) == 3) {
       // A present-participle phrase: its first plain reading, committed.
       std::optional<bool> verdict;
       s_oneverbp(0, 0, toks, [&](TokSpan r, const verbp1& vp) {
@@ -114,7 +114,7 @@ bool PhraseGrammar::s_oneadv_m(int flag, TokSpan toks, PhraseCont<adv_m1> k) {
   const std::string* text = word_of(toks[0]);
   if (!text) return false;
   // A prepositional phrase whose type the semantics give.
-  if (is_prep(readings_, *text)) {
+  if (can_be_prep(readings_, *text)) {
     if (s_nounp(0, toks.subspan(1), [&](TokSpan r, const nounp& np) {
           std::optional<symbol> type;
           if (const auto* n = np.get_if<nounp::n>()) {

@@ -140,9 +140,9 @@ class PhraseGrammar {
   bool s_nounp_s(TokSpan toks, PhraseCont<nounp> k);
   bool s_nounp_s1(TokSpan toks, PhraseCont<nounps> k);
   bool s_onenounp_s(TokSpan toks, PhraseCont<nounp1> k);
-  // s_art: an article reading of the first word (committed), else n.
-  // Always one reading.
-  std::pair<TokSpan, words1> s_art(TokSpan toks) const;
+  // s_art: the tokens after the first word when it has an article reading
+  // (committed), else all of them. Always one reading.
+  TokSpan s_art(TokSpan toks) const;
 
   // ---- Verb phrases -------------------------------------------------------
   bool s_verbp(TokSpan toks, PhraseCont<verbp> k);

@@ -26,11 +26,11 @@ bool PhraseGrammar::s_onenounp_s(TokSpan toks, PhraseCont<nounp1> k) {
   return onenounp(Family::subject, 0, toks, k);
 }
 
-std::pair<TokSpan, words1> PhraseGrammar::s_art(TokSpan toks) const {
+TokSpan PhraseGrammar::s_art(TokSpan toks) const {
   if (!toks.empty())
-    if (const std::string* w = word_of(toks[0]))
-      if (auto art = is_art(readings_, *w)) return {toks.subspan(1), *art};
-  return {toks, words1::n{}};
+    if (const std::string* w = word_of(toks[0]); w && can_be_art(readings_, *w))
+      return toks.subspan(1);
+  return toks;
 }
 
 bool PhraseGrammar::nounp_any(Family fam, int modal, TokSpan toks, PhraseCont<nounp> k) {
@@ -102,17 +102,17 @@ bool PhraseGrammar::onenounp(Family fam, int modal, TokSpan toks, PhraseCont<nou
   }
   // 3. "not", an article, and the phrase.
   if (toks[0].is<onetok::no>()) {
-    auto [after_art, art] = s_art(toks.subspan(1));
-    if (art.is<words1::w>()) {
-      const std::string article = *word_of(toks[1]);
-      if (head_noun_phrase(fam, &article, after_art, k)) return true;
-    }
+    TokSpan rest = toks.subspan(1);
+    TokSpan after_art = s_art(rest);
+    if (after_art.size() < rest.size() && head_noun_phrase(fam, word_of(rest[0]), after_art, k))
+      return true;
   }
   // 4. The plain phrase; the article is read and dropped.
-  if (head_noun_phrase(fam, nullptr, s_art(toks).first, k)) return true;
+  if (head_noun_phrase(fam, nullptr, s_art(toks), k)) return true;
   // 5. A gerund: the word's first verb reading is a present participle.
-  if (auto verb = word_test(is_verb, toks[0]); verb && verb->form == 3) {
-    words1::w gerund = *verb;
+  const std::string* w = word_of(toks[0]);
+  if (w && verb_form(readings_, *w) == 3) {
+    words1::w gerund = *is_verb(readings_, *w);
     gerund.form = 12;
     if (s_oneverbp(0, 0, toks, [&](TokSpan r, const verbp1& vp) {
           const auto* plain = vp.get_if<verbp1::vp>();

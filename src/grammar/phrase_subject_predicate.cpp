@@ -198,7 +198,7 @@ bool PhraseGrammar::s_oneindirobj(TokSpan toks, PhraseCont<prepp1> k) {
     return k(rest, prepp1::f{f->var});
   }
   const std::string* prep = word_of(toks[0]);
-  if (!prep || !is_prep(readings_, *prep)) return false;
+  if (!prep || !can_be_prep(readings_, *prep)) return false;
   // The first noun phrase decides whether the phrase is an indirect object
   // rather than an adverbial modifier.
   return s_nounp(0, toks.subspan(1), [&](TokSpan r, const nounp& np) {

@@ -129,9 +129,6 @@ std::optional<std::string> word_given(const SentenceReadings& r, const words1& w
 
 }  // namespace
 
-std::optional<Word> is_art(const SentenceReadings& r, std::string_view text) {
-  return first_reading(r, text, kind_is(PartKind::art));
-}
 std::optional<Word> is_verb(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_is(PartKind::v));
 }
@@ -168,6 +165,17 @@ std::optional<Word> is_what_whom(const SentenceReadings& r, std::string_view tex
 std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view text) {
   if (auto w = first_reading(r, text, [](const Tw& f) { return f.base == "many"; })) return w;
   return first_reading(r, text, [](const Tw& f) { return f.base == "much"; });
+}
+
+bool can_be_art(const SentenceReadings& r, std::string_view text) {
+  return first_fact(r, text, kind_is(PartKind::art)) != nullptr;
+}
+bool can_be_prep(const SentenceReadings& r, std::string_view text) {
+  return first_fact(r, text, kind_is(PartKind::pre)) != nullptr;
+}
+std::optional<int> verb_form(const SentenceReadings& r, std::string_view text) {
+  if (const Tw* f = first_fact(r, text, kind_is(PartKind::v))) return f->form_no;
+  return std::nullopt;
 }
 
 std::optional<std::string> is_be_word(const SentenceReadings& r, const words1& w) {

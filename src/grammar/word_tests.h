@@ -17,7 +17,6 @@ using Word = words1::w;
 
 // ---- Reading tests: a word text gives the word term of its first reading
 // of the kind named, w(Text, Base, Part, Form); nullopt when there is none.
-std::optional<Word> is_art(const SentenceReadings& r, std::string_view text);
 std::optional<Word> is_verb(const SentenceReadings& r, std::string_view text);
 std::optional<Word> is_adv(const SentenceReadings& r, std::string_view text);
 std::optional<Word> is_adj(const SentenceReadings& r, std::string_view text);
@@ -33,6 +32,13 @@ std::optional<Word> is_who_what(const SentenceReadings& r, std::string_view text
 std::optional<Word> is_what_whom(const SentenceReadings& r, std::string_view text);
 // Any part with base "many", else "much".
 std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view text);
+
+// Whether the word has an article reading.
+bool can_be_art(const SentenceReadings& r, std::string_view text);
+// Whether is_prep gives a word term, and the form number of the word term
+// is_verb gives, found without making it.
+bool can_be_prep(const SentenceReadings& r, std::string_view text);
+std::optional<int> verb_form(const SentenceReadings& r, std::string_view text);
 
 // Word-given modes: `w` is a verb word with base "be" (for is_have_be_word:
 // "have", else "be") and the cache holds a reading of its surface with that

@@ -100,7 +100,8 @@ TEST(WordTests, ReadingTestsTakeTheFirstMatchingReading) {
   EXPECT_EQ(base(is_rel(r, "that")), "that");
   EXPECT_EQ(is_rel(r, "that")->part, Part::pronoun("rel"));
   EXPECT_EQ(base(is_prep(r, "to")), "to");
-  EXPECT_EQ(base(is_art(r, "the")), "the");
+  EXPECT_TRUE(can_be_art(r, "the"));
+  EXPECT_FALSE(can_be_art(r, "to"));
   EXPECT_EQ(base(is_do(r, "does")), "do");
   EXPECT_EQ(base(is_do(r, "has")), "-");
   EXPECT_EQ(base(is_be(r, "is")), "be");
@@ -118,6 +119,17 @@ TEST(WordTests, ReadingTestsTakeTheFirstMatchingReading) {
   words1 changed = Word{"is", "be", Part::verb(), 5 | words1::kPassiveBit};
   EXPECT_FALSE(is_be_word(r, changed));  // form changed: not a cached reading
   EXPECT_FALSE(is_be_word(r, *is_have_be(r, "has")));
+
+  // The tests that make no word term agree with those that do, on every
+  // word of the cache ("going": the first verb reading's form, not a later
+  // one's) and on a word it does not hold.
+  std::vector<std::string> words{"unknown"};
+  for (const Tw& f : r.tw()) words.push_back(f.word);
+  for (const std::string& w : words) {
+    EXPECT_EQ(can_be_prep(r, w), is_prep(r, w).has_value()) << w;
+    const auto verb = is_verb(r, w);
+    EXPECT_EQ(verb_form(r, w), verb ? std::optional<int>(verb->form) : std::nullopt) << w;
+  }
 
   SentenceReadings empty;
   EXPECT_FALSE(is_verb(empty, "is"));
