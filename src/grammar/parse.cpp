@@ -60,6 +60,11 @@ std::optional<Word> SentenceGrammar::word_test(WordTest test, const onetok& tok)
   return test(readings_, *w);
 }
 
+bool SentenceGrammar::word_is(YesTest test, TokSpan toks, std::size_t i) const {
+  const std::string* w = i < toks.size() ? word_of(toks[i]) : nullptr;
+  return w && test(readings_, *w);
+}
+
 SentenceParser::SentenceParser(const SentenceReadings& readings, const Semantics& semantics,
                                FormSource& forms, SentListFn sent_list)
     : g_(std::make_unique<SentenceGrammar>(readings, semantics, forms, std::move(sent_list))) {}

@@ -54,7 +54,7 @@ bool PhraseGrammar::s_onedeterm(TokSpan toks, PhraseCont<words1> k) {
 bool PhraseGrammar::s_relcl(TokSpan toks, PhraseCont<relcl> k) {
   Step step(*this);
   if (!toks.empty()) {
-    if (word_test(is_rel, toks[0]) &&
+    if (const std::string* w = word_of(toks[0]); w && can_be_rel(readings_, *w) &&
         s_subcla_d(toks, [&](TokSpan r, const subcla& clauses) { return k(r, relcl::cd{clauses}); }))
       return true;
     if (is_word(toks[0], "of") &&

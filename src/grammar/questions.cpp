@@ -34,14 +34,14 @@ indirobj one_prep(const std::string& prep, nounp np) {
 }  // namespace
 
 bool SentenceGrammar::aux_do_question(TokSpan predicate) {
-  if (!word_test(is_do, predicate, 0)) return false;
+  if (!word_is(can_be_do, predicate, 0)) return false;
   return first_of<sent::s>([&](ClauseCont k) { return s_gen_q(0, predicate, k); }).has_value();
 }
 
 // ---- Subject and predicate questions ------------------------------------------------------
 
 bool SentenceGrammar::q_subject(TokSpan toks, SentCont k) {
-  if (!word_test(is_who_what, toks, 0)) return false;
+  if (!word_is(can_be_who_what, toks, 0)) return false;
   if (aux_do_question(toks.subspan(1))) return false;
   // "What dog barks?" asks which dog: a noun after "what" that reads as
   // the asked subject of a predicate is not taken as a verb ("dog") with
@@ -72,7 +72,7 @@ bool SentenceGrammar::q_subject_det(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::amount_phrase(TokSpan toks, AmountCont k) {
-  if (toks.size() < 2 || !is_word(toks[0], "how") || !word_test(is_many_much, toks, 1)) return false;
+  if (toks.size() < 2 || !is_word(toks[0], "how") || !word_is(can_be_many_much, toks, 1)) return false;
   const std::string name = cap(*word_of(toks[1]));
   return phrases_.s_onenounp(0, toks.subspan(2), [&](TokSpan r, const nounp1& np) {
     const auto* n = np.get_if<nounp1::n>();
@@ -98,7 +98,7 @@ bool SentenceGrammar::q_subject_amount(TokSpan toks, SentCont k) {
 // "do", with its verb emptied under the question variable `name`.
 bool SentenceGrammar::predicate_question(TokSpan after_aux, const std::string& name, SentCont k) {
   return phrases_.s_subjp(after_aux, [&](TokSpan r1, const subjp& s) {
-    if (!word_test(is_do, r1, 0)) return false;
+    if (!word_is(can_be_do, r1, 0)) return false;
     return phrases_.s_predp(r1, [&](TokSpan r2, const predp& p) {
       if (!tom(r2)) return false;
       auto asked = set_predp(name, p);
@@ -108,7 +108,7 @@ bool SentenceGrammar::predicate_question(TokSpan after_aux, const std::string& n
 }
 
 bool SentenceGrammar::q_predicate(TokSpan toks, SentCont k) {
-  if (toks.size() < 2 || !is_word(toks[0], "what") || !word_test(is_do, toks, 1)) return false;
+  if (toks.size() < 2 || !is_word(toks[0], "what") || !word_is(can_be_do, toks, 1)) return false;
   return predicate_question(toks.subspan(2), cap(*word_of(toks[1])), k);
 }
 
@@ -129,7 +129,7 @@ bool SentenceGrammar::gen_q_one_vp(TokSpan toks, OneVpCont k) {
 }
 
 bool SentenceGrammar::q_object(TokSpan toks, SentCont k) {
-  if (!word_test(is_what_whom, toks, 0)) return false;
+  if (!word_is(can_be_what_whom, toks, 0)) return false;
   const std::string name = cap(*word_of(toks[0]));
   return gen_q_one_vp(toks.subspan(1), [&](TokSpan r, const subjp& s, const verbp1::vp& vp) {
     auto object = set_modal_dirobj(*vp.verb, name, *vp.object);
@@ -172,7 +172,7 @@ bool SentenceGrammar::q_object_amount(TokSpan toks, SentCont k) {
 // ---- Indirect-object questions ----------------------------------------------------------------
 
 bool SentenceGrammar::q_indirect(TokSpan toks, SentCont k) {
-  if (!word_test(is_prep, toks, 0) || !word_test(is_what_whom, toks, 1)) return false;
+  if (!word_is(can_be_prep, toks, 0) || !word_is(can_be_what_whom, toks, 1)) return false;
   const std::string& prep = *word_of(toks[0]);
   const std::string name = cap(*word_of(toks[1]));
   return s_gen_q(1, toks.subspan(2), [&](TokSpan r, const sent::s& q) {
@@ -183,10 +183,10 @@ bool SentenceGrammar::q_indirect(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::q_indirect_end(TokSpan toks, SentCont k) {
-  if (!word_test(is_what_whom, toks, 0)) return false;
+  if (!word_is(can_be_what_whom, toks, 0)) return false;
   const std::string name = cap(*word_of(toks[0]));
   return s_gen_q1(toks.subspan(1), [&](TokSpan r, const sent::s& q) {
-    if (!word_test(is_prep, r, 0) || !tom(r.subspan(1))) return false;
+    if (!word_is(can_be_prep, r, 0) || !tom(r.subspan(1))) return false;
     const verbps* chain = single_vp_chain(*q.predicate);
     if (!chain) return false;
     const auto* vp = chain->links[0].elem->get_if<verbp1::vp>();
@@ -200,7 +200,7 @@ bool SentenceGrammar::q_indirect_end(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::q_indirect_det(TokSpan toks, SentCont k) {
-  if (toks.size() < 3 || !word_test(is_prep, toks, 0) || !asks_det(toks, 1)) return false;
+  if (toks.size() < 3 || !word_is(can_be_prep, toks, 0) || !asks_det(toks, 1)) return false;
   auto noun = is_noun(readings_, toks[2]);
   if (!noun) return false;
   const std::string& prep = *word_of(toks[0]);
@@ -215,7 +215,7 @@ bool SentenceGrammar::q_indirect_det(TokSpan toks, SentCont k) {
 }
 
 bool SentenceGrammar::q_indirect_amount(TokSpan toks, SentCont k) {
-  if (!word_test(is_prep, toks, 0)) return false;
+  if (!word_is(can_be_prep, toks, 0)) return false;
   const std::string& prep = *word_of(toks[0]);
   return amount_phrase(toks.subspan(1), [&](TokSpan r1, const nounp1::n& np) {
     return gen_q_one_vp(r1, [&](TokSpan r2, const subjp& s, const verbp1::vp& vp) {

@@ -143,9 +143,9 @@ class SentenceGrammar final : public ClauseReader, public StatementReader {
   // ---- Word tests over the sentence's readings -----------------------------------
   using WordTest = std::optional<Word> (*)(const SentenceReadings&, std::string_view);
   std::optional<Word> word_test(WordTest test, const onetok& tok) const;
-  std::optional<Word> word_test(WordTest test, TokSpan toks, std::size_t i) const {
-    return i < toks.size() ? word_test(test, toks[i]) : std::nullopt;
-  }
+  // Whether toks[i] is a word that passes `test`, with no word term made.
+  using YesTest = bool (*)(const SentenceReadings&, std::string_view);
+  bool word_is(YesTest test, TokSpan toks, std::size_t i) const;
   const SentenceReadings& readings() const { return readings_; }
 
  private:

@@ -30,11 +30,25 @@ const Tw* first_fact(const SentenceReadings& r, std::string_view text, Pred pred
 // The word term of a reading: w(Word, Base, Part, FormNo).
 Word word_term(const Tw& f) { return Word{f.word, f.base, f.part, f.form_no}; }
 
+// The word term of a reading, when there is one, made in place.
+std::optional<Word> term_of(const Tw* f) {
+  std::optional<Word> out;
+  if (f) out.emplace(f->word, f->base, f->part, f->form_no);
+  return out;
+}
+
 // The first reading of `text` that passes `pred`, as a word term.
 template <class Pred>
 std::optional<Word> first_reading(const SentenceReadings& r, std::string_view text, Pred pred) {
-  if (const Tw* f = first_fact(r, text, pred)) return word_term(*f);
-  return std::nullopt;
+  return term_of(first_fact(r, text, pred));
+}
+
+// The first reading that passes `first`, else the first that passes `second`.
+template <class First, class Second>
+const Tw* either_fact(const SentenceReadings& r, std::string_view text, First first,
+                      Second second) {
+  if (const Tw* f = first_fact(r, text, first)) return f;
+  return first_fact(r, text, second);
 }
 
 auto kind_is(PartKind k) {
@@ -50,6 +64,30 @@ bool is_pronoun(const Part& p, std::string_view group) {
 }
 auto pronoun_and_base(std::string_view group, std::string_view base) {
   return [group, base](const Tw& f) { return is_pronoun(f.part, group) && f.base == base; };
+}
+auto base_is(std::string_view base) {
+  return [base](const Tw& f) { return f.base == base; };
+}
+
+// The readings of the tests that are asked both for the word term and for
+// a yes alone: each test's one definition, which both forms read.
+const Tw* rel_fact(const SentenceReadings& r, std::string_view text) {
+  return first_fact(r, text, [](const Tw& f) { return is_pronoun(f.part, "rel"); });
+}
+const Tw* prep_fact(const SentenceReadings& r, std::string_view text) {
+  return first_fact(r, text, kind_is(PartKind::pre));
+}
+const Tw* do_fact(const SentenceReadings& r, std::string_view text) {
+  return first_fact(r, text, kind_and_base(PartKind::v, "do"));
+}
+const Tw* who_what_fact(const SentenceReadings& r, std::string_view text) {
+  return either_fact(r, text, pronoun_and_base("int", "who"), pronoun_and_base("int", "what"));
+}
+const Tw* what_whom_fact(const SentenceReadings& r, std::string_view text) {
+  return either_fact(r, text, pronoun_and_base("int", "what"), pronoun_and_base("int", "whom"));
+}
+const Tw* many_much_fact(const SentenceReadings& r, std::string_view text) {
+  return either_fact(r, text, base_is("many"), base_is("much"));
 }
 
 constexpr std::array<std::string_view, 22> kMayBeDet{
@@ -139,39 +177,51 @@ std::optional<Word> is_adv(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_is(PartKind::adv));
 }
 std::optional<Word> is_rel(const SentenceReadings& r, std::string_view text) {
-  return first_reading(r, text, [](const Tw& f) { return is_pronoun(f.part, "rel"); });
+  return term_of(rel_fact(r, text));
 }
 std::optional<Word> is_prep(const SentenceReadings& r, std::string_view text) {
-  return first_reading(r, text, kind_is(PartKind::pre));
+  return term_of(prep_fact(r, text));
 }
 std::optional<Word> is_do(const SentenceReadings& r, std::string_view text) {
-  return first_reading(r, text, kind_and_base(PartKind::v, "do"));
+  return term_of(do_fact(r, text));
 }
 std::optional<Word> is_be(const SentenceReadings& r, std::string_view text) {
   return first_reading(r, text, kind_and_base(PartKind::v, "be"));
 }
 std::optional<Word> is_have_be(const SentenceReadings& r, std::string_view text) {
-  if (auto w = first_reading(r, text, kind_and_base(PartKind::v, "have"))) return w;
-  return first_reading(r, text, kind_and_base(PartKind::v, "be"));
+  return term_of(
+      either_fact(r, text, kind_and_base(PartKind::v, "have"), kind_and_base(PartKind::v, "be")));
 }
 std::optional<Word> is_who_what(const SentenceReadings& r, std::string_view text) {
-  if (auto w = first_reading(r, text, pronoun_and_base("int", "who"))) return w;
-  return first_reading(r, text, pronoun_and_base("int", "what"));
+  return term_of(who_what_fact(r, text));
 }
 std::optional<Word> is_what_whom(const SentenceReadings& r, std::string_view text) {
-  if (auto w = first_reading(r, text, pronoun_and_base("int", "what"))) return w;
-  return first_reading(r, text, pronoun_and_base("int", "whom"));
+  return term_of(what_whom_fact(r, text));
 }
 std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view text) {
-  if (auto w = first_reading(r, text, [](const Tw& f) { return f.base == "many"; })) return w;
-  return first_reading(r, text, [](const Tw& f) { return f.base == "much"; });
+  return term_of(many_much_fact(r, text));
 }
 
 bool can_be_art(const SentenceReadings& r, std::string_view text) {
   return first_fact(r, text, kind_is(PartKind::art)) != nullptr;
 }
+bool can_be_rel(const SentenceReadings& r, std::string_view text) {
+  return rel_fact(r, text) != nullptr;
+}
 bool can_be_prep(const SentenceReadings& r, std::string_view text) {
-  return first_fact(r, text, kind_is(PartKind::pre)) != nullptr;
+  return prep_fact(r, text) != nullptr;
+}
+bool can_be_do(const SentenceReadings& r, std::string_view text) {
+  return do_fact(r, text) != nullptr;
+}
+bool can_be_who_what(const SentenceReadings& r, std::string_view text) {
+  return who_what_fact(r, text) != nullptr;
+}
+bool can_be_what_whom(const SentenceReadings& r, std::string_view text) {
+  return what_whom_fact(r, text) != nullptr;
+}
+bool can_be_many_much(const SentenceReadings& r, std::string_view text) {
+  return many_much_fact(r, text) != nullptr;
 }
 std::optional<int> verb_form(const SentenceReadings& r, std::string_view text) {
   if (const Tw* f = first_fact(r, text, kind_is(PartKind::v))) return f->form_no;

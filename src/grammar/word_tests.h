@@ -35,9 +35,15 @@ std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view tex
 
 // Whether the word has an article reading.
 bool can_be_art(const SentenceReadings& r, std::string_view text);
-// Whether is_prep gives a word term, and the form number of the word term
-// is_verb gives, found without making it.
+// Whether is_rel, is_prep, is_do, is_who_what, is_what_whom, is_many_much
+// give a word term, and the form number of the word term is_verb gives,
+// found without making it.
+bool can_be_rel(const SentenceReadings& r, std::string_view text);
 bool can_be_prep(const SentenceReadings& r, std::string_view text);
+bool can_be_do(const SentenceReadings& r, std::string_view text);
+bool can_be_who_what(const SentenceReadings& r, std::string_view text);
+bool can_be_what_whom(const SentenceReadings& r, std::string_view text);
+bool can_be_many_much(const SentenceReadings& r, std::string_view text);
 std::optional<int> verb_form(const SentenceReadings& r, std::string_view text);
 
 // Word-given modes: `w` is a verb word with base "be" (for is_have_be_word:

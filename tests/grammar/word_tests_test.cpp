@@ -29,6 +29,8 @@ SentenceReadings cache() {
   add("he", "he", Part::pronoun("pers"), 1);
   add("who", "who", Part::pronoun("int"), 1);
   add("whom", "whom", Part::pronoun("int"), 1);
+  add("what", "what", Part::pronoun("int"), 1);
+  add("many", "many", Part::adjective(), 1);
   add("going", "go", Part::verb(), 1);  // first verb reading not a participle
   add("going", "go", Part::verb(), 3);
   add("has", "have", Part::verb(), 5);
@@ -122,11 +124,18 @@ TEST(WordTests, ReadingTestsTakeTheFirstMatchingReading) {
 
   // The tests that make no word term agree with those that do, on every
   // word of the cache ("going": the first verb reading's form, not a later
-  // one's) and on a word it does not hold.
+  // one's; "what", "much": the second alternative) and on a word it does
+  // not hold.
+  using YesTest = bool (*)(const SentenceReadings&, std::string_view);
+  using WordTest = std::optional<Word> (*)(const SentenceReadings&, std::string_view);
+  const std::pair<YesTest, WordTest> pairs[] = {
+      {can_be_rel, is_rel},           {can_be_prep, is_prep},           {can_be_do, is_do},
+      {can_be_who_what, is_who_what}, {can_be_what_whom, is_what_whom}, {can_be_many_much, is_many_much}};
   std::vector<std::string> words{"unknown"};
   for (const Tw& f : r.tw()) words.push_back(f.word);
   for (const std::string& w : words) {
-    EXPECT_EQ(can_be_prep(r, w), is_prep(r, w).has_value()) << w;
+    for (std::size_t i = 0; i < std::size(pairs); ++i)
+      EXPECT_EQ(pairs[i].first(r, w), pairs[i].second(r, w).has_value()) << w << " test " << i;
     const auto verb = is_verb(r, w);
     EXPECT_EQ(verb_form(r, w), verb ? std::optional<int>(verb->form) : std::nullopt) << w;
   }
