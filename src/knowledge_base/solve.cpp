@@ -74,8 +74,15 @@ bool Proof::Machine::run() {
   // for before the loop, which needs more of the machine at hand.
   if (cont == 0) return true;
   do {
-    // A copy: the step may add frames, moving the pool.
-    if (cont != kAhead) ahead = frames[cont];
+    if (cont != kAhead) {
+      if (cont & kTrueFirst) [[unlikely]] {
+        count_step();
+        cont &= ~kTrueFirst;
+        if (cont == 0) break;
+      }
+      // A copy: the step may add frames, moving the pool.
+      ahead = frames[cont];
+    }
     count_step();
     if (!step(ahead) && !backtrack()) return false;
   } while (cont != 0);
@@ -221,6 +228,9 @@ bool is_conjunction(const Frame& f) {
 // Whether node `n` is a logical goal c("l", [X]).
 bool is_logical(const PNode& n) { return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l"); }
 
+// Whether node `n` is the goal "true".
+bool is_true(const PNode& n) { return n.kind == PKind::a && is_word(*n.v.s, "true"); }
+
 }  // namespace
 
 bool Proof::Machine::goal(Frame& f) {
@@ -236,8 +246,7 @@ bool Proof::Machine::goal(Frame& f) {
   }
   // "true", the last goal of most bodies, at once when no one reads its
   // Out (set_out would record nothing).
-  const PNode& n = f.pattern->node(f.node);
-  if (n.kind == PKind::a && (f.out.at == 0 || !keep_outs) && is_word(*n.v.s, "true")) {
+  if ((f.out.at == 0 || !keep_outs) && is_true(f.pattern->node(f.node))) {
     cont = f.next;
     return true;
   }
@@ -277,10 +286,15 @@ void Proof::Machine::enter_conjunction(Frame& f) {
     o2 = h.fresh();
     h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
   }
-  const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
   f.node = g.child(0).at;
   f.out = o1;
-  f.next = second;
+  // A right goal "true" with its Out unread (the end of most bodies) is
+  // the left goal's continuation with the mark of its step.
+  if (!(f.next & kTrueFirst) && (o2.at == 0 || !keep_outs) && is_true(g.child(1).node())) {
+    f.next |= kTrueFirst;
+    return;
+  }
+  f.next = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
 }
 
 bool Proof::Machine::goal_taken_up(const Frame& f) {

@@ -193,9 +193,14 @@ struct Proof::Machine {
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
   // The frame to go on with: a frame of the pool, kAhead for `ahead`, 0
-  // at a solution.
+  // at a solution; with kTrueFirst, the step of a "true" first.
   std::uint32_t cont = 0;
   static constexpr std::uint32_t kAhead = ~std::uint32_t{0};
+  // On a continuation (a frame's `next`, `cont`): the right goal of a
+  // conjunction is "true" with its Out unread, which goes on at once, so
+  // it has no frame; its step is counted when the continuation is taken,
+  // where its frame's would have been. Never on kAhead, nor twice.
+  static constexpr std::uint32_t kTrueFirst = std::uint32_t{1} << 31;
   // The frame the step takes up, a copy it may change; a goal handed
   // straight on to the next step (go_on_with) is made here, not in the
   // pool.
