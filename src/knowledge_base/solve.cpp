@@ -50,6 +50,12 @@ std::size_t Proof::Machine::bytes() const {
          keep.capacity() * sizeof(RecordPtr) + room->searches.bytes();
 }
 
+[[gnu::noinline]] void Proof::Machine::step_checks() {
+  if ((steps & 255) == 0) every_256th_step();
+  if (e.step_limit && steps > e.step_limit) step_limit_passed();
+  aim_step_checks();
+}
+
 [[gnu::noinline]] void Proof::Machine::every_256th_step() {
   e.host().poll();
   e.check_break();
@@ -652,6 +658,7 @@ Proof::~Proof() = default;
 bool Proof::next() {
   Machine& m = *m_;
   if (m.finished) return false;
+  m.aim_step_checks();
   try {
     bool ok;
     if (!m.started) {

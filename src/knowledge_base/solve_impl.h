@@ -4,6 +4,7 @@
 // entries in rule_trial.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -211,6 +212,9 @@ struct Proof::Machine {
   bool keep_outs = true;
   bool started = false, finished = false;
   std::uint64_t steps = 0;
+  // The count at which count_step looks further: the next 256th step, or
+  // the first past the step limit when that comes first (aim_step_checks).
+  std::uint64_t checks_at = 256;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -241,14 +245,19 @@ struct Proof::Machine {
   // ---- The machine -------------------------------------------------------------
 
   // One step: every 256th lets events through and checks Break and the
-  // memory; past the step limit the proof stops. Inline, the rare parts
-  // apart.
+  // memory; past the step limit the proof stops. Inline, one comparison;
+  // the rare parts apart.
   [[gnu::always_inline]] void count_step() {
-    ++steps;
-    if ((steps & 255) == 0) [[unlikely]]
-      every_256th_step();
-    if (e.step_limit && steps > e.step_limit) [[unlikely]]
-      step_limit_passed();
+    if (++steps >= checks_at) [[unlikely]]
+      step_checks();
+  }
+  void step_checks();
+  // checks_at for the steps from here and the step limit as it stands
+  // (asked again at each next(), the limit read as the proof goes on).
+  void aim_step_checks() {
+    checks_at = (steps | 255) + 1;
+    const std::uint64_t limit = e.step_limit;
+    if (limit != 0 && limit < checks_at) checks_at = std::max(limit, steps) + 1;
   }
   void every_256th_step();
   [[noreturn]] void step_limit_passed() const;

@@ -1066,6 +1066,24 @@ TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
   EXPECT_EQ(solve(pred("a", var("X")), {"X"}).size(), 2u);
 }
 
+// The limit is met at the first step past it, wherever that falls among
+// the steps that let events through, and a limit set between two
+// solutions counts the steps the proof has taken already.
+TEST_F(SolveTest, TheStepLimitStopsAProofAtTheFirstStepPastIt) {
+  count_down();
+  const std::uint64_t few = steps_of(pred("count", "i(3)"), false), more = steps_of(pred("count", "i(30)"), false);
+  EXPECT_LT(few, more);
+  for (const bool outs_read : {true, false}) {
+    EXPECT_EQ(prove(pred("count", "i(30)"), outs_read, more - 1), Texts{"limit"});
+    EXPECT_EQ(prove(pred("count", "i(30)"), outs_read, more).size(), 1u);
+  }
+  Proof p(engine, generic(body({pred("count", "i(30)"), pred("a", var("X"))})));
+  ASSERT_TRUE(p.next());
+  engine.step_limit = few;
+  EXPECT_THROW(p.next(), core::LimitError);
+  engine.step_limit = 0;
+}
+
 TEST_F(SolveTest, ARuleThatCallsItselfFirstStopsAtTheDepthBoundAndGivesItsMemoryBack) {
   // likes(sue, X) :- likes(X, sue): every trial calls the rule again.
   clause(pred("likes", str("sue") + "," + var("X")), body({pred("likes", var("X") + "," + str("sue"))}));
