@@ -193,31 +193,8 @@ bool Proof::Machine::next_candidate() {
 }
 
 bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
-  KnowledgeBase& kb = e.knowledge_base();
-  EngineHost& host = e.host();
-  const bool find = cl.action && host.find_solution();
-  const bool run = cl.action && !find && host.run_chain();
-  if (find || run) {
-    const std::string& tag = *head.node().v.s;
-    set_out(tf.out, [&] { return SolvedOut(cl.pattern.to_sterm(cl.head)); });
-    auto stored = e.stored_args(head, env);
-    auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
-    if (!sentence) return false;
-    if (find) {
-      // The plan step is undone when the proof backtracks past it.
-      if (auto chain = host.current_chain()) {
-        const ChainMark mark = kb.put_bcktrck_ch_ptr(*chain);
-        kb.insert_kb1(0, *chain, *sentence);
-        h.on_undo([&kb, chain = *chain, mark] { kb.bcktrck_chain(chain, mark); });
-      }
-    } else {
-      auto text = host.write_sentence(*sentence);
-      e.output().write("\n");
-      e.output().write(text.value_or(""));
-    }
-    kb.set_curr_ref(cl.ref);
-    cont = tf.next;
-    return true;
+  if (cl.action) [[unlikely]] {
+    if (const auto done = plan_step(cl, head, env, tf)) return *done;
   }
   // The exit, made where it stands: on the stack for a fact, whose exit is
   // taken at once, counted as the step its frame would have been; else in
@@ -237,6 +214,34 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   const auto exit = static_cast<std::uint32_t>(frames.size());
   frames.push_back(exit_frame());
   go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
+  return true;
+}
+
+[[gnu::noinline]] std::optional<bool> Proof::Machine::plan_step(const Record& cl, PRef head, term env,
+                                                                const Frame& tf) {
+  KnowledgeBase& kb = e.knowledge_base();
+  EngineHost& host = e.host();
+  const bool find = host.find_solution();
+  if (!find && !host.run_chain()) return std::nullopt;
+  const std::string& tag = *head.node().v.s;
+  set_out(tf.out, [&] { return SolvedOut(cl.pattern.to_sterm(cl.head)); });
+  auto stored = e.stored_args(head, env);
+  auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
+  if (!sentence) return false;
+  if (find) {
+    // The plan step is undone when the proof backtracks past it.
+    if (auto chain = host.current_chain()) {
+      const ChainMark mark = kb.put_bcktrck_ch_ptr(*chain);
+      kb.insert_kb1(0, *chain, *sentence);
+      h.on_undo([&kb, chain = *chain, mark] { kb.bcktrck_chain(chain, mark); });
+    }
+  } else {
+    auto text = host.write_sentence(*sentence);
+    e.output().write("\n");
+    e.output().write(text.value_or(""));
+  }
+  kb.set_curr_ref(cl.ref);
+  cont = tf.next;
   return true;
 }
 

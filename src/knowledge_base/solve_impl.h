@@ -379,7 +379,14 @@ struct Proof::Machine {
   // Tries the candidates of the newest choice point from its position on.
   bool next_candidate();
 
+  // The goal of candidates frame `tf` proved by clause `cl`, whose head
+  // `head` matched it under `env`: the exit, and the body taken up next.
   bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+  // An action rule's plan step when a mode asks for one (find_solu_flag:
+  // recorded in the current chain; run_chain_flag: its sentence written),
+  // its outcome given; nullopt in neither mode. Apart from inf_mode, whose
+  // other ways it would slow.
+  std::optional<bool> plan_step(const Record& cl, PRef head, term env, const Frame& tf);
 };
 
 }  // namespace velmor::kb
