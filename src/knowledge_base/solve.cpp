@@ -285,15 +285,11 @@ bool Proof::Machine::goal(Frame& f) {
 void Proof::Machine::enter_conjunction(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   // With the Outs unread, the goals' Out cells stay unbound: both parts
-  // are given the conjunction's.
-  term o1 = keep_outs ? term{} : f.out, o2 = o1;
-  if (f.out.at != 0 && keep_outs) {
-    o1 = h.fresh();
-    o2 = h.fresh();
-    h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
-  }
+  // are given the conjunction's ({0} when it has none).
+  term o2 = f.out;
+  if (f.out.at != 0 && keep_outs) [[unlikely]]
+    o2 = split_out(f);
   f.node = g.child(0).at;
-  f.out = o1;
   // A right goal "true" with its Out unread (the end of most bodies) is
   // the left goal's continuation with the mark of its step.
   if (!(f.next & kTrueFirst) && (o2.at == 0 || !keep_outs) && is_true(g.child(1).node())) {
@@ -301,6 +297,13 @@ void Proof::Machine::enter_conjunction(Frame& f) {
     return;
   }
   f.next = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+}
+
+[[gnu::noinline]] term Proof::Machine::split_out(Frame& f) {
+  const term o1 = h.fresh(), o2 = h.fresh();
+  h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
+  f.out = o1;
+  return o2;
 }
 
 bool Proof::Machine::goal_taken_up(const Frame& f) {

@@ -299,6 +299,10 @@ struct Proof::Machine {
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
   // left goal, to go on with that.
   void enter_conjunction(Frame& f);
+  // The Out of `f`'s conjunction when it is read: bound to ','(O1, O2), O1
+  // made `f`'s Out; gives O2. Apart, so that the steps that read no Out
+  // stay small.
+  term split_out(Frame& f);
   // `f`'s goal a conjunction whose left goal is a logical expression with
   // its Out unread: a comparison or assignment of numbers is decided where
   // it stands (Engine::eval_log_in_place), when no events go through and no
