@@ -86,8 +86,16 @@ bool Proof::Machine::run() {
         cont &= ~kTrueFirst;
         if (cont == 0) break;
       }
-      // A copy: the step may add frames, moving the pool.
-      ahead = frames[cont];
+      // A rule's exit, which adds no frame, is read where it stands;
+      // any other frame is copied, as its step may add frames, moving the
+      // pool.
+      const Frame& pf = frames[cont];
+      if (pf.kind == FrameKind::rule_exit) {
+        count_step();
+        if (!rule_exit(pf) && !backtrack()) return false;
+        continue;
+      }
+      ahead = pf;
     }
     count_step();
     if (!step(ahead) && !backtrack()) return false;
