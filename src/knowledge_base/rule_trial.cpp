@@ -73,7 +73,6 @@ bool Proof::Machine::nondet_traced(std::string_view name, term args) {
 
 bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call,
                                 PRef goal, term goal_env) {
-  const std::string_view name = h.text_of(name_cell);
   if (depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
   reset_vargenerator(h);
@@ -92,27 +91,26 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
     else
       call_requirements(kb.clauses(), h, args, key);
   } else {
+    const std::string_view name = h.text_of(name_cell);
     if (!words_of(name, args, key, goal)) return false;
     goal_requirements(kb.clauses(), h, name, args, key, goal);
   }
   kb.start_search(search);
-  // The candidates' frame, made where it stands in the pool.
+  // The candidates' frame, made in its place in the pool.
   const auto at = static_cast<std::uint32_t>(frames.size());
-  Frame& tf = frames.emplace_back();
-  tf.name = name_cell;
-  tf.args = args;
-  tf.text = call;
-  tf.flag = call.at == 0 ? 0 : goal.p ? 2 : 1;
-  if (tf.flag == 2) {
-    tf.pattern = goal.p;
-    tf.node = goal.at;
-    tf.cells = goal.cells;
-    tf.env = goal_env;
-  }
-  tf.out = out;
-  tf.next = next;
-  tf.cut = cut;
-  tf.depth = depth;
+  const bool in_place = call.at != 0 && goal.p;
+  frames.push_back(Frame{.flag = std::uint8_t(in_place ? 2 : call.at != 0 ? 1 : 0),
+                         .pattern = in_place ? goal.p : nullptr,
+                         .node = in_place ? goal.at : 0,
+                         .cells = in_place ? goal.cells : term{},
+                         .env = in_place ? goal_env : term{},
+                         .name = name_cell,
+                         .args = args,
+                         .out = out,
+                         .text = call,
+                         .cut = cut,
+                         .next = next,
+                         .depth = depth});
   push_choice(ChoiceKind::candidates, at).search.reset(&search);
   e.check_break();
   return next_candidate();
@@ -193,31 +191,8 @@ bool Proof::Machine::next_candidate() {
 }
 
 bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
-  KnowledgeBase& kb = e.knowledge_base();
-  EngineHost& host = e.host();
-  const bool find = cl.action && host.find_solution();
-  const bool run = cl.action && !find && host.run_chain();
-  if (find || run) {
-    const std::string& tag = *head.node().v.s;
-    set_out(tf.out, [&] { return SolvedOut(cl.pattern.to_sterm(cl.head)); });
-    auto stored = e.stored_args(head, env);
-    auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
-    if (!sentence) return false;
-    if (find) {
-      // The plan step is undone when the proof backtracks past it.
-      if (auto chain = host.current_chain()) {
-        const ChainMark mark = kb.put_bcktrck_ch_ptr(*chain);
-        kb.insert_kb1(0, *chain, *sentence);
-        h.on_undo([&kb, chain = *chain, mark] { kb.bcktrck_chain(chain, mark); });
-      }
-    } else {
-      auto text = host.write_sentence(*sentence);
-      e.output().write("\n");
-      e.output().write(text.value_or(""));
-    }
-    kb.set_curr_ref(cl.ref);
-    cont = tf.next;
-    return true;
+  if (cl.action) [[unlikely]] {
+    if (const auto done = plan_step(cl, head, env, tf)) return *done;
   }
   // The exit, made where it stands: on the stack for a fact, whose exit is
   // taken at once, counted as the step its frame would have been; else in
@@ -237,6 +212,34 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   const auto exit = static_cast<std::uint32_t>(frames.size());
   frames.push_back(exit_frame());
   go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
+  return true;
+}
+
+[[gnu::noinline]] std::optional<bool> Proof::Machine::plan_step(const Record& cl, PRef head, term env,
+                                                                const Frame& tf) {
+  KnowledgeBase& kb = e.knowledge_base();
+  EngineHost& host = e.host();
+  const bool find = host.find_solution();
+  if (!find && !host.run_chain()) return std::nullopt;
+  const std::string& tag = *head.node().v.s;
+  set_out(tf.out, [&] { return SolvedOut(cl.pattern.to_sterm(cl.head)); });
+  auto stored = e.stored_args(head, env);
+  auto sentence = stored ? conv::sent_list(sterm::c{tag, std::move(*stored)}) : std::nullopt;
+  if (!sentence) return false;
+  if (find) {
+    // The plan step is undone when the proof backtracks past it.
+    if (auto chain = host.current_chain()) {
+      const ChainMark mark = kb.put_bcktrck_ch_ptr(*chain);
+      kb.insert_kb1(0, *chain, *sentence);
+      h.on_undo([&kb, chain = *chain, mark] { kb.bcktrck_chain(chain, mark); });
+    }
+  } else {
+    auto text = host.write_sentence(*sentence);
+    e.output().write("\n");
+    e.output().write(text.value_or(""));
+  }
+  kb.set_curr_ref(cl.ref);
+  cont = tf.next;
   return true;
 }
 

@@ -50,6 +50,12 @@ std::size_t Proof::Machine::bytes() const {
          keep.capacity() * sizeof(RecordPtr) + room->searches.bytes();
 }
 
+[[gnu::noinline]] void Proof::Machine::step_checks() {
+  if ((steps & 255) == 0) every_256th_step();
+  if (e.step_limit && steps > e.step_limit) step_limit_passed();
+  aim_step_checks();
+}
+
 [[gnu::noinline]] void Proof::Machine::every_256th_step() {
   e.host().poll();
   e.check_break();
@@ -74,8 +80,23 @@ bool Proof::Machine::run() {
   // for before the loop, which needs more of the machine at hand.
   if (cont == 0) return true;
   do {
-    // A copy: the step may add frames, moving the pool.
-    if (cont != kAhead) ahead = frames[cont];
+    if (cont != kAhead) {
+      if (cont & kTrueFirst) [[unlikely]] {
+        count_step();
+        cont &= ~kTrueFirst;
+        if (cont == 0) break;
+      }
+      // A rule's exit, which adds no frame, is read where it stands;
+      // any other frame is copied, as its step may add frames, moving the
+      // pool.
+      const Frame& pf = frames[cont];
+      if (pf.kind == FrameKind::rule_exit) {
+        count_step();
+        if (!rule_exit(pf) && !backtrack()) return false;
+        continue;
+      }
+      ahead = pf;
+    }
     count_step();
     if (!step(ahead) && !backtrack()) return false;
   } while (cont != 0);
@@ -221,6 +242,9 @@ bool is_conjunction(const Frame& f) {
 // Whether node `n` is a logical goal c("l", [X]).
 bool is_logical(const PNode& n) { return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l"); }
 
+// Whether node `n` is the goal "true".
+bool is_true(const PNode& n) { return n.kind == PKind::a && is_word(*n.v.s, "true"); }
+
 }  // namespace
 
 bool Proof::Machine::goal(Frame& f) {
@@ -236,8 +260,7 @@ bool Proof::Machine::goal(Frame& f) {
   }
   // "true", the last goal of most bodies, at once when no one reads its
   // Out (set_out would record nothing).
-  const PNode& n = f.pattern->node(f.node);
-  if (n.kind == PKind::a && (f.out.at == 0 || !keep_outs) && is_word(*n.v.s, "true")) {
+  if ((f.out.at == 0 || !keep_outs) && is_true(f.pattern->node(f.node))) {
     cont = f.next;
     return true;
   }
@@ -270,17 +293,25 @@ bool Proof::Machine::goal(Frame& f) {
 void Proof::Machine::enter_conjunction(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   // With the Outs unread, the goals' Out cells stay unbound: both parts
-  // are given the conjunction's.
-  term o1 = keep_outs ? term{} : f.out, o2 = o1;
-  if (f.out.at != 0 && keep_outs) {
-    o1 = h.fresh();
-    o2 = h.fresh();
-    h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
-  }
-  const auto second = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+  // are given the conjunction's ({0} when it has none).
+  term o2 = f.out;
+  if (f.out.at != 0 && keep_outs) [[unlikely]]
+    o2 = split_out(f);
   f.node = g.child(0).at;
+  // A right goal "true" with its Out unread (the end of most bodies) is
+  // the left goal's continuation with the mark of its step.
+  if (!(f.next & kTrueFirst) && (o2.at == 0 || !keep_outs) && is_true(g.child(1).node())) {
+    f.next |= kTrueFirst;
+    return;
+  }
+  f.next = goal_frame(g.child(1), f.env, f.cut, o2, f.next, f.depth);
+}
+
+[[gnu::noinline]] term Proof::Machine::split_out(Frame& f) {
+  const term o1 = h.fresh(), o2 = h.fresh();
+  h.bind(f.out, h.compound(",", std::vector<term>{o1, o2}));
   f.out = o1;
-  f.next = second;
+  return o2;
 }
 
 bool Proof::Machine::goal_taken_up(const Frame& f) {
@@ -638,6 +669,7 @@ Proof::~Proof() = default;
 bool Proof::next() {
   Machine& m = *m_;
   if (m.finished) return false;
+  m.aim_step_checks();
   try {
     bool ok;
     if (!m.started) {

@@ -4,6 +4,7 @@
 // entries in rule_trial.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -193,9 +194,14 @@ struct Proof::Machine {
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
   // The frame to go on with: a frame of the pool, kAhead for `ahead`, 0
-  // at a solution.
+  // at a solution; with kTrueFirst, the step of a "true" first.
   std::uint32_t cont = 0;
   static constexpr std::uint32_t kAhead = ~std::uint32_t{0};
+  // On a continuation (a frame's `next`, `cont`): the right goal of a
+  // conjunction is "true" with its Out unread, which goes on at once, so
+  // it has no frame; its step is counted when the continuation is taken,
+  // where its frame's would have been. Never on kAhead, nor twice.
+  static constexpr std::uint32_t kTrueFirst = std::uint32_t{1} << 31;
   // The frame the step takes up, a copy it may change; a goal handed
   // straight on to the next step (go_on_with) is made here, not in the
   // pool.
@@ -206,6 +212,9 @@ struct Proof::Machine {
   bool keep_outs = true;
   bool started = false, finished = false;
   std::uint64_t steps = 0;
+  // The count at which count_step looks further: the next 256th step, or
+  // the first past the step limit when that comes first (aim_step_checks).
+  std::uint64_t checks_at = 256;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -236,14 +245,19 @@ struct Proof::Machine {
   // ---- The machine -------------------------------------------------------------
 
   // One step: every 256th lets events through and checks Break and the
-  // memory; past the step limit the proof stops. Inline, the rare parts
-  // apart.
+  // memory; past the step limit the proof stops. Inline, one comparison;
+  // the rare parts apart.
   [[gnu::always_inline]] void count_step() {
-    ++steps;
-    if ((steps & 255) == 0) [[unlikely]]
-      every_256th_step();
-    if (e.step_limit && steps > e.step_limit) [[unlikely]]
-      step_limit_passed();
+    if (++steps >= checks_at) [[unlikely]]
+      step_checks();
+  }
+  void step_checks();
+  // checks_at for the steps from here and the step limit as it stands
+  // (asked again at each next(), the limit read as the proof goes on).
+  void aim_step_checks() {
+    checks_at = (steps | 255) + 1;
+    const std::uint64_t limit = e.step_limit;
+    if (limit != 0 && limit < checks_at) checks_at = std::max(limit, steps) + 1;
   }
   void every_256th_step();
   [[noreturn]] void step_limit_passed() const;
@@ -285,6 +299,10 @@ struct Proof::Machine {
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
   // left goal, to go on with that.
   void enter_conjunction(Frame& f);
+  // The Out of `f`'s conjunction when it is read: bound to ','(O1, O2), O1
+  // made `f`'s Out; gives O2. Apart, so that the steps that read no Out
+  // stay small.
+  term split_out(Frame& f);
   // `f`'s goal a conjunction whose left goal is a logical expression with
   // its Out unread: a comparison or assignment of numbers is decided where
   // it stands (Engine::eval_log_in_place), when no events go through and no
@@ -365,7 +383,14 @@ struct Proof::Machine {
   // Tries the candidates of the newest choice point from its position on.
   bool next_candidate();
 
+  // The goal of candidates frame `tf` proved by clause `cl`, whose head
+  // `head` matched it under `env`: the exit, and the body taken up next.
   bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+  // An action rule's plan step when a mode asks for one (find_solu_flag:
+  // recorded in the current chain; run_chain_flag: its sentence written),
+  // its outcome given; nullopt in neither mode. Apart from inf_mode, whose
+  // other ways it would slow.
+  std::optional<bool> plan_step(const Record& cl, PRef head, term env, const Frame& tf);
 };
 
 }  // namespace velmor::kb

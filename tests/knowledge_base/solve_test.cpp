@@ -46,6 +46,27 @@ class SolveTest : public EngineTest {
     heap.release(m);
     return got;
   }
+  // xy_solutions of `goal` under the step limit `steps` (0: none), or
+  // "limit" past it, or "error N".
+  Texts prove(const S& goal, bool outs_read, std::uint64_t steps) {
+    Texts got;
+    engine.step_limit = steps;
+    try {
+      got = xy_solutions(generic(goal), outs_read);
+    } catch (const core::LimitError&) {
+      got = {"limit"};
+    } catch (const core::RuntimeError& e) {
+      got = {"error " + std::to_string(e.code())};
+    }
+    engine.step_limit = 0;
+    return got;
+  }
+  // The fewest steps the proof of `goal` takes to its end.
+  std::uint64_t steps_of(const S& goal, bool outs_read) {
+    std::uint64_t n = 1;
+    while (n < 1000 && prove(goal, outs_read, n) == Texts{"limit"}) ++n;
+    return n;
+  }
 };
 
 TEST_F(SolveTest, ControlFormsGiveTheirSolutionsInOrder) {
@@ -919,26 +940,6 @@ TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
        2},
       {{is(x, "i(0)"), lexp(op("<", op("/", "i(1)", x), "i(1)")), is(y, x), pred("a", var("Z"))}, 0},
   };
-  // The answers ("X Y" each), "error N", or "limit" past `steps`.
-  const auto prove = [&](const S& goal, bool outs_read, std::uint64_t steps) {
-    Texts got;
-    engine.step_limit = steps;
-    try {
-      got = xy_solutions(generic(goal), outs_read);
-    } catch (const core::LimitError&) {
-      got = {"limit"};
-    } catch (const core::RuntimeError& e) {
-      got = {"error " + std::to_string(e.code())};
-    }
-    engine.step_limit = 0;
-    return got;
-  };
-  // The fewest steps the proof of `goal` takes to its end.
-  const auto steps_of = [&](const S& goal, bool outs_read) {
-    std::uint64_t n = 1;
-    while (n < 1000 && prove(goal, outs_read, n) == Texts{"limit"}) ++n;
-    return n;
-  };
   int k = 0;
   for (const Case& c : cases) {
     const S goal = body(c.goals), inner = "r" + std::to_string(k), outer = "q" + std::to_string(k++);
@@ -963,6 +964,41 @@ TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
     host.declared.clear();
   }
   EXPECT_EQ(prove(body(cases[8].goals), false, 0), Texts{"error " + std::to_string(kDivisionByZeroCode)});
+}
+
+// A conjunction's right goal "true" whose Out no one reads has no frame:
+// its step is counted as its continuation is taken. Wherever it stands (at
+// the end of a body or of a proof, nested in a left goal, the right goal
+// of a left goal that ends so too, in a disjunction, a negation, a call, a
+// rule's body), the proof gives the same answers in the same number of
+// steps as with its Outs read, where each "true" is a frame of its own.
+TEST_F(SolveTest, ARightGoalTrueWithoutAFrameTakesTheStepsItsFrameWould) {
+  const S x = var("X"), y = var("Y"), t = "a(\"true\")";
+  const auto both = [](const S& l, const S& r) { return "c(\",\",[" + l + "," + r + "])"; };
+  const auto either = [](const S& l, const S& r) { return "c(\";\",[" + l + "," + r + "])"; };
+  clause(pred("r", x), both(both(pred("a", x), t), t));
+  clause(pred("r", x), both(either(both(pred("b", x), t), t), t));
+  const struct Case {
+    S goal;
+    Texts answers;
+  } cases[] = {
+      {body({pred("a", x), pred("b", y)}), {"i(1) i(3)", "i(1) i(4)", "i(2) i(3)", "i(2) i(4)"}},
+      {both(both(pred("a", x), t), t), {"i(1) v(\"@1\")", "i(2) v(\"@1\")"}},
+      {both(both(both(pred("a", x), t), t), pred("b", y)), {"i(1) i(3)", "i(1) i(4)", "i(2) i(3)", "i(2) i(4)"}},
+      {either(both(pred("a", x), t), both(pred("b", x), t)),
+       {"i(1) v(\"@1\")", "i(2) v(\"@1\")", "i(3) v(\"@1\")", "i(4) v(\"@1\")"}},
+      {both("c(\"not\",[" + both(pred("a", "i(3)"), t) + "])", both(pred("a", x), t)),
+       {"i(1) v(\"@1\")", "i(2) v(\"@1\")"}},
+      {both("c(\"call\",[" + both(both(pred("b", x), t), cut()) + "])", t), {"i(3) v(\"@1\")"}},
+      {both(pred("r", x), both(pred("a", y), t)),
+       {"i(1) i(1)", "i(1) i(2)", "i(2) i(1)", "i(2) i(2)", "i(3) i(1)", "i(3) i(2)", "i(4) i(1)", "i(4) i(2)",
+        "v(\"@1\") i(1)", "v(\"@1\") i(2)"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(prove(c.goal, true, 0), c.answers) << c.goal;
+    EXPECT_EQ(prove(c.goal, false, 0), c.answers) << c.goal;
+    EXPECT_EQ(steps_of(c.goal, false), steps_of(c.goal, true)) << c.goal;
+  }
 }
 
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
@@ -1028,6 +1064,24 @@ TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
   }
   host.brk = false;
   EXPECT_EQ(solve(pred("a", var("X")), {"X"}).size(), 2u);
+}
+
+// The limit is met at the first step past it, wherever that falls among
+// the steps that let events through, and a limit set between two
+// solutions counts the steps the proof has taken already.
+TEST_F(SolveTest, TheStepLimitStopsAProofAtTheFirstStepPastIt) {
+  count_down();
+  const std::uint64_t few = steps_of(pred("count", "i(3)"), false), more = steps_of(pred("count", "i(30)"), false);
+  EXPECT_LT(few, more);
+  for (const bool outs_read : {true, false}) {
+    EXPECT_EQ(prove(pred("count", "i(30)"), outs_read, more - 1), Texts{"limit"});
+    EXPECT_EQ(prove(pred("count", "i(30)"), outs_read, more).size(), 1u);
+  }
+  Proof p(engine, generic(body({pred("count", "i(30)"), pred("a", var("X"))})));
+  ASSERT_TRUE(p.next());
+  engine.step_limit = few;
+  EXPECT_THROW(p.next(), core::LimitError);
+  engine.step_limit = 0;
 }
 
 TEST_F(SolveTest, ARuleThatCallsItselfFirstStopsAtTheDepthBoundAndGivesItsMemoryBack) {
