@@ -53,7 +53,9 @@ bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
   if (plain == nullptr && !(other = word_str1(*vp.verb))) return false;
   const std::string_view base = plain != nullptr ? std::string_view(plain->base) : std::string_view(*other);
   const int verb_modal = is_modal(base);
-  const bool aux = verb_modal == 1 || is_have_be1(base) == 1;
+  // Whether the verb keeps a negation after itself, asked of a negated
+  // phrase only.
+  const bool aux = do_word != nullptr && (verb_modal == 1 || is_have_be1(base) == 1);
   if (do_word) {
     if (finite == 0)
       word("not");
