@@ -4,9 +4,8 @@
 
 namespace velmor::english {
 
-bool Writer::write_subjp(const subjp& s) {
+bool Writer::write_other_subjp(const subjp& s) {
   if (s.is<subjp::n>()) return true;
-  if (const auto* x = s.get_if<subjp::s>()) return write_nounp(0, *x->np);
   if (const auto* x = s.get_if<subjp::fs>()) return labelled(x->var, [&] { return write_nounp(0, *x->np); });
   return formal(s.as<subjp::f>().var);
 }

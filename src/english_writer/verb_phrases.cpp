@@ -10,19 +10,14 @@ predp one_verb_phrase(words1 verb, const verbp1::vp& like) {
   return predp::p{verbp::vp{verbps::single(std::move(vp))}};
 }
 
-bool Writer::write_predp(const predp& p) {
+bool Writer::write_other_predp(const predp& p) {
   if (p.is<predp::n>()) return true;
-  if (const auto* x = p.get_if<predp::p>()) return write_verbp(*x->vps);
   if (const auto* x = p.get_if<predp::fp>()) return labelled(x->var, [&] { return write_verbp(*x->vps); });
   return formal(p.as<predp::f>().var);
 }
 
-bool Writer::write_verbp(const verbp& v) {
-  auto phrases = [&](const verbps& c) {
-    return chain(c, [&](const verbp1& e) { return write_verbp1(1, 0, e); });
-  };
-  if (const auto* x = v.get_if<verbp::vp>()) return phrases(x->chain);
-  if (const auto* x = v.get_if<verbp::fvp>()) return labelled(x->var, [&] { return phrases(x->chain); });
+bool Writer::write_other_verbp(const verbp& v) {
+  if (const auto* x = v.get_if<verbp::fvp>()) return labelled(x->var, [&] { return write_verb_phrases(x->chain); });
   return formal(v.as<verbp::f>().var);
 }
 
