@@ -10,8 +10,7 @@ bool Writer::write_other_subjp(const subjp& s) {
   return formal(s.as<subjp::f>().var);
 }
 
-bool Writer::write_nounp(int modal, const nounp& np) {
-  if (const auto* x = np.get_if<nounp::n>()) return write_nounpllist(modal, x->chain);
+bool Writer::write_other_nounp(int modal, const nounp& np) {
   if (const auto* x = np.get_if<nounp::fn>())
     return labelled(x->var, [&] { return write_nounpllist(modal, x->chain); });
   return formal(np.as<nounp::f>().var);

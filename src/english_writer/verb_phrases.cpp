@@ -21,9 +21,8 @@ bool Writer::write_other_verbp(const verbp& v) {
   return formal(v.as<verbp::f>().var);
 }
 
-bool Writer::write_verbp1(int finite, int modal, const verbp1& v) {
+bool Writer::write_other_verbp1(int finite, int modal, const verbp1& v) {
   auto guard = nest();
-  if (const auto* x = v.get_if<verbp1::vp>()) return write_simple_vp(finite, modal, *x, nullptr);
   if (const auto* x = v.get_if<verbp1::no>()) {
     // Only a plain verb phrase is negated.
     const auto* inner = x->phrase->get_if<verbp1::vp>();

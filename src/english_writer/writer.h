@@ -47,14 +47,18 @@ class Writer {
   }
 
   // ---- Nominal parts (noun_phrases.cpp) ----
-  // A subject, a predicate and a direct object of the form nearly every
-  // statement has (a noun phrase, verb phrases) are written inline where
-  // they stand; their other forms out of line.
+  // A subject, a noun phrase, a predicate, a verb phrase and a direct
+  // object of the form nearly every statement has (a list of noun phrases,
+  // a list of plain verb phrases) are written inline where they stand;
+  // their other forms out of line.
   bool write_subjp(const subjp& s) {
     if (const auto* x = s.get_if<subjp::s>()) return write_nounp(0, *x->np);
     return write_other_subjp(s);
   }
-  bool write_nounp(int modal, const nounp& np);
+  bool write_nounp(int modal, const nounp& np) {
+    if (const auto* x = np.get_if<nounp::n>()) return write_nounpllist(modal, x->chain);
+    return write_other_nounp(modal, np);
+  }
   bool write_nounp1(int modal, const nounp1& np);
   // Inline in the noun phrase that holds the chain, as most chains are of
   // one phrase.
@@ -78,7 +82,13 @@ class Writer {
   bool write_verb_phrases(const verbps& chain) {
     return this->chain(chain, [&](const verbp1& e) { return write_verbp1(1, 0, e); });
   }
-  bool write_verbp1(int finite, int modal, const verbp1& v);
+  bool write_verbp1(int finite, int modal, const verbp1& v) {
+    if (const auto* x = v.get_if<verbp1::vp>()) {
+      auto guard = nest();
+      return write_simple_vp(finite, modal, *x, nullptr);
+    }
+    return write_other_verbp1(finite, modal, v);
+  }
   template <int P>
   bool write_simple_vp(int finite, int modal, const verb_phrase<P>& vp, const std::string* do_word);
 
@@ -240,9 +250,12 @@ class Writer {
   bool write_present_relcl(const relcl& r);
   bool write_present_advm(Pass pass, const adv_m& a);
   bool write_present_indirobj(const indirobj& i);
-  // The other forms of a subject, a predicate, a verb phrase list and a
-  // direct object than those their public writers write inline.
+  // The other forms of a subject, a noun phrase, a predicate, a verb phrase
+  // list, a verb phrase and a direct object than those their public writers
+  // write inline.
   bool write_other_subjp(const subjp& s);
+  bool write_other_nounp(int modal, const nounp& np);
+  bool write_other_verbp1(int finite, int modal, const verbp1& v);
   bool write_other_predp(const predp& p);
   bool write_other_verbp(const verbp& v);
   bool write_other_dirobj(int modal, const dirobj& d);
