@@ -16,13 +16,13 @@ bool Writer::write_other_nounp(int modal, const nounp& np) {
   return formal(np.as<nounp::f>().var);
 }
 
-bool Writer::write_nounp1(int modal, const nounp1& np) {
+bool Writer::write_other_nounp1(int modal, const nounp1& np) {
   auto guard = nest();
   // A noun with its determiner and what follows it.
   auto noun_phrase = [&](const nounp1::n& x) {
     // A noun that is sure to have its text is written after the determiner
     // as it stands; any other is worked out first, as it may have none.
-    if (written_as_it_stands(*x.noun)) return write_determ(*x.det) && word_text(*x.noun) && write_relcl(*x.rel);
+    if (written_as_it_stands(*x.noun)) return write_standing_noun(x);
     auto text = wform_str(*x.noun);
     if (!text || !write_determ(*x.det)) return false;
     word(*text);

@@ -47,10 +47,11 @@ class Writer {
   }
 
   // ---- Nominal parts (noun_phrases.cpp) ----
-  // A subject, a noun phrase, a predicate, a verb phrase and a direct
-  // object of the form nearly every statement has (a list of noun phrases,
-  // a list of plain verb phrases) are written inline where they stand;
-  // their other forms out of line.
+  // A subject, a noun phrase, a simple noun phrase, a predicate, a verb
+  // phrase and a direct object of the form nearly every statement has (a
+  // list of noun phrases, a noun written as it stands, a list of plain verb
+  // phrases) are written inline where they stand; their other forms out of
+  // line.
   bool write_subjp(const subjp& s) {
     if (const auto* x = s.get_if<subjp::s>()) return write_nounp(0, *x->np);
     return write_other_subjp(s);
@@ -59,7 +60,18 @@ class Writer {
     if (const auto* x = np.get_if<nounp::n>()) return write_nounpllist(modal, x->chain);
     return write_other_nounp(modal, np);
   }
-  bool write_nounp1(int modal, const nounp1& np);
+  bool write_nounp1(int modal, const nounp1& np) {
+    if (const auto* x = np.get_if<nounp1::n>(); x && written_as_it_stands(*x->noun)) {
+      auto guard = nest();
+      return write_standing_noun(*x);
+    }
+    return write_other_nounp1(modal, np);
+  }
+  // A noun that is sure to have its text, after its determiner and before
+  // what follows it, the noun written as it stands.
+  bool write_standing_noun(const nounp1::n& x) {
+    return write_determ(*x.det) && word_text(*x.noun) && write_relcl(*x.rel);
+  }
   // Inline in the noun phrase that holds the chain, as most chains are of
   // one phrase.
   bool write_nounpllist(int modal, const nounps& chain) {
@@ -250,11 +262,12 @@ class Writer {
   bool write_present_relcl(const relcl& r);
   bool write_present_advm(Pass pass, const adv_m& a);
   bool write_present_indirobj(const indirobj& i);
-  // The other forms of a subject, a noun phrase, a predicate, a verb phrase
-  // list, a verb phrase and a direct object than those their public writers
-  // write inline.
+  // The other forms of a subject, a noun phrase, a simple noun phrase, a
+  // predicate, a verb phrase list, a verb phrase and a direct object than
+  // those their public writers write inline.
   bool write_other_subjp(const subjp& s);
   bool write_other_nounp(int modal, const nounp& np);
+  bool write_other_nounp1(int modal, const nounp1& np);
   bool write_other_verbp1(int finite, int modal, const verbp1& v);
   bool write_other_predp(const predp& p);
   bool write_other_verbp(const verbp& v);
