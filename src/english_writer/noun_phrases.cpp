@@ -4,27 +4,25 @@
 
 namespace velmor::english {
 
-bool Writer::write_subjp(const subjp& s) {
+bool Writer::write_other_subjp(const subjp& s) {
   if (s.is<subjp::n>()) return true;
-  if (const auto* x = s.get_if<subjp::s>()) return write_nounp(0, *x->np);
   if (const auto* x = s.get_if<subjp::fs>()) return labelled(x->var, [&] { return write_nounp(0, *x->np); });
   return formal(s.as<subjp::f>().var);
 }
 
-bool Writer::write_nounp(int modal, const nounp& np) {
-  if (const auto* x = np.get_if<nounp::n>()) return write_nounpllist(modal, x->chain);
+bool Writer::write_other_nounp(int modal, const nounp& np) {
   if (const auto* x = np.get_if<nounp::fn>())
     return labelled(x->var, [&] { return write_nounpllist(modal, x->chain); });
   return formal(np.as<nounp::f>().var);
 }
 
-bool Writer::write_nounp1(int modal, const nounp1& np) {
+bool Writer::write_other_nounp1(int modal, const nounp1& np) {
   auto guard = nest();
   // A noun with its determiner and what follows it.
   auto noun_phrase = [&](const nounp1::n& x) {
     // A noun that is sure to have its text is written after the determiner
     // as it stands; any other is worked out first, as it may have none.
-    if (written_as_it_stands(*x.noun)) return write_determ(*x.det) && word_text(*x.noun) && write_relcl(*x.rel);
+    if (written_as_it_stands(*x.noun)) return write_standing_noun(x);
     auto text = wform_str(*x.noun);
     if (!text || !write_determ(*x.det)) return false;
     word(*text);

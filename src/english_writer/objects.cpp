@@ -21,13 +21,11 @@ const words1* negated_adverb_before(const adv_m1& a) {  // no(Mark, a(ap(Word), 
 
 }  // namespace
 
-bool Writer::write_dirobj(int modal, const dirobj& d) {
-  if (d.is<dirobj::n>()) return true;
+bool Writer::write_other_dirobj(int modal, const dirobj& d) {
   if (d.is<dirobj::n1>()) {
     out += '|';
     return true;
   }
-  if (const auto* x = d.get_if<dirobj::d>()) return write_nounp(modal, *x->np);
   if (const auto* x = d.get_if<dirobj::fd>()) return labelled(x->var, [&] { return write_nounp(modal, *x->np); });
   return formal(d.as<dirobj::f>().var);
 }

@@ -10,25 +10,19 @@ predp one_verb_phrase(words1 verb, const verbp1::vp& like) {
   return predp::p{verbp::vp{verbps::single(std::move(vp))}};
 }
 
-bool Writer::write_predp(const predp& p) {
+bool Writer::write_other_predp(const predp& p) {
   if (p.is<predp::n>()) return true;
-  if (const auto* x = p.get_if<predp::p>()) return write_verbp(*x->vps);
   if (const auto* x = p.get_if<predp::fp>()) return labelled(x->var, [&] { return write_verbp(*x->vps); });
   return formal(p.as<predp::f>().var);
 }
 
-bool Writer::write_verbp(const verbp& v) {
-  auto phrases = [&](const verbps& c) {
-    return chain(c, [&](const verbp1& e) { return write_verbp1(1, 0, e); });
-  };
-  if (const auto* x = v.get_if<verbp::vp>()) return phrases(x->chain);
-  if (const auto* x = v.get_if<verbp::fvp>()) return labelled(x->var, [&] { return phrases(x->chain); });
+bool Writer::write_other_verbp(const verbp& v) {
+  if (const auto* x = v.get_if<verbp::fvp>()) return labelled(x->var, [&] { return write_verb_phrases(x->chain); });
   return formal(v.as<verbp::f>().var);
 }
 
-bool Writer::write_verbp1(int finite, int modal, const verbp1& v) {
+bool Writer::write_other_verbp1(int finite, int modal, const verbp1& v) {
   auto guard = nest();
-  if (const auto* x = v.get_if<verbp1::vp>()) return write_simple_vp(finite, modal, *x, nullptr);
   if (const auto* x = v.get_if<verbp1::no>()) {
     // Only a plain verb phrase is negated.
     const auto* inner = x->phrase->get_if<verbp1::vp>();
@@ -53,7 +47,9 @@ bool Writer::write_simple_vp(int finite, int modal, const verb_phrase<P>& vp,
   if (plain == nullptr && !(other = word_str1(*vp.verb))) return false;
   const std::string_view base = plain != nullptr ? std::string_view(plain->base) : std::string_view(*other);
   const int verb_modal = is_modal(base);
-  const bool aux = verb_modal == 1 || is_have_be1(base) == 1;
+  // Whether the verb keeps a negation after itself, asked of a negated
+  // phrase only.
+  const bool aux = do_word != nullptr && (verb_modal == 1 || is_have_be1(base) == 1);
   if (do_word) {
     if (finite == 0)
       word("not");

@@ -47,9 +47,31 @@ class Writer {
   }
 
   // ---- Nominal parts (noun_phrases.cpp) ----
-  bool write_subjp(const subjp& s);
-  bool write_nounp(int modal, const nounp& np);
-  bool write_nounp1(int modal, const nounp1& np);
+  // A subject, a noun phrase, a simple noun phrase, a predicate, a verb
+  // phrase and a direct object of the form nearly every statement has (a
+  // list of noun phrases, a noun written as it stands, a list of plain verb
+  // phrases) are written inline where they stand; their other forms out of
+  // line.
+  bool write_subjp(const subjp& s) {
+    if (const auto* x = s.get_if<subjp::s>()) return write_nounp(0, *x->np);
+    return write_other_subjp(s);
+  }
+  bool write_nounp(int modal, const nounp& np) {
+    if (const auto* x = np.get_if<nounp::n>()) return write_nounpllist(modal, x->chain);
+    return write_other_nounp(modal, np);
+  }
+  bool write_nounp1(int modal, const nounp1& np) {
+    if (const auto* x = np.get_if<nounp1::n>(); x && written_as_it_stands(*x->noun)) {
+      auto guard = nest();
+      return write_standing_noun(*x);
+    }
+    return write_other_nounp1(modal, np);
+  }
+  // A noun that is sure to have its text, after its determiner and before
+  // what follows it, the noun written as it stands.
+  bool write_standing_noun(const nounp1::n& x) {
+    return write_determ(*x.det) && word_text(*x.noun) && write_relcl(*x.rel);
+  }
   // Inline in the noun phrase that holds the chain, as most chains are of
   // one phrase.
   bool write_nounpllist(int modal, const nounps& chain) {
@@ -61,14 +83,33 @@ class Writer {
   bool write_subcla1(const subcla1& c);
 
   // ---- Verbal parts (verb_phrases.cpp) ----
-  bool write_predp(const predp& p);
-  bool write_verbp(const verbp& v);
-  bool write_verbp1(int finite, int modal, const verbp1& v);
+  bool write_predp(const predp& p) {
+    if (const auto* x = p.get_if<predp::p>()) return write_verbp(*x->vps);
+    return write_other_predp(p);
+  }
+  bool write_verbp(const verbp& v) {
+    if (const auto* x = v.get_if<verbp::vp>()) return write_verb_phrases(x->chain);
+    return write_other_verbp(v);
+  }
+  bool write_verb_phrases(const verbps& chain) {
+    return this->chain(chain, [&](const verbp1& e) { return write_verbp1(1, 0, e); });
+  }
+  bool write_verbp1(int finite, int modal, const verbp1& v) {
+    if (const auto* x = v.get_if<verbp1::vp>()) {
+      auto guard = nest();
+      return write_simple_vp(finite, modal, *x, nullptr);
+    }
+    return write_other_verbp1(finite, modal, v);
+  }
   template <int P>
   bool write_simple_vp(int finite, int modal, const verb_phrase<P>& vp, const std::string* do_word);
 
   // ---- Objects and adverbials (objects.cpp) ----
-  bool write_dirobj(int modal, const dirobj& d);
+  bool write_dirobj(int modal, const dirobj& d) {
+    if (d.is<dirobj::n>()) return true;
+    if (const auto* x = d.get_if<dirobj::d>()) return write_nounp(modal, *x->np);
+    return write_other_dirobj(modal, d);
+  }
   bool write_advm(Pass pass, const adv_m& a) { return a.is<adv_m::n>() || write_present_advm(pass, a); }
   bool write_advm1(Pass pass, const adv_m1& a);
   bool write_indirobj(const indirobj& i) { return i.is<indirobj::n>() || write_present_indirobj(i); }
@@ -221,6 +262,16 @@ class Writer {
   bool write_present_relcl(const relcl& r);
   bool write_present_advm(Pass pass, const adv_m& a);
   bool write_present_indirobj(const indirobj& i);
+  // The other forms of a subject, a noun phrase, a simple noun phrase, a
+  // predicate, a verb phrase list, a verb phrase and a direct object than
+  // those their public writers write inline.
+  bool write_other_subjp(const subjp& s);
+  bool write_other_nounp(int modal, const nounp& np);
+  bool write_other_nounp1(int modal, const nounp1& np);
+  bool write_other_verbp1(int finite, int modal, const verbp1& v);
+  bool write_other_predp(const predp& p);
+  bool write_other_verbp(const verbp& v);
+  bool write_other_dirobj(int modal, const dirobj& d);
   // word_text of a word that is neither a dictionary word nor a name.
   bool worked_out_text(const words1& w);
 
