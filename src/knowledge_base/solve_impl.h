@@ -64,6 +64,9 @@ struct Frame {
   std::uint32_t next = 0;  // the frame to go on with
   std::uint32_t aux = 0;   // rule_exit: the clause's reference; trace_commit: a height
   int depth = 0;
+  // A rule trial's candidates: what the trials found of the goal's
+  // arguments (Engine::unify_args).
+  mutable std::uint32_t misses = 0;
 };
 
 // Stops a candidate search when its choice point goes; the search itself
