@@ -36,7 +36,8 @@ class Unifier {
   Unifier(Engine& e, binding_list env) : e_(e), h_(e.heap()), fresh_(env) {}
   // A clause trial's match, which notes in `misses` the goal's arguments
   // that as_stored() did not find (Engine::unify_args).
-  Unifier(Engine& e, binding_list env, std::uint32_t* misses) : Unifier(e, env) { misses_ = misses; }
+  Unifier(Engine& e, binding_list env, std::uint32_t* misses)
+      : e_(e), h_(e.heap()), fresh_(env), misses_(misses) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
@@ -187,7 +188,9 @@ class Unifier {
   Engine& e_;
   Heap& h_;
   detail::FreshEnd fresh_;
-  std::uint32_t* misses_ = nullptr;
+  // Set, and read, only by a match of the constructor with misses
+  // (list_unguarded<true>): the other matches leave it unset.
+  std::uint32_t* misses_;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
