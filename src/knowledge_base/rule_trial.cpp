@@ -142,7 +142,7 @@ bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PR
 }
 
 bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
-  if (!tf.flag) return e.unify_args(tf.args, head, env);
+  if (!tf.flag) return e.unify_args(tf.args, head, env, &tf.aux);
   // The goal's one argument is a call, which a head's call matches by its
   // name and then argument by argument.
   const PRef goal{tf.pattern, tf.node, tf.cells};

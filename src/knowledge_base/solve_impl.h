@@ -63,7 +63,10 @@ struct Frame {
   term text{};   // trace_output: the text of the goal's "Sample: " entry
   std::uint32_t cut = 0;   // the barrier: a height of the choice stack
   std::uint32_t next = 0;  // the frame to go on with
-  std::uint32_t aux = 0;   // rule_exit: the clause's reference; trace_commit: a height
+  // rule_exit: the clause's reference; trace_commit: a height; a rule
+  // trial's candidates: what the trials found of the goal's arguments
+  // (Engine::unify_args' misses).
+  mutable std::uint32_t aux = 0;
   int depth = 0;
 };
 

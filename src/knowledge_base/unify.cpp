@@ -34,6 +34,10 @@ class Unifier {
   // A match under `env`; while it is the empty open list a clause trial
   // starts with, the variables met first are added without a walk.
   Unifier(Engine& e, binding_list env) : e_(e), h_(e.heap()), fresh_(env) {}
+  // A clause trial's match, which notes in `misses` the goal's arguments
+  // that as_stored() did not find (Engine::unify_args).
+  Unifier(Engine& e, binding_list env, std::uint32_t* misses)
+      : e_(e), h_(e.heap()), fresh_(env), misses_(misses) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
@@ -43,7 +47,10 @@ class Unifier {
   bool list(terml ts, PRef s, binding_list env, int depth);
   // list without an undo of its own, for a caller that undoes whatever a
   // failure leaves bound: no mark is taken, so the cells made since the
-  // caller's mark are bound without trail entries.
+  // caller's mark are bound without trail entries. `kAsStored`: `s` holds
+  // no variable (a fact's head), and an element that as_stored() finds to
+  // match is taken as matched without the steps, unless misses_ notes it.
+  template <bool kAsStored = false>
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth);
   // list_unguarded of the engine arguments of `goal`, a compound or call
   // node whose arguments call_args_read_in_place admits, under `goal_env`,
@@ -55,6 +62,31 @@ class Unifier {
 
  private:
   bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
+
+  // Whether the steps would match the engine term `t` against `s` at
+  // level `depth` without binding, adding or undoing anything, read on the
+  // two terms alone: `t` bound and of the form of `s` node for node, with
+  // the same texts and numbers, where `s` is an atom, an integer, a text,
+  // proper names, a word, a compound with no phrase rule, or a word-list
+  // phrase of one element (kOneWord), and its parts are such too. false
+  // where it cannot tell (the steps then decide). The goal of a clause
+  // trial is the same term at every trial of its candidates, and a fact's
+  // head most often holds its bound parts over again.
+  bool as_stored(term t, PRef s, int depth);
+  // The walk of as_stored, counting what the steps would: the break
+  // checks (check_break_now_and_then) and the deepest level whose nesting
+  // they check.
+  struct StoredWalk {
+    std::uint32_t ticks = 0;
+    int deepest = -1;
+  };
+  bool same_as_stored(term t, PRef s, int depth, StoredWalk& w);
+  bool same_list_as_stored(term list, PRef s, int depth, StoredWalk& w);
+  bool same_part_as_stored(term p, PRef sp);
+  bool same_text(term cell, PRef s, const std::string* v) {
+    const Heap::Look x = h_.look(cell);
+    return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
+  }
   bool alternatives(term t, PRef s, binding_list env, int depth);
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -156,6 +188,9 @@ class Unifier {
   Engine& e_;
   Heap& h_;
   detail::FreshEnd fresh_;
+  // Set, and read, only by a match of the constructor with misses
+  // (list_unguarded<true>): the other matches leave it unset.
+  std::uint32_t* misses_;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -189,6 +224,7 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   return attempt.result(list_unguarded(ts, s, env, depth));
 }
 
+template <bool kAsStored>
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
@@ -215,6 +251,13 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
         const Outcome r = atom_or_integer(x, sk);
         if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
         continue;
+      }
+    }
+    if constexpr (kAsStored) {
+      const std::uint32_t bit = k < 32 ? std::uint32_t{1} << k : 0;
+      if (bit & ~*misses_) {
+        if (as_stored(d.head(), sk, depth + 1)) continue;
+        *misses_ |= bit;
       }
     }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
@@ -253,6 +296,105 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
   }
   const auto t = detail::to_engine(e_, g, goal_env, level);
   return t && element(*t, s, env, depth);
+}
+
+bool Unifier::as_stored(term t, PRef s, int depth) {
+  StoredWalk w;
+  if (!same_as_stored(t, s, depth, w) || w.deepest > facts::kMaxTermDepth) return false;
+  // The checks the steps would make, made once.
+  if (w.deepest >= 0) e_.nesting().check(w.deepest);
+  e_.check_break_after(w.ticks);
+  return true;
+}
+
+bool Unifier::same_as_stored(term t, PRef s, int depth, StoredWalk& w) {
+  const Heap::Look x = h_.look(t);
+  const PNode& n = s.node();
+  // alternatives() of the node, or its place in the walk of a list.
+  ++w.ticks;
+  switch (n.kind) {
+    case PKind::a: return x.is_form(Form::a) && same_text(x.field(0), s, n.v.s);
+    case PKind::s: return x.is_form(Form::s) && same_text(x.field(0), s, n.v.s);
+    case PKind::i: {
+      if (!x.is_form(Form::i)) return false;
+      const Heap::Look v = h_.look(x.field(0));
+      return v.kind == CellKind::integer && h_.int_of(v.at) == n.v.i;
+    }
+    case PKind::p: {
+      // The name rule finds each name, and checks for Break once more.
+      if (!x.is_form(Form::p)) return false;
+      ++w.ticks;
+      const std::uint32_t k = s.count();
+      Heap::Look cur = h_.look(x.field(0));
+      for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
+        if (cur.kind != CellKind::pair || !same_text(cur.head(), s, s.child(j).node().v.s)) return false;
+      return cur.kind == CellKind::nil;
+    }
+    case PKind::w: {
+      // The word rule's first try: the form number, the base, the surface
+      // and the part.
+      if (!x.is_form(Form::w)) return false;
+      const Heap::Look number = h_.look(x.field(3));
+      return number.kind == CellKind::integer && h_.int_of(number.at) == n.v.i &&
+             same_text(x.field(1), s, s.child(1).node().v.s) && same_text(x.field(0), s, s.child(0).node().v.s) &&
+             same_part_as_stored(x.field(2), s.child(2));
+    }
+    case PKind::c: {
+      if (!x.is_form(Form::c) || !same_text(x.field(0), s, n.v.s)) return false;
+      if (!(n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)))
+        return same_list_as_stored(x.field(1), s, depth + 1, w);
+      if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
+      // The word-list rule of one element against one: the engine list
+      // closed, one element after an and-type link, matched as element().
+      const Heap::Look l = h_.look(x.field(1));
+      if (l.kind != CellKind::pair || h_.look(l.tail()).kind != CellKind::nil) return false;
+      const Heap::Look counted = h_.look(l.head());
+      if (!counted.is_form(Form::ml)) return false;
+      const Heap::Look chain = h_.look(counted.field(1));
+      if (!chain.is_form(Form::ll) || !h_.is_form(chain.field(2), Form::n)) return false;
+      const Heap::Look conj = h_.look(chain.field(0));
+      if (conj.kind != CellKind::text || !grammar::is_and(h_.text_of(conj.at))) return false;
+      w.deepest = std::max(w.deepest, depth + 3);
+      return same_as_stored(chain.field(1), s.child(0).child(0).child(0), depth + 3, w);
+    }
+    default: return false;
+  }
+}
+
+// As list_unguarded walks a compound's arguments at level `depth`.
+bool Unifier::same_list_as_stored(term list, PRef s, int depth, StoredWalk& w) {
+  const std::uint32_t k = s.count();
+  if (k > 0) w.deepest = std::max(w.deepest, depth + 1);
+  Heap::Look cur = h_.look(list);
+  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
+    if (cur.kind != CellKind::pair || !same_as_stored(cur.head(), s.child(j), depth + 1, w)) return false;
+  return cur.kind == CellKind::nil;
+}
+
+// As part() matches a bound part of speech.
+bool Unifier::same_part_as_stored(term p, PRef sp) {
+  const auto kind = static_cast<PartKind>(sp.node().sub);
+  const std::optional<Form> f = detail::part_form(kind);
+  const Heap::Look x = h_.look(p);
+  if (!f || !x.is_form(*f)) return false;
+  switch (kind) {
+    case PartKind::v:
+    case PartKind::n:
+    case PartKind::adj:
+    case PartKind::adv: {
+      const std::uint32_t k = sp.count();
+      Heap::Look cur = h_.look(x.field(0));
+      for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+        if (cur.kind != CellKind::pair) return false;
+        const Heap::Look v = h_.look(cur.head());
+        if (v.kind != CellKind::integer || h_.int_of(v.at) != sp.child(j).node().v.i) return false;
+      }
+      return cur.kind == CellKind::nil;
+    }
+    case PartKind::art:
+    case PartKind::pro: return same_text(x.field(0), sp, sp.node().v.s);
+    default: return true;
+  }
 }
 
 bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
@@ -1074,8 +1216,12 @@ std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {
 
 bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this, env).term_(t, s, env, 0); }
 
-// The trial undoes a failed match to its own mark.
-bool Engine::unify_args(terml ts, PRef s, binding_list env) {
+// The trial undoes a failed match to its own mark. A fact's head, whose
+// pattern holds no variable, meets the parts of a goal that it holds over
+// again through as_stored().
+bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses) {
+  if (misses && s.at == 0 && s.p->interned() && s.p->root_slots() == 0)
+    return Unifier(*this, env, misses).list_unguarded<true>(ts, s, env, 0);
   return Unifier(*this, env).list_unguarded(ts, s, env, 0);
 }
 

@@ -552,6 +552,74 @@ TEST_F(UnifyTest, HeadVariablesOfTheStoreGetOneEntryEach) {
   }
 }
 
+TEST_F(UnifyTest, AFactsHeadMeetsAGoalItHoldsOverAgainAsTheRulesDo) {
+  // The head of a fact (the store's texts, no variable) against the same
+  // goal at two trials of one call: each argument the head holds over
+  // again matches at once, one it does not is noted at the first trial and
+  // left to the rules. Every outcome and every binding is the rules' own,
+  // whatever the head holds.
+  const S np = "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])";
+  const S verb = "w(\"likes\",\"like\",v([258,259]),5)";
+  const S head = np + ",c(\"vp1\",[" + verb + ",i(3),s(\"of\")]),c(\"st\",[a(\"n\")])";
+  const struct {
+    std::vector<S> goal;  // "_" for an unbound argument
+    bool matches;
+    std::uint32_t misses;  // after the first trial
+  } cases[] = {
+      // Each part held over again: an atom, proper names, a one-word
+      // phrase, a word and its part, an integer, a text.
+      {{np, "c(\"vp1\",[" + verb + ",i(3),s(\"of\")])", "c(\"st\",[a(\"n\")])"}, true, 0},
+      {{"_", "_", "_"}, true, 0b111},
+      // The rules hold where the parts differ: an and-link, an absent part,
+      // the names in another order, an unbound part.
+      {{"c(\"np\",[ml(1,ll(\"and\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])",
+        "c(\"vp1\",[" + verb + ",a(\"n\"),s(\"of\")])", "c(\"st\",[v(\"@A\")])"},
+       true, 0b110},
+      {{"c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"kim\",\"aaron\"]),a(\"n\")]),n))])",
+        "c(\"vp1\",[" + verb + ",i(3),s(\"of\")])", "c(\"st\",[a(\"n\")])"},
+       true, 0b001},
+      // They fail where the head holds another name, word, number or text.
+      {{"c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"bob\"]),a(\"n\")]),n))])", "_", "_"}, false, 0b001},
+      {{np, "c(\"vp1\",[w(\"likes\",\"like\",v([258]),5),i(3),s(\"of\")])", "_"}, false, 0b010},
+      {{np, "c(\"vp1\",[" + verb + ",i(4),s(\"of\")])", "_"}, false, 0b010},
+      {{np, "c(\"vp1\",[" + verb + ",i(3),s(\"in\")])", "_"}, false, 0b010},
+      // A phrase of two words, or of another link, is the rules' to match.
+      {{"c(\"np\",[ml(0,ll(\"or\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])", "_", "_"}, true, 0b111},
+      {{"c(\"np\",[ml(0,ll(\"and\",a(\"n\"),ll(\"\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n)))])", "_",
+        "_"},
+       true, 0b111},
+  };
+  Pattern p(&kb.clauses().symbols());
+  const std::uint32_t at = p.add(generic("c(\"h\",[" + head + "])"));
+  ASSERT_EQ(p.root_slots(), 0u);
+  for (const auto& c : cases) {
+    const auto m = heap.mark();
+    std::vector<term> args;
+    for (const S& g : c.goal) args.push_back(g == "_" ? heap.fresh() : E(g, heap.fresh()));
+    const term goal = heap.list(args);
+    const S before = engine.to_text(heap.make(Form::c, {heap.text("g"), goal}));
+    // The rules alone, then two trials of one call.
+    const auto trial = heap.mark();
+    const bool by_rules = engine.unify_args(goal, PRef{&p, at, heap.fresh_block(0)}, heap.fresh());
+    const S after = engine.to_text(heap.make(Form::c, {heap.text("g"), goal}));
+    heap.undo(trial);
+    EXPECT_EQ(by_rules, c.matches) << before;
+    std::uint32_t misses = 0;
+    for (int k = 0; k < 2; ++k) {
+      const auto t = heap.mark();
+      EXPECT_EQ(engine.unify_args(goal, PRef{&p, at, heap.fresh_block(0)}, heap.fresh(), &misses), c.matches)
+          << before << " at trial " << k;
+      if (c.matches) {
+        EXPECT_EQ(engine.to_text(heap.make(Form::c, {heap.text("g"), goal})), after) << before;
+      }
+      heap.undo(t);
+      EXPECT_EQ(engine.to_text(heap.make(Form::c, {heap.text("g"), goal})), before);
+      EXPECT_EQ(misses, c.misses) << before;
+    }
+    heap.undo(m);
+  }
+}
+
 // The engine term `t` laid again so that it and each of its parts are
 // reached only through two links, as terms bound while a proof runs are:
 // a cell links to a newer cell while both are unbound, and the value is
