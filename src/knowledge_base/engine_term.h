@@ -486,6 +486,8 @@ class CellImage : public CellWrites<CellImage> {
   std::vector<Heap::Cell> cells_;
   // The cells that hold an address, shifted when laid: an unbound cell
   // (its own, or its link), a form (its fields) and a pair (its head).
+  // Each is kept as the offset in bytes of its address from the first
+  // cell's start, which the laying adds to at once.
   std::vector<std::uint32_t> addressed_;
 };
 
