@@ -203,10 +203,10 @@ class ToStored {
 // ToEngine would look up fill.
 struct TermImage {
   CellImage cells;
-  // Each variable node, in the order ToEngine looks them up, and the cell
-  // of the image its value cell fills.
+  // Each variable node, in the order ToEngine looks them up, its slot,
+  // and the cell of the image its value cell fills.
   struct Hole {
-    std::uint32_t node, cell;
+    std::uint32_t node, slot, cell;
   };
   std::vector<Hole> holes;
   // The deepest level below the one it is taken up at that ToEngine
@@ -360,7 +360,7 @@ class ImageOut {
   CellImage& cells() { return out_.cells; }
   void text(PRef, std::uint32_t at, const std::string* t) { out_.cells.symbol(at, t); }
   bool var(PRef s, std::uint32_t into, int) {
-    if (s.node().sub != 1) out_.holes.push_back({s.at, into});
+    if (s.node().sub != 1) out_.holes.push_back({s.at, s.node().first, into});
     return true;
   }
   std::optional<bool> labelled(PRef, std::uint32_t, int) { return false; }
@@ -369,14 +369,9 @@ class ImageOut {
   TermImage& out_;
 };
 
-// The image of node `s` of an interned pattern, taken up whole or as the
-// list of its children; nullptr when the pattern does not fix it.
-const TermImage* image_of(PRef s, bool whole) {
-  std::shared_ptr<CellImages>& images = s.p->cell_images();
-  if (!images) images = std::make_shared<CellImages>();
-  const std::uint32_t key = s.at << 1 | (whole ? 1 : 0);
-  for (const CellImages::Entry& e : images->entries)
-    if (e.key == key) return e.image.get();
+// The image of node `s` the first time it is asked for (image_of), kept
+// among `images`. Apart from the lookup, which is made at every use.
+[[gnu::noinline]] const TermImage* new_image(CellImages& images, PRef s, std::uint32_t key, bool whole) {
   auto image = std::make_unique<TermImage>();
   ImageOut out(*image);
   const PRef at{s.p, s.at, term{}};
@@ -385,7 +380,18 @@ const TermImage* image_of(PRef s, bool whole) {
     image->cells.close();
   else
     image.reset();
-  return images->entries.emplace_back(CellImages::Entry{key, std::move(image)}).image.get();
+  return images.entries.emplace_back(CellImages::Entry{key, std::move(image)}).image.get();
+}
+
+// The image of node `s` of an interned pattern, taken up whole or as the
+// list of its children; nullptr when the pattern does not fix it.
+[[gnu::always_inline]] inline const TermImage* image_of(PRef s, bool whole) {
+  std::shared_ptr<CellImages>& images = s.p->cell_images();
+  if (!images) images = std::make_shared<CellImages>();
+  const std::uint32_t key = s.at << 1 | (whole ? 1 : 0);
+  for (const CellImages::Entry& e : images->entries)
+    if (e.key == key) return e.image.get();
+  return new_image(*images, s, key, whole);
 }
 
 // A compiled stored term taken up as an engine term under a binding list:
@@ -396,7 +402,7 @@ class ToEngine {
   ToEngine(Engine& e, binding_list env, detail::FreshEnd* fresh = nullptr)
       : e_(e), h_(e.heap()), cells_(e.heap()), env_(env), fresh_(fresh) {}
 
-  std::optional<term> term_(PRef s, int depth) {
+  [[gnu::noinline]] std::optional<term> term_(PRef s, int depth) {
     if (s.node().kind == PKind::v) {
       step(depth);
       return var_term(s, depth);
@@ -407,23 +413,25 @@ class ToEngine {
   }
 
   // term_, list and args of a stored term that a conversion starts at:
-  // laid down from its image when it has one.
+  // laid down from its image when it has one. The image is laid inline,
+  // the walk out of line, so that a conversion that lays its term keeps
+  // only what laying needs.
   std::optional<term> whole(PRef s, int depth) {
     if (s.node().kind != PKind::v)
-      if (const auto laid = lay(s, depth, true)) return *laid;
+      if (const auto laid = lay(s, depth, true)) return given(*laid);
     return term_(s, depth);
   }
   std::optional<term> whole_list(PRef s, int depth) {
-    if (const auto laid = lay(s, depth, false)) return *laid;
+    if (const auto laid = lay(s, depth, false)) return given(*laid);
     return list(s, depth);
   }
   std::optional<term> whole_args(PRef s, int depth) {
-    if (const auto laid = lay(s, depth, false)) return *laid;
+    if (const auto laid = lay(s, depth, false)) return given(*laid);
     return args(s, depth);
   }
 
   // The children of `s` as an engine list.
-  std::optional<term> list(PRef s, int depth) {
+  [[gnu::noinline]] std::optional<term> list(PRef s, int depth) {
     const term root = h_.fresh();
     if (!lay_list(*this, s, root.at, depth)) return std::nullopt;
     return root;
@@ -433,7 +441,7 @@ class ToEngine {
   // cell (met before, or of a frame) and that no declaration gives a value
   // is that cell, read without a step of its own: it neither nests nor
   // recurses (the term bound is still kept).
-  std::optional<term> args(PRef s, int depth) {
+  [[gnu::noinline]] std::optional<term> args(PRef s, int depth) {
     const term root = h_.fresh();
     const auto item = [&](PRef c, std::uint32_t at) {
       const PNode& n = c.node();
@@ -495,29 +503,45 @@ class ToEngine {
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
+  // What lay gives for what term_ or list give: a term, or term{} (no
+  // live cell) for none.
+  static std::optional<term> given(term t) {
+    if (t.at == 0) return std::nullopt;
+    return t;
+  }
+
   // `s`, `depth` levels down (whole, or the list of its children), laid
   // down from its image as term_ or list would take it up: nullopt when
-  // it has no image to lay here (nothing done then), else what they give.
-  // A declared variable gives its value, and a term laid too deep for the
-  // nesting bound goes node by node to the level that raises it.
-  std::optional<std::optional<term>> lay(PRef s, int depth, bool whole) {
+  // it has no image to lay here (nothing done then), else what they give
+  // (given). A declared variable gives its value, and a term laid too
+  // deep for the nesting bound goes node by node to the level that raises
+  // it.
+  [[gnu::always_inline]] std::optional<term> lay(PRef s, int depth, bool whole) {
     if (!s.p->interned() || declared()) return std::nullopt;
     const TermImage* image = image_of(s, whole);
     if (!image || depth + image->depth > facts::kMaxTermDepth) return std::nullopt;
     e_.check_break_after(image->steps);
     e_.nesting().check(depth);
+    if (Heap::is_frame(s.cells)) {
+      // A frame's variables are its slots, which nothing is added for:
+      // the holes are filled from them once the cells are laid.
+      const term at = h_.lay(image->cells);
+      for (const TermImage::Hole& hole : image->holes)
+        h_.fill(term{at.at + hole.cell}, *h_.slot_value(s.cells, hole.slot));
+      return at;
+    }
     // The variables' cells first, as ToEngine meets them: the entries they
     // add come before the laid cells, which link to them.
     InlineVec<term, 8> values;
     for (const TermImage::Hole& hole : image->holes) {
       const PRef v{s.p, hole.node, s.cells};
       auto cell = fresh_ ? fresh_->var_cell(h_, v, env_) : var_cell(h_, v, env_);
-      if (!cell) return std::optional<term>();
+      if (!cell) return term{};
       values.push_back(*cell);
     }
     const term at = h_.lay(image->cells);
     for (std::size_t j = 0; j < values.size(); ++j) h_.fill(term{at.at + image->holes[j].cell}, values[j]);
-    return std::optional<term>(at);
+    return at;
   }
 
   std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <set>
 
 #include <new>
@@ -100,19 +101,35 @@ term Heap::close_entry(term end, std::uint32_t at, term value) {
 }
 
 term Heap::lay(const CellImage& image) {
-  const auto at = take(image.size());
+  const std::uint32_t size = image.size();
+  const auto at = take(size);
   Cell* out = cells_ + at;
   std::copy(image.cells_.begin(), image.cells_.end(), out);
-  for (const std::uint32_t j : image.addressed_) out[j].n += at;
-  laid_ = Laid{&image, at, at + image.size()};
+  // Two addresses a step: an image often holds a dozen or more.
+  char* const base = reinterpret_cast<char*>(out);
+  const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += at; };
+  const std::uint32_t* j = image.addressed_.data();
+  const std::uint32_t* const end = j + image.addressed_.size();
+  for (; end - j >= 2; j += 2) {
+    shift(j[0]);
+    shift(j[1]);
+  }
+  if (j != end) shift(*j);
+  laid_ = Laid{&image, at, at + size};
   return {at};
 }
 
 void CellImage::close() {
+  const auto addressed = [](const Heap::Cell& c) {
+    return c.kind == CellKind::unbound || c.kind == CellKind::form || c.kind == CellKind::pair;
+  };
+  // Counted first, so that the list is made once at its size.
   addressed_.clear();
-  for (std::uint32_t j = 0; j < size(); ++j) {
-    const CellKind k = cells_[j].kind;
-    if (k == CellKind::unbound || k == CellKind::form || k == CellKind::pair) addressed_.push_back(j);
+  addressed_.reserve(static_cast<std::size_t>(std::count_if(cells_.begin(), cells_.end(), addressed)));
+  std::uint32_t offset = offsetof(Heap::Cell, n);
+  for (const Heap::Cell& c : cells_) {
+    if (addressed(c)) addressed_.push_back(offset);
+    offset += sizeof(Heap::Cell);
   }
 }
 

@@ -249,6 +249,11 @@ class Heap {
   // (the newer cell is linked to the older), else `value`'s value. A cell
   // bound to itself stays unbound. REQUIRES: deref(var) is unbound.
   void bind(term var, term value);
+  // Binds `var` to r(X) as bind(var, real_term(x)) would, with the same
+  // trail entry, but lays the form in `var` itself: one new cell, its
+  // field, rather than the number, the form and its field copied into
+  // `var`. REQUIRES: `var` is unbound and the last cell of its link chain.
+  void bind_real(term var, double x);
 
   // ---- Slots of compiled clauses (pattern.h) ------------------------------
 
@@ -481,6 +486,8 @@ class CellImage : public CellWrites<CellImage> {
   std::vector<Heap::Cell> cells_;
   // The cells that hold an address, shifted when laid: an unbound cell
   // (its own, or its link), a form (its fields) and a pair (its head).
+  // Each is kept as the offset in bytes of its address from the first
+  // cell's start, which the laying adds to at once.
   std::vector<std::uint32_t> addressed_;
 };
 
@@ -519,6 +526,14 @@ inline void Heap::trail(std::uint32_t at) {
     cells_[a.at] = cells_[b.at];
     trail(a.at);
   }
+}
+
+inline void Heap::bind_real(term var, double x) {
+  const auto field = take(1);
+  cells_[field] = value_cell(CellKind::real);
+  cells_[field].v.r = x;
+  cells_[var.at] = Cell{CellKind::form, static_cast<std::uint8_t>(Form::r), field, {0}};
+  trail(var.at);
 }
 
 inline term Heap::fresh() {

@@ -226,15 +226,6 @@ namespace {
   e.check_break();
   if (by_zero) division_by_zero();
 }
-// The number `b` assigned to the unbound cell `target`: r(B), laid in the
-// two cells of the form and its field rather than made as a number first
-// and copied into the field (real_term).
-[[gnu::always_inline]] inline void assign_number(Heap& h, term target, double b) {
-  const term value = h.fresh();
-  HeapWrites w(h);
-  w.real(w.form(value.at, Form::r), b);
-  h.bind(target, value);
-}
 
 // The number a compiled arithmetic expression stands for, read in place:
 // numbers, variables holding i(N) or r(X), and the four operations on
@@ -386,7 +377,7 @@ struct PlainRead {
   if (attempt) attempt->result(true);
   read_checks(e, in_place.by_zero);
   if (!assign) return compares(r, *a, *b);
-  assign_number(h, *target, *b);
+  h.bind_real(h.deref(*target), *b);
   return true;
 }
 
@@ -419,7 +410,7 @@ std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
         ++read.nodes;
         if (target.kind == CellKind::unbound && plain_side(h, x.child(1), b, read)) {
           settled(read);
-          assign_number(h, target.at, b);
+          h.bind_real(target.at, b);
           return true;
         }
       }

@@ -20,11 +20,17 @@ class EngineConvertTest : public EngineTest {
     friend bool operator==(const Taken&, const Taken&) = default;
   };
 
-  // `stored` taken up `way` from a node of `p`, under a fresh list.
-  Taken take(const Pattern& p, std::uint32_t at, Way way) {
+  // `stored` taken up `way` from a node of `p`, under a fresh list; in a
+  // frame, every other slot holding i(K) for its number K, so that a
+  // variable given another's slot shows.
+  Taken take(const Pattern& p, std::uint32_t at, Way way, bool frame = false) {
     reset_vargenerator(heap);
     const binding_list env = heap.fresh();
-    const PRef s{&p, at, heap.fresh_block(p.slot_count())};
+    const term cells = frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count());
+    if (frame)
+      for (std::uint32_t k = 0; k < p.slot_count(); k += 2)
+        heap.bind(*heap.slot_value(cells, k), heap.int_term(k));
+    const PRef s{&p, at, cells};
     std::optional<term> t = way == Way::whole  ? engine.to_engine(s, env)
                             : way == Way::list ? engine.to_engine_args(s, env)
                                                : engine.to_engine_call_args(s, env);
@@ -96,6 +102,12 @@ TEST_F(EngineConvertTest, EveryNodeKindIsTakenUpAlikeFromItsImageAndNodeByNode) 
       EXPECT_EQ(node_by_node.entries, want.entries) << root << " way " << w;
       EXPECT_EQ(first, node_by_node) << root << " way " << w << ": " << first.text;
       EXPECT_EQ(again, node_by_node) << root << " way " << w << ": " << again.text;
+      // In a frame, whose variables are its slots and have no entries.
+      const Taken frame_node_by_node = take(own, own.add(generic(root)), way, true);
+      const Taken frame_first = take(interned, at, way, true);
+      const Taken frame_again = take(interned, at, way, true);
+      EXPECT_EQ(frame_first, frame_node_by_node) << root << " way " << w << ": " << frame_first.text;
+      EXPECT_EQ(frame_again, frame_node_by_node) << root << " way " << w << ": " << frame_again.text;
       heap.undo(m);
     }
   }

@@ -261,6 +261,33 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
   EXPECT_EQ(engine.eval_log_in_place(x, start()), std::nullopt);
 }
 
+// An assignment read in place binds its variable on the trail: an undo to
+// a mark taken after the variable was made unbinds it and drops the cells
+// of its value, in a frame as under a binding list.
+TEST_F(EvaluateTest, AnAssignmentReadInPlaceIsUndoneByAnOlderMark) {
+  Pattern p;
+  const std::uint32_t at = p.add(generic(op("=", "v(\"@M\")", op("-", "v(\"@N\")", "i(1)"))));
+  for (const bool frame : {false, true}) {
+    const term cells = frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count());
+    const binding_list env = heap.fresh();
+    const auto cell = [&](const S& name) {
+      for (std::uint32_t k = 0; k < p.slot_count(); ++k)
+        if (frame && *p.slot_names()[k] == name) return *heap.slot_value(cells, k);
+      return *emember_name(heap, env, name);
+    };
+    heap.bind(cell("@N"), E("i(5)", heap.fresh()));
+    const term m = cell("@M");
+    const auto mark = heap.mark();
+    const std::size_t cells_before = heap.cell_count();
+    ASSERT_EQ(engine.eval_log_in_place(PRef{&p, at, cells}, env), true) << frame;
+    ASSERT_TRUE(heap.is_form(m, Form::r)) << frame;
+    EXPECT_EQ(heap.real_of(heap.field(m, 0)), 4.0) << frame;
+    heap.undo(mark);
+    EXPECT_TRUE(heap.is_unbound(m)) << frame;
+    EXPECT_EQ(heap.cell_count(), cells_before) << frame;
+  }
+}
+
 TEST_F(EvaluateTest, AFunctionOnTheRightOfEqualsRunsOncePerTest) {
   builtins.values["tick"] = generic("i(4)");
   EXPECT_EQ(holds(op("=", "i(4)", "fun(\"tick\",[])")), "holds");
