@@ -352,6 +352,14 @@ inline bool passed_over(const Entry& e) { return !e.live || !e.rec || e.rec->era
 struct Requirement {
   InlineVec<Key, 6> keys;
   bool whole_head = true;
+
+  Requirement() = default;
+  // A call's argument asks what its plan holds, copied into the goal's key
+  // at every call: inline, its keys copied with their room.
+  [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head) {}
+  Requirement(Requirement&&) noexcept = default;
+  Requirement& operator=(const Requirement&) = default;
+  Requirement& operator=(Requirement&&) noexcept = default;
   // Holds for `r` when r has one of the keys, or is open and the
   // requirement is of the whole head. Asked of every candidate, so inline.
   bool holds(const Record& r) const {
