@@ -9,47 +9,47 @@
 
 namespace velmor::kb {
 
-inline void CandidateSearch::Segment::begin(Kind k) {
+inline void CandidateSearch::Segment::begin(Kind k, PostingList* l, bool preds) {
   // Reset in place, the room of `through` kept: every field a walk of its
   // kind reads before it sets it (the word key yielded last is read only
-  // once `started`).
+  // once `started`; the word walked now only by the walk over every
+  // subject key, the chain only by the walk over the chains).
   kind = k;
-  list = nullptr;
-  from_preds = false;
+  list = l;
+  from_preds = preds;
   at = 0;
-  field = nullptr;
-  chain = 0;
   started = false;
   indexed = false;
   drop_cursors();
+  if (k == Kind::list) return;
+  field = nullptr;
+  chain = 0;
 }
 
-inline CandidateSearch::Segment& CandidateSearch::add_segment(Segment::Kind kind) {
+inline void CandidateSearch::add_segment(Segment::Kind kind, PostingList* list, bool from_preds) {
   // A search made for this goal (each level of a deep recursion has its
   // own) makes its segments new, as begin() would leave them.
   if (used_ == segments_.size()) {
     Segment& s = segments_.emplace_back();
     s.kind = kind;
+    s.list = list;
+    s.from_preds = from_preds;
     ++used_;
-    return s;
+    return;
   }
-  Segment& s = segments_[used_++];
-  s.begin(kind);
-  return s;
+  segments_[used_++].begin(kind, list, from_preds);
 }
 
 inline void CandidateSearch::add_list(PostingList* list, bool from_preds) {
-  Segment& s = add_segment(Segment::Kind::list);
-  s.list = list;
-  s.from_preds = from_preds;
+  add_segment(Segment::Kind::list, list, from_preds);
 }
 
 void CandidateSearch::add_subject_candidates() {
   const auto every_subject = [&] { add_segment(Segment::Kind::all_subjects); };
-  if (subjects_empty_) return every_subject();
+  if (key_.subjs.empty()) return every_subject();
   for (std::size_t j = 0; j < subject_words_.size(); ++j) {
     const Field n = subject_words_[j];
-    if (n == at_word_) {
+    if (n == store_.at_field_) {
       every_subject();
     } else {
       add_list(store_.word_list(1, n), false);
@@ -76,7 +76,7 @@ void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, std::vector
     const bool proper = !w.text.empty() && w.text.front() >= 'A' && w.text.front() <= 'Z';
     if (w.any() || proper || phrase_facts) {
       any = true;
-      out.push_back(at_word_);
+      out.push_back(store_.at_field_);
       continue;
     }
     out.push_back(store_.field_of(w));
@@ -85,26 +85,8 @@ void CandidateSearch::confirm_words(const InlineVec<Word, 4>& words, std::vector
   }
 }
 
-void CandidateSearch::start(bool indexing) {
-  stop();
-  running_ = true;
-  ++store_.searches_;
-  indexing_ = indexing;
-  confirm_ = false;
-  keys_version_ = store_.keys_.version();
+bool CandidateSearch::confirm_goal_words() {
   const GoalKey& key = key_;
-  used_ = 0;
-  at_ = 0;
-  at_word_ = store_.at_field_;
-  // A requirement of no key that any head holds is met by no candidate.
-  for (const Requirement& q : key.reqs)
-    if (!q.whole_head && q.keys.empty()) return;
-  if (!indexing_) {
-    add_segment(Segment::Kind::chains);
-    return;
-  }
-  subjects_empty_ = key.subjs.empty();
-  // Most goals (every predicate call) have neither: nothing to confirm.
   any_subject_ = key.subjs.empty();
   any_object_ = key.objs.empty();
   if (!any_subject_) {
@@ -115,7 +97,30 @@ void CandidateSearch::start(bool indexing) {
     object_words_.clear();
     confirm_words(key.objs, object_words_, any_object_);
   }
-  confirm_ = !(any_subject_ && any_object_);
+  return !(any_subject_ && any_object_);
+}
+
+void CandidateSearch::start(bool indexing) {
+  // Only what the walks read is set here: the words to confirm only for a
+  // goal that has them.
+  stop();
+  running_ = true;
+  ++store_.searches_;
+  keys_version_ = store_.keys_.version();
+  const GoalKey& key = key_;
+  used_ = 0;
+  at_ = 0;
+  // A requirement of no key that any head holds is met by no candidate.
+  for (const Requirement& q : key.reqs)
+    if (!q.whole_head && q.keys.empty()) return;
+  if (!indexing) {
+    confirm_ = false;
+    add_segment(Segment::Kind::chains);
+    return;
+  }
+  // Most goals (every predicate call) have no subject or object words:
+  // nothing to confirm.
+  confirm_ = !(key.subjs.empty() && key.objs.empty()) && confirm_goal_words();
   if (key.preds.empty()) add_subject_candidates();
   for (std::size_t j = 0; j < key.preds.size(); ++j) {
     const Word& p = key.preds[j];
@@ -147,7 +152,7 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
   // Most goals (every predicate call) have no words to confirm.
   if (confirm_) {
     const auto confirm = [&](bool any, const std::vector<Field>& words) {
-      if (any || r.has_word(at_word_)) return true;
+      if (any || r.has_word(store_.at_field_)) return true;
       for (std::size_t j = 0; j < words.size(); ++j)
         if (r.has_word(words[j])) return true;
       return false;
@@ -281,10 +286,14 @@ bool CandidateSearch::rest_given_nothing() {
   return true;
 }
 
-// Asked at every next(): made in it.
+// Asked at every next(): made in it, a word list's walk too (every goal's,
+// with Indexing on); the walk of the others is a call.
 [[gnu::always_inline]] inline const Record* CandidateSearch::next_in(Segment& s) {
   switch (s.kind) {
-    case Segment::Kind::list: return next_entry(s, *s.list, true);
+    case Segment::Kind::list: {
+      const Entry* e = walk(s, *s.list, true, true);
+      return e ? e->rec : nullptr;
+    }
     case Segment::Kind::all_subjects: {
       auto& ordered = store_.trees_[1].ordered;
       const auto begin_at = [&](std::map<std::string_view, PostingList*>::iterator it) {

@@ -352,6 +352,14 @@ inline bool passed_over(const Entry& e) { return !e.live || !e.rec || e.rec->era
 struct Requirement {
   InlineVec<Key, 6> keys;
   bool whole_head = true;
+
+  Requirement() = default;
+  // A call's argument asks what its plan holds, copied into the goal's key
+  // at every call: inline, its keys copied with their room.
+  [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head) {}
+  Requirement(Requirement&&) noexcept = default;
+  Requirement& operator=(const Requirement&) = default;
+  Requirement& operator=(Requirement&&) noexcept = default;
   // Holds for `r` when r has one of the keys, or is open and the
   // requirement is of the whole head. Asked of every candidate, so inline.
   bool holds(const Record& r) const {
@@ -469,8 +477,9 @@ class CandidateSearch {
     std::uint32_t by_req = kNoReq;
     std::vector<KeyIndex::Cursor> through;
 
-    // Makes the segment a new walk of `kind`, keeping the room of `through`.
-    void begin(Kind k);
+    // Makes the segment a new walk of `kind` (of `list`, for a word list),
+    // keeping the room of `through`.
+    void begin(Kind k, PostingList* l, bool preds);
     // Leaves the walk without cursors.
     void drop_cursors() {
       through.clear();
@@ -479,7 +488,7 @@ class CandidateSearch {
   };
   // stop() of a running search.
   void end();
-  Segment& add_segment(Segment::Kind kind);
+  void add_segment(Segment::Kind kind, PostingList* list = nullptr, bool from_preds = false);
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
@@ -495,20 +504,20 @@ class CandidateSearch {
   void add_list(PostingList* list, bool from_preds);
   void add_subject_candidates();
   void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
+  // Sets the words to confirm of a goal with subject or object words;
+  // whether there are any.
+  bool confirm_goal_words();
 
   // A search stays small, as a deep proof holds one a goal; kept for
   // another goal, its lists and segments keep their room.
   ClauseStore& store_;
   GoalKey key_;
   bool running_ = false;
-  bool indexing_ = false;
   // Whether a candidate's words are confirmed against the goal's subject
   // and object words (passes).
   bool confirm_ = false;
   std::uint64_t keys_version_ = 0;  // of the store's keys at the start
   bool any_subject_ = false, any_object_ = false;
-  bool subjects_empty_ = true;
-  Field at_word_ = nullptr;
   std::vector<Field> subject_words_, object_words_;
   // The segments of this search are the first `used_` of `segments_`: in
   // the search itself for most goals (a word's list and the list of "@").
