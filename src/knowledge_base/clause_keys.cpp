@@ -360,6 +360,16 @@ struct GoalPlans {
 
 namespace {
 
+// `q` asked again, added to `out`: a requirement made before is copied at
+// every call of a recursion, so it is made here in line from its parts,
+// the small vector's copy of its room and all, rather than by a call of
+// its copy constructor.
+[[gnu::always_inline]] inline void ask_again(GoalKey& out, const Requirement& q) {
+  // Read by its parts, so that a part added to a requirement is added here.
+  const auto& [keys, whole_head] = q;
+  out.reqs.emplace_back(keys, whole_head);
+}
+
 // The number of items of a closed list; nullopt for an open one.
 std::optional<unsigned> list_items(const Heap& h, term list) {
   unsigned n = 0;
@@ -557,7 +567,7 @@ class GoalKeys {
     if (!step_ || trail_.size() != open_above_depth_) return name_leaf(pos, first, texts);
     for (const auto& [step, q] : texts.asked)
       if (step == *step_) {
-        out_.reqs.emplace_back(q);
+        ask_again(out_, q);
         ++leaves_;
         return;
       }
@@ -587,7 +597,7 @@ class GoalKeys {
                          ClauseStore::CompoundAsk& asked) {
     if (asked_before(asked, symbol, items, keys_.version())) {
       // Asked again as require() and the key made it.
-      out_.reqs.emplace_back(asked.req);
+      ask_again(out_, asked.req);
       return;
     }
     // A one-word determiner matches what its word matches.
@@ -962,7 +972,7 @@ class GoalKeys {
       }
       nodes_ += static_cast<int>(nodes);
       leaves_ += leaves;
-      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.emplace_back(plan.reqs[s.req + k]);
+      for (std::uint32_t k = 0; k < leaves; ++k) ask_again(out_, plan.reqs[s.req + k]);
       j += nodes;
     }
     slot_ = 0;
@@ -1094,7 +1104,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
   for (CallArg& a : plan.args) {
     ++pos;
     if (!a.at_call) {
-      if (a.asks) out.reqs.emplace_back(a.req);
+      if (a.asks) ask_again(out, a.req);
       continue;
     }
     // The variable's recorded cell (recorded_cell of its node).
@@ -1108,7 +1118,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
         const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
         const auto items = list_items(h, d.field(1));
         if (items && asked_before(a.compound, symbol, *items, keys.version())) {
-          out.reqs.emplace_back(a.compound.req);
+          ask_again(out, a.compound.req);
           continue;
         }
         break;
