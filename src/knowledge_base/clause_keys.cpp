@@ -133,9 +133,12 @@ class Trail {
   const std::uint64_t* end() const { return at_.data() + size_; }
   std::size_t size() const { return size_; }
   std::size_t over() const { return over_; }
-  void assign(const std::uint64_t* paths, std::size_t n, std::size_t over) {
+  // The walk goes on below a node `n` paths down (and `over` past
+  // kMaxSteps), the last of them `last`: only that one is read again, by
+  // the steps further down; what the others ask a plan found before.
+  void resume(std::uint64_t last, std::size_t n, std::size_t over) {
     size_ = n;
-    std::copy(paths, paths + n, at_.begin());
+    if (n > 0) at_[n - 1] = last;
     over_ = over;
   }
 
@@ -276,7 +279,8 @@ class HeadKeys {
 // table and the is-a widening stay as they were when it was made.
 struct PlanStep {
   std::uint32_t path = 0, path_size = 0;  // of a part read at the call
-  std::uint32_t trail = 0, trail_size = 0, trail_over = 0;  // its Trail in the slot
+  std::uint32_t trail_size = 0, trail_over = 0;  // its Trail in the slot
+  std::uint64_t trail_last = 0;                  // and the last path on it
   // Of a part read at the call: the keys found of a head's variable or
   // labelled phrase on its Trail (open_code), in `open`.
   std::uint32_t open = 0, open_size = 0;
@@ -300,7 +304,6 @@ struct GoalPlan {
   // The ways to the parts read at the call: (k << 1 | 1) the k-th item of
   // a list, (k << 1) the k-th field of a form.
   std::vector<std::uint32_t> paths;
-  std::vector<std::uint64_t> trails;
   PathEnds ends;  // of the steps' paths, by the steps' order
 };
 
@@ -813,10 +816,9 @@ class GoalKeys {
       s.path = static_cast<std::uint32_t>(plan_->paths.size());
       s.path_size = static_cast<std::uint32_t>(path->size());
       plan_->paths.insert(plan_->paths.end(), path->begin(), path->end());
-      s.trail = static_cast<std::uint32_t>(plan_->trails.size());
       s.trail_size = static_cast<std::uint32_t>(trail_.size());
       s.trail_over = static_cast<std::uint32_t>(trail_.over());
-      plan_->trails.insert(plan_->trails.end(), trail_.begin(), trail_.end());
+      s.trail_last = trail_.back();
       s.open = static_cast<std::uint32_t>(plan_->open.size());
       if (path_keyed(slot_))
         for (std::uint64_t p : trail_)
@@ -946,7 +948,7 @@ class GoalKeys {
         const Heap::Look d = h_.look(plan.ends.follow(h_, args, j, plan.paths.data() + s.path, s.path_size));
         if (d.kind == CellKind::pair || d.kind == CellKind::form) {
           slot_ = s.slot;
-          trail_.assign(plan.trails.data() + s.trail, s.trail_size, s.trail_over);
+          trail_.resume(s.trail_last, s.trail_size, s.trail_over);
           open_above_ = plan.open.data() + s.open;
           open_above_size_ = s.open_size;
           open_above_depth_ = s.trail_size;
