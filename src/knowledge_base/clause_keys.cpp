@@ -133,9 +133,12 @@ class Trail {
   const std::uint64_t* end() const { return at_.data() + size_; }
   std::size_t size() const { return size_; }
   std::size_t over() const { return over_; }
-  void assign(const std::uint64_t* paths, std::size_t n, std::size_t over) {
+  // The walk goes on below a node `n` paths down (and `over` past
+  // kMaxSteps), the last of them `last`: only that one is read again, by
+  // the steps further down; what the others ask a plan found before.
+  void resume(std::uint64_t last, std::size_t n, std::size_t over) {
     size_ = n;
-    std::copy(paths, paths + n, at_.begin());
+    if (n > 0) at_[n - 1] = last;
     over_ = over;
   }
 
@@ -276,7 +279,8 @@ class HeadKeys {
 // table and the is-a widening stay as they were when it was made.
 struct PlanStep {
   std::uint32_t path = 0, path_size = 0;  // of a part read at the call
-  std::uint32_t trail = 0, trail_size = 0, trail_over = 0;  // its Trail in the slot
+  std::uint32_t trail_size = 0, trail_over = 0;  // its Trail in the slot
+  std::uint64_t trail_last = 0;                  // and the last path on it
   // Of a part read at the call: the keys found of a head's variable or
   // labelled phrase on its Trail (open_code), in `open`.
   std::uint32_t open = 0, open_size = 0;
@@ -300,7 +304,6 @@ struct GoalPlan {
   // The ways to the parts read at the call: (k << 1 | 1) the k-th item of
   // a list, (k << 1) the k-th field of a form.
   std::vector<std::uint32_t> paths;
-  std::vector<std::uint64_t> trails;
   PathEnds ends;  // of the steps' paths, by the steps' order
 };
 
@@ -359,6 +362,16 @@ struct GoalPlans {
 };
 
 namespace {
+
+// `q` asked again, added to `out`: a requirement made before is copied at
+// every call of a recursion, so it is made here in line from its parts,
+// the small vector's copy of its room and all, rather than by a call of
+// its copy constructor.
+[[gnu::always_inline]] inline void ask_again(GoalKey& out, const Requirement& q) {
+  // Read by its parts, so that a part added to a requirement is added here.
+  const auto& [keys, whole_head] = q;
+  out.reqs.emplace_back(keys, whole_head);
+}
 
 // The number of items of a closed list; nullopt for an open one.
 std::optional<unsigned> list_items(const Heap& h, term list) {
@@ -557,7 +570,7 @@ class GoalKeys {
     if (!step_ || trail_.size() != open_above_depth_) return name_leaf(pos, first, texts);
     for (const auto& [step, q] : texts.asked)
       if (step == *step_) {
-        out_.reqs.emplace_back(q);
+        ask_again(out_, q);
         ++leaves_;
         return;
       }
@@ -587,7 +600,7 @@ class GoalKeys {
                          ClauseStore::CompoundAsk& asked) {
     if (asked_before(asked, symbol, items, keys_.version())) {
       // Asked again as require() and the key made it.
-      out_.reqs.emplace_back(asked.req);
+      ask_again(out_, asked.req);
       return;
     }
     // A one-word determiner matches what its word matches.
@@ -803,10 +816,9 @@ class GoalKeys {
       s.path = static_cast<std::uint32_t>(plan_->paths.size());
       s.path_size = static_cast<std::uint32_t>(path->size());
       plan_->paths.insert(plan_->paths.end(), path->begin(), path->end());
-      s.trail = static_cast<std::uint32_t>(plan_->trails.size());
       s.trail_size = static_cast<std::uint32_t>(trail_.size());
       s.trail_over = static_cast<std::uint32_t>(trail_.over());
-      plan_->trails.insert(plan_->trails.end(), trail_.begin(), trail_.end());
+      s.trail_last = trail_.back();
       s.open = static_cast<std::uint32_t>(plan_->open.size());
       if (path_keyed(slot_))
         for (std::uint64_t p : trail_)
@@ -936,7 +948,7 @@ class GoalKeys {
         const Heap::Look d = h_.look(plan.ends.follow(h_, args, j, plan.paths.data() + s.path, s.path_size));
         if (d.kind == CellKind::pair || d.kind == CellKind::form) {
           slot_ = s.slot;
-          trail_.assign(plan.trails.data() + s.trail, s.trail_size, s.trail_over);
+          trail_.resume(s.trail_last, s.trail_size, s.trail_over);
           open_above_ = plan.open.data() + s.open;
           open_above_size_ = s.open_size;
           open_above_depth_ = s.trail_size;
@@ -962,7 +974,7 @@ class GoalKeys {
       }
       nodes_ += static_cast<int>(nodes);
       leaves_ += leaves;
-      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.emplace_back(plan.reqs[s.req + k]);
+      for (std::uint32_t k = 0; k < leaves; ++k) ask_again(out_, plan.reqs[s.req + k]);
       j += nodes;
     }
     slot_ = 0;
@@ -1094,7 +1106,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
   for (CallArg& a : plan.args) {
     ++pos;
     if (!a.at_call) {
-      if (a.asks) out.reqs.emplace_back(a.req);
+      if (a.asks) ask_again(out, a.req);
       continue;
     }
     // The variable's recorded cell (recorded_cell of its node).
@@ -1108,7 +1120,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
         const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
         const auto items = list_items(h, d.field(1));
         if (items && asked_before(a.compound, symbol, *items, keys.version())) {
-          out.reqs.emplace_back(a.compound.req);
+          ask_again(out, a.compound.req);
           continue;
         }
         break;

@@ -582,7 +582,7 @@ term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32
   return h.deref(cur);
 }
 
-term PathEnds::follow(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size) {
+term PathEnds::find(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size) {
   const Heap::Laid& laid = h.laid();
   if (laid.image == nullptr || laid.at != args.at) return follow_path(h, args, way, size);
   if (laid.image != image_) {

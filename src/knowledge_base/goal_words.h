@@ -27,10 +27,21 @@ term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32
 // step. Arguments laid otherwise are walked.
 class PathEnds {
  public:
-  // follow_path for the plan's path number `k`.
-  term follow(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size);
+  // follow_path for the plan's path number `k`. In line where the path's
+  // end is known in the arguments laid from the image seen last, as it is
+  // at nearly every call of a plan.
+  term follow(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size) {
+    const Heap::Laid& laid = h.laid();
+    if (laid.image == image_ && image_ != nullptr && laid.at == args.at && k < at_.size() && at_[k] < kWalked)
+        [[likely]]
+      return h.deref(term{args.at + at_[k]});
+    return find(h, args, k, way, size);
+  }
 
  private:
+  // follow() of a path whose end is not yet known in these arguments.
+  term find(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size);
+
   static constexpr std::uint32_t kUnknown = ~0u, kWalked = ~0u - 1;
   const CellImage* image_ = nullptr;  // whose addresses at_ holds
   // Of each path: its end's address from the arguments; kWalked where its

@@ -359,22 +359,44 @@ TEST_F(CompiledGoalWordsTest, AGoalLaidAgainByTheWalkWhereItsImageLayIsReadWhere
   EXPECT_EQ(by_image->objs, std::vector<std::string>{"@"});
   heap.undo(m);
   host.declared["@X"] = generic(w("cat"));
-  // The same compiled goal, and so the same plan, laid as lay() lays it.
-  Laid walked;
-  walked.env = heap.fresh();
-  walked.goal = PRef{&*from_image.pattern, from_image.goal.at, heap.fresh_block(from_image.pattern->slot_count())};
+  // The same compiled goal, and so the same plan, laid as lay() lays it;
+  // with `at`, its arguments' first cell there.
+  const auto lay_again = [&](Laid& out, std::uint32_t at) {
+    out.env = heap.fresh();
+    out.goal = PRef{&*from_image.pattern, from_image.goal.at, heap.fresh_block(from_image.pattern->slot_count())};
+    if (at != 0) {
+      ASSERT_LE(heap.cell_count(), at);
+    }
+    if (heap.cell_count() < at) heap.fresh_block(at - static_cast<std::uint32_t>(heap.cell_count()));
+    const auto laid = engine.to_engine_args(out.goal, out.env);
+    ASSERT_TRUE(laid);
+    out.args = *laid;
+  };
+  // The plan reads the declared @X's value and the formal object where
+  // they lie.
+  const auto read_where_they_lie = [&](const Laid& g) {
+    const auto words = same("s", g);
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->subjs, std::vector<std::string>{"cat"});
+    EXPECT_EQ(words->objs, std::vector<std::string>{"@"});
+  };
   // Its arguments' first cell where the image's was.
-  ASSERT_LE(heap.cell_count(), from_image.args.at);
-  if (heap.cell_count() < from_image.args.at)
-    heap.fresh_block(from_image.args.at - static_cast<std::uint32_t>(heap.cell_count()));
-  const auto args = engine.to_engine_args(walked.goal, walked.env);
-  ASSERT_TRUE(args);
-  walked.args = *args;
+  Laid walked;
+  lay_again(walked, from_image.args.at);
   ASSERT_EQ(walked.args.at, from_image.args.at);
-  const auto by_walk = same("s", walked);
-  ASSERT_TRUE(by_walk);
-  EXPECT_EQ(by_walk->subjs, std::vector<std::string>{"cat"});
-  EXPECT_EQ(by_walk->objs, std::vector<std::string>{"@"});
+  read_where_they_lie(walked);
+  heap.undo(m);
+  // Laid from its image again, and then, while that lay stands, node by
+  // node further on: the plan reads the second where its parts lie, not
+  // at the places the image's lay has them.
+  host.declared.erase("@X");
+  Laid image_again, walked_after;
+  lay_again(image_again, 0);
+  ASSERT_TRUE(same("s", image_again));
+  host.declared["@X"] = generic(w("cat"));
+  lay_again(walked_after, 0);
+  ASSERT_NE(walked_after.args.at, image_again.args.at);
+  read_where_they_lie(walked_after);
   heap.undo(m);
 }
 
