@@ -363,16 +363,6 @@ struct GoalPlans {
 
 namespace {
 
-// `q` asked again, added to `out`: a requirement made before is copied at
-// every call of a recursion, so it is made here in line from its parts,
-// the small vector's copy of its room and all, rather than by a call of
-// its copy constructor.
-[[gnu::always_inline]] inline void ask_again(GoalKey& out, const Requirement& q) {
-  // Read by its parts, so that a part added to a requirement is added here.
-  const auto& [keys, whole_head] = q;
-  out.reqs.emplace_back(keys, whole_head);
-}
-
 // The number of items of a closed list; nullopt for an open one.
 std::optional<unsigned> list_items(const Heap& h, term list) {
   unsigned n = 0;
@@ -570,7 +560,7 @@ class GoalKeys {
     if (!step_ || trail_.size() != open_above_depth_) return name_leaf(pos, first, texts);
     for (const auto& [step, q] : texts.asked)
       if (step == *step_) {
-        ask_again(out_, q);
+        out_.reqs.emplace_back(q);
         ++leaves_;
         return;
       }
@@ -600,7 +590,7 @@ class GoalKeys {
                          ClauseStore::CompoundAsk& asked) {
     if (asked_before(asked, symbol, items, keys_.version())) {
       // Asked again as require() and the key made it.
-      ask_again(out_, asked.req);
+      out_.reqs.emplace_back(asked.req);
       return;
     }
     // A one-word determiner matches what its word matches.
@@ -974,7 +964,7 @@ class GoalKeys {
       }
       nodes_ += static_cast<int>(nodes);
       leaves_ += leaves;
-      for (std::uint32_t k = 0; k < leaves; ++k) ask_again(out_, plan.reqs[s.req + k]);
+      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.emplace_back(plan.reqs[s.req + k]);
       j += nodes;
     }
     slot_ = 0;
@@ -1106,7 +1096,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
   for (CallArg& a : plan.args) {
     ++pos;
     if (!a.at_call) {
-      if (a.asks) ask_again(out, a.req);
+      if (a.asks) out.reqs.emplace_back(a.req);
       continue;
     }
     // The variable's recorded cell (recorded_cell of its node).
@@ -1120,7 +1110,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
         const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
         const auto items = list_items(h, d.field(1));
         if (items && asked_before(a.compound, symbol, *items, keys.version())) {
-          ask_again(out, a.compound.req);
+          out.reqs.emplace_back(a.compound.req);
           continue;
         }
         break;
