@@ -40,27 +40,34 @@ int kept_after_a_kill(DialogueSession& s) {
   return n;
 }
 
+// Events go through once the run has worked a while (the GUI's event
+// clock), so a fast build may store a few hundred statements before the
+// first: the run is made again, ten times longer, until events went
+// through midway.
 TEST(KeptStatements, EveryStatementStoredBeforeEventsGoThroughSurvivesAKill) {
-  DialogueSession s;
-  // Made after the program's own calls, so it runs after them, just before
-  // the events (and the message window's new text) go through.
-  std::vector<std::pair<int, int>> at_events;  // stored, kept after a kill
-  const gui::BeforeEvents check = s.gui().beforeEvents([&] {
-    if (s.program().kb.is_open()) at_events.emplace_back(stored(s), kept_after_a_kill(s));
-  });
-  std::string text;
-  for (int i = 0; i < 300; ++i) text += i % 2 ? "Tom is a man. " : "Mary has a book. ";
-  s.run(text);
-  ASSERT_EQ(stored(s), 300) << s.run_messages().substr(0, 200);
-  int midway = 0;
-  for (const auto& [n, kept] : at_events) {
-    EXPECT_EQ(kept, n);
-    if (n > 0 && n < 300) ++midway;
+  for (int count = 300;; count *= 10) {
+    DialogueSession s;
+    // Made after the program's own calls, so it runs after them, just
+    // before the events (and the message window's new text) go through.
+    std::vector<std::pair<int, int>> at_events;  // stored, kept after a kill
+    const gui::BeforeEvents check = s.gui().beforeEvents([&] {
+      if (s.program().kb.is_open()) at_events.emplace_back(stored(s), kept_after_a_kill(s));
+    });
+    std::string text;
+    for (int i = 0; i < count; ++i) text += i % 2 ? "Tom is a man. " : "Mary has a book. ";
+    s.run(text);
+    ASSERT_EQ(stored(s), count) << s.run_messages().substr(0, 200);
+    int midway = 0;
+    for (const auto& [n, kept] : at_events) {
+      EXPECT_EQ(kept, n);
+      if (n > 0 && n < count) ++midway;
+    }
+    // Once the last "Accepted." is shown, every statement is in that file.
+    EXPECT_TRUE(s.messages().ends_with("\nAccepted.\nSet cursor in front of the sentence."));
+    EXPECT_EQ(kept_after_a_kill(s), count);
+    if (midway > 0) break;
+    ASSERT_LT(count, 30000) << "the run let no events through";
   }
-  EXPECT_GT(midway, 0) << "the run let no events through";
-  // Once the last "Accepted." is shown, every statement is in that file.
-  EXPECT_TRUE(s.messages().ends_with("\nAccepted.\nSet cursor in front of the sentence."));
-  EXPECT_EQ(kept_after_a_kill(s), 300);
 }
 
 }  // namespace
