@@ -81,7 +81,9 @@ class KeyTable {
     friend bool operator==(const Code&, const Code&) = default;
   };
   Key intern(const Code& c);
-  std::optional<Key> find(const Code& c) const {
+  // Inline where it is asked: a call's number argument asks it at every
+  // call, and for nearly every number it is a miss.
+  [[gnu::always_inline]] std::optional<Key> find(const Code& c) const {
     if (slots_.empty()) return std::nullopt;
     for (std::size_t at = home(c);; at = (at + 1) & mask()) {
       const Slot& s = slots_[at];
