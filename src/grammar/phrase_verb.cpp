@@ -55,7 +55,7 @@ bool PhraseGrammar::verb_body(int finite, int tu_set, TokSpan toks, PhraseCont<v
   if (finite == 1) {
     if (toks.size() >= 2 && toks[1].is<onetok::no>()) {
       if (const std::string* w = word_of(toks[0]);
-          w && is_do(readings_, *w)) {
+          w && can_be_do(readings_, *w)) {
         not_flag = 1;
         aux = *w;
         toks = toks.subspan(2);
