@@ -25,6 +25,7 @@ std::string KnowledgeBase::get_work_chain(std::string_view section) {
 
 bool KnowledgeBase::swap_work_chains() {
   ++generation_;
+  ++work_chain_names_;
   if (!work_chains_) {
     work_chains_ = {"work1", "work2"};
     return true;

@@ -62,8 +62,18 @@ void KnowledgeBase::begin_search(CandidateSearch& s) {
   // Only the walk over every chain (Indexing off) leaves the future work
   // chain out.
   const bool indexed = indexing();
-  if (!indexed) store_.set_excluded(get_work_chain("future"));
+  if (!indexed) exclude_future_chain();
   s.start(indexed);
+}
+
+void KnowledgeBase::exclude_future_chain() {
+  // Asked at every search with Indexing off: the name is made only after
+  // it may have changed. The store keeps it whatever file it holds, and
+  // compares it with each chain's name as the walk comes to the chain, so
+  // a chain of that name made since is left out too.
+  if (excluded_names_ == work_chain_names_) return;
+  store_.set_excluded(get_work_chain("future"));
+  excluded_names_ = work_chain_names_;
 }
 
 bool KnowledgeBase::ind_clause(const sent& goal, FunctionRef<bool(const Clause&)> k) {
@@ -86,7 +96,7 @@ bool KnowledgeBase::whole_base(FunctionRef<bool(Record&)> k) {
   db();
   const Searching searching(searching_);
   let_events_through();
-  store_.set_excluded(get_work_chain("future"));
+  exclude_future_chain();
   CandidateSearch s(store_);
   s.start(false);
   while (const Record* r = s.next())

@@ -305,7 +305,10 @@ class KnowledgeBase {
   std::string get_kb_sect() const { return section_.value_or("main"); }
   // The problem being set up (probl_id0), whose statements every section
   // sends to "pr_sp_" + name.
-  void set_problem_setup(std::optional<std::string> name) { problem_setup_ = std::move(name); }
+  void set_problem_setup(std::optional<std::string> name) {
+    problem_setup_ = std::move(name);
+    ++work_chain_names_;
+  }
   std::string get_work_chain(std::string_view section);
   bool swap_work_chains();
   // curr_ref: the clause whose trial succeeded last.
@@ -446,6 +449,9 @@ class KnowledgeBase {
   bool whole_base(FunctionRef<bool(Record&)> k);
   // start_search without the window events.
   void begin_search(CandidateSearch& s);
+  // Gives the store the name of the future work chain, which the walk over
+  // every chain leaves out, when it may have changed since it last did.
+  void exclude_future_chain();
   static void check_chain_name(std::string_view chain);
   void let_events_through();
   void commit_changes();
@@ -470,6 +476,11 @@ class KnowledgeBase {
   std::optional<std::string> section_;
   std::optional<std::string> problem_setup_;
   std::optional<std::pair<std::string, std::string>> work_chains_;  // present, future
+  // Changes whenever get_work_chain may answer otherwise (a swap, a
+  // problem's set-up begun or ended); the store was given the future
+  // chain's name at `excluded_names_`.
+  std::uint64_t work_chain_names_ = 0;
+  std::uint64_t excluded_names_ = ~std::uint64_t{0};
   std::optional<Ref> curr_ref_;
   std::uint64_t generation_ = 0;
   std::optional<int> level_;

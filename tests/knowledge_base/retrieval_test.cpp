@@ -116,6 +116,40 @@ TEST_F(Retrieval, TheWholeBaseWalkLeavesOutTheFutureWorkChain) {
   EXPECT_EQ(candidates(kCatSeesDog), (Refs{general, present}));
 }
 
+// The chain left out is the one the future work chain is named now, however
+// its name changed between two questions, also when the chain of that name
+// is made only after the question before, and after the file is opened
+// again. Both walks over every chain are asked: a goal's search and the
+// whole base.
+TEST_F(Retrieval, TheChainLeftOutFollowsTheFutureWorkChainsName) {
+  indexing(false);
+  const Ref general = fact(kCatSeesDog);
+  const Ref work1 = fact(kCatSeesDog, "work1");
+  const Ref work2 = fact(kCatSeesDog, "work2");
+  const auto whole_base = [&] {
+    Refs got;
+    kb.clause([&](const Clause& c) { return got.push_back(c.ref), false; });
+    return sorted(got);
+  };
+  const auto expect = [&](const Refs& want, const char* when) {
+    EXPECT_EQ(sorted(candidates(kCatSeesDog)), sorted(want)) << when;
+    EXPECT_EQ(whole_base(), sorted(want)) << when;
+  };
+  expect({general, work1}, "at first");
+  ASSERT_TRUE(kb.swap_work_chains());
+  expect({general, work2}, "swapped");
+  kb.set_problem_setup("tower");
+  expect({general, work1, work2}, "a problem set up, its chain not made");
+  const Ref tower = fact(kCatSeesDog, "pr_sp_tower");
+  expect({general, work1, work2}, "its chain made");
+  kb.set_problem_setup(std::nullopt);
+  kb.close_kb();
+  kb.open_kb(file(), extdb::Place::in_file);
+  expect({general, work2, tower}, "the set-up ended, the file opened again");
+  ASSERT_TRUE(kb.swap_work_chains());
+  expect({general, work1, tower}, "swapped back");
+}
+
 using Deleting = KbTest;
 
 TEST_F(Deleting, MatchingClausesGoWithAllTheirKeysAndAreCounted) {
