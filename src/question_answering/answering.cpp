@@ -37,9 +37,12 @@ std::optional<sterm> stored_value(kb::Engine& e, term value) {
   return e.to_stored(value, e.heap().fresh());
 }
 
-bool form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question, const sent& answer,
-                binding_list env, bool short_form, std::string& out) {
-  if (!short_form) return w.append_sent(answer, out);
+namespace {
+
+// The short answer appended to `out`; false, with `out` as it was, when
+// there is none.
+bool short_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question, const sent& answer,
+                 binding_list env, std::string& out) {
   if (auto which = which_answer(e, w, question, answer, env)) {
     out += *which;
     return true;
@@ -65,16 +68,16 @@ bool form_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question, 
   return written;
 }
 
-void write_answer(dialogue::Dialogue& d, std::string& line) {
-  line.push_back('\n');
-  d.write_stream(line);
-  if (!d.session().contains<answer_flag>()) d.session().add(answer_flag{});
-}
+}  // namespace
 
 void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, const sent& question,
            const sent& answer, binding_list env, bool short_form, std::string& line) {
   line.clear();
-  if (form_reply(e, w, question, answer, env, short_form, line)) write_answer(d, line);
+  // A full answer is its sentence, written into the line at once.
+  if (!(short_form ? short_reply(e, w, question, answer, env, line) : w.append_sent(answer, line))) return;
+  line.push_back('\n');
+  d.write_stream(line);
+  if (!d.session().contains<answer_flag>()) d.session().add(answer_flag{});
 }
 
 void write_empty_unless_answered(dialogue::Dialogue& d) {

@@ -95,26 +95,20 @@ class AskedPhrase {
 std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
                                         const grammar::sent& answer, kb::binding_list env);
 
-// form_reply: the text of one answer of `question` appended to `out`: the
-// whole sentence in full form or, in short form, the which-answer, else the
-// first binding of a question variable that is a sentence part (else the
-// first binding of any variable that is one); false when the short form
-// finds none (or the writer writes nothing), with `out` as it was.
-bool form_reply(kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
-                const grammar::sent& answer, kb::binding_list env, bool short_form, std::string& out);
-
 // A noun in its plural form ("boys"): how many it names is not said.
 bool plural_noun(const grammar::words1& noun);
 
-// One answer line (`line` with the line end appended to it) to the answer
-// stream; answer_flag is added after the first. And the closing empty line
-// of a question without any answer.
-void write_answer(dialogue::Dialogue& d, std::string& line);
+// The closing empty line of a question without any answer.
 void write_empty_unless_answered(dialogue::Dialogue& d);
 
-// One answer of `question`, formed (form_reply) in `line` and written
-// (write_answer) when it has a text. `line` is the one string of all the
-// question's answers, so that its room is kept from one to the next.
+// One answer of `question`, formed in `line` and written as one line to the
+// answer stream when it has a text: the whole sentence in full form or, in
+// short form, the which-answer, else the first binding of a question
+// variable that is a sentence part (else the first binding of any variable
+// that is one); nothing when the short form finds none (or the writer
+// writes nothing). answer_flag is added after the first line. `line` is
+// the one string of all the question's answers, so that its room is kept
+// from one to the next.
 void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
            const grammar::sent& answer, kb::binding_list env, bool short_form, std::string& line);
 

@@ -158,6 +158,12 @@ template <class T>
 std::optional<sterm> fwd(Ctx& cx, const Box<T>& x) {
   return fwd(cx, *x);
 }
+// The box that every default Box<T> shares, made before the program's
+// first conversion: read in place, without the test of a first use that a
+// static inside the reader costs at each absent part it reads.
+template <class T>
+inline const Box<T> kSharedDefault{};
+
 // A box is read where its field is: an absent part is a test, and a part
 // there is read in its box's node (not moved there after) with one call,
 // that of its own converter.
@@ -171,8 +177,7 @@ template <class R, class T>
     // already, and is then left as it is.
     if (g.is_atom("n")) {
       Level level(cx.budget);
-      static const Box<T> empty;
-      if (&out.get() != &empty.get()) out = empty;
+      if (&out.get() != &kSharedDefault<T>.get()) out = kSharedDefault<T>;
       return true;
     }
   }
