@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -118,24 +117,14 @@ ParseResult SentenceParser::parse(TokSpan toks, core::OutputRouter& out) {
 
 namespace {
 
-// The dictionary as the tokenizings of one sentence ask it. When the
-// sentence will be tokenized twice (keep), the second asks again for the
-// words the first looked up, so each word's readings are looked up once and
-// remembered; otherwise each is asked of the dictionary. A word added
-// through the dialogue may change what any word reads as: all that is
-// remembered is forgotten then.
-class RememberedWords final : public WordSource {
+// The dictionary as the tokenizing of one sentence asks it, noting whether
+// a word was added through the dialogue: that may change what any word
+// reads as, the first one too.
+class WatchedWords final : public WordSource {
  public:
-  explicit RememberedWords(WordSource& dict) : dict_(dict) {}
-  void keep(bool k) { keep_ = k; }
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
-    if (!keep_) return dict_.lookup(lower_word);
-    auto it = seen_.find(lower_word);
-    if (it == seen_.end()) it = seen_.emplace(std::string(lower_word), dict_.lookup(lower_word)).first;
-    return it->second;
-  }
+  explicit WatchedWords(WordSource& dict) : dict_(dict) {}
+  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override { return dict_.lookup(lower_word); }
   bool add_word(std::string_view as_typed) override {
-    seen_.clear();
     added_ = true;
     return dict_.add_word(as_typed);
   }
@@ -145,23 +134,7 @@ class RememberedWords final : public WordSource {
 
  private:
   WordSource& dict_;
-  bool keep_ = true, added_ = false;
-  std::map<std::string, std::vector<lexicon::Reading>, std::less<>> seen_;
-};
-
-// The word source of the second tokenizing: the words are those the first
-// one looked up or added, so nothing is asked.
-class QuietWords final : public WordSource {
- public:
-  explicit QuietWords(WordSource& dict) : dict_(dict) {}
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override {
-    return dict_.lookup(lower_word);
-  }
-  bool add_word(std::string_view) override { return false; }
-  bool is_name(std::string_view lower_word) override { return dict_.is_name(lower_word); }
-
- private:
-  WordSource& dict_;
+  bool added_ = false;
 };
 
 bool is_auxiliary(std::string_view base) {
@@ -264,14 +237,15 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
                            SentenceReadings& readings, SentenceParser& parser,
                            core::OutputRouter& out) {
   // Only a name made from the first word has a second reading, and only
-  // when the word is "not" or one the dictionary knows: the words are
-  // remembered for the second tokenizing then alone.
+  // when the word is "not" or one the dictionary knows.
   auto front = next_token(text, 0);
   const std::string_view first = front ? text.substr(front->begin, front->end - front->begin) : std::string_view();
   const std::string lower = core::to_lower(first);
-  RememberedWords dict(dictionary);
-  const bool twice = core::starts_upper(first) && first != "I" && (lower == "not" || !dict.lookup(lower).empty());
-  dict.keep(twice);
+  WatchedWords dict(dictionary);
+  // "not" is no dictionary word: the tokenizer reads it as a token of its own.
+  std::vector<lexicon::Reading> found;
+  const bool twice = core::starts_upper(first) && first != "I" &&
+                     (lower == "not" || !(found = dict.lookup(lower)).empty());
   SentenceRead as_typed{tokl(pos, text, dict, readings, out), {}};
   if (!as_typed.tokens.ok()) return as_typed;
   auto parse_alone = [&](SentenceRead read) {
@@ -282,18 +256,12 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
   if (as_typed.tokens.tokens.empty() || !as_typed.tokens.tokens[0].is<onetok::p>() || !front ||
       (!twice && !dict.added()))
     return parse_alone(std::move(as_typed));
-  // "not" is no dictionary word: the tokenizer reads it as a token of its own.
-  std::vector<lexicon::Reading> found;
   if (lower != "not") {
-    found = dict.lookup(lower);
+    if (dict.added()) found = dict.lookup(lower);
     if (found.empty()) return parse_alone(std::move(as_typed));
   }
 
-  QuietWords quiet(dict);
-  SentenceReadings scratch;
-  core::OutputRouter silent;
-  SentenceRead as_word{tokl(pos, text, quiet, scratch, silent, FirstWord::as_word), {}};
-  if (!as_word.tokens.ok()) return parse_alone(std::move(as_typed));
+  SentenceRead as_word{first_word_apart(as_typed.tokens, pos, text), {}};
   for (const lexicon::Reading& r : found) readings.add_tw(Tw{lower, r.base, r.part, r.form_no});
 
   // A reading that reaches the grammar's limits does not read; the limit

@@ -99,8 +99,9 @@ struct SentenceRead {
 // else the word when it is an inflected form, or when the sentence is an
 // order with the word and the word is no name of the dictionary's names
 // list (`dict.is_name`); otherwise the name. The preferred reading is taken when it reads, else
-// the other one. The second tokenizing asks nothing and writes
-// nothing; the first word's readings are added to `readings`. Messages are
+// the other one. The text is tokenized once: the word's reading is made
+// from the name's (first_word_apart), asking and writing nothing, and the
+// first word's readings are added to `readings`. Messages are
 // written as by tokl and SentenceParser::parse; a grammar limit reached by
 // a reading throws as parse does when no reading reads.
 SentenceRead read_sentence(int pos, std::string_view text, WordSource& dict,

@@ -111,8 +111,8 @@ class SentenceReadings {
       if (tw_[k] == fact) return true;
     return false;
   }
-  // A new store makes room for a sentence of a few words at once: a
-  // second tokenizing reads into a store of its own each time.
+  // A new store makes room for a sentence of a few words at once, so
+  // that its first words grow none of its lists.
   void start() {
     slots_.assign(kFirstSlots, kEnd);
     words_.reserve(kFirstSlots / 2);

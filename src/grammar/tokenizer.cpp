@@ -11,15 +11,6 @@
 
 namespace velmor::grammar {
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 26;
-}
-
-bool is_letter(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80;
-}
-
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -144,8 +135,8 @@ std::optional<onetok> punctuation(std::string_view tok) {
 class Scanner {
  public:
   Scanner(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-          core::OutputRouter& out, FirstWord first)
-      : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out), first_(first) {}
+          core::OutputRouter& out)
+      : pos_(pos), text_(text), dict_(dict), readings_(readings), out_(out) {}
 
   TokenizeResult run() {
     // Room for the tokens of a sentence of words of a few letters each, so
@@ -204,9 +195,7 @@ class Scanner {
       // "I" is written in capitals wherever it stands: the pronoun, and no
       // word of a name.
       if (tok == "I") return word(ft);
-      if (first_ == FirstWord::as_typed || !result_.tokens.empty()) return proper_name(ft);
-      if (core::to_lower(tok) == "not") return emit(onetok::no{}, ft.begin, ft.end);
-      return word(ft);
+      return proper_name(ft);
     }
     if (tok == "@") return variable(ft);
     if (tok == "#") return call(ft, true);
@@ -371,7 +360,6 @@ class Scanner {
   WordSource& dict_;
   SentenceReadings& readings_;
   core::OutputRouter& out_;
-  FirstWord first_;
   TokenizeResult result_;
 };
 
@@ -417,8 +405,27 @@ std::optional<ScannedString> scan_str(char quote, std::string_view text) {
 }
 
 TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-                    core::OutputRouter& out, FirstWord first) {
-  return Scanner(pos, text, dict, readings, out, first).run();
+                    core::OutputRouter& out) {
+  return Scanner(pos, text, dict, readings, out).run();
+}
+
+TokenizeResult first_word_apart(const TokenizeResult& as_typed, int pos, std::string_view text) {
+  const FrontToken first = *next_token(text, 0);
+  const std::string lower = core::to_lower(text.substr(first.begin, first.end - first.begin));
+  // The name's words stand last word first: the first word is its last.
+  const stringlist& names = as_typed.tokens[0].as<onetok::p>().names;
+  TokenizeResult out;
+  out.tokens.reserve(as_typed.tokens.size() + 1);
+  out.offsets.reserve(as_typed.tokens.size() + 1);
+  out.tokens.push_back(lower == "not" ? onetok(onetok::no{}) : onetok(onetok::t{lower}));
+  out.offsets.push_back(as_typed.offsets[0]);
+  if (names.size() >= 2) {
+    out.tokens.push_back(onetok::p{stringlist(names.begin(), names.end() - 1)});
+    out.offsets.push_back(pos + static_cast<int>(next_token(text, first.end)->begin));
+  }
+  out.tokens.insert(out.tokens.end(), as_typed.tokens.begin() + 1, as_typed.tokens.end());
+  out.offsets.insert(out.offsets.end(), as_typed.offsets.begin() + 1, as_typed.offsets.end());
+  return out;
 }
 
 }  // namespace velmor::grammar

@@ -35,10 +35,14 @@ class WordSource {
 
 // White space: blank, tab, line feed, vertical tab, form feed, carriage
 // return and the character 26.
-bool is_white(char c);
+inline bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 26;
+}
 // Letters: ASCII letters and every byte of a non-ASCII character (so that a
 // UTF-8 word stays whole).
-bool is_letter(char c);
+inline bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
 
 // One front token: the bytes [begin, end) of the text.
 struct FrontToken {
@@ -103,11 +107,6 @@ struct TokenizeResult {
   bool ok() const { return status == Status::ok; }
 };
 
-// How a capitalised first word is read: as typed (a proper name, with the
-// capitalised words after it), or as the dictionary word of its lower-case
-// form (the capitalised words after it then make a name of their own).
-enum class FirstWord { as_typed, as_word };
-
 // Tokenizes `text`, the sentence without its leading white space; `pos` is
 // the number of characters removed from its front, so that offsets count
 // from the start of the sentence.
@@ -120,8 +119,18 @@ enum class FirstWord { as_typed, as_word };
 // new readings are cached after the unknown one), otherwise tokenizing ends
 // with Status::refused. A scan error writes "\n" and its message to `out` and
 // ends tokenizing with Status::scan_error. Nothing after a failure is read.
-// The result depends only on the text, the dictionary and `first`.
+// The result depends only on the text and the dictionary.
 TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceReadings& readings,
-                    core::OutputRouter& out, FirstWord first = FirstWord::as_typed);
+                    core::OutputRouter& out);
+
+// The tokens of the same sentence with its capitalised first word read as
+// the dictionary word of its lower-case form (t(Word), or no for "not"):
+// the capitalised words after it, which tokl read into one proper name with
+// it, make a name of their own: the tokens tokl gives when that word is
+// typed in lower case, with the offsets of `text`, made from `as_typed`
+// alone. Nothing is asked, cached or written.
+// REQUIRES: as_typed.ok(), and its first token is the proper name tokl made
+// from the first word of `text` (at `pos`, as tokl was called).
+TokenizeResult first_word_apart(const TokenizeResult& as_typed, int pos, std::string_view text);
 
 }  // namespace velmor::grammar

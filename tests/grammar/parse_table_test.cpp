@@ -58,9 +58,9 @@ class ReadingsTable : public BothDictionaries {
 
 TEST_F(ReadingsTable, FixtureDictionary) { check_table(*fixture_); }
 
-// A capitalised first word is read both as a name and as the word, the
-// sentence tokenized twice; a word added through the dialogue during the
-// first tokenizing reads as added in both.
+// A capitalised first word is read both as a name and as the word; a word
+// added through the dialogue while the sentence is tokenized reads as added
+// in both.
 TEST_F(ReadingsTable, AWordAddedWhileTheSentenceIsReadIsKnownToBothReadings) {
   SentenceBench bench(*fixture_);
   for (const char* sentence : {"Who likes the book?", "Books are on the table."}) {

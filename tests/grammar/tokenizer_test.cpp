@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "grammar/fixture_words.h"
 #include "grammar/word_tests.h"
 
@@ -201,6 +203,41 @@ TEST(Tokenizer, ALongRunOfCapitalisedWordsIsOneNameLastWordFirst) {
   for (int k = 0; k < kWords; ++k)
     ASSERT_EQ(names[kWords - 1 - k], "NAME" + std::to_string(k)) << k;
   EXPECT_EQ(r.result.offsets[1], static_cast<int>(text.size()) - 3);
+}
+
+// The first word put apart from the name tokl made of it reads as the same
+// text with that word typed in lower case: the same tokens, the same offsets.
+TEST(Tokenizer, AFirstWordPutApartReadsAsThatWordInLowerCase) {
+  const struct {
+    int pos;
+    const char* text;
+  } cases[] = {
+      {0, "Is Ann old?"},
+      {3, "Does  Ann \n Lee  runs fast."},  // a name of its own, of two words
+      {0, "Dogs are old!"},                  // no capitalised word after it
+      {0, "Not Ann."},                       // "not", a token of its own
+      {2, "Does I x"},                       // "I" is no word of a name
+      {0, "Is"},
+      {1, "Is Ann, \"Lee\" @X old?"},
+  };
+  for (const auto& c : cases) {
+    FixtureWords dict;
+    dict.words["i"] = dict.words["he"];
+    SentenceReadings readings;
+    const Scan as_typed = scan(c.text, dict, readings, c.pos);
+    ASSERT_TRUE(as_typed.result.ok()) << c.text << as_typed.output;
+    ASSERT_TRUE(as_typed.result.tokens[0].is<onetok::p>()) << c.text;
+    std::string lowered = c.text;
+    for (std::size_t k = 0; k < lowered.size() && is_letter(lowered[k]); ++k)
+      lowered[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[k])));
+    const Scan expected = scan(lowered, dict, readings, c.pos);
+    ASSERT_TRUE(expected.result.ok()) << lowered << expected.output;
+
+    const TokenizeResult apart = first_word_apart(as_typed.result, c.pos, c.text);
+    EXPECT_TRUE(apart.ok()) << c.text;
+    EXPECT_EQ(to_text(apart.tokens), to_text(expected.result.tokens)) << c.text;
+    EXPECT_EQ(apart.offsets, expected.result.offsets) << c.text;
+  }
 }
 
 TEST(Tokenizer, EachWordKeepsItsDistinctReadingsForTheWordTests) {
