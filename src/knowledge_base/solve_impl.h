@@ -398,7 +398,8 @@ struct Proof::Machine {
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
   // `head` matched it under `env`: the exit, and the body taken up next.
-  bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+  // In next_candidate (rule_trial.cpp), its one caller.
+  [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
   // An action rule's plan step when a mode asks for one (find_solu_flag:
   // recorded in the current chain; run_chain_flag: its sentence written),
   // its outcome given; nullopt in neither mode. Apart from inf_mode, whose
