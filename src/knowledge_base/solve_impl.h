@@ -294,8 +294,11 @@ struct Proof::Machine {
                  .out = out, .cut = cut, .next = next, .depth = depth};
   }
   // A goal frame, made in its place in the pool: the right goal of each
-  // conjunction and of each disjunction.
-  std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
+  // conjunction and of each disjunction. Out of line, so that entering a
+  // conjunction whose right goal needs no frame (the "true" ending most
+  // bodies) stays a small step.
+  [[gnu::noinline]] std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next,
+                                             int depth) {
     const auto at = static_cast<std::uint32_t>(frames.size());
     frames.push_back(goal_of(g, env, cut, out, next, depth));
     return at;
