@@ -107,14 +107,12 @@ struct Choice {
 // next trial at its height.
 class SearchBlocks {
  public:
+  // Inline where the search at `height` is made already; else made apart.
   CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
-    const std::uint32_t b = height / kBlock;
-    if (blocks_.size() <= b) blocks_.resize(b + 1);
-    if (!blocks_[b]) blocks_[b].reset(new Block);  // not zeroed: its slots are made as they are reached
-    Block& block = *blocks_[b];
-    const std::uint32_t j = height % kBlock;
-    while (block.made <= j) new (&block.slots[block.made++].s) CandidateSearch(store);
-    return block.slots[j].s;
+    const std::uint32_t b = height / kBlock, j = height % kBlock;
+    if (b < blocks_.size() && blocks_[b] && j < blocks_[b]->made) [[likely]]
+      return blocks_[b]->slots[j].s;
+    return make(height, store);
   }
   // The searches made, and the room they take (roughly).
   std::size_t size() const { return blocks_.size() * kBlock; }
@@ -126,6 +124,18 @@ class SearchBlocks {
 
  private:
   static constexpr std::uint32_t kBlock = 16;
+  // at() of a search not made yet: the first of its block alone (most
+  // questions stand on one height), else the rest of the block at once (a
+  // recursion climbing the heights then finds its searches inline).
+  [[gnu::noinline]] CandidateSearch& make(std::uint32_t height, ClauseStore& store) {
+    const std::uint32_t b = height / kBlock, j = height % kBlock;
+    if (blocks_.size() <= b) blocks_.resize(b + 1);
+    if (!blocks_[b]) blocks_[b].reset(new Block);  // not zeroed: its slots are made as they are reached
+    Block& block = *blocks_[b];
+    const std::uint32_t upto = j == 0 ? 1 : kBlock;
+    while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
+    return block.slots[j].s;
+  }
   struct Block {
     union Slot {
       Slot() {}
@@ -284,8 +294,11 @@ struct Proof::Machine {
                  .out = out, .cut = cut, .next = next, .depth = depth};
   }
   // A goal frame, made in its place in the pool: the right goal of each
-  // conjunction and of each disjunction.
-  std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
+  // conjunction and of each disjunction. Out of line, so that entering a
+  // conjunction whose right goal needs no frame (the "true" ending most
+  // bodies) stays a small step.
+  [[gnu::noinline]] std::uint32_t goal_frame(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next,
+                                             int depth) {
     const auto at = static_cast<std::uint32_t>(frames.size());
     frames.push_back(goal_of(g, env, cut, out, next, depth));
     return at;
@@ -388,7 +401,8 @@ struct Proof::Machine {
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
   // `head` matched it under `env`: the exit, and the body taken up next.
-  bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+  // In next_candidate (rule_trial.cpp), its one caller.
+  [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
   // An action rule's plan step when a mode asks for one (find_solu_flag:
   // recorded in the current chain; run_chain_flag: its sentence written),
   // its outcome given; nullopt in neither mode. Apart from inf_mode, whose
