@@ -9,7 +9,9 @@
 // does not apply, and the next one is tried; each gives at most one
 // answer, and one that fails leaves nothing bound.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "grammar/semantic_tests.h"
 #include "grammar/word_tests.h"
@@ -47,10 +49,11 @@ class Unifier {
   bool list(terml ts, PRef s, binding_list env, int depth);
   // list without an undo of its own, for a caller that undoes whatever a
   // failure leaves bound: no mark is taken, so the cells made since the
-  // caller's mark are bound without trail entries. `kAsStored`: `s` holds
-  // no variable (a fact's head), and an element that as_stored() finds to
-  // match is taken as matched without the steps, unless misses_ notes it.
-  template <bool kAsStored = false>
+  // caller's mark are bound without trail entries. `kAsStored`: `s` is a
+  // clause's head, and an element that as_stored() decides is taken as
+  // decided, without the steps, unless misses_ notes it; `kDefer`: the
+  // head holds variables (as_stored).
+  template <bool kAsStored = false, bool kDefer = false>
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth);
   // list_unguarded of the engine arguments of `goal`, a compound or call
   // node whose arguments call_args_read_in_place admits, under `goal_env`,
@@ -63,25 +66,55 @@ class Unifier {
  private:
   bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
 
-  // Whether the steps would match the engine term `t` against `s` at
-  // level `depth` without binding, adding or undoing anything, read on the
-  // two terms alone: `t` bound and of the form of `s` node for node, with
-  // the same texts and numbers, where `s` is an atom, an integer, a text,
-  // proper names, a word, a compound with no phrase rule, or a word-list
-  // phrase of one element (kOneWord), and its parts are such too. false
-  // where it cannot tell (the steps then decide). The goal of a clause
-  // trial is the same term at every trial of its candidates, and a fact's
-  // head most often holds its bound parts over again.
-  bool as_stored(term t, PRef s, int depth);
+  // The match of the engine term `t` against `s` at level `depth` as the
+  // steps would make it, read on the two terms where they are the same:
+  // `t` of the form of `s` node for node, with the same texts and numbers,
+  // where `s` is an atom, an integer, a text, proper names, a word, a
+  // compound with no phrase rule, or a word-list phrase of one element
+  // (kOneWord), and its parts are such too, except, with kDefer, at the
+  // parts that alternatives() would meet and the two terms cannot decide
+  // (an unbound part of `t` against a value, a variable of `s`): those
+  // alone are matched by alternatives(), in the order the steps meet them.
+  // nullopt where it cannot tell (the steps then decide). The goal of a
+  // clause trial is the same term at every trial of its candidates, and a
+  // head most often holds its parts over again but for the goal's open
+  // parts and its own variables. A fact's head is walked without kDefer:
+  // its walk stays as short as it was without them.
+  template <bool kDefer>
+  Outcome as_stored(term t, PRef s, binding_list env, int depth);
+  // A part left to alternatives(): the engine term, the stored node, its
+  // level, the break checks of the walk before it and whether a step
+  // before it gave up the fresh end (FreshEnd::forget).
+  struct Deferred {
+    std::uint32_t t, at;
+    int depth;
+    std::uint32_t ticks;
+    bool forget;
+  };
   // The walk of as_stored, counting what the steps would: the break
-  // checks (check_break_now_and_then) and the deepest level whose nesting
-  // they check.
+  // checks (check_break_now_and_then), the deepest level whose nesting
+  // they check, whether they give up the fresh end, and the parts left to
+  // alternatives(). Inside a phrase rule, whose failure lets later rules
+  // try, only a part whose match cannot fail is left, while the parts left
+  // before it are such too (`may_fail` once one is not).
   struct StoredWalk {
     std::uint32_t ticks = 0;
     int deepest = -1;
   };
-  bool same_as_stored(term t, PRef s, int depth, StoredWalk& w);
-  bool same_list_as_stored(term list, PRef s, int depth, StoredWalk& w);
+  struct DeferringWalk : StoredWalk {
+    bool forget = false;
+    bool in_phrase = false;
+    bool may_fail = false;
+    std::uint32_t deferred = 0;
+    std::array<Deferred, 4> later;
+  };
+  template <bool kDefer>
+  using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
+  template <bool kDefer>
+  bool same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w);
+  [[gnu::noinline]] bool defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w);
+  template <bool kDefer>
+  bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
   bool same_text(term cell, PRef s, const std::string* v) {
     const Heap::Look x = h_.look(cell);
@@ -224,7 +257,7 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   return attempt.result(list_unguarded(ts, s, env, depth));
 }
 
-template <bool kAsStored>
+template <bool kAsStored, bool kDefer>
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   term cur = ts;
   const std::uint32_t n = s.count();
@@ -256,7 +289,10 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
     if constexpr (kAsStored) {
       const std::uint32_t bit = k < 32 ? std::uint32_t{1} << k : 0;
       if (bit & ~*misses_) {
-        if (as_stored(d.head(), sk, depth + 1)) continue;
+        if (const Outcome r = as_stored<kDefer>(d.head(), sk, env, depth + 1)) {
+          if (!*r) return false;
+          continue;
+        }
         *misses_ |= bit;
       }
     }
@@ -298,32 +334,87 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
   return t && element(*t, s, env, depth);
 }
 
-bool Unifier::as_stored(term t, PRef s, int depth) {
-  StoredWalk w;
-  if (!same_as_stored(t, s, depth, w) || w.deepest > facts::kMaxTermDepth) return false;
-  // The checks the steps would make, made once.
+template <bool kDefer>
+Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth) {
+  Walk<kDefer> w;
+  if (!same_as_stored<kDefer>(t, s, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
+  // The nesting checks the steps would make, made once; their break
+  // checks and the parts left, in the order the steps meet them. A part
+  // that fails ends the match there, as it ends the steps' walk.
   if (w.deepest >= 0) e_.nesting().check(w.deepest);
-  e_.check_break_after(w.ticks);
+  if constexpr (!kDefer) {
+    e_.check_break_after(w.ticks);
+  } else {
+    std::uint32_t ticked = 0;
+    for (std::uint32_t k = 0; k < w.deferred; ++k) {
+      const Deferred& d = w.later[k];
+      e_.check_break_after(d.ticks - ticked);
+      ticked = d.ticks;
+      if (d.forget) fresh_.forget();
+      if (!alternatives(term{d.t}, PRef{s.p, d.at, s.cells}, env, d.depth)) return false;
+    }
+    e_.check_break_after(w.ticks - ticked);
+    if (w.forget) fresh_.forget();
+  }
   return true;
 }
 
-bool Unifier::same_as_stored(term t, PRef s, int depth, StoredWalk& w) {
+bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
+  // The part's own break check is alternatives()'.
+  --w.ticks;
+  if (w.deferred == w.later.size()) return false;
+  const PNode& n = s.node();
+  const auto met_before = [&](auto same) { return std::any_of(w.later.begin(), w.later.begin() + w.deferred, same); };
+  if (n.kind != PKind::v) {
+    // An unbound part of the goal against a value, which takes the value
+    // whole; in a phrase, one met once. (Against a compound the steps take
+    // the compound up anew, which costs what they save: left to them.)
+    if (n.kind != PKind::a && n.kind != PKind::i && n.kind != PKind::s && n.kind != PKind::p) return false;
+    if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& d) { return d.t == x.at.at; }))) return false;
+  } else if (w.in_phrase) {
+    // In a phrase, a variable of a frame first met, against anything but a
+    // labelled phrase: its unbound cell takes the engine term.
+    if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || x.is_form(Form::f) ||
+        h_.look(*h_.slot_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& d) {
+          const PNode& m = s.p->node(d.at);
+          return m.kind == PKind::v && m.first == n.first;
+        }))
+      return false;
+  }
+  if (!w.in_phrase) w.may_fail = true;
+  w.later[w.deferred++] = {x.at.at, s.at, depth, w.ticks, w.forget};
+  return true;
+}
+
+// Flattened, so that the comparisons of texts stay inline in the walk.
+template <bool kDefer>
+[[gnu::flatten]] bool Unifier::same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w) {
   const Heap::Look x = h_.look(t);
   const PNode& n = s.node();
-  // alternatives() of the node, or its place in the walk of a list.
+  // alternatives() of the node, or its place in the walk of a list. An
+  // unbound part of `t` against a value, and a variable of `s`, are left
+  // to it (defer).
   ++w.ticks;
+  const auto unbound = [&] {
+    if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x, s, depth, w);
+    return false;
+  };
   switch (n.kind) {
-    case PKind::a: return x.is_form(Form::a) && same_text(x.field(0), s, n.v.s);
-    case PKind::s: return x.is_form(Form::s) && same_text(x.field(0), s, n.v.s);
+    case PKind::v:
+      if constexpr (kDefer) return defer(x, s, depth, w);
+      return false;
+    case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), s, n.v.s) : unbound();
+    case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), s, n.v.s) : unbound();
     case PKind::i: {
-      if (!x.is_form(Form::i)) return false;
+      if (!x.is_form(Form::i)) return unbound();
       const Heap::Look v = h_.look(x.field(0));
       return v.kind == CellKind::integer && h_.int_of(v.at) == n.v.i;
     }
     case PKind::p: {
       // The name rule finds each name, and checks for Break once more.
-      if (!x.is_form(Form::p)) return false;
+      if (!x.is_form(Form::p)) return unbound();
       ++w.ticks;
+      if constexpr (kDefer) w.forget = true;
       const std::uint32_t k = s.count();
       Heap::Look cur = h_.look(x.field(0));
       for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
@@ -342,7 +433,7 @@ bool Unifier::same_as_stored(term t, PRef s, int depth, StoredWalk& w) {
     case PKind::c: {
       if (!x.is_form(Form::c) || !same_text(x.field(0), s, n.v.s)) return false;
       if (!(n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)))
-        return same_list_as_stored(x.field(1), s, depth + 1, w);
+        return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
       if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
       // The word-list rule of one element against one: the engine list
       // closed, one element after an and-type link, matched as element().
@@ -355,19 +446,35 @@ bool Unifier::same_as_stored(term t, PRef s, int depth, StoredWalk& w) {
       const Heap::Look conj = h_.look(chain.field(0));
       if (conj.kind != CellKind::text || !grammar::is_and(h_.text_of(conj.at))) return false;
       w.deepest = std::max(w.deepest, depth + 3);
-      return same_as_stored(chain.field(1), s.child(0).child(0).child(0), depth + 3, w);
+      const term element = chain.field(1);
+      const PRef stored_element = s.child(0).child(0).child(0);
+      if constexpr (!kDefer) {
+        return same_as_stored<false>(element, stored_element, depth + 3, w);
+      } else {
+        w.forget = true;
+        // Of a vp, io or am whose engine list has a number for its flag, a
+        // bound element that fails fails the phrase (word_list_phrase):
+        // below it the walk goes on as outside a phrase.
+        const bool in_phrase = w.in_phrase;
+        w.in_phrase = in_phrase || (n.sub & kNounPhrase) || *n.v.s == "d" ||
+                      h_.look(counted.field(0)).kind != CellKind::integer || h_.look(element).kind == CellKind::unbound;
+        const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
+        w.in_phrase = in_phrase;
+        return same;
+      }
     }
     default: return false;
   }
 }
 
 // As list_unguarded walks a compound's arguments at level `depth`.
-bool Unifier::same_list_as_stored(term list, PRef s, int depth, StoredWalk& w) {
+template <bool kDefer>
+bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w) {
   const std::uint32_t k = s.count();
   if (k > 0) w.deepest = std::max(w.deepest, depth + 1);
   Heap::Look cur = h_.look(list);
   for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
-    if (cur.kind != CellKind::pair || !same_as_stored(cur.head(), s.child(j), depth + 1, w)) return false;
+    if (cur.kind != CellKind::pair || !same_as_stored<kDefer>(cur.head(), s.child(j), depth + 1, w)) return false;
   return cur.kind == CellKind::nil;
 }
 
@@ -1216,12 +1323,13 @@ std::shared_ptr<const Engine::PhraseFacts> Engine::phrase_facts() {
 
 bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this, env).term_(t, s, env, 0); }
 
-// The trial undoes a failed match to its own mark. A fact's head, whose
-// pattern holds no variable, meets the parts of a goal that it holds over
-// again through as_stored().
+// The trial undoes a failed match to its own mark. A head meets the parts
+// of a goal that it holds over again, but for the goal's open parts and
+// its own variables, through as_stored().
 bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses) {
-  if (misses && s.at == 0 && s.p->interned() && s.p->root_slots() == 0)
-    return Unifier(*this, env, misses).list_unguarded<true>(ts, s, env, 0);
+  if (misses && s.at == 0 && s.p->interned())
+    return s.p->root_slots() == 0 ? Unifier(*this, env, misses).list_unguarded<true>(ts, s, env, 0)
+                                  : Unifier(*this, env, misses).list_unguarded<true, true>(ts, s, env, 0);
   return Unifier(*this, env).list_unguarded(ts, s, env, 0);
 }
 

@@ -620,6 +620,112 @@ TEST_F(UnifyTest, AFactsHeadMeetsAGoalItHoldsOverAgainAsTheRulesDo) {
   }
 }
 
+TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
+  // A head against a goal that differs from it only at the goal's unbound
+  // parts and at the head's variables, at two trials of one call, beside
+  // the rules alone: the same outcome, the same goal, head and binding
+  // list after the match, and the goal as it was after the undo. A head's
+  // variables are matched in a block of slot cells and in a frame.
+  const auto name = [](const S& names) {
+    return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + names + ",a(\"n\")]),n))])";
+  };
+  const S verb = "w(\"likes\",\"like\",v([258,259]),5)";
+  const auto vp = [&](const S& object) { return "c(\"vp1\",[" + verb + "," + object + "])"; };
+  const S aaron = name("p([\"aaron\"])"), kim = name("p([\"kim\"])");
+  const S one_word_x = "c(\"np\",[ml(0,ll(\"\",v(\"@X\"),n))])";
+  struct Case {
+    S head;
+    std::vector<S> goal;  // "_" for an unbound argument
+    bool matches;
+  };
+  const Case cases[] = {
+      // The goal open at a name inside a one-word phrase, at two, at a
+      // name met twice (whose second meeting may fail), at a word.
+      {aaron + "," + vp(kim), {aaron, vp(name("v(\"@A\")"))}, true},
+      {aaron + "," + vp(kim), {name("v(\"@B\")"), vp(name("v(\"@A\")"))}, true},
+      {aaron + "," + vp(kim), {name("v(\"@A\")"), vp(name("v(\"@A\")"))}, false},
+      {kim + "," + vp(kim), {name("v(\"@A\")"), vp(name("v(\"@A\")"))}, true},
+      {aaron + "," + vp(kim), {aaron, "c(\"vp1\",[v(\"@A\")," + kim + "])"}, true},
+      // A part that differs after the open one.
+      {aaron + "," + vp(kim), {aaron, "c(\"vp1\",[" + verb + "," + aaron + "])"}, false},
+      {"c(\"k\",[i(1),i(2)]),i(3)", {"c(\"k\",[v(\"@A\"),i(3)])", "_"}, false},
+      // Open parts of a compound with no phrase rule, met twice.
+      {"c(\"k\",[i(1),i(2)])", {"c(\"k\",[v(\"@A\"),v(\"@A\")])"}, false},
+      {"c(\"k\",[i(1),i(1)])", {"c(\"k\",[v(\"@A\"),v(\"@A\")])"}, true},
+      {"c(\"k\",[c(\"m\",[s(\"t\")]),p([\"kim\"])])", {"c(\"k\",[v(\"@A\"),v(\"@B\")])"}, true},
+      // The head's variables: met twice, against open parts, in a phrase.
+      {"c(\"k\",[v(\"@X\"),v(\"@X\")])", {"c(\"k\",[i(1),i(2)])"}, false},
+      {"c(\"k\",[v(\"@X\"),v(\"@X\")]),v(\"@X\")", {"c(\"k\",[i(1),i(1)])", "i(1)"}, true},
+      {"c(\"k\",[v(\"@X\"),v(\"@Y\")]),v(\"@Y\")", {"c(\"k\",[v(\"@A\"),i(2)])", "v(\"@A\")"}, true},
+      {one_word_x + "," + vp(kim), {aaron, vp(kim)}, true},
+      {one_word_x + "," + vp(kim), {name("v(\"@A\")"), vp(kim)}, true},
+      {one_word_x + "," + one_word_x, {aaron, kim}, false},
+      {one_word_x + "," + one_word_x, {aaron, aaron}, true},
+      {one_word_x + "," + vp(one_word_x), {"c(\"np\",[ml(0,ll(\"\",v(\"@A\"),n))])", vp(kim)}, true},
+      // A labelled phrase of the goal against a variable in a phrase.
+      {one_word_x, {"c(\"np\",[ml(0,ll(\"\",c(\"fnp1\",[s(\"@L\"),i(1)]),n))])"}, true},
+  };
+  // Where Aaron is Kim, a noun phrase whose word fails is matched through
+  // that fact: a part met again inside it, or after a part that may fail,
+  // is the rules' to match.
+  const Case through_eq[] = {
+      {one_word_x + "," + one_word_x, {aaron, kim}, true},
+      {"c(\"k\",[" + aaron + "," + kim + "])",
+       {"c(\"k\",[" + name("v(\"@A\")") + "," + name("v(\"@A\")") + "])"},
+       true},
+      {"c(\"k\",[v(\"@X\"),c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),v(\"@X\"),a(\"n\")]),n))])])",
+       {"c(\"k\",[p([\"kim\"])," + aaron + "])"},
+       true},
+  };
+  // Each head as it is and with a variable more, against an unbound
+  // argument more of the goal: a head with variables is walked otherwise.
+  const auto check_one = [&](const Case& c, bool with_variable) {
+    Pattern p(&kb.clauses().symbols());
+    const std::uint32_t at = p.add(generic("c(\"h\",[" + c.head + (with_variable ? ",v(\"@Z\")" : "") + "])"));
+    ASSERT_EQ(at, 0u);
+    for (const bool frame : {false, true}) {
+      const auto m = heap.mark();
+      const binding_list goal_env = heap.fresh();
+      std::vector<term> args;
+      for (const S& g : c.goal) args.push_back(g == "_" ? heap.fresh() : E(g, goal_env));
+      if (with_variable) args.push_back(heap.fresh());
+      const term goal = heap.list(args);
+      const auto text = [&](const PRef& head, binding_list env) {
+        Texts out{engine.to_text(heap.make(Form::c, {heap.text("g"), goal}))};
+        const auto taken = engine.to_engine(head, env);
+        out.push_back(taken ? engine.to_text(*taken) : "-");
+        for (const S& n : names(env)) out.push_back(n);
+        return out;
+      };
+      const S before = engine.to_text(heap.make(Form::c, {heap.text("g"), goal}));
+      const auto trial = [&](std::uint32_t* misses) {
+        const auto t = heap.mark();
+        const PRef head{&p, at, frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+        const binding_list env = heap.fresh();
+        const bool matched = engine.unify_args(goal, head, env, misses);
+        const Texts after = matched ? text(head, env) : Texts{};
+        heap.undo(t);
+        EXPECT_EQ(engine.to_text(heap.make(Form::c, {heap.text("g"), goal})), before) << c.head;
+        return std::pair(matched, after);
+      };
+      const auto by_rules = trial(nullptr);
+      EXPECT_EQ(by_rules.first, c.matches) << before << " against " << c.head;
+      std::uint32_t misses = 0;
+      for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(trial(&misses), by_rules)
+            << before << " against " << c.head << " at trial " << k << (frame ? " in a frame" : "");
+      heap.undo(m);
+    }
+  };
+  const auto check = [&](const Case& c) {
+    check_one(c, false);
+    check_one(c, true);
+  };
+  for (const auto& c : cases) check(c);
+  semantics.add(grammar::eq{generic(aaron), generic(kim)});
+  for (const auto& c : through_eq) check(c);
+}
+
 // The engine term `t` laid again so that it and each of its parts are
 // reached only through two links, as terms bound while a proof runs are:
 // a cell links to a newer cell while both are unbound, and the value is
