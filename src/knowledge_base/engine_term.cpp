@@ -105,16 +105,20 @@ term Heap::lay(const CellImage& image) {
   const auto at = take(size);
   Cell* out = cells_ + at;
   std::copy(image.cells_.begin(), image.cells_.end(), out);
-  // Two addresses a step: an image often holds a dozen or more.
+  // Four addresses a step: an image often holds a dozen, a phrase's a
+  // hundred or more, and a step then costs little more than its loads and
+  // adds.
   char* const base = reinterpret_cast<char*>(out);
   const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += at; };
   const std::uint32_t* j = image.addressed_.data();
   const std::uint32_t* const end = j + image.addressed_.size();
-  for (; end - j >= 2; j += 2) {
+  for (const std::uint32_t* const whole = j + (image.addressed_.size() & ~std::size_t{3}); j != whole; j += 4) {
     shift(j[0]);
     shift(j[1]);
+    shift(j[2]);
+    shift(j[3]);
   }
-  if (j != end) shift(*j);
+  for (; j != end; ++j) shift(*j);
   laid_ = Laid{&image, at, at + size};
   return {at};
 }
