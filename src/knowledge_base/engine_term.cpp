@@ -224,7 +224,27 @@ bool Heap::unify(term a, term b) {
 }
 
 
-void Heap::unwind(const Mark& m, bool run_actions) {
+// Apart from drop_after, which most undos need not run.
+[[gnu::noinline]] void Heap::drop_texts(std::uint32_t count) {
+  texts_.resize(count);
+  text_count_ = count;
+}
+
+[[gnu::always_inline]] inline void Heap::drop_after(const Mark& m) {
+  // `m` may be returned to again; the marks taken after it are gone.
+  barrier_ = m.cells;
+  if (top_ > m.cells) {
+    if (m.cells < watched_) {
+      ++generation_;
+      watched_ = 0;
+    }
+    top_ = m.cells;
+    if (laid_.end > top_) laid_ = Laid{};
+  }
+  if (text_count_ > m.texts) drop_texts(m.texts);
+}
+
+[[gnu::noinline]] void Heap::unwind_actions(const Mark& m, bool run_actions) {
   while (trail_.size() > m.trail) {
     const std::uint32_t e = trail_.back();
     trail_.pop_back();
@@ -236,20 +256,20 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       cells_[e] = unbound_cell(e);
     }
   }
-  // `m` may be returned to again; the marks taken after it are gone.
-  barrier_ = m.cells;
-  if (top_ > m.cells) {
-    if (m.cells < watched_) {
-      ++generation_;
-      watched_ = 0;
-    }
-    top_ = m.cells;
-    if (laid_.end > top_) laid_ = Laid{};
+  drop_after(m);
+}
+
+// Most undos pass a few bindings and no action: their loop keeps nothing
+// across a call, and the first action met hands the rest of the undo to
+// the loop that runs actions.
+void Heap::unwind(const Mark& m, bool run_actions) {
+  while (trail_.size() > m.trail) {
+    const std::uint32_t e = trail_.back();
+    if (e & kActionBit) return unwind_actions(m, run_actions);
+    trail_.pop_back();
+    cells_[e] = unbound_cell(e);
   }
-  if (text_count_ > m.texts) {
-    texts_.resize(m.texts);
-    text_count_ = m.texts;
-  }
+  drop_after(m);
 }
 
 void Heap::undo(const Mark& m) { unwind(m, true); }

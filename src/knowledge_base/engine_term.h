@@ -374,6 +374,11 @@ class Heap {
   // newer than every mark.
   void trail(std::uint32_t at);
   void unwind(const Mark& m, bool run_actions);
+  // unwind from the first undo action on, and the drop of the cells and
+  // texts made after `m` that ends an unwind.
+  void unwind_actions(const Mark& m, bool run_actions);
+  void drop_after(const Mark& m);
+  void drop_texts(std::uint32_t count);
   void set_field(std::uint32_t at, term value);
 
   // The cells: an address range taken at once and filled from its start,
