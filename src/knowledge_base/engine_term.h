@@ -204,9 +204,11 @@ class Heap {
   // of the one table the cells' interned texts come from) or a copy. Two
   // interned texts are the same text only at the same address.
   // REQUIRES: kind(t) is text.
-  bool text_equals(term t, const std::string* s, bool interned = true) const {
+  // Inline where it is asked, as a unification asks it at every word and
+  // the same address nearly always answers; the texts compared apart.
+  [[gnu::always_inline]] bool text_equals(term t, const std::string* s, bool interned = true) const {
     const Cell& c = cells_[deref(t).at];
-    return c.v.s == s || (!(c.sub && interned) && *c.v.s == *s);
+    return c.v.s == s || (!(c.sub && interned) && same_text(*c.v.s, *s));
   }
 
   // A cell read once: the last cell of the link chain from a term, its
@@ -368,6 +370,7 @@ class Heap {
   static Cell value_cell(CellKind k) { return Cell{k, 0, 0, {0}}; }
   static Cell unbound_cell(std::uint32_t at) { return Cell{CellKind::unbound, 0, at, {0}}; }
   [[noreturn]] void grow(std::uint32_t count);
+  [[gnu::noinline]] static bool same_text(const std::string& a, const std::string& b) { return a == b; }
   // append_entry once the name's cell `at` is written.
   term close_entry(term end, std::uint32_t at, term value = {});
   // Records the binding of the cell at `at` for undo, unless the cell is
