@@ -234,6 +234,7 @@ bool Heap::unify(term a, term b) {
   // `m` may be returned to again; the marks taken after it are gone.
   barrier_ = m.cells;
   if (top_ > m.cells) {
+    if (top_ > high_) high_ = top_;
     if (m.cells < watched_) {
       ++generation_;
       watched_ = 0;
@@ -285,6 +286,7 @@ void Heap::shrink() {
   // the allocator.
   constexpr std::size_t kKeep = std::size_t{1} << 16;
   bool gave_back = false;
+  if (top_ > high_) high_ = top_;
   if (high_ > 4 * std::max<std::size_t>(top_, kKeep)) {
     // The pages above the cells in use go back; they read as zero (an
     // unbound cell of address 0 until alloc sets it) when used again.

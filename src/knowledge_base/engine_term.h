@@ -362,7 +362,6 @@ class Heap {
     const std::uint32_t at = top_;
     if (std::size_t{at} + count > capacity_) grow(count);
     top_ += count;
-    if (top_ > high_) high_ = top_;
     return at;
   }
   // A cell of kind `k` whose other parts are zero, and the unbound cell
@@ -388,7 +387,9 @@ class Heap {
   // so that the cells never move and the memory of a large proof is never
   // copied; the system gives it pages as they are first used, and shrink()
   // gives back those above the cells in use. The cells in use are those
-  // below top_; high_ is the most in use since the last shrink.
+  // below top_; the most in use since the last shrink is the larger of
+  // top_ and high_, which is raised where cells are dropped rather than at
+  // every take.
   Cell* cells_ = nullptr;
   std::size_t capacity_ = 0;
   std::uint32_t top_ = 1;
