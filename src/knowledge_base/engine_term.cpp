@@ -104,7 +104,14 @@ term Heap::lay(const CellImage& image) {
   const std::uint32_t size = image.size();
   const auto at = take(size);
   Cell* out = cells_ + at;
-  std::copy(image.cells_.begin(), image.cells_.end(), out);
+  // A few cells copied in line, which costs less than the call.
+  if (size <= 8) {
+    const Cell* in = image.cells_.data();
+#pragma GCC unroll 8
+    for (std::uint32_t k = 0; k < size; ++k) out[k] = in[k];
+  } else {
+    std::copy(image.cells_.begin(), image.cells_.end(), out);
+  }
   // Four addresses a step: an image often holds a dozen, a phrase's a
   // hundred or more, and a step then costs little more than its loads and
   // adds.
