@@ -530,6 +530,8 @@ class ToEngine {
         h_.fill(term{at.at + hole.cell}, *h_.slot_value(s.cells, hole.slot));
       return at;
     }
+    // A term without variables is its cells alone.
+    if (image->holes.empty()) return h_.lay(image->cells);
     // The variables' cells first, as ToEngine meets them: the entries they
     // add come before the laid cells, which link to them.
     InlineVec<term, 8> values;

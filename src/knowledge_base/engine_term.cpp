@@ -104,17 +104,28 @@ term Heap::lay(const CellImage& image) {
   const std::uint32_t size = image.size();
   const auto at = take(size);
   Cell* out = cells_ + at;
-  std::copy(image.cells_.begin(), image.cells_.end(), out);
-  // Two addresses a step: an image often holds a dozen or more.
+  // A few cells copied in line, which costs less than the call.
+  if (size <= 8) {
+    const Cell* in = image.cells_.data();
+#pragma GCC unroll 8
+    for (std::uint32_t k = 0; k < size; ++k) out[k] = in[k];
+  } else {
+    std::copy(image.cells_.begin(), image.cells_.end(), out);
+  }
+  // Four addresses a step: an image often holds a dozen, a phrase's a
+  // hundred or more, and a step then costs little more than its loads and
+  // adds.
   char* const base = reinterpret_cast<char*>(out);
   const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += at; };
   const std::uint32_t* j = image.addressed_.data();
   const std::uint32_t* const end = j + image.addressed_.size();
-  for (; end - j >= 2; j += 2) {
+  for (const std::uint32_t* const whole = j + (image.addressed_.size() & ~std::size_t{3}); j != whole; j += 4) {
     shift(j[0]);
     shift(j[1]);
+    shift(j[2]);
+    shift(j[3]);
   }
-  if (j != end) shift(*j);
+  for (; j != end; ++j) shift(*j);
   laid_ = Laid{&image, at, at + size};
   return {at};
 }
@@ -220,7 +231,28 @@ bool Heap::unify(term a, term b) {
 }
 
 
-void Heap::unwind(const Mark& m, bool run_actions) {
+// Apart from drop_after, which most undos need not run.
+[[gnu::noinline]] void Heap::drop_texts(std::uint32_t count) {
+  texts_.resize(count);
+  text_count_ = count;
+}
+
+[[gnu::always_inline]] inline void Heap::drop_after(const Mark& m) {
+  // `m` may be returned to again; the marks taken after it are gone.
+  barrier_ = m.cells;
+  if (top_ > m.cells) {
+    if (top_ > high_) high_ = top_;
+    if (m.cells < watched_) {
+      ++generation_;
+      watched_ = 0;
+    }
+    top_ = m.cells;
+    if (laid_.end > top_) laid_ = Laid{};
+  }
+  if (text_count_ > m.texts) drop_texts(m.texts);
+}
+
+[[gnu::noinline]] void Heap::unwind_actions(const Mark& m, bool run_actions) {
   while (trail_.size() > m.trail) {
     const std::uint32_t e = trail_.back();
     trail_.pop_back();
@@ -232,20 +264,20 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       cells_[e] = unbound_cell(e);
     }
   }
-  // `m` may be returned to again; the marks taken after it are gone.
-  barrier_ = m.cells;
-  if (top_ > m.cells) {
-    if (m.cells < watched_) {
-      ++generation_;
-      watched_ = 0;
-    }
-    top_ = m.cells;
-    if (laid_.end > top_) laid_ = Laid{};
+  drop_after(m);
+}
+
+// Most undos pass a few bindings and no action: their loop keeps nothing
+// across a call, and the first action met hands the rest of the undo to
+// the loop that runs actions.
+void Heap::unwind(const Mark& m, bool run_actions) {
+  while (trail_.size() > m.trail) {
+    const std::uint32_t e = trail_.back();
+    if (e & kActionBit) return unwind_actions(m, run_actions);
+    trail_.pop_back();
+    cells_[e] = unbound_cell(e);
   }
-  if (text_count_ > m.texts) {
-    texts_.resize(m.texts);
-    text_count_ = m.texts;
-  }
+  drop_after(m);
 }
 
 void Heap::undo(const Mark& m) { unwind(m, true); }
@@ -261,6 +293,7 @@ void Heap::shrink() {
   // the allocator.
   constexpr std::size_t kKeep = std::size_t{1} << 16;
   bool gave_back = false;
+  if (top_ > high_) high_ = top_;
   if (high_ > 4 * std::max<std::size_t>(top_, kKeep)) {
     // The pages above the cells in use go back; they read as zero (an
     // unbound cell of address 0 until alloc sets it) when used again.

@@ -204,9 +204,11 @@ class Heap {
   // of the one table the cells' interned texts come from) or a copy. Two
   // interned texts are the same text only at the same address.
   // REQUIRES: kind(t) is text.
-  bool text_equals(term t, const std::string* s, bool interned = true) const {
+  // Inline where it is asked, as a unification asks it at every word and
+  // the same address nearly always answers; the texts compared apart.
+  [[gnu::always_inline]] bool text_equals(term t, const std::string* s, bool interned = true) const {
     const Cell& c = cells_[deref(t).at];
-    return c.v.s == s || (!(c.sub && interned) && *c.v.s == *s);
+    return c.v.s == s || (!(c.sub && interned) && same_text(*c.v.s, *s));
   }
 
   // A cell read once: the last cell of the link chain from a term, its
@@ -360,7 +362,6 @@ class Heap {
     const std::uint32_t at = top_;
     if (std::size_t{at} + count > capacity_) grow(count);
     top_ += count;
-    if (top_ > high_) high_ = top_;
     return at;
   }
   // A cell of kind `k` whose other parts are zero, and the unbound cell
@@ -368,19 +369,27 @@ class Heap {
   static Cell value_cell(CellKind k) { return Cell{k, 0, 0, {0}}; }
   static Cell unbound_cell(std::uint32_t at) { return Cell{CellKind::unbound, 0, at, {0}}; }
   [[noreturn]] void grow(std::uint32_t count);
+  [[gnu::noinline]] static bool same_text(const std::string& a, const std::string& b) { return a == b; }
   // append_entry once the name's cell `at` is written.
   term close_entry(term end, std::uint32_t at, term value = {});
   // Records the binding of the cell at `at` for undo, unless the cell is
   // newer than every mark.
   void trail(std::uint32_t at);
   void unwind(const Mark& m, bool run_actions);
+  // unwind from the first undo action on, and the drop of the cells and
+  // texts made after `m` that ends an unwind.
+  void unwind_actions(const Mark& m, bool run_actions);
+  void drop_after(const Mark& m);
+  void drop_texts(std::uint32_t count);
   void set_field(std::uint32_t at, term value);
 
   // The cells: an address range taken at once and filled from its start,
   // so that the cells never move and the memory of a large proof is never
   // copied; the system gives it pages as they are first used, and shrink()
   // gives back those above the cells in use. The cells in use are those
-  // below top_; high_ is the most in use since the last shrink.
+  // below top_; the most in use since the last shrink is the larger of
+  // top_ and high_, which is raised where cells are dropped rather than at
+  // every take.
   Cell* cells_ = nullptr;
   std::size_t capacity_ = 0;
   std::uint32_t top_ = 1;

@@ -90,15 +90,18 @@ Relation relation_of(std::string_view op) {
   return op[0] == '>' ? Relation::greater_or_equal : op[0] == '<' ? Relation::less_or_equal : Relation::none;
 }
 bool is_comparison(Relation r) { return r != Relation::none && r != Relation::assign; }
-// x op y for an arithmetic `op`; a division of a number other than zero by
-// zero is the error (0/0 gives NaN).
-bool divides_by_zero(char op, double x, double y) { return op == '/' && y == 0 && x != 0; }
-double arithmetic(char op, double x, double y) {
+// x op y for an arithmetic `op`, the operator told once: a division of a
+// number other than zero by zero, the error (0/0 gives NaN), sets
+// `by_zero`, which the caller raises where the expression's evaluation
+// raises it.
+double arithmetic(char op, double x, double y, bool& by_zero) {
   switch (op) {
     case '+': return x + y;
     case '-': return x - y;
     case '*': return x * y;
-    default: return x / y;
+    default:
+      by_zero |= y == 0 && x != 0;
+      return x / y;
   }
 }
 // x r y for a comparison `r`.
@@ -134,8 +137,10 @@ std::optional<term> Engine::eval(term expr) {
       auto b = eval((*ab)[1]);
       if (!b) return std::nullopt;
       const double x = need_real(h, *a), y = need_real(h, *b);
-      if (divides_by_zero(op, x, y)) division_by_zero();
-      return h.real(arithmetic(op, x, y));
+      bool by_zero = false;
+      const double value = arithmetic(op, x, y, by_zero);
+      if (by_zero) division_by_zero();
+      return h.real(value);
     }
   }
   if (auto a = operands(h, d, tag, "-", 1)) {
@@ -293,8 +298,7 @@ class InPlace {
     if (!x) return std::nullopt;
     const auto y = value(s.child(1), depth + 1);
     if (!y) return std::nullopt;
-    if (divides_by_zero(op, *x, *y)) by_zero = true;
-    return arithmetic(op, *x, *y);
+    return arithmetic(op, *x, *y, by_zero);
   }
 
   Engine& e_;
@@ -336,8 +340,7 @@ struct PlainRead {
   double x, y;
   if (!op || n.count != 2 || !plain_value(h, s.child(0), x) || !plain_value(h, s.child(1), y)) return false;
   read.nodes += 3;
-  read.by_zero |= divides_by_zero(op, x, y);
-  value = arithmetic(op, x, y);
+  value = arithmetic(op, x, y, read.by_zero);
   return true;
 }
 

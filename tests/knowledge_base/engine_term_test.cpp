@@ -96,6 +96,34 @@ TEST_F(EngineTermTest, UndoActionsRunOnUndoNewestFirstAndNotOnRelease) {
   EXPECT_EQ(h.cell_count(), m.cells);
 }
 
+// An undo goes back along the trail newest first, bindings and actions
+// interleaved: each action runs with the cells bound after it unbound and
+// those bound before it still bound, and an undo to a mark between them
+// stops there.
+TEST_F(EngineTermTest, UndoUnbindsAndRunsActionsInTrailOrder) {
+  const term a = h.fresh(), b = h.fresh(), c = h.fresh();
+  std::vector<std::string> seen;
+  const auto state = [&] {
+    std::string s;
+    for (const term t : {a, b, c}) s += h.is_unbound(t) ? '_' : 'x';
+    return s;
+  };
+  const auto outer = h.mark();
+  h.bind(a, h.int_term(1));
+  h.on_undo([&] { seen.push_back("1 " + state()); });
+  const auto inner = h.mark();
+  h.bind(b, h.int_term(2));
+  h.on_undo([&] { seen.push_back("2 " + state()); });
+  h.bind(c, h.int_term(3));
+  h.undo(inner);
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 xx_"}));
+  EXPECT_EQ(state(), "x__");
+  h.bind(c, h.int_term(4));
+  h.undo(outer);
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 xx_", "1 x__"}));
+  EXPECT_EQ(state(), "___");
+}
+
 // Terms kept across later undos stay valid until an undo drops a cell
 // below their watched end, even when the heap grows back past it.
 TEST_F(EngineTermTest, AnUndoBelowAWatchedEndMovesTheGeneration) {

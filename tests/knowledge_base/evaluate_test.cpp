@@ -1,6 +1,8 @@
 // Arithmetic, string and logical evaluation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "knowledge_base/engine_fixture.h"
 
 namespace velmor::kb::testing {
@@ -15,6 +17,8 @@ class EvaluateTest : public EngineTest {
       auto v = engine.eval_value(E(expr, heap.fresh()));
       if (!v) return "fails";
       char buf[64];
+      // NaN as "nan", whatever its sign.
+      if (std::isnan(*v)) return "nan";
       std::snprintf(buf, sizeof buf, "%g", *v);
       return buf;
     } catch (const core::RuntimeError& e) {
@@ -52,6 +56,12 @@ TEST_F(EvaluateTest, Arithmetic) {
       {"c(\"d\",[ml(0,ll(\"\",i(3),n))])", "3"},
       {"c(\"d\",[ml(0,ll(\"\",i(3),ll(\"\",i(4),n)))])", "fails"},
       {op("/", "i(1)", "i(0)"), "error 1032"},
+      // Only a number other than zero divided by zero is the error; 0/0
+      // is a number, and a zero on the right of another operation none.
+      {op("/", "r(-0.5)", "i(0)"), "error 1032"},
+      {op("+", op("/", "i(0)", "i(0)"), "i(1)"), "nan"},
+      {op("*", "i(3)", "i(0)"), "0"},
+      {op("-", "i(3)", "r(0.0)"), "3"},
       {"s(\"12\")", "fails"},
       {op("+", "i(1)", "v(\"@X\")"), "fails"},
       {"fun(\"four\",[])", "4"},
