@@ -242,11 +242,12 @@ class Engine {
   // taken before it made the pattern's cells and `env`.
   bool unify_term(term t, PRef s, binding_list env);
   // With `misses`, `ts` is a goal tried against the heads of one call's
-  // candidates, the same at each trial: a fact's head meets each argument
-  // of the goal that it holds over again without the rules' steps, found
-  // so once per argument; an argument (of the first 32) that a head did
-  // not hold so has its bit set in `*misses` (0 at the call's first
-  // trial), and is matched by the steps at the later trials.
+  // candidates, the same at each trial: a head meets each argument of the
+  // goal that it holds over again without the rules' steps (a rule's head
+  // but for its variables and the goal's open parts, which the steps then
+  // match alone), found so once per argument; an argument (of the first
+  // 32) that a head did not hold so has its bit set in `*misses` (0 at the
+  // call's first trial), and is matched by the steps at the later trials.
   bool unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses = nullptr);
   std::optional<term> to_engine(PRef s, binding_list env);
   std::optional<terml> to_engine_args(PRef s, binding_list env);
