@@ -418,15 +418,15 @@ class ToEngine {
   // only what laying needs.
   std::optional<term> whole(PRef s, int depth) {
     if (s.node().kind != PKind::v)
-      if (const auto laid = lay(s, depth, true)) return given(*laid);
+      if (const term laid = lay(s, depth, true); laid != kNotLaid) return given(laid);
     return term_(s, depth);
   }
   std::optional<term> whole_list(PRef s, int depth) {
-    if (const auto laid = lay(s, depth, false)) return given(*laid);
+    if (const term laid = lay(s, depth, false); laid != kNotLaid) return given(laid);
     return list(s, depth);
   }
   std::optional<term> whole_args(PRef s, int depth) {
-    if (const auto laid = lay(s, depth, false)) return given(*laid);
+    if (const term laid = lay(s, depth, false); laid != kNotLaid) return given(laid);
     return args(s, depth);
   }
 
@@ -503,6 +503,10 @@ class ToEngine {
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
+  // What lay gives when it lays nothing: no cell lies at that address
+  // (cell addresses stay below Heap's frame bit). A plain term rather than
+  // an optional one, which the compiler kept in memory.
+  static constexpr term kNotLaid{~std::uint32_t{0}};
   // What lay gives for what term_ or list give: a term, or term{} (no
   // live cell) for none.
   static std::optional<term> given(term t) {
@@ -511,15 +515,15 @@ class ToEngine {
   }
 
   // `s`, `depth` levels down (whole, or the list of its children), laid
-  // down from its image as term_ or list would take it up: nullopt when
+  // down from its image as term_ or list would take it up: kNotLaid when
   // it has no image to lay here (nothing done then), else what they give
   // (given). A declared variable gives its value, and a term laid too
   // deep for the nesting bound goes node by node to the level that raises
   // it.
-  [[gnu::always_inline]] std::optional<term> lay(PRef s, int depth, bool whole) {
-    if (!s.p->interned() || declared()) return std::nullopt;
+  [[gnu::always_inline]] term lay(PRef s, int depth, bool whole) {
+    if (!s.p->interned() || declared()) return kNotLaid;
     const TermImage* image = image_of(s, whole);
-    if (!image || depth + image->depth > facts::kMaxTermDepth) return std::nullopt;
+    if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
     e_.check_break_after(image->steps);
     e_.nesting().check(depth);
     if (Heap::is_frame(s.cells)) {

@@ -100,36 +100,6 @@ term Heap::close_entry(term end, std::uint32_t at, term value) {
   return {at + 1};
 }
 
-term Heap::lay(const CellImage& image) {
-  const std::uint32_t size = image.size();
-  const auto at = take(size);
-  Cell* out = cells_ + at;
-  // A few cells copied in line, which costs less than the call.
-  if (size <= 8) {
-    const Cell* in = image.cells_.data();
-#pragma GCC unroll 8
-    for (std::uint32_t k = 0; k < size; ++k) out[k] = in[k];
-  } else {
-    std::copy(image.cells_.begin(), image.cells_.end(), out);
-  }
-  // Four addresses a step: an image often holds a dozen, a phrase's a
-  // hundred or more, and a step then costs little more than its loads and
-  // adds.
-  char* const base = reinterpret_cast<char*>(out);
-  const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += at; };
-  const std::uint32_t* j = image.addressed_.data();
-  const std::uint32_t* const end = j + image.addressed_.size();
-  for (const std::uint32_t* const whole = j + (image.addressed_.size() & ~std::size_t{3}); j != whole; j += 4) {
-    shift(j[0]);
-    shift(j[1]);
-    shift(j[2]);
-    shift(j[3]);
-  }
-  for (; j != end; ++j) shift(*j);
-  laid_ = Laid{&image, at, at + size};
-  return {at};
-}
-
 void CellImage::close() {
   const auto addressed = [](const Heap::Cell& c) {
     return c.kind == CellKind::unbound || c.kind == CellKind::form || c.kind == CellKind::pair;
