@@ -26,7 +26,9 @@ TEST(WordHashTest, EqualWordsAgreeAndEveryByteCounts) {
       changed[i] = static_cast<char>(changed[i] ^ 0x20);
       EXPECT_NE(word_hash(changed), h) << n << " at " << i;
     }
-    if (n > 0) EXPECT_NE(word_hash(std::string_view(word).substr(0, n - 1)), h) << n;
+    if (n > 0) {
+      EXPECT_NE(word_hash(std::string_view(word).substr(0, n - 1)), h) << n;
+    }
   }
 }
 
