@@ -197,6 +197,14 @@ bool name_of_several_words(const SentenceRead& by_name) {
   return p != nullptr && p->names.size() >= 2;
 }
 
+// What the rules ask of the first word's readings, found before the
+// readings are handed to the reading cache.
+struct FirstWord {
+  std::string_view lower;
+  bool closed_class = false;
+  bool inflected = false;
+};
+
 // Which reading of a capitalised first word is tried first.
 //  1. A closed-class word is the word ("Is John tall?", "The dog ...",
 //     "Does Anna Smith sing?").
@@ -210,25 +218,25 @@ bool name_of_several_words(const SentenceRead& by_name) {
 //     "Turn on trace." are orders; "Bob runs.", "Mark reads books." are
 //     statements about Bob and Mark).
 //  6. Otherwise the name.
-bool word_preferred(std::string_view lower, const std::vector<lexicon::Reading>& found,
-                    const SentenceRead& by_name, const std::optional<sent>& name_reading,
-                    const std::optional<sent>& by_word, WordSource& dict) {
-  if (closed_class(lower, found)) return true;
+bool word_preferred(const FirstWord& first, const SentenceRead& by_name,
+                    const std::optional<sent>& name_reading, const std::optional<sent>& by_word,
+                    WordSource& dict) {
+  if (first.closed_class) return true;
   const bool order = is_order(by_word);
   if (order && has_no_predicate(name_reading)) return true;
   if (name_of_several_words(by_name)) return false;
-  if (inflected(found)) return true;
-  return order && !dict.is_name(lower);
+  if (first.inflected) return true;
+  return order && !dict.is_name(first.lower);
 }
 
 // Whether word_preferred gives the name whatever the word's reading is:
 // the name's reading has a predicate (rule 2 cannot apply), and rule 3
 // takes the name, or neither rule 4 nor rule 5 can take the word.
-bool name_decides(std::string_view lower, const std::vector<lexicon::Reading>& found,
-                  const SentenceRead& by_name, const std::optional<sent>& name_reading, WordSource& dict) {
+bool name_decides(const FirstWord& first, const SentenceRead& by_name,
+                  const std::optional<sent>& name_reading, WordSource& dict) {
   if (has_no_predicate(name_reading)) return false;
   if (name_of_several_words(by_name)) return true;
-  return !inflected(found) && dict.is_name(lower);
+  return !first.inflected && dict.is_name(first.lower);
 }
 
 }  // namespace
@@ -262,7 +270,8 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
   }
 
   SentenceRead as_word{first_word_apart(as_typed.tokens, pos, text), {}};
-  for (const lexicon::Reading& r : found) readings.add_tw(Tw{lower, r.base, r.part, r.form_no});
+  const FirstWord word{lower, closed_class(lower, found), inflected(found)};
+  for (lexicon::Reading& r : found) readings.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
 
   // A reading that reaches the grammar's limits does not read; the limit
   // is reported only when neither reading reads.
@@ -287,18 +296,18 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
   // A closed-class word is preferred whatever the name makes of the
   // sentence: when its reading reads, the name's need not be tried.
   std::optional<Candidate> word_reading;
-  if (closed_class(lower, found)) {
+  if (word.closed_class) {
     word_reading = candidate(std::move(as_word));
     if (word_reading->x) return taken(*word_reading);
   }
   Candidate by_name = candidate(std::move(as_typed));
   // Nor need the word's be tried when the name's reads and the word's
   // reading, an order or not, could not make the word preferred.
-  if (!word_reading && by_name.x && name_decides(lower, found, by_name.read, by_name.x, dict))
+  if (!word_reading && by_name.x && name_decides(word, by_name.read, by_name.x, dict))
     return taken(by_name);
   if (!word_reading) word_reading = candidate(std::move(as_word));
   Candidate& by_word = *word_reading;
-  const bool word_first = word_preferred(lower, found, by_name.read, by_name.x, by_word.x, dict);
+  const bool word_first = word_preferred(word, by_name.read, by_name.x, by_word.x, dict);
   Candidate& preferred = word_first ? by_word : by_name;
   Candidate& other = word_first ? by_name : by_word;
   Candidate& chosen = preferred.x || !other.x ? preferred : other;

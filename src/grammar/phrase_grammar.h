@@ -185,7 +185,12 @@ class PhraseGrammar {
   template <class E, bool Open>
   bool chain_of(ListMode mode, TokSpan toks, ItemRule<E> item, PhraseCont<Chain<E, Open>> k);
 
-  void count_step();
+  // One rule step of the budget; past it, PhraseStepsError. In line, with
+  // the throw kept out of line, as DepthGuard does: every rule takes one.
+  void count_step() {
+    if (++steps_ > max_steps_) [[unlikely]] too_many_steps();
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_many_steps() { throw PhraseStepsError(); }
 
   // Formal variants and lists.
   bool formal_subject(const onetok::f& f, TokSpan rest, PhraseCont<subjp> k);
@@ -219,7 +224,7 @@ class PhraseGrammar {
   std::optional<symbol> select_am_type(const std::string& prep, const std::string& noun) const;
   symbol select_adv_type(const std::string& word) const;
   int passive_be_form(const words1::w& be) const;
-  std::optional<std::pair<words1, TokSpan>> chk_tense(int tu_flag, const words1::w& verb,
+  std::optional<std::pair<words1, TokSpan>> chk_tense(int tu_flag, words1::w verb,
                                                       TokSpan toks) const;
 
   const SentenceReadings& readings_;

@@ -16,10 +16,6 @@ PhraseGrammar::PhraseGrammar(const SentenceReadings& readings, const Semantics& 
       clauses_(clauses),
       exprs_(exprs) {}
 
-void PhraseGrammar::count_step() {
-  if (++steps_ > max_steps_) throw PhraseStepsError();
-}
-
 // ---- Subject and predicate ------------------------------------------------------------
 
 bool PhraseGrammar::formal_subject(const onetok::f& f, TokSpan rest, PhraseCont<subjp> k) {
@@ -80,32 +76,29 @@ int PhraseGrammar::passive_be_form(const words1::w& be) const {
   return be.form;
 }
 
-std::optional<std::pair<words1, TokSpan>> PhraseGrammar::chk_tense(int tu_flag,
-                                                                   const words1::w& verb,
+std::optional<std::pair<words1, TokSpan>> PhraseGrammar::chk_tense(int tu_flag, words1::w verb,
                                                                    TokSpan toks) const {
   if (tu_flag == 0 && !toks.empty()) {
     if (verb.base == "will") {
       if (auto next = word_test(is_verb, toks[0]); next && next->form == 1) {
         next->form = 10;
-        return std::pair{words1{*next}, toks.subspan(1)};
+        return std::pair{words1{std::move(*next)}, toks.subspan(1)};
       }
     } else if (verb.base == "be") {
       if (const std::string* x = word_of(toks[0])) {
         for (const auto& r : readings_.readings_of(*x)) {
           if (r.part.kind != lexicon::PartKind::v || r.form_no != 4) continue;
           words1::w passive{r.word, r.base, r.part, passive_be_form(verb) | words1::kPassiveBit};
-          return std::pair{words1{passive}, toks.subspan(1)};
+          return std::pair{words1{std::move(passive)}, toks.subspan(1)};
         }
       }
     }
   }
   if (tu_flag == 1) {
     if (verb.form != 1) return std::nullopt;
-    words1::w inf = verb;
-    inf.form = 0;
-    return std::pair{words1{inf}, toks};
+    verb.form = 0;
   }
-  return std::pair{words1{verb}, toks};
+  return std::pair{words1{std::move(verb)}, toks};
 }
 
 bool PhraseGrammar::s_pred(int tu_flag, TokSpan toks, PhraseCont<words1> k) {
@@ -113,7 +106,7 @@ bool PhraseGrammar::s_pred(int tu_flag, TokSpan toks, PhraseCont<words1> k) {
   if (toks.empty()) return false;
   auto verb = word_test(is_verb, toks[0]);
   if (!verb) return false;
-  auto settled = chk_tense(tu_flag, *verb, toks.subspan(1));
+  auto settled = chk_tense(tu_flag, std::move(*verb), toks.subspan(1));
   if (!settled) return false;
   return k(settled->second, settled->first);
 }

@@ -150,13 +150,15 @@ bool SentenceGrammar::s_gen_q(int flag, TokSpan toks, ClauseCont k) {
     if (found) return k(found->rest, found->value);
   }
 
-  auto be = is_be(readings_, *w);
+  // Only the there-question takes the word term of "be".
+  const bool be = can_be_be(readings_, *w);
   // 2. There-question.
   if (be && !after.empty() && is_word(after[0], "there")) {
+    const words1 be_word = std::move(*is_be(readings_, *w));
     auto found = first_of<sent::s>([&](ClauseCont k1) {
       return phrases_.s_subjp(after.subspan(1), [&](TokSpan r1, const subjp& s) {
         if (s.is<subjp::n>()) return false;
-        return phrases_.s_predp_there_is(*be, r1, [&](TokSpan r2, const predp& p) {
+        return phrases_.s_predp_there_is(be_word, r1, [&](TokSpan r2, const predp& p) {
           return tom(r2) && k1(r2, question(s, p));
         });
       });
@@ -189,9 +191,10 @@ bool SentenceGrammar::s_gen_q(int flag, TokSpan toks, ClauseCont k) {
 
   // 4. Have or be in question order: no commit.
   if (auto hb = is_have_be(readings_, *w)) {
+    const words1 verb = std::move(*hb);
     bool accepted = phrases_.s_subjp(after, [&](TokSpan r1, const subjp& s) {
       if (s.is<subjp::n>()) return false;
-      return phrases_.s_predp_wa_pred(0, flag, *hb, r1, [&](TokSpan r2, const predp& p) {
+      return phrases_.s_predp_wa_pred(0, flag, verb, r1, [&](TokSpan r2, const predp& p) {
         return k(r2, question(s, p));
       });
     });
@@ -199,10 +202,11 @@ bool SentenceGrammar::s_gen_q(int flag, TokSpan toks, ClauseCont k) {
   }
 
   // 5. Modal question: the modal is the verb, a bare infinitive its object.
-  if (auto m = is_verb(readings_, *w); m && is_modal_q(m->base) == 1) {
+  if (is_modal_verb(readings_, *w)) {
+    const words1 m = std::move(*is_verb(readings_, *w));
     auto found = first_of<sent::s>([&](ClauseCont k1) {
       return phrases_.s_subjp(after, [&](TokSpan r1, const subjp& s) {
-        return phrases_.s_predp_wa_pred(1, 0, *m, r1, [&](TokSpan r2, const predp& p) {
+        return phrases_.s_predp_wa_pred(1, 0, m, r1, [&](TokSpan r2, const predp& p) {
           return tom(r2) && k1(r2, question(s, p));
         });
       });

@@ -3,16 +3,6 @@
 
 namespace velmor::grammar {
 
-bool is_word(const onetok& tok, std::string_view word) {
-  const auto* t = tok.get_if<onetok::t>();
-  return t && t->word == word;
-}
-
-const std::string* word_of(const onetok& tok) {
-  const auto* t = tok.get_if<onetok::t>();
-  return t ? &t->word : nullptr;
-}
-
 std::optional<std::string_view> mark_text(const onetok& tok) {
   // The marks stand in one run of the alternatives, comma (2) to eol (21).
   static constexpr std::string_view kTexts[] = {",", ";", ":", ".", "?", "!", "(", ")", "+", "-",

@@ -61,10 +61,17 @@ using toklist = std::vector<onetok>;
 // one and give the rest to their continuation.
 using TokSpan = std::span<const onetok>;
 
-// True when `tok` is the word token t(word).
-bool is_word(const onetok& tok, std::string_view word);
+// True when `tok` is the word token t(word). In line: the grammar asks it
+// at nearly every step, mostly of a word written in the call.
+inline bool is_word(const onetok& tok, std::string_view word) {
+  const auto* t = tok.get_if<onetok::t>();
+  return t && t->word == word;
+}
 // The word of a word token, or nullptr for any other token.
-const std::string* word_of(const onetok& tok);
+inline const std::string* word_of(const onetok& tok) {
+  const auto* t = tok.get_if<onetok::t>();
+  return t ? &t->word : nullptr;
+}
 
 // The text a punctuation, operator or mark token is typed as ("," for
 // comma, ">=" for ge, "not" for no, "|" for eol); nullopt for the tokens

@@ -18,13 +18,22 @@ bool in(const std::array<std::string_view, N>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-// The first reading of `text` that passes `pred`, as the fact itself: a
-// test that only asks whether there is one copies nothing.
+using Facts = SentenceReadings::Distinct;
+
+// The first of a word's readings `facts` that passes `pred`, as the fact
+// itself: a test that only asks whether there is one copies nothing. A test
+// that tries several kinds in turn finds the word's readings once.
 template <class Pred>
-const Tw* first_fact(const SentenceReadings& r, std::string_view text, Pred pred) {
-  for (const Tw& f : r.readings_of(text))
+const Tw* first_in(Facts facts, Pred pred) {
+  for (const Tw& f : facts)
     if (pred(f)) return &f;
   return nullptr;
+}
+
+// The first reading of `text` that passes `pred`.
+template <class Pred>
+const Tw* first_fact(const SentenceReadings& r, std::string_view text, Pred pred) {
+  return first_in(r.readings_of(text), pred);
 }
 
 // The word term of a reading: w(Word, Base, Part, FormNo).
@@ -47,8 +56,9 @@ std::optional<Word> first_reading(const SentenceReadings& r, std::string_view te
 template <class First, class Second>
 const Tw* either_fact(const SentenceReadings& r, std::string_view text, First first,
                       Second second) {
-  if (const Tw* f = first_fact(r, text, first)) return f;
-  return first_fact(r, text, second);
+  const Facts facts = r.readings_of(text);
+  if (const Tw* f = first_in(facts, first)) return f;
+  return first_in(facts, second);
 }
 
 auto kind_is(PartKind k) {
@@ -79,6 +89,9 @@ const Tw* prep_fact(const SentenceReadings& r, std::string_view text) {
 }
 const Tw* do_fact(const SentenceReadings& r, std::string_view text) {
   return first_fact(r, text, kind_and_base(PartKind::v, "do"));
+}
+const Tw* be_fact(const SentenceReadings& r, std::string_view text) {
+  return first_fact(r, text, kind_and_base(PartKind::v, "be"));
 }
 const Tw* who_what_fact(const SentenceReadings& r, std::string_view text) {
   return either_fact(r, text, pronoun_and_base("int", "who"), pronoun_and_base("int", "what"));
@@ -135,9 +148,10 @@ using PronounTest = bool (*)(std::string_view);
 // a pronoun reading passing each of `pronoun_tests` in turn.
 const Tw* head_noun_fact(const SentenceReadings& r, std::string_view text,
                          std::initializer_list<PronounTest> pronoun_tests) {
-  if (const Tw* f = first_fact(r, text, kind_is(PartKind::n))) return f;
+  const Facts facts = r.readings_of(text);
+  if (const Tw* f = first_in(facts, kind_is(PartKind::n))) return f;
   for (PronounTest test : pronoun_tests) {
-    const Tw* f = first_fact(r, text, [test](const Tw& x) {
+    const Tw* f = first_in(facts, [test](const Tw& x) {
       return x.part.kind == PartKind::pro && test(x.base);
     });
     if (f) return f;
@@ -186,7 +200,7 @@ std::optional<Word> is_do(const SentenceReadings& r, std::string_view text) {
   return term_of(do_fact(r, text));
 }
 std::optional<Word> is_be(const SentenceReadings& r, std::string_view text) {
-  return first_reading(r, text, kind_and_base(PartKind::v, "be"));
+  return term_of(be_fact(r, text));
 }
 std::optional<Word> is_have_be(const SentenceReadings& r, std::string_view text) {
   return term_of(
@@ -214,6 +228,9 @@ bool can_be_prep(const SentenceReadings& r, std::string_view text) {
 bool can_be_do(const SentenceReadings& r, std::string_view text) {
   return do_fact(r, text) != nullptr;
 }
+bool can_be_be(const SentenceReadings& r, std::string_view text) {
+  return be_fact(r, text) != nullptr;
+}
 bool can_be_who_what(const SentenceReadings& r, std::string_view text) {
   return who_what_fact(r, text) != nullptr;
 }
@@ -227,6 +244,10 @@ std::optional<int> verb_form(const SentenceReadings& r, std::string_view text) {
   if (const Tw* f = first_fact(r, text, kind_is(PartKind::v))) return f->form_no;
   return std::nullopt;
 }
+bool is_modal_verb(const SentenceReadings& r, std::string_view text) {
+  const Tw* f = first_fact(r, text, kind_is(PartKind::v));
+  return f && is_modal_q(f->base) == 1;
+}
 
 std::optional<std::string> is_be_word(const SentenceReadings& r, const words1& w) {
   return word_given(r, w, "be");
@@ -239,14 +260,14 @@ std::optional<std::string> is_have_be_word(const SentenceReadings& r, const word
 std::optional<words1> is_det(const SentenceReadings& r, const onetok& tok) {
   const std::string* text = word_of(tok);
   if (!text) return token_word(tok, true, false);
-  const Tw* f = first_fact(r, *text, kind_is(PartKind::adj));
-  if (!f) f = first_fact(r, *text, kind_is(PartKind::n));
-  if (!f) f = first_fact(r, *text, [](const Tw& x) { return is_pronoun(x.part, "demo"); });
+  const Facts facts = r.readings_of(*text);
+  const Tw* f = first_in(facts, kind_is(PartKind::adj));
+  if (!f) f = first_in(facts, kind_is(PartKind::n));
+  if (!f) f = first_in(facts, [](const Tw& x) { return is_pronoun(x.part, "demo"); });
   if (!f)
-    f = first_fact(r, *text,
-                   [](const Tw& x) { return x.part.kind == PartKind::pro && may_be_det(x.base); });
+    f = first_in(facts, [](const Tw& x) { return x.part.kind == PartKind::pro && may_be_det(x.base); });
   if (!f)
-    f = first_fact(r, *text, [](const Tw& x) {
+    f = first_in(facts, [](const Tw& x) {
       return x.part.kind == PartKind::v && is_participle(x.form_no).has_value();
     });
   if (!f) return std::nullopt;

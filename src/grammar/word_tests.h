@@ -35,16 +35,19 @@ std::optional<Word> is_many_much(const SentenceReadings& r, std::string_view tex
 
 // Whether the word has an article reading.
 bool can_be_art(const SentenceReadings& r, std::string_view text);
-// Whether is_rel, is_prep, is_do, is_who_what, is_what_whom, is_many_much
-// give a word term, and the form number of the word term is_verb gives,
-// found without making it.
+// Whether is_rel, is_prep, is_do, is_be, is_who_what, is_what_whom,
+// is_many_much give a word term, the form number of the word term is_verb
+// gives, and whether that term's base is a modal (is_modal_q), found
+// without making the term.
 bool can_be_rel(const SentenceReadings& r, std::string_view text);
 bool can_be_prep(const SentenceReadings& r, std::string_view text);
 bool can_be_do(const SentenceReadings& r, std::string_view text);
+bool can_be_be(const SentenceReadings& r, std::string_view text);
 bool can_be_who_what(const SentenceReadings& r, std::string_view text);
 bool can_be_what_whom(const SentenceReadings& r, std::string_view text);
 bool can_be_many_much(const SentenceReadings& r, std::string_view text);
 std::optional<int> verb_form(const SentenceReadings& r, std::string_view text);
+bool is_modal_verb(const SentenceReadings& r, std::string_view text);
 
 // Word-given modes: `w` is a verb word with base "be" (for is_have_be_word:
 // "have", else "be") and the cache holds a reading of its surface with that

@@ -422,7 +422,8 @@ bool Dictionary::ddic(std::string_view word, FunctionRef<bool(Reading&)> k) {
     bool stop = rmorpho(word, letters_, [&](const Candidate& cand) {
       for (extdb::Ref r : RefsSnapshot(refs_under(DicIndex::ndic, cand.base))) {
         const Part& p = part_at(r);
-        if (!eq_parts(Part::simple(cand.kind), p)) continue;
+        // eq_parts with the candidate's kind (n, v, adj or adv): the kinds alone.
+        if (p.kind != cand.kind) continue;
         // The candidate's form number alone is made: the one form it must be.
         if (rules_.check_form(cand.base, p, cand.form_no) == word && give(Reading{cand.base, p, cand.form_no}))
           return true;

@@ -11,10 +11,6 @@ namespace velmor::lexicon {
 
 namespace {
 
-int count_of(const std::vector<std::string>& v, std::string_view letter) {
-  return static_cast<int>(std::count(v.begin(), v.end(), letter));
-}
-
 bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
@@ -37,8 +33,16 @@ int highest_form(PartKind kind, bool be) {
   return 0;
 }
 
-int LetterClasses::consonant(std::string_view letter) const { return count_of(consonants_, letter); }
-int LetterClasses::vowel(std::string_view letter) const { return count_of(vowels_, letter); }
+void LetterClasses::add(std::vector<std::string>& facts, ByteCounts& bytes, std::string letter) {
+  if (letter.size() == 1) ++bytes[static_cast<unsigned char>(letter[0])];
+  facts.push_back(std::move(letter));
+}
+
+int LetterClasses::count(const std::vector<std::string>& facts, const ByteCounts& bytes,
+                         std::string_view letter) {
+  if (letter.size() == 1) return bytes[static_cast<unsigned char>(letter[0])];
+  return static_cast<int>(std::count(facts.begin(), facts.end(), letter));
+}
 
 void LetterClasses::read_facts(std::string_view text, const std::string& name) {
   for_each_line(text, [&](std::string_view line, int line_no) {

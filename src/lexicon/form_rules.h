@@ -3,6 +3,7 @@
 // reverse morphology and the names of the forms.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,21 +25,23 @@ inline const AnomalyList kBeAnomalies = {258, 259, 260, 261, 262, 263, 264, 265}
 // test.
 class LetterClasses {
  public:
-  void add_consonant(std::string letter) { consonants_.push_back(std::move(letter)); }
-  void add_vowel(std::string letter) { vowels_.push_back(std::move(letter)); }
+  void add_consonant(std::string letter) { add(consonants_, consonant_bytes_, std::move(letter)); }
+  void add_vowel(std::string letter) { add(vowels_, vowel_bytes_, std::move(letter)); }
   void clear() {
     consonants_.clear();
     vowels_.clear();
+    consonant_bytes_.fill(0);
+    vowel_bytes_.fill(0);
   }
   bool empty() const { return consonants_.empty() && vowels_.empty(); }
 
   // How many facts list the letter (0: the test fails). A letter listed
   // twice counts twice.
-  int consonant(std::string_view letter) const;
-  int vowel(std::string_view letter) const;
+  int consonant(std::string_view letter) const { return count(consonants_, consonant_bytes_, letter); }
+  int vowel(std::string_view letter) const { return count(vowels_, vowel_bytes_, letter); }
 
-  bool is_consonant(char c) const { return consonant(std::string_view(&c, 1)) > 0; }
-  bool is_vowel(char c) const { return vowel(std::string_view(&c, 1)) > 0; }
+  bool is_consonant(char c) const { return consonant_bytes_[static_cast<unsigned char>(c)] > 0; }
+  bool is_vowel(char c) const { return vowel_bytes_[static_cast<unsigned char>(c)] > 0; }
 
   // Adds the facts of an "alphab.dic" text: lines consonant("b") and
   // vowel("a"); blank lines are skipped. Throws std::runtime_error naming
@@ -50,8 +53,17 @@ class LetterClasses {
   static LetterClasses english();
 
  private:
+  // How many facts list each one-byte letter, kept beside the facts, so
+  // that the spelling rules test a letter with one look instead of a walk
+  // of the list; a fact of several bytes is counted by the walk.
+  using ByteCounts = std::array<int, 256>;
+  static void add(std::vector<std::string>& facts, ByteCounts& bytes, std::string letter);
+  static int count(const std::vector<std::string>& facts, const ByteCounts& bytes, std::string_view letter);
+
   std::vector<std::string> consonants_;
   std::vector<std::string> vowels_;
+  ByteCounts consonant_bytes_{};
+  ByteCounts vowel_bytes_{};
 };
 
 // One decoded anomaly element an(Code, FormNo).

@@ -181,6 +181,27 @@ TEST(LetterClassesTest, ReadsFactsAndCountsDuplicates) {
   }
 }
 
+// The one-byte tests of the spelling rules agree with the facts: a fact of
+// several bytes makes none of its bytes a letter, a byte above 127 is a
+// letter of its own, and clearing forgets every letter.
+TEST(LetterClassesTest, ByteTestsFollowTheFacts) {
+  LetterClasses l;
+  l.read_facts("consonant(\"\xC3\xA9\")\nvowel(\"a\")\nvowel(\"a\")\n", "alphab.dic");
+  EXPECT_EQ(l.consonant("\xC3\xA9"), 1);
+  EXPECT_FALSE(l.is_consonant('\xC3'));
+  EXPECT_EQ(l.vowel("a"), 2);
+  EXPECT_TRUE(l.is_vowel('a'));
+  l.add_consonant("\xC3");
+  EXPECT_TRUE(l.is_consonant('\xC3'));
+  EXPECT_EQ(l.consonant("\xC3"), 1);
+  l.clear();
+  EXPECT_TRUE(l.empty());
+  EXPECT_FALSE(l.is_vowel('a'));
+  EXPECT_FALSE(l.is_consonant('\xC3'));
+  EXPECT_EQ(l.vowel("a"), 0);
+  EXPECT_EQ(l.consonant("\xC3\xA9"), 0);
+}
+
 TEST(LetterClassesTest, ALetterInNeitherClassBlocksTheRules) {
   // With "t" in no class, "city" takes the plain "s".
   LetterClasses l;
