@@ -131,6 +131,13 @@ std::optional<sterm> fwd(Ctx& cx, const words1& x);
 template <class R>
 bool bwd(Ctx& cx, const R& g, words1& out);
 
+// A plain prepositional phrase pr(Prep, NP) as the relative part p(Prep,
+// NP), one level down as a prepositional phrase is, read into `out` in its
+// place, so that the phrase of the answer read there before keeps its
+// nodes; a labelled or negated phrase is none.
+template <class R>
+bool relative_phrase_bwd(Ctx& cx, const R& g, relcl& out);
+
 // The one-verb phrase vp(Verb, DirObj, Adverbs, IndirObj, Modifiers), as
 // verbp1, nounp1 and a_m hold it: c("vp1", [5 arguments]).
 template <int P>

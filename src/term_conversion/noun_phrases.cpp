@@ -108,12 +108,7 @@ bool bwd(Ctx& cx, const R& g, relcl& out) {
   if (g.is_atom("n")) return become<relcl::n>(out);
   if (tag_bwd<relcl::r>(cx, g, "re", out) || tag_bwd<relcl::cd>(cx, g, "c", out)) return true;
   // Any prepositional phrase that reads back plain, whatever its preposition.
-  prepp1 phrase;
-  if (!bwd(cx, g, phrase)) return false;
-  const auto* p = phrase.get_if<prepp1::p>();
-  if (!p) return false;
-  out = relcl::p{p->prep, p->np};
-  return true;
+  return relative_phrase_bwd(cx, g, out);
 }
 
 std::optional<sterm> fwd(Ctx& cx, const subcla& x) {

@@ -71,6 +71,12 @@ bool bwd(Ctx& cx, const R& g, prepp1& out) {
   return tag_bwd<prepp1::fp>(cx, g, "fpr", out) || tag_bwd<prepp1::p>(cx, g, "pr", out);
 }
 
+template <class R>
+bool relative_phrase_bwd(Ctx& cx, const R& g, relcl& out) {
+  Level level(cx.budget);
+  return tag_bwd<relcl::p>(cx, g, "pr", out);
+}
+
 // ---- Adverbials -----------------------------------------------------------------------
 
 std::optional<sterm> fwd(Ctx& cx, const adv_m& x) {
@@ -142,6 +148,8 @@ bool bwd(Ctx& cx, const R& g, a_m& out) {
 VELMOR_BWD_VIEWS(dirobj)
 VELMOR_BWD_VIEWS(indirobj)
 VELMOR_BWD_VIEWS(prepp1)
+template bool relative_phrase_bwd(Ctx&, const TermView&, relcl&);
+template bool relative_phrase_bwd(Ctx&, const NodeView&, relcl&);
 VELMOR_BWD_VIEWS(adv_m)
 VELMOR_BWD_VIEWS(adv_m1)
 VELMOR_BWD_VIEWS(a_m)

@@ -94,6 +94,43 @@ TEST_F(CompiledSentence, EachReadingReadIntoAnotherReadsAsItsStoredTerm) {
   }
 }
 
+// The sentences "<Phrase> sees." of the simple noun phrases `phrases`,
+// each read off its pattern into each one read before: it reads as stored,
+// whatever was read there before, and a copy kept of the sentence before
+// is not changed by the next reading. Compared whole, as the text leaves
+// out the part's text of a noun.
+void expect_each_reads_into_each_other(const Texts& phrases) {
+  Symbols symbols;
+  Pattern p(&symbols);
+  std::vector<std::uint32_t> at;
+  std::vector<grammar::sent> stored;
+  for (const S& phrase : phrases) {
+    const S typed = "s(s(n(" + chain({phrase}) + ")),p(vp(" + chain({"vp(" + w("see", "sees") + ",n,n,n,n)"}) +
+                    ")),s(\"n\"))";
+    const auto x = grammar::from_facts<grammar::sent>(facts::read_term(typed));
+    ASSERT_TRUE(x) << typed;
+    const auto g = conv::sent_list(*x);
+    ASSERT_TRUE(g) << typed;
+    at.push_back(p.add(*g));
+    stored.push_back(*conv::sent_list(*g));
+  }
+  for (std::size_t a = 0; a < at.size(); ++a) {
+    for (std::size_t b = 0; b < at.size(); ++b) {
+      grammar::sent out;
+      ASSERT_TRUE(pattern_sentence(p, at[a], out)) << grammar::to_text(stored[a]);
+      // Every other time a copy is kept, so that the reading does not
+      // read in place what the copy holds too.
+      const bool keep = b % 2 == 0;
+      const grammar::sent kept = keep ? out : grammar::sent{};
+      ASSERT_TRUE(pattern_sentence(p, at[b], out)) << grammar::to_text(stored[b]);
+      EXPECT_TRUE(out == stored[b]) << grammar::to_text(out) << " read into " << grammar::to_text(stored[a]);
+      if (keep) {
+        EXPECT_TRUE(kept == stored[a]) << grammar::to_text(kept) << " kept before " << grammar::to_text(stored[b]);
+      }
+    }
+  }
+}
+
 // A word read into the word read there before keeps nothing of it: a name
 // of two names read into one of one name and back, a part with a text or
 // with forms read into one with neither, a text and a formal word into a
@@ -105,29 +142,30 @@ TEST_F(CompiledSentence, WordsReadIntoOtherWordsReadAsStored) {
       "w(\"him\",\"he\",pro(\"pers\"),1)", "w(\"the\",\"the\",art(\"the\"),0)",
       "s(\"x\")",                       "f(\"N\")",
   };
-  Symbols symbols;
-  Pattern p(&symbols);
-  std::vector<std::uint32_t> at;
-  std::vector<grammar::sent> stored;
-  for (const S& word : words) {
-    const S typed = "s(s(n(" + chain({np(word)}) + ")),p(vp(" + chain({"vp(" + w("see", "sees") + ",n,n,n,n)"}) +
-                    ")),s(\"n\"))";
-    const auto x = grammar::from_facts<grammar::sent>(facts::read_term(typed));
-    ASSERT_TRUE(x) << typed;
-    const auto g = conv::sent_list(*x);
-    ASSERT_TRUE(g) << typed;
-    at.push_back(p.add(*g));
-    stored.push_back(*conv::sent_list(*g));
-  }
-  // Compared whole, as the text leaves out the part's text of a noun.
-  for (std::size_t a = 0; a < at.size(); ++a) {
-    for (std::size_t b = 0; b < at.size(); ++b) {
-      grammar::sent out;
-      ASSERT_TRUE(pattern_sentence(p, at[a], out)) << grammar::to_text(stored[a]);
-      ASSERT_TRUE(pattern_sentence(p, at[b], out)) << grammar::to_text(stored[b]);
-      EXPECT_TRUE(out == stored[b]) << grammar::to_text(out) << " read into " << grammar::to_text(stored[a]);
-    }
-  }
+  Texts phrases;
+  for (const S& word : words) phrases.push_back(np(word));
+  expect_each_reads_into_each_other(phrases);
+}
+
+// A relative part read into the relative part read there before, as the
+// answers "the father of Tom", "the father of Ann" are: a prepositional
+// phrase of another preposition or phrase, a relative clause, none.
+TEST_F(CompiledSentence, RelativePartsReadIntoOtherRelativePartsReadAsStored) {
+  const auto names = [](const Texts& each) {
+    Texts heads;
+    for (const S& name : each) heads.push_back(np("p([\"" + name + "\"])"));
+    return "n(" + chain(heads) + ")";
+  };
+  const S rels[] = {
+      "p(\"of\"," + names({"TOM"}) + ")",
+      "p(\"of\"," + names({"ANN"}) + ")",
+      "p(\"in\"," + names({"ANN", "BOB"}) + ")",
+      "r(\"that\",vp(" + w("see", "sees") + ",n,n,n,n))",
+      "n",
+  };
+  Texts phrases;
+  for (const S& rel : rels) phrases.push_back("n(n," + w("father") + "," + rel + ")");
+  expect_each_reads_into_each_other(phrases);
 }
 
 TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {

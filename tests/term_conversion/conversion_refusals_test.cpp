@@ -69,6 +69,7 @@ std::vector<Row> refused_table() {
       refused_back<determ>("c(\"fd\",[s(\"X\")])"),
       refused_back<relcl>("v(\"X\")"),
       refused_back<relcl>("c(\"fpr\",[s(\"L\"),c(\"pr\",[s(\"in\")," + NPg + "])])"),
+      refused_back<relcl>("no(\"not\",c(\"pr\",[s(\"in\")," + NPg + "]))"),
       refused_back<subcla1>("c(\"sc1\",[v(\"W\"),a(\"n\"),a(\"n\")])"),
       refused_back<subcla1>("c(\"sc\",[" + SCg + "])"),
       refused_back<dirobj>("c(\"do\",[])"),

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,12 @@ class CallbackSink : public OutputSink {
 // that the file holds it when write() returns and a failure (a full disk)
 // is reported by that write; with Flush::when_asked the text is held in a
 // buffer until flush(), or until the buffer is full, and a failure is
-// reported by the write or the flush that sends it. Every write goes to the
-// end of the file as it stands then, so two sinks over one file never write
-// over each other's text.
+// reported by the write or the flush that sends it. The buffer is the
+// size of one block of the file (at most 8 KiB); a full one is sent whole,
+// and a text of whole blocks more goes on at once, so that the file holds
+// at each point what a C stream of that buffer would have sent. Every
+// write goes to the end of the file as it stands then, so two sinks over
+// one file never write over each other's text.
 class FileSink : public OutputSink {
  public:
   enum class Mode { kTruncate, kAppend };
@@ -94,10 +98,18 @@ class FileSink : public OutputSink {
   std::string read_from(std::size_t offset);
 
  private:
+  // Sends `text` to the end of the file whole; throws FileError.
+  void send(std::string_view text);
+
   std::string name_;
   bool readable_ = false;
-  std::FILE* file_;
+  int fd_;
   Flush flush_;
+  // The text held: held_size_ bytes of room for block_, made at the first
+  // write.
+  std::unique_ptr<char[]> held_;
+  std::size_t held_size_ = 0;
+  std::size_t block_ = 0;
   // The file's device, number and mode at the opening.
   unsigned long long device_ = 0, inode_ = 0;
   unsigned mode_ = 0;

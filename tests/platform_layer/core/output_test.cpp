@@ -2,8 +2,10 @@
 #include "platform_layer/core/output.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -101,6 +103,47 @@ TEST(FileSink, FlushedWhenAskedHoldsTheTextUntilThen) {
     full.write("x");
     EXPECT_THROW(full.flush(), FileError);
   }
+}
+
+// Held text goes out as a C stream of the same buffer sends it: at each
+// point between writes the file holds what the stream's file holds (the
+// full buffer and the whole blocks after it, never a part of a block), and
+// everything once flushed.
+TEST(FileSink, HeldTextReachesTheFileWhereAStreamWouldSendIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("velmor-blocks-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path ours = dir / "sink.txt", theirs = dir / "stream.txt";
+  // The stream's buffer: the file's block, at most BUFSIZ.
+  std::fclose(std::fopen(theirs.c_str(), "wb"));
+  struct stat st {};
+  ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+  const std::size_t block = st.st_blksize > 0 && st.st_blksize < BUFSIZ ? st.st_blksize : BUFSIZ;
+  // Each a length in blocks and bytes: a first write past a block, one
+  // that fills the buffer exactly, one that finds it full, one of whole
+  // blocks and more, and small ones between.
+  const std::pair<std::size_t, std::size_t> lengths[] = {{1, 5}, {0, 7},     {0, block - 12}, {0, 1},
+                                                         {0, 3}, {2, 0},     {3, 17},         {0, block - 17},
+                                                         {0, 0}, {0, block}, {0, 40}};
+  {
+    FileSink sink(ours, FileSink::Mode::kTruncate, FileSink::Links::follow, FileSink::Flush::when_asked);
+    std::FILE* stream = std::fopen(theirs.c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    char letter = 'a';
+    for (const auto& [blocks, bytes] : lengths) {
+      const std::string text(blocks * block + bytes, letter++);
+      sink.write(text);
+      ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), stream), text.size());
+      SCOPED_TRACE(text.size());
+      EXPECT_EQ(fs::file_size(ours), fs::file_size(theirs));
+      EXPECT_EQ(read_text_file(ours), read_text_file(theirs));
+    }
+    sink.flush();
+    std::fflush(stream);
+    EXPECT_EQ(read_text_file(ours), read_text_file(theirs));
+    std::fclose(stream);
+  }
+  fs::remove_all(dir);
 }
 
 // A second sink appending to a file that a truncating sink holds open: each
