@@ -116,7 +116,8 @@ class Unifier {
   template <bool kDefer>
   bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
-  bool same_text(term cell, PRef s, const std::string* v) {
+  // Inline: every text of the walk is met here.
+  [[gnu::always_inline]] bool same_text(term cell, PRef s, const std::string* v) {
     const Heap::Look x = h_.look(cell);
     return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
   }
@@ -473,8 +474,23 @@ bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w)
   const std::uint32_t k = s.count();
   if (k > 0) w.deepest = std::max(w.deepest, depth + 1);
   Heap::Look cur = h_.look(list);
-  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
-    if (cur.kind != CellKind::pair || !same_as_stored<kDefer>(cur.head(), s.child(j), depth + 1, w)) return false;
+  // The children, read where they lie; an atom or a text against one of
+  // its form is met here, as same_as_stored() meets it, without a call.
+  const std::uint32_t first = s.node().first;
+  const PNode* const children = s.p->nodes() + first;
+  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+    if (cur.kind != CellKind::pair) return false;
+    const PNode& n = children[j];
+    if (n.kind == PKind::a || n.kind == PKind::s) {
+      const Heap::Look x = h_.look(cur.head());
+      if (x.is_form(n.kind == PKind::a ? Form::a : Form::s)) {
+        ++w.ticks;
+        if (!same_text(x.field(0), s, n.v.s)) return false;
+        continue;
+      }
+    }
+    if (!same_as_stored<kDefer>(cur.head(), PRef{s.p, first + j, s.cells}, depth + 1, w)) return false;
+  }
   return cur.kind == CellKind::nil;
 }
 
