@@ -685,13 +685,17 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
   };
   // Where Aaron is Kim, a noun phrase whose word fails is matched through
   // that fact: a part met again inside it, or after a part that may fail,
-  // is the rules' to match.
+  // is the rules' to match. (After the head's X, met twice, binds A to
+  // Aaron's name through the goal's compounds, A fails against Kim's.)
   const Case through_eq[] = {
       {one_word_x + "," + one_word_x, {aaron, kim}, true},
       {"c(\"k\",[" + aaron + "," + kim + "])",
        {"c(\"k\",[" + name("v(\"@A\")") + "," + name("v(\"@A\")") + "])"},
        true},
       {"c(\"k\",[" + aaron + "," + kim + "])", {"c(\"k\",[" + one_word_a + "," + one_word_a + "])"}, true},
+      {"c(\"k\",[v(\"@X\"),v(\"@X\")," + kim + "])",
+       {"c(\"k\",[c(\"m\",[v(\"@A\")]),c(\"m\",[p([\"aaron\"])])," + name("v(\"@A\")") + "])"},
+       true},
       {"c(\"k\",[v(\"@X\"),c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),v(\"@X\"),a(\"n\")]),n))])])",
        {"c(\"k\",[p([\"kim\"])," + aaron + "])"},
        true},
