@@ -246,8 +246,11 @@ class Engine {
   // goal that it holds over again without the rules' steps (a rule's head
   // but for its variables and the goal's open parts, which the steps then
   // match alone), found so once per argument; an argument (of the first
-  // 32) that a head did not hold so has its bit set in `*misses` (0 at the
+  // 15) that a head did not hold so has its bit set in `*misses` (0 at the
   // call's first trial), and is matched by the steps at the later trials.
+  // A fact's head meets the goal's open parts so too, in an argument whose
+  // bit 15 places higher the call's first fact set, holding it so; bit 31
+  // is set once a fact was tried.
   bool unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses = nullptr);
   std::optional<term> to_engine(PRef s, binding_list env);
   std::optional<terml> to_engine_args(PRef s, binding_list env);

@@ -31,15 +31,25 @@ using lexicon::PartKind;
 // apply and the next step is tried.
 using Outcome = std::optional<bool>;
 
+// A call's `misses` (Engine::unify_args): the bit of each of the goal's
+// first kArgBits arguments that a head did not hold; above them the bit of
+// each that the call's first fact held only by the walk that leaves the
+// goal's open parts (as_stored<true>), by which its later heads are walked;
+// and kFactTried once a fact's head was tried.
+constexpr std::uint32_t kArgBits = 15;
+constexpr std::uint32_t kFactTried = std::uint32_t{1} << 31;
+
 class Unifier {
  public:
   // A match under `env`; while it is the empty open list a clause trial
   // starts with, the variables met first are added without a walk.
   Unifier(Engine& e, binding_list env) : e_(e), h_(e.heap()), fresh_(env) {}
   // A clause trial's match, which notes in `misses` the goal's arguments
-  // that as_stored() did not find (Engine::unify_args).
-  Unifier(Engine& e, binding_list env, std::uint32_t* misses)
-      : e_(e), h_(e.heap()), fresh_(env), misses_(misses) {}
+  // that as_stored() did not find (Engine::unify_args); with `compounds`,
+  // the head is a fact's whose compounds an unbound part of the goal takes
+  // up whole and without fail (kArgsReadOff): its walk may leave those.
+  Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds = false)
+      : e_(e), h_(e.heap()), fresh_(env), misses_(misses), compounds_(compounds) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
@@ -78,10 +88,20 @@ class Unifier {
   // nullopt where it cannot tell (the steps then decide). The goal of a
   // clause trial is the same term at every trial of its candidates, and a
   // head most often holds its parts over again but for the goal's open
-  // parts and its own variables. A fact's head is walked without kDefer:
-  // its walk stays as short as it was without them.
+  // parts and its own variables. A fact's head is walked without kDefer
+  // but where head_argument() says: its walk stays as short as it was
+  // without them. With kDefer, `left` (if given) tells whether a decided
+  // walk left a part.
   template <bool kDefer>
-  Outcome as_stored(term t, PRef s, binding_list env, int depth);
+  Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr);
+  // as_stored of the goal's argument whose bit in misses_ is `bit`. The
+  // call's first fact is walked with kDefer, which decides as the walk
+  // without it wherever it leaves no part, and marks the argument open
+  // where it decides by leaving one; a later fact's head is walked with
+  // kDefer at the arguments marked open alone: the goal is the same at
+  // every trial of the call, its open parts too.
+  template <bool kDefer>
+  Outcome head_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit);
   // A part left to alternatives(): the engine term, the stored node, its
   // level, the break checks of the walk before it and whether a step
   // before it gave up the fresh end (FreshEnd::forget).
@@ -116,7 +136,8 @@ class Unifier {
   template <bool kDefer>
   bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
-  bool same_text(term cell, PRef s, const std::string* v) {
+  // Inline: every text of the walk is met here.
+  [[gnu::always_inline]] bool same_text(term cell, PRef s, const std::string* v) {
     const Heap::Look x = h_.look(cell);
     return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
   }
@@ -224,6 +245,7 @@ class Unifier {
   // Set, and read, only by a match of the constructor with misses
   // (list_unguarded<true>): the other matches leave it unset.
   std::uint32_t* misses_;
+  const bool compounds_ = false;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -287,9 +309,9 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
       }
     }
     if constexpr (kAsStored) {
-      const std::uint32_t bit = k < 32 ? std::uint32_t{1} << k : 0;
+      const std::uint32_t bit = k < kArgBits ? std::uint32_t{1} << k : 0;
       if (bit & ~*misses_) {
-        if (const Outcome r = as_stored<kDefer>(d.head(), sk, env, depth + 1)) {
+        if (const Outcome r = head_argument<kDefer>(d.head(), sk, env, depth + 1, bit)) {
           if (!*r) return false;
           continue;
         }
@@ -335,7 +357,7 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
 }
 
 template <bool kDefer>
-Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth) {
+Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left) {
   Walk<kDefer> w;
   if (!same_as_stored<kDefer>(t, s, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
   // The nesting checks the steps would make, made once; their break
@@ -345,6 +367,7 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth) {
   if constexpr (!kDefer) {
     e_.check_break_after(w.ticks);
   } else {
+    if (left) *left = w.deferred > 0;
     std::uint32_t ticked = 0;
     for (std::uint32_t k = 0; k < w.deferred; ++k) {
       const Deferred& d = w.later[k];
@@ -359,6 +382,21 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth) {
   return true;
 }
 
+template <bool kDefer>
+Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit) {
+  if constexpr (kDefer) {
+    return as_stored<true>(t, s, env, depth);
+  } else {
+    const std::uint32_t open = bit << kArgBits;
+    if (*misses_ & open) return as_stored<true>(t, s, env, depth);
+    if ((*misses_ & kFactTried) || !compounds_) return as_stored<false>(t, s, env, depth);
+    bool left = false;
+    const Outcome r = as_stored<true>(t, s, env, depth, &left);
+    if (r && left) *misses_ |= open;
+    return r;
+  }
+}
+
 bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
   // The part's own break check is alternatives()'.
   --w.ticks;
@@ -367,9 +405,13 @@ bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
   const auto met_before = [&](auto same) { return std::any_of(w.later.begin(), w.later.begin() + w.deferred, same); };
   if (n.kind != PKind::v) {
     // An unbound part of the goal against a value, which takes the value
-    // whole; in a phrase, one met once. (Against a compound the steps take
-    // the compound up anew, which costs what they save: left to them.)
-    if (n.kind != PKind::a && n.kind != PKind::i && n.kind != PKind::s && n.kind != PKind::p) return false;
+    // whole, or against a compound of a fact's head that it takes up
+    // whole without fail (compounds_); in a phrase, one met once. (Against
+    // a rule head's compound the steps take the compound up anew, which
+    // costs what they save: left to them.)
+    if (n.kind == PKind::c ? !compounds_
+                           : n.kind != PKind::a && n.kind != PKind::i && n.kind != PKind::s && n.kind != PKind::p)
+      return false;
     if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& d) { return d.t == x.at.at; }))) return false;
   } else if (w.in_phrase) {
     // In a phrase, a variable of a frame first met, against anything but a
@@ -431,7 +473,8 @@ template <bool kDefer>
              same_part_as_stored(x.field(2), s.child(2));
     }
     case PKind::c: {
-      if (!x.is_form(Form::c) || !same_text(x.field(0), s, n.v.s)) return false;
+      if (!x.is_form(Form::c)) return unbound();
+      if (!same_text(x.field(0), s, n.v.s)) return false;
       if (!(n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)))
         return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
       if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
@@ -473,8 +516,23 @@ bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w)
   const std::uint32_t k = s.count();
   if (k > 0) w.deepest = std::max(w.deepest, depth + 1);
   Heap::Look cur = h_.look(list);
-  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
-    if (cur.kind != CellKind::pair || !same_as_stored<kDefer>(cur.head(), s.child(j), depth + 1, w)) return false;
+  // The children, read where they lie; an atom or a text against one of
+  // its form is met here, as same_as_stored() meets it, without a call.
+  const std::uint32_t first = s.node().first;
+  const PNode* const children = s.p->nodes() + first;
+  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+    if (cur.kind != CellKind::pair) return false;
+    const PNode& n = children[j];
+    if (n.kind == PKind::a || n.kind == PKind::s) {
+      const Heap::Look x = h_.look(cur.head());
+      if (x.is_form(n.kind == PKind::a ? Form::a : Form::s)) {
+        ++w.ticks;
+        if (!same_text(x.field(0), s, n.v.s)) return false;
+        continue;
+      }
+    }
+    if (!same_as_stored<kDefer>(cur.head(), PRef{s.p, first + j, s.cells}, depth + 1, w)) return false;
+  }
   return cur.kind == CellKind::nil;
 }
 
@@ -1327,9 +1385,12 @@ bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this
 // of a goal that it holds over again, but for the goal's open parts and
 // its own variables, through as_stored().
 bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses) {
-  if (misses && s.at == 0 && s.p->interned())
-    return s.p->root_slots() == 0 ? Unifier(*this, env, misses).list_unguarded<true>(ts, s, env, 0)
-                                  : Unifier(*this, env, misses).list_unguarded<true, true>(ts, s, env, 0);
+  if (misses && s.at == 0 && s.p->interned()) {
+    if (s.p->root_slots() != 0) return Unifier(*this, env, misses).list_unguarded<true, true>(ts, s, env, 0);
+    const bool matched = Unifier(*this, env, misses, s.node().sub & kArgsReadOff).list_unguarded<true>(ts, s, env, 0);
+    *misses |= kFactTried;
+    return matched;
+  }
   return Unifier(*this, env).list_unguarded(ts, s, env, 0);
 }
 

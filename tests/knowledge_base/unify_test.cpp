@@ -555,39 +555,46 @@ TEST_F(UnifyTest, HeadVariablesOfTheStoreGetOneEntryEach) {
 TEST_F(UnifyTest, AFactsHeadMeetsAGoalItHoldsOverAgainAsTheRulesDo) {
   // The head of a fact (the store's texts, no variable) against the same
   // goal at two trials of one call: each argument the head holds over
-  // again matches at once, one it does not is noted at the first trial and
-  // left to the rules. Every outcome and every binding is the rules' own,
-  // whatever the head holds.
+  // again matches at once, one it holds but for the goal's open parts is
+  // marked at the first trial and matched so from then on, one it does not
+  // is noted at the first trial and left to the rules. Every outcome and
+  // every binding is the rules' own, whatever the head holds.
   const S np = "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])";
   const S verb = "w(\"likes\",\"like\",v([258,259]),5)";
   const S head = np + ",c(\"vp1\",[" + verb + ",i(3),s(\"of\")]),c(\"st\",[a(\"n\")])";
   const struct {
     std::vector<S> goal;  // "_" for an unbound argument
     bool matches;
-    std::uint32_t misses;  // after the first trial
+    std::uint32_t misses, open;  // after the first trial
   } cases[] = {
       // Each part held over again: an atom, proper names, a one-word
       // phrase, a word and its part, an integer, a text.
-      {{np, "c(\"vp1\",[" + verb + ",i(3),s(\"of\")])", "c(\"st\",[a(\"n\")])"}, true, 0},
-      {{"_", "_", "_"}, true, 0b111},
+      {{np, "c(\"vp1\",[" + verb + ",i(3),s(\"of\")])", "c(\"st\",[a(\"n\")])"}, true, 0, 0},
+      // Held but for the goal's open parts: whole arguments, a compound
+      // of a phrase's element, an atom.
+      {{"_", "_", "_"}, true, 0, 0b111},
+      {{"c(\"np\",[ml(0,ll(\"\",v(\"@A\"),n))])", "c(\"vp1\",[" + verb + ",v(\"@B\"),s(\"of\")])", "_"}, true, 0,
+       0b111},
       // The rules hold where the parts differ: an and-link, an absent part,
-      // the names in another order, an unbound part.
+      // the names in another order.
       {{"c(\"np\",[ml(1,ll(\"and\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])",
         "c(\"vp1\",[" + verb + ",a(\"n\"),s(\"of\")])", "c(\"st\",[v(\"@A\")])"},
-       true, 0b110},
+       true, 0b010, 0b100},
       {{"c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"kim\",\"aaron\"]),a(\"n\")]),n))])",
         "c(\"vp1\",[" + verb + ",i(3),s(\"of\")])", "c(\"st\",[a(\"n\")])"},
-       true, 0b001},
+       true, 0b001, 0},
       // They fail where the head holds another name, word, number or text.
-      {{"c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"bob\"]),a(\"n\")]),n))])", "_", "_"}, false, 0b001},
-      {{np, "c(\"vp1\",[w(\"likes\",\"like\",v([258]),5),i(3),s(\"of\")])", "_"}, false, 0b010},
-      {{np, "c(\"vp1\",[" + verb + ",i(4),s(\"of\")])", "_"}, false, 0b010},
-      {{np, "c(\"vp1\",[" + verb + ",i(3),s(\"in\")])", "_"}, false, 0b010},
+      {{"c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"bob\"]),a(\"n\")]),n))])", "_", "_"}, false, 0b001, 0},
+      {{np, "c(\"vp1\",[w(\"likes\",\"like\",v([258]),5),i(3),s(\"of\")])", "_"}, false, 0b010, 0},
+      {{np, "c(\"vp1\",[" + verb + ",i(4),s(\"of\")])", "_"}, false, 0b010, 0},
+      {{np, "c(\"vp1\",[" + verb + ",i(3),s(\"in\")])", "_"}, false, 0b010, 0},
+      {{np, "c(\"vp1\",[" + verb + ",v(\"@A\"),s(\"in\")])", "_"}, false, 0b010, 0},
       // A phrase of two words, or of another link, is the rules' to match.
-      {{"c(\"np\",[ml(0,ll(\"or\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])", "_", "_"}, true, 0b111},
+      {{"c(\"np\",[ml(0,ll(\"or\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n))])", "_", "_"}, true,
+       0b001, 0b110},
       {{"c(\"np\",[ml(0,ll(\"and\",a(\"n\"),ll(\"\",c(\"np1\",[a(\"n\"),p([\"aaron\",\"kim\"]),a(\"n\")]),n)))])", "_",
         "_"},
-       true, 0b111},
+       true, 0b001, 0b110},
   };
   Pattern p(&kb.clauses().symbols());
   const std::uint32_t at = p.add(generic("c(\"h\",[" + head + "])"));
@@ -614,7 +621,9 @@ TEST_F(UnifyTest, AFactsHeadMeetsAGoalItHoldsOverAgainAsTheRulesDo) {
       }
       heap.undo(t);
       EXPECT_EQ(engine.to_text(heap.make(Form::c, {heap.text("g"), goal})), before);
-      EXPECT_EQ(misses, c.misses) << before;
+      // The arguments' misses, above them their open marks, and the mark
+      // that a fact was tried (Engine::unify_args).
+      EXPECT_EQ(misses, c.misses | c.open << 15 | std::uint32_t{1} << 31) << before;
     }
     heap.undo(m);
   }
@@ -633,6 +642,7 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
   const auto vp = [&](const S& object) { return "c(\"vp1\",[" + verb + "," + object + "])"; };
   const S aaron = name("p([\"aaron\"])"), kim = name("p([\"kim\"])");
   const S one_word_x = "c(\"np\",[ml(0,ll(\"\",v(\"@X\"),n))])";
+  const S one_word_a = "c(\"np\",[ml(0,ll(\"\",v(\"@A\"),n))])";
   struct Case {
     S head;
     std::vector<S> goal;  // "_" for an unbound argument
@@ -661,17 +671,30 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
       {one_word_x + "," + vp(kim), {name("v(\"@A\")"), vp(kim)}, true},
       {one_word_x + "," + one_word_x, {aaron, kim}, false},
       {one_word_x + "," + one_word_x, {aaron, aaron}, true},
-      {one_word_x + "," + vp(one_word_x), {"c(\"np\",[ml(0,ll(\"\",v(\"@A\"),n))])", vp(kim)}, true},
+      {one_word_x + "," + vp(one_word_x), {one_word_a, vp(kim)}, true},
+      // The goal open where the head holds a compound: a whole argument, a
+      // phrase's element, one met twice.
+      {aaron + "," + vp(kim), {"_", vp(one_word_a)}, true},
+      {aaron + "," + vp(kim), {aaron, vp(one_word_a)}, true},
+      {aaron + "," + vp(kim), {one_word_a, vp(one_word_a)}, false},
+      {kim + "," + vp(kim), {one_word_a, vp(one_word_a)}, true},
+      {"c(\"k\",[c(\"m\",[i(1)]),c(\"m\",[i(2)])])", {"c(\"k\",[v(\"@A\"),v(\"@A\")])"}, false},
+      {"c(\"k\",[c(\"m\",[i(1)]),c(\"m\",[i(1)])])", {"c(\"k\",[v(\"@A\"),v(\"@A\")])"}, true},
       // A labelled phrase of the goal against a variable in a phrase.
       {one_word_x, {"c(\"np\",[ml(0,ll(\"\",c(\"fnp1\",[s(\"@L\"),i(1)]),n))])"}, true},
   };
   // Where Aaron is Kim, a noun phrase whose word fails is matched through
   // that fact: a part met again inside it, or after a part that may fail,
-  // is the rules' to match.
+  // is the rules' to match. (After the head's X, met twice, binds A to
+  // Aaron's name through the goal's compounds, A fails against Kim's.)
   const Case through_eq[] = {
       {one_word_x + "," + one_word_x, {aaron, kim}, true},
       {"c(\"k\",[" + aaron + "," + kim + "])",
        {"c(\"k\",[" + name("v(\"@A\")") + "," + name("v(\"@A\")") + "])"},
+       true},
+      {"c(\"k\",[" + aaron + "," + kim + "])", {"c(\"k\",[" + one_word_a + "," + one_word_a + "])"}, true},
+      {"c(\"k\",[v(\"@X\"),v(\"@X\")," + kim + "])",
+       {"c(\"k\",[c(\"m\",[v(\"@A\")]),c(\"m\",[p([\"aaron\"])])," + name("v(\"@A\")") + "])"},
        true},
       {"c(\"k\",[v(\"@X\"),c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),v(\"@X\"),a(\"n\")]),n))])])",
        {"c(\"k\",[p([\"kim\"])," + aaron + "])"},
