@@ -166,17 +166,19 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
   // record stored since: every record goes on to its head's match.
   if (!keys_as_asked()) return true;
   const auto& reqs = key_.reqs;
-  const std::size_t given = s.by_req;
-  if (given == Segment::kNoReq || l.by_key->stale() > 0) {
+  if (s.held == 0 || l.by_key->stale() > 0) {
     for (std::size_t j = 0; j < reqs.size(); ++j)
       if (!reqs[j].holds(r)) return false;
     return true;
   }
-  // An entry the segment's cursors gave holds one of their requirement's
-  // keys (or is open, for one of the whole head) while the index holds no
-  // key its record lacks: that requirement is not asked again.
+  // While the index holds no key its record lacks, an entry the segment's
+  // cursors gave holds one of their requirement's keys (or is open, for
+  // one of the whole head); and, while the index stays as the segment's
+  // choice found it, every entry holds the one key of each requirement
+  // that every position held then: those requirements are not asked.
+  const std::uint32_t met = l.by_key->version() == s.held_version ? s.held : s.given;
   for (std::size_t j = 0; j < reqs.size(); ++j)
-    if (j != given && !reqs[j].holds(r)) return false;
+    if (!(met >> j & 1) && !reqs[j].holds(r)) return false;
   return true;
 }
 
@@ -184,24 +186,37 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
   s.drop_cursors();
   const auto& reqs = key_.reqs;
-  if (reqs.empty() || !l.by_key) return;
+  // (A goal asks far fewer requirements than a segment has bits.)
+  if (reqs.empty() || reqs.size() > 32 || !l.by_key) return;
   l.by_key->settle();
   const KeyIndex& index = *l.by_key;
   // The requirement whose keys hold the fewest positions, when they are
   // few enough that walking through them beats walking the list: the
-  // segment's cursors are placed on its keys.
+  // segment's cursors are placed on its keys. A requirement of one key
+  // (whose count is exact, however few the best) that every position
+  // holds, while the index holds no key its record lacks, is met by every
+  // entry (the goals of a recursion ask, beside what narrows them, words
+  // that every clause of the list holds).
   std::size_t best_count = l.entries.size() / 4;
   std::size_t best = reqs.size();
+  std::uint32_t held = 0;
+  const std::size_t every = index.stale() == 0 ? l.entries.size() : ~std::size_t{0};
   for (std::size_t j = 0; j < reqs.size() && best_count > 0; ++j) {
     const Requirement& q = reqs[j];
     const std::size_t n = index.count(q.keys.begin(), q.keys.end(), q.whole_head, best_count);
+    if (n >= every && q.keys.size() + q.whole_head == 1) held |= std::uint32_t{1} << j;
     if (n < best_count) {
       best_count = n;
       best = j;
     }
   }
-  if (best == reqs.size()) return;
-  s.by_req = static_cast<std::uint32_t>(best);
+  s.held_version = index.version();
+  if (best == reqs.size()) {
+    s.held = held;
+    return;
+  }
+  s.given = std::uint32_t{1} << best;
+  s.held = held | s.given;
   const Requirement& q = reqs[best];
   const auto follow = [&](Key k) { index.place(s.through.emplace_back(k)); };
   for (std::size_t k = 0; k < q.keys.size(); ++k) follow(q.keys[k]);

@@ -175,6 +175,9 @@ class KeyIndex {
   void readd(const Record& old, const Record& r, std::uint32_t pos);
   // How many of the keys held may be no key of their position's record.
   std::size_t stale() const { return stale_; }
+  // Changes whenever a position is added, given keys or moved: what the
+  // index showed of the positions before may be otherwise after.
+  std::uint64_t version() const { return version_; }
   // How many keys the index holds, for all positions.
   std::size_t size() const { return positions_.size() + tail_size_; }
   // Merges the tail into the array when its searches have come to cost
@@ -459,24 +462,34 @@ class CandidateSearch {
   // One walk of the search: a word list, the walk over every subject key
   // in key order, or the walk over every chain in order.
   struct Segment {
+    // Laid out with its flags together, so that it takes no more room (a
+    // search made new makes its segments at its first start).
     enum class Kind : std::uint8_t { list, all_subjects, chains } kind = Kind::list;
-    PostingList* list = nullptr;
     bool from_preds = false;  // the subject check applies
+    // The word key yielded last (word lists): whether there is one yet.
+    bool started = false;
+    // Whether the walk of the list now has been narrowed (or not) through
+    // its index.
+    bool indexed = false;
     // The position reached in the list walked now; for the walk over every
     // subject key, the word walked now; for the chains, the chain.
     std::uint32_t at = 0;
+    PostingList* list = nullptr;
     Field field = nullptr;
     std::uint32_t chain = 0;
-    // The word key yielded last (word lists).
-    bool started = false;
+    // The word key yielded last.
     std::uint32_t last_number = 0;
     Ref last_ref{};
-    // Narrowed through the list's index by one requirement (the key's
-    // `by_req`-th; kNoReq while there are no cursors): a cursor over the
-    // positions of each of its keys (and of the open clauses).
-    static constexpr std::uint32_t kNoReq = ~std::uint32_t{0};
-    bool indexed = false;
-    std::uint32_t by_req = kNoReq;
+    // Narrowed through the list's index by one requirement (its bit in
+    // `given`, 0 while there are no cursors): a cursor over the positions
+    // of each of its keys (and of the open clauses).
+    std::uint32_t given = 0;
+    // The requirements the index shows every position of the list to meet
+    // (a requirement of one key that every position holds), while the
+    // index is at `held_version`: with `given`, the bits of the
+    // requirements that passes() need not ask; 0 when it asks all.
+    std::uint32_t held = 0;
+    std::uint64_t held_version = 0;
     std::vector<KeyIndex::Cursor> through;
 
     // Makes the segment a new walk of `kind` (of `list`, for a word list),
@@ -485,7 +498,8 @@ class CandidateSearch {
     // Leaves the walk without cursors.
     void drop_cursors() {
       through.clear();
-      by_req = kNoReq;
+      given = 0;
+      held = 0;
     }
   };
   // stop() of a running search.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "kb_fixture.h"
 #include "platform_layer/gui/questions.h"
@@ -148,6 +149,61 @@ TEST_F(Retrieval, TheChainLeftOutFollowsTheFutureWorkChainsName) {
   expect({general, work2, tower}, "the set-up ended, the file opened again");
   ASSERT_TRUE(kb.swap_work_chains());
   expect({general, work1, tower}, "swapped back");
+}
+
+// A goal's requirement that every clause of a long list meets is not asked
+// again of the entries the list held when the search chose its index; a
+// clause stored since, lacking it, is asked it and passed over, while one
+// meeting every requirement is found. The requirements are made of the
+// clauses' own keys: one for each key every clause holds, and one of the
+// keys of a single clause, which the search follows; with Indexing on, one
+// clause more, given by those keys and lacking one of the others, is passed
+// over at once. Indexing off (the chain's list) and on (the verb's).
+TEST_F(Retrieval, ARequirementEveryClauseMetIsAskedOfAClauseStoredSince) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S tag = on ? "on" : "off";
+    const auto cat_sees = [&](const S& object) { return statement({w("cat" + tag + "7")}, w("see" + tag), {w(object)}); };
+    // The keys of the clause stored later are made now, in a chain and a
+    // list of their own: a key made during a search lets every record stored
+    // since through.
+    fact(statement({w("bird")}, w("hear"), {w("cow")}), "other");
+    ClauseStore& store = kb.clauses();
+    std::vector<const Record*> records;
+    for (int i = 0; i < 40; ++i) {
+      // With Indexing on, one clause more, which the followed keys give but
+      // which lacks the object: its requirement is not met by every clause.
+      if (on && i == 3) fact(cat_sees("cow"));
+      records.push_back(store.find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w("dog")}))));
+    }
+    std::vector<Key> every = records.front()->keys, only = records[7]->keys;
+    for (const Record* r : records) {
+      std::vector<Key> both;
+      std::set_intersection(every.begin(), every.end(), r->keys.begin(), r->keys.end(), std::back_inserter(both));
+      every = both;
+      if (r == records[7]) continue;
+      std::vector<Key> left;
+      std::set_difference(only.begin(), only.end(), r->keys.begin(), r->keys.end(), std::back_inserter(left));
+      only = left;
+    }
+    ASSERT_FALSE(every.empty());
+    ASSERT_FALSE(only.empty());
+    CandidateSearch s(store);
+    s.key() = words_key({"see" + tag}, {}, {});
+    const auto require = [&](const std::vector<Key>& keys) {
+      Requirement& q = s.key().reqs.emplace_back();
+      q.whole_head = false;
+      for (Key k : keys) q.keys.push_back(k);
+    };
+    for (Key k : every) require({k});
+    require(only);
+    s.start(on);
+    EXPECT_EQ(s.next(), records[7]) << tag;
+    fact(cat_sees("cow"));
+    const Record* again = store.find(fact(cat_sees("dog")));
+    EXPECT_EQ(s.next(), again) << tag;
+    EXPECT_EQ(s.next(), nullptr) << tag;
+  }
 }
 
 using Deleting = KbTest;
