@@ -51,8 +51,9 @@ std::size_t Proof::Machine::bytes() const {
 }
 
 [[gnu::noinline]] void Proof::Machine::step_checks() {
-  if ((steps & 255) == 0) every_256th_step();
-  if (e.step_limit && steps > e.step_limit) step_limit_passed();
+  const std::uint64_t made = steps();
+  if ((made & 255) == 0) every_256th_step();
+  if (e.step_limit && made > e.step_limit) step_limit_passed();
   aim_step_checks();
 }
 

@@ -224,10 +224,12 @@ struct Proof::Machine {
   // False when no one reads the Outs (Proof::OutUnread): set_out keeps none.
   bool keep_outs = true;
   bool started = false, finished = false;
-  std::uint64_t steps = 0;
   // The count at which count_step looks further: the next 256th step, or
-  // the first past the step limit when that comes first (aim_step_checks).
+  // the first past the step limit when that comes first (aim_step_checks);
+  // and the steps left to it, counted down, so that a step costs one
+  // decrement and its test. The steps made are checks_at - left.
   std::uint64_t checks_at = 256;
+  std::uint64_t left = 256;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -258,19 +260,22 @@ struct Proof::Machine {
   // ---- The machine -------------------------------------------------------------
 
   // One step: every 256th lets events through and checks Break and the
-  // memory; past the step limit the proof stops. Inline, one comparison;
-  // the rare parts apart.
+  // memory; past the step limit the proof stops. Inline, one decrement and
+  // its test; the rare parts apart.
   [[gnu::always_inline]] void count_step() {
-    if (++steps >= checks_at) [[unlikely]]
+    if (--left == 0) [[unlikely]]
       step_checks();
   }
   void step_checks();
+  std::uint64_t steps() const { return checks_at - left; }
   // checks_at for the steps from here and the step limit as it stands
   // (asked again at each next(), the limit read as the proof goes on).
   void aim_step_checks() {
-    checks_at = (steps | 255) + 1;
+    const std::uint64_t made = steps();
+    checks_at = (made | 255) + 1;
     const std::uint64_t limit = e.step_limit;
-    if (limit != 0 && limit < checks_at) checks_at = std::max(limit, steps) + 1;
+    if (limit != 0 && limit < checks_at) checks_at = std::max(limit, made) + 1;
+    left = checks_at - made;
   }
   void every_256th_step();
   [[noreturn]] void step_limit_passed() const;
