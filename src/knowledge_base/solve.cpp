@@ -223,14 +223,7 @@ bool Proof::Machine::rule_exit(const Frame& f) {
 
 namespace {
 
-// Whether `tag` is `word`: its length first, then its bytes, compared in
-// place (a goal's tag is compared with the control forms' names at every
-// step).
-template <std::size_t N>
-bool is_word(std::string_view tag, const char (&word)[N]) {
-  return tag.size() == N - 1 && std::char_traits<char>::compare(tag.data(), word, N - 1) == 0;
-}
-
+using detail::is_word;
 using Frame = detail::Frame;
 
 // Whether the goal of frame `f` is a conjunction of two goals (read from
@@ -368,14 +361,13 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
           Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
       std::optional<terml> args;
       if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
-      const term tag_cell = text_cell(g.p, n.v.s);
       const term name = text_cell(c.p, c.node().v.s);
       if (e.host().interrupts()) e.host().let_events_through();
       if (e.host().trace_on()) {
         if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
-        return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
+        return routed(text_cell(g.p, n.v.s), whole_call(name, *args), f.out, f.next, f.depth);
       }
-      return rule_trial(tag_cell, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
+      return rule_trial(term{}, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
     }
     if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);

@@ -23,6 +23,14 @@ namespace velmor::kb {
 // The machine's continuation frames and choice points.
 namespace detail {
 
+// Whether `tag` is `word`: its length first, then its bytes, compared in
+// place (a goal's tag is compared with the control forms' names at every
+// step).
+template <std::size_t N>
+bool is_word(std::string_view tag, const char (&word)[N]) {
+  return tag.size() == N - 1 && std::char_traits<char>::compare(tag.data(), word, N - 1) == 0;
+}
+
 enum class FrameKind : std::uint8_t {
   done,          // the end of the proof: a solution
   goal,          // a stored goal under its binding list
@@ -57,7 +65,9 @@ struct Frame {
   std::uint32_t node = 0;
   term cells{};
   term env{};
-  term name{};   // route: the tag (a text cell); trace: the entry's text
+  // route and a rule trial's candidates: the tag (a text cell; {0} for a
+  // call's trial, whose tag is "pred"); trace: the entry's text
+  term name{};
   term args{};   // route: the engine arguments
   term out{};    // the Out cell, {0} when no one reads it
   term text{};   // trace_output: the text of the goal's "Sample: " entry
@@ -373,7 +383,8 @@ struct Proof::Machine {
   // ---- Rule trial -----------------------------------------------------------------
 
   // With `call` (the text cell of a call's name), `args` is the call's
-  // argument list and the goal is c(Name, [pred(Call, Args)]); or, with
+  // argument list and the goal is c("pred", [pred(Call, Args)]), its tag
+  // known without `name_cell` (which is none); or, with
   // `goal` too, `goal` is the call node, in a frame under `goal_env`,
   // whose arguments are read in place (call_args_read_in_place), and
   // `args` is none. Else `goal`, when given, is the compiled goal whose
