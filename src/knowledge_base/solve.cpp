@@ -203,10 +203,10 @@ bool Proof::Machine::step(Frame& f) {
   return false;
 }
 
-bool Proof::Machine::rule_exit(const Frame& f) {
-  if (f.out.at != 0 && f.flag) {
+[[gnu::noinline]] bool Proof::Machine::exit_out(const Frame& f) {
+  if (f.flag) {
     set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
-  } else if (f.out.at != 0) {
+  } else {
     const PRef head{f.pattern, f.node, f.cells};
     if (detail::stored_args_later(e, head)) {
       set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
@@ -216,8 +216,6 @@ bool Proof::Machine::rule_exit(const Frame& f) {
       set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
     }
   }
-  e.knowledge_base().set_curr_ref(Ref(f.aux));
-  cont = f.next;
   return true;
 }
 

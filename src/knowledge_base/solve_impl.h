@@ -17,6 +17,7 @@
 
 #include "knowledge_base/clause_store.h"
 #include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
 
 namespace velmor::kb {
 
@@ -303,7 +304,17 @@ struct Proof::Machine {
   bool step(Frame& f);
   // The frame of a rule whose body holds (or of a fact): its Out, and the
   // clause made the current one. False when the Out cannot be written.
-  bool rule_exit(const Frame& f);
+  // Inline where no one reads the Out (the exits of every goal but the
+  // proof's own, with the Outs unread); the Out is written apart.
+  bool rule_exit(const Frame& f) {
+    if (f.out.at != 0 && !exit_out(f)) return false;
+    e.knowledge_base().set_curr_ref(Ref(f.aux));
+    cont = f.next;
+    return true;
+  }
+  // The Out of exit frame `f`, which has an Out cell; false when it cannot
+  // be written.
+  bool exit_out(const Frame& f);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
                  .out = out, .cut = cut, .next = next, .depth = depth};
