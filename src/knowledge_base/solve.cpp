@@ -282,7 +282,7 @@ bool Proof::Machine::goal(Frame& f) {
   return std::nullopt;
 }
 
-void Proof::Machine::enter_conjunction(Frame& f) {
+inline void Proof::Machine::enter_conjunction(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   // With the Outs unread, the goals' Out cells stay unbound: both parts
   // are given the conjunction's ({0} when it has none).

@@ -339,8 +339,9 @@ struct Proof::Machine {
   // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
   bool goal(Frame& f);
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
-  // left goal, to go on with that.
-  void enter_conjunction(Frame& f);
+  // left goal, to go on with that. Inline: goal() enters a conjunction at
+  // most steps of a body.
+  [[gnu::always_inline]] inline void enter_conjunction(Frame& f);
   // The Out of `f`'s conjunction when it is read: bound to ','(O1, O2), O1
   // made `f`'s Out; gives O2. Apart, so that the steps that read no Out
   // stay small.
