@@ -660,7 +660,7 @@ Proof::~Proof() = default;
 bool Proof::next() {
   Machine& m = *m_;
   if (m.finished) return false;
-  m.aim_step_checks();
+  m.aim_at_limit();
   try {
     bool ok;
     if (!m.started) {

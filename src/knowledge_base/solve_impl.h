@@ -241,6 +241,8 @@ struct Proof::Machine {
   // decrement and its test. The steps made are checks_at - left.
   std::uint64_t checks_at = 256;
   std::uint64_t left = 256;
+  // The step limit checks_at was aimed for (0: none).
+  std::uint64_t aimed_limit = 0;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -279,14 +281,19 @@ struct Proof::Machine {
   }
   void step_checks();
   std::uint64_t steps() const { return checks_at - left; }
-  // checks_at for the steps from here and the step limit as it stands
-  // (asked again at each next(), the limit read as the proof goes on).
+  // checks_at for the steps from here and the step limit as it stands.
   void aim_step_checks() {
     const std::uint64_t made = steps();
     checks_at = (made | 255) + 1;
-    const std::uint64_t limit = e.step_limit;
-    if (limit != 0 && limit < checks_at) checks_at = std::max(limit, made) + 1;
+    aimed_limit = e.step_limit;
+    if (aimed_limit != 0 && aimed_limit < checks_at) checks_at = std::max(aimed_limit, made) + 1;
     left = checks_at - made;
+  }
+  // At each next(), the limit read as the proof goes on: checks_at aimed
+  // again when the limit is another than it was aimed for (aimed for the
+  // same one, it stands as aiming again would make it).
+  void aim_at_limit() {
+    if (e.step_limit != aimed_limit) aim_step_checks();
   }
   void every_256th_step();
   [[noreturn]] void step_limit_passed() const;
@@ -304,10 +311,11 @@ struct Proof::Machine {
   bool step(Frame& f);
   // The frame of a rule whose body holds (or of a fact): its Out, and the
   // clause made the current one. False when the Out cannot be written.
-  // Inline where no one reads the Out (the exits of every goal but the
-  // proof's own, with the Outs unread); the Out is written apart.
+  // Inline where no Out is written (the exits of every goal but the
+  // proof's own, and with the Outs unread of a clause whose Out is its
+  // head as stored); the Out is written apart.
   bool rule_exit(const Frame& f) {
-    if (f.out.at != 0 && !exit_out(f)) return false;
+    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f)) return false;
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
