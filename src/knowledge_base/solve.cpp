@@ -118,7 +118,9 @@ bool Proof::Machine::backtrack() {
     frames.resize(c.frames);
     keep.resize(c.keep);
     outs.resize(c.outs);
-    if (resume(c)) return true;
+    // A goal's next candidate, the most common resumption, without the
+    // call through resume().
+    if (c.kind == ChoiceKind::candidates ? next_candidate() : resume(c)) return true;
   }
   return false;
 }
