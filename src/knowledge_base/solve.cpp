@@ -97,9 +97,13 @@ bool Proof::Machine::run() {
         continue;
       }
       ahead = pf;
+      count_step();
+      if (!step(ahead) && !backtrack()) return false;
+      continue;
     }
+    // A goal handed straight on (go_on_with), which is made a goal frame.
     count_step();
-    if (!step(ahead) && !backtrack()) return false;
+    if (!goal(ahead) && !backtrack()) return false;
   } while (cont != 0);
   return true;
 }
