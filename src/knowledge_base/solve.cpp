@@ -265,7 +265,7 @@ bool Proof::Machine::goal(Frame& f) {
   return goal_taken_up(f);
 }
 
-[[gnu::noinline]] std::optional<bool> Proof::Machine::logical_first(Frame& f) {
+inline std::optional<bool> Proof::Machine::logical_first(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   if (e.host().interrupts() || e.host().trace_on()) {
     enter_conjunction(f);

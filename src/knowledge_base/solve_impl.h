@@ -359,8 +359,9 @@ struct Proof::Machine {
   // it stands (Engine::eval_log_in_place), when no events go through and no
   // trace step comes between taking it up and evaluating it, and `f` made
   // its right goal (nullopt); else the left goal is taken up as any other,
-  // and its outcome given.
-  std::optional<bool> logical_first(Frame& f);
+  // and its outcome given. Inline in goal(), whose loop takes up the
+  // comparisons and assignments of a body one after another.
+  [[gnu::always_inline]] inline std::optional<bool> logical_first(Frame& f);
   // A goal frame that is no conjunction.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
