@@ -217,8 +217,9 @@ struct Proof::Machine {
   std::vector<SolvedOut>& outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
-  // The frame to go on with: a frame of the pool, kAhead for `ahead`, 0
-  // at a solution; with kTrueFirst, the step of a "true" first.
+  // The frame to go on with: a frame of the pool, kAhead for `ahead` (a
+  // goal frame, made by go_on_with alone), 0 at a solution; with
+  // kTrueFirst, the step of a "true" first.
   std::uint32_t cont = 0;
   static constexpr std::uint32_t kAhead = ~std::uint32_t{0};
   // On a continuation (a frame's `next`, `cont`): the right goal of a
