@@ -167,7 +167,9 @@ bool Proof::Machine::next_candidate() {
   while (const Record* r = c.search->next()) {
     count_step();
     const PNode& head = r->pattern.node(r->head);
-    if (head.kind != PKind::c || !h.text_equals(tf.name, head.v.s)) continue;
+    // A call's trial has no tag cell: its tag is "pred".
+    if (head.kind != PKind::c || !(tf.flag ? detail::is_word(*head.v.s, "pred") : h.text_equals(tf.name, head.v.s)))
+      continue;
     const auto m = h.mark();
     const PRef hp{&r->pattern, r->head, trial_cells(*r, tf)};
     const term env = h.fresh();

@@ -51,8 +51,9 @@ std::size_t Proof::Machine::bytes() const {
 }
 
 [[gnu::noinline]] void Proof::Machine::step_checks() {
-  if ((steps & 255) == 0) every_256th_step();
-  if (e.step_limit && steps > e.step_limit) step_limit_passed();
+  const std::uint64_t made = steps();
+  if ((made & 255) == 0) every_256th_step();
+  if (e.step_limit && made > e.step_limit) step_limit_passed();
   aim_step_checks();
 }
 
@@ -96,9 +97,13 @@ bool Proof::Machine::run() {
         continue;
       }
       ahead = pf;
+      count_step();
+      if (!step(ahead) && !backtrack()) return false;
+      continue;
     }
+    // A goal handed straight on (go_on_with), which is made a goal frame.
     count_step();
-    if (!step(ahead) && !backtrack()) return false;
+    if (!goal(ahead) && !backtrack()) return false;
   } while (cont != 0);
   return true;
 }
@@ -117,7 +122,9 @@ bool Proof::Machine::backtrack() {
     frames.resize(c.frames);
     keep.resize(c.keep);
     outs.resize(c.outs);
-    if (resume(c)) return true;
+    // A goal's next candidate, the most common resumption, without the
+    // call through resume().
+    if (c.kind == ChoiceKind::candidates ? next_candidate() : resume(c)) return true;
   }
   return false;
 }
@@ -202,10 +209,10 @@ bool Proof::Machine::step(Frame& f) {
   return false;
 }
 
-bool Proof::Machine::rule_exit(const Frame& f) {
-  if (f.out.at != 0 && f.flag) {
+[[gnu::noinline]] bool Proof::Machine::exit_out(const Frame& f) {
+  if (f.flag) {
     set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
-  } else if (f.out.at != 0) {
+  } else {
     const PRef head{f.pattern, f.node, f.cells};
     if (detail::stored_args_later(e, head)) {
       set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
@@ -215,21 +222,12 @@ bool Proof::Machine::rule_exit(const Frame& f) {
       set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
     }
   }
-  e.knowledge_base().set_curr_ref(Ref(f.aux));
-  cont = f.next;
   return true;
 }
 
 namespace {
 
-// Whether `tag` is `word`: its length first, then its bytes, compared in
-// place (a goal's tag is compared with the control forms' names at every
-// step).
-template <std::size_t N>
-bool is_word(std::string_view tag, const char (&word)[N]) {
-  return tag.size() == N - 1 && std::char_traits<char>::compare(tag.data(), word, N - 1) == 0;
-}
-
+using detail::is_word;
 using Frame = detail::Frame;
 
 // Whether the goal of frame `f` is a conjunction of two goals (read from
@@ -267,7 +265,7 @@ bool Proof::Machine::goal(Frame& f) {
   return goal_taken_up(f);
 }
 
-[[gnu::noinline]] std::optional<bool> Proof::Machine::logical_first(Frame& f) {
+inline std::optional<bool> Proof::Machine::logical_first(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   if (e.host().interrupts() || e.host().trace_on()) {
     enter_conjunction(f);
@@ -290,7 +288,7 @@ bool Proof::Machine::goal(Frame& f) {
   return std::nullopt;
 }
 
-void Proof::Machine::enter_conjunction(Frame& f) {
+inline void Proof::Machine::enter_conjunction(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   // With the Outs unread, the goals' Out cells stay unbound: both parts
   // are given the conjunction's ({0} when it has none).
@@ -367,14 +365,13 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
           Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
       std::optional<terml> args;
       if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
-      const term tag_cell = text_cell(g.p, n.v.s);
       const term name = text_cell(c.p, c.node().v.s);
       if (e.host().interrupts()) e.host().let_events_through();
       if (e.host().trace_on()) {
         if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
-        return routed(tag_cell, whole_call(name, *args), f.out, f.next, f.depth);
+        return routed(text_cell(g.p, n.v.s), whole_call(name, *args), f.out, f.next, f.depth);
       }
-      return rule_trial(tag_cell, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
+      return rule_trial(term{}, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
     }
     if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
@@ -669,7 +666,7 @@ Proof::~Proof() = default;
 bool Proof::next() {
   Machine& m = *m_;
   if (m.finished) return false;
-  m.aim_step_checks();
+  m.aim_at_limit();
   try {
     bool ok;
     if (!m.started) {

@@ -17,11 +17,20 @@
 
 #include "knowledge_base/clause_store.h"
 #include "knowledge_base/engine.h"
+#include "knowledge_base/kb_store.h"
 
 namespace velmor::kb {
 
 // The machine's continuation frames and choice points.
 namespace detail {
+
+// Whether `tag` is `word`: its length first, then its bytes, compared in
+// place (a goal's tag is compared with the control forms' names at every
+// step).
+template <std::size_t N>
+bool is_word(std::string_view tag, const char (&word)[N]) {
+  return tag.size() == N - 1 && std::char_traits<char>::compare(tag.data(), word, N - 1) == 0;
+}
 
 enum class FrameKind : std::uint8_t {
   done,          // the end of the proof: a solution
@@ -57,7 +66,9 @@ struct Frame {
   std::uint32_t node = 0;
   term cells{};
   term env{};
-  term name{};   // route: the tag (a text cell); trace: the entry's text
+  // route and a rule trial's candidates: the tag (a text cell; {0} for a
+  // call's trial, whose tag is "pred"); trace: the entry's text
+  term name{};
   term args{};   // route: the engine arguments
   term out{};    // the Out cell, {0} when no one reads it
   term text{};   // trace_output: the text of the goal's "Sample: " entry
@@ -206,8 +217,9 @@ struct Proof::Machine {
   std::vector<SolvedOut>& outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
-  // The frame to go on with: a frame of the pool, kAhead for `ahead`, 0
-  // at a solution; with kTrueFirst, the step of a "true" first.
+  // The frame to go on with: a frame of the pool, kAhead for `ahead` (a
+  // goal frame, made by go_on_with alone), 0 at a solution; with
+  // kTrueFirst, the step of a "true" first.
   std::uint32_t cont = 0;
   static constexpr std::uint32_t kAhead = ~std::uint32_t{0};
   // On a continuation (a frame's `next`, `cont`): the right goal of a
@@ -224,10 +236,14 @@ struct Proof::Machine {
   // False when no one reads the Outs (Proof::OutUnread): set_out keeps none.
   bool keep_outs = true;
   bool started = false, finished = false;
-  std::uint64_t steps = 0;
   // The count at which count_step looks further: the next 256th step, or
-  // the first past the step limit when that comes first (aim_step_checks).
+  // the first past the step limit when that comes first (aim_step_checks);
+  // and the steps left to it, counted down, so that a step costs one
+  // decrement and its test. The steps made are checks_at - left.
   std::uint64_t checks_at = 256;
+  std::uint64_t left = 256;
+  // The step limit checks_at was aimed for (0: none).
+  std::uint64_t aimed_limit = 0;
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -258,19 +274,27 @@ struct Proof::Machine {
   // ---- The machine -------------------------------------------------------------
 
   // One step: every 256th lets events through and checks Break and the
-  // memory; past the step limit the proof stops. Inline, one comparison;
-  // the rare parts apart.
+  // memory; past the step limit the proof stops. Inline, one decrement and
+  // its test; the rare parts apart.
   [[gnu::always_inline]] void count_step() {
-    if (++steps >= checks_at) [[unlikely]]
+    if (--left == 0) [[unlikely]]
       step_checks();
   }
   void step_checks();
-  // checks_at for the steps from here and the step limit as it stands
-  // (asked again at each next(), the limit read as the proof goes on).
+  std::uint64_t steps() const { return checks_at - left; }
+  // checks_at for the steps from here and the step limit as it stands.
   void aim_step_checks() {
-    checks_at = (steps | 255) + 1;
-    const std::uint64_t limit = e.step_limit;
-    if (limit != 0 && limit < checks_at) checks_at = std::max(limit, steps) + 1;
+    const std::uint64_t made = steps();
+    checks_at = (made | 255) + 1;
+    aimed_limit = e.step_limit;
+    if (aimed_limit != 0 && aimed_limit < checks_at) checks_at = std::max(aimed_limit, made) + 1;
+    left = checks_at - made;
+  }
+  // At each next(), the limit read as the proof goes on: checks_at aimed
+  // again when the limit is another than it was aimed for (aimed for the
+  // same one, it stands as aiming again would make it).
+  void aim_at_limit() {
+    if (e.step_limit != aimed_limit) aim_step_checks();
   }
   void every_256th_step();
   [[noreturn]] void step_limit_passed() const;
@@ -288,7 +312,18 @@ struct Proof::Machine {
   bool step(Frame& f);
   // The frame of a rule whose body holds (or of a fact): its Out, and the
   // clause made the current one. False when the Out cannot be written.
-  bool rule_exit(const Frame& f);
+  // Inline where no Out is written (the exits of every goal but the
+  // proof's own, and with the Outs unread of a clause whose Out is its
+  // head as stored); the Out is written apart.
+  bool rule_exit(const Frame& f) {
+    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f)) return false;
+    e.knowledge_base().set_curr_ref(Ref(f.aux));
+    cont = f.next;
+    return true;
+  }
+  // The Out of exit frame `f`, which has an Out cell; false when it cannot
+  // be written.
+  bool exit_out(const Frame& f);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
                  .out = out, .cut = cut, .next = next, .depth = depth};
@@ -313,8 +348,9 @@ struct Proof::Machine {
   // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
   bool goal(Frame& f);
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
-  // left goal, to go on with that.
-  void enter_conjunction(Frame& f);
+  // left goal, to go on with that. Inline: goal() enters a conjunction at
+  // most steps of a body.
+  [[gnu::always_inline]] inline void enter_conjunction(Frame& f);
   // The Out of `f`'s conjunction when it is read: bound to ','(O1, O2), O1
   // made `f`'s Out; gives O2. Apart, so that the steps that read no Out
   // stay small.
@@ -324,8 +360,9 @@ struct Proof::Machine {
   // it stands (Engine::eval_log_in_place), when no events go through and no
   // trace step comes between taking it up and evaluating it, and `f` made
   // its right goal (nullopt); else the left goal is taken up as any other,
-  // and its outcome given.
-  std::optional<bool> logical_first(Frame& f);
+  // and its outcome given. Inline in goal(), whose loop takes up the
+  // comparisons and assignments of a body one after another.
+  [[gnu::always_inline]] inline std::optional<bool> logical_first(Frame& f);
   // A goal frame that is no conjunction.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
@@ -368,7 +405,8 @@ struct Proof::Machine {
   // ---- Rule trial -----------------------------------------------------------------
 
   // With `call` (the text cell of a call's name), `args` is the call's
-  // argument list and the goal is c(Name, [pred(Call, Args)]); or, with
+  // argument list and the goal is c("pred", [pred(Call, Args)]), its tag
+  // known without `name_cell` (which is none); or, with
   // `goal` too, `goal` is the call node, in a frame under `goal_env`,
   // whose arguments are read in place (call_args_read_in_place), and
   // `args` is none. Else `goal`, when given, is the compiled goal whose

@@ -1084,6 +1084,29 @@ TEST_F(SolveTest, TheStepLimitStopsAProofAtTheFirstStepPastIt) {
   engine.step_limit = 0;
 }
 
+// The steps a proof takes to its end, the same whether its Outs are read
+// or not; and events go through at every 256th of them and at no other,
+// the count going on from one solution to the next.
+TEST_F(SolveTest, AProofsStepsAreCountedOnAcrossItsSolutionsAndEvery256thLetsEventsThrough) {
+  count_down();
+  const std::pair<S, std::uint64_t> cases[] = {
+      {pred("count", "i(0)"), 6},
+      {pred("count", "i(1)"), 16},
+      {pred("count", "i(40)"), 370},
+      {pred("count", "i(100)"), 910},
+      {body({pred("a", var("X")), pred("count", "i(40)")}), 754},
+      {body({pred("count", "i(40)"), pred("b", var("Y")), pred("a", var("X"))}), 405},
+  };
+  for (const auto& [goal, steps] : cases) {
+    for (const bool outs_read : {true, false}) {
+      EXPECT_EQ(steps_of(goal, outs_read), steps) << goal;
+      host.polls = 0;
+      EXPECT_NE(prove(goal, outs_read, 0), Texts{"limit"}) << goal;
+      EXPECT_EQ(host.polls, static_cast<int>(steps / 256)) << goal;
+    }
+  }
+}
+
 TEST_F(SolveTest, ARuleThatCallsItselfFirstStopsAtTheDepthBoundAndGivesItsMemoryBack) {
   // likes(sue, X) :- likes(X, sue): every trial calls the rule again.
   clause(pred("likes", str("sue") + "," + var("X")), body({pred("likes", var("X") + "," + str("sue"))}));
