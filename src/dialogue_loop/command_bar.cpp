@@ -52,14 +52,17 @@ gui::Window* Dialogue::command_window() {
 }
 gui::Window* Dialogue::unshown_answer_window() {
   // Looked up for every answer written: the handle is taken from the facts
-  // again only when they have changed, the window by it every time.
+  // again only when they have changed, the window by it only when a window
+  // has been made or gone since.
   const std::uint64_t changes = main_facts().changes<state::txt_flag>();
-  if (changes != answer_window_looked_at_) {
+  const std::uint64_t windows = gui().windowChanges();
+  if (changes != answer_window_looked_at_ || windows != answer_windows_at_) {
     auto f = main_facts().first<state::txt_flag>();
-    answer_window_ = f ? f->win : 0;
+    answer_window_ = windows_->by_fact(f ? f->win : 0);
     answer_window_looked_at_ = changes;
+    answer_windows_at_ = windows;
   }
-  return windows_->by_fact(answer_window_);
+  return answer_window_;
 }
 gui::Window* Dialogue::answer_window() {
   show_pending_answers();

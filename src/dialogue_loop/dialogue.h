@@ -373,13 +373,15 @@ class Dialogue {
   // What every answer written looks up in the facts, kept with the change
   // count of the facts' kind (FactList::changes) and looked up again when
   // that has moved: whether the stream facts send the answers to the peer,
-  // and the handle that txt_flag gives the answer window. No list's count
-  // reaches kNotLooked.
+  // and the window that txt_flag's handle gives, kept also with the GUI's
+  // count of windows made and gone (Gui::windowChanges). No count reaches
+  // kNotLooked.
   static constexpr std::uint64_t kNotLooked = ~std::uint64_t{0};
   std::uint64_t streams_looked_at_ = kNotLooked;
   bool inet_ = false;
   std::uint64_t answer_window_looked_at_ = kNotLooked;
-  state::WindowHandle answer_window_ = 0;
+  std::uint64_t answer_windows_at_ = kNotLooked;
+  gui::Window* answer_window_ = nullptr;
   // The answer window's changes still to be made, to add to; nullptr
   // without the answer window. Those of another window are made first.
   PendingAnswers* pending_txt();

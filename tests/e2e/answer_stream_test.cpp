@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app_shell/program.h"
 #include "platform_layer/gui/main_window.h"
@@ -158,15 +159,21 @@ TEST(AnswerStream, WriteStreamShowsTheLineInTheAnswerWindow) {
   EXPECT_EQ(s.answer_file(), "John likes Mary.");
 }
 
+// An editor window of the main window's besides the answer window, with no
+// facts of its own.
+gui::Window& editor_window(DialogueSession& s) {
+  gui::ChildSpec child;
+  child.title = "Description";
+  child.content = gui::ChildContent::Editor;
+  return s.program().main_window()->createChild(child, [](gui::Window&, const gui::Event&) { return false; });
+}
+
 // Each line goes where the facts say when it is written, also when they
 // change between two lines of one step: to the window txt_flag names then,
 // and back to the peer once the stream facts say "inet".
 TEST(AnswerStream, EachLineGoesWhereTheFactsSayThen) {
   DialogueSession s;
-  gui::ChildSpec child;
-  child.title = "Description";
-  child.content = gui::ChildContent::Editor;
-  gui::Window& other = s.program().main_window()->createChild(child, [](gui::Window&, const gui::Event&) { return false; });
+  gui::Window& other = editor_window(s);
   gui::Window* answers = nullptr;
   bool local_sent = false, inet_sent = true;
   RecordingReaction r;
@@ -191,6 +198,29 @@ TEST(AnswerStream, EachLineGoesWhereTheFactsSayThen) {
   EXPECT_EQ(s.answer_file(), "First.\nSecond.\n");
   EXPECT_TRUE(local_sent);
   EXPECT_FALSE(inet_sent);
+}
+
+// The window a line goes to is found anew once a window has gone, also when
+// the facts still name it: a line written after the answer window's close
+// is in "answer.txt" only.
+TEST(AnswerStream, NoLineGoesToAWindowClosedSinceTheLastOne) {
+  DialogueSession s;
+  gui::Window& other = editor_window(s);
+  std::vector<bool> shown;
+  RecordingReaction r;
+  r.step = [&](dialogue::Dialogue& d, std::size_t, const std::string&) {
+    d.main_facts().replace(state::txt_flag{other.id()});
+    d.open_ansstream();
+    shown.push_back(d.write_stream("First.\n"));
+    other.destroy();
+    shown.push_back(d.write_stream("Second.\n"));
+    d.close_ansstream();
+  };
+  s.dialogue().set_reaction(r);
+  s.run("Tom is a man.");
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  EXPECT_EQ(s.dialogue().answer_window(), nullptr);
+  EXPECT_EQ(s.answer_file(), "First.\nSecond.\n");
 }
 
 // The answers are put in the window when events next go through, without

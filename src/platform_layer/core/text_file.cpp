@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace velmor::core {
 
@@ -44,47 +45,68 @@ void append_utf8(std::string& out, char32_t cp) {
 
 std::string errno_text() { return std::strerror(errno); }
 
+// Passes `p` over the character it begins, ASCII or a well-formed UTF-8
+// sequence ending by `end`; false when there is none.
+bool valid_utf8_character(const unsigned char*& p, const unsigned char* end) {
+  unsigned char c = *p;
+  if (c < 0x80) {
+    ++p;
+    return true;
+  }
+  int len;
+  char32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return false;
+  }
+  if (end - p < len) return false;
+  for (int k = 1; k < len; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (p[k] & 0x3F);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return false;
+  p += len;
+  return true;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   while (p < end) {
     // Plain ASCII, as nearly all of the program's own text is, is passed
-    // over eight bytes at a time.
-    std::uint64_t eight;
-    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
-      p += 8;
-      continue;
+    // over 32 bytes at a time; 32 bytes with others among them are judged
+    // eight bytes or one character at a time up to their end.
+    const unsigned char* stop = end;
+    if (end - p >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, p, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) {
+        p += 32;
+        continue;
+      }
+      stop = p + 32;
     }
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
+    while (p < stop) {
+      std::uint64_t eight;
+      if (stop - p >= 8 && (std::memcpy(&eight, p, 8), (eight & kHighBits) == 0)) {
+        p += 8;
+        continue;
+      }
+      if (!valid_utf8_character(p, end)) return false;
     }
-    int len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p < len) return false;
-    for (int k = 1; k < len; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    p += len;
   }
   return true;
 }
@@ -125,28 +147,45 @@ std::string latin1_to_utf8(std::string_view bytes) {
   return out;
 }
 
-std::string normalize_line_ends(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  // The stretches between carriage returns are copied whole: a text with
-  // none, as the program's own files are, is one copy.
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t cr = std::min(text.find('\r', i), text.size());
-    out.append(text, i, cr - i);
-    if (cr == text.size()) break;
-    out += '\n';
-    i = cr + 1;
-    if (i < text.size() && text[i] == '\n') ++i;
+namespace {
+
+// normalize_line_ends within `text` itself: what follows a line end moves
+// down over the carriage returns dropped, and a text with none, as the
+// program's own files are, is left untouched.
+void normalize_line_ends_within(std::string& text) {
+  const std::size_t cr = text.find('\r');
+  if (cr == std::string::npos) return;
+  // `to` never passes `from`: the stretch is copied forward.
+  std::size_t to = cr;
+  for (std::size_t from = cr; from < text.size();) {
+    const std::size_t next = std::min(text.find('\r', from), text.size());
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(next),
+              text.begin() + static_cast<std::ptrdiff_t>(to));
+    to += next - from;
+    if (next == text.size()) break;
+    text[to++] = '\n';
+    from = next + 1;
+    if (from < text.size() && text[from] == '\n') ++from;
   }
+  text.resize(to);
+}
+
+}  // namespace
+
+std::string normalize_line_ends(std::string_view text) {
+  std::string out(text);
+  normalize_line_ends_within(out);
   return out;
 }
 
-std::string decode_text(std::string_view bytes) {
+std::string decode_text(std::string bytes) {
   if (is_valid_utf8(bytes)) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    return normalize_line_ends(bytes);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  } else {
+    bytes = cp1251_to_utf8(bytes);
   }
-  return normalize_line_ends(cp1251_to_utf8(bytes));
+  normalize_line_ends_within(bytes);
+  return bytes;
 }
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
@@ -160,7 +199,7 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   if (!in) throw FileError("Cannot open \"" + path.string() + "\": " + errno_text());
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw FileError("Cannot read \"" + path.string() + "\": " + errno_text());
-  return decode_text(bytes);
+  return decode_text(std::move(bytes));
 }
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view content) {

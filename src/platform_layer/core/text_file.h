@@ -38,8 +38,9 @@ std::string normalize_line_ends(std::string_view text);
 
 // The text of a file's bytes as the program holds it: UTF-8 when the bytes
 // are valid UTF-8 (a leading byte-order mark is dropped), otherwise the bytes
-// read as Windows-1251; line ends CRLF and CR become LF.
-std::string decode_text(std::string_view bytes);
+// read as Windows-1251; line ends CRLF and CR become LF. Valid UTF-8 is
+// decoded within the bytes given, with no copy.
+std::string decode_text(std::string bytes);
 
 // Reads the whole file at `path` and decodes it with decode_text.
 // Returns std::nullopt when no file exists at `path`; throws FileError when

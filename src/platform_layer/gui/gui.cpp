@@ -68,6 +68,7 @@ class DepthGuard {
 Window& Gui::Impl::adopt(std::unique_ptr<Window> win) {
   Window& w = *win;
   windows[w.id()] = std::move(win);
+  ++window_changes;
   return w;
 }
 
@@ -82,6 +83,7 @@ void Gui::Impl::retire(WindowId id) {
   }
   retired.push_back(std::move(it->second));
   windows.erase(it);
+  ++window_changes;
   scheduleCleanup();
 }
 
@@ -168,6 +170,8 @@ Window* Gui::find(WindowId id) {
   auto it = impl_->windows.find(id);
   return it == impl_->windows.end() ? nullptr : it->second.get();
 }
+
+std::uint64_t Gui::windowChanges() const { return impl_->window_changes; }
 
 Questions& Gui::questions() {
   return impl_->questions ? *impl_->questions : static_cast<Questions&>(impl_->qt_questions);

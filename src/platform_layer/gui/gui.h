@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,10 @@ class Gui {
 
   // The live window with this handle, nullptr when it is gone or unknown.
   Window* find(WindowId id);
+  // How many windows have been made and gone: while it stays the same,
+  // find() gives for every handle what it gave before, so that a window
+  // found may be kept until it moves.
+  std::uint64_t windowChanges() const;
 
   // The modal questions. By default the Qt dialogs (QtQuestions over the
   // main window); use() installs another implementation, not owned, until

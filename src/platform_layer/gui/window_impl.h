@@ -118,6 +118,7 @@ struct Control::Impl {
 
 struct Gui::Impl {
   std::map<WindowId, std::unique_ptr<Window>> windows;  // live, in creation order
+  std::uint64_t window_changes = 0;                      // windows put in and taken out
   // Destroyed windows, kept until no handler can be on the stack.
   std::vector<std::unique_ptr<Window>> retired;
   WindowId next_id = 1;

@@ -68,11 +68,11 @@ TEST(IsValidUtf8, RejectsMalformedSequences) {
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
 }
 
-// Long stretches of ASCII are passed over a word at a time: a sequence
-// that starts, or is cut, at any position around such a stretch is still
-// judged byte by byte.
+// Long stretches of ASCII are passed over a word, and four words, at a
+// time: a sequence that starts, or is cut, at any position around such a
+// stretch is still judged byte by byte.
 TEST(IsValidUtf8, JudgesSequencesAmongLongAsciiText) {
-  const std::string ascii = "Tom likes Ann.\n";
+  const std::string ascii = "Tom likes Ann. Ann likes Tom. Tom is a man.\n";
   for (std::size_t before = 0; before <= ascii.size(); ++before) {
     const std::string head = ascii.substr(0, before);
     EXPECT_TRUE(is_valid_utf8(head + "\xF0\x9F\x98\x80" + ascii)) << before;
