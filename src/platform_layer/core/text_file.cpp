@@ -155,12 +155,12 @@ namespace {
 void normalize_line_ends_within(std::string& text) {
   const std::size_t cr = text.find('\r');
   if (cr == std::string::npos) return;
-  // `to` never passes `from`: the stretch is copied forward.
+  // `to` never passes `from`, and meets it until a pair is dropped: the
+  // stretch is moved, as the two may overlap.
   std::size_t to = cr;
   for (std::size_t from = cr; from < text.size();) {
     const std::size_t next = std::min(text.find('\r', from), text.size());
-    std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(next),
-              text.begin() + static_cast<std::ptrdiff_t>(to));
+    std::char_traits<char>::move(text.data() + to, text.data() + from, next - from);
     to += next - from;
     if (next == text.size()) break;
     text[to++] = '\n';
