@@ -1175,9 +1175,9 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   if (n.kind != PKind::c) return std::nullopt;
   if (h_.is_unbound(d)) {
-    auto args = detail::to_engine_args(e_, s, env, fresh_);
-    if (!args) return false;
-    h_.bind(d, h_.make(Form::c, {e_.text_cell(*s.p, n.v.s), *args}));
+    auto c = detail::to_engine_compound(e_, s, env, fresh_);
+    if (!c) return false;
+    h_.bind(d, *c);
     return true;
   }
   if (h_.is_form(d, Form::c)) {
