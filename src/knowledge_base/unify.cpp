@@ -1228,6 +1228,9 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     case PKind::v:
       if (n.sub == 1) return true;
       if (x.is_form(Form::f)) return std::nullopt;
+      // The stored variable rule; a frame's variable (the most common in
+      // a clause trial) without the call.
+      if (Heap::is_frame(s.cells)) return frame_variable(d, s);
       return stored_variable(d, s, env, depth);
     case PKind::c:
       if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) {
