@@ -429,6 +429,16 @@ class ToEngine {
     if (const term laid = lay(s, depth, false); laid != kNotLaid) return given(laid);
     return args(s, depth);
   }
+  // The compound node `s` as the form of its tag over whole_args(s, 0):
+  // laid whole from its image when it has one (the form counted as no
+  // step, as make() would add it), in one piece rather than its arguments
+  // and then the form.
+  std::optional<term> whole_compound(PRef s) {
+    if (const term laid = lay(s, -1, true, 1); laid != kNotLaid) return given(laid);
+    const auto items = whole_args(s, 0);
+    if (!items) return std::nullopt;
+    return h_.make(Form::c, {e_.text_cell(*s.p, s.node().v.s), *items});
+  }
 
   // The children of `s` as an engine list.
   [[gnu::noinline]] std::optional<term> list(PRef s, int depth) {
@@ -519,12 +529,12 @@ class ToEngine {
   // it has no image to lay here (nothing done then), else what they give
   // (given). A declared variable gives its value, and a term laid too
   // deep for the nesting bound goes node by node to the level that raises
-  // it.
-  [[gnu::always_inline]] term lay(PRef s, int depth, bool whole) {
+  // it. The first `uncounted` of the image's steps are not counted.
+  [[gnu::always_inline]] term lay(PRef s, int depth, bool whole, std::uint32_t uncounted = 0) {
     if (!s.p->interned() || declared()) return kNotLaid;
     const TermImage* image = image_of(s, whole);
     if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
-    e_.check_break_after(image->steps);
+    e_.check_break_after(image->steps - uncounted);
     e_.nesting().check(depth);
     if (Heap::is_frame(s.cells)) {
       // A frame's variables are its slots, which nothing is added for:
@@ -939,8 +949,8 @@ std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   return out;
 }
 
-std::optional<terml> detail::to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  return ToEngine(e, env, &fresh).whole_args(s, 0);
+std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
+  return ToEngine(e, env, &fresh).whole_compound(s);
 }
 
 std::optional<term> detail::to_engine(Engine& e, PRef s, binding_list env, int depth) {

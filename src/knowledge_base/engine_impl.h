@@ -247,9 +247,11 @@ class FreshEnd {
   State state_ = State::unknown;
 };
 
-// Engine::to_engine_args, its variables found through `fresh`, inside a
-// match: one that fails may leave bindings, which the match undoes.
-std::optional<terml> to_engine_args(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
+// The compound node `s` as an engine compound c(Tag, Args), Args as
+// Engine::to_engine_args makes them, its variables found through `fresh`,
+// inside a match: one that fails may leave bindings, which the match
+// undoes.
+std::optional<term> to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
 // Engine::to_engine of `s`, `depth` levels down its term, inside a match.
 std::optional<term> to_engine(Engine& e, PRef s, binding_list env, int depth);
 

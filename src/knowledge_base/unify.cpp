@@ -170,6 +170,7 @@ class Unifier {
   Outcome chain_or_negation(term d, PRef s, binding_list env, int depth);
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
+  bool take_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
 
@@ -1174,18 +1175,21 @@ Outcome Unifier::empty_part(term d, PRef s) {
 Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   if (n.kind != PKind::c) return std::nullopt;
-  if (h_.is_unbound(d)) {
-    auto args = detail::to_engine_args(e_, s, env, fresh_);
-    if (!args) return false;
-    h_.bind(d, h_.make(Form::c, {e_.text_cell(*s.p, n.v.s), *args}));
-    return true;
-  }
+  if (h_.is_unbound(d)) return take_compound(d, s, env);
   if (h_.is_form(d, Form::c)) {
     Attempt a(h_);
     if (text_cell(h_.field(d, 0), *s.p, n.v.s)) return a.result(list(h_.field(d, 1), s, env, depth + 1));
     a.result(false);
   }
   return std::nullopt;
+}
+
+// The unbound engine term `d` takes the stored compound `s`.
+bool Unifier::take_compound(term d, PRef s, binding_list env) {
+  auto c = detail::to_engine_compound(e_, s, env, fresh_);
+  if (!c) return false;
+  h_.bind(d, *c);
+  return true;
 }
 
 // A one-word determiner c("d", [ml(0, ll("", W, n))]) matches whatever its
@@ -1224,6 +1228,9 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     case PKind::v:
       if (n.sub == 1) return true;
       if (x.is_form(Form::f)) return std::nullopt;
+      // The stored variable rule; a frame's variable (the most common in
+      // a clause trial) without the call.
+      if (Heap::is_frame(s.cells)) return frame_variable(d, s);
       return stored_variable(d, s, env, depth);
     case PKind::c:
       if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) {
@@ -1236,7 +1243,8 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
         if (auto r = compound(d, s, env, depth)) return r;
         return one_word_determiner(d, s, env, depth).value_or(false);
       }
-      if (unbound) return compound(d, s, env, depth);
+      // Known here to be the compound rule's unbound case.
+      if (unbound) return take_compound(d, s, env);
       if (x.is_form(Form::c)) {
         const Heap::Look tag = h_.look(x.field(0));
         // Decided here: a failure goes back to the term or list around,

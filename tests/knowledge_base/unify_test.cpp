@@ -749,6 +749,46 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
   for (const auto& c : through_eq) check(c);
 }
 
+TEST_F(UnifyTest, AnUnboundPartTakesAHeadsCompoundWholeAsItsNodesWouldMakeIt) {
+  // Unbound arguments against a head's compounds: a head of the store's
+  // texts lays each compound whole from its image, one of its own texts
+  // makes it node by node. Both give the same goal and binding list, the
+  // head's variables in a block of slot cells or in a frame.
+  const S heads[] = {
+      "c(\"k\",[i(1),s(\"t\"),a(\"n\")])",
+      "c(\"k\",[])",
+      // Variables met twice, anonymous ones, a compound inside one.
+      "c(\"k\",[v(\"@X\"),c(\"m\",[v(\"@X\"),v(\"_\")])]),v(\"@X\")",
+      "v(\"@Y\"),c(\"k\",[v(\"@Y\"),p([\"kim\"]),w(\"likes\",\"like\",v([258,259]),5)])",
+      "c(\"k\",[c(\"m\",[v(\"@Z\")])]),c(\"k\",[c(\"m\",[v(\"@Z\"),v(\"_\")])])",
+  };
+  for (const S& head : heads) {
+    const sterm stored = generic("c(\"h\",[" + head + "])");
+    for (const bool frame : {false, true}) {
+      const auto taken_up = [&](Pattern& p) {
+        const std::uint32_t at = p.add(stored);
+        const auto m = heap.mark();
+        std::vector<term> args;
+        for (std::uint32_t k = 0; k < p.count(p.node(at)); ++k) args.push_back(heap.fresh());
+        const term goal = heap.list(args);
+        const PRef h{&p, at, frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+        const binding_list env = heap.fresh();
+        Texts out{engine.unify_args(goal, h, env) ? "matched" : "failed"};
+        out.push_back(engine.to_text(heap.make(Form::c, {heap.text("g"), goal})));
+        for (const S& n : names(env)) out.push_back(n);
+        heap.undo(m);
+        return out;
+      };
+      Pattern interned(&kb.clauses().symbols()), own;
+      ASSERT_TRUE(interned.interned());
+      ASSERT_FALSE(own.interned());
+      const Texts by_image = taken_up(interned);
+      EXPECT_EQ(by_image.front(), "matched") << head;
+      EXPECT_EQ(by_image, taken_up(own)) << head << (frame ? " in a frame" : "");
+    }
+  }
+}
+
 // The engine term `t` laid again so that it and each of its parts are
 // reached only through two links, as terms bound while a proof runs are:
 // a cell links to a newer cell while both are unbound, and the value is
