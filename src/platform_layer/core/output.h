@@ -1,7 +1,6 @@
 // The output router: where text written "to the current output" goes.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
