@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -58,10 +59,32 @@ QTextDocument::FindFlags flagsOf(const SearchOptions& o) {
   return f;
 }
 
+// What bringing the caret into view depends on that the program or the
+// user can change: the text, the caret with the column that moves up and
+// down go to, the scrolling, the viewport's size and what the lines are
+// laid out by.
+struct ViewState {
+  int revision, position, anchor, column, across, down;
+  QSize viewport;
+  QFont font;
+  QPlainTextEdit::LineWrapMode wrap;
+  Qt::LayoutDirection direction;
+  bool operator==(const ViewState&) const = default;
+};
+
+ViewState viewStateOf(const QPlainTextEdit& w, const QTextCursor& c) {
+  return ViewState{w.document()->revision(), c.position(), c.anchor(), c.verticalMovementX(),
+                   w.horizontalScrollBar()->value(), w.verticalScrollBar()->value(), w.viewport()->size(),
+                   w.font(), w.lineWrapMode(), w.layoutDirection()};
+}
+
 }  // namespace
 
 struct TextEditor::Impl {
   QPointer<QPlainTextEdit> w;
+  // The view as bringing the caret into view last left it, when that
+  // moved nothing: from the same view it would move nothing again.
+  std::optional<ViewState> settled;
   // The text setText put in last and the document's revision then: while
   // the revision is that one, the document still holds that text.
   std::string set_text;
@@ -101,20 +124,35 @@ void TextEditor::setText(std::string_view text) {
   setCaret(0);
 }
 
-std::size_t TextEditor::caret() const { return toByte(impl_->plain(), impl_->w->textCursor().position()); }
+std::size_t TextEditor::caret() const {
+  // Position 0 is byte 0 whatever the text: the text is not copied out.
+  const int at = impl_->w->textCursor().position();
+  return at == 0 ? 0 : toByte(impl_->plain(), at);
+}
 
 void TextEditor::setCaret(std::size_t pos) {
   const QTextCursor was = impl_->w->textCursor();
-  QTextCursor c = was;
   // Byte 0 is position 0 whatever the text: the whole text is not copied
   // out to find it.
-  c.setPosition(pos == 0 ? 0 : toPosition(impl_->plain(), pos));
-  // A caret that is there already, with no selection and the same column
-  // for moves up and down, is only brought into view, as a move there
-  // would bring it: the editor is told of no change.
-  if (!was.hasSelection() && c.position() == was.position() &&
-      c.verticalMovementX() == was.verticalMovementX()) {
+  const int at = pos == 0 ? 0 : toPosition(impl_->plain(), pos);
+  // A caret that is there already, with no selection, in the view that
+  // bringing it there into view left when that moved nothing, is in view
+  // already: neither its line nor its column is laid out again to find so.
+  const bool stays = !was.hasSelection() && at == was.position();
+  if (stays && impl_->settled == viewStateOf(*impl_->w, was)) return;
+  QTextCursor c = was;
+  c.setPosition(at);
+  // One that is there already with the same column for moves up and down
+  // is only brought into view, as a move there would bring it: the editor
+  // is told of no change.
+  if (stays && c.verticalMovementX() == was.verticalMovementX()) {
+    const ViewState before = viewStateOf(*impl_->w, was);
     impl_->w->ensureCursorVisible();
+    if (viewStateOf(*impl_->w, was) == before) {
+      impl_->settled = before;
+    } else {
+      impl_->settled.reset();
+    }
     return;
   }
   impl_->w->setTextCursor(c);

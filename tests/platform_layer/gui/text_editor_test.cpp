@@ -34,6 +34,14 @@ class TextEditorTest : public ::testing::Test, private WithApp {
 // (two UTF-16 units in Qt).
 const std::string kText = "Кот ест 🐟.\nThe end";
 
+// A line wider than a 200-pixel window without wrapping, then 200 short
+// lines: a text that a small window scrolls over both ways.
+std::string wideAndLongText() {
+  std::string text(300, 'w');
+  for (int i = 0; i < 200; ++i) text += "\nline " + std::to_string(i);
+  return text;
+}
+
 TEST_F(TextEditorTest, CaretIsAByteOffsetIntoTheUtf8Text) {
   ed.setText(kText);
   EXPECT_EQ(ed.text(), kText);
@@ -80,6 +88,43 @@ TEST_F(TextEditorTest, ACaretSetWhereItIsComesIntoViewAsAMovedOne) {
   ed.setCaret(ed.caret());
   w.moveCursor(QTextCursor::Down);
   EXPECT_EQ(ed.caret(), text.find("another") + 1);
+}
+
+// A caret set where it is, in view, twice: whatever has changed since that
+// takes it out of view (scrolling, the viewport's size, the font) has it
+// brought back into view by the next setting.
+TEST(TextEditorSetCaretAgain, BringsTheCaretBackAfterWhatMovedItOutOfView) {
+  testing::app();
+  const std::string text = wideAndLongText();
+  struct Case {
+    const char* what;
+    std::size_t at;
+    void (*since)(TextEditor&);
+  };
+  const std::size_t end_of_long = 300, line_40 = text.find("line 40");
+  const Case cases[] = {
+      {"scrolled down", 0,
+       [](TextEditor& e) { e.widget()->verticalScrollBar()->setValue(e.widget()->verticalScrollBar()->maximum()); }},
+      {"scrolled across", end_of_long, [](TextEditor& e) { e.widget()->horizontalScrollBar()->setValue(0); }},
+      {"made shorter", line_40, [](TextEditor& e) { e.widget()->resize(200, 60); }},
+      {"a larger font", line_40, [](TextEditor& e) { e.setFont(e.fontFamily(), 30); }},
+  };
+  for (const Case& c : cases) {
+    TextEditor ed;
+    QPlainTextEdit& w = *ed.widget();
+    w.resize(200, 100);
+    w.show();
+    ed.setWordWrap(false);
+    ed.setText(text);
+    ed.setCaret(c.at);
+    ed.setCaret(c.at);
+    ASSERT_TRUE(w.viewport()->rect().contains(w.cursorRect())) << c.what;
+    c.since(ed);
+    ASSERT_FALSE(w.viewport()->rect().contains(w.cursorRect())) << c.what;
+    ed.setCaret(c.at);
+    EXPECT_EQ(ed.caret(), c.at) << c.what;
+    EXPECT_TRUE(w.viewport()->rect().contains(w.cursorRect())) << c.what;
+  }
 }
 
 TEST_F(TextEditorTest, SelectionAndInsertWorkInBytes) {
@@ -144,8 +189,7 @@ TEST_F(TextEditorTest, ReplaceNextAndReplaceAll) {
 // mark, the view at the top, whatever the user did to it since.
 TEST(TextEditorSetAgain, LeavesTheEditorAsANewTextDoes) {
   testing::app();
-  std::string text(300, 'w');  // wider than the window without wrapping
-  for (int i = 0; i < 200; ++i) text += "\nline " + std::to_string(i);
+  const std::string text = wideAndLongText();
   struct Case {
     const char* what;
     bool wrap;
