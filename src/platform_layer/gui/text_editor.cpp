@@ -89,6 +89,9 @@ struct TextEditor::Impl {
   // the revision is that one, the document still holds that text.
   std::string set_text;
   int set_revision = -1;
+  // The text as text() read it last and the document's revision then.
+  std::string read_text;
+  int read_revision = -1;
   QString plain() const { return w->toPlainText(); }
   // Whether the document is as setText(text) leaves it but for the caret:
   // that very text, with no edit since, no history and no modified mark.
@@ -109,7 +112,16 @@ TextEditor::~TextEditor() {
 
 QPlainTextEdit* TextEditor::widget() const { return impl_->w; }
 
-std::string TextEditor::text() const { return us(impl_->plain()); }
+std::string TextEditor::text() const {
+  // Read out of the document anew only when it has changed since the last
+  // reading (every change of its text moves its revision).
+  const int revision = impl_->w->document()->revision();
+  if (revision != impl_->read_revision) {
+    impl_->read_text = us(impl_->plain());
+    impl_->read_revision = revision;
+  }
+  return impl_->read_text;
+}
 std::size_t TextEditor::size() const { return text().size(); }
 
 void TextEditor::setText(std::string_view text) {

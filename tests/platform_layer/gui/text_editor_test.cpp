@@ -127,6 +127,35 @@ TEST(TextEditorSetCaretAgain, BringsTheCaretBackAfterWhatMovedItOutOfView) {
   }
 }
 
+// The text read after a change, whoever made it and with undo on or off,
+// is the document's, never the one read before it.
+TEST(TextEditorText, IsReadAgainAfterEveryKindOfChange) {
+  testing::app();
+  struct Case {
+    const char* what;
+    void (*before)(TextEditor&);  // may be nullptr
+    void (*change)(TextEditor&);
+  };
+  const Case cases[] = {
+      {"insert", nullptr, [](TextEditor& e) { e.insert("x"); }},
+      {"typed into the widget", nullptr, [](TextEditor& e) { e.widget()->insertPlainText("typed"); }},
+      {"put in by the widget", nullptr, [](TextEditor& e) { e.widget()->setPlainText("other"); }},
+      {"undone", [](TextEditor& e) { e.insert("x"); }, [](TextEditor& e) { e.undo(); }},
+      {"replaced, same length", nullptr, [](TextEditor& e) { e.replaceAll("o", "0"); }},
+      {"appended with undo off", [](TextEditor& e) { e.widget()->setUndoRedoEnabled(false); },
+       [](TextEditor& e) { e.append(" more"); }},
+  };
+  for (const Case& c : cases) {
+    TextEditor ed;
+    ed.setText("one two");
+    if (c.before) c.before(ed);
+    const std::string read_before = ed.text();
+    c.change(ed);
+    EXPECT_EQ(ed.text(), ed.widget()->toPlainText().toStdString()) << c.what;
+    EXPECT_NE(ed.text(), read_before) << c.what;
+  }
+}
+
 TEST_F(TextEditorTest, SelectionAndInsertWorkInBytes) {
   ed.setText(kText);
   const std::size_t at = kText.find("ест");
