@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -58,14 +59,39 @@ QTextDocument::FindFlags flagsOf(const SearchOptions& o) {
   return f;
 }
 
+// What bringing the caret into view depends on that the program or the
+// user can change: the text, the caret with the column that moves up and
+// down go to, the scrolling, the viewport's size and what the lines are
+// laid out by.
+struct ViewState {
+  int revision, position, anchor, column, across, down;
+  QSize viewport;
+  QFont font;
+  QPlainTextEdit::LineWrapMode wrap;
+  Qt::LayoutDirection direction;
+  bool operator==(const ViewState&) const = default;
+};
+
+ViewState viewStateOf(const QPlainTextEdit& w, const QTextCursor& c) {
+  return ViewState{w.document()->revision(), c.position(), c.anchor(), c.verticalMovementX(),
+                   w.horizontalScrollBar()->value(), w.verticalScrollBar()->value(), w.viewport()->size(),
+                   w.font(), w.lineWrapMode(), w.layoutDirection()};
+}
+
 }  // namespace
 
 struct TextEditor::Impl {
   QPointer<QPlainTextEdit> w;
+  // The view as bringing the caret into view last left it, when that
+  // moved nothing: from the same view it would move nothing again.
+  std::optional<ViewState> settled;
   // The text setText put in last and the document's revision then: while
   // the revision is that one, the document still holds that text.
   std::string set_text;
   int set_revision = -1;
+  // The text as text() read it last and the document's revision then.
+  std::string read_text;
+  int read_revision = -1;
   QString plain() const { return w->toPlainText(); }
   // Whether the document is as setText(text) leaves it but for the caret:
   // that very text, with no edit since, no history and no modified mark.
@@ -86,7 +112,16 @@ TextEditor::~TextEditor() {
 
 QPlainTextEdit* TextEditor::widget() const { return impl_->w; }
 
-std::string TextEditor::text() const { return us(impl_->plain()); }
+std::string TextEditor::text() const {
+  // Read out of the document anew only when it has changed since the last
+  // reading (every change of its text moves its revision).
+  const int revision = impl_->w->document()->revision();
+  if (revision != impl_->read_revision) {
+    impl_->read_text = us(impl_->plain());
+    impl_->read_revision = revision;
+  }
+  return impl_->read_text;
+}
 std::size_t TextEditor::size() const { return text().size(); }
 
 void TextEditor::setText(std::string_view text) {
@@ -101,20 +136,35 @@ void TextEditor::setText(std::string_view text) {
   setCaret(0);
 }
 
-std::size_t TextEditor::caret() const { return toByte(impl_->plain(), impl_->w->textCursor().position()); }
+std::size_t TextEditor::caret() const {
+  // Position 0 is byte 0 whatever the text: the text is not copied out.
+  const int at = impl_->w->textCursor().position();
+  return at == 0 ? 0 : toByte(impl_->plain(), at);
+}
 
 void TextEditor::setCaret(std::size_t pos) {
   const QTextCursor was = impl_->w->textCursor();
-  QTextCursor c = was;
   // Byte 0 is position 0 whatever the text: the whole text is not copied
   // out to find it.
-  c.setPosition(pos == 0 ? 0 : toPosition(impl_->plain(), pos));
-  // A caret that is there already, with no selection and the same column
-  // for moves up and down, is only brought into view, as a move there
-  // would bring it: the editor is told of no change.
-  if (!was.hasSelection() && c.position() == was.position() &&
-      c.verticalMovementX() == was.verticalMovementX()) {
+  const int at = pos == 0 ? 0 : toPosition(impl_->plain(), pos);
+  // A caret that is there already, with no selection, in the view that
+  // bringing it there into view left when that moved nothing, is in view
+  // already: neither its line nor its column is laid out again to find so.
+  const bool stays = !was.hasSelection() && at == was.position();
+  if (stays && impl_->settled == viewStateOf(*impl_->w, was)) return;
+  QTextCursor c = was;
+  c.setPosition(at);
+  // One that is there already with the same column for moves up and down
+  // is only brought into view, as a move there would bring it: the editor
+  // is told of no change.
+  if (stays && c.verticalMovementX() == was.verticalMovementX()) {
+    const ViewState before = viewStateOf(*impl_->w, was);
     impl_->w->ensureCursorVisible();
+    if (viewStateOf(*impl_->w, was) == before) {
+      impl_->settled = before;
+    } else {
+      impl_->settled.reset();
+    }
     return;
   }
   impl_->w->setTextCursor(c);

@@ -34,6 +34,14 @@ class TextEditorTest : public ::testing::Test, private WithApp {
 // (two UTF-16 units in Qt).
 const std::string kText = "Кот ест 🐟.\nThe end";
 
+// A line wider than a 200-pixel window without wrapping, then 200 short
+// lines: a text that a small window scrolls over both ways.
+std::string wideAndLongText() {
+  std::string text(300, 'w');
+  for (int i = 0; i < 200; ++i) text += "\nline " + std::to_string(i);
+  return text;
+}
+
 TEST_F(TextEditorTest, CaretIsAByteOffsetIntoTheUtf8Text) {
   ed.setText(kText);
   EXPECT_EQ(ed.text(), kText);
@@ -80,6 +88,72 @@ TEST_F(TextEditorTest, ACaretSetWhereItIsComesIntoViewAsAMovedOne) {
   ed.setCaret(ed.caret());
   w.moveCursor(QTextCursor::Down);
   EXPECT_EQ(ed.caret(), text.find("another") + 1);
+}
+
+// A caret set where it is, in view, twice: whatever has changed since that
+// takes it out of view (scrolling, the viewport's size, the font) has it
+// brought back into view by the next setting.
+TEST(TextEditorSetCaretAgain, BringsTheCaretBackAfterWhatMovedItOutOfView) {
+  testing::app();
+  const std::string text = wideAndLongText();
+  struct Case {
+    const char* what;
+    std::size_t at;
+    void (*since)(TextEditor&);
+  };
+  const std::size_t end_of_long = 300, line_40 = text.find("line 40");
+  const Case cases[] = {
+      {"scrolled down", 0,
+       [](TextEditor& e) { e.widget()->verticalScrollBar()->setValue(e.widget()->verticalScrollBar()->maximum()); }},
+      {"scrolled across", end_of_long, [](TextEditor& e) { e.widget()->horizontalScrollBar()->setValue(0); }},
+      {"made shorter", line_40, [](TextEditor& e) { e.widget()->resize(200, 60); }},
+      {"a larger font", line_40, [](TextEditor& e) { e.setFont(e.fontFamily(), 30); }},
+  };
+  for (const Case& c : cases) {
+    TextEditor ed;
+    QPlainTextEdit& w = *ed.widget();
+    w.resize(200, 100);
+    w.show();
+    ed.setWordWrap(false);
+    ed.setText(text);
+    ed.setCaret(c.at);
+    ed.setCaret(c.at);
+    ASSERT_TRUE(w.viewport()->rect().contains(w.cursorRect())) << c.what;
+    c.since(ed);
+    ASSERT_FALSE(w.viewport()->rect().contains(w.cursorRect())) << c.what;
+    ed.setCaret(c.at);
+    EXPECT_EQ(ed.caret(), c.at) << c.what;
+    EXPECT_TRUE(w.viewport()->rect().contains(w.cursorRect())) << c.what;
+  }
+}
+
+// The text read after a change, whoever made it and with undo on or off,
+// is the document's, never the one read before it.
+TEST(TextEditorText, IsReadAgainAfterEveryKindOfChange) {
+  testing::app();
+  struct Case {
+    const char* what;
+    void (*before)(TextEditor&);  // may be nullptr
+    void (*change)(TextEditor&);
+  };
+  const Case cases[] = {
+      {"insert", nullptr, [](TextEditor& e) { e.insert("x"); }},
+      {"typed into the widget", nullptr, [](TextEditor& e) { e.widget()->insertPlainText("typed"); }},
+      {"put in by the widget", nullptr, [](TextEditor& e) { e.widget()->setPlainText("other"); }},
+      {"undone", [](TextEditor& e) { e.insert("x"); }, [](TextEditor& e) { e.undo(); }},
+      {"replaced, same length", nullptr, [](TextEditor& e) { e.replaceAll("o", "0"); }},
+      {"appended with undo off", [](TextEditor& e) { e.widget()->setUndoRedoEnabled(false); },
+       [](TextEditor& e) { e.append(" more"); }},
+  };
+  for (const Case& c : cases) {
+    TextEditor ed;
+    ed.setText("one two");
+    if (c.before) c.before(ed);
+    const std::string read_before = ed.text();
+    c.change(ed);
+    EXPECT_EQ(ed.text(), ed.widget()->toPlainText().toStdString()) << c.what;
+    EXPECT_NE(ed.text(), read_before) << c.what;
+  }
 }
 
 TEST_F(TextEditorTest, SelectionAndInsertWorkInBytes) {
@@ -144,8 +218,7 @@ TEST_F(TextEditorTest, ReplaceNextAndReplaceAll) {
 // mark, the view at the top, whatever the user did to it since.
 TEST(TextEditorSetAgain, LeavesTheEditorAsANewTextDoes) {
   testing::app();
-  std::string text(300, 'w');  // wider than the window without wrapping
-  for (int i = 0; i < 200; ++i) text += "\nline " + std::to_string(i);
+  const std::string text = wideAndLongText();
   struct Case {
     const char* what;
     bool wrap;
