@@ -360,18 +360,24 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
       // matches them against each head's call in place. In a frame, with
       // nothing declared, arguments of their own shape are not even taken
       // up: the heads' calls meet them where they stand.
+      // Read in place, the call's name is its node's text, which no cell
+      // need hold.
       const PRef c = g.child(0);
       const bool in_place =
           Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
       std::optional<terml> args;
       if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
-      const term name = text_cell(c.p, c.node().v.s);
+      const term name = in_place ? term{} : text_cell(c.p, c.node().v.s);
       if (e.host().interrupts()) e.host().let_events_through();
       if (e.host().trace_on()) {
         if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
-        return routed(text_cell(g.p, n.v.s), whole_call(name, *args), f.out, f.next, f.depth);
+        const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
+        return routed(text_cell(g.p, n.v.s), whole_call(call, *args), f.out, f.next, f.depth);
       }
-      return rule_trial(term{}, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
+      if (in_place)
+        return rule_trial(Frame{.flag = 2, .pattern = c.p, .node = c.at, .cells = c.cells, .env = f.env,
+                                .out = f.out, .next = f.next, .depth = f.depth});
+      return rule_trial(Frame{.flag = 1, .args = *args, .out = f.out, .text = name, .next = f.next, .depth = f.depth});
     }
     if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
@@ -528,7 +534,8 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
     const term x = h.fresh();
     if (h.unify(args, h.list(std::vector<term>{x}))) return logical(x, out, next);
   }
-  return rule_trial(name_cell, args, out, next, depth, term{}, goal);
+  return rule_trial(Frame{.pattern = goal.p, .node = goal.at, .cells = goal.cells, .name = name_cell, .args = args,
+                          .out = out, .next = next, .depth = depth});
 }
 
 bool Proof::Machine::logical(term x, term out, std::uint32_t next) { return logical_held(e.eval_log(x), out, next); }
