@@ -366,7 +366,10 @@ struct Proof::Machine {
   // and its outcome given. Inline in goal(), whose loop takes up the
   // comparisons and assignments of a body one after another.
   [[gnu::always_inline]] inline std::optional<bool> logical_first(Frame& f);
-  // A goal frame that is no conjunction.
+  // A goal frame of a predicate call (is_call_goal). Inline in goal(),
+  // which takes up the calls of a body without the ways of other goals.
+  [[gnu::always_inline]] inline bool call_goal(const Frame& f);
+  // A goal frame that is no conjunction and no predicate call.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
   // place when `tried_in_place` (it was, and could not be).
