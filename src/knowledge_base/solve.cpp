@@ -230,23 +230,30 @@ namespace {
 using detail::is_word;
 using Frame = detail::Frame;
 
+// The tests of a goal's node below are asked at nearly every step, each a
+// few loads and compares: inline wherever they are asked.
+
 // Whether the goal of frame `f` is a conjunction of two goals (read from
 // the node's own count: only a count too large for it is held apart).
-bool is_conjunction(const Frame& f) {
+[[gnu::always_inline]] inline bool is_conjunction(const Frame& f) {
   const PNode& n = f.pattern->node(f.node);
   return n.kind == PKind::c && n.count == 2 && is_word(*n.v.s, ",");
 }
 
 // Whether node `n` is a logical goal c("l", [X]).
-bool is_logical(const PNode& n) { return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l"); }
+[[gnu::always_inline]] inline bool is_logical(const PNode& n) {
+  return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l");
+}
 
 // Whether node `n` of `p` is a predicate call's goal c("pred", [Call]).
-bool is_call_goal(const Pattern& p, const PNode& n) {
+[[gnu::always_inline]] inline bool is_call_goal(const Pattern& p, const PNode& n) {
   return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "pred") && p.node(n.first).kind == PKind::pred;
 }
 
 // Whether node `n` is the goal "true".
-bool is_true(const PNode& n) { return n.kind == PKind::a && is_word(*n.v.s, "true"); }
+[[gnu::always_inline]] inline bool is_true(const PNode& n) {
+  return n.kind == PKind::a && is_word(*n.v.s, "true");
+}
 
 }  // namespace
 
