@@ -71,9 +71,8 @@ bool Proof::Machine::nondet_traced(std::string_view name, term args) {
 
 // ---- Rule trial -----------------------------------------------------------------
 
-bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call,
-                                PRef goal, term goal_env) {
-  if (depth >= kMaxRuleDepth) throw too_deep();
+bool Proof::Machine::rule_trial(const Frame& tf) {
+  if (tf.depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
   reset_vargenerator(h);
   KnowledgeBase& kb = e.knowledge_base();
@@ -82,35 +81,25 @@ bool Proof::Machine::rule_trial(term name_cell, term args, term out, std::uint32
   CandidateSearch& search = room->searches.at(cut, kb.clauses());
   GoalKey& key = search.key();
   key.clear();
-  if (call.at != 0) {
+  const PRef goal{tf.pattern, tf.node, tf.cells};
+  if (tf.flag == 2) {
     // A predicate call is indexed under its name, and its arguments ask
     // position by position.
-    key.preds.push_back(Word{h.text_of(call), '_', h.symbol_of(call)});
-    if (goal.p)
-      call_requirements(kb.clauses(), h, goal, key);
-    else
-      call_requirements(kb.clauses(), h, args, key);
+    const std::string* name = goal.node().v.s;
+    key.preds.push_back(Word{*name, '_', name});
+    call_requirements(kb.clauses(), h, goal, key);
+  } else if (tf.flag == 1) {
+    key.preds.push_back(Word{h.text_of(tf.text), '_', h.symbol_of(tf.text)});
+    call_requirements(kb.clauses(), h, tf.args, key);
   } else {
-    const std::string_view name = h.text_of(name_cell);
-    if (!words_of(name, args, key, goal)) return false;
-    goal_requirements(kb.clauses(), h, name, args, key, goal);
+    const std::string_view name = h.text_of(tf.name);
+    if (!words_of(name, tf.args, key, goal)) return false;
+    goal_requirements(kb.clauses(), h, name, tf.args, key, goal);
   }
   kb.start_search(search);
-  // The candidates' frame, made in its place in the pool.
+  // The candidates' frame, in its place in the pool.
   const auto at = static_cast<std::uint32_t>(frames.size());
-  const bool in_place = call.at != 0 && goal.p;
-  frames.push_back(Frame{.flag = std::uint8_t(in_place ? 2 : call.at != 0 ? 1 : 0),
-                         .pattern = in_place ? goal.p : nullptr,
-                         .node = in_place ? goal.at : 0,
-                         .cells = in_place ? goal.cells : term{},
-                         .env = in_place ? goal_env : term{},
-                         .name = name_cell,
-                         .args = args,
-                         .out = out,
-                         .text = call,
-                         .cut = cut,
-                         .next = next,
-                         .depth = depth});
+  frames.emplace_back(tf).cut = cut;
   push_choice(ChoiceKind::candidates, at).search.reset(&search);
   e.check_break();
   return next_candidate();
@@ -141,7 +130,7 @@ bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PR
   return true;
 }
 
-bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
+inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   if (!tf.flag) return e.unify_args(tf.args, head, env, &tf.aux);
   // The goal's one argument is a call, which a head's call matches by its
   // name and then argument by argument.
@@ -149,14 +138,21 @@ bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   if (head.count() == 1) {
     const PRef c = head.child(0);
     if (c.node().kind == PKind::pred) {
-      if (!h.text_equals(tf.text, c.node().v.s, c.p->interned())) return false;
-      if (tf.flag == 2) return e.unify_call_in_place(goal, tf.env, c, env);
+      const std::string* name = c.node().v.s;
+      if (tf.flag == 2) {
+        // Both names a pattern's texts, the goal's interned: the same
+        // text only at the same address when the head's is interned too.
+        const std::string* call = goal.node().v.s;
+        if (call != name && (c.p->interned() || *call != *name)) return false;
+        return e.unify_call_in_place(goal, tf.env, c, env);
+      }
+      if (!h.text_equals(tf.text, name, c.p->interned())) return false;
       return e.unify_call_args(tf.args, c, env);
     }
   }
-  std::optional<terml> args = tf.args;
-  if (tf.flag == 2 && !(args = e.to_engine_call_args(goal, tf.env))) return false;
-  return e.unify_args(whole_call(tf.text, *args), head, env);
+  if (tf.flag == 1) return e.unify_args(whole_call(tf.text, tf.args), head, env);
+  const auto args = e.to_engine_call_args(goal, tf.env);
+  return args && e.unify_args(whole_call(text_cell(goal.p, goal.node().v.s), *args), head, env);
 }
 
 bool Proof::Machine::next_candidate() {

@@ -230,18 +230,30 @@ namespace {
 using detail::is_word;
 using Frame = detail::Frame;
 
+// The tests of a goal's node below are asked at nearly every step, each a
+// few loads and compares: inline wherever they are asked.
+
 // Whether the goal of frame `f` is a conjunction of two goals (read from
 // the node's own count: only a count too large for it is held apart).
-bool is_conjunction(const Frame& f) {
+[[gnu::always_inline]] inline bool is_conjunction(const Frame& f) {
   const PNode& n = f.pattern->node(f.node);
   return n.kind == PKind::c && n.count == 2 && is_word(*n.v.s, ",");
 }
 
 // Whether node `n` is a logical goal c("l", [X]).
-bool is_logical(const PNode& n) { return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l"); }
+[[gnu::always_inline]] inline bool is_logical(const PNode& n) {
+  return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l");
+}
+
+// Whether node `n` of `p` is a predicate call's goal c("pred", [Call]).
+[[gnu::always_inline]] inline bool is_call_goal(const Pattern& p, const PNode& n) {
+  return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "pred") && p.node(n.first).kind == PKind::pred;
+}
 
 // Whether node `n` is the goal "true".
-bool is_true(const PNode& n) { return n.kind == PKind::a && is_word(*n.v.s, "true"); }
+[[gnu::always_inline]] inline bool is_true(const PNode& n) {
+  return n.kind == PKind::a && is_word(*n.v.s, "true");
+}
 
 }  // namespace
 
@@ -262,6 +274,7 @@ bool Proof::Machine::goal(Frame& f) {
     cont = f.next;
     return true;
   }
+  if (is_call_goal(*f.pattern, f.pattern->node(f.node))) return call_goal(f);
   return goal_taken_up(f);
 }
 
@@ -312,6 +325,33 @@ inline void Proof::Machine::enter_conjunction(Frame& f) {
   return o2;
 }
 
+inline bool Proof::Machine::call_goal(const Frame& f) {
+  const PRef g{f.pattern, f.node, f.cells};
+  const PNode& n = g.node();
+  // A predicate call: its arguments are taken up without the call and
+  // the list around them, which only the trace reads whole; rule trial
+  // matches them against each head's call in place. In a frame, with
+  // nothing declared, arguments of their own shape are not even taken
+  // up: the heads' calls meet them where they stand, and the call's name
+  // is its node's text, which no cell need hold.
+  const PRef c = g.child(0);
+  const bool in_place =
+      Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
+  std::optional<terml> args;
+  if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
+  const term name = in_place ? term{} : text_cell(c.p, c.node().v.s);
+  if (e.host().interrupts()) e.host().let_events_through();
+  if (e.host().trace_on()) {
+    if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
+    const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
+    return routed(text_cell(g.p, n.v.s), whole_call(call, *args), f.out, f.next, f.depth);
+  }
+  if (in_place)
+    return rule_trial(Frame{.flag = 2, .pattern = c.p, .node = c.at, .cells = c.cells, .env = f.env,
+                            .out = f.out, .next = f.next, .depth = f.depth});
+  return rule_trial(Frame{.flag = 1, .args = *args, .out = f.out, .text = name, .next = f.next, .depth = f.depth});
+}
+
 bool Proof::Machine::goal_taken_up(const Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   const PNode& n = g.node();
@@ -353,25 +393,6 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
         go_on_with(g.child(0), f.env, height(), f.out, f.next, f.depth);
         return true;
       }
-    }
-    if (first == 'p' && count == 1 && is_word(tag, "pred") && g.child(0).node().kind == PKind::pred) {
-      // A predicate call: its arguments are taken up without the call and
-      // the list around them, which only the trace reads whole; rule trial
-      // matches them against each head's call in place. In a frame, with
-      // nothing declared, arguments of their own shape are not even taken
-      // up: the heads' calls meet them where they stand.
-      const PRef c = g.child(0);
-      const bool in_place =
-          Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
-      std::optional<terml> args;
-      if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
-      const term name = text_cell(c.p, c.node().v.s);
-      if (e.host().interrupts()) e.host().let_events_through();
-      if (e.host().trace_on()) {
-        if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
-        return routed(text_cell(g.p, n.v.s), whole_call(name, *args), f.out, f.next, f.depth);
-      }
-      return rule_trial(term{}, args.value_or(term{}), f.out, f.next, f.depth, name, in_place ? c : PRef{}, f.env);
     }
     if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
@@ -528,7 +549,8 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
     const term x = h.fresh();
     if (h.unify(args, h.list(std::vector<term>{x}))) return logical(x, out, next);
   }
-  return rule_trial(name_cell, args, out, next, depth, term{}, goal);
+  return rule_trial(Frame{.pattern = goal.p, .node = goal.at, .cells = goal.cells, .name = name_cell, .args = args,
+                          .out = out, .next = next, .depth = depth});
 }
 
 bool Proof::Machine::logical(term x, term out, std::uint32_t next) { return logical_held(e.eval_log(x), out, next); }

@@ -58,10 +58,13 @@ struct Frame {
   // clause's Out is its head as stored (Record::plain_out); a rule trial's
   // candidates: 1 when `args` is a call's argument list, its name `text`;
   // 2 when they are read in place: the arguments of the call node
-  // `pattern`, `node` in a frame `cells`, under `env`
+  // `pattern`, `node` in a frame `cells`, under `env`, the call's name
+  // that node's text (no cell holds it)
   std::uint8_t flag = 0;
-  // goal: the goal's node; rule_exit: the clause's head. In one use of its
-  // pattern, whose slot cells are `slots`.
+  // goal: the goal's node; rule_exit: the clause's head; a rule trial's
+  // candidates: the compiled goal whose engine arguments `args` are, or
+  // (flag 2) the call node. In one use of its pattern, whose slot cells
+  // are `cells`.
   const Pattern* pattern = nullptr;
   std::uint32_t node = 0;
   term cells{};
@@ -363,7 +366,10 @@ struct Proof::Machine {
   // and its outcome given. Inline in goal(), whose loop takes up the
   // comparisons and assignments of a body one after another.
   [[gnu::always_inline]] inline std::optional<bool> logical_first(Frame& f);
-  // A goal frame that is no conjunction.
+  // A goal frame of a predicate call (is_call_goal). Inline in goal(),
+  // which takes up the calls of a body without the ways of other goals.
+  [[gnu::always_inline]] inline bool call_goal(const Frame& f);
+  // A goal frame that is no conjunction and no predicate call.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
   // place when `tried_in_place` (it was, and could not be).
@@ -404,23 +410,21 @@ struct Proof::Machine {
 
   // ---- Rule trial -----------------------------------------------------------------
 
-  // With `call` (the text cell of a call's name), `args` is the call's
-  // argument list and the goal is c("pred", [pred(Call, Args)]), its tag
-  // known without `name_cell` (which is none); or, with
-  // `goal` too, `goal` is the call node, in a frame under `goal_env`,
-  // whose arguments are read in place (call_args_read_in_place), and
-  // `args` is none. Else `goal`, when given, is the compiled goal whose
-  // engine arguments `args` are: the keys its text decides are read from
-  // its plan.
-  bool rule_trial(term name_cell, term args, term out, std::uint32_t next, int depth, term call = {}, PRef goal = {},
-                  term goal_env = {});
+  // The trial of the goal that the candidates frame `tf` describes, made
+  // by the caller but for its barrier (`cut`), which the trial sets: with
+  // flag 0, the goal Name(Args) (`name`, `args`), its compiled form, when
+  // one is given (`pattern`, `node`, `cells`), telling the keys its text
+  // decides from its plan; with flag 1 or 2, the goal c("pred",
+  // [pred(Call, Args)]), its tag known without a name cell (Frame::flag).
+  bool rule_trial(const Frame& tf);
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails). `goal`, when given, the compiled goal
   // Args were laid from.
   bool words_of(std::string_view name, term args, GoalKey& key, PRef goal = {});
   // Whether the candidates frame `tf`'s goal matches the head `head` of
-  // one use of a clause, under the clause's binding list `env`.
-  bool match_head(const Frame& tf, PRef head, term env);
+  // one use of a clause, under the clause's binding list `env`. Inline in
+  // next_candidate, its one caller, which it is most of.
+  [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
   // The slot cells of a trial of clause `r` for the goal of candidates
   // frame `tf`. A frame (Heap::frame_block), whose variables take no
   // binding-list entries, when nothing reads the clause's list by name: not

@@ -379,6 +379,29 @@ TEST_F(SolveTest, ACallsArgumentsReadWhereTheyStandMeetEveryShapeOfHead) {
   }
 }
 
+// A head that takes any call (a variable for the call) meets a call read
+// where it stands, p's in r's frame, as it meets one taken up: the call is
+// made whole for it under its own name, which the head's rule asks for.
+// With Indexing off, it is a candidate at each level.
+TEST_F(SolveTest, ACallReadInPlaceMeetsAHeadThatTakesAnyCall) {
+  const S reads_names = "c(\"not\",[v(\"_\")])";
+  const S is_a_call_of_p = "c(\"=\",[" + var("P") + ",pred(\"p\",[" + var("Z") + "])])";
+  clause("c(\"pred\",[" + var("P") + "])", body({lexp(is_a_call_of_p)}));
+  clause(pred("p", "i(1)"));
+  // rn's body reads its names, so that its call is taken up first.
+  for (const bool named : {false, true}) {
+    const S tag = named ? "n" : "f";
+    Texts r_body{pred("p", var("X"))};
+    if (named) r_body.push_back(reads_names);
+    clause(pred("q" + tag, var("X")), body({pred("r" + tag, var("X"))}));
+    clause(pred("r" + tag, var("X")), body(r_body));
+  }
+  indexing(false);
+  const Texts expected{"v(\"@1\")", "i(1)"};
+  EXPECT_EQ(solve(pred("qn", var("Y")), {"Y"}), expected);
+  EXPECT_EQ(solve(pred("qf", var("Y")), {"Y"}), expected);
+}
+
 TEST_F(SolveTest, ARulesBodyGoalFindsWhatWasStoredAndWhatIsAWidensAfterItsFirstCall) {
   // The body goal asks for a subject "cat": the keys its text decides are
   // kept from its first call on, when no head holds "cat" and no is-a fact

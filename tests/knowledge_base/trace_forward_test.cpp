@@ -64,6 +64,18 @@ TEST_F(TraceTest, OtherGoalsTrySuccessFailAndLogicalExpressions) {
   EXPECT_EQ(host.waits, 0);
 }
 
+// r's trial, a goal of q's body with no Out, holds its variables in a
+// frame, where its body's call is read in place unless it is traced: taken
+// up whole, it is shown and proved under its own name.
+TEST_F(TraceTest, ACallOfABodyInAFrameIsShownAndProvedUnderItsName) {
+  clause(pred("p", "i(1)"));
+  clause(pred("p", "i(2)"));
+  clause(pred("q", var("X")), body({pred("r", var("X"))}));
+  clause(pred("r", var("X")), body({pred("p", var("X"))}));
+  EXPECT_EQ(solve(pred("q", var("Y")), {"Y"}), (Texts{"i(1)", "i(2)"}));
+  EXPECT_NE(host.screen_sink.text().find("Output:  pred(\"p\",[i(2)])"), S::npos) << host.screen_sink.text();
+}
+
 TEST_F(TraceTest, BreakDuringAWaitStopsTheProof) {
   clause(pred("p", "i(1)"));
   struct BreakingHost : TestHost {
