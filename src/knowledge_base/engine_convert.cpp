@@ -435,6 +435,11 @@ class ToEngine {
   // and then the form.
   std::optional<term> whole_compound(PRef s) {
     if (const term laid = lay(s, -1, true, 1); laid != kNotLaid) return given(laid);
+    return compound(s);
+  }
+  // whole_compound without an image of the whole: out of line, so that
+  // laying the image, nearly every call, keeps only what laying needs.
+  [[gnu::noinline]] std::optional<term> compound(PRef s) {
     const auto items = whole_args(s, 0);
     if (!items) return std::nullopt;
     return h_.make(Form::c, {e_.text_cell(*s.p, s.node().v.s), *items});

@@ -174,9 +174,11 @@ std::uint32_t Pattern::slot(const std::string* name) {
   return static_cast<std::uint32_t>(slots_.size() - 1);
 }
 
-std::uint32_t Pattern::reserve(std::uint32_t count) {
+// Node by node: nearly every block is of one to three nodes, which the
+// inline path of emplace_back makes without the call that resize makes.
+[[gnu::always_inline]] inline std::uint32_t Pattern::reserve(std::uint32_t count) {
   const auto at = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.resize(nodes_.size() + count);
+  for (std::uint32_t k = 0; k < count; ++k) nodes_.emplace_back();
   return at;
 }
 
