@@ -20,13 +20,20 @@
 
 namespace velmor::conv::detail {
 
-// Whether the tag or atom `text` is `tag`. Tags and atoms are a few
-// letters, and most tests are of another alternative's: the lengths first,
-// then the letters, with no call.
-inline bool same_tag(const std::string& text, std::string_view tag) {
-  if (text.size() != tag.size()) return false;
-  for (std::size_t k = 0; k < tag.size(); ++k)
-    if (text[k] != tag[k]) return false;
+// Whether the tag or atom `text` is `tag`, a literal of a few letters
+// (most tests are of another alternative's): the lengths first, then the
+// letters, which the compiler compares as one word where the literal is
+// inlined, with no call and no loop.
+[[gnu::always_inline]] inline bool same_tag(const std::string& text, std::string_view tag) {
+  return text.size() == tag.size() && __builtin_memcmp(text.data(), tag.data(), tag.size()) == 0;
+}
+
+// Whether two texts are the same; they are words of a few letters: the
+// lengths first, then the letters, with no call.
+inline bool same_text(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < b.size(); ++k)
+    if (a[k] != b[k]) return false;
   return true;
 }
 
@@ -34,7 +41,7 @@ inline bool same_tag(const std::string& text, std::string_view tag) {
 // differs (an answer read into the answer before mostly holds the same
 // words), any other value as it comes.
 [[gnu::always_inline]] inline void assign(std::string& to, const std::string& from) {
-  if (!same_tag(to, from)) to = from;
+  if (!same_text(to, from)) to = from;
 }
 template <class T, class V>
 void assign(T& to, V&& from) {
@@ -107,7 +114,7 @@ class TermView {
  public:
   explicit TermView(const sterm& t) : t_(&t) {}
 
-  bool is_atom(std::string_view atom) const {
+  [[gnu::always_inline]] bool is_atom(std::string_view atom) const {
     const auto* a = t_->get_if<sterm::a>();
     return a && same_tag(a->atom, atom);
   }
@@ -128,7 +135,7 @@ class TermView {
   bool is_n() const { return t_->is<sterm::n>(); }
   bool is_n1() const { return t_->is<sterm::n1>(); }
   // c(Tag, Args) with exactly `arity` arguments.
-  bool tagged(std::string_view tag, std::size_t arity) const {
+  [[gnu::always_inline]] bool tagged(std::string_view tag, std::size_t arity) const {
     const auto* c = t_->get_if<sterm::c>();
     return c && c->args.size() == arity && same_tag(c->tag, tag);
   }
@@ -232,7 +239,9 @@ class NodeView {
   [[gnu::always_inline]] NodeView(const TermNodes& nodes, std::uint32_t at)
       : n_(&nodes), node_(nodes.node(at)), at_(at), kind_(nodes.kind(node_)) {}
 
-  bool is_atom(std::string_view atom) const { return kind_ == Kind::a && same_tag(*node_.value.text, atom); }
+  [[gnu::always_inline]] bool is_atom(std::string_view atom) const {
+    return kind_ == Kind::a && same_tag(*node_.value.text, atom);
+  }
   const std::string* atom() const { return kind_ == Kind::a ? node_.value.text : nullptr; }
   const std::string* var() const { return kind_ == Kind::v ? node_.value.text : nullptr; }
   const std::string* text() const { return kind_ == Kind::s ? node_.value.text : nullptr; }
