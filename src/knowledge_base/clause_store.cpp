@@ -194,8 +194,7 @@ std::uint32_t KeyIndex::find(Key k) const {
   return j;
 }
 
-const std::vector<std::uint32_t>* KeyIndex::tail_run(Key k) const {
-  if (!(tail_bits_ & key_bit(k))) return nullptr;
+const std::vector<std::uint32_t>* KeyIndex::find_tail_run(Key k) const {
   ++tail_seeks_;
   const auto run = tail_.find(k);
   return run == tail_.end() ? nullptr : &run->second;

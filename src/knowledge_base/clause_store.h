@@ -263,8 +263,13 @@ class KeyIndex {
     return (tail_bits_ & key_bit(k)) ? n + tail_positions(k) : n;
   }
   std::size_t tail_positions(Key k) const;
-  // The run of key `k` in the tail, if it has one there.
-  const std::vector<std::uint32_t>* tail_run(Key k) const;
+  // The run of key `k` in the tail, if it has one there: inline for a key
+  // whose bit shows it is not there, as most keys a search places are not.
+  const std::vector<std::uint32_t>* tail_run(Key k) const {
+    return (tail_bits_ & key_bit(k)) ? find_tail_run(k) : nullptr;
+  }
+  // tail_run() of a key whose bit is set.
+  const std::vector<std::uint32_t>* find_tail_run(Key k) const;
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
   std::size_t stale_ = 0;
