@@ -22,6 +22,7 @@ Key KeyTable::intern(const Code& c) {
     Slot& s = slots_[at];
     if (s.key == kEmpty) {
       s = Slot{c, static_cast<Key>(size_++)};
+      kinds_ |= std::uint32_t{1} << (c.kind & 31);
       ++version_;
       return s.key;
     }
