@@ -3,6 +3,7 @@
 // widening) and by what its arguments ask, each through a list's index by
 // clause keys where that is worth it.
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "knowledge_base/clause_store.h"
@@ -176,9 +177,12 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
   // one of the whole head); and, while the index stays as the segment's
   // choice found it, every entry holds the one key of each requirement
   // that every position held then: those requirements are not asked.
+  // Only the requirements left are asked, by their bits (a segment with
+  // cursors or held requirements has at most 32: choose_index).
   const std::uint32_t met = l.by_key->version() == s.held_version ? s.held : s.given;
-  for (std::size_t j = 0; j < reqs.size(); ++j)
-    if (!(met >> j & 1) && !reqs[j].holds(r)) return false;
+  const std::uint32_t all = reqs.size() < 32 ? (std::uint32_t{1} << reqs.size()) - 1 : ~std::uint32_t{0};
+  for (std::uint32_t left = all & ~met; left != 0; left &= left - 1)
+    if (!reqs[static_cast<std::size_t>(std::countr_zero(left))].holds(r)) return false;
   return true;
 }
 

@@ -470,9 +470,11 @@ class GoalKeys {
       if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.emplace_back(*k);
     } else if (path_keyed(slot_)) {
       // A head's variable or labelled phrase on the leaf's path: above a
-      // part read at the call, as its plan found them.
+      // part read at the call, as its plan found them; below, looked up
+      // only when some head has one.
       for (std::size_t k = 0; k < open_above_size_; ++k) q.keys.emplace_back(open_above_[k]);
-      for (auto p = trail_.begin() + open_above_depth_; p != trail_.end(); ++p) accept(q, open_code(slot_, *p));
+      if (keys_.may_hold_kind(kVariable))
+        for (auto p = trail_.begin() + open_above_depth_; p != trail_.end(); ++p) accept(q, open_code(slot_, *p));
     }
     return q;
   }

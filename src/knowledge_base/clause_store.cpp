@@ -22,6 +22,7 @@ Key KeyTable::intern(const Code& c) {
     Slot& s = slots_[at];
     if (s.key == kEmpty) {
       s = Slot{c, static_cast<Key>(size_++)};
+      kinds_ |= std::uint32_t{1} << (c.kind & 31);
       ++version_;
       return s.key;
     }
@@ -194,8 +195,7 @@ std::uint32_t KeyIndex::find(Key k) const {
   return j;
 }
 
-const std::vector<std::uint32_t>* KeyIndex::tail_run(Key k) const {
-  if (!(tail_bits_ & key_bit(k))) return nullptr;
+const std::vector<std::uint32_t>* KeyIndex::find_tail_run(Key k) const {
   ++tail_seeks_;
   const auto run = tail_.find(k);
   return run == tail_.end() ? nullptr : &run->second;

@@ -77,10 +77,15 @@ class KeyTable {
  public:
   struct Code {
     std::uint64_t payload = 0;
-    std::uint32_t kind = 0;  // the kind, the position and the arity
+    std::uint32_t kind = 0;  // the kind (its low byte), the position and the arity
     friend bool operator==(const Code&, const Code&) = default;
   };
   Key intern(const Code& c);
+  // Whether the table may hold a key of kind `kind` (a code's low byte):
+  // false when it holds none, so that the codes of that kind need not be
+  // looked up one by one (a goal asks, at each place of its words, for a
+  // head's variable there, and many stores hold no head with one).
+  bool may_hold_kind(std::uint32_t kind) const { return kinds_ >> (kind & 31) & 1; }
   // Inline where it is asked: a call's number argument asks it at every
   // call, and for nearly every number it is a miss.
   [[gnu::always_inline]] std::optional<Key> find(const Code& c) const {
@@ -94,6 +99,7 @@ class KeyTable {
   void clear() {
     slots_.clear();
     size_ = 0;
+    kinds_ = 0;
     ++version_;
   }
   std::size_t size() const { return size_; }
@@ -120,6 +126,8 @@ class KeyTable {
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
   std::uint64_t version_ = 0;
+  // A bit for each kind of the keys held, by its low five bits.
+  std::uint32_t kinds_ = 0;
 };
 
 struct Record;
@@ -263,8 +271,13 @@ class KeyIndex {
     return (tail_bits_ & key_bit(k)) ? n + tail_positions(k) : n;
   }
   std::size_t tail_positions(Key k) const;
-  // The run of key `k` in the tail, if it has one there.
-  const std::vector<std::uint32_t>* tail_run(Key k) const;
+  // The run of key `k` in the tail, if it has one there: inline for a key
+  // whose bit shows it is not there, as most keys a search places are not.
+  const std::vector<std::uint32_t>* tail_run(Key k) const {
+    return (tail_bits_ & key_bit(k)) ? find_tail_run(k) : nullptr;
+  }
+  // tail_run() of a key whose bit is set.
+  const std::vector<std::uint32_t>* find_tail_run(Key k) const;
   // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = 0;
   std::size_t stale_ = 0;

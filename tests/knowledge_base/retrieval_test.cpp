@@ -20,6 +20,13 @@ class Retrieval : public KbTest {
     std::sort(r.begin(), r.end());
     return r;
   }
+  // Adds to the goal of `s` a requirement of one of `keys`, of the head's
+  // arguments.
+  static void require(CandidateSearch& s, const std::vector<Key>& keys) {
+    Requirement& q = s.key().reqs.emplace_back();
+    q.whole_head = false;
+    for (Key k : keys) q.keys.push_back(k);
+  }
 };
 
 TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
@@ -190,19 +197,73 @@ TEST_F(Retrieval, ARequirementEveryClauseMetIsAskedOfAClauseStoredSince) {
     ASSERT_FALSE(only.empty());
     CandidateSearch s(store);
     s.key() = words_key({"see" + tag}, {}, {});
-    const auto require = [&](const std::vector<Key>& keys) {
-      Requirement& q = s.key().reqs.emplace_back();
-      q.whole_head = false;
-      for (Key k : keys) q.keys.push_back(k);
-    };
-    for (Key k : every) require({k});
-    require(only);
+    for (Key k : every) require(s, {k});
+    require(s, only);
     s.start(on);
     EXPECT_EQ(s.next(), records[7]) << tag;
     fact(cat_sees("cow"));
     const Record* again = store.find(fact(cat_sees("dog")));
     EXPECT_EQ(s.next(), again) << tag;
     EXPECT_EQ(s.next(), nullptr) << tag;
+  }
+}
+
+// The requirements a search has not shown met are asked of each candidate
+// the index gives, wherever they lie among those it has: one that only some
+// of the clauses meet (the object, "dog" not "cow") rules the others out,
+// first, between or after the requirements every clause meets and the one
+// the search follows (the keys of a clause of each object). Indexing
+// off (the chain's list) and on (the verb's).
+TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S tag = on ? "on" : "off";
+    ClauseStore& store = kb.clauses();
+    std::vector<const Record*> dogs;
+    const Record* cow = nullptr;
+    for (int i = 0; i < 40; ++i) {
+      const S object = i == 9 ? "cow" : "dog";
+      const Record* r = store.find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w(object)})));
+      if (i == 9) {
+        cow = r;
+      } else {
+        dogs.push_back(r);
+      }
+    }
+    const auto common = [](std::vector<Key> a, const std::vector<Key>& b) {
+      std::vector<Key> both;
+      std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+      return both;
+    };
+    const auto without = [](const std::vector<Key>& a, const std::vector<Key>& b) {
+      std::vector<Key> left;
+      std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
+      return left;
+    };
+    std::vector<Key> dog = dogs.front()->keys;
+    for (const Record* r : dogs) dog = common(dog, r->keys);
+    const std::vector<Key> every = common(dog, cow->keys);
+    dog = without(dog, cow->keys);
+    // The keys of the cat seeing a dog at 7 and of the one seeing a cow
+    // that the cat at 8 lacks.
+    std::vector<Key> followed = without(dogs[7]->keys, dogs[8]->keys);
+    for (Key k : without(cow->keys, dogs[8]->keys)) followed.push_back(k);
+    std::sort(followed.begin(), followed.end());
+    ASSERT_FALSE(every.empty());
+    ASSERT_FALSE(dog.empty());
+    const std::size_t places[] = {0, every.size(), every.size() + 1};
+    for (std::size_t place : places) {
+      CandidateSearch s(store);
+      s.key() = words_key({"see" + tag}, {}, {});
+      std::vector<std::vector<Key>> reqs;
+      for (Key k : every) reqs.push_back({k});
+      reqs.push_back(followed);
+      reqs.insert(reqs.begin() + static_cast<std::ptrdiff_t>(place), dog);
+      for (const auto& q : reqs) require(s, q);
+      s.start(on);
+      EXPECT_EQ(s.next(), dogs[7]) << tag << " at " << place;
+      EXPECT_EQ(s.next(), nullptr) << tag << " at " << place;
+    }
   }
 }
 
