@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "grammar/sterm.h"
+#include "grammar/word_hash.h"
 #include "knowledge_base/engine_term.h"
 #include "lexicon/part.h"
 
@@ -55,23 +55,10 @@ class Symbols {
 
  private:
   // The texts are words and names of a few bytes, looked up at every text
-  // of a clause compiled and of a goal taken up: eight bytes a step, the
-  // last few one by one, inline.
+  // of a clause compiled and of a goal taken up.
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const {
-      std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-      const char* p = s.data();
-      std::size_t n = s.size();
-      for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-      }
-      for (; n > 0; ++p, --n) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+    std::size_t operator()(std::string_view s) const { return grammar::word_hash(s); }
   };
   std::unordered_set<std::string, Hash, std::equal_to<>> set_;
 };

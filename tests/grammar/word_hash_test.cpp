@@ -1,10 +1,10 @@
-// Tests of the word hash of the reading cache's table: equal words hash
+// Tests of the word hash of the tables of words and texts: equal words hash
 // alike wherever their bytes stand, and every byte of a word counts.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "grammar/sentence_readings.h"
+#include "grammar/word_hash.h"
 
 namespace velmor::grammar {
 namespace {
