@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grammar/tokenizer.h"
+#include "grammar/word_hash.h"
 #include "lexicon/dictionary.h"
 #include "lexicon/part.h"
 #include "platform_layer/core/output.h"
@@ -42,7 +43,7 @@ class DictionaryWords final : public WordSource {
  private:
   struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const { return word_hash(s); }
   };
   // At most this many words are kept: past it the kept words are let go.
   static constexpr std::size_t kMaxKept = 4096;
