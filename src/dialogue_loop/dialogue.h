@@ -142,6 +142,9 @@ class Dialogue {
   void inet_dialogue(const std::string& text);
   // True while a run (of either kind) is active.
   bool running() const { return runs_ > 0; }
+  // The text a run reads: the peer's (tmp_str2) or the local one
+  // (tmp_str1), where the facts hold it; nullptr when there is none.
+  const std::string* dialogue_text(bool peer) const;
 
   // ---- What a peer's text may start ----
   // Work that a text from the peer started carries the peer's limits: the
@@ -320,7 +323,6 @@ class Dialogue {
   void shift_pos(std::size_t length);
   void end_of_text();
   void chk_talk_to(const std::string& name);
-  const std::string* dialogue_text(bool peer) const;
   gui::Window* unshown_answer_window();
   void show_pending_answers();
   // Whether the answers go back to the peer (a stream_type "inet").

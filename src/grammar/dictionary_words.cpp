@@ -9,10 +9,23 @@
 namespace velmor::grammar {
 
 std::vector<lexicon::Reading> DictionaryWords::lookup(std::string_view lower_word) {
+  if (kept_at_ != dic_.revision() || kept_.size() >= kMaxKept) {
+    kept_.clear();
+    kept_at_ = dic_.revision();
+  }
+  if (auto it = kept_.find(lower_word); it != kept_.end()) {
+    // As ddic leaves it: set when the word has a dictionary reading.
+    if (it->second.empty())
+      dic_.clear_formflag();
+    else
+      dic_.set_formflag();
+    return it->second;
+  }
   std::vector<lexicon::Reading> found = dic_.readings(lower_word);
   // Without a dictionary reading ddic gives the word's unknown reading alone
   // and leaves formflag clear; the tokenizer wants nothing then.
   if (!dic_.formflag()) found.clear();
+  kept_.emplace(std::string(lower_word), found);
   return found;
 }
 

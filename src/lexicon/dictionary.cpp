@@ -131,6 +131,7 @@ void Dictionary::open_pair(Place place, const std::string& prt, const std::strin
   dic_source_ = dic_source;
   part_index_.reset();
   index_ = std::move(index);
+  ++revision_;
 }
 
 void Dictionary::begin_dic(const std::filesystem::path& folder) {
@@ -159,6 +160,7 @@ void Dictionary::begin_dic(const std::filesystem::path& folder) {
     throw;
   }
   letters_ = std::move(letters);
+  ++revision_;
   dic_dir_ = DicDir{p, Place::in_file};
 }
 
@@ -180,11 +182,13 @@ void Dictionary::close_dic() {
   changed_ = false;
   part_index_.reset();
   index_ = DicIndex();
+  ++revision_;
 }
 
 void Dictionary::end_dic() {
   close_dic();
   letters_.clear();
+  ++revision_;
 }
 
 void Dictionary::open_dic() {
@@ -506,6 +510,7 @@ void Dictionary::store(const std::string& word, extdb::Ref part_ref, const Part&
   extdb::Database& words = reg_.db(kWordsSelector);
   words.key_insert(ndic_, word, part_ref);
   changed_ = true;
+  ++revision_;
   index_.forget(DicIndex::ndic, word);
   for (const SourceForm& f : records) {
     extdb::Ref r = words.chain_append(kAnomsChain, anom_to_term(Anom{word, part, f.form_no, f.form}));
@@ -559,6 +564,7 @@ bool Dictionary::add_name(const std::string& lower_word, bool flush) {
   extdb::Ref r = words.chain_append(kNamesChain, facts::Term::compound("n", {facts::Term::str(lower_word)}));
   words.key_insert(names_, lower_word, r);
   changed_ = true;
+  ++revision_;
   index_.forget(DicIndex::names, lower_word);
   if (flush) reg_.flush(kWordsSelector);
   return true;

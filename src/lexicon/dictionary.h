@@ -13,6 +13,7 @@
 // dictionary without names.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -120,7 +121,12 @@ class Dictionary : private IrregularForms {
 
   // ---- Letters and forms ----
 
-  LetterClasses& letters() { return letters_; }
+  // The letter classes as they may be changed: they decide what lookup
+  // reads, so handing them out to be written counts as a change.
+  LetterClasses& letters() {
+    ++revision_;
+    return letters_;
+  }
   const LetterClasses& letters() const { return letters_; }
 
   // check_forms in enumerating mode: k(FormNo, Word) for every form, in
@@ -137,6 +143,12 @@ class Dictionary : private IrregularForms {
   FormRules& rules() { return rules_; }
 
   // ---- Lookup ----
+  //
+  // The revision moves on with every change of what lookup gives: a word or
+  // a name stored, a pair opened or closed (start-up, loading another
+  // dictionary, exit), the letter classes replaced. While it stays, every
+  // lookup gives what it gave before, and a reader may keep what it read.
+  std::uint64_t revision() const { return revision_; }
   //
   // Lookup reads the index the dictionary makes of the open pair whenever
   // it opens one (begin_dic, open_dic, load, create_in_memory): part terms
@@ -253,6 +265,7 @@ class Dictionary : private IrregularForms {
   bool open_ = false;
   bool formflag_ = false;
   bool changed_ = false;
+  std::uint64_t revision_ = 0;
   std::optional<DicDir> dic_dir_;
   Place place_ = Place::in_memory;  // of the open pair
   std::string prt_name_, dic_name_;       // of the open pair

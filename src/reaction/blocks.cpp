@@ -2,6 +2,7 @@
 // and compile mode; the subroutine call and its search; recording into a
 // chapter or a compiled chain.
 #include <functional>
+#include <string_view>
 
 #include "grammar/parse.h"
 #include "platform_layer/gui/main_window.h"
@@ -414,13 +415,9 @@ void Reactor::check_text_stamp() {
   if (text_checked_) return;
   text_checked_ = true;
   const bool peer = s_.contains<stream_type>([](const stream_type& t) { return t.kind.text == "inet"; });
-  std::optional<std::string> text;
-  if (peer) {
-    if (auto t = env_.state.main_facts.first<state::tmp_str2>()) text = t->text;
-  } else if (auto t = env_.state.main_facts.first<state::tmp_str1>()) {
-    text = t->text;
-  }
-  const std::size_t stamp = std::hash<std::string>{}(text.value_or(std::string()));
+  // Read where the facts hold it: the text may be long.
+  const std::string* text = d_.dialogue_text(peer);
+  const std::size_t stamp = std::hash<std::string_view>{}(text ? std::string_view(*text) : std::string_view());
   if (text_stamp_ == stamp) return;
   // Offsets into another text would land anywhere in this one.
   text_stamp_ = stamp;

@@ -2,6 +2,9 @@
 // sentences, where the caret goes back, and what the run writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "lexicon/dictionary.h"
 #include "support/dialogue_harness.h"
 #include "support/recording_reaction.h"
 
@@ -174,6 +177,33 @@ TEST(DialogueRun, UnknownWordAddedIsKnownFromThenOn) {
   EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a blorf.", "Ann is a blorf."})) << s.run_messages();
   EXPECT_EQ(s.dialogs.pending(), 0u);
   EXPECT_EQ(s.dialogs.asked().size(), 4u);  // asked once: the second time the word is known
+}
+
+// The words read in one run are kept for the next; a change of the
+// dictionary between two GOs is seen by the second all the same.
+TEST(DialogueRun, AChangeOfTheDictionaryBetweenTwoRunsIsSeenByTheSecond) {
+  DialogueSession s;
+  RecordingReaction r;
+  s.dialogue().set_reaction(r);
+  lexicon::Dictionary& dic = s.program().dictionary;
+  const std::filesystem::path plain = s.folder / "plain.dic";
+  dic.save_as(plain);
+  const std::string text = "Tom is a blorf.";
+  s.dialogs.answerCustom(std::nullopt);  // "Unknown word": Continue dialogue
+  s.run(text);
+  EXPECT_TRUE(r.texts().empty());
+  // Stored past the add-word dialogue.
+  dic.add_word("blorf", lexicon::Part::noun(), {});
+  s.run(text);
+  EXPECT_EQ(r.texts(), (std::vector<std::string>{text})) << s.run_messages();
+  // The pair saved before it was stored.
+  dic.load(plain, extdb::Place::in_memory, "");
+  s.dialogs.answerCustom(std::nullopt);
+  s.run(text);
+  EXPECT_EQ(r.texts().size(), 1u);
+  EXPECT_TRUE(has(s.run_messages(), "\n>> Unknown word: blorf")) << s.run_messages();
+  EXPECT_EQ(s.dialogs.pending(), 0u);
+  EXPECT_EQ(s.dialogs.asked().size(), 2u);
 }
 
 TEST(DialogueRun, TalkToARemotePartnerWithoutPeerStopsAtTheSentence) {

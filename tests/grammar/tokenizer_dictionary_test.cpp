@@ -2,6 +2,8 @@
 // dialogue answered by scripted questions.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,59 @@ TEST_F(TokenizerDictionaryTest, RefusalEndsTokenizingAndStoresNothing) {
   EXPECT_EQ(run("zorg").status, TokenizeResult::Status::refused);
   EXPECT_EQ(sink.text(), "\n>> Unknown word: zorg");
   expect_script_done();
+}
+
+// A word's readings are kept from one sentence to the next; each change of
+// the dictionary must be seen by the next lookup all the same, as a word
+// source that has kept nothing sees it.
+TEST_F(TokenizerDictionaryTest, EveryChangeOfTheDictionaryIsSeenByTheNextLookup) {
+  lexicon::testing::TempDir other;
+  // A second pair, "words.dic"/"words.prt", that lacks "walk".
+  const auto other_dictionary = [&] {
+    const std::filesystem::path src = other.path() / "other.src";
+    std::ofstream(src) << "zebra\tn\n";
+    lexicon::BuildOptions no_fixed;
+    no_fixed.require_fixed_entries = false;
+    EXPECT_TRUE(lexicon::build_dictionary_files({src}, lexicon::testing::shipped_letters(), other.path(), no_fixed)
+                    .problems.empty());
+    std::filesystem::rename(other.path() / "fdic.dic", other.path() / "words.dic");
+    std::filesystem::rename(other.path() / "fdic.prt", other.path() / "words.prt");
+    return other.path() / "words.dic";
+  };
+  struct Case {
+    const char* change;
+    const char* word;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"a reading added to a known word", "work", [&] { dic.add_word("work", Part::adjective(), {}); }},
+      {"the base of an unknown form added", "zorgs", [&] { dic.add_word("zorg", Part::noun(), {}); }},
+      {"another dictionary loaded", "walk",
+       [&] { dic.load(other_dictionary(), extdb::Place::in_memory, dir.path().string() + "/"); }},
+      {"the letter classes replaced", "stopped", [&] { dic.letters() = lexicon::LetterClasses(); }},
+      {"the dictionary closed", "works", [&] { dic.end_dic(); }},
+      {"the dictionary started again", "works",
+       [&] {
+         dic.end_dic();
+         words.lookup("works");
+         dic.begin_dic(dir.path());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    dic.end_dic();
+    dic.begin_dic(dir.path());
+    const std::vector<lexicon::Reading> before = words.lookup(c.word);
+    EXPECT_EQ(words.lookup(c.word), before);
+    c.make();
+    DictionaryWords fresh{dic, q, out};
+    const std::vector<lexicon::Reading> after = words.lookup(c.word);
+    EXPECT_EQ(after, fresh.lookup(c.word));
+    EXPECT_EQ(dic.formflag(), !after.empty());
+    if (std::string_view(c.change) != "the dictionary started again") {
+      EXPECT_NE(after, before);
+    }
+  }
 }
 
 }  // namespace

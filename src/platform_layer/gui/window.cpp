@@ -260,37 +260,56 @@ void Window::show() {
 
 namespace {
 
-QMdiSubWindow* subWindow(const Window& w) {
+// A window's MDI frame and the area that holds it; both null for a window
+// that no area holds.
+struct InArea {
+  QMdiSubWindow* sub = nullptr;
+  QMdiArea* area = nullptr;
+};
+
+InArea inArea(const Window& w) {
   auto* sub = qobject_cast<QMdiSubWindow*>(w.frame());
-  return sub && sub->mdiArea() ? sub : nullptr;
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  return area ? InArea{sub, area} : InArea{};
+}
+
+// Whether `top` and, just under it, `below` are the uppermost windows of
+// `area`. The area stacks its windows in the order of its viewport's
+// children, the last on top; read from there, the order costs no list of
+// the windows.
+bool onTopInOrder(QMdiArea* area, QMdiSubWindow* below, QMdiSubWindow* top) {
+  const QObjectList& children = area->viewport()->children();
+  QMdiSubWindow* upper[2] = {nullptr, nullptr};
+  int n = 0;
+  for (auto it = children.rbegin(); it != children.rend() && n < 2; ++it)
+    if (auto* s = qobject_cast<QMdiSubWindow*>(*it)) upper[n++] = s;
+  return upper[0] == top && upper[1] == below;
 }
 
 }  // namespace
 
 void Window::setFocus() {
   Gui::Impl& g = *impl_->gui->impl_;
-  QMdiSubWindow* sub = subWindow(*this);
+  const InArea in = inArea(*this);
   if (g.focus_due != 0 && g.focus_due != impl_->id) {
     auto due = g.windows.find(g.focus_due);
-    QMdiSubWindow* due_sub = due != g.windows.end() ? subWindow(*due->second) : nullptr;
-    if (sub != nullptr && due_sub != nullptr && sub->mdiArea() == due_sub->mdiArea() &&
-        sub->mdiArea()->activeSubWindow() == sub) {
+    const InArea due_in = due != g.windows.end() ? inArea(*due->second) : InArea{};
+    if (in.area != nullptr && in.area == due_in.area && in.area->activeSubWindow() == in.sub) {
       // Back to the active window before the due one had it: of the two
       // activations only their raising is left to see, the due window's and
       // then this one's; nothing, when the two are on top in that order
       // already (each raise repaints the window).
       g.focus_due = 0;
-      const QList<QMdiSubWindow*> stack = sub->mdiArea()->subWindowList(QMdiArea::StackingOrder);
-      if (stack.size() < 2 || stack.back() != sub || stack[stack.size() - 2] != due_sub) {
-        due_sub->raise();
-        sub->raise();
+      if (!onTopInOrder(in.area, due_in.sub, in.sub)) {
+        due_in.sub->raise();
+        in.sub->raise();
       }
     } else {
       g.takeDueFocus();
     }
   }
   g.focus_due = 0;
-  if (sub != nullptr) sub->mdiArea()->setActiveSubWindow(sub);
+  if (in.area != nullptr) in.area->setActiveSubWindow(in.sub);
   if (impl_->editor) {
     impl_->editor->setFocus();
   } else if (impl_->client) {
