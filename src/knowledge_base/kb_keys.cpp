@@ -39,19 +39,25 @@ void KnowledgeBase::check_chain_name(std::string_view chain) {
 }
 
 void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words,
-                                  Ref ref, std::string_view ref_text, std::vector<AddedWordKey>& added) {
+                                  Ref ref, std::string_view ref_text) {
   for (const std::string& w : words) {
     // The highest number of the word, as the memory holds the tree, with
-    // the keys of this change.
+    // the keys of this change: the record's own, then the earlier ones'.
     set_word_field(key_bytes_, w);
     // Interned once here: the numbers of this change and the memory's
     // lists find the field by its address.
     const Field field = store_.symbols().intern(key_bytes_);
-    const auto taken = pending_numbers_.find({t, field});
+    std::optional<std::uint32_t> taken;
+    for (std::size_t k = change_keys_.size(); !taken && k > mapped_keys_; --k) {
+      const AddedWordKey& a = change_keys_[k - 1];
+      if (a.tree == t && a.field == field) taken = a.number;
+    }
+    if (!taken && !pending_numbers_.empty()) {
+      if (const auto at = pending_numbers_.find({t, field}); at != pending_numbers_.end()) taken = at->second;
+    }
     const std::uint32_t n =
-        taken != pending_numbers_.end()
-            ? taken->second
-            : store_.highest_number(t, field, [&](Ref r) { return pending_gone_.count(r.value()) > 0; });
+        taken ? *taken
+              : store_.highest_number(t, field, [&](Ref r) { return pending_gone_.count(r.value()) > 0; });
     if (n == kMaxDuplicate) {
       index_overflow = true;
       out_.write("\nIndexing error. Max number of duplicate keys (2147483647) is reached.");
@@ -60,7 +66,7 @@ void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const s
     }
     set_key_number(key_bytes_, n + 1);
     d.key_insert_new(tree(t), key_bytes_, ref);
-    pending_numbers_[{t, field}] = n + 1;
+    change_keys_.push_back(AddedWordKey{t, field, n + 1});
     // dn(Number, Role), written as its encoding without the term.
     dn_bytes_.clear();
     {
@@ -74,28 +80,42 @@ void KnowledgeBase::add_role_keys(extdb::Database& d, Tree t, Role role, const s
     const Ref dn = d.chain_append_written(kDnChain, dn_bytes_);
     set_key_ref(key_bytes_, ref_text);
     d.key_insert_new(tree(refs), key_bytes_, dn);
-    added.push_back(AddedWordKey{t, field, n + 1});
   }
 }
 
-void KnowledgeBase::add_word_keys(const sent& x, Ref ref) {
+void KnowledgeBase::write_word_keys(const sent& x, Ref ref) {
   extdb::Database& d = db();
-  std::vector<AddedWordKey> added;
-  added.reserve(4);  // a statement's words, mostly
+  // The keys of the records before this one are looked up in the map from
+  // now on; a change of one record's keys makes none.
+  for (; mapped_keys_ < change_keys_.size(); ++mapped_keys_) {
+    const AddedWordKey& a = change_keys_[mapped_keys_];
+    pending_numbers_[{a.tree, a.field}] = a.number;
+  }
   const std::string ref_text = extdb::ref_to_text(ref);
-  add_role_keys(d, preds, Role::pred, pred_words(x), ref, ref_text, added);
-  add_role_keys(d, subjs, Role::subj, subj_words(x), ref, ref_text, added);
-  add_role_keys(d, objs, Role::obj, obj_words(x), ref, ref_text, added);
-  if (added.empty()) return;
+  add_role_keys(d, preds, Role::pred, pred_words(x), ref, ref_text);
+  add_role_keys(d, subjs, Role::subj, subj_words(x), ref, ref_text);
+  add_role_keys(d, objs, Role::obj, obj_words(x), ref, ref_text);
+}
+
+void KnowledgeBase::add_word_keys(const sent& x, Ref ref) {
+  const std::size_t first = change_keys_.size();
+  write_word_keys(x, ref);
+  const std::size_t last = change_keys_.size();
+  if (first == last) return;
   // One memory change for the record's keys, in the order they were given.
-  note([this, ref, added = std::move(added)] {
-    Record* r = store_.find(ref);
-    if (r == nullptr) return;
-    for (const AddedWordKey& k : added) {
-      store_.add_word_entry(k.tree, k.field, k.number, r);
-      store_.add_refs_word(*r, k.field);
-    }
+  note([this, ref, first, last] {
+    if (Record* r = store_.find(ref)) enter_word_keys(*r, first, last);
   });
+}
+
+void KnowledgeBase::enter_word_keys(Record& r, std::size_t first, std::size_t last) {
+  r.in_lists.reserve(r.in_lists.size() + (last - first));
+  r.words.reserve(r.words.size() + (last - first));
+  for (std::size_t k = first; k < last; ++k) {
+    const AddedWordKey& a = change_keys_[k];
+    store_.add_word_entry(a.tree, a.field, a.number, &r);
+    store_.add_refs_word(r, a.field);
+  }
 }
 
 void KnowledgeBase::remove_word_keys(const sent& x, Ref ref) {

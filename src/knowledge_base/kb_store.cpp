@@ -309,13 +309,19 @@ void KnowledgeBase::add_keys(ClauseStore& store, const FoundKeys& keys, const st
 void KnowledgeBase::change(FunctionRef<void()> work) {
   extdb::Database& d = db();
   const std::size_t first = pending_.size();
+  const auto forget_keys = [this] {
+    pending_numbers_.clear();
+    change_keys_.clear();
+    mapped_keys_ = 0;
+  };
+  if (changing_ == 0) forget_keys();
   ++changing_;
   try {
     d.atomically(work);
   } catch (...) {
     --changing_;
     pending_.resize(first);
-    if (changing_ == 0) pending_numbers_.clear();
+    if (changing_ == 0) forget_keys();
     throw;
   }
   if (--changing_ > 0) return;
@@ -328,6 +334,7 @@ void KnowledgeBase::change(FunctionRef<void()> work) {
   // The room is kept for the next change.
   done.clear();
   if (pending_.empty()) pending_.swap(done);
+  forget_keys();
 }
 
 void KnowledgeBase::open_kb(const std::string& file, Place place) {

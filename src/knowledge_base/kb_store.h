@@ -398,9 +398,20 @@ class KnowledgeBase {
     Field field;
     std::uint32_t number;
   };
+  // Gives the record at `ref` the word keys of `x` in the file; the memory
+  // takes them from the end of change_keys_, where they are put.
+  void write_word_keys(const sent& x, Ref ref);
+  // The same, with the memory's change noted for the record it holds at
+  // `ref`.
   void add_word_keys(const sent& x, Ref ref);
-  void add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words, Ref ref,
-                     std::string_view ref_text, std::vector<AddedWordKey>& added);
+  void add_role_keys(extdb::Database& d, Tree t, Role role, const std::vector<std::string>& words,
+                     Ref ref, std::string_view ref_text);
+  // Puts the word keys change_keys_[first, last) in the memory's lists for
+  // `r`.
+  void enter_word_keys(Record& r, std::size_t first, std::size_t last);
+  // Notes the memory's change for the record `r` stored at the end of
+  // `chain`, with the word keys change_keys_[first, last).
+  void note_stored(RecordPtr r, std::string_view chain, std::size_t first, std::size_t last);
   void remove_word_keys(const sent& x, Ref ref);
   // Runs `work` as one transaction of the file; the changes it noted for
   // the memory (note) are made there once the file took the transaction.
@@ -499,6 +510,12 @@ class KnowledgeBase {
   // The word key being made, likewise.
   std::string key_bytes_;
   int changing_ = 0;
+  // The word keys the change gave, in order, until its memory changes are
+  // made; the highest numbers of those before change_keys_[mapped_keys_]
+  // are in pending_numbers_ too, so that a change of many records finds
+  // them without a walk.
+  std::vector<AddedWordKey> change_keys_;
+  std::size_t mapped_keys_ = 0;
   std::map<std::pair<int, Field>, std::uint32_t> pending_numbers_;
   // The name records of the chains, as the file holds them.
   std::map<std::string, Ref, std::less<>> names_;

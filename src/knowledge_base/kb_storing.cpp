@@ -56,17 +56,26 @@ Ref KnowledgeBase::insert_clause(int index_mode, std::string_view chain, const s
     ref = d.chain_append_written(chain, clause_bytes_);
     RecordPtr compiled = store_.compile(clause_bytes_);
     compiled->ref = ref;
-    note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
     // A head that is no sentence gets no key at all.
-    if (sentence) {
-      if (index_mode == 1) add_word_keys(*sentence, ref);
-      add_chain_key(ref, chain);
-    } else if (auto x = conv::sent_list(head)) {
-      if (index_mode == 1) add_word_keys(*x, ref);
+    std::optional<sent> read;
+    if (!sentence) read = conv::sent_list(head);
+    const sent* keyed = sentence ? sentence : read ? &*read : nullptr;
+    const std::size_t first = change_keys_.size();
+    if (keyed) {
+      if (index_mode == 1) write_word_keys(*keyed, ref);
       add_chain_key(ref, chain);
     }
+    note_stored(std::move(compiled), chain, first, change_keys_.size());
   });
   return ref;
+}
+
+void KnowledgeBase::note_stored(RecordPtr r, std::string_view chain, std::size_t first, std::size_t last) {
+  // One memory change for the record and its word keys.
+  note([this, r = std::move(r), chain = std::string(chain), first, last] {
+    store_.add(r, chain);
+    enter_word_keys(*r, first, last);
+  });
 }
 
 Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent& sentence) {
@@ -80,9 +89,10 @@ Ref KnowledgeBase::insert_kb1(int index_mode, std::string_view chain, const sent
   change([&] {
     ref = d.chain_append(chain, term);
     compiled->ref = ref;
-    note([this, compiled, chain = std::string(chain)] { store_.add(compiled, chain); });
-    if (index_mode == 1) add_word_keys(sentence, ref);
+    const std::size_t first = change_keys_.size();
+    if (index_mode == 1) write_word_keys(sentence, ref);
     add_chain_key(ref, chain);
+    note_stored(compiled, chain, first, change_keys_.size());
   });
   return ref;
 }

@@ -138,6 +138,29 @@ TEST_F(IndexKeys, AHeadThatIsNoSentenceGetsNoKeyAndModeZeroOnlyTheChainKey) {
   EXPECT_EQ(keys("preds").size(), 1u);
 }
 
+TEST_F(IndexKeys, KeysOfOneChangeTakeRisingNumbersAndTheNextChangeGoesOn) {
+  // One change gives three records their word keys, the second with its
+  // subject twice and a subject as object: each key of a word takes the
+  // next number, and the memory, which holds them once the change is made,
+  // gives the next fact the number after.
+  const S cats_see_cat = statement({w("cat"), w("cat")}, w("see", "sees"), {w("cat")});
+  fact(kCatSeesDog, "future_chain", 0);
+  fact(cats_see_cat, "future_chain", 0);
+  fact(kCatSeesDog, "future_chain", 0);
+  kb.adj_ind_ins(2, "future_chain");
+  fact(kCatSeesDog);
+  const auto numbered = [](const S& word, std::initializer_list<int> numbers) {
+    Texts out;
+    for (int n : numbers) out.push_back(kBlanks12 + word + "000000000" + std::to_string(n));
+    return out;
+  };
+  EXPECT_EQ(keys("subjs"), numbered("cat", {1, 2, 3, 4, 5}));
+  EXPECT_EQ(keys("preds"), numbered("see", {1, 2, 3, 4}));
+  Texts objs = numbered("cat", {1});
+  for (const S& k : numbered("dog", {1, 2, 3})) objs.push_back(k);
+  EXPECT_EQ(keys("objs"), objs);
+}
+
 TEST_F(IndexKeys, AWordTwiceInOneRoleAndInTwoRolesIsRemovedWhole) {
   const Ref r = fact(statement({w("cat"), w("cat")}, w("see"), {w("cat")}));
   EXPECT_EQ(keys("subjs").size(), 2u);
