@@ -12,6 +12,7 @@
 
 #include "grammar/semantic_tests.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/evaluate_impl.h"
 #include "knowledge_base/kb_store.h"
 #include "knowledge_base/solve_impl.h"
 #include "term_conversion/conversion.h"
@@ -278,7 +279,7 @@ bool Proof::Machine::goal(Frame& f) {
   return goal_taken_up(f);
 }
 
-inline std::optional<bool> Proof::Machine::logical_first(Frame& f) {
+std::optional<bool> Proof::Machine::logical_first(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   if (e.host().interrupts() || e.host().trace_on()) {
     enter_conjunction(f);
@@ -286,7 +287,10 @@ inline std::optional<bool> Proof::Machine::logical_first(Frame& f) {
     return logical_goal(f, g.child(0));
   }
   count_step();
-  const auto holds = e.eval_log_in_place(g.child(0).child(0), f.env);
+  // The commonest expressions inline, any other apart.
+  const PRef x = g.child(0).child(0);
+  auto holds = detail::plain_expression(e, x);
+  if (!holds) holds = e.eval_log_in_place(x, f.env);
   if (!holds) {
     // Not a comparison or assignment of numbers: taken up as any logical
     // expression, not read in place again.

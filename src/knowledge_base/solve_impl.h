@@ -363,9 +363,10 @@ struct Proof::Machine {
   // it stands (Engine::eval_log_in_place), when no events go through and no
   // trace step comes between taking it up and evaluating it, and `f` made
   // its right goal (nullopt); else the left goal is taken up as any other,
-  // and its outcome given. Inline in goal(), whose loop takes up the
-  // comparisons and assignments of a body one after another.
-  [[gnu::always_inline]] inline std::optional<bool> logical_first(Frame& f);
+  // and its outcome given. Apart from goal(), whose other goals it would
+  // slow, with all it calls inline in it: the commonest expressions are
+  // read and checked without a call (detail::plain_expression).
+  [[gnu::noinline, gnu::flatten]] std::optional<bool> logical_first(Frame& f);
   // A goal frame of a predicate call (is_call_goal). Inline in goal(),
   // which takes up the calls of a body without the ways of other goals.
   [[gnu::always_inline]] inline bool call_goal(const Frame& f);
