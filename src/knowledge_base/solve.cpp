@@ -259,6 +259,16 @@ using Frame = detail::Frame;
 }  // namespace
 
 bool Proof::Machine::goal(Frame& f) {
+  // A goal handed straight on is in `ahead`: its step counted where run()
+  // would count it, it is taken up here.
+  for (Frame* g = &f;; g = &ahead) {
+    if (!goal_step(*g)) return false;
+    if (cont != kAhead) return true;
+    count_step();
+  }
+}
+
+inline bool Proof::Machine::goal_step(Frame& f) {
   // A conjunction's left goal is taken up at once, in `f`: a step of its
   // own, without the round trip through a frame of the pool.
   while (is_conjunction(f)) {

@@ -348,8 +348,12 @@ struct Proof::Machine {
     ahead = goal_of(g, env, cut, out, next, depth);
     cont = kAhead;
   }
-  // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
+  // A goal frame `f`, its conjunctions' left goals taken up in `f` itself;
+  // then each goal handed straight on (go_on_with: a rule's body, a
+  // branch), as run() would take it up, without the way back to run().
   bool goal(Frame& f);
+  // One goal frame of goal(). Inline there, its one caller.
+  [[gnu::always_inline]] inline bool goal_step(Frame& f);
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
   // left goal, to go on with that. Inline: goal() enters a conjunction at
   // most steps of a body.
