@@ -5,12 +5,22 @@
 
 #include "knowledge_base/engine.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/evaluate_impl.h"
 #include "platform_layer/core/text_case.h"
 #include "program_state/text_utils.h"
 
 namespace velmor::kb {
 
 using detail::Attempt;
+using detail::arithmetic;
+using detail::arithmetic_op;
+using detail::compares;
+using detail::division_by_zero;
+using detail::is_comparison;
+using detail::number_held;
+using detail::read_checks;
+using detail::Relation;
+using detail::relation_of;
 
 namespace {
 
@@ -68,54 +78,9 @@ double need_real(Heap& h, term cell) {
   return h.real_of(v);
 }
 
-// The operations and comparisons of numbers, one definition for both ways
-// an expression is evaluated (its engine form, or read in place). An
-// operation is told by its operator's byte: '+', '-', '*' or '/' for the
-// operator of that one byte, 0 for any other text.
-char arithmetic_op(std::string_view op) {
-  if (op.size() != 1) return 0;
-  const char c = op[0];
-  return c == '+' || c == '-' || c == '*' || c == '/' ? c : 0;
-}
-// What a logical expression of two sides states: an assignment "=", or
-// one of the comparisons ">", ">=", "<" and "<=", told by their bytes once,
-// where the expression is first looked at.
-enum class Relation : std::uint8_t { none, assign, greater, greater_or_equal, less, less_or_equal };
-Relation relation_of(std::string_view op) {
-  if (op.size() == 1) {
-    const char c = op[0];
-    return c == '=' ? Relation::assign : c == '>' ? Relation::greater : c == '<' ? Relation::less : Relation::none;
-  }
-  if (op.size() != 2 || op[1] != '=') return Relation::none;
-  return op[0] == '>' ? Relation::greater_or_equal : op[0] == '<' ? Relation::less_or_equal : Relation::none;
-}
-bool is_comparison(Relation r) { return r != Relation::none && r != Relation::assign; }
-// x op y for an arithmetic `op`, the operator told once: a division of a
-// number other than zero by zero, the error (0/0 gives NaN), sets
-// `by_zero`, which the caller raises where the expression's evaluation
-// raises it.
-double arithmetic(char op, double x, double y, bool& by_zero) {
-  switch (op) {
-    case '+': return x + y;
-    case '-': return x - y;
-    case '*': return x * y;
-    default:
-      by_zero |= y == 0 && x != 0;
-      return x / y;
-  }
-}
-// x r y for a comparison `r`.
-bool compares(Relation r, double x, double y) {
-  switch (r) {
-    case Relation::greater: return x > y;
-    case Relation::greater_or_equal: return x >= y;
-    case Relation::less: return x < y;
-    default: return x <= y;
-  }
-}
-[[noreturn]] void division_by_zero() { throw core::RuntimeError(kDivisionByZeroCode, "Division by zero."); }
-
 }  // namespace
+
+void detail::division_by_zero() { throw core::RuntimeError(kDivisionByZeroCode, "Division by zero."); }
 
 std::optional<term> Engine::eval(term expr) {
   Heap& h = heap_;
@@ -207,31 +172,6 @@ bool property_match(Engine& e, term a, term value) {
 
 namespace {
 
-// The number the value cell `cell` holds, i(N) or r(X), into `out`, each
-// cell read once; false for any other value.
-[[gnu::always_inline]] inline bool number_held(const Heap& h, term cell, double& out) {
-  const Heap::Look d = h.look(cell);
-  if (d.kind != CellKind::form) return false;
-  if (d.is_form(Form::r)) {
-    const Heap::Look x = h.look(d.field(0));
-    if (x.kind != CellKind::real) return false;
-    out = h.real_of(x.at);
-    return true;
-  }
-  if (!d.is_form(Form::i)) return false;
-  const Heap::Look x = h.look(d.field(0));
-  if (x.kind != CellKind::integer) return false;
-  out = static_cast<double>(h.int_of(x.at));
-  return true;
-}
-
-// The checks of an expression read in place once every node is read:
-// the break check its evaluation begins with, then the division by zero.
-[[gnu::always_inline]] inline void read_checks(Engine& e, bool by_zero) {
-  e.check_break();
-  if (by_zero) division_by_zero();
-}
-
 // The number a compiled arithmetic expression stands for, read in place:
 // numbers, variables holding i(N) or r(X), and the four operations on
 // them, visited in the order to_engine visits them, with its steps and its
@@ -307,43 +247,6 @@ class InPlace {
   std::uint32_t nodes_ = 0;
 };
 
-// One side of the commonest expressions in a frame (a comparison of two
-// numbers, a number assigned): a number, a variable holding one, or one of
-// the four operations on two of those. Its value into `value`, the nodes
-// read and whether it divides by zero into `read`; false for any other
-// side. Out parameters rather than optional values, which the compiler
-// keeps in memory.
-struct PlainRead {
-  std::uint32_t nodes;
-  bool by_zero = false;
-};
-// The number a frame's variable holds, or a number node's value; a
-// variable, the commonest, told first.
-[[gnu::always_inline]] inline bool plain_value(const Heap& h, PRef s, double& value) {
-  const PNode& n = s.node();
-  if (n.kind == PKind::v) return n.sub != 1 && number_held(h, *h.slot_value(s.cells, n.first), value);
-  if (n.kind == PKind::i) {
-    value = static_cast<double>(n.v.i);
-    return true;
-  }
-  if (n.kind != PKind::r) return false;
-  value = n.v.r;
-  return true;
-}
-[[gnu::always_inline]] inline bool plain_side(const Heap& h, PRef s, double& value, PlainRead& read) {
-  const PNode& n = s.node();
-  if (n.kind != PKind::c) {
-    ++read.nodes;
-    return plain_value(h, s, value);
-  }
-  const char op = arithmetic_op(*n.v.s);
-  double x, y;
-  if (!op || n.count != 2 || !plain_value(h, s.child(0), x) || !plain_value(h, s.child(1), y)) return false;
-  read.nodes += 3;
-  value = arithmetic(op, x, y, read.by_zero);
-  return true;
-}
-
 // eval_log_in_place of a comparison or an assignment (`r`) of numbers,
 // each node read as InPlace reads it. Apart from the commonest
 // expressions, whose way it would slow.
@@ -387,44 +290,11 @@ struct PlainRead {
 }  // namespace
 
 std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
-  Heap& h = heap_;
+  if (const auto held = detail::plain_expression(*this, x)) return held;
   const PNode& n = x.node();
-  // Two children are never counted apart from the node (kWide).
   if (n.kind != PKind::c || n.count != 2) return std::nullopt;
   const Relation r = relation_of(*n.v.s);
   if (r == Relation::none || host_.has_declared_values()) return std::nullopt;
-  if (Heap::is_frame(x.cells)) {
-    // The commonest expressions, each side read at a look before anything
-    // is counted, then the nodes' break checks made together and the
-    // nesting bound checked once, on this frame; any other is read node by
-    // node below, from the start.
-    const auto settled = [&](const PlainRead& read) {
-      check_break_after(read.nodes);
-      nesting_.check(2);
-      read_checks(*this, read.by_zero);
-    };
-    const PRef left = x.child(0);
-    PlainRead read{1};
-    double a, b;
-    if (r == Relation::assign) {
-      const PNode& v = left.node();
-      if (v.kind == PKind::v && v.sub != 1) {
-        const Heap::Look target = h.look(*h.slot_value(left.cells, v.first));
-        ++read.nodes;
-        if (target.kind == CellKind::unbound && plain_side(h, x.child(1), b, read)) {
-          settled(read);
-          h.bind_real(target.at, b);
-          return true;
-        }
-      }
-    } else if (plain_side(h, left, a, read) && plain_side(h, x.child(1), b, read)) {
-      // Reading the sides binds nothing: the comparison is made before the
-      // checks, which then leave nothing to keep across them.
-      const bool held = compares(r, a, b);
-      settled(read);
-      return held;
-    }
-  }
   return read_in_place(*this, x, env, r);
 }
 

@@ -166,11 +166,12 @@ bool Proof::Machine::next_candidate() {
     // A call's trial has no tag cell: its tag is "pred".
     if (head.kind != PKind::c || !(tf.flag ? detail::is_word(*head.v.s, "pred") : h.text_equals(tf.name, head.v.s)))
       continue;
-    const auto m = h.mark();
+    // The heap stands as the choice point's mark has it (a try that fails
+    // is undone to it, as backtracking is): no mark of its own is taken.
     const PRef hp{&r->pattern, r->head, trial_cells(*r, tf)};
     const term env = h.fresh();
     if (!match_head(tf, hp, env)) {
-      h.undo(m);
+      h.undo(c.mark);
       continue;
     }
     // The clause is held while this try's frames and Outs may read its

@@ -12,6 +12,7 @@
 
 #include "grammar/semantic_tests.h"
 #include "knowledge_base/engine_impl.h"
+#include "knowledge_base/evaluate_impl.h"
 #include "knowledge_base/kb_store.h"
 #include "knowledge_base/solve_impl.h"
 #include "term_conversion/conversion.h"
@@ -258,6 +259,16 @@ using Frame = detail::Frame;
 }  // namespace
 
 bool Proof::Machine::goal(Frame& f) {
+  // A goal handed straight on is in `ahead`: its step counted where run()
+  // would count it, it is taken up here.
+  for (Frame* g = &f;; g = &ahead) {
+    if (!goal_step(*g)) return false;
+    if (cont != kAhead) return true;
+    count_step();
+  }
+}
+
+inline bool Proof::Machine::goal_step(Frame& f) {
   // A conjunction's left goal is taken up at once, in `f`: a step of its
   // own, without the round trip through a frame of the pool.
   while (is_conjunction(f)) {
@@ -278,7 +289,7 @@ bool Proof::Machine::goal(Frame& f) {
   return goal_taken_up(f);
 }
 
-inline std::optional<bool> Proof::Machine::logical_first(Frame& f) {
+std::optional<bool> Proof::Machine::logical_first(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   if (e.host().interrupts() || e.host().trace_on()) {
     enter_conjunction(f);
@@ -286,7 +297,10 @@ inline std::optional<bool> Proof::Machine::logical_first(Frame& f) {
     return logical_goal(f, g.child(0));
   }
   count_step();
-  const auto holds = e.eval_log_in_place(g.child(0).child(0), f.env);
+  // The commonest expressions inline, any other apart.
+  const PRef x = g.child(0).child(0);
+  auto holds = detail::plain_expression(e, x);
+  if (!holds) holds = e.eval_log_in_place(x, f.env);
   if (!holds) {
     // Not a comparison or assignment of numbers: taken up as any logical
     // expression, not read in place again.

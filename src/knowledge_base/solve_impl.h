@@ -348,8 +348,12 @@ struct Proof::Machine {
     ahead = goal_of(g, env, cut, out, next, depth);
     cont = kAhead;
   }
-  // A goal frame `f`, its conjunctions' left goals taken up in `f` itself.
+  // A goal frame `f`, its conjunctions' left goals taken up in `f` itself;
+  // then each goal handed straight on (go_on_with: a rule's body, a
+  // branch), as run() would take it up, without the way back to run().
   bool goal(Frame& f);
+  // One goal frame of goal(). Inline there, its one caller.
+  [[gnu::always_inline]] inline bool goal_step(Frame& f);
   // `f`'s goal a conjunction: its right goal's frame made, and `f` its
   // left goal, to go on with that. Inline: goal() enters a conjunction at
   // most steps of a body.
@@ -363,9 +367,10 @@ struct Proof::Machine {
   // it stands (Engine::eval_log_in_place), when no events go through and no
   // trace step comes between taking it up and evaluating it, and `f` made
   // its right goal (nullopt); else the left goal is taken up as any other,
-  // and its outcome given. Inline in goal(), whose loop takes up the
-  // comparisons and assignments of a body one after another.
-  [[gnu::always_inline]] inline std::optional<bool> logical_first(Frame& f);
+  // and its outcome given. Apart from goal(), whose other goals it would
+  // slow, with all it calls inline in it: the commonest expressions are
+  // read and checked without a call (detail::plain_expression).
+  [[gnu::noinline, gnu::flatten]] std::optional<bool> logical_first(Frame& f);
   // A goal frame of a predicate call (is_call_goal). Inline in goal(),
   // which takes up the calls of a body without the ways of other goals.
   [[gnu::always_inline]] inline bool call_goal(const Frame& f);
