@@ -215,10 +215,13 @@ class KeyIndex {
   std::uint32_t next(Cursor& c, std::uint32_t from) const {
     if (c.version != version_) seek(c, from);
     while (c.at < c.end && positions_[c.at] < from) ++c.at;
+    const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
+    // Most keys a search follows have no positions in the tail.
+    if (c.tail_at == c.tail_end) [[likely]]
+      return in_array;
     while (c.tail_at < c.tail_end && *c.tail_at < from) ++c.tail_at;
     // A replaced position lies in the tail among the array's: the nearer of
     // the two.
-    const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
     const std::uint32_t in_tail = c.tail_at < c.tail_end ? *c.tail_at : kNone;
     return std::min(in_array, in_tail);
   }
