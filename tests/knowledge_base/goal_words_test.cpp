@@ -222,10 +222,12 @@ TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarAsksTheSameOfHeadsByItsPla
 
 TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByTheirEngineList) {
   // Heads that hold each shape of argument at each position, and
-  // variables, so that the calls below find the keys they ask.
+  // variables, so that the calls below find the keys they ask; and
+  // arguments that have no key.
   for (const S& args : std::vector<S>{"a(\"x\"),i(3),s(\"t\")", "c(\"f\",[a(\"x\")]),p([\"smith\"]),r(2.5)",
                                      var("A") + ",c(\"sc1\",[a(\"y\")])," + var("B"),
-                                     "i(3)," + var("A") + ",s(\"cat\")", "s(\"kitten\"),i(4),s(\"kitten\")"})
+                                     "i(3)," + var("A") + ",s(\"cat\")", "s(\"kitten\"),i(4),s(\"kitten\")",
+                                     "a(\"n\"),r(1.0e300),p([\"smith\",\"anna\"])"})
     clause(pred("q", args));
   // Each call, its variables unbound and then bound to each value, asks
   // the same, in the same order, read where its arguments stand (by the
