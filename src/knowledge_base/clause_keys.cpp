@@ -39,7 +39,6 @@ using lexicon::PartKind;
 
 namespace {
 
-constexpr std::size_t kMaxArgumentKeys = 8;
 constexpr std::size_t kMaxLeafRequirements = 8;
 constexpr int kMaxGoalNodes = 256;
 
@@ -197,16 +196,23 @@ class HeadKeys {
   }
   const std::string* intern(std::string_view s) { return store_.symbols().intern(s); }
 
-  // The keys of argument `at` at position `pos`.
+  // The keys of argument `at` at position `pos`, and its one key there.
   void argument(std::uint32_t at, unsigned pos) {
+    const std::size_t before = r_.keys.size();
     const PNode& n = p_.node(at);
     switch (n.kind) {
       case PKind::c:
-        if (n.sub & (kLabelled | kLabelled2)) return add(code(kVariable, 0, pos));
-        return add(code(kCompound, address(n.sub & kSubClause ? intern("sc1") : n.v.s), pos, p_.count(n)));
-      case PKind::v: return add(code(kVariable, 0, pos));
-      default: leaf(at, pos); return;
+        if (n.sub & (kLabelled | kLabelled2)) {
+          add(code(kVariable, 0, pos));
+        } else {
+          add(code(kCompound, address(n.sub & kSubClause ? intern("sc1") : n.v.s), pos, p_.count(n)));
+        }
+        break;
+      case PKind::v: add(code(kVariable, 0, pos)); break;
+      default: leaf(at, pos); break;
     }
+    const std::size_t added = r_.keys.size() - before;
+    r_.arg_keys[pos - 1] = added == 0 ? Record::kNoKey : added == 1 ? r_.keys.back() : Record::kManyKeys;
   }
 
   // The keys of a leaf at position `pos` (0: anywhere); false when the node
@@ -466,6 +472,7 @@ class GoalKeys {
   Requirement& require(unsigned pos) {
     Requirement& q = out_.reqs.emplace_back();
     q.whole_head = pos == 0 && !path_keyed(slot_);
+    q.pos = static_cast<std::uint8_t>(pos);
     if (pos != 0) {
       if (auto k = keys_.find(code(kVariable, 0, pos))) q.keys.emplace_back(*k);
     } else if (path_keyed(slot_)) {
@@ -1077,10 +1084,11 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
 // at the position (as GoalKeys::leaf() asks of them there). Inline, as are
 // the requirements and keys added by emplace_back here, which push_back
 // may leave a call.
-[[gnu::always_inline]] inline void ask_value(const KeyTable& keys, const CallArg& a,
+[[gnu::always_inline]] inline void ask_value(const KeyTable& keys, const CallArg& a, unsigned pos,
                                              std::optional<KeyTable::Code> c, GoalKey& out) {
   Requirement& q = out.reqs.emplace_back();
   q.whole_head = false;
+  q.pos = static_cast<std::uint8_t>(pos);
   if (a.any) q.keys.emplace_back(*a.any);
   if (c)
     if (auto k = keys.find(*c)) q.keys.emplace_back(*k);
@@ -1120,21 +1128,21 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
       case Form::i: {
         const Heap::Look x = h.look(d.field(0));
         if (x.kind == CellKind::integer)
-          ask_value(keys, a, code(kNumber, number_payload(h.int_of(x.at)), pos), out);
+          ask_value(keys, a, pos, code(kNumber, number_payload(h.int_of(x.at)), pos), out);
         continue;
       }
       case Form::r: {
         const Heap::Look x = h.look(d.field(0));
         if (x.kind != CellKind::real) continue;
         const double r = h.real_of(x.at);
-        if (keyed_number(r)) ask_value(keys, a, code(kNumber, real_payload(r), pos), out);
+        if (keyed_number(r)) ask_value(keys, a, pos, code(kNumber, real_payload(r), pos), out);
         continue;
       }
       case Form::a: {
         const Heap::Look x = h.look(d.field(0));
         if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") continue;
         const std::string* s = interned(h, store.symbols(), x);
-        ask_value(keys, a, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out);
+        ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out);
         continue;
       }
       case Form::s: {
@@ -1142,7 +1150,7 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
         if (x.kind != CellKind::text) continue;
         if (widens(store)) break;
         const std::string* s = interned(h, store.symbols(), x);
-        ask_value(keys, a, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out);
+        ask_value(keys, a, pos, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out);
         continue;
       }
       default: break;

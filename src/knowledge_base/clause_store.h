@@ -70,6 +70,9 @@ using Field = const std::string*;
 using Key = std::uint32_t;
 // The bit of key `k` in a summary of a clause's keys (Record::key_bits).
 inline std::uint64_t key_bit(Key k) { return std::uint64_t{1} << ((k * 0x9E3779B9u) >> 26); }
+// The arguments of a predicate call keyed position by position: the first
+// eight.
+constexpr std::size_t kMaxArgumentKeys = 8;
 
 // The store's keys by what they stand for: a kind, the interned text or the
 // number it names, and for a predicate call's argument its position.
@@ -212,10 +215,13 @@ class KeyIndex {
   std::uint32_t next(Cursor& c, std::uint32_t from) const {
     if (c.version != version_) seek(c, from);
     while (c.at < c.end && positions_[c.at] < from) ++c.at;
+    const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
+    // Most keys a search follows have no positions in the tail.
+    if (c.tail_at == c.tail_end) [[likely]]
+      return in_array;
     while (c.tail_at < c.tail_end && *c.tail_at < from) ++c.tail_at;
     // A replaced position lies in the tail among the array's: the nearer of
     // the two.
-    const std::uint32_t in_array = c.at < c.end ? positions_[c.at] : kNone;
     const std::uint32_t in_tail = c.tail_at < c.tail_end ? *c.tail_at : kNone;
     return std::min(in_array, in_tail);
   }
@@ -352,10 +358,16 @@ struct Record : std::enable_shared_from_this<Record> {
   // The bits of its keys (key_bit): a key whose bit is not set is not one
   // of them, and no search is made for it.
   std::uint64_t key_bits = 0;
+  // Of a head that is a predicate or user-function call, the key of each
+  // of its first arguments, by position (the one key of that position
+  // among `keys`): kNoKey when the argument has none, kManyKeys when it has
+  // more (a proper name's), which are looked up in `keys`.
+  static constexpr Key kNoKey = ~Key{0}, kManyKeys = ~Key{0} - 1;
+  std::array<Key, kMaxArgumentKeys> arg_keys;
   std::vector<std::pair<PostingList*, std::uint32_t>> in_lists;
   std::uint32_t chain_pos = 0;
 
-  explicit Record(Symbols& s) : pattern(&s) {}
+  explicit Record(Symbols& s) : pattern(&s) { arg_keys.fill(kNoKey); }
   bool has_key(Key k) const { return (key_bits & key_bit(k)) && std::binary_search(keys.begin(), keys.end(), k); }
   bool has_word(Field w) const { return std::binary_search(words.begin(), words.end(), w); }
 };
@@ -370,18 +382,30 @@ inline bool passed_over(const Entry& e) { return !e.live || !e.rec || e.rec->era
 struct Requirement {
   InlineVec<Key, 6> keys;
   bool whole_head = true;
+  // Of a predicate call's argument, its position (1 to kMaxArgumentKeys):
+  // every key is then one of that position. 0 for any other.
+  std::uint8_t pos = 0;
 
   Requirement() = default;
   // A call's argument asks what its plan holds, copied into the goal's key
   // at every call: inline, its keys copied with their room.
-  [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head) {}
+  [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head), pos(o.pos) {}
   Requirement(Requirement&&) noexcept = default;
   Requirement& operator=(const Requirement&) = default;
   Requirement& operator=(Requirement&&) noexcept = default;
   // Holds for `r` when r has one of the keys, or is open and the
-  // requirement is of the whole head. Asked of every candidate, so inline.
+  // requirement is of the whole head. Asked of every candidate, so inline:
+  // of an argument, by the one key r has there, mostly.
   bool holds(const Record& r) const {
     if (whole_head && r.open) return true;
+    if (pos != 0) {
+      const Key at = r.arg_keys[pos - 1];
+      if (at != Record::kManyKeys) {
+        for (std::size_t j = 0; j < keys.size(); ++j)
+          if (keys[j] == at) return true;
+        return false;
+      }
+    }
     for (std::size_t j = 0; j < keys.size(); ++j)
       if (r.has_key(keys[j])) return true;
     return false;

@@ -8,6 +8,8 @@
 // asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_fixture.h"
 #include "grammar/readings_table.h"
 #include "knowledge_base/goal_words.h"
@@ -220,10 +222,12 @@ TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarAsksTheSameOfHeadsByItsPla
 
 TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByTheirEngineList) {
   // Heads that hold each shape of argument at each position, and
-  // variables, so that the calls below find the keys they ask.
+  // variables, so that the calls below find the keys they ask; and
+  // arguments that have no key.
   for (const S& args : std::vector<S>{"a(\"x\"),i(3),s(\"t\")", "c(\"f\",[a(\"x\")]),p([\"smith\"]),r(2.5)",
                                      var("A") + ",c(\"sc1\",[a(\"y\")])," + var("B"),
-                                     "i(3)," + var("A") + ",s(\"cat\")", "s(\"kitten\"),i(4),s(\"kitten\")"})
+                                     "i(3)," + var("A") + ",s(\"cat\")", "s(\"kitten\"),i(4),s(\"kitten\")",
+                                     "a(\"n\"),r(1.0e300),p([\"smith\",\"anna\"])"})
     clause(pred("q", args));
   // Each call, its variables unbound and then bound to each value, asks
   // the same, in the same order, read where its arguments stand (by the
@@ -253,6 +257,14 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
       call_requirements(kb.clauses(), heap, call, in_place);
       EXPECT_EQ(asked(in_place), asked(from_list)) << "round " << round;
     }
+    // Each requirement holds of a head, read by the head's key at the
+    // argument it asks of, exactly when the head holds one of its keys.
+    const PostingList& heads = kb.clauses().word_list(0, word_field("_q"));
+    for (const Requirement& q : from_list.reqs)
+      for (const Entry& e : heads.entries) {
+        const bool held = std::any_of(q.keys.begin(), q.keys.end(), [&](Key k) { return e.rec->has_key(k); });
+        EXPECT_EQ(q.holds(*e.rec), held) << "argument " << int(q.pos) << " of head " << e.rec->ref.value();
+      }
   };
   int stored = 100;
   for (const auto& c : calls) {
