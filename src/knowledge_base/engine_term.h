@@ -252,6 +252,9 @@ class Heap {
   // (the newer cell is linked to the older), else `value`'s value. A cell
   // bound to itself stays unbound. REQUIRES: deref(var) is unbound.
   void bind(term var, term value);
+  // bind of `var` and `value` already followed: each the last cell of its
+  // link chain, `var` unbound.
+  void bind_found(term var, term value);
   // Binds `var` to r(X) as bind(var, real_term(x)) would, with the same
   // trail entry, but lays the form in `var` itself: one new cell, its
   // field, rather than the number, the form and its field copied into
@@ -521,9 +524,9 @@ inline void Heap::trail(std::uint32_t at) {
   if (at < barrier_) trail_.push_back(at);
 }
 
-[[gnu::always_inline]] inline void Heap::bind(term var, term value) {
-  const term a = deref(var);
-  const term b = deref(value);
+[[gnu::always_inline]] inline void Heap::bind(term var, term value) { bind_found(deref(var), deref(value)); }
+
+[[gnu::always_inline]] inline void Heap::bind_found(term a, term b) {
   if (a == b) return;
   if (cells_[b.at].kind == CellKind::unbound) {
     // Link the newer cell to the older, so that no older cell points into

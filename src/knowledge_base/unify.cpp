@@ -53,8 +53,9 @@ class Unifier {
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
-  // element fails: without an undo of its own.
-  bool element(term t, PRef s, binding_list env, int depth);
+  // element fails: without an undo of its own. Inline, as a frame's
+  // variable is met in it without a call.
+  [[gnu::always_inline]] bool element(term t, PRef s, binding_list env, int depth);
   // The engine list `ts` against the children of `s`, in order.
   bool list(terml ts, PRef s, binding_list env, int depth);
   // list without an undo of its own, for a caller that undoes whatever a
@@ -142,6 +143,17 @@ class Unifier {
     return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
   }
   bool alternatives(term t, PRef s, binding_list env, int depth);
+  // alternatives() of `t` against `s` where `s` is a frame's variable,
+  // the node a clause trial meets most, for a walk that meets it in place
+  // without the call; nullopt for any other node, and against a labelled
+  // phrase, which the steps meet.
+  [[gnu::always_inline]] Outcome frame_variable_in_place(term t, PRef s, const PNode& n) {
+    if (n.kind != PKind::v || n.sub == 1 || !Heap::is_frame(s.cells)) return std::nullopt;
+    const Heap::Look x = h_.look(t);
+    if (x.is_form(Form::f)) return std::nullopt;
+    e_.check_break_now_and_then();
+    return frame_variable(x.at, s);
+  }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
 
@@ -195,12 +207,13 @@ class Unifier {
   }
   // A variable of a frame, which only a clause trial without declared
   // values takes (trial_cells): the stored variable rule without its
-  // lookups, the slot being the variable's cell.
-  bool frame_variable(term d, PRef s) {
+  // lookups, the slot being the variable's cell. `d` is the last cell of
+  // its link chain.
+  [[gnu::always_inline]] bool frame_variable(term d, PRef s) {
     // Its value read once: a bound value is unified, an unbound one bound.
     const Heap::Look cell = h_.look(*h_.slot_value(s.cells, s.node().first));
     if (cell.kind == CellKind::unbound) {
-      h_.bind(cell.at, d);
+      h_.bind_found(cell.at, d);
       return true;
     }
     return h_.unify(cell.at, d);
@@ -270,8 +283,9 @@ bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
   return attempt.result(alternatives(t, s, env, depth));
 }
 
-bool Unifier::element(term t, PRef s, binding_list env, int depth) {
+inline bool Unifier::element(term t, PRef s, binding_list env, int depth) {
   e_.nesting().check(depth);
+  if (const Outcome r = frame_variable_in_place(t, s, s.node())) return *r;
   return alternatives(t, s, env, depth);
 }
 
@@ -318,6 +332,10 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
         }
         *misses_ |= bit;
       }
+    }
+    if (const Outcome r = frame_variable_in_place(d.head(), sk, children[k])) {
+      if (!*r) return false;
+      continue;
     }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
   }
@@ -949,7 +967,7 @@ Outcome Unifier::engine_labelled(term d, PRef s, binding_list env, int depth) {
 // A stored variable: its declared value, else its cell in the binding list.
 Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
   if (s.node().kind != PKind::v) return std::nullopt;
-  if (Heap::is_frame(s.cells)) return frame_variable(d, s);
+  if (Heap::is_frame(s.cells)) return frame_variable(h_.deref(d), s);
   if (e_.host().has_declared_values()) {
     if (auto value = e_.host().declared_value(*s.node().v.s)) {
       Pattern declared;
