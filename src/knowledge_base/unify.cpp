@@ -39,6 +39,9 @@ using Outcome = std::optional<bool>;
 constexpr std::uint32_t kArgBits = 15;
 constexpr std::uint32_t kFactTried = std::uint32_t{1} << 31;
 
+// The marks of a compound node that a phrase rule meets.
+constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
+
 class Unifier {
  public:
   // A match under `env`; while it is the empty open list a clause trial
@@ -54,7 +57,7 @@ class Unifier {
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
   // element fails: without an undo of its own. Inline, as a frame's
-  // variable is met in it without a call.
+  // variable or compound is met in it without a call.
   [[gnu::always_inline]] bool element(term t, PRef s, binding_list env, int depth);
   // The engine list `ts` against the children of `s`, in order.
   bool list(terml ts, PRef s, binding_list env, int depth);
@@ -143,16 +146,26 @@ class Unifier {
     return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
   }
   bool alternatives(term t, PRef s, binding_list env, int depth);
-  // alternatives() of `t` against `s` where `s` is a frame's variable,
-  // the node a clause trial meets most, for a walk that meets it in place
-  // without the call; nullopt for any other node, and against a labelled
-  // phrase, which the steps meet.
-  [[gnu::always_inline]] Outcome frame_variable_in_place(term t, PRef s, const PNode& n) {
-    if (n.kind != PKind::v || n.sub == 1 || !Heap::is_frame(s.cells)) return std::nullopt;
-    const Heap::Look x = h_.look(t);
-    if (x.is_form(Form::f)) return std::nullopt;
+  // alternatives() of `t` against `s` where `s` is a frame's variable or
+  // a compound of no phrase rule, the nodes a clause trial meets most, for
+  // a walk that meets them in place without the call; nullopt for any
+  // other node, and for a frame's variable against a labelled phrase,
+  // which the steps meet. Without `kCompound`, a compound too is left to
+  // alternatives() (a head's walk, as_stored, meets most of them first).
+  template <bool kCompound = true>
+  [[gnu::always_inline]] Outcome in_place(term t, PRef s, const PNode& n, binding_list env, int depth) {
+    if (n.kind == PKind::v) {
+      if (n.sub == 1 || !Heap::is_frame(s.cells)) return std::nullopt;
+      const Heap::Look x = h_.look(t);
+      if (x.is_form(Form::f)) return std::nullopt;
+      e_.check_break_now_and_then();
+      return frame_variable(x.at, s);
+    }
+    if (!kCompound || n.kind != PKind::c || (n.sub & kPhraseRules)) return std::nullopt;
     e_.check_break_now_and_then();
-    return frame_variable(x.at, s);
+    const Heap::Look x = h_.look(t);
+    if (const Outcome r = plain_compound(x, s, env, depth)) return r;
+    return steps(x.at, s, env, depth);
   }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -160,6 +173,20 @@ class Unifier {
   // The cases most matches meet, decided as the steps would decide them:
   // `x` is the engine term, read once.
   Outcome plain(const Heap::Look& x, PRef s, binding_list env, int depth);
+  // Of those, a compound of no phrase rule: the compound rule, which an
+  // unbound term takes whole and an engine compound of its tag meets
+  // argument by argument.
+  [[gnu::always_inline]] Outcome plain_compound(const Heap::Look& x, PRef s, binding_list env, int depth) {
+    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    if (x.is_form(Form::c)) {
+      const Heap::Look tag = h_.look(x.field(0));
+      // Decided here: a failure goes back to the term or list around,
+      // which undoes it.
+      if (tag.kind == CellKind::text && h_.text_equals(tag.at, s.node().v.s, s.p->interned()))
+        return list_unguarded(x.field(1), s, env, depth + 1);
+    }
+    return std::nullopt;
+  }
   // Of those, a stored atom or integer against an unbound term or one of
   // its own form: most elements of a stored head (the absent parts of its
   // phrases) and of a call's arguments, which the walk of a list decides in
@@ -285,7 +312,7 @@ bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
 
 inline bool Unifier::element(term t, PRef s, binding_list env, int depth) {
   e_.nesting().check(depth);
-  if (const Outcome r = frame_variable_in_place(t, s, s.node())) return *r;
+  if (const Outcome r = in_place(t, s, s.node(), env, depth)) return *r;
   return alternatives(t, s, env, depth);
 }
 
@@ -333,7 +360,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
         *misses_ |= bit;
       }
     }
-    if (const Outcome r = frame_variable_in_place(d.head(), sk, children[k])) {
+    if (const Outcome r = in_place<!kAsStored>(d.head(), sk, children[k], env, depth + 1)) {
       if (!*r) return false;
       continue;
     }
@@ -362,7 +389,6 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
     return element(cell, s, env, depth);
   }
   const PNode& sn = s.node();
-  constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
   // The goal's tag, interned, against the head's as text_cell compares them.
   const auto same_tag = [&] { return gn.v.s == sn.v.s || (!s.p->interned() && *gn.v.s == *sn.v.s); };
   if (gn.kind == PKind::c && sn.kind == PKind::c && !(sn.sub & kPhraseRules) && same_tag()) {
@@ -1261,16 +1287,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
         if (auto r = compound(d, s, env, depth)) return r;
         return one_word_determiner(d, s, env, depth).value_or(false);
       }
-      // Known here to be the compound rule's unbound case.
-      if (unbound) return take_compound(d, s, env);
-      if (x.is_form(Form::c)) {
-        const Heap::Look tag = h_.look(x.field(0));
-        // Decided here: a failure goes back to the term or list around,
-        // which undoes it.
-        if (tag.kind == CellKind::text && h_.text_equals(tag.at, n.v.s, s.p->interned()))
-          return list_unguarded(x.field(1), s, env, depth + 1);
-      }
-      return std::nullopt;
+      return plain_compound(x, s, env, depth);
     case PKind::pred:
     case PKind::fun:
     case PKind::comm: {
