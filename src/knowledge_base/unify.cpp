@@ -1219,7 +1219,7 @@ Outcome Unifier::empty_part(term d, PRef s) {
 Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   if (n.kind != PKind::c) return std::nullopt;
-  if (h_.is_unbound(d)) return take_compound(d, s, env);
+  if (h_.is_unbound(d)) return take_compound(h_.deref(d), s, env);
   if (h_.is_form(d, Form::c)) {
     Attempt a(h_);
     if (text_cell(h_.field(d, 0), *s.p, n.v.s)) return a.result(list(h_.field(d, 1), s, env, depth + 1));
@@ -1228,11 +1228,12 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   return std::nullopt;
 }
 
-// The unbound engine term `d` takes the stored compound `s`.
+// The unbound engine term `d`, the last cell of its link chain, takes the
+// stored compound `s`: laying it binds no cell that was there before.
 bool Unifier::take_compound(term d, PRef s, binding_list env) {
   auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
-  h_.bind(d, *c);
+  h_.bind_found(d, *c);
   return true;
 }
 
