@@ -146,6 +146,11 @@ class Unifier {
     return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
   }
   bool alternatives(term t, PRef s, binding_list env, int depth);
+  // element() once its nesting is checked.
+  [[gnu::always_inline]] bool meet(term t, PRef s, binding_list env, int depth) {
+    if (const Outcome r = in_place(t, s, s.node(), env, depth)) return *r;
+    return alternatives(t, s, env, depth);
+  }
   // alternatives() of `t` against `s` where `s` is a frame's variable or
   // a compound of no phrase rule, the nodes a clause trial meets most, for
   // a walk that meets them in place without the call; nullopt for any
@@ -312,8 +317,7 @@ bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
 
 inline bool Unifier::element(term t, PRef s, binding_list env, int depth) {
   e_.nesting().check(depth);
-  if (const Outcome r = in_place(t, s, s.node(), env, depth)) return *r;
-  return alternatives(t, s, env, depth);
+  return meet(t, s, env, depth);
 }
 
 bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
@@ -377,6 +381,8 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
 bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
   const std::uint32_t n = goal.count(), k = s.count();
+  // The items all lie one level down: their nesting is checked once.
+  if (std::min(n, k) > 0) e_.nesting().check(depth + 1);
   for (std::uint32_t j = 0; j < std::min(n, k); ++j)
     if (!element_in_place(goal.child(j), goal_env, s.child(j), env, depth + 1, level)) return false;
   return n == k;
@@ -386,14 +392,13 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
   const PNode& gn = g.node();
   if (gn.kind == PKind::v) {
     const term cell = gn.sub == 1 ? h_.fresh() : *recorded_cell(h_, g);
-    return element(cell, s, env, depth);
+    return meet(cell, s, env, depth);
   }
   const PNode& sn = s.node();
   // The goal's tag, interned, against the head's as text_cell compares them.
   const auto same_tag = [&] { return gn.v.s == sn.v.s || (!s.p->interned() && *gn.v.s == *sn.v.s); };
   if (gn.kind == PKind::c && sn.kind == PKind::c && !(sn.sub & kPhraseRules) && same_tag()) {
     // What element() and plain() do with the goal's compound once taken up.
-    e_.nesting().check(depth);
     e_.check_break_now_and_then();
     return list_in_place(g, goal_env, s, env, depth + 1, level + 1);
   }
