@@ -208,7 +208,11 @@ class Heap {
   // Inline where it is asked, as a unification asks it at every word and
   // the same address nearly always answers; the texts compared apart.
   [[gnu::always_inline]] bool text_equals(term t, const std::string* s, bool interned = true) const {
-    const Cell& c = cells_[deref(t).at];
+    return found_text_equals(deref(t), s, interned);
+  }
+  // text_equals of `t` already followed: the last cell of its link chain.
+  [[gnu::always_inline]] bool found_text_equals(term t, const std::string* s, bool interned = true) const {
+    const Cell& c = cells_[t.at];
     return c.v.s == s || (!(c.sub && interned) && same_text(*c.v.s, *s));
   }
 

@@ -143,7 +143,7 @@ class Unifier {
   // Inline: every text of the walk is met here.
   [[gnu::always_inline]] bool same_text(term cell, PRef s, const std::string* v) {
     const Heap::Look x = h_.look(cell);
-    return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
+    return x.kind == CellKind::text && h_.found_text_equals(x.at, v, s.p->interned());
   }
   bool alternatives(term t, PRef s, binding_list env, int depth);
   // element() once its nesting is checked.
@@ -187,7 +187,7 @@ class Unifier {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
       // which undoes it.
-      if (tag.kind == CellKind::text && h_.text_equals(tag.at, s.node().v.s, s.p->interned()))
+      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned()))
         return list_unguarded(x.field(1), s, env, depth + 1);
     }
     return std::nullopt;
@@ -616,7 +616,7 @@ bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
   const Heap::Look x = h_.look(cell);
   switch (x.kind) {
     case CellKind::unbound: h_.bind(x.at, e_.text_cell(p, v)); return true;
-    case CellKind::text: return h_.text_equals(x.at, v, p.interned());
+    case CellKind::text: return h_.found_text_equals(x.at, v, p.interned());
     default: return false;
   }
 }
@@ -874,7 +874,7 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
   const Heap::Look x = h_.look(d);
   if (!x.is_form(Form::c)) return std::nullopt;
   const Heap::Look tag = h_.look(x.field(0));
-  if (tag.kind != CellKind::text || !h_.text_equals(tag.at, n.v.s, s.p->interned())) return std::nullopt;
+  if (tag.kind != CellKind::text || !h_.found_text_equals(tag.at, n.v.s, s.p->interned())) return std::nullopt;
   if (n.sub & kWordList) {
     const Heap::Look l = h_.look(x.field(1));
     if (l.kind == CellKind::pair) {
@@ -924,7 +924,7 @@ Outcome Unifier::proper_names(term d, PRef s) {
     if (name.kind != CellKind::text) detail::free_value("a name");
     bool found = false;
     for (std::uint32_t j = 0; j < k && all_found && !found; ++j)
-      found = h_.text_equals(name.at, stored[j].v.s, interned);
+      found = h_.found_text_equals(name.at, stored[j].v.s, interned);
     all_found = all_found && found;
   }
   if (!all_found) return std::nullopt;
@@ -1330,7 +1330,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       }
       if (x.is_form(Form::s)) {
         const Heap::Look v = h_.look(x.field(0));
-        if (v.kind == CellKind::text && h_.text_equals(v.at, n.v.s, s.p->interned())) return true;
+        if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, s.p->interned())) return true;
       }
       return std::nullopt;
     default: return std::nullopt;
@@ -1359,7 +1359,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
   if (x.is_form(Form::a)) {
     const Heap::Look v = h_.look(x.field(0));
     if (v.kind == CellKind::text)
-      return h_.text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
+      return h_.found_text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
   }
   return std::nullopt;
 }
