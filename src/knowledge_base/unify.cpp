@@ -1343,7 +1343,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
   const PNode& n = s.node();
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
-      h_.bind(x.at, h_.int_term(n.v.i));
+      h_.bind_found(x.at, h_.int_term(n.v.i));
       return true;
     }
     if (x.is_form(Form::i)) {
@@ -1353,7 +1353,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    h_.bind(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
+    h_.bind_found(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
     return true;
   }
   if (x.is_form(Form::a)) {
