@@ -208,7 +208,11 @@ class Heap {
   // Inline where it is asked, as a unification asks it at every word and
   // the same address nearly always answers; the texts compared apart.
   [[gnu::always_inline]] bool text_equals(term t, const std::string* s, bool interned = true) const {
-    const Cell& c = cells_[deref(t).at];
+    return found_text_equals(deref(t), s, interned);
+  }
+  // text_equals of `t` already followed: the last cell of its link chain.
+  [[gnu::always_inline]] bool found_text_equals(term t, const std::string* s, bool interned = true) const {
+    const Cell& c = cells_[t.at];
     return c.v.s == s || (!(c.sub && interned) && same_text(*c.v.s, *s));
   }
 
@@ -252,6 +256,9 @@ class Heap {
   // (the newer cell is linked to the older), else `value`'s value. A cell
   // bound to itself stays unbound. REQUIRES: deref(var) is unbound.
   void bind(term var, term value);
+  // bind of `var` and `value` already followed: each the last cell of its
+  // link chain, `var` unbound.
+  void bind_found(term var, term value);
   // Binds `var` to r(X) as bind(var, real_term(x)) would, with the same
   // trail entry, but lays the form in `var` itself: one new cell, its
   // field, rather than the number, the form and its field copied into
@@ -521,9 +528,9 @@ inline void Heap::trail(std::uint32_t at) {
   if (at < barrier_) trail_.push_back(at);
 }
 
-[[gnu::always_inline]] inline void Heap::bind(term var, term value) {
-  const term a = deref(var);
-  const term b = deref(value);
+[[gnu::always_inline]] inline void Heap::bind(term var, term value) { bind_found(deref(var), deref(value)); }
+
+[[gnu::always_inline]] inline void Heap::bind_found(term a, term b) {
   if (a == b) return;
   if (cells_[b.at].kind == CellKind::unbound) {
     // Link the newer cell to the older, so that no older cell points into

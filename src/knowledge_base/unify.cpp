@@ -39,6 +39,9 @@ using Outcome = std::optional<bool>;
 constexpr std::uint32_t kArgBits = 15;
 constexpr std::uint32_t kFactTried = std::uint32_t{1} << 31;
 
+// The marks of a compound node that a phrase rule meets.
+constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
+
 class Unifier {
  public:
   // A match under `env`; while it is the empty open list a clause trial
@@ -53,8 +56,9 @@ class Unifier {
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
-  // element fails: without an undo of its own.
-  bool element(term t, PRef s, binding_list env, int depth);
+  // element fails: without an undo of its own. Inline, as a frame's
+  // variable or compound is met in it without a call.
+  [[gnu::always_inline]] bool element(term t, PRef s, binding_list env, int depth);
   // The engine list `ts` against the children of `s`, in order.
   bool list(terml ts, PRef s, binding_list env, int depth);
   // list without an undo of its own, for a caller that undoes whatever a
@@ -139,15 +143,55 @@ class Unifier {
   // Inline: every text of the walk is met here.
   [[gnu::always_inline]] bool same_text(term cell, PRef s, const std::string* v) {
     const Heap::Look x = h_.look(cell);
-    return x.kind == CellKind::text && h_.text_equals(x.at, v, s.p->interned());
+    return x.kind == CellKind::text && h_.found_text_equals(x.at, v, s.p->interned());
   }
   bool alternatives(term t, PRef s, binding_list env, int depth);
+  // element() once its nesting is checked.
+  [[gnu::always_inline]] bool meet(term t, PRef s, binding_list env, int depth) {
+    if (const Outcome r = in_place(t, s, s.node(), env, depth)) return *r;
+    return alternatives(t, s, env, depth);
+  }
+  // alternatives() of `t` against `s` where `s` is a frame's variable or
+  // a compound of no phrase rule, the nodes a clause trial meets most, for
+  // a walk that meets them in place without the call; nullopt for any
+  // other node, and for a frame's variable against a labelled phrase,
+  // which the steps meet. Without `kCompound`, a compound too is left to
+  // alternatives() (a head's walk, as_stored, meets most of them first).
+  template <bool kCompound = true>
+  [[gnu::always_inline]] Outcome in_place(term t, PRef s, const PNode& n, binding_list env, int depth) {
+    if (n.kind == PKind::v) {
+      if (n.sub == 1 || !Heap::is_frame(s.cells)) return std::nullopt;
+      const Heap::Look x = h_.look(t);
+      if (x.is_form(Form::f)) return std::nullopt;
+      e_.check_break_now_and_then();
+      return frame_variable(x.at, s);
+    }
+    if (!kCompound || n.kind != PKind::c || (n.sub & kPhraseRules)) return std::nullopt;
+    e_.check_break_now_and_then();
+    const Heap::Look x = h_.look(t);
+    if (const Outcome r = plain_compound(x, s, env, depth)) return r;
+    return steps(x.at, s, env, depth);
+  }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
 
   // The cases most matches meet, decided as the steps would decide them:
   // `x` is the engine term, read once.
   Outcome plain(const Heap::Look& x, PRef s, binding_list env, int depth);
+  // Of those, a compound of no phrase rule: the compound rule, which an
+  // unbound term takes whole and an engine compound of its tag meets
+  // argument by argument.
+  [[gnu::always_inline]] Outcome plain_compound(const Heap::Look& x, PRef s, binding_list env, int depth) {
+    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    if (x.is_form(Form::c)) {
+      const Heap::Look tag = h_.look(x.field(0));
+      // Decided here: a failure goes back to the term or list around,
+      // which undoes it.
+      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned()))
+        return list_unguarded(x.field(1), s, env, depth + 1);
+    }
+    return std::nullopt;
+  }
   // Of those, a stored atom or integer against an unbound term or one of
   // its own form: most elements of a stored head (the absent parts of its
   // phrases) and of a call's arguments, which the walk of a list decides in
@@ -195,12 +239,13 @@ class Unifier {
   }
   // A variable of a frame, which only a clause trial without declared
   // values takes (trial_cells): the stored variable rule without its
-  // lookups, the slot being the variable's cell.
-  bool frame_variable(term d, PRef s) {
+  // lookups, the slot being the variable's cell. `d` is the last cell of
+  // its link chain.
+  [[gnu::always_inline]] bool frame_variable(term d, PRef s) {
     // Its value read once: a bound value is unified, an unbound one bound.
     const Heap::Look cell = h_.look(*h_.slot_value(s.cells, s.node().first));
     if (cell.kind == CellKind::unbound) {
-      h_.bind(cell.at, d);
+      h_.bind_found(cell.at, d);
       return true;
     }
     return h_.unify(cell.at, d);
@@ -270,9 +315,9 @@ bool Unifier::term_(term t, PRef s, binding_list env, int depth) {
   return attempt.result(alternatives(t, s, env, depth));
 }
 
-bool Unifier::element(term t, PRef s, binding_list env, int depth) {
+inline bool Unifier::element(term t, PRef s, binding_list env, int depth) {
   e_.nesting().check(depth);
-  return alternatives(t, s, env, depth);
+  return meet(t, s, env, depth);
 }
 
 bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
@@ -319,6 +364,10 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
         *misses_ |= bit;
       }
     }
+    if (const Outcome r = in_place<!kAsStored>(d.head(), sk, children[k], env, depth + 1)) {
+      if (!*r) return false;
+      continue;
+    }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
   }
   const Heap::Look end = h_.look(cur);
@@ -332,6 +381,8 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
 bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
   const std::uint32_t n = goal.count(), k = s.count();
+  // The items all lie one level down: their nesting is checked once.
+  if (std::min(n, k) > 0) e_.nesting().check(depth + 1);
   for (std::uint32_t j = 0; j < std::min(n, k); ++j)
     if (!element_in_place(goal.child(j), goal_env, s.child(j), env, depth + 1, level)) return false;
   return n == k;
@@ -341,15 +392,13 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
   const PNode& gn = g.node();
   if (gn.kind == PKind::v) {
     const term cell = gn.sub == 1 ? h_.fresh() : *recorded_cell(h_, g);
-    return element(cell, s, env, depth);
+    return meet(cell, s, env, depth);
   }
   const PNode& sn = s.node();
-  constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
   // The goal's tag, interned, against the head's as text_cell compares them.
   const auto same_tag = [&] { return gn.v.s == sn.v.s || (!s.p->interned() && *gn.v.s == *sn.v.s); };
   if (gn.kind == PKind::c && sn.kind == PKind::c && !(sn.sub & kPhraseRules) && same_tag()) {
     // What element() and plain() do with the goal's compound once taken up.
-    e_.nesting().check(depth);
     e_.check_break_now_and_then();
     return list_in_place(g, goal_env, s, env, depth + 1, level + 1);
   }
@@ -567,7 +616,7 @@ bool Unifier::text_cell(term cell, const Pattern& p, const std::string* v) {
   const Heap::Look x = h_.look(cell);
   switch (x.kind) {
     case CellKind::unbound: h_.bind(x.at, e_.text_cell(p, v)); return true;
-    case CellKind::text: return h_.text_equals(x.at, v, p.interned());
+    case CellKind::text: return h_.found_text_equals(x.at, v, p.interned());
     default: return false;
   }
 }
@@ -825,7 +874,7 @@ Outcome Unifier::word_list_phrase(term d, PRef s, binding_list env, int depth) {
   const Heap::Look x = h_.look(d);
   if (!x.is_form(Form::c)) return std::nullopt;
   const Heap::Look tag = h_.look(x.field(0));
-  if (tag.kind != CellKind::text || !h_.text_equals(tag.at, n.v.s, s.p->interned())) return std::nullopt;
+  if (tag.kind != CellKind::text || !h_.found_text_equals(tag.at, n.v.s, s.p->interned())) return std::nullopt;
   if (n.sub & kWordList) {
     const Heap::Look l = h_.look(x.field(1));
     if (l.kind == CellKind::pair) {
@@ -875,7 +924,7 @@ Outcome Unifier::proper_names(term d, PRef s) {
     if (name.kind != CellKind::text) detail::free_value("a name");
     bool found = false;
     for (std::uint32_t j = 0; j < k && all_found && !found; ++j)
-      found = h_.text_equals(name.at, stored[j].v.s, interned);
+      found = h_.found_text_equals(name.at, stored[j].v.s, interned);
     all_found = all_found && found;
   }
   if (!all_found) return std::nullopt;
@@ -949,7 +998,7 @@ Outcome Unifier::engine_labelled(term d, PRef s, binding_list env, int depth) {
 // A stored variable: its declared value, else its cell in the binding list.
 Outcome Unifier::stored_variable(term d, PRef s, binding_list env, int depth) {
   if (s.node().kind != PKind::v) return std::nullopt;
-  if (Heap::is_frame(s.cells)) return frame_variable(d, s);
+  if (Heap::is_frame(s.cells)) return frame_variable(h_.deref(d), s);
   if (e_.host().has_declared_values()) {
     if (auto value = e_.host().declared_value(*s.node().v.s)) {
       Pattern declared;
@@ -1175,7 +1224,7 @@ Outcome Unifier::empty_part(term d, PRef s) {
 Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   const PNode& n = s.node();
   if (n.kind != PKind::c) return std::nullopt;
-  if (h_.is_unbound(d)) return take_compound(d, s, env);
+  if (h_.is_unbound(d)) return take_compound(h_.deref(d), s, env);
   if (h_.is_form(d, Form::c)) {
     Attempt a(h_);
     if (text_cell(h_.field(d, 0), *s.p, n.v.s)) return a.result(list(h_.field(d, 1), s, env, depth + 1));
@@ -1184,11 +1233,12 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
   return std::nullopt;
 }
 
-// The unbound engine term `d` takes the stored compound `s`.
+// The unbound engine term `d`, the last cell of its link chain, takes the
+// stored compound `s`: laying it binds no cell that was there before.
 bool Unifier::take_compound(term d, PRef s, binding_list env) {
   auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
-  h_.bind(d, *c);
+  h_.bind_found(d, *c);
   return true;
 }
 
@@ -1243,16 +1293,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
         if (auto r = compound(d, s, env, depth)) return r;
         return one_word_determiner(d, s, env, depth).value_or(false);
       }
-      // Known here to be the compound rule's unbound case.
-      if (unbound) return take_compound(d, s, env);
-      if (x.is_form(Form::c)) {
-        const Heap::Look tag = h_.look(x.field(0));
-        // Decided here: a failure goes back to the term or list around,
-        // which undoes it.
-        if (tag.kind == CellKind::text && h_.text_equals(tag.at, n.v.s, s.p->interned()))
-          return list_unguarded(x.field(1), s, env, depth + 1);
-      }
-      return std::nullopt;
+      return plain_compound(x, s, env, depth);
     case PKind::pred:
     case PKind::fun:
     case PKind::comm: {
@@ -1289,7 +1330,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       }
       if (x.is_form(Form::s)) {
         const Heap::Look v = h_.look(x.field(0));
-        if (v.kind == CellKind::text && h_.text_equals(v.at, n.v.s, s.p->interned())) return true;
+        if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, s.p->interned())) return true;
       }
       return std::nullopt;
     default: return std::nullopt;
@@ -1302,7 +1343,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
   const PNode& n = s.node();
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
-      h_.bind(x.at, h_.int_term(n.v.i));
+      h_.bind_found(x.at, h_.int_term(n.v.i));
       return true;
     }
     if (x.is_form(Form::i)) {
@@ -1312,13 +1353,13 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    h_.bind(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
+    h_.bind_found(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
     return true;
   }
   if (x.is_form(Form::a)) {
     const Heap::Look v = h_.look(x.field(0));
     if (v.kind == CellKind::text)
-      return h_.text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
+      return h_.found_text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
   }
   return std::nullopt;
 }

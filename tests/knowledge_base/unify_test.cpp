@@ -2,6 +2,8 @@
 // engine term against a stored term with the special rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "knowledge_base/engine_fixture.h"
 
 namespace velmor::kb::testing {
@@ -786,6 +788,103 @@ TEST_F(UnifyTest, AnUnboundPartTakesAHeadsCompoundWholeAsItsNodesWouldMakeIt) {
       EXPECT_EQ(by_image.front(), "matched") << head;
       EXPECT_EQ(by_image, taken_up(own)) << head << (frame ? " in a frame" : "");
     }
+  }
+}
+
+TEST_F(UnifyTest, AFramesVariablesAndCompoundsMatchAsTheRulesMatchThemInABlockOfSlots) {
+  // A head's arguments against a goal's, the head's variables in a block
+  // of slot cells (each looked up by the variable rule) and in a frame
+  // (each met where the walk meets it): the same outcome, and the same
+  // goal and head after, whether the goal is an engine list or a call
+  // read where it stands. "_" is an unbound part of the goal, "F" a
+  // labelled phrase f(L, s("x")) with L unbound.
+  struct Case {
+    S head;
+    std::vector<S> goal;
+    bool matches;
+  };
+  const Case cases[] = {
+      // A variable against values, unbound parts, itself met twice; the
+      // anonymous variable.
+      {"v(\"@X\"),v(\"@X\")", {"i(1)", "_"}, true},
+      {"v(\"@X\"),v(\"@X\")", {"i(1)", "i(2)"}, false},
+      {"v(\"@X\"),v(\"@Y\"),v(\"@X\")", {"_", "_", "c(\"k\",[i(1)])"}, true},
+      {"v(\"_\"),v(\"_\")", {"i(1)", "s(\"t\")"}, true},
+      // A labelled phrase meets a variable by its phrase, then its label.
+      {"v(\"@X\"),v(\"@X\")", {"F", "_"}, true},
+      {"v(\"@X\"),v(\"@X\")", {"F", "s(\"y\")"}, false},
+      // A compound of no phrase rule: of the goal's tag, of another tag or
+      // length, against an unbound part, inside another.
+      {"c(\"k\",[v(\"@X\"),i(2)]),v(\"@X\")", {"c(\"k\",[i(1),i(2)])", "_"}, true},
+      {"c(\"k\",[v(\"@X\"),i(2)])", {"c(\"m\",[i(1),i(2)])"}, false},
+      {"c(\"k\",[v(\"@X\"),i(2)])", {"c(\"k\",[i(1)])"}, false},
+      {"c(\"k\",[v(\"@X\"),c(\"m\",[v(\"@X\")])]),v(\"@X\")", {"_", "i(4)"}, true},
+      {"c(\"k\",[c(\"m\",[v(\"@X\")]),v(\"@X\")])", {"c(\"k\",[c(\"m\",[_]),i(3)])"}, true},
+      {"c(\"k\",[c(\"m\",[v(\"@X\")]),v(\"@X\")])", {"c(\"k\",[c(\"m\",[i(2)]),i(3)])"}, false},
+      // A compound against a labelled phrase is the rules' to match.
+      {"c(\"k\",[i(1)])", {"F"}, false},
+  };
+  const auto goal_text = [&](terml args) { return engine.to_text(heap.make(Form::c, {heap.text("g"), args})); };
+  // The outcome; after a match, the goal and the head's arguments.
+  const auto after = [&](bool matched, terml goal, PRef head, binding_list env) {
+    if (!matched) return Texts{"failed"};
+    const auto taken = engine.to_engine_args(head, env);
+    return Texts{"matched", goal_text(goal), taken ? goal_text(*taken) : "-"};
+  };
+  for (const Case& c : cases) {
+    Pattern p(&kb.clauses().symbols());
+    const std::uint32_t at = p.add(generic("c(\"h\",[" + c.head + "])"));
+    const std::uint32_t call_at = p.add(generic("pred(\"g\",[" + c.head + "])"));
+    // The goal's arguments, each unbound part a variable of its own.
+    std::vector<S> goal_args;
+    int open = 0;
+    for (S g : c.goal) {
+      for (std::size_t k; (k = g.find('_')) != S::npos;) g.replace(k, 1, "v(\"@G" + std::to_string(++open) + "\")");
+      goal_args.push_back(g);
+    }
+    const auto listed = [&](bool frame) {
+      const auto m = heap.mark();
+      const binding_list goal_env = heap.fresh();
+      std::vector<term> args;
+      for (const S& g : goal_args)
+        args.push_back(g == "F" ? heap.make(Form::f, {heap.fresh(), heap.str("x")}) : E(g, goal_env));
+      const term goal = heap.list(args);
+      const PRef head{&p, at, frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+      const binding_list env = heap.fresh();
+      const Texts out = after(engine.unify_args(goal, head, env), goal, head, env);
+      heap.undo(m);
+      return out;
+    };
+    const Texts by_rules = listed(false);
+    EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.head;
+    EXPECT_EQ(listed(true), by_rules) << c.head << " in a frame";
+    if (std::find(goal_args.begin(), goal_args.end(), "F") != goal_args.end()) continue;
+    // The goal as a call of a clause without a binding list, taken up or
+    // read where it stands.
+    S call;
+    for (const S& g : goal_args) call += (call.empty() ? "" : ",") + g;
+    Pattern gp(&kb.clauses().symbols());
+    const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[" + call + "])"));
+    ASSERT_TRUE(call_args_read_in_place(gp, goal_at)) << call;
+    const auto called = [&](bool in_place) {
+      const auto m = heap.mark();
+      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
+      const binding_list goal_env = heap.fresh();
+      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+      const binding_list env = heap.fresh();
+      bool matched = false;
+      if (in_place) {
+        matched = engine.unify_call_in_place(goal, goal_env, head, env);
+      } else {
+        const auto args = engine.to_engine_call_args(goal, goal_env);
+        matched = args && engine.unify_call_args(*args, head, env);
+      }
+      const Texts out = after(matched, *engine.to_engine_call_args(goal, goal_env), head, env);
+      heap.undo(m);
+      return out;
+    };
+    EXPECT_EQ(called(false), by_rules) << c.head << " called";
+    EXPECT_EQ(called(true), by_rules) << c.head << " called, read in place";
   }
 }
 
