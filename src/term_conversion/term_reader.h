@@ -154,6 +154,8 @@ class TermView {
     return s ? &s->text : nullptr;
   }
   bool is_compound() const { return t_->is<sterm::c>(); }
+  // A stored term is read whole.
+  static constexpr bool read_before(const LastRead*) { return false; }
   bool is_n() const { return t_->is<sterm::n>(); }
   bool is_n1() const { return t_->is<sterm::n1>(); }
   // c(Tag, Args) with exactly `arity` arguments.
@@ -277,6 +279,9 @@ class NodeView {
     return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k));
   }
   Kind kind() const { return kind_; }
+  // Whether the node, read into the value `last` read into last, reads as
+  // it did then.
+  [[gnu::always_inline]] bool read_before(const LastRead* last) const { return last->unchanged(at_, node_); }
   [[gnu::always_inline]] bool ml(int& flag, NodeView& chain) const {
     if (kind_ != Kind::ml) return false;
     flag = static_cast<int>(node_.value.integer);
