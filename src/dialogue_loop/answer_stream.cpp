@@ -68,24 +68,30 @@ void Dialogue::open_ansstream() {
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
   const auto w = env_.state.main_facts.first<state::work_dir>();
   const bool kept_current = w && kept_file_is_answer_file(*run_, w->folder, *make_wf_name("answer.txt"));
-  const auto file = kept_current ? std::optional(run_->ansfil_name) : answer_file();
-  if (!file) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
+  // The kept file's name serves as it stands while it is the answer file's;
+  // only another is resolved.
+  std::optional<std::filesystem::path> resolved;
+  if (!kept_current) {
+    resolved = answer_file();
+    if (!resolved) throw core::RuntimeError(core::kFileErrorCode, "No work folder is set for answer.txt.");
+  }
+  const std::filesystem::path& file = kept_current ? run_->ansfil_name : *resolved;
   const auto mode = session_.contains<add_flag>() ? core::FileSink::Mode::kAppend : core::FileSink::Mode::kTruncate;
   std::unique_ptr<core::FileSink> kept = std::move(run_->kept_ansfil);
   try {
-    if (kept_current || (kept && run_->ansfil_name == *file && kept->still_at(*file))) {
+    if (kept_current || (kept && run_->ansfil_name == file && kept->still_at(file))) {
       if (mode == core::FileSink::Mode::kTruncate) kept->truncate();
       run_->ansfil = std::move(kept);
     } else {
       kept.reset();
-      run_->ansfil = std::make_unique<core::FileSink>(*file, mode, core::FileSink::Links::refuse,
+      run_->ansfil = std::make_unique<core::FileSink>(file, mode, core::FileSink::Links::refuse,
                                                       core::FileSink::Flush::when_asked,
                                                       core::FileSink::Reading::where_allowed);
     }
   } catch (const std::exception& e) {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
-  run_->ansfil_name = *file;
+  if (!kept_current) run_->ansfil_name = file;
   run_->ansfil_folder = w->folder;
   run_->ansfil_step = true;
   if (mode == core::FileSink::Mode::kTruncate) run_->shown_bytes = 0;
@@ -180,17 +186,19 @@ void Dialogue::show_answers() {
   const auto at_its_file = [&](const std::filesystem::path& name) {
     return through != nullptr && through->readable() && run_->ansfil_name == name && through->still_at(name);
   };
-  std::optional<std::filesystem::path> file;
+  // The name the answers were written by, as it stands, or the answer
+  // file's name resolved anew.
+  std::optional<std::filesystem::path> resolved;
+  const std::filesystem::path* file = &run_->ansfil_name;
   const auto w = env_.state.main_facts.first<state::work_dir>();
-  if (run_->ansfil_step && w && w->folder == run_->ansfil_folder && at_its_file(run_->ansfil_name)) {
-    file = run_->ansfil_name;
-  } else {
+  if (!(run_->ansfil_step && w && w->folder == run_->ansfil_folder && at_its_file(run_->ansfil_name))) {
     try {
-      file = answer_file();
+      resolved = answer_file();
     } catch (const core::RuntimeError&) {
       return;  // what leads out of the work folder is not shown either
     }
-    if (!file) return;
+    if (!resolved) return;
+    file = &*resolved;
     if (!at_its_file(*file)) through = nullptr;
   }
   run_->ansfil_step = false;

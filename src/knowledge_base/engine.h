@@ -40,6 +40,9 @@
 namespace velmor::grammar {
 struct sent;
 }  // namespace velmor::grammar
+namespace velmor::conv {
+class LastRead;
+}  // namespace velmor::conv
 
 namespace velmor::kb {
 
@@ -405,7 +408,10 @@ class Proof {
   // is its head as stored is read off the clause's pattern, without the
   // Out being built, and into the parts of `out` read before (the
   // solutions read one after another into one sentence keep its nodes).
-  bool out_sentence(grammar::sent& out, bool first_part = false);
+  // With `last`, what `last` keeps of the sentence's last reading serves
+  // such a head read off its pattern (conv::LastRead); `out` is then the
+  // value `last` read into last, and is read whole after any other way.
+  bool out_sentence(grammar::sent& out, bool first_part = false, conv::LastRead* last = nullptr);
 
   struct Machine;
 

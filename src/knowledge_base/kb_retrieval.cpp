@@ -365,6 +365,11 @@ bool pattern_sentence(const Pattern& p, std::uint32_t at, sent& out) {
   return conv::sent_list(nodes.nodes(), at, out);
 }
 
+bool pattern_sentence(const Pattern& p, std::uint32_t at, sent& out, conv::LastRead& last) {
+  const PatternNodes nodes(p);
+  return conv::sent_list(nodes.nodes(), p.size(), at, out, last);
+}
+
 bool detail::sentence_now(Engine& e, PRef head, binding_list env, sent& out) {
   const BoundNodes nodes(e, head, env);
   return conv::sent_list(nodes.nodes(), head.at, out);

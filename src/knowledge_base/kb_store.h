@@ -54,6 +54,9 @@
 namespace velmor::grammar {
 struct sent;
 }  // namespace velmor::grammar
+namespace velmor::conv {
+class LastRead;
+}  // namespace velmor::conv
 
 namespace velmor::kb {
 
@@ -124,6 +127,9 @@ struct CompiledClause {
 // off the pattern in place into `out`, as conv::sent_list of TermNodes
 // reads: conv::sent_list of p.to_sterm(at).
 bool pattern_sentence(const Pattern& p, std::uint32_t at, grammar::sent& out);
+// The same into the value `last` was read into last (conv::LastRead), for
+// a pattern whose texts are interned.
+bool pattern_sentence(const Pattern& p, std::uint32_t at, grammar::sent& out, conv::LastRead& last);
 
 // The texts by which the unifier can match the stored term `t` taken up as
 // an engine term (KnowledgeBase::clause_with_texts): its words' surfaces

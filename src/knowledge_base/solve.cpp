@@ -738,7 +738,7 @@ bool conjunction(const sterm& t) {
 
 }  // namespace
 
-bool Proof::out_sentence(grammar::sent& into, bool first_part) {
+bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* last) {
   Machine& m = *m_;
   Heap& h = m.h;
   term at = h.deref(m.root_out);
@@ -756,11 +756,17 @@ bool Proof::out_sentence(grammar::sent& into, bool first_part) {
       return !(first_part && n.kind == PKind::c && *n.v.s == "," && p.count(n) == 2);
     };
     const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
-    if (const auto* stored = std::get_if<detail::StoredHead>(&o); stored && whole(*stored->pattern, stored->head))
+    if (const auto* stored = std::get_if<detail::StoredHead>(&o); stored && whole(*stored->pattern, stored->head)) {
+      if (last != nullptr && stored->pattern->interned())
+        return pattern_sentence(*stored->pattern, stored->head, into, *last);
+      if (last != nullptr) last->forget();
       return pattern_sentence(*stored->pattern, stored->head, into);
+    }
+    if (last != nullptr) last->forget();
     if (const auto* later = std::get_if<detail::HeadLater>(&o); later && whole(*later->pattern, later->head))
       return detail::sentence_now(m.e, PRef{later->pattern, later->head, later->cells}, later->env, into);
   }
+  if (last != nullptr) last->forget();
   sterm out = m.read_out(at);
   const sterm* part = &out;
   while (first_part && conjunction(*part)) part = &part->as<sterm::c>().args[0];

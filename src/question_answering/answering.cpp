@@ -119,8 +119,10 @@ bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoa
   {
     const binding_list env = h.fresh();
     kb::Proof proof(engine_, *goal, env);
-    // Each answer is read into the one before it, keeping its nodes.
+    // Each answer is read into the one before it, keeping its nodes, and
+    // the parts it has from the same nodes as that one as they stand.
     sent answer;
+    conv::LastRead last;
     while (proof.next()) {
       bool read = false;
       if (compound) {
@@ -128,7 +130,7 @@ bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoa
         if (s) answer = std::move(*s);
         read = s.has_value();
       } else {
-        read = proof.out_sentence(answer);
+        read = proof.out_sentence(answer, false, &last);
       }
       if (read && k(answer, env)) {
         accepted = true;

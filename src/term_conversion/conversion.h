@@ -25,6 +25,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
@@ -156,6 +157,9 @@ class TermNodes {
     return n.count != kWide ? n.count : static_cast<std::uint32_t>(node(n.first - 1).value.integer);
   }
   const Holder& holder() const { return *holder_; }
+  // The records of the array, and whether the holder gives none of them.
+  const unsigned char* records() const { return nodes_; }
+  bool gives_none() const { return given_ == kNoCode; }
 
  private:
   const unsigned char* nodes_;
@@ -171,6 +175,49 @@ static_assert(sizeof(TermNodes::Node) == 16);
 // in their places, so that sentences read one after another into one
 // value (a question's answers) keep its nodes rather than make their own.
 bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out);
+
+// What a value that the sentences of compiled terms are read into one
+// after another (a question's answers) keeps of the term read into it
+// last: its nodes. Each node of the next term that lies, with every node
+// below it, before the first node that differs from the last term's is
+// read as it was then: where the value alone holds the part read from it,
+// the part is left as it stands. The terms' nodes lie as a compiled
+// pattern lays them: those below a node after it, and those below each
+// child after those below the children before it.
+class LastRead {
+ public:
+  // The value is to be read whole: it was read otherwise, or changed.
+  void forget() { kept_ = false; }
+
+  // Whether node `at`, whose record is `n`, is read as it was last.
+  [[gnu::always_inline]] bool unchanged(std::uint32_t at, const TermNodes::Node& n) const {
+    return at < same_ && path_[at] != pass_ && (n.count == 0 || n.first < same_);
+  }
+
+ private:
+  friend bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+  // Compares the `count` records at `records`, the term to read from node
+  // `at`, with the last term's, and keeps them in their place.
+  void compare(const unsigned char* records, std::uint32_t count, std::uint32_t at);
+
+  std::vector<TermNodes::Node> nodes_;
+  std::uint32_t root_ = 0;
+  bool kept_ = false;
+  // The first node of the term being read that differs from the last
+  // term's (none before it does), and the nodes above it, marked with the
+  // number of the marking, which path_to_ names the node of.
+  static constexpr std::uint32_t kNoPath = ~std::uint32_t{0};
+  std::uint32_t same_ = 0;
+  std::vector<std::uint32_t> path_;
+  std::uint32_t pass_ = 0;
+  std::uint32_t path_to_ = kNoPath;
+};
+
+// sent_list of the term of the `count` nodes of `nodes` (a holder that
+// gives none of them) from node `at` into `out`, the value `last` was read
+// into last: the parts read there from the same nodes are left as they
+// stand.
+bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
 
 // s(M) <-> c("st", [a(M)]), q(K) <-> c("q", [a(K)]), o <-> a("or").
 std::optional<sterm> senttype_list(const senttype& x);

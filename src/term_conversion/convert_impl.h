@@ -33,6 +33,8 @@ using grammar::Link;
 // DepthLimitError, which the public entry points turn into failure.
 struct Ctx {
   grammar::DepthBudget budget{facts::kMaxTermDepth};
+  // What the value read into keeps of the term read into it last, if kept.
+  const LastRead* last = nullptr;
 };
 using Level = grammar::DepthGuard;
 
@@ -173,7 +175,8 @@ inline const Box<T> kSharedDefault{};
 
 // A box is read where its field is: an absent part is a test, and a part
 // there is read in its box's node (not moved there after) with one call,
-// that of its own converter.
+// that of its own converter. A part that the box alone holds, read there
+// last from the same nodes (LastRead), is left as it stands.
 template <class R, class T>
 [[gnu::always_inline]] inline bool bwd(Ctx& cx, const R& g, Box<T>& out) {
   if constexpr (std::is_empty_v<std::variant_alternative_t<0, typename T::Variant>>) {
@@ -188,7 +191,9 @@ template <class R, class T>
       return true;
     }
   }
-  return out.build([&](T& inner) { return bwd(cx, g, inner); });
+  return out.build([&](T& inner) {
+    return (cx.last != nullptr && &inner == &out.get() && g.read_before(cx.last)) || bwd(cx, g, inner);
+  });
 }
 
 // ml(Flag, ll(Conj, Item', ... End)), built from the last link.

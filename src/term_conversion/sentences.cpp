@@ -1,5 +1,8 @@
 // Whole sentences, sentence types, rule bodies and compounds, logical
 // expressions, sentence parts by tag, and the public entry points.
+#include <algorithm>
+#include <cstring>
+
 #include "grammar/parse.h"
 #include "term_conversion/convert_impl.h"
 
@@ -162,6 +165,77 @@ std::optional<sterm> sent_list(const sent& x) { return forward(x); }
 std::optional<sent> sent_list(const sterm& g) { return backward<sent>(g); }
 bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out) {
   return detail::guarded([&](detail::Ctx& cx) { return detail::bwd(cx, detail::NodeView(nodes, at), out); });
+}
+
+void LastRead::compare(const unsigned char* records, std::uint32_t count, std::uint32_t at) {
+  using Node = TermNodes::Node;
+  const auto record = [&](std::uint32_t k) {
+    Node n;
+    std::memcpy(static_cast<void*>(&n), records + std::size_t{k} * sizeof(Node), sizeof(Node));
+    return n;
+  };
+  const std::uint32_t before = same_;
+  same_ = 0;
+  if (kept_ && at == root_) {
+    const std::uint32_t both = std::min(count, static_cast<std::uint32_t>(nodes_.size()));
+    // The terms read one after another differ mostly where the last two
+    // did: the nodes before that place are compared at once.
+    if (before > 0 && before <= both && std::memcmp(records, nodes_.data(), std::size_t{before} * sizeof(Node)) == 0)
+      same_ = before;
+    while (same_ < both && std::memcmp(records + std::size_t{same_} * sizeof(Node), &nodes_[same_], sizeof(Node)) == 0)
+      ++same_;
+  }
+  // The nodes above the first that differs, each the one whose block of
+  // children (with the count before it, for a long one) holds the node
+  // found before it: it lies before them. Those of the last reading serve
+  // when that differed at the same place, the nodes before it the same.
+  if (same_ < count && same_ != path_to_) {
+    if (++pass_ == 0) {
+      path_.assign(path_.size(), 0);
+      pass_ = 1;
+    }
+    if (path_.size() < same_) path_.resize(same_, 0);
+    std::uint32_t below = same_;
+    for (std::uint32_t k = same_; k-- > 0;) {
+      const Node n = record(k);
+      if (n.count == 0) continue;
+      const bool wide = n.count == TermNodes::kWide;
+      const std::uint32_t begin = wide ? n.first - 1 : n.first;
+      const std::uint32_t children = wide ? static_cast<std::uint32_t>(record(n.first - 1).value.integer) : n.count;
+      if (begin <= below && below < n.first + children) {
+        path_[k] = pass_;
+        below = k;
+      }
+    }
+    path_to_ = same_;
+  } else if (same_ == count) {
+    path_to_ = kNoPath;
+    if (path_.size() < same_) path_.resize(same_, 0);
+    if (++pass_ == 0) {
+      path_.assign(path_.size(), 0);
+      pass_ = 1;
+    }
+  }
+  // The nodes before the first that differs are kept already.
+  nodes_.resize(count);
+  if (same_ < count)
+    std::memcpy(static_cast<void*>(nodes_.data() + same_), records + std::size_t{same_} * sizeof(Node),
+                std::size_t{count - same_} * sizeof(Node));
+  root_ = at;
+  kept_ = false;
+}
+
+bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
+  if (!nodes.gives_none()) {
+    last.forget();
+    return sent_list(nodes, at, out);
+  }
+  last.compare(nodes.records(), count, at);
+  last.kept_ = detail::guarded([&](detail::Ctx& cx) {
+    cx.last = &last;
+    return detail::bwd(cx, detail::NodeView(nodes, at), out);
+  });
+  return last.kept_;
 }
 std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }
 std::optional<senttype> senttype_list(const sterm& g) { return backward<senttype>(g); }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,12 +29,33 @@ namespace velmor::conv::detail {
   return text.size() == tag.size() && __builtin_memcmp(text.data(), tag.data(), tag.size()) == 0;
 }
 
+// The `Word` at `p`, whatever its alignment.
+template <class Word>
+[[gnu::always_inline]] inline Word load_word(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 // Whether two texts are the same; they are words of a few letters: the
-// lengths first, then the letters, with no call.
+// lengths first, then the letters, with no call: 4 to 16 of them as the
+// two words of one size that cover them (overlapping where they must),
+// fewer one by one.
 inline bool same_text(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < b.size(); ++k)
-    if (a[k] != b[k]) return false;
+  const std::size_t n = b.size();
+  if (a.size() != n) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(x, y, n) == 0;
+    return load_word<std::uint64_t>(x) == load_word<std::uint64_t>(y) &&
+           load_word<std::uint64_t>(x + n - 8) == load_word<std::uint64_t>(y + n - 8);
+  }
+  if (n >= 4)
+    return load_word<std::uint32_t>(x) == load_word<std::uint32_t>(y) &&
+           load_word<std::uint32_t>(x + n - 4) == load_word<std::uint32_t>(y + n - 4);
+  for (std::size_t k = 0; k < n; ++k)
+    if (x[k] != y[k]) return false;
   return true;
 }
 
@@ -132,6 +154,8 @@ class TermView {
     return s ? &s->text : nullptr;
   }
   bool is_compound() const { return t_->is<sterm::c>(); }
+  // A stored term is read whole.
+  static constexpr bool read_before(const LastRead*) { return false; }
   bool is_n() const { return t_->is<sterm::n>(); }
   bool is_n1() const { return t_->is<sterm::n1>(); }
   // c(Tag, Args) with exactly `arity` arguments.
@@ -255,6 +279,9 @@ class NodeView {
     return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k));
   }
   Kind kind() const { return kind_; }
+  // Whether the node, read into the value `last` read into last, reads as
+  // it did then.
+  [[gnu::always_inline]] bool read_before(const LastRead* last) const { return last->unchanged(at_, node_); }
   [[gnu::always_inline]] bool ml(int& flag, NodeView& chain) const {
     if (kind_ != Kind::ml) return false;
     flag = static_cast<int>(node_.value.integer);

@@ -147,6 +147,23 @@ TEST_F(CompiledSentence, WordsReadIntoOtherWordsReadAsStored) {
   expect_each_reads_into_each_other(phrases);
 }
 
+// Names of one length that differ in one letter (the first, a middle one
+// or the last) read into one another: the letter is read again, whatever
+// the length, as the texts are compared several letters at a time.
+TEST_F(CompiledSentence, NamesDifferingInOneLetterReadIntoEachOtherReadAsStored) {
+  for (const std::size_t n : {1, 3, 4, 6, 8, 11, 16, 17, 23}) {
+    const S name(n, 'A');
+    Texts phrases{np("p([\"" + name + "\"])")};
+    for (const std::size_t k : {std::size_t{0}, n / 2, n - 1}) {
+      S other = name;
+      other[k] = 'B';
+      phrases.push_back(np("p([\"" + other + "\"])"));
+    }
+    SCOPED_TRACE(n);
+    expect_each_reads_into_each_other(phrases);
+  }
+}
+
 // A relative part read into the relative part read there before, as the
 // answers "the father of Tom", "the father of Ann" are: a prepositional
 // phrase of another preposition or phrase, a relative clause, none.
@@ -215,7 +232,7 @@ TEST_F(CompiledSentence, LabelledAndNegatedPhrasesCallsAndNumbersReadAsStored) {
 // nothing there (a form no alternative reads, the atom or the tag of
 // another part, a known tag with another count, a chain with an end that
 // place does not take).
-TEST_F(CompiledSentence, EveryFormInEveryPlaceReadsAsStored) {
+std::vector<std::vector<S>> forms_in_places() {
   const S word = "w(\"dog\",\"dog\",n([]),1)";
   const auto np1 = [](const S& head) { return "c(\"np1\",[a(\"n\")," + head + ",a(\"n\")])"; };
   const auto one = [](const S& item, const S& end = "n") { return "ml(0,ll(\"\"," + item + "," + end + "))"; };
@@ -265,11 +282,60 @@ TEST_F(CompiledSentence, EveryFormInEveryPlaceReadsAsStored) {
       "c(\"np\",[" + one(np1(word), "n1") + "])",
       "c(\"vp\",[" + one(vp1(word, "a(\"n\")", "a(\"n\")", "a(\"n\")"), "n1") + "])",
   };
+  std::vector<std::vector<S>> out;
   for (const auto& place : places) {
-    for (const S& form : forms) {
-      const S g = place(form);
+    out.emplace_back();
+    for (const S& form : forms) out.back().push_back(place(form));
+  }
+  return out;
+}
+
+TEST_F(CompiledSentence, EveryFormInEveryPlaceReadsAsStored) {
+  for (const auto& place : forms_in_places()) {
+    for (const S& g : place) {
       const Read r = read_both(conv::testing::generic(g));
       EXPECT_EQ(text(r.compiled), text(r.stored)) << g;
+    }
+  }
+}
+
+// The sentences of each place, each compiled alone as a stored clause is,
+// read one after another into one sentence with what it keeps of the one
+// read last (conv::LastRead), as a question's answers are: the two first
+// differ in that place, or not at all, and each reads as its stored term
+// whatever was read before it; a copy kept of the sentence before is not
+// changed by the next reading.
+TEST_F(CompiledSentence, EveryFormInEveryPlaceReadIntoTheOneBeforeReadsAsStored) {
+  Symbols symbols;
+  for (const auto& place : forms_in_places()) {
+    std::vector<Pattern> patterns;
+    std::vector<std::optional<grammar::sent>> stored;
+    for (const S& g : place) {
+      const auto t = conv::testing::generic(g);
+      patterns.emplace_back(&symbols).add(t);
+      stored.push_back(conv::sent_list(t));
+    }
+    conv::LastRead last;
+    grammar::sent out;
+    std::optional<std::size_t> read;  // the sentence `out` holds
+    for (std::size_t a = 0; a < patterns.size(); ++a) {
+      for (std::size_t b = 0; b < patterns.size(); ++b) {
+        for (const std::size_t k : {a, b}) {
+          // Every other time a copy is kept, so that the reading does not
+          // leave in place what the copy holds too.
+          const bool keep = read && k % 2 == 0;
+          const grammar::sent kept = keep ? out : grammar::sent{};
+          const std::optional<std::size_t> before = read;
+          read = pattern_sentence(patterns[k], 0, out, last) ? std::optional(k) : std::nullopt;
+          ASSERT_EQ(read.has_value(), stored[k].has_value()) << place[k];
+          if (read) {
+            EXPECT_TRUE(out == *stored[k]) << grammar::to_text(out) << " read as " << place[k];
+          }
+          if (keep) {
+            EXPECT_TRUE(kept == *stored[*before]) << grammar::to_text(kept) << " kept before " << place[k];
+          }
+        }
+      }
     }
   }
 }
