@@ -24,12 +24,12 @@ bool has_stream(const SessionState& s, std::string_view kind) {
 }
 
 // Whether the answer file kept open since the last answering step is the
-// one that opening `name`, "answer.txt" of `folder`, would reach now: it
-// was found in that same folder, and the name there is that very file, no
-// link. The name then leads where it led when it was resolved and checked
+// one that opening "answer.txt" of `folder` would reach now: it was found
+// in that same folder, and the name there is that very file, no link. The
+// name then leads where it led when it was resolved and checked
 // (Dialogue::answer_file), inside the folder, and needs no resolving anew.
-bool kept_file_is_answer_file(const Dialogue::RunState& run, const std::string& folder, const std::string& name) {
-  return run.kept_ansfil && folder == run.ansfil_folder && run.kept_ansfil->still_at(name);
+bool kept_file_is_answer_file(const Dialogue::RunState& run, const std::string& folder) {
+  return run.kept_ansfil && folder == run.ansfil_folder && run.kept_ansfil->still_at(run.ansfil_wf_name);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void Dialogue::open_ansstream() {
   if (inet_stream()) return;
   if (run_->ansfil) return;  // one answer file at a time: a nested step writes into it
   const auto w = env_.state.main_facts.first<state::work_dir>();
-  const bool kept_current = w && kept_file_is_answer_file(*run_, w->folder, *make_wf_name("answer.txt"));
+  const bool kept_current = w && kept_file_is_answer_file(*run_, w->folder);
   // The kept file's name serves as it stands while it is the answer file's;
   // only another is resolved.
   std::optional<std::filesystem::path> resolved;
@@ -92,7 +92,10 @@ void Dialogue::open_ansstream() {
     throw core::RuntimeError(core::kFileErrorCode, e.what());
   }
   if (!kept_current) run_->ansfil_name = file;
-  run_->ansfil_folder = w->folder;
+  if (run_->ansfil_folder != w->folder || run_->ansfil_wf_name.empty()) {
+    run_->ansfil_folder = w->folder;
+    run_->ansfil_wf_name = *make_wf_name("answer.txt");
+  }
   run_->ansfil_step = true;
   if (mode == core::FileSink::Mode::kTruncate) run_->shown_bytes = 0;
   run_->before_ansfil = &output().current();

@@ -61,6 +61,9 @@ struct Dialogue::RunState {
   // show_answers, or drop_ansstream): the work folder it was found in.
   bool ansfil_step = false;
   std::string ansfil_folder;
+  // The name "answer.txt" of that folder as make_wf_name gives it, made
+  // once for the folder rather than for every question.
+  std::filesystem::path ansfil_wf_name;
   // How many bytes of the answer file the answer window shows, and the
   // window's revision then: what show_answers may append to.
   std::size_t shown_bytes = 0;

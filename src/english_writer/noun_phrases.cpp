@@ -74,8 +74,11 @@ bool Writer::write_present_relcl(const relcl& r) {
     return write_verbp1(1, 0, *x->phrase);
   }
   if (const auto* x = r.get_if<relcl::cd>()) return write_subcla(*x->clauses);
+  // Written as the prepositional phrase p(Prep, NP) is, one level down, with
+  // no such phrase made of its parts.
   const auto& p = r.as<relcl::p>();
-  return write_prepp1(prepp1::p{p.prep, p.np});
+  auto guard = nest();
+  return write_prep_phrase("", p.prep, *p.np);
 }
 
 bool Writer::write_subcla(const subcla& c) {

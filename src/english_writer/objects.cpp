@@ -100,19 +100,20 @@ bool Writer::write_present_indirobj(const indirobj& i) {
   return formal(i.as<indirobj::f>().var);
 }
 
+bool Writer::write_prep_phrase(std::string_view prefix, const std::string& prep, const nounp& np) {
+  // A formal noun phrase has no text.
+  const auto* x = np.get_if<nounp::n>();
+  if (!x) return false;
+  word(prefix, prep);
+  return write_nounpllist(0, x->chain);
+}
+
 bool Writer::write_prepp1(const prepp1& p) {
   auto guard = nest();
-  // A preposition with a list of noun phrases; a formal noun phrase has no text.
-  auto phrase = [&](std::string_view prefix, const prepp1::p& x) {
-    const auto* np = x.np->get_if<nounp::n>();
-    if (!np) return false;
-    word(prefix, x.prep);
-    return write_nounpllist(0, np->chain);
-  };
-  if (const auto* x = p.get_if<prepp1::p>()) return phrase("", *x);
+  if (const auto* x = p.get_if<prepp1::p>()) return write_prep_phrase("", x->prep, *x->np);
   if (const auto* x = p.get_if<prepp1::no>()) {
     const auto* inner = x->phrase->get_if<prepp1::p>();
-    return inner && phrase("not ", *inner);
+    return inner && write_prep_phrase("not ", inner->prep, *inner->np);
   }
   if (const auto* x = p.get_if<prepp1::fp>()) return labelled(x->var, [&] { return write_prepp1(*x->phrase); });
   return formal(p.as<prepp1::f>().var);

@@ -17,8 +17,10 @@ bool Writer::write_sent(const sent& s) {
     if (const auto* q = x->type->get_if<senttype::q>()) return write_q(*x->subject, *x->predicate, q->kind);
     // A passive verb is stored in active order; it is written in passive
     // order again. Any other sentence is written as it stands, without a
-    // copy of its parts.
-    const auto passive = chk_pred_form_write(1, *x->subject, *x->predicate);
+    // copy of its parts; one whose first verb is not passive (most
+    // answers) is not taken apart for the test.
+    const auto passive =
+        chk_p_v(s) ? chk_pred_form_write(1, *x->subject, *x->predicate) : std::nullopt;
     const subjp& subject = passive ? passive->first : *x->subject;
     const predp& predicate = passive ? passive->second : *x->predicate;
     return write_subjp(subject) && write_predp(predicate) && write_senttype(*x->type);

@@ -1,7 +1,6 @@
 // Words: the text of one word, with "will" for the future and the form of
 // "be" for a passive verb.
 #include "english_writer/writer.h"
-#include "grammar/passive.h"
 #include "lexicon/form_rules.h"
 
 namespace velmor::english {
@@ -26,7 +25,9 @@ bool Writer::write_word(const words1& w) {
       word("will ", x->surface);
       return true;
     }
-    if (chk_pred_form1(w)) {
+    // A verb is passive (chk_pred_form1) by its form's passive bit, tested
+    // here at once.
+    if ((x->form & words1::kPassiveBit) != 0) {
       // The passive participle after its form of "be"; without that form,
       // the participle alone.
       const int be_form = x->form & ~words1::kPassiveBit;

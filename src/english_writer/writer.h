@@ -274,6 +274,9 @@ class Writer {
   bool write_other_dirobj(int modal, const dirobj& d);
   // word_text of a word that is neither a dictionary word nor a name.
   bool worked_out_text(const words1& w);
+  // A preposition (after `prefix`) with a list of noun phrases: the text of
+  // p(Prep, NP), in a prepositional phrase and after a noun.
+  bool write_prep_phrase(std::string_view prefix, const std::string& prep, const nounp& np);
 
   FormSource& forms_;
   WordValues& values_;

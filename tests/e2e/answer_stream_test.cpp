@@ -7,6 +7,7 @@
 
 #include "app_shell/program.h"
 #include "platform_layer/gui/main_window.h"
+#include "program_state/folders.h"
 #include "support/dialogue_harness.h"
 #include "support/recording_reaction.h"
 
@@ -88,7 +89,8 @@ bool held_open(const std::filesystem::path& file) {
 
 // Every question writes where "answer.txt" leads at the time: into a file
 // put in its place, into a new one after it was removed, never out of the
-// work folder through a link; and no handle on it outlives the Command bar.
+// work folder through a link, into that of the work folder set then (also
+// back in the first one); and no handle on it outlives the Command bar.
 TEST(AnswerStream, EachQuestionWritesWhereTheAnswerFileNameLeadsThen) {
   namespace fs = std::filesystem;
   DialogueSession s;
@@ -126,6 +128,19 @@ TEST(AnswerStream, EachQuestionWritesWhereTheAnswerFileNameLeadsThen) {
   fs::remove(s.folder / "answer.txt");
   s.run("Tom is a man.");
   EXPECT_EQ(s.answer_file(), "Answer 5.\n");
+
+  auto& facts = s.program().state.main_facts;
+  const std::string first = state::get_work_dir(facts);
+  facts.replace(state::work_dir{state::folder_text(elsewhere.path())});
+  s.run("Tom is a man.");
+  EXPECT_EQ(elsewhere.read("answer.txt"), "Answer 6.\n");
+  EXPECT_EQ(s.answers(), "Answer 6.\n");
+  EXPECT_EQ(s.folder.read("answer.txt"), "Answer 5.\n");
+  facts.replace(state::work_dir{first});
+  s.run("Tom is a man.");
+  EXPECT_EQ(s.folder.read("answer.txt"), "Answer 7.\n");
+  EXPECT_EQ(s.answers(), "Answer 7.\n");
+  EXPECT_EQ(elsewhere.read("answer.txt"), "Answer 6.\n");
   s.dialogue().command_bar()->destroy();
   EXPECT_FALSE(held_open(s.folder / "answer.txt"));
 }

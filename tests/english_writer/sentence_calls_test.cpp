@@ -132,6 +132,20 @@ TEST_F(Sentences, DeepNestingIsBounded) {
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->starts_with(" man who likes man who likes"));
   EXPECT_THROW(writer.write_nounp1(0, nested(facts::kMaxTermDepth / 2)), core::LimitError);
+
+  // Through prepositional parts ("roof of roof of ..."): each level is two
+  // nested phrases (the noun phrase, its part after the noun), as in a
+  // prepositional phrase.
+  auto of_nested = [&](int levels) {
+    using namespace grammar;
+    const auto roof = term<words1>(noun("roof"));
+    nounp1 np = nounp1::n{determ::n{}, roof, relcl::n{}};
+    for (int k = 0; k < levels; ++k) np = nounp1::n{determ::n{}, roof, relcl::p{"of", nounp::n{nounps::single(np)}}};
+    return np;
+  };
+  EXPECT_EQ(writer.write_nounp1(0, of_nested(2)), " roof of roof of roof");
+  EXPECT_TRUE(writer.write_nounp1(0, of_nested(facts::kMaxTermDepth / 2 - 1)));
+  EXPECT_THROW(writer.write_nounp1(0, of_nested(facts::kMaxTermDepth / 2 + 1)), core::LimitError);
 }
 
 }  // namespace
