@@ -939,7 +939,10 @@ class GoalKeys {
 
   // run() of a goal by its plan.
   void replay(GoalPlan& plan, term args) {
-    for (std::size_t j = 0; j < plan.steps.size();) {
+    // The plan stays as it is while it is read: its size is read once, not
+    // again after each requirement added.
+    const std::size_t steps = plan.steps.size();
+    for (std::size_t j = 0; j < steps;) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
       const PlanStep& s = plan.steps[j];

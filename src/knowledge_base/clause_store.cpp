@@ -207,32 +207,13 @@ std::size_t KeyIndex::tail_positions(Key k) const {
 }
 
 void KeyIndex::seek(Cursor& c, std::uint32_t from) const {
-  // Every goal places a cursor for each key it asks, so the cases that need
-  // no search (a start at 0, a key not in the tail, a key whose place in
-  // the array was found before) take none.
-  c.version = version_;
-  c.at = c.end = 0;
-  const std::uint32_t j = found(c.key);
-  if (j != kNone) {
-    c.at = starts_[j];
-    c.end = starts_[j + 1];
-    if (from > 0)
-      c.at = static_cast<std::uint32_t>(
-          std::lower_bound(positions_.begin() + c.at, positions_.begin() + c.end, from) - positions_.begin());
-  }
-  c.tail_at = c.tail_end = nullptr;
-  const auto* run = tail_run(c.key);
-  if (!run) return;
-  const std::uint32_t* first = run->data();
-  c.tail_end = first + run->size();
-  c.tail_at = from > 0 ? std::lower_bound(first, c.tail_end, from) : first;
-}
-
-void KeyIndex::settle() {
-  // Once the searches of the tail have cost about what merging it would,
-  // it is merged: a list stored and then asked many times is asked through
-  // the array alone.
-  if (tail_size_ > 0 && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
+  // From the first position, as place() puts it; from a later one, by a
+  // search in each run.
+  place(c);
+  if (from == 0) return;
+  c.at = static_cast<std::uint32_t>(
+      std::lower_bound(positions_.begin() + c.at, positions_.begin() + c.end, from) - positions_.begin());
+  if (c.tail_at) c.tail_at = std::lower_bound(c.tail_at, c.tail_end, from);
 }
 
 std::size_t KeyIndex::bytes() const {

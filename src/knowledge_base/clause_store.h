@@ -192,12 +192,24 @@ class KeyIndex {
   // How many keys the index holds, for all positions.
   std::size_t size() const { return positions_.size() + tail_size_; }
   // Merges the tail into the array when its searches have come to cost
-  // about what the merge does. Cursors find their place again after it.
-  void settle();
+  // about what the merge does: a list stored and then asked many times is
+  // asked through the array alone. Cursors find their place again after
+  // it. Asked at every choice of a segment's index, so inline.
+  void settle() {
+    if (tail_size_ > 0 && tail_seeks_ > 64 + positions_.size() / 16) merge_tail();
+  }
   // Places `c` at the first position of its key, and gives how many
-  // positions it holds.
+  // positions it holds. Inline, without a search: every goal that walks
+  // through the index places a cursor for each key it follows, on keys
+  // whose places count() has just found.
   std::size_t place(Cursor& c) const {
-    seek(c, 0);
+    c.version = version_;
+    const std::uint32_t j = found(c.key);
+    c.at = j == kNone ? 0 : starts_[j];
+    c.end = j == kNone ? 0 : starts_[j + 1];
+    const std::vector<std::uint32_t>* run = tail_run(c.key);
+    c.tail_at = run ? run->data() : nullptr;
+    c.tail_end = run ? run->data() + run->size() : nullptr;
     return (c.end - c.at) + static_cast<std::size_t>(c.tail_end - c.tail_at);
   }
   // How many positions the keys [first, last) hold together, and with
