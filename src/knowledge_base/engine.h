@@ -305,6 +305,9 @@ class Engine {
   // to_engine and evaluating that. nullopt, with nothing done, for any
   // other expression.
   std::optional<bool> eval_log_in_place(PRef x, binding_list env);
+  // eval_log_in_place of an expression that detail::plain_expression, the
+  // commonest ones read at a look, has left: read node by node.
+  std::optional<bool> eval_log_beyond_plain(PRef x, binding_list env);
 
   // ---- Semantics ----------------------------------------------------------------
 

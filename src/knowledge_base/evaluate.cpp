@@ -291,6 +291,10 @@ class InPlace {
 
 std::optional<bool> Engine::eval_log_in_place(PRef x, binding_list env) {
   if (const auto held = detail::plain_expression(*this, x)) return held;
+  return eval_log_beyond_plain(x, env);
+}
+
+std::optional<bool> Engine::eval_log_beyond_plain(PRef x, binding_list env) {
   const PNode& n = x.node();
   if (n.kind != PKind::c || n.count != 2) return std::nullopt;
   const Relation r = relation_of(*n.v.s);

@@ -132,7 +132,7 @@ struct PlainRead {
 // side read at a look before anything is counted, then the nodes' break
 // checks made together and the nesting bound checked once, on the caller's
 // frame. nullopt, with nothing done, for any other expression, which
-// eval_log_in_place reads node by node from the start.
+// Engine::eval_log_beyond_plain reads node by node from the start.
 [[gnu::always_inline]] inline std::optional<bool> plain_expression(Engine& e, PRef x) {
   const PNode& n = x.node();
   // Two children are never counted apart from the node (kWide).

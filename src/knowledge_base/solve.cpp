@@ -300,7 +300,7 @@ std::optional<bool> Proof::Machine::logical_first(Frame& f) {
   // The commonest expressions inline, any other apart.
   const PRef x = g.child(0).child(0);
   auto holds = detail::plain_expression(e, x);
-  if (!holds) holds = e.eval_log_in_place(x, f.env);
+  if (!holds) holds = e.eval_log_beyond_plain(x, f.env);
   if (!holds) {
     // Not a comparison or assignment of numbers: taken up as any logical
     // expression, not read in place again.

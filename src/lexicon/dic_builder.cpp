@@ -98,7 +98,7 @@ BuildResult build_dictionary_files(const std::vector<std::filesystem::path>& sou
   }
   extdb::Registry registry;
   Dictionary dic(registry);
-  dic.letters() = letters;
+  dic.set_letters(letters);
   BuildResult result = build_dictionary(dic, named, options);
   if (result.problems.empty()) dic.write_files(out_dir);
   return result;

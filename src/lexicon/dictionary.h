@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lexicon/dic_index.h"
@@ -121,13 +122,13 @@ class Dictionary : private IrregularForms {
 
   // ---- Letters and forms ----
 
-  // The letter classes as they may be changed: they decide what lookup
-  // reads, so handing them out to be written counts as a change.
-  LetterClasses& letters() {
-    ++revision_;
-    return letters_;
-  }
   const LetterClasses& letters() const { return letters_; }
+  // Replaces the letter classes: they decide what lookup reads, so this
+  // counts as a change (revision).
+  void set_letters(LetterClasses letters) {
+    letters_ = std::move(letters);
+    ++revision_;
+  }
 
   // check_forms in enumerating mode: k(FormNo, Word) for every form, in
   // increasing form number, until k returns true. Irregular forms come from

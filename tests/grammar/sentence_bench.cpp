@@ -4,7 +4,7 @@
 namespace velmor::grammar::testing {
 
 BuiltDictionary::BuiltDictionary(const std::vector<std::filesystem::path>& sources) {
-  dic_.letters() = lexicon::LetterClasses::english();
+  dic_.set_letters(lexicon::LetterClasses::english());
   std::vector<lexicon::NamedSource> named;
   for (const auto& path : sources)
     named.push_back({path.filename().string(), core::read_text_file(path).value_or("")});

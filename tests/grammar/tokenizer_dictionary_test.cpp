@@ -174,7 +174,7 @@ TEST_F(TokenizerDictionaryTest, EveryChangeOfTheDictionaryIsSeenByTheNextLookup)
       {"the base of an unknown form added", "zorgs", [&] { dic.add_word("zorg", Part::noun(), {}); }},
       {"another dictionary loaded", "walk",
        [&] { dic.load(other_dictionary(), extdb::Place::in_memory, dir.path().string() + "/"); }},
-      {"the letter classes replaced", "stopped", [&] { dic.letters() = lexicon::LetterClasses(); }},
+      {"the letter classes replaced", "stopped", [&] { dic.set_letters(lexicon::LetterClasses()); }},
       {"the dictionary closed", "works", [&] { dic.end_dic(); }},
       {"the dictionary started again", "works",
        [&] {

@@ -97,7 +97,7 @@ TEST(DicSourceTest, AnomalyListsAreComputedAgainstTheRules) {
 TEST(DicBuilderTest, ReadingsComeBackInSourceOrderAndChecksReportFaults) {
   extdb::Registry reg;
   Dictionary dic(reg);
-  dic.letters() = LetterClasses::english();
+  dic.set_letters(LetterClasses::english());
   // The regular verb "can" (to can) is stored after the modal, although its
   // part term v([]) was stored first.
   BuildOptions no_fixed;
