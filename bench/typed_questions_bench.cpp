@@ -8,8 +8,9 @@
 //     statements "<Name> is a parent of <Name>." (a binary tree, 9 answers);
 //   - beside the first, GO on a question with no answer: what a question
 //     costs before it has anything to write.
-// The time is GO on the question to its last answer; the statements are
-// typed before, with GO too. Timings are printed, never judged.
+// The time is GO on the question to its last answer, the mean of repeated
+// GOs after the first (which is printed too); the statements are typed
+// before, with GO too. Timings are printed, never judged.
 //
 // The answer window gets the answers when it can next be seen or read (at
 // the next event pass, which the benchmark does not run): each question
@@ -76,22 +77,28 @@ int answer_lines(bench::HeadlessProgram& h) {
 
 // GO on `question` and the answer window given the answers, which the
 // window gets when it can next be seen or read (at the next event pass):
-// GO alone, and GO with the answers put in, the best of three each.
+// the first GO alone, then GO alone and GO with the answers put in, each
+// the mean of kRepeats GOs after it, as the peer's figure is its mean over
+// repeated runs of the query.
+constexpr int kRepeats = 100;
+
 struct Asked {
-  double go = 1e9, shown = 1e9;
+  double first = 0, go = 0, shown = 0;
 };
 
 Asked ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
-  Asked best;
-  for (int i = 0; i < 3; ++i) {
+  Asked mean;
+  mean.first = h.go(question);
+  h.program().dialogue.answer_window();
+  for (int i = 0; i < kRepeats; ++i) {
     const double go = h.go(question);
     const auto t = bench::Clock::now();
     h.program().dialogue.answer_window();
-    best.go = std::min(best.go, go);
-    best.shown = std::min(best.shown, go + bench::seconds_since(t));
-    lines = answer_lines(h);
+    mean.go += go / kRepeats;
+    mean.shown += (go + bench::seconds_since(t)) / kRepeats;
   }
-  return best;
+  lines = answer_lines(h);
+  return mean;
 }
 
 void report(const char* what, double ours, double peer, int lines) {
@@ -105,6 +112,7 @@ void report(const char* what, double ours, double peer, int lines) {
 void report(const char* what, const Asked& ours, double peer, int lines) {
   report(what, ours.go, peer, lines);
   report("  and the answers put in the window", ours.shown, peer, lines);
+  report("  the first GO on it alone", ours.first, peer, lines);
 }
 
 // "Whom does <subject> like?" over n statements, 100 objects a subject.
