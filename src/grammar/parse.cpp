@@ -123,7 +123,7 @@ namespace {
 class WatchedWords final : public WordSource {
  public:
   explicit WatchedWords(WordSource& dict) : dict_(dict) {}
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override { return dict_.lookup(lower_word); }
+  const std::vector<lexicon::Reading>& lookup(std::string_view lower_word) override { return dict_.lookup(lower_word); }
   bool add_word(std::string_view as_typed) override {
     added_ = true;
     return dict_.add_word(as_typed);

@@ -337,9 +337,9 @@ class Scanner {
     std::string_view typed = piece(ft);
     std::string lower = core::to_lower(typed);
     while (true) {
-      std::vector<lexicon::Reading> found = dict_.lookup(lower);
+      const std::vector<lexicon::Reading>& found = dict_.lookup(lower);
       if (!found.empty()) {
-        for (auto& r : found) readings_.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
+        for (const auto& r : found) readings_.add_tw(Tw{lower, r.base, r.part, r.form_no});
         return emit(onetok::t{std::move(lower)}, ft.begin, ft.end);
       }
       readings_.add_tw(Tw{lower, lower, lexicon::Part::simple(lexicon::PartKind::unknown), 0});

@@ -21,8 +21,9 @@ class WordSource {
  public:
   virtual ~WordSource() = default;
   // Every reading of `lower_word` in the dictionary's order; empty when the
-  // dictionary does not know the word.
-  virtual std::vector<lexicon::Reading> lookup(std::string_view lower_word) = 0;
+  // dictionary does not know the word. The list stays valid until the next
+  // call of the source.
+  virtual const std::vector<lexicon::Reading>& lookup(std::string_view lower_word) = 0;
   // The add-word dialogue for `as_typed`. True when the user added the word
   // (the tokenizer then looks it up again), false when the user refused.
   virtual bool add_word(std::string_view as_typed) = 0;
