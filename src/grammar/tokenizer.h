@@ -134,4 +134,17 @@ TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceRe
 // from the first word of `text` (at `pos`, as tokl was called).
 TokenizeResult first_word_apart(const TokenizeResult& as_typed, int pos, std::string_view text);
 
+// first_word_apart made in the tokens themselves: `as_typed` becomes what
+// first_word_apart gives, and what was taken out of its name is kept, so
+// that join_first_word can make the tokens as tokl gave them again.
+// REQUIRES: as first_word_apart.
+struct FirstWordSplit {
+  bool alone = true;  // whether the name was the first word alone
+  onetok name;        // then the name's token
+  std::string first;  // else the first word, taken out of the name's words
+};
+FirstWordSplit split_first_word(TokenizeResult& as_typed, int pos, std::string_view text);
+// Undoes split_first_word on the tokens it left.
+void join_first_word(TokenizeResult& apart, FirstWordSplit&& split);
+
 }  // namespace velmor::grammar
