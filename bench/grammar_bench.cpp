@@ -56,15 +56,16 @@ class BenchWords : public velmor::grammar::WordSource {
     words_["he"] = {{"he", Part::pronoun("pers"), 1}};
     words_["him"] = {{"him", Part::pronoun("pers"), 1}};
   }
-  std::vector<Reading> lookup(std::string_view w) override {
+  const std::vector<Reading>& lookup(std::string_view w) override {
     auto it = words_.find(std::string(w));
-    return it == words_.end() ? std::vector<Reading>{} : it->second;
+    return it == words_.end() ? none_ : it->second;
   }
   bool add_word(std::string_view) override { return false; }
   bool is_name(std::string_view) override { return false; }
 
  private:
   std::map<std::string, std::vector<Reading>> words_;
+  const std::vector<Reading> none_;
 };
 
 struct Reader {

@@ -18,10 +18,10 @@ namespace velmor::bench {
 class StarterWords : public grammar::WordSource, public grammar::FormSource {
  public:
   StarterWords() { dic_.begin_dic(std::filesystem::path(VELMOR_DATA_DIR)); }
-  std::vector<lexicon::Reading> lookup(std::string_view w) override {
-    auto rs = dic_.readings(std::string(w));
-    if (rs.size() == 1 && rs[0].part.kind == lexicon::PartKind::unknown) return {};
-    return rs;
+  const std::vector<lexicon::Reading>& lookup(std::string_view w) override {
+    looked_up_ = dic_.readings(std::string(w));
+    if (looked_up_.size() == 1 && looked_up_[0].part.kind == lexicon::PartKind::unknown) looked_up_.clear();
+    return looked_up_;
   }
   bool add_word(std::string_view) override { return false; }
   bool is_name(std::string_view w) override { return dic_.is_name(std::string(w)); }
@@ -31,6 +31,7 @@ class StarterWords : public grammar::WordSource, public grammar::FormSource {
   }
 
  private:
+  std::vector<lexicon::Reading> looked_up_;  // what lookup gave last
   extdb::Registry registry_;
   lexicon::Dictionary dic_{registry_};
   grammar::DictionaryForms forms_{dic_};

@@ -20,7 +20,7 @@ namespace velmor::dialogue {
 class NoDialogWords final : public grammar::WordSource {
  public:
   NoDialogWords(grammar::WordSource& words, Dialogue& d) : words_(words), d_(d) {}
-  std::vector<lexicon::Reading> lookup(std::string_view w) override { return words_.lookup(w); }
+  const std::vector<lexicon::Reading>& lookup(std::string_view w) override { return words_.lookup(w); }
   bool is_name(std::string_view w) override { return words_.is_name(w); }
   bool add_word(std::string_view as_typed) override {
     d_.chk_write_inet("#msg(\"Unknown word: " + std::string(as_typed) + "\")");

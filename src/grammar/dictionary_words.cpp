@@ -8,7 +8,7 @@
 
 namespace velmor::grammar {
 
-std::vector<lexicon::Reading> DictionaryWords::lookup(std::string_view lower_word) {
+const std::vector<lexicon::Reading>& DictionaryWords::lookup(std::string_view lower_word) {
   if (kept_at_ != dic_.revision() || kept_.size() >= kMaxKept) {
     kept_.clear();
     kept_at_ = dic_.revision();
@@ -25,8 +25,7 @@ std::vector<lexicon::Reading> DictionaryWords::lookup(std::string_view lower_wor
   // Without a dictionary reading ddic gives the word's unknown reading alone
   // and leaves formflag clear; the tokenizer wants nothing then.
   if (!dic_.formflag()) found.clear();
-  kept_.emplace(std::string(lower_word), found);
-  return found;
+  return kept_.emplace(std::string(lower_word), std::move(found)).first->second;
 }
 
 bool DictionaryWords::add_word(std::string_view as_typed) {

@@ -28,7 +28,7 @@ class DictionaryWords final : public WordSource {
   // open). Leaves the dictionary's formflag as ddic sets it. A word's
   // readings are kept while the dictionary's revision stays, so that a
   // word read again in a later sentence is not looked up again.
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override;
+  const std::vector<lexicon::Reading>& lookup(std::string_view lower_word) override;
 
   // Runs add_w for `as_typed` through the questions, writing to `out`.
   // True when the user chose to add the word, whatever the dialogue then

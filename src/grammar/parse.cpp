@@ -123,7 +123,7 @@ namespace {
 class WatchedWords final : public WordSource {
  public:
   explicit WatchedWords(WordSource& dict) : dict_(dict) {}
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override { return dict_.lookup(lower_word); }
+  const std::vector<lexicon::Reading>& lookup(std::string_view lower_word) override { return dict_.lookup(lower_word); }
   bool add_word(std::string_view as_typed) override {
     added_ = true;
     return dict_.add_word(as_typed);
@@ -269,7 +269,6 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
     if (found.empty()) return parse_alone(std::move(as_typed));
   }
 
-  SentenceRead as_word{first_word_apart(as_typed.tokens, pos, text), {}};
   const FirstWord word{lower, closed_class(lower, found), inflected(found)};
   for (lexicon::Reading& r : found) readings.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
 
@@ -294,18 +293,23 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
     return std::move(c.read);
   };
   // A closed-class word is preferred whatever the name makes of the
-  // sentence: when its reading reads, the name's need not be tried.
+  // sentence: when its reading reads, the name's need not be tried. Its
+  // tokens are the name's, split in place; they are copied only when the
+  // word's reading does not read.
   std::optional<Candidate> word_reading;
   if (word.closed_class) {
-    word_reading = candidate(std::move(as_word));
+    FirstWordSplit split = split_first_word(as_typed.tokens, pos, text);
+    word_reading = candidate(std::move(as_typed));
     if (word_reading->x) return taken(*word_reading);
+    as_typed = SentenceRead{word_reading->read.tokens, {}};
+    join_first_word(as_typed.tokens, std::move(split));
   }
   Candidate by_name = candidate(std::move(as_typed));
   // Nor need the word's be tried when the name's reads and the word's
   // reading, an order or not, could not make the word preferred.
   if (!word_reading && by_name.x && name_decides(word, by_name.read, by_name.x, dict))
     return taken(by_name);
-  if (!word_reading) word_reading = candidate(std::move(as_word));
+  if (!word_reading) word_reading = candidate(SentenceRead{first_word_apart(by_name.read.tokens, pos, text), {}});
   Candidate& by_word = *word_reading;
   const bool word_first = word_preferred(word, by_name.read, by_name.x, by_word.x, dict);
   Candidate& preferred = word_first ? by_word : by_name;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "platform_layer/core/text_case.h"
 
@@ -337,9 +338,9 @@ class Scanner {
     std::string_view typed = piece(ft);
     std::string lower = core::to_lower(typed);
     while (true) {
-      std::vector<lexicon::Reading> found = dict_.lookup(lower);
+      const std::vector<lexicon::Reading>& found = dict_.lookup(lower);
       if (!found.empty()) {
-        for (auto& r : found) readings_.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
+        for (const auto& r : found) readings_.add_tw(Tw{lower, r.base, r.part, r.form_no});
         return emit(onetok::t{std::move(lower)}, ft.begin, ft.end);
       }
       readings_.add_tw(Tw{lower, lower, lexicon::Part::simple(lexicon::PartKind::unknown), 0});
@@ -410,22 +411,38 @@ TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceRe
 }
 
 TokenizeResult first_word_apart(const TokenizeResult& as_typed, int pos, std::string_view text) {
-  const FrontToken first = *next_token(text, 0);
-  const std::string lower = core::to_lower(text.substr(first.begin, first.end - first.begin));
-  // The name's words stand last word first: the first word is its last.
-  const stringlist& names = as_typed.tokens[0].as<onetok::p>().names;
-  TokenizeResult out;
-  out.tokens.reserve(as_typed.tokens.size() + 1);
-  out.offsets.reserve(as_typed.tokens.size() + 1);
-  out.tokens.push_back(lower == "not" ? onetok(onetok::no{}) : onetok(onetok::t{lower}));
-  out.offsets.push_back(as_typed.offsets[0]);
-  if (names.size() >= 2) {
-    out.tokens.push_back(onetok::p{stringlist(names.begin(), names.end() - 1)});
-    out.offsets.push_back(pos + static_cast<int>(next_token(text, first.end)->begin));
-  }
-  out.tokens.insert(out.tokens.end(), as_typed.tokens.begin() + 1, as_typed.tokens.end());
-  out.offsets.insert(out.offsets.end(), as_typed.offsets.begin() + 1, as_typed.offsets.end());
+  TokenizeResult out = as_typed;
+  split_first_word(out, pos, text);
   return out;
+}
+
+FirstWordSplit split_first_word(TokenizeResult& as_typed, int pos, std::string_view text) {
+  const FrontToken first = *next_token(text, 0);
+  std::string lower = core::to_lower(text.substr(first.begin, first.end - first.begin));
+  onetok word = lower == "not" ? onetok(onetok::no{}) : onetok(onetok::t{std::move(lower)});
+  FirstWordSplit split;
+  // The name's words stand last word first: the first word is its last.
+  stringlist& names = std::get<onetok::p>(as_typed.tokens[0].alt).names;
+  if (names.size() < 2) {
+    split.name = std::exchange(as_typed.tokens[0], std::move(word));
+    return split;
+  }
+  split.alone = false;
+  split.first = std::move(names.back());
+  names.pop_back();
+  as_typed.tokens.insert(as_typed.tokens.begin(), std::move(word));
+  as_typed.offsets.insert(as_typed.offsets.begin() + 1, pos + static_cast<int>(next_token(text, first.end)->begin));
+  return split;
+}
+
+void join_first_word(TokenizeResult& apart, FirstWordSplit&& split) {
+  if (split.alone) {
+    apart.tokens[0] = std::move(split.name);
+    return;
+  }
+  apart.tokens.erase(apart.tokens.begin());
+  apart.offsets.erase(apart.offsets.begin() + 1);
+  std::get<onetok::p>(apart.tokens[0].alt).names.push_back(std::move(split.first));
 }
 
 }  // namespace velmor::grammar

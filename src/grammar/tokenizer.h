@@ -21,8 +21,9 @@ class WordSource {
  public:
   virtual ~WordSource() = default;
   // Every reading of `lower_word` in the dictionary's order; empty when the
-  // dictionary does not know the word.
-  virtual std::vector<lexicon::Reading> lookup(std::string_view lower_word) = 0;
+  // dictionary does not know the word. The list stays valid until the next
+  // call of the source.
+  virtual const std::vector<lexicon::Reading>& lookup(std::string_view lower_word) = 0;
   // The add-word dialogue for `as_typed`. True when the user added the word
   // (the tokenizer then looks it up again), false when the user refused.
   virtual bool add_word(std::string_view as_typed) = 0;
@@ -132,5 +133,18 @@ TokenizeResult tokl(int pos, std::string_view text, WordSource& dict, SentenceRe
 // REQUIRES: as_typed.ok(), and its first token is the proper name tokl made
 // from the first word of `text` (at `pos`, as tokl was called).
 TokenizeResult first_word_apart(const TokenizeResult& as_typed, int pos, std::string_view text);
+
+// first_word_apart made in the tokens themselves: `as_typed` becomes what
+// first_word_apart gives, and what was taken out of its name is kept, so
+// that join_first_word can make the tokens as tokl gave them again.
+// REQUIRES: as first_word_apart.
+struct FirstWordSplit {
+  bool alone = true;  // whether the name was the first word alone
+  onetok name;        // then the name's token
+  std::string first;  // else the first word, taken out of the name's words
+};
+FirstWordSplit split_first_word(TokenizeResult& as_typed, int pos, std::string_view text);
+// Undoes split_first_word on the tokens it left.
+void join_first_word(TokenizeResult& apart, FirstWordSplit&& split);
 
 }  // namespace velmor::grammar

@@ -21,10 +21,10 @@ class FixtureWords : public WordSource {
  public:
   FixtureWords();
 
-  std::vector<Reading> lookup(std::string_view lower_word) override {
+  const std::vector<Reading>& lookup(std::string_view lower_word) override {
     ++lookups[std::string(lower_word)];
     auto it = words.find(std::string(lower_word));
-    return it == words.end() ? std::vector<Reading>{} : it->second;
+    return it == words.end() ? none_ : it->second;
   }
   bool add_word(std::string_view as_typed) override {
     asked.emplace_back(as_typed);
@@ -39,6 +39,9 @@ class FixtureWords : public WordSource {
   std::vector<std::string> asked;
   // The scripted dialogue: may add to `words`; returns whether it added.
   std::function<bool(const std::string&, FixtureWords&)> on_unknown;
+
+ private:
+  const std::vector<Reading> none_;
 };
 
 }  // namespace velmor::grammar::testing

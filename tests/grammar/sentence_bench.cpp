@@ -13,11 +13,12 @@ BuiltDictionary::BuiltDictionary(const std::vector<std::filesystem::path>& sourc
 
 BuiltDictionary::~BuiltDictionary() = default;
 
-std::vector<lexicon::Reading> BuiltDictionary::lookup(std::string_view lower_word) {
-  if (withheld.contains(std::string(lower_word))) return {};
-  auto rs = dic_.readings(std::string(lower_word));
-  if (rs.size() == 1 && rs[0].part.kind == lexicon::PartKind::unknown) return {};
-  return rs;
+const std::vector<lexicon::Reading>& BuiltDictionary::lookup(std::string_view lower_word) {
+  looked_up_.clear();
+  if (withheld.contains(std::string(lower_word))) return looked_up_;
+  looked_up_ = dic_.readings(std::string(lower_word));
+  if (looked_up_.size() == 1 && looked_up_[0].part.kind == lexicon::PartKind::unknown) looked_up_.clear();
+  return looked_up_;
 }
 
 bool BuiltDictionary::add_word(std::string_view as_typed) {

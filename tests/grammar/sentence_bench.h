@@ -34,7 +34,7 @@ class BuiltDictionary : public WordSource, public FormSource {
   explicit BuiltDictionary(const std::vector<std::filesystem::path>& sources);
   ~BuiltDictionary() override;
 
-  std::vector<lexicon::Reading> lookup(std::string_view lower_word) override;
+  const std::vector<lexicon::Reading>& lookup(std::string_view lower_word) override;
   bool add_word(std::string_view as_typed) override;
   bool is_name(std::string_view lower_word) override { return dic_.is_name(std::string(lower_word)); }
   void add_name(const std::string& lower_word) { dic_.add_name(lower_word); }
@@ -46,6 +46,7 @@ class BuiltDictionary : public WordSource, public FormSource {
   std::set<std::string> withheld;
 
  private:
+  std::vector<lexicon::Reading> looked_up_;  // what lookup gave last
   extdb::Registry registry_;
   lexicon::Dictionary dic_{registry_};
   DictionaryForms forms_{dic_};

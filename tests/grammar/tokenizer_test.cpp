@@ -207,6 +207,7 @@ TEST(Tokenizer, ALongRunOfCapitalisedWordsIsOneNameLastWordFirst) {
 
 // The first word put apart from the name tokl made of it reads as the same
 // text with that word typed in lower case: the same tokens, the same offsets.
+// Put apart in place and joined again, the tokens are the name's again.
 TEST(Tokenizer, AFirstWordPutApartReadsAsThatWordInLowerCase) {
   const struct {
     int pos;
@@ -237,6 +238,12 @@ TEST(Tokenizer, AFirstWordPutApartReadsAsThatWordInLowerCase) {
     EXPECT_TRUE(apart.ok()) << c.text;
     EXPECT_EQ(to_text(apart.tokens), to_text(expected.result.tokens)) << c.text;
     EXPECT_EQ(apart.offsets, expected.result.offsets) << c.text;
+
+    TokenizeResult in_place = as_typed.result;
+    FirstWordSplit split = split_first_word(in_place, c.pos, c.text);
+    join_first_word(in_place, std::move(split));
+    EXPECT_EQ(to_text(in_place.tokens), to_text(as_typed.result.tokens)) << c.text;
+    EXPECT_EQ(in_place.offsets, as_typed.result.offsets) << c.text;
   }
 }
 

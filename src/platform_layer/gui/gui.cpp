@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTimer>
+#include <algorithm>
 #include <iostream>
 
 #include "platform_layer/gui/window_impl.h"
@@ -105,10 +106,12 @@ void Gui::Impl::runBeforeEvents() {
   std::vector<int> ids;
   for (const auto& [id, k] : before_events) ids.push_back(id);
   for (int id : ids) {
-    auto it = before_events.find(id);
+    auto it = std::find_if(before_events.begin(), before_events.end(), [id](const auto& e) { return e.first == id; });
     if (it == before_events.end()) continue;  // unregistered by an earlier one
+    // A copy is called: a call that registers another one moves the list.
+    const std::function<void()> k = it->second;
     try {
-      it->second();
+      k();
     } catch (const std::exception& e) {
       std::cerr << "Error before letting events through: " << e.what() << '\n';
     } catch (...) {
@@ -116,6 +119,11 @@ void Gui::Impl::runBeforeEvents() {
     }
   }
   in_before_events = false;
+}
+
+void Gui::Impl::dropBeforeEvents(int id) {
+  auto it = std::find_if(before_events.begin(), before_events.end(), [id](const auto& e) { return e.first == id; });
+  if (it != before_events.end()) before_events.erase(it);
 }
 
 Gui::Gui() : impl_(std::make_unique<Impl>()) {
@@ -134,7 +142,7 @@ Gui::Gui() : impl_(std::make_unique<Impl>()) {
 
 BeforeEvents Gui::beforeEvents(std::function<void()> k) {
   const int id = impl_->next_hook++;
-  impl_->before_events.emplace(id, std::move(k));
+  impl_->before_events.emplace_back(id, std::move(k));
   return BeforeEvents(this, id);
 }
 
@@ -144,7 +152,7 @@ BeforeEvents::BeforeEvents(BeforeEvents&& other) noexcept : gui_(other.gui_), id
 
 BeforeEvents& BeforeEvents::operator=(BeforeEvents&& other) noexcept {
   if (this != &other) {
-    if (gui_) gui_->impl_->before_events.erase(id_);
+    if (gui_) gui_->impl_->dropBeforeEvents(id_);
     gui_ = other.gui_;
     id_ = other.id_;
     other.gui_ = nullptr;
@@ -153,7 +161,7 @@ BeforeEvents& BeforeEvents::operator=(BeforeEvents&& other) noexcept {
 }
 
 BeforeEvents::~BeforeEvents() {
-  if (gui_) gui_->impl_->before_events.erase(id_);
+  if (gui_) gui_->impl_->dropBeforeEvents(id_);
 }
 
 Gui::~Gui() {

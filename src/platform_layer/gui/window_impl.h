@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform_layer/gui/gui.h"
@@ -134,11 +135,15 @@ struct Gui::Impl {
   bool cleanup_posted = false;
   bool ending = false;             // the Gui is being destroyed
   QObject context;                 // receiver of the deferred clean-up
-  // The calls of beforeEvents by their ids, and whether they are running.
-  std::map<int, std::function<void()>> before_events;
+  // The calls of beforeEvents with their ids, in the order of the ids, and
+  // whether they are running. There are a few at a time, one of them put
+  // up and taken down by each run: a list looked through costs less than a
+  // tree's node.
+  std::vector<std::pair<int, std::function<void()>>> before_events;
   int next_hook = 1;
   bool in_before_events = false;
   void runBeforeEvents();
+  void dropBeforeEvents(int id);
   // The window that setFocusBeforeEvents gave the focus to, not yet taken
   // (0: none); takeDueFocus gives it now.
   WindowId focus_due = 0;

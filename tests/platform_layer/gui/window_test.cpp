@@ -4,8 +4,11 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gui_fixture.h"
 
@@ -147,6 +150,39 @@ TEST_F(GuiTest, MainWindowMovesByItsClientRectangle) {
   m.move(m.clientFromOuter(want));
   QTest::qWait(10);
   EXPECT_EQ(m.outerRect(), want);
+}
+
+// The calls before events run in the order they were made; one taken
+// down by an earlier call is not run, and one that puts up many more while
+// it runs (their list grows under it) runs on with what it holds. The
+// calls put up then run from the next pass on (an event pass may make
+// several).
+TEST_F(GuiTest, CallsBeforeEventsRunInOrderAsTheyArePutUpAndTakenDown) {
+  struct Seen {
+    Gui* gui;
+    std::vector<std::string> ran;
+    std::optional<BeforeEvents> second;
+    std::vector<BeforeEvents> more;
+  } seen{gui.get(), {}, {}, {}};
+  // Holding one pointer, the call is kept inside the list's element.
+  BeforeEvents first = gui->beforeEvents([s = &seen] {
+    s->ran.push_back("first");
+    s->second.reset();
+    while (s->more.size() < 8) s->more.push_back(s->gui->beforeEvents([s] { s->ran.push_back("more"); }));
+    s->ran.push_back("first, after");
+  });
+  seen.second.emplace(gui->beforeEvents([s = &seen] { s->ran.push_back("second"); }));
+  BeforeEvents third = gui->beforeEvents([s = &seen] { s->ran.push_back("third"); });
+  gui->processEvents();
+  ASSERT_GE(seen.ran.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(seen.ran.begin(), seen.ran.begin() + 3),
+            (std::vector<std::string>{"first", "first, after", "third"}));
+  EXPECT_EQ(std::count(seen.ran.begin(), seen.ran.end(), "second"), 0);
+  const auto more = std::find(seen.ran.begin(), seen.ran.end(), "more");
+  ASSERT_NE(more, seen.ran.end());
+  EXPECT_EQ(std::vector<std::string>(more - 3, more + 8),
+            (std::vector<std::string>{"first", "first, after", "third", "more", "more", "more", "more", "more", "more",
+                                      "more", "more"}));
 }
 
 // The focus given before events are let through: nothing moves until
