@@ -216,7 +216,11 @@ template <class R, class T>
     }
   }
   return out.build([&](T& inner) {
-    return cx.last == nullptr ? bwd(cx, g, inner) : placed_bwd(cx, g, out, inner);
+    // Only a compiled term is read into the value read last.
+    if constexpr (std::is_same_v<R, NodeView>) {
+      if (cx.last != nullptr) return placed_bwd(cx, g, out, inner);
+    }
+    return bwd(cx, g, inner);
   });
 }
 

@@ -347,28 +347,35 @@ const grammar::Box<grammar::dirobj>& object_of(const grammar::sent& x) {
 }
 
 // Sentences that differ from one another in the texts of their nodes only
-// (names, strings, a string as a word), or in their shape too, read one
+// (names, a string as a word, a label), or in their shape too, read one
 // after another into one sentence as a question's answers are: each reads
 // as its stored term, and a copy kept of the sentence before, or of its
 // object alone, is not changed by the next reading.
 TEST_F(CompiledSentence, SentencesDifferingInTheirTextsReadIntoTheOneBeforeReadAsStored) {
-  const auto np = [](const S& head) { return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + head + ",a(\"n\")]),n))])"; };
+  const auto np1 = [](const S& head) { return "c(\"np1\",[a(\"n\")," + head + ",a(\"n\")])"; };
+  const auto np = [&](const S& head) { return "c(\"np\",[ml(0,ll(\"\"," + np1(head) + ",n))])"; };
+  const auto np_and = [&](const S& first, const S& second) {
+    return "c(\"np\",[ml(0,ll(\"and\"," + np1(first) + ",ll(\"\"," + np1(second) + ",n)))])";
+  };
   const auto sentence = [&](const S& subject, const S& object) {
     return "c(\"s\",[" + subject + ",c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[w(\"likes\",\"like\",n([]),1),"
-           "c(\"do\",[" + np(object) + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+           "c(\"do\",[" + object + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
   };
   const auto subject = [&](const S& head) { return "c(\"sp\",[" + np(head) + "])"; };
   const auto labelled = [&](const S& label) { return "c(\"fsp\",[s(\"" + label + "\")," + np("p([\"ANN\"])") + "])"; };
+  const S ann = subject("p([\"ANN\"])");
   const std::vector<S> cases = {
-      sentence(subject("p([\"ANN\"])"), "p([\"BOB\"])"),
-      sentence(subject("p([\"ANN\"])"), "p([\"CAROL\"])"),
-      sentence(subject("p([\"DAN\"])"), "p([\"ERIC\"])"),           // two places at once
-      sentence(subject("p([\"ANN\"])"), "p([\"SMITH\",\"JOHN\"])"),  // another count
-      sentence(subject("p([\"ANN\"])"), "p([\"SMITH\",\"JANE\"])"),
-      sentence(subject("p([\"ANN\"])"), "s(\"x\")"),                  // another form
-      sentence(subject("p([\"ANN\"])"), "s(\"y\")"),
-      sentence(labelled("L"), "p([\"BOB\"])"),
-      sentence(labelled("M"), "p([\"BOB\"])"),
+      sentence(ann, np("p([\"BOB\"])")),
+      sentence(ann, np("p([\"CAROL\"])")),
+      sentence(subject("p([\"DAN\"])"), np("p([\"ERIC\"])")),           // two places at once
+      sentence(ann, np("p([\"SMITH\",\"JOHN\"])")),                     // another count
+      sentence(ann, np("p([\"SMITH\",\"JANE\"])")),
+      sentence(ann, np("s(\"x\")")),                                     // another form
+      sentence(ann, np("s(\"y\")")),
+      sentence(ann, np_and("p([\"TOM\"])", "p([\"BOB\"])")),            // a chain grown
+      sentence(ann, np_and("p([\"DAN\"])", "p([\"BOB\"])")),
+      sentence(labelled("L"), np("p([\"BOB\"])")),                       // a label
+      sentence(labelled("M"), np("p([\"BOB\"])")),
   };
   Symbols symbols;
   std::vector<Pattern> patterns;
@@ -394,8 +401,12 @@ TEST_F(CompiledSentence, SentencesDifferingInTheirTextsReadIntoTheOneBeforeReadA
               before && keep == Keep::object ? object_of(out) : grammar::Box<grammar::dirobj>{};
           ASSERT_TRUE(pattern_sentence(patterns[k], 0, out, last)) << cases[k];
           EXPECT_TRUE(out == stored[k]) << grammar::to_text(out) << " read as " << cases[k];
-          if (before && keep == Keep::sentence) EXPECT_TRUE(kept == stored[*before]) << cases[*before];
-          if (before && keep == Keep::object) EXPECT_TRUE(kept_object == object_of(stored[*before])) << cases[*before];
+          if (before && keep == Keep::sentence) {
+            EXPECT_TRUE(kept == stored[*before]) << cases[*before];
+          }
+          if (before && keep == Keep::object) {
+            EXPECT_TRUE(kept_object == object_of(stored[*before])) << cases[*before];
+          }
           before = k;
         }
       }
