@@ -228,6 +228,8 @@ class Box {
   const T& operator*() const { return *p_; }
   const T* operator->() const { return &*p_; }
   const T& get() const { return *p_; }
+  // Whether this box alone holds its value (never so for the shared default).
+  bool sole() const { return p_.sole(); }
 
   // Makes this box's value anew in its own node: `fill` is handed a T{}
   // there to make the value of, so that the value is never moved into the

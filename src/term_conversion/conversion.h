@@ -184,6 +184,12 @@ bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out);
 // the part is left as it stands. The terms' nodes lie as a compiled
 // pattern lays them: those below a node after it, and those below each
 // child after those below the children before it.
+//
+// It keeps too where the value holds each text it copied from a node (the
+// names of a proper name, a string read as a word) and the boxes that hold
+// that place: a term that differs from the last only in the texts of such
+// nodes is read by assigning them there, with no walk of the term, while
+// each of those boxes is the value's alone (no copy of a part is changed).
 class LastRead {
  public:
   // The value is to be read whole: it was read otherwise, or changed.
@@ -194,11 +200,56 @@ class LastRead {
     return at < same_ && path_[at] != pass_ && (n.count == 0 || n.first < same_);
   }
 
+  // For the converters, while a term is read: no box holds a place.
+  static constexpr std::uint32_t kNoBox = ~std::uint32_t{0};
+  // The box `box`, inside box `outer`, is read into; its number, which the
+  // places read inside it are given.
+  template <class B>
+  std::uint32_t entered(const B& box, std::uint32_t outer) {
+    boxes_.push_back({&box, [](const void* b) { return static_cast<const B*>(b)->sole(); }, outer});
+    return static_cast<std::uint32_t>(boxes_.size() - 1);
+  }
+  // The text of node `at` copied to `text`, inside box `box`.
+  void placed(std::uint32_t at, std::string& text, std::uint32_t box) {
+    if (at < place_of_.size()) {
+      place_of_[at] = static_cast<std::uint32_t>(places_.size());
+      places_.push_back({&text, box});
+    }
+  }
+  // A part read into a value of its own and moved, or read in part and
+  // dropped: the places of this reading are not to be trusted.
+  void misplaced() { placing_ = false; }
+
  private:
   friend bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
   // Compares the `count` records at `records`, the term to read from node
   // `at`, with the last term's, and keeps them in their place.
   void compare(const unsigned char* records, std::uint32_t count, std::uint32_t at);
+  // The term of the `count` records at `records` from node `at` read into
+  // `out` by assigning the texts it differs in to their places, if it
+  // differs from the last in those alone; whether it was.
+  bool patch(const unsigned char* records, std::uint32_t count, std::uint32_t at, const sent& out);
+
+  struct Place {
+    std::string* text;
+    std::uint32_t box;
+  };
+  struct Held {
+    const void* box;
+    bool (*sole)(const void*);
+    std::uint32_t outer;
+  };
+  static constexpr std::uint32_t kNoPlace = ~std::uint32_t{0};
+  // By node, its place or kNoPlace; the places and the boxes they lie in;
+  // the value they are of, and whether they are to be trusted.
+  std::vector<std::uint32_t> place_of_;
+  std::vector<Place> places_;
+  std::vector<Held> boxes_;
+  const sent* value_ = nullptr;
+  bool placing_ = false;
+  bool placed_ = false;
+  // The nodes patch() assigns.
+  std::vector<std::uint32_t> changed_;
 
   std::vector<TermNodes::Node> nodes_;
   std::uint32_t root_ = 0;

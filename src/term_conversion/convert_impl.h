@@ -33,8 +33,10 @@ using grammar::Link;
 // DepthLimitError, which the public entry points turn into failure.
 struct Ctx {
   grammar::DepthBudget budget{facts::kMaxTermDepth};
-  // What the value read into keeps of the term read into it last, if kept.
-  const LastRead* last = nullptr;
+  // What the value read into keeps of the term read into it last, if kept,
+  // and the box being read into (LastRead::entered), for its places.
+  LastRead* last = nullptr;
+  std::uint32_t box = LastRead::kNoBox;
 };
 using Level = grammar::DepthGuard;
 
@@ -48,6 +50,14 @@ auto guarded(F&& f) -> decltype(f(std::declval<Ctx&>())) {
   } catch (const grammar::DepthLimitError&) {
     return {};
   }
+}
+
+// False, for a converter that drops what it has read (or reads a part into
+// a value of its own, to be moved): the places of the reading, if kept,
+// are not to be trusted (LastRead::misplaced).
+inline bool misplaced(Ctx& cx) {
+  if (cx.last != nullptr) cx.last->misplaced();
+  return false;
 }
 
 // ---- Generic-term builders and tests ----------------------------------------
@@ -173,6 +183,20 @@ std::optional<sterm> fwd(Ctx& cx, const Box<T>& x) {
 template <class T>
 inline const Box<T> kSharedDefault{};
 
+// The part of box `box` read into `inner`, its value, into the value read
+// last (cx.last): left as it stands where it reads as it did then, else
+// read with the places of its texts (LastRead::entered). Out of line, as
+// only the answers of a question are read so.
+template <class R, class T>
+[[gnu::noinline]] bool placed_bwd(Ctx& cx, const R& g, const Box<T>& box, T& inner) {
+  if (&inner == &box.get() && g.read_before(cx.last)) return true;
+  const std::uint32_t outer = cx.box;
+  cx.box = cx.last->entered(box, outer);
+  const bool read = bwd(cx, g, inner);
+  cx.box = outer;
+  return read;
+}
+
 // A box is read where its field is: an absent part is a test, and a part
 // there is read in its box's node (not moved there after) with one call,
 // that of its own converter. A part that the box alone holds, read there
@@ -192,7 +216,11 @@ template <class R, class T>
     }
   }
   return out.build([&](T& inner) {
-    return (cx.last != nullptr && &inner == &out.get() && g.read_before(cx.last)) || bwd(cx, g, inner);
+    // Only a compiled term is read into the value read last.
+    if constexpr (std::is_same_v<R, NodeView>) {
+      if (cx.last != nullptr) return placed_bwd(cx, g, out, inner);
+    }
+    return bwd(cx, g, inner);
   });
 }
 
@@ -225,11 +253,13 @@ template <class R, class E, bool O>
     // Each element is read in its link's box: the links the chain holds
     // already are read again, as their boxes are (Box::build).
     if (k == out.links.size()) {
+      // The links before may move, and the places in their boxes' with them.
+      if (k > 0 && cx.last != nullptr) cx.last->misplaced();
       out.links.emplace_back(*conj, Box<E>());
     } else {
       assign(out.links[k].conj, *conj);
     }
-    if (!bwd(cx, item, out.links[k].elem)) return false;
+    if (!bwd(cx, item, out.links[k].elem)) return misplaced(cx);
     ++k;
   }
   while (out.links.size() > k) out.links.pop_back();
@@ -238,7 +268,7 @@ template <class R, class E, bool O>
   } else if (O && link.is_n1()) {
     out.end = ChainEnd::n1;
   } else {
-    return false;
+    return misplaced(cx);
   }
   return true;
 }
@@ -288,11 +318,11 @@ template <class Alt, class R, class D>
   // its place, so that the boxes it alone holds are kept (Box::build).
   // A plain phrase (D is Alt) is read in its place likewise.
   if constexpr (std::is_same_v<Alt, D>) {
-    return tag_bwd_fields(cx, g, out, std::make_index_sequence<n>{});
+    return tag_bwd_fields(cx, g, out, std::make_index_sequence<n>{}) || misplaced(cx);
   } else {
     Alt* held = std::get_if<Alt>(&out.alt);
     if (!held) held = &out.alt.template emplace<Alt>();
-    return tag_bwd_fields(cx, g, *held, std::make_index_sequence<n>{});
+    return tag_bwd_fields(cx, g, *held, std::make_index_sequence<n>{}) || misplaced(cx);
   }
 }
 
@@ -304,6 +334,7 @@ bool negation_bwd(Ctx& cx, const R& g, D& out) {
   const std::string* neg = nullptr;
   R item = g;
   if (!g.no(neg, item)) return false;
+  misplaced(cx);
   Inner inner{};
   if (!bwd(cx, item, inner)) return false;
   out = Alt{*neg, std::move(inner)};

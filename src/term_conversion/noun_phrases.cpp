@@ -61,6 +61,7 @@ bool bwd(Ctx& cx, const R& g, nounp1& out) {
   // are np1 ones, tried first (no two readings share a form).
   auto take_flat = [&] {
     if (!g.tagged("fnp1", 4)) return false;
+    misplaced(cx);
     labelled_np1 flat;
     if (!tag_bwd_fields(cx, g, flat, std::make_index_sequence<4>{})) return false;
     out = nounp1::fn{std::move(flat.var), nounp1(nounp1::n{std::move(flat.det), std::move(flat.noun), std::move(flat.rel)})};
@@ -85,11 +86,14 @@ bool bwd(Ctx& cx, const R& g, determ& out) {
   if (g.is_atom("n")) return become<determ::n>(out);
   if (const std::string* v = g.var()) return become<determ::f>(out, *v);
   if (tag_bwd<determ::d>(cx, g, "d", out)) return true;
-  // A lone word is a one-word determiner.
-  words1 word;
-  if (!g.is_compound() && bwd(cx, g, word)) {
-    out = determ::d{words::single(std::move(word))};
-    return true;
+  // A lone word is a one-word determiner, read into a word of its own.
+  if (!g.is_compound()) {
+    misplaced(cx);
+    words1 word;
+    if (bwd(cx, g, word)) {
+      out = determ::d{words::single(std::move(word))};
+      return true;
+    }
   }
   return tag_bwd<determ::fd>(cx, g, "fd", out);
 }

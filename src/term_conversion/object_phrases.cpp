@@ -63,6 +63,7 @@ bool bwd(Ctx& cx, const R& g, prepp1& out) {
   const std::string* neg = nullptr;
   R item = g;
   if (g.no(neg, item)) {
+    misplaced(cx);
     prepp1 inner;
     if (!tag_bwd<prepp1::p>(cx, item, "pr", inner)) return false;
     out = prepp1::no{*neg, std::move(inner)};
@@ -117,6 +118,7 @@ bool bwd(Ctx& cx, const R& g, adv_m1& out) {
   const std::string* neg = nullptr;
   R item = g;
   if (g.no(neg, item)) {
+    misplaced(cx);
     adv_m1 inner;
     if (!tag_bwd<adv_m1::a>(cx, item, "a1", inner)) return false;
     out = adv_m1::no{*neg, std::move(inner)};

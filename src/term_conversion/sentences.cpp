@@ -1,6 +1,7 @@
 // Whole sentences, sentence types, rule bodies and compounds, logical
 // expressions, sentence parts by tag, and the public entry points.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "grammar/parse.h"
@@ -68,6 +69,7 @@ bool bwd(Ctx& cx, const R& g, sent& out) {
   if (auto m = wrapped_call(g, "comm", CallKind::comm, name, count)) {
     if (count == 0) return out = sent::comm{*name, sent::n{}}, true;
     if (count != 1) return false;
+    misplaced(cx);
     sent inner;
     if (!bwd(cx, m->arg(0), inner)) return false;
     out = sent::comm{*name, std::move(inner)};
@@ -119,6 +121,7 @@ std::optional<sterm> fwd(Ctx& cx, const clalist& x) {
 }
 template <class R>
 bool bwd(Ctx& cx, const R& g, clalist& out) {
+  misplaced(cx);
   clalist clauses;
   R link = g;
   while (link.tagged(",", 2)) {
@@ -225,16 +228,58 @@ void LastRead::compare(const unsigned char* records, std::uint32_t count, std::u
   kept_ = false;
 }
 
+bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uint32_t at, const sent& out) {
+  using Node = TermNodes::Node;
+  if (!kept_ || !placed_ || at != root_ || &out != value_ || count != nodes_.size() || count != place_of_.size())
+    return false;
+  // The nodes before the place the last two terms differed at are compared
+  // at once, as compare() does.
+  std::uint32_t k = 0;
+  if (same_ > 0 && same_ <= count && std::memcmp(records, nodes_.data(), std::size_t{same_} * sizeof(Node)) == 0)
+    k = same_;
+  changed_.clear();
+  static_assert(offsetof(Node, value) == 8 && sizeof(Node) == 16);
+  const auto word = [](const void* p, std::size_t i) {
+    return detail::load_word<std::uint64_t>(static_cast<const char*>(p) + i * 8);
+  };
+  for (; k < count; ++k) {
+    const unsigned char* r = records + std::size_t{k} * sizeof(Node);
+    const Node* l = &nodes_[k];
+    if (word(r, 1) == word(l, 1) && word(r, 0) == word(l, 0)) continue;
+    // Only the text differs, and the value holds it in a place of its own,
+    // in boxes it alone holds.
+    if (word(r, 0) != word(l, 0) || place_of_[k] == kNoPlace) return false;
+    for (std::uint32_t b = places_[place_of_[k]].box; b != kNoBox; b = boxes_[b].outer)
+      if (!boxes_[b].sole(boxes_[b].box)) return false;
+    changed_.push_back(k);
+  }
+  // Where the next term will differ, mostly.
+  same_ = changed_.empty() ? count : changed_.front();
+  for (const std::uint32_t c : changed_) {
+    std::memcpy(static_cast<void*>(&nodes_[c]), records + std::size_t{c} * sizeof(Node), sizeof(Node));
+    detail::assign(*places_[place_of_[c]].text, *nodes_[c].value.text);
+  }
+  return true;
+}
+
 bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
   if (!nodes.gives_none()) {
     last.forget();
     return sent_list(nodes, at, out);
   }
+  if (last.patch(nodes.records(), count, at, out)) return true;
   last.compare(nodes.records(), count, at);
+  // The places are those of the nodes this reading reads.
+  last.place_of_.assign(count, LastRead::kNoPlace);
+  last.places_.clear();
+  last.boxes_.clear();
+  last.value_ = &out;
+  last.placing_ = true;
   last.kept_ = detail::guarded([&](detail::Ctx& cx) {
     cx.last = &last;
     return detail::bwd(cx, detail::NodeView(nodes, at), out);
   });
+  last.placed_ = last.kept_ && last.placing_;
   return last.kept_;
 }
 std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }

@@ -279,6 +279,9 @@ class NodeView {
     return NodeView(*n_, node_.first + static_cast<std::uint32_t>(k));
   }
   Kind kind() const { return kind_; }
+  // The node's number, and that of its child k.
+  std::uint32_t at() const { return at_; }
+  std::uint32_t child(std::uint32_t k) const { return node_.first + k; }
   // Whether the node, read into the value `last` read into last, reads as
   // it did then.
   [[gnu::always_inline]] bool read_before(const LastRead* last) const { return last->unchanged(at_, node_); }

@@ -46,8 +46,21 @@ bool bwd(Ctx& cx, const R& g, words1& out) {
     case Kind::w: return g.dict_word(out);
     case Kind::i: return become<words1::i>(out, *g.integer());
     case Kind::r: return become<words1::r>(out, *g.real());
-    case Kind::s: return become<words1::s>(out, *g.text());
-    case Kind::p: return g.names(out);
+    case Kind::s:
+      become<words1::s>(out, *g.text());
+      if constexpr (std::is_same_v<R, NodeView>) {
+        if (cx.last != nullptr) cx.last->placed(g.at(), std::get<words1::s>(out.alt).text, cx.box);
+      }
+      return true;
+    case Kind::p:
+      if (!g.names(out)) return false;
+      if constexpr (std::is_same_v<R, NodeView>) {
+        if (cx.last != nullptr) {
+          auto& names = std::get<words1::p>(out.alt).names;
+          for (std::uint32_t j = 0; j < names.size(); ++j) cx.last->placed(g.child(j), names[j], cx.box);
+        }
+      }
+      return true;
     case Kind::e: {
       sterm exp;
       return g.expression(exp) && become<words1::e>(out, std::move(exp));

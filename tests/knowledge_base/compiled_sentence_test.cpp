@@ -340,5 +340,79 @@ TEST_F(CompiledSentence, EveryFormInEveryPlaceReadIntoTheOneBeforeReadsAsStored)
   }
 }
 
+// The object of a sentence whose predicate is one plain verb phrase.
+const grammar::Box<grammar::dirobj>& object_of(const grammar::sent& x) {
+  const auto& vps = x.as<grammar::sent::s>().predicate->as<grammar::predp::p>().vps;
+  return vps->as<grammar::verbp::vp>().chain.links[0].elem->as<grammar::verbp1::vp>().object;
+}
+
+// Sentences that differ from one another in the texts of their nodes only
+// (names, a string as a word, a label), or in their shape too, read one
+// after another into one sentence as a question's answers are: each reads
+// as its stored term, and a copy kept of the sentence before, or of its
+// object alone, is not changed by the next reading.
+TEST_F(CompiledSentence, SentencesDifferingInTheirTextsReadIntoTheOneBeforeReadAsStored) {
+  const auto np1 = [](const S& head) { return "c(\"np1\",[a(\"n\")," + head + ",a(\"n\")])"; };
+  const auto np = [&](const S& head) { return "c(\"np\",[ml(0,ll(\"\"," + np1(head) + ",n))])"; };
+  const auto np_and = [&](const S& first, const S& second) {
+    return "c(\"np\",[ml(0,ll(\"and\"," + np1(first) + ",ll(\"\"," + np1(second) + ",n)))])";
+  };
+  const auto sentence = [&](const S& subject, const S& object) {
+    return "c(\"s\",[" + subject + ",c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[w(\"likes\",\"like\",n([]),1),"
+           "c(\"do\",[" + object + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  };
+  const auto subject = [&](const S& head) { return "c(\"sp\",[" + np(head) + "])"; };
+  const auto labelled = [&](const S& label) { return "c(\"fsp\",[s(\"" + label + "\")," + np("p([\"ANN\"])") + "])"; };
+  const S ann = subject("p([\"ANN\"])");
+  const std::vector<S> cases = {
+      sentence(ann, np("p([\"BOB\"])")),
+      sentence(ann, np("p([\"CAROL\"])")),
+      sentence(subject("p([\"DAN\"])"), np("p([\"ERIC\"])")),           // two places at once
+      sentence(ann, np("p([\"SMITH\",\"JOHN\"])")),                     // another count
+      sentence(ann, np("p([\"SMITH\",\"JANE\"])")),
+      sentence(ann, np("s(\"x\")")),                                     // another form
+      sentence(ann, np("s(\"y\")")),
+      sentence(ann, np_and("p([\"TOM\"])", "p([\"BOB\"])")),            // a chain grown
+      sentence(ann, np_and("p([\"DAN\"])", "p([\"BOB\"])")),
+      sentence(labelled("L"), np("p([\"BOB\"])")),                       // a label
+      sentence(labelled("M"), np("p([\"BOB\"])")),
+  };
+  Symbols symbols;
+  std::vector<Pattern> patterns;
+  std::vector<grammar::sent> stored;
+  for (const S& g : cases) {
+    const auto t = conv::testing::generic(g);
+    patterns.emplace_back(&symbols).add(t);
+    auto x = conv::sent_list(t);
+    ASSERT_TRUE(x) << g;
+    stored.push_back(std::move(*x));
+  }
+  enum class Keep { nothing, sentence, object };
+  for (const Keep keep : {Keep::nothing, Keep::sentence, Keep::object}) {
+    conv::LastRead last;
+    grammar::sent out;
+    std::optional<std::size_t> before;
+    // Each case after each, and after itself, twice over.
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t a = 0; a < cases.size(); ++a) {
+        for (const std::size_t k : {a, a, (a + 1) % cases.size(), a}) {
+          const grammar::sent kept = before && keep == Keep::sentence ? out : grammar::sent{};
+          const grammar::Box<grammar::dirobj> kept_object =
+              before && keep == Keep::object ? object_of(out) : grammar::Box<grammar::dirobj>{};
+          ASSERT_TRUE(pattern_sentence(patterns[k], 0, out, last)) << cases[k];
+          EXPECT_TRUE(out == stored[k]) << grammar::to_text(out) << " read as " << cases[k];
+          if (before && keep == Keep::sentence) {
+            EXPECT_TRUE(kept == stored[*before]) << cases[*before];
+          }
+          if (before && keep == Keep::object) {
+            EXPECT_TRUE(kept_object == object_of(stored[*before])) << cases[*before];
+          }
+          before = k;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
