@@ -359,8 +359,13 @@ class ImageOut {
   }
   CellImage& cells() { return out_.cells; }
   void text(PRef, std::uint32_t at, const std::string* t) { out_.cells.symbol(at, t); }
+  // The cell of a named variable is a hole, which ToEngine::lay fills at
+  // every laying.
   bool var(PRef s, std::uint32_t into, int) {
-    if (s.node().sub != 1) out_.holes.push_back({s.at, s.node().first, into});
+    if (s.node().sub != 1) {
+      out_.holes.push_back({s.at, s.node().first, into});
+      out_.cells.hole(into);
+    }
     return true;
   }
   std::optional<bool> labelled(PRef, std::uint32_t, int) { return false; }
@@ -549,10 +554,9 @@ class ToEngine {
         h_.fill(term{at.at + hole.cell}, *h_.slot_value(s.cells, hole.slot));
       return at;
     }
-    // A term without variables is its cells alone.
-    if (image->holes.empty()) return h_.lay(image->cells);
     // The variables' cells first, as ToEngine meets them: the entries they
-    // add come before the laid cells, which link to them.
+    // add come before the laid cells, which link to them. A term without
+    // variables is its cells alone.
     InlineVec<term, 8> values;
     for (const TermImage::Hole& hole : image->holes) {
       const PRef v{s.p, hole.node, s.cells};

@@ -136,7 +136,8 @@ class Heap {
 
   // The cells of `image` laid down at the top by one copy, its addresses
   // shifted to where they now lie: each of its unbound cells a fresh one
-  // of its own. The address of its first cell.
+  // of its own, but for its holes, which the caller fills at once. The
+  // address of its first cell.
   term lay(const CellImage& image);
   // The last lay(), while its cells stand: the image it laid (only ever
   // compared, never read: it may be gone), and the first cell and the end
@@ -482,7 +483,8 @@ class CellWrites {
 // A term laid out once as heap cells, away from any heap, for a term laid
 // down again and again (Heap::lay): the same cells each time at other
 // addresses, its unbound cells fresh ones. Its addresses count from its
-// first cell; its texts are interned ones, which outlive it.
+// first cell until it is first laid; its texts are interned ones, which
+// outlive it.
 class CellImage : public CellWrites<CellImage> {
  public:
   // `count` cells at the end, each unbound; the first one's address.
@@ -491,6 +493,10 @@ class CellImage : public CellWrites<CellImage> {
     for (std::uint32_t j = 0; j < count; ++j) cells_.push_back(Heap::unbound_cell(at + j));
     return at;
   }
+  // Cell `at`, unbound, is a hole: every laying is followed by filling it
+  // (Heap::fill), so that it holds no address to shift, and stands as the
+  // empty list until then.
+  void hole(std::uint32_t at) { cells_[at] = Heap::value_cell(CellKind::nil); }
   // Ends the laying out: the image is laid down as it stands now.
   // REQUIRES: before every Heap::lay, and no cell set after it.
   void close();
@@ -500,11 +506,18 @@ class CellImage : public CellWrites<CellImage> {
   friend class Heap;
   friend class CellWrites<CellImage>;
   Heap::Cell& cell(std::uint32_t at) { return cells_[at]; }
-  std::vector<Heap::Cell> cells_;
-  // The cells that hold an address, shifted when laid: an unbound cell
-  // (its own, or its link), a form (its fields) and a pair (its head).
-  // Each is kept as the offset in bytes of its address from the first
-  // cell's start, which the laying adds to at once.
+  // The addresses the cells hold are those of the last place the image
+  // was laid at (`base_`, 0 before the first): a laying elsewhere shifts
+  // them in the image first, and one at the same place, as backtracking
+  // lays a term again where its last laying was undone, copies them as
+  // they are. Mutable: the laying changes how the image is kept, not the
+  // cells it lays.
+  mutable std::vector<Heap::Cell> cells_;
+  mutable std::uint32_t base_ = 0;
+  // The cells that hold an address, shifted when laid elsewhere: an
+  // unbound cell (its own, or its link), a form (its fields) and a pair
+  // (its head); a hole holds none. Each is kept as the offset in bytes of
+  // its address from the first cell's start.
   std::vector<std::uint32_t> addressed_;
 };
 
@@ -677,29 +690,38 @@ inline term Heap::list(std::span<const term> items, term tail) {
 [[gnu::always_inline]] inline term Heap::lay(const CellImage& image) {
   const std::uint32_t size = image.size();
   const auto at = take(size);
+  Cell* const in = image.cells_.data();
+  if (at != image.base_) {
+    // The odd addresses first, then four a step: an image often holds a
+    // dozen, a phrase's a hundred or more, and a step then costs little
+    // more than its loads and adds.
+    const std::uint32_t by = at - image.base_;
+    char* const base = reinterpret_cast<char*>(in);
+    const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += by; };
+    const std::uint32_t* j = image.addressed_.data();
+    const std::uint32_t* const end = j + image.addressed_.size();
+    switch (image.addressed_.size() & 3) {
+      case 3: shift(*j++); [[fallthrough]];
+      case 2: shift(*j++); [[fallthrough]];
+      case 1: shift(*j++); [[fallthrough]];
+      default: break;
+    }
+    for (; j != end; j += 4) {
+      shift(j[0]);
+      shift(j[1]);
+      shift(j[2]);
+      shift(j[3]);
+    }
+    image.base_ = at;
+  }
   Cell* out = cells_ + at;
   // A few cells copied in line, which costs less than the call.
   if (size <= 8) {
-    const Cell* in = image.cells_.data();
 #pragma GCC unroll 8
     for (std::uint32_t k = 0; k < size; ++k) out[k] = in[k];
   } else {
-    std::copy(image.cells_.begin(), image.cells_.end(), out);
+    std::copy(in, in + size, out);
   }
-  // Four addresses a step: an image often holds a dozen, a phrase's a
-  // hundred or more, and a step then costs little more than its loads and
-  // adds.
-  char* const base = reinterpret_cast<char*>(out);
-  const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += at; };
-  const std::uint32_t* j = image.addressed_.data();
-  const std::uint32_t* const end = j + image.addressed_.size();
-  for (const std::uint32_t* const whole = j + (image.addressed_.size() & ~std::size_t{3}); j != whole; j += 4) {
-    shift(j[0]);
-    shift(j[1]);
-    shift(j[2]);
-    shift(j[3]);
-  }
-  for (; j != end; ++j) shift(*j);
   laid_ = Laid{&image, at, at + size};
   return {at};
 }

@@ -108,7 +108,18 @@ TEST_F(EngineConvertTest, EveryNodeKindIsTakenUpAlikeFromItsImageAndNodeByNode) 
       const Taken frame_again = take(interned, at, way, true);
       EXPECT_EQ(frame_first, frame_node_by_node) << root << " way " << w << ": " << frame_first.text;
       EXPECT_EQ(frame_again, frame_node_by_node) << root << " way " << w << ": " << frame_again.text;
-      heap.undo(m);
+      // Laid again where an undo has just dropped its last laying, then
+      // below it: the image keeps the addresses of its last place.
+      for (const bool frame : {false, true}) {
+        const Taken& here = frame ? frame_node_by_node : node_by_node;
+        const auto before = heap.mark();
+        take(interned, at, way, frame);
+        heap.undo(before);
+        EXPECT_EQ(take(interned, at, way, frame), here) << root << " way " << w << " in the same place";
+        heap.undo(m);
+        EXPECT_EQ(take(interned, at, way, frame), here) << root << " way " << w << " lower down";
+        heap.undo(m);
+      }
     }
   }
 }
