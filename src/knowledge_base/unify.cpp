@@ -536,11 +536,15 @@ template <bool kDefer>
       if (!counted.is_form(Form::ml)) return false;
       const Heap::Look chain = h_.look(counted.field(1));
       if (!chain.is_form(Form::ll) || !h_.is_form(chain.field(2), Form::n)) return false;
+      // The stored link is and-type (kOneWord): so is a link of its text.
+      const PRef link = s.child(0).child(0);
       const Heap::Look conj = h_.look(chain.field(0));
-      if (conj.kind != CellKind::text || !grammar::is_and(h_.text_of(conj.at))) return false;
+      if (conj.kind != CellKind::text ||
+          !(h_.found_text_equals(conj.at, link.node().v.s) || grammar::is_and(h_.text_of(conj.at))))
+        return false;
       w.deepest = std::max(w.deepest, depth + 3);
       const term element = chain.field(1);
-      const PRef stored_element = s.child(0).child(0).child(0);
+      const PRef stored_element = link.child(0);
       if constexpr (!kDefer) {
         return same_as_stored<false>(element, stored_element, depth + 3, w);
       } else {
