@@ -109,6 +109,19 @@ bool Proof::Machine::run() {
   return true;
 }
 
+namespace {
+
+// `v` cut back to its first `n` elements, told by where they end rather
+// than by its size: most resumptions find it as its choice point left it.
+// REQUIRES: `n` is at most its size.
+template <class V>
+void cut_back(V& v, std::uint32_t n) {
+  const auto end = v.begin() + n;
+  if (end != v.end()) v.erase(end, v.end());
+}
+
+}  // namespace
+
 bool Proof::Machine::backtrack() {
   while (!choices.empty()) {
     Choice& c = choices.back();
@@ -120,9 +133,9 @@ bool Proof::Machine::backtrack() {
       continue;
     }
     h.undo(c.mark);
-    frames.resize(c.frames);
-    keep.resize(c.keep);
-    outs.resize(c.outs);
+    cut_back(frames, c.frames);
+    cut_back(keep, c.keep);
+    cut_back(outs, c.outs);
     // A goal's next candidate, the most common resumption, without the
     // call through resume().
     if (c.kind == ChoiceKind::candidates ? next_candidate() : resume(c)) return true;
