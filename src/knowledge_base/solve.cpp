@@ -109,6 +109,19 @@ bool Proof::Machine::run() {
   return true;
 }
 
+namespace {
+
+// `v` cut back to its first `n` elements, told by where they end rather
+// than by its size: most resumptions find it as its choice point left it.
+// REQUIRES: `n` is at most its size.
+template <class V>
+void cut_back(V& v, std::uint32_t n) {
+  const auto end = v.begin() + n;
+  if (end != v.end()) v.erase(end, v.end());
+}
+
+}  // namespace
+
 bool Proof::Machine::backtrack() {
   while (!choices.empty()) {
     Choice& c = choices.back();
@@ -120,9 +133,9 @@ bool Proof::Machine::backtrack() {
       continue;
     }
     h.undo(c.mark);
-    frames.resize(c.frames);
-    keep.resize(c.keep);
-    outs.resize(c.outs);
+    cut_back(frames, c.frames);
+    cut_back(keep, c.keep);
+    cut_back(outs, c.outs);
     // A goal's next candidate, the most common resumption, without the
     // call through resume().
     if (c.kind == ChoiceKind::candidates ? next_candidate() : resume(c)) return true;
@@ -246,6 +259,11 @@ using Frame = detail::Frame;
   return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l");
 }
 
+// Whether the conjunction of frame `f` has a logical goal for its left goal.
+[[gnu::always_inline]] inline bool logical_left(const Frame& f) {
+  return is_logical(f.pattern->node(f.pattern->node(f.node).first));
+}
+
 // Whether node `n` of `p` is a predicate call's goal c("pred", [Call]).
 [[gnu::always_inline]] inline bool is_call_goal(const Pattern& p, const PNode& n) {
   return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "pred") && p.node(n.first).kind == PKind::pred;
@@ -272,7 +290,7 @@ inline bool Proof::Machine::goal_step(Frame& f) {
   // A conjunction's left goal is taken up at once, in `f`: a step of its
   // own, without the round trip through a frame of the pool.
   while (is_conjunction(f)) {
-    if ((f.out.at == 0 || !keep_outs) && is_logical(f.pattern->node(f.pattern->node(f.node).first))) {
+    if ((f.out.at == 0 || !keep_outs) && logical_left(f)) {
       if (const auto done = logical_first(f)) return *done;
       continue;
     }
@@ -290,28 +308,32 @@ inline bool Proof::Machine::goal_step(Frame& f) {
 }
 
 std::optional<bool> Proof::Machine::logical_first(Frame& f) {
-  const PRef g{f.pattern, f.node, f.cells};
-  if (e.host().interrupts() || e.host().trace_on()) {
-    enter_conjunction(f);
+  // Expressions in a row (a test, then an assignment) are decided here one
+  // after another, without the way back to goal() between them.
+  do {
+    const PRef g{f.pattern, f.node, f.cells};
+    if (e.host().interrupts() || e.host().trace_on()) {
+      enter_conjunction(f);
+      count_step();
+      return logical_goal(f, g.child(0));
+    }
     count_step();
-    return logical_goal(f, g.child(0));
-  }
-  count_step();
-  // The commonest expressions inline, any other apart.
-  const PRef x = g.child(0).child(0);
-  auto holds = detail::plain_expression(e, x);
-  if (!holds) holds = e.eval_log_beyond_plain(x, f.env);
-  if (!holds) {
-    // Not a comparison or assignment of numbers: taken up as any logical
-    // expression, not read in place again.
-    enter_conjunction(f);
-    return logical_goal(f, g.child(0), true);
-  }
-  // Decided where it stands: on with the right goal in `f`, without a
-  // frame for it, counted as the step its frame would have been.
-  if (!*holds) return false;
-  f.node = g.child(1).at;
-  count_step();
+    // The commonest expressions inline, any other apart.
+    const PRef x = g.child(0).child(0);
+    auto holds = detail::plain_expression(e, x);
+    if (!holds) holds = e.eval_log_beyond_plain(x, f.env);
+    if (!holds) {
+      // Not a comparison or assignment of numbers: taken up as any logical
+      // expression, not read in place again.
+      enter_conjunction(f);
+      return logical_goal(f, g.child(0), true);
+    }
+    // Decided where it stands: on with the right goal in `f`, without a
+    // frame for it, counted as the step its frame would have been.
+    if (!*holds) return false;
+    f.node = g.child(1).at;
+    count_step();
+  } while (is_conjunction(f) && logical_left(f));
   return std::nullopt;
 }
 

@@ -366,8 +366,9 @@ struct Proof::Machine {
   // its Out unread: a comparison or assignment of numbers is decided where
   // it stands (Engine::eval_log_in_place), when no events go through and no
   // trace step comes between taking it up and evaluating it, and `f` made
-  // its right goal (nullopt); else the left goal is taken up as any other,
-  // and its outcome given. Apart from goal(), whose other goals it would
+  // its right goal (nullopt), and so on while that is another such
+  // conjunction; else the left goal is taken up as any other, and its
+  // outcome given. Apart from goal(), whose other goals it would
   // slow, with all it calls inline in it: the commonest expressions are
   // read and checked without a call (detail::plain_expression).
   [[gnu::noinline, gnu::flatten]] std::optional<bool> logical_first(Frame& f);

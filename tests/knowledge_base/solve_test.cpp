@@ -989,6 +989,27 @@ TEST_F(SolveTest, ALogicalGoalFirstInAConjunctionIsDecidedAsInAFrameOfItsOwn) {
   EXPECT_EQ(prove(body(cases[8].goals), false, 0), Texts{"error " + std::to_string(kDivisionByZeroCode)});
 }
 
+// Expressions in a row are decided one after another where they stand;
+// the trace switched on while they are (by the window's events at a 256th
+// step among them) traces each of them from the next one on.
+TEST_F(SolveTest, ATraceSwitchedOnAmidExpressionsInARowTracesTheRestOfThem) {
+  constexpr int kRun = 300;  // two steps each: the 256th falls among them
+  Texts goals;
+  for (int k = 0; k < kRun; ++k) goals.push_back(lexp("c(\"=\",[" + var("X" + std::to_string(k)) + ",i(1)])"));
+  clause(pred("run"), body(goals));
+  host.on_poll = [&] { host.trace = true; };
+  EXPECT_EQ(solve(pred("run"), {}).size(), 1u);
+  host.on_poll = nullptr;
+  host.trace = false;
+  const S& shown = host.screen_sink.text();
+  const S entry = "\nLogical expression is true.";
+  std::size_t traced = 0;
+  for (auto at = shown.find(entry); at != S::npos; at = shown.find(entry, at + 1)) ++traced;
+  EXPECT_GT(traced, 0u) << shown;
+  EXPECT_LT(traced, std::size_t{kRun}) << shown;
+  EXPECT_EQ(shown.rfind(entry), shown.size() - entry.size()) << shown;
+}
+
 // A conjunction's right goal "true" whose Out no one reads has no frame:
 // its step is counted as its continuation is taken. Wherever it stands (at
 // the end of a body or of a proof, nested in a left goal, the right goal
