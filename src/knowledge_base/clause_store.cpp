@@ -188,11 +188,16 @@ void KeyIndex::merge_tail() {
   take(std::move(keys), std::move(starts), std::move(positions));
 }
 
-std::uint32_t KeyIndex::find(Key k) const {
+const KeyIndex::Found& KeyIndex::find(Key k) const {
   const auto at = std::lower_bound(keys_.begin(), keys_.end(), k);
-  const std::uint32_t j = at != keys_.end() && *at == k ? static_cast<std::uint32_t>(at - keys_.begin()) : kNone;
-  found_[(k * 0x9E3779B9u) >> (32 - kFoundBits)] = Found{k, j, true};
-  return j;
+  Found& f = found_[(k * 0x9E3779B9u) >> (32 - kFoundBits)];
+  f = Found{k, 0, 0, true};
+  if (at != keys_.end() && *at == k) {
+    const auto j = static_cast<std::size_t>(at - keys_.begin());
+    f.at = starts_[j];
+    f.end = starts_[j + 1];
+  }
+  return f;
 }
 
 const std::vector<std::uint32_t>* KeyIndex::find_tail_run(Key k) const {

@@ -204,9 +204,9 @@ class KeyIndex {
   // whose places count() has just found.
   std::size_t place(Cursor& c) const {
     c.version = version_;
-    const std::uint32_t j = found(c.key);
-    c.at = j == kNone ? 0 : starts_[j];
-    c.end = j == kNone ? 0 : starts_[j + 1];
+    const Found& f = found(c.key);
+    c.at = f.at;
+    c.end = f.end;
     const std::vector<std::uint32_t>* run = tail_run(c.key);
     c.tail_at = run ? run->data() : nullptr;
     c.tail_end = run ? run->data() + run->size() : nullptr;
@@ -264,28 +264,28 @@ class KeyIndex {
   std::uint64_t tail_bits_ = 0;
   // The searches made in the tail since it was last merged (settle).
   mutable std::uint32_t tail_seeks_ = 0;
-  // Where seek() found keys in the array (kNone: not there), by a few bits
-  // of the key, until the array is made again: the goals of a recursion
-  // ask the same keys of a list again and again, a few for each of its
-  // levels.
+  // Where keys' positions lie in the array ([at, end), empty for a key not
+  // there), by a few bits of the key, until the array is made again: the
+  // goals of a recursion ask the same keys of a list again and again, a
+  // few for each of its levels.
   struct Found {
     Key key = 0;
-    std::uint32_t at = kNone;
+    std::uint32_t at = 0, end = 0;
     bool known = false;
   };
   static constexpr unsigned kFoundBits = 6;
   mutable std::array<Found, std::size_t{1} << kFoundBits> found_{};
-  // Where key `k` lies in the array (its place in keys_, or kNone): found
-  // once, then read from found_.
-  std::uint32_t found(Key k) const {
+  // Where key `k`'s positions lie in the array: found once, then read from
+  // found_.
+  const Found& found(Key k) const {
     const Found& f = found_[(k * 0x9E3779B9u) >> (32 - kFoundBits)];
-    return f.known && f.key == k ? f.at : find(k);
+    return f.known && f.key == k ? f : find(k);
   }
-  std::uint32_t find(Key k) const;
+  const Found& find(Key k) const;
   // The number of positions key `k` holds, as place() counts them.
   std::size_t positions(Key k) const {
-    const std::uint32_t j = found(k);
-    const std::size_t n = j == kNone ? 0 : starts_[j + 1] - starts_[j];
+    const Found& f = found(k);
+    const std::size_t n = f.end - f.at;
     return (tail_bits_ & key_bit(k)) ? n + tail_positions(k) : n;
   }
   std::size_t tail_positions(Key k) const;
