@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grammar/semantics.h"
 
@@ -25,6 +26,9 @@ std::optional<std::string> equal0_partner(const Semantics& sem, std::string_view
 bool is_a1(const Semantics& sem, std::string_view a, std::string_view b, std::string_view prev);
 // a equals b, or is_a1(a, b, "").
 bool is_a(const Semantics& sem, std::string_view a, std::string_view b);
+// The words b for which is_a1(a, b, "") holds, sorted: is_a(a, b) holds
+// exactly for these and `a` itself.
+std::vector<std::string> is_a_reach(const Semantics& sem, std::string_view a);
 
 // The word is "time", or is0(word, "time") is a fact.
 bool is_time(const Semantics& sem, std::string_view word);

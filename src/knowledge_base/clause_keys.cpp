@@ -1167,6 +1167,7 @@ void ClauseStore::refresh_vocabulary() {
   if (version == widened_version_) return;
   widened_.clear();
   vocabulary_.clear();
+  reach_.clear();
   widened_version_ = version;
   semantics_.for_each<grammar::is0>([&](const grammar::is0& f) {
     vocabulary_.push_back(f.word);
@@ -1191,9 +1192,15 @@ const std::vector<std::string>& ClauseStore::widened(std::string_view word) {
   refresh_vocabulary();
   auto it = widened_.find(std::string(word));
   if (it != widened_.end()) return it->second;
+  // Each word's walk is made once for every word it may reach.
+  if (reach_.size() != vocabulary_.size()) {
+    reach_.clear();
+    for (const std::string& a : vocabulary_) reach_.push_back(grammar::is_a_reach(semantics_, a));
+  }
   std::vector<std::string> out;
-  for (const std::string& a : vocabulary_)
-    if (a != word && grammar::is_a(semantics_, a, word)) out.push_back(a);
+  for (std::size_t j = 0; j < vocabulary_.size(); ++j)
+    if (vocabulary_[j] != word && std::binary_search(reach_[j].begin(), reach_[j].end(), word, std::less<>()))
+      out.push_back(vocabulary_[j]);
   return widened_.emplace(std::string(word), std::move(out)).first->second;
 }
 

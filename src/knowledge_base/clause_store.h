@@ -828,6 +828,9 @@ class ClauseStore {
   // (with widened_ emptied) when those change.
   void refresh_vocabulary();
   std::vector<std::string> vocabulary_;
+  // By word of vocabulary_, the words it is a word of by is-a
+  // (grammar::is_a_reach), made at the first widened() of each version.
+  std::vector<std::vector<std::string>> reach_;
   std::uint64_t widened_version_ = ~std::uint64_t{0};
   int searches_ = 0;
   std::size_t dead_entries_ = 0;

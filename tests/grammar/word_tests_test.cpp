@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "grammar/semantic_tests.h"
 
 namespace velmor::grammar {
@@ -215,6 +219,16 @@ TEST(SemanticTests, IsAFollowsOnePathOfSynonymsAndParents) {
     for (const auto& [x, y] : c.eq0) sem.add(eq0{x, y});
     for (const auto& [x, y] : c.is0) sem.add(is0{x, y});
     EXPECT_EQ(is_a(sem, c.a, c.b), c.expected) << c.a << " " << c.b;
+    // The words each word's walk reaches, made once, are those is_a holds
+    // for, between every two words of the case.
+    std::vector<std::string> words{"z"};
+    for (const auto& facts : {c.eq0, c.is0})
+      for (const auto& [x, y] : facts) words.insert(words.end(), {x, y});
+    for (const std::string& x : words) {
+      const std::vector<std::string> reach = is_a_reach(sem, x);
+      for (const std::string& y : words)
+        EXPECT_EQ(is_a(sem, x, y), x == y || std::binary_search(reach.begin(), reach.end(), y)) << x << " " << y;
+    }
   }
   Semantics sem;
   EXPECT_TRUE(is_time(sem, "time"));
