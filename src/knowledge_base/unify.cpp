@@ -495,7 +495,7 @@ template <bool kDefer>
   if (n.kind == PKind::c) {
     if (!x.is_form(Form::c)) return unbound();
     if (!same_text(x.field(0), s, n.v.s)) return false;
-    if (!(n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)))
+    if (!(n.sub & kPhraseRules))
       return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
     if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
     // The word-list rule of one element against one: the engine list
@@ -1288,7 +1288,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
       if (Heap::is_frame(s.cells)) return frame_variable(d, s);
       return stored_variable(d, s, env, depth);
     case PKind::c:
-      if (n.sub & (kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause)) {
+      if (n.sub & kPhraseRules) {
         // A word-list phrase against an engine compound: the word-list
         // rule, then the compound rule and the one-word determiner; no
         // step between them applies to two compounds.

@@ -225,6 +225,10 @@ class LastRead {
   // Compares the `count` records at `records`, the term to read from node
   // `at`, with the last term's, and keeps them in their place.
   void compare(const unsigned char* records, std::uint32_t count, std::uint32_t at);
+  // How many of the first `both` records at `records` are the last term's
+  // at a look: those before where the last two terms differed, when they
+  // all are; else 0, and they are compared one by one.
+  std::uint32_t same_at_once(const unsigned char* records, std::uint32_t both) const;
   // The term of the `count` records at `records` from node `at` read into
   // `out` by assigning the texts it differs in to their places, if it
   // differs from the last in those alone; whether it was.

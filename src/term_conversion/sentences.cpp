@@ -170,6 +170,14 @@ bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out) {
   return detail::guarded([&](detail::Ctx& cx) { return detail::bwd(cx, detail::NodeView(nodes, at), out); });
 }
 
+std::uint32_t LastRead::same_at_once(const unsigned char* records, std::uint32_t both) const {
+  // The terms read one after another differ mostly where the last two
+  // did: the nodes before that place are compared at once.
+  const bool same = same_ > 0 && same_ <= both &&
+                    std::memcmp(records, nodes_.data(), std::size_t{same_} * sizeof(TermNodes::Node)) == 0;
+  return same ? same_ : 0;
+}
+
 void LastRead::compare(const unsigned char* records, std::uint32_t count, std::uint32_t at) {
   using Node = TermNodes::Node;
   const auto record = [&](std::uint32_t k) {
@@ -177,17 +185,14 @@ void LastRead::compare(const unsigned char* records, std::uint32_t count, std::u
     std::memcpy(static_cast<void*>(&n), records + std::size_t{k} * sizeof(Node), sizeof(Node));
     return n;
   };
-  const std::uint32_t before = same_;
-  same_ = 0;
+  std::uint32_t same = 0;
   if (kept_ && at == root_) {
     const std::uint32_t both = std::min(count, static_cast<std::uint32_t>(nodes_.size()));
-    // The terms read one after another differ mostly where the last two
-    // did: the nodes before that place are compared at once.
-    if (before > 0 && before <= both && std::memcmp(records, nodes_.data(), std::size_t{before} * sizeof(Node)) == 0)
-      same_ = before;
-    while (same_ < both && std::memcmp(records + std::size_t{same_} * sizeof(Node), &nodes_[same_], sizeof(Node)) == 0)
-      ++same_;
+    same = same_at_once(records, both);
+    while (same < both && std::memcmp(records + std::size_t{same} * sizeof(Node), &nodes_[same], sizeof(Node)) == 0)
+      ++same;
   }
+  same_ = same;
   // The nodes above the first that differs, each the one whose block of
   // children (with the count before it, for a long one) holds the node
   // found before it: it lies before them. Those of the last reading serve
@@ -232,11 +237,7 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
   using Node = TermNodes::Node;
   if (!kept_ || !placed_ || at != root_ || &out != value_ || count != nodes_.size() || count != place_of_.size())
     return false;
-  // The nodes before the place the last two terms differed at are compared
-  // at once, as compare() does.
-  std::uint32_t k = 0;
-  if (same_ > 0 && same_ <= count && std::memcmp(records, nodes_.data(), std::size_t{same_} * sizeof(Node)) == 0)
-    k = same_;
+  std::uint32_t k = same_at_once(records, count);
   changed_.clear();
   static_assert(offsetof(Node, value) == 8 && sizeof(Node) == 16);
   const auto word = [](const void* p, std::size_t i) {
