@@ -50,22 +50,14 @@ class SentenceReadings {
 
   // tw facts.
   void add_tw(Tw fact) {
-    const auto at = static_cast<std::uint32_t>(tw_.size());
-    if (slots_.empty()) start();
-    const std::size_t slot = slot_of(fact.word);
-    if (slots_[slot] == kEnd) {
-      slots_[slot] = static_cast<std::uint32_t>(words_.size());
-      words_.push_back(Entry{fact.word, at, at});
-      next_.push_back(kEnd);
-      if (words_.size() * 2 > slots_.size()) spread(slots_.size() * 2);
-    } else if (Entry& w = words_[slots_[slot]]; !distinct_has(w.first, fact)) {
-      next_[w.last] = at;
-      w.last = at;
-      next_.push_back(kEnd);
-    } else {
-      next_.push_back(kRepeated);
-    }
+    chain(fact.word, fact.base, fact.part, fact.form_no);
     tw_.push_back(std::move(fact));
+  }
+  // The tw fact of the dictionary reading `r` of `word`, made in its place
+  // in the store rather than built apart and moved in.
+  void add_tw(const std::string& word, const lexicon::Reading& r) {
+    chain(word, r.base, r.part, r.form_no);
+    tw_.emplace_back(word, r.base, r.part, r.form_no);
   }
   void clear_tw() {
     tw_.clear();
@@ -106,10 +98,33 @@ class SentenceReadings {
     std::string text;
     std::uint32_t first, last;
   };
-  bool distinct_has(std::uint32_t k, const Tw& fact) const {
+  // Whether the chain from tw_[k], whose facts are all of one word, holds
+  // the fact of that word with this base, part and form.
+  bool distinct_has(std::uint32_t k, const std::string& base, const lexicon::Part& part,
+                    int form_no) const {
     for (; k != kEnd; k = next_[k])
-      if (tw_[k] == fact) return true;
+      if (tw_[k].form_no == form_no && tw_[k].base == base && tw_[k].part == part) return true;
     return false;
+  }
+  // Links the fact about to be added at the end of tw_ into its word's
+  // chain, or marks it a repeat.
+  void chain(const std::string& word, const std::string& base, const lexicon::Part& part,
+             int form_no) {
+    const auto at = static_cast<std::uint32_t>(tw_.size());
+    if (slots_.empty()) start();
+    const std::size_t slot = slot_of(word);
+    if (slots_[slot] == kEnd) {
+      slots_[slot] = static_cast<std::uint32_t>(words_.size());
+      words_.push_back(Entry{word, at, at});
+      next_.push_back(kEnd);
+      if (words_.size() * 2 > slots_.size()) spread(slots_.size() * 2);
+    } else if (Entry& w = words_[slots_[slot]]; !distinct_has(w.first, base, part, form_no)) {
+      next_[w.last] = at;
+      w.last = at;
+      next_.push_back(kEnd);
+    } else {
+      next_.push_back(kRepeated);
+    }
   }
   // A new store makes room for a sentence of a few words at once, so
   // that its first words grow none of its lists.

@@ -340,7 +340,7 @@ class Scanner {
     while (true) {
       const std::vector<lexicon::Reading>& found = dict_.lookup(lower);
       if (!found.empty()) {
-        for (const auto& r : found) readings_.add_tw(Tw{lower, r.base, r.part, r.form_no});
+        for (const auto& r : found) readings_.add_tw(lower, r);
         return emit(onetok::t{std::move(lower)}, ft.begin, ft.end);
       }
       readings_.add_tw(Tw{lower, lower, lexicon::Part::simple(lexicon::PartKind::unknown), 0});

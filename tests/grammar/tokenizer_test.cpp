@@ -305,6 +305,42 @@ TEST(Tokenizer, ManyWordsKeepTheirDistinctReadingsThroughGrowthAndClearing) {
   }
 }
 
+// A reading that differs from one already kept in its base, its part's
+// kind, anomalies or text, or its form is a distinct reading; only the very
+// same one repeats. Whether a fact is added as a fact or as a dictionary
+// reading of the word, the store is the same.
+TEST(Tokenizer, AReadingDiffersFromTheKeptOnesInAnyOfItsParts) {
+  const lexicon::Reading first{"see", lexicon::Part::verb(), 2};
+  const std::vector<lexicon::Reading> others = {
+      {"sea", lexicon::Part::verb(), 2},       {"see", lexicon::Part::noun(), 2},
+      {"see", lexicon::Part::verb({1}), 2},    {"see", lexicon::Part::verb(), 3},
+      {"see", lexicon::Part::article("a"), 2}, {"see", lexicon::Part::article("the"), 2},
+  };
+  for (bool as_reading : {false, true}) {
+    SentenceReadings readings;
+    auto add = [&](const std::string& word, const lexicon::Reading& r) {
+      if (as_reading)
+        readings.add_tw(word, r);
+      else
+        readings.add_tw(Tw{word, r.base, r.part, r.form_no});
+    };
+    std::vector<Tw> distinct{Tw{"saw", first.base, first.part, first.form_no}};
+    add("saw", first);
+    for (const lexicon::Reading& r : others) {
+      add("saw", r);
+      add("saw", first);
+      add("sawn", r);
+      distinct.push_back(Tw{"saw", r.base, r.part, r.form_no});
+    }
+    EXPECT_EQ(readings.tw().size(), 1 + 3 * others.size()) << as_reading;
+    EXPECT_EQ(std::vector<Tw>(readings.readings_of("saw").begin(), readings.readings_of("saw").end()), distinct)
+        << as_reading;
+    EXPECT_EQ(std::distance(readings.readings_of("sawn").begin(), readings.readings_of("sawn").end()),
+              static_cast<std::ptrdiff_t>(others.size()))
+        << as_reading;
+  }
+}
+
 TEST(Tokenizer, CachesEveryReadingOfEveryWordInOrder) {
   FixtureWords dict;
   SentenceReadings readings;
