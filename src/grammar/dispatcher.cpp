@@ -55,10 +55,9 @@ bool SentenceGrammar::s_sentence(TokSpan toks, SentCont k) {
       &SentenceGrammar::q_place,           &SentenceGrammar::order,
       &SentenceGrammar::there_is,
   };
-  for (Alternative alt : kCommitted) {
-    auto got = first_of<sent>([&](SentCont k1) { return (this->*alt)(toks, k1); });
-    if (got) return k(got->rest, got->value);
-  }
+  std::optional<Got<sent>> got;
+  for (Alternative alt : kCommitted)
+    if (take_first(got, [&](SentCont k1) { return (this->*alt)(toks, k1); })) return k(got->rest, got->value);
   // 21. The statement or logical expression, with further readings.
   return s_stat(toks, k);
 }

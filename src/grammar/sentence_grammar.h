@@ -33,13 +33,22 @@ struct Got {
   TokSpan rest;
   T value;
 };
+// take_first puts it into `got`, which it empties first, and tells whether
+// there was one: a loop over alternatives holds one `got` for them all, as
+// making an empty optional clears its whole room.
 template <class T, class Run>
-std::optional<Got<T>> first_of(Run&& run) {
-  std::optional<Got<T>> got;
+bool take_first(std::optional<Got<T>>& got, Run&& run) {
+  got.reset();
   run([&](TokSpan r, const T& v) {
     got.emplace(Got<T>{r, v});
     return true;
   });
+  return got.has_value();
+}
+template <class T, class Run>
+std::optional<Got<T>> first_of(Run&& run) {
+  std::optional<Got<T>> got;
+  take_first(got, std::forward<Run>(run));
   return got;
 }
 
