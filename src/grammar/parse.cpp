@@ -270,7 +270,7 @@ SentenceRead read_sentence(int pos, std::string_view text, WordSource& dictionar
   }
 
   const FirstWord word{lower, closed_class(lower, found), inflected(found)};
-  for (lexicon::Reading& r : found) readings.add_tw(Tw{lower, std::move(r.base), std::move(r.part), r.form_no});
+  for (const lexicon::Reading& r : found) readings.add_tw(lower, r);
 
   // A reading that reaches the grammar's limits does not read; the limit
   // is reported only when neither reading reads.
