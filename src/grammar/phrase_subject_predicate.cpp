@@ -244,7 +244,7 @@ bool PhraseGrammar::s_predp_wa_pred(int modal, int wh, const words1& verb, TokSp
     if (!is_word(toks[0], "any")) return false;
     toks = toks.subspan(1);
   }
-  const bool like_allowed = wh == 1 && is_be_word(readings_, verb).has_value();
+  const bool like_allowed = wh == 1 && is_be_word(readings_, verb);
   return dirobj_of(object_family(verb), modal, toks, [&](TokSpan r1, const dirobj& object) {
     return s_adv_mm("", r1, [&](TokSpan r2, const adv_m& adverbs) {
       return s_indirobj(r2, [&](TokSpan r3, const indirobj& indirect) {

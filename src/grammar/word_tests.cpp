@@ -169,14 +169,12 @@ std::optional<words1> head_noun(const SentenceReadings& r, const onetok& tok,
   return std::nullopt;
 }
 
-std::optional<std::string> word_given(const SentenceReadings& r, const words1& w,
-                                      std::string_view base) {
+bool word_given(const SentenceReadings& r, const words1& w, std::string_view base) {
   const auto* word = w.get_if<Word>();
-  if (!word || word->base != base || word->part.kind != PartKind::v) return std::nullopt;
+  if (!word || word->base != base || word->part.kind != PartKind::v) return false;
   for (const Tw& f : r.readings_of(word->surface))
-    if (f.base == base && f.part == word->part && f.form_no == word->form)
-      return word->surface;
-  return std::nullopt;
+    if (f.base == base && f.part == word->part && f.form_no == word->form) return true;
+  return false;
 }
 
 }  // namespace
@@ -249,12 +247,9 @@ bool is_modal_verb(const SentenceReadings& r, std::string_view text) {
   return f && is_modal_q(f->base) == 1;
 }
 
-std::optional<std::string> is_be_word(const SentenceReadings& r, const words1& w) {
-  return word_given(r, w, "be");
-}
-std::optional<std::string> is_have_be_word(const SentenceReadings& r, const words1& w) {
-  if (auto s = word_given(r, w, "have")) return s;
-  return word_given(r, w, "be");
+bool is_be_word(const SentenceReadings& r, const words1& w) { return word_given(r, w, "be"); }
+bool is_have_be_word(const SentenceReadings& r, const words1& w) {
+  return word_given(r, w, "have") || word_given(r, w, "be");
 }
 
 std::optional<words1> is_det(const SentenceReadings& r, const onetok& tok) {

@@ -51,9 +51,9 @@ bool is_modal_verb(const SentenceReadings& r, std::string_view text);
 
 // Word-given modes: `w` is a verb word with base "be" (for is_have_be_word:
 // "have", else "be") and the cache holds a reading of its surface with that
-// base, an equal part and the same form number. Gives the surface text.
-std::optional<std::string> is_be_word(const SentenceReadings& r, const words1& w);
-std::optional<std::string> is_have_be_word(const SentenceReadings& r, const words1& w);
+// base, an equal part and the same form number.
+bool is_be_word(const SentenceReadings& r, const words1& w);
+bool is_have_be_word(const SentenceReadings& r, const words1& w);
 
 // ---- Token tests: a token gives its word term. A word token tries only the
 // word alternatives; i, r, s, p, v (and fun where allowed) give their words1

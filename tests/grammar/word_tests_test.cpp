@@ -120,8 +120,8 @@ TEST(WordTests, ReadingTestsTakeTheFirstMatchingReading) {
   EXPECT_EQ(is_indef(*is_det(r, onetok::t{"some"})), "some");
 
   words1 is = *is_be(r, "is");
-  EXPECT_EQ(is_be_word(r, is), "is");
-  EXPECT_EQ(is_have_be_word(r, *is_have_be(r, "has")), "has");
+  EXPECT_TRUE(is_be_word(r, is));
+  EXPECT_TRUE(is_have_be_word(r, *is_have_be(r, "has")));
   words1 changed = Word{"is", "be", Part::verb(), 5 | words1::kPassiveBit};
   EXPECT_FALSE(is_be_word(r, changed));  // form changed: not a cached reading
   EXPECT_FALSE(is_be_word(r, *is_have_be(r, "has")));
