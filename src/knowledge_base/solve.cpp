@@ -119,6 +119,10 @@ void cut_back(V& v, std::uint32_t n) {
   const auto end = v.begin() + n;
   if (end != v.end()) v.erase(end, v.end());
 }
+template <class T>
+void cut_back(detail::Pool<T>& v, std::uint32_t n) {
+  v.cut(n);
+}
 
 }  // namespace
 
@@ -564,7 +568,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
         bf.out = out;
         bf.next = next;
         Choice& c = push_choice(ChoiceKind::builtin, push_frame(bf));
-        c.solutions = std::move(solutions);
+        c.solutions = solutions.release();
         if (!choices.back().solutions->next()) {
           choices.pop_back();
           return false;
