@@ -231,11 +231,11 @@ class ChoiceStack {
 // next trial at its height.
 class SearchBlocks {
  public:
-  // Inline where the search at `height` is made already; else made apart.
+  // Inline where the search at `height` is made already, below every
+  // height whose search is not; else apart.
   CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
-    const std::uint32_t b = height / kBlock, j = height % kBlock;
-    if (b < blocks_.size() && blocks_[b] && j < blocks_[b]->made) [[likely]]
-      return blocks_[b]->slots[j].s;
+    if (height < ready_) [[likely]]
+      return blocks_[height / kBlock]->slots[height % kBlock].s;
     return make(height, store);
   }
   // The searches made, and the room they take (roughly).
@@ -243,7 +243,9 @@ class SearchBlocks {
   std::size_t bytes() const { return size() * (sizeof(CandidateSearch) + 256); }
   // Keeps those of the lowest `n` heights or a little more.
   void keep(std::size_t n) {
-    if (size() > n) blocks_.resize((n + kBlock - 1) / kBlock);
+    if (size() <= n) return;
+    blocks_.resize((n + kBlock - 1) / kBlock);
+    ready_ = std::min(ready_, static_cast<std::uint32_t>(size()));
   }
 
  private:
@@ -258,6 +260,13 @@ class SearchBlocks {
     Block& block = *blocks_[b];
     const std::uint32_t upto = j == 0 ? 1 : kBlock;
     while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
+    // The heights made from the lowest up, none missing: this block's
+    // join them when they reach it, and so do those of the blocks after it
+    // made before it was full.
+    for (std::uint32_t k = ready_ / kBlock; k < blocks_.size() && blocks_[k]; ++k) {
+      ready_ = k * kBlock + blocks_[k]->made;
+      if (blocks_[k]->made < kBlock) break;
+    }
     return block.slots[j].s;
   }
   struct Block {
@@ -273,6 +282,8 @@ class SearchBlocks {
     }
   };
   std::vector<std::unique_ptr<Block>> blocks_;
+  // Every height below it has its search made.
+  std::uint32_t ready_ = 0;
 };
 
 }  // namespace detail
