@@ -296,7 +296,9 @@ inline bool Proof::Machine::goal_step(Frame& f) {
   while (is_conjunction(f)) {
     if ((f.out.at == 0 || !keep_outs) && logical_left(f)) {
       if (const auto done = logical_first(f)) return *done;
-      continue;
+      // `f` is the goal after the expressions: a conjunction whose left
+      // goal is no logical expression, entered at once, or another goal.
+      if (!is_conjunction(f)) break;
     }
     enter_conjunction(f);
     count_step();
