@@ -1109,6 +1109,24 @@ TEST_F(SolveTest, ChoicePointsKeepTheirOwnSearchesHoweverAProofEnds) {
   EXPECT_FALSE(store.searching());
 }
 
+// A goal's first trial made high on the choice stack, above choice points
+// that have no search (disjunctions): the proofs after it on the same room
+// find a search of their own at every height, those made then and those
+// made below them since.
+TEST_F(SolveTest, ChoicePointsFirstMadeHighOnTheStackAndLowerAfterKeepTheirOwnSearches) {
+  count_down();
+  indexing(true);
+  const S either = "c(\";\",[a(\"true\"),a(\"true\")])";
+  for (int below : {17, 40}) {
+    Texts goals(static_cast<std::size_t>(below), either);
+    goals.push_back(pred("a", var("X")));
+    EXPECT_EQ(solve(body(goals), {"X"}, 1), Texts{"i(1)"}) << below;
+    EXPECT_EQ(solve(body({pred("a", var("X")), pred("count", "i(40)"), pred("b", var("Y"))}), {"X", "Y"}),
+              (Texts{"i(1) i(3)", "i(1) i(4)", "i(2) i(3)", "i(2) i(4)"}))
+        << below;
+  }
+}
+
 TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
   clause(pred("loop"), body({pred("loop")}));
   engine.step_limit = 5000;
