@@ -93,8 +93,7 @@ bool Proof::Machine::run() {
       // pool.
       const Frame& pf = frames[cont];
       if (pf.kind == FrameKind::rule_exit) {
-        count_step();
-        if (!rule_exit(pf) && !backtrack()) return false;
+        if (!exits(pf) && !backtrack()) return false;
         continue;
       }
       ahead = pf;

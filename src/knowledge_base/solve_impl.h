@@ -445,6 +445,21 @@ struct Proof::Machine {
     cont = f.next;
     return true;
   }
+  // The exit frame `first` and the exits after it while each is the
+  // continuation of the one before (the ends of a recursion's bodies),
+  // with the steps of the right goals "true" between them, as run() takes
+  // them up one by one. False when an Out cannot be written.
+  bool exits(const Frame& first) {
+    for (const Frame* f = &first;; f = &frames[cont]) {
+      count_step();
+      if (!rule_exit(*f)) return false;
+      if (cont & kTrueFirst) {
+        count_step();
+        cont &= ~kTrueFirst;
+      }
+      if (cont == 0 || frames[cont].kind != FrameKind::rule_exit) return true;
+    }
+  }
   // The Out of exit frame `f`, which has an Out cell; false when it cannot
   // be written.
   bool exit_out(const Frame& f);
