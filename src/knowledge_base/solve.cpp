@@ -77,10 +77,7 @@ core::LimitError Proof::Machine::too_deep() {
                           std::to_string(kMaxRuleDepth) + " rules, or took more memory than it may; it is stopped.");
 }
 
-bool Proof::Machine::run() {
-  // A solution already (a fact's exit taken on backtracking) is checked
-  // for before the loop, which needs more of the machine at hand.
-  if (cont == 0) return true;
+bool Proof::Machine::run_on() {
   do {
     if (cont != kAhead) {
       if (cont & kTrueFirst) [[unlikely]] {

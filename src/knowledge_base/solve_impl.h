@@ -428,7 +428,11 @@ struct Proof::Machine {
   std::size_t bytes() const;
   void check_memory();
   static core::LimitError too_deep();
-  bool run();
+  // The steps from `cont` to the next solution; false when there is none.
+  // A solution already (a fact's exit taken on backtracking) is told
+  // inline, before the loop, which needs more of the machine at hand.
+  bool run() { return cont == 0 || run_on(); }
+  bool run_on();
   bool backtrack();
   bool resume(Choice& c);
 
