@@ -100,7 +100,7 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   // The candidates' frame, in its place in the pool.
   const auto at = static_cast<std::uint32_t>(frames.size());
   frames.emplace_back(tf).cut = cut;
-  push_choice(ChoiceKind::candidates, at).search.reset(&search);
+  push_choice(ChoiceKind::candidates, at).search = &search;
   e.check_break();
   return next_candidate();
 }

@@ -77,10 +77,7 @@ core::LimitError Proof::Machine::too_deep() {
                           std::to_string(kMaxRuleDepth) + " rules, or took more memory than it may; it is stopped.");
 }
 
-bool Proof::Machine::run() {
-  // A solution already (a fact's exit taken on backtracking) is checked
-  // for before the loop, which needs more of the machine at hand.
-  if (cont == 0) return true;
+bool Proof::Machine::run_on() {
   do {
     if (cont != kAhead) {
       if (cont & kTrueFirst) [[unlikely]] {
@@ -93,8 +90,7 @@ bool Proof::Machine::run() {
       // pool.
       const Frame& pf = frames[cont];
       if (pf.kind == FrameKind::rule_exit) {
-        count_step();
-        if (!rule_exit(pf) && !backtrack()) return false;
+        if (!exits(pf) && !backtrack()) return false;
         continue;
       }
       ahead = pf;
@@ -118,6 +114,10 @@ template <class V>
 void cut_back(V& v, std::uint32_t n) {
   const auto end = v.begin() + n;
   if (end != v.end()) v.erase(end, v.end());
+}
+template <class T>
+void cut_back(detail::Pool<T>& v, std::uint32_t n) {
+  v.cut(n);
 }
 
 }  // namespace
@@ -292,7 +292,9 @@ inline bool Proof::Machine::goal_step(Frame& f) {
   while (is_conjunction(f)) {
     if ((f.out.at == 0 || !keep_outs) && logical_left(f)) {
       if (const auto done = logical_first(f)) return *done;
-      continue;
+      // `f` is the goal after the expressions: a conjunction whose left
+      // goal is no logical expression, entered at once, or another goal.
+      if (!is_conjunction(f)) break;
     }
     enter_conjunction(f);
     count_step();
@@ -564,7 +566,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
         bf.out = out;
         bf.next = next;
         Choice& c = push_choice(ChoiceKind::builtin, push_frame(bf));
-        c.solutions = std::move(solutions);
+        c.solutions = solutions.release();
         if (!choices.back().solutions->next()) {
           choices.pop_back();
           return false;

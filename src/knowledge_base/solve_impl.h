@@ -4,13 +4,18 @@
 // entries in rule_trial.cpp).
 #pragma once
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -84,12 +89,6 @@ struct Frame {
   int depth = 0;
 };
 
-// Stops a candidate search when its choice point goes; the search itself
-// stays in the proof's room for the next goal at that height.
-struct SearchStop {
-  void operator()(CandidateSearch* s) const { s->stop(); }
-};
-
 // The Out of a goal proved by a clause whose Out is its head as stored:
 // read from the clause's pattern only when the Out is asked for.
 struct StoredHead {
@@ -106,13 +105,124 @@ struct HeadLater {
 };
 using SolvedOut = std::variant<sterm, StoredHead, HeadLater>;
 
+// Held by the choice stack (ChoiceStack), which stops its search and
+// frees its solutions when it goes.
 struct Choice {
   ChoiceKind kind;
   Heap::Mark mark;
   std::uint32_t frames = 0, keep = 0, outs = 0;
-  std::uint32_t frame = 0;  // the frame to resume
-  std::unique_ptr<CandidateSearch, SearchStop> search;  // one of the room's
-  std::unique_ptr<BuiltinSolutions> solutions;
+  std::uint32_t frame = 0;                // the frame to resume
+  CandidateSearch* search = nullptr;      // one of the room's
+  BuiltinSolutions* solutions = nullptr;  // owned
+};
+
+// A stack of trivially copyable elements, the machine's frames and choice
+// points, which a deep proof grows to tens of thousands: past a page its
+// room is mapped apart and grown by remapping, so that its elements are
+// not copied at each doubling as a vector's are. Its capacity doubles as a
+// vector's does, for the memory a proof is told to hold (Machine::bytes)
+// and the rooms the engine keeps.
+template <class T>
+class Pool {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() { give_back(data_, capacity()); }
+
+  std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
+  std::size_t capacity() const { return static_cast<std::size_t>(limit_ - data_); }
+  bool empty() const { return end_ == data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return *data_; }
+  T& back() { return end_[-1]; }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    if (end_ == limit_) [[unlikely]] {
+      // The arguments may name an element, which the growth moves.
+      const T x(std::forward<A>(a)...);
+      grow();
+      return *new (end_++) T(x);
+    }
+    return *new (end_++) T(std::forward<A>(a)...);
+  }
+  void push_back(const T& x) { emplace_back(x); }
+  void pop_back() { --end_; }
+  // The first `n` elements kept. REQUIRES: `n` is at most the size.
+  void cut(std::size_t n) { end_ = data_ + n; }
+  void clear() { end_ = data_; }
+
+ private:
+  static constexpr std::size_t kPage = 4096;
+  static bool mapped(std::size_t cap) { return cap * sizeof(T) > kPage; }
+  static std::size_t map_bytes(std::size_t cap) { return (cap * sizeof(T) + kPage - 1) & ~(kPage - 1); }
+  [[gnu::noinline]] void grow() {
+    const std::size_t size = this->size(), old = capacity(), cap = old == 0 ? 1 : 2 * old;
+    void* room;
+    if (mapped(old)) {
+      room = ::mremap(data_, map_bytes(old), map_bytes(cap), MREMAP_MAYMOVE);
+      if (room == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      room = mapped(cap) ? ::mmap(nullptr, map_bytes(cap), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                         : std::malloc(cap * sizeof(T));
+      if (room == nullptr || room == MAP_FAILED) throw std::bad_alloc();
+      if (size != 0) std::memcpy(room, data_, size * sizeof(T));
+      give_back(data_, old);
+    }
+    data_ = static_cast<T*>(room);
+    end_ = data_ + size;
+    limit_ = data_ + cap;
+  }
+  static void give_back(T* data, std::size_t cap) {
+    if (mapped(cap))
+      ::munmap(data, map_bytes(cap));
+    else
+      std::free(data);
+  }
+  T* data_ = nullptr;
+  T* end_ = nullptr;
+  T* limit_ = nullptr;
+};
+
+// The choice stack: a pool whose choice points, as they go, stop their
+// searches and free their solutions, in the order a vector would destroy
+// them.
+class ChoiceStack {
+ public:
+  ChoiceStack() = default;
+  ChoiceStack(const ChoiceStack&) = delete;
+  ChoiceStack& operator=(const ChoiceStack&) = delete;
+  ~ChoiceStack() { clear(); }
+
+  std::size_t size() const { return pool_.size(); }
+  std::size_t capacity() const { return pool_.capacity(); }
+  bool empty() const { return pool_.empty(); }
+  Choice& front() { return pool_.front(); }
+  Choice& back() { return pool_.back(); }
+  template <class... A>
+  Choice& emplace_back(A&&... a) {
+    return pool_.emplace_back(std::forward<A>(a)...);
+  }
+  void pop_back() {
+    end(pool_.back());
+    pool_.pop_back();
+  }
+  // The lowest `n` kept. REQUIRES: `n` is at most the size.
+  void resize(std::size_t n) {
+    for (std::size_t j = n; j < pool_.size(); ++j) end(pool_[j]);
+    pool_.cut(n);
+  }
+  void clear() { resize(0); }
+
+ private:
+  static void end(Choice& c) {
+    delete c.solutions;
+    if (c.search != nullptr) c.search->stop();
+  }
+  Pool<Choice> pool_;
 };
 
 // The candidate searches of a proof's rule trials, one for the choice
@@ -121,11 +231,11 @@ struct Choice {
 // next trial at its height.
 class SearchBlocks {
  public:
-  // Inline where the search at `height` is made already; else made apart.
+  // Inline where the search at `height` is made already, below every
+  // height whose search is not; else apart.
   CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
-    const std::uint32_t b = height / kBlock, j = height % kBlock;
-    if (b < blocks_.size() && blocks_[b] && j < blocks_[b]->made) [[likely]]
-      return blocks_[b]->slots[j].s;
+    if (height < ready_) [[likely]]
+      return blocks_[height / kBlock]->slots[height % kBlock].s;
     return make(height, store);
   }
   // The searches made, and the room they take (roughly).
@@ -133,7 +243,9 @@ class SearchBlocks {
   std::size_t bytes() const { return size() * (sizeof(CandidateSearch) + 256); }
   // Keeps those of the lowest `n` heights or a little more.
   void keep(std::size_t n) {
-    if (size() > n) blocks_.resize((n + kBlock - 1) / kBlock);
+    if (size() <= n) return;
+    blocks_.resize((n + kBlock - 1) / kBlock);
+    ready_ = std::min(ready_, static_cast<std::uint32_t>(size()));
   }
 
  private:
@@ -148,6 +260,13 @@ class SearchBlocks {
     Block& block = *blocks_[b];
     const std::uint32_t upto = j == 0 ? 1 : kBlock;
     while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
+    // The heights made from the lowest up, none missing: this block's
+    // join them when they reach it, and so do those of the blocks after it
+    // made before it was full.
+    for (std::uint32_t k = ready_ / kBlock; k < blocks_.size() && blocks_[k]; ++k) {
+      ready_ = k * kBlock + blocks_[k]->made;
+      if (blocks_[k]->made < kBlock) break;
+    }
     return block.slots[j].s;
   }
   struct Block {
@@ -163,6 +282,8 @@ class SearchBlocks {
     }
   };
   std::vector<std::unique_ptr<Block>> blocks_;
+  // Every height below it has its search made.
+  std::uint32_t ready_ = 0;
 };
 
 }  // namespace detail
@@ -173,8 +294,8 @@ class SearchBlocks {
 struct ProofRoom {
   // Before `choices`, whose choice points stop their searches as they go.
   detail::SearchBlocks searches;
-  std::vector<detail::Frame> frames;
-  std::vector<detail::Choice> choices;
+  detail::Pool<detail::Frame> frames;
+  detail::ChoiceStack choices;
   // The clauses whose patterns frames point into, and the Out values of
   // solved goals; both are cut back with the frames on backtracking.
   std::vector<RecordPtr> keep;
@@ -214,8 +335,8 @@ struct Proof::Machine {
   // Break undoes to here, giving back all it took.
   Heap::Mark start;
   std::unique_ptr<ProofRoom> room;
-  std::vector<Frame>& frames;
-  std::vector<Choice>& choices;
+  detail::Pool<Frame>& frames;
+  detail::ChoiceStack& choices;
   std::vector<RecordPtr>& keep;
   std::vector<SolvedOut>& outs;
   // The goal the proof was given, compiled.
@@ -307,7 +428,11 @@ struct Proof::Machine {
   std::size_t bytes() const;
   void check_memory();
   static core::LimitError too_deep();
-  bool run();
+  // The steps from `cont` to the next solution; false when there is none.
+  // A solution already (a fact's exit taken on backtracking) is told
+  // inline, before the loop, which needs more of the machine at hand.
+  bool run() { return cont == 0 || run_on(); }
+  bool run_on();
   bool backtrack();
   bool resume(Choice& c);
 
@@ -323,6 +448,21 @@ struct Proof::Machine {
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
+  }
+  // The exit frame `first` and the exits after it while each is the
+  // continuation of the one before (the ends of a recursion's bodies),
+  // with the steps of the right goals "true" between them, as run() takes
+  // them up one by one. False when an Out cannot be written.
+  bool exits(const Frame& first) {
+    for (const Frame* f = &first;; f = &frames[cont]) {
+      count_step();
+      if (!rule_exit(*f)) return false;
+      if (cont & kTrueFirst) {
+        count_step();
+        cont &= ~kTrueFirst;
+      }
+      if (cont == 0 || frames[cont].kind != FrameKind::rule_exit) return true;
+    }
   }
   // The Out of exit frame `f`, which has an Out cell; false when it cannot
   // be written.

@@ -1051,6 +1051,30 @@ TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   EXPECT_EQ(solve(pred("count", "i(20000)"), {}, 1).size(), 1u);
 }
 
+// A recursion that leaves a choice point at every level, its frames and
+// choice points made long before the proof grows their room many times
+// over: backtracking takes each level's last clause up in turn, from the
+// deepest, each answer that level's own; twice, the second proof on the
+// room the first gave back.
+TEST_F(SolveTest, ChoicePointsMadeBeforeTheProofGrowsAreResumedAsTheyWere) {
+  clause(pred("down", "i(0),s(\"bottom\")"));
+  clause(pred("down", var("N") + "," + var("X")),
+         body({lexp("c(\">\",[" + var("N") + ",i(0)])"),
+               lexp("c(\"=\",[" + var("M") + ",c(\"-\",[" + var("N") + ",i(1)])])"),
+               pred("down", var("M") + "," + var("X"))}));
+  clause(pred("down", var("N") + "," + var("N")));
+  constexpr int kLevels = 3000;
+  for (int run = 0; run < 2; ++run) {
+    const Texts got = solve(pred("down", "i(" + std::to_string(kLevels) + ")," + var("X")), {"X"}, kLevels + 10);
+    ASSERT_EQ(got.size(), std::size_t{kLevels} + 2) << "run " << run;
+    EXPECT_EQ(got[0], "s(\"bottom\")");
+    EXPECT_EQ(got[kLevels + 1], "i(" + std::to_string(kLevels) + ")");
+    // Below the first level, each holds the value its caller assigned.
+    for (int k = 1; k <= kLevels; ++k)
+      ASSERT_EQ(got[static_cast<std::size_t>(k)], "r(" + std::to_string(k - 1) + ")") << "run " << run;
+  }
+}
+
 // Each choice point's candidate search is the proof's own at that height,
 // reset in place by the next goal there. A goal low on the stack keeps its
 // candidates through a recursion many heights above it, in this proof and
@@ -1083,6 +1107,24 @@ TEST_F(SolveTest, ChoicePointsKeepTheirOwnSearchesHoweverAProofEnds) {
   }
   host.brk = false;
   EXPECT_FALSE(store.searching());
+}
+
+// A goal's first trial made high on the choice stack, above choice points
+// that have no search (disjunctions): the proofs after it on the same room
+// find a search of their own at every height, those made then and those
+// made below them since.
+TEST_F(SolveTest, ChoicePointsFirstMadeHighOnTheStackAndLowerAfterKeepTheirOwnSearches) {
+  count_down();
+  indexing(true);
+  const S either = "c(\";\",[a(\"true\"),a(\"true\")])";
+  for (int below : {17, 40}) {
+    Texts goals(static_cast<std::size_t>(below), either);
+    goals.push_back(pred("a", var("X")));
+    EXPECT_EQ(solve(body(goals), {"X"}, 1), Texts{"i(1)"}) << below;
+    EXPECT_EQ(solve(body({pred("a", var("X")), pred("count", "i(40)"), pred("b", var("Y"))}), {"X", "Y"}),
+              (Texts{"i(1) i(3)", "i(1) i(4)", "i(2) i(3)", "i(2) i(4)"}))
+        << below;
+  }
 }
 
 TEST_F(SolveTest, RunawayProofsStopWithAClearMessage) {
