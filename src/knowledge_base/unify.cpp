@@ -78,7 +78,7 @@ class Unifier {
   bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level);
 
  private:
-  bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
+  [[gnu::noinline]] bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
 
   // The match of the engine term `t` against `s` at level `depth` as the
   // steps would make it, read on the two terms where they are the same:
@@ -241,9 +241,11 @@ class Unifier {
   // values takes (trial_cells): the stored variable rule without its
   // lookups, the slot being the variable's cell. `d` is the last cell of
   // its link chain.
-  [[gnu::always_inline]] bool frame_variable(term d, PRef s) {
+  [[gnu::always_inline]] bool frame_variable(term d, PRef s) { return frame_slot(d, s.cells, s.node().first); }
+  // frame_variable of slot `k` of the frame `cells`.
+  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k) {
     // Its value read once: a bound value is unified, an unbound one bound.
-    const Heap::Look cell = h_.look(*h_.slot_value(s.cells, s.node().first));
+    const Heap::Look cell = h_.look(*h_.slot_value(cells, k));
     if (cell.kind == CellKind::unbound) {
       h_.bind_found(cell.at, d);
       return true;
@@ -380,11 +382,35 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
 
 bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
-  const std::uint32_t n = goal.count(), k = s.count();
+  const PNode& gl = goal.node();
+  const PNode& sl = s.node();
+  const std::uint32_t n = goal.p->count(gl), k = s.p->count(sl), both = std::min(n, k);
   // The items all lie one level down: their nesting is checked once.
-  if (std::min(n, k) > 0) e_.nesting().check(depth + 1);
-  for (std::uint32_t j = 0; j < std::min(n, k); ++j)
-    if (!element_in_place(goal.child(j), goal_env, s.child(j), env, depth + 1, level)) return false;
+  if (both > 0) e_.nesting().check(depth + 1);
+  // The items, read where they lie: a variable of the goal's frame is its
+  // cell, and one met by a variable of the head's frame binds it there.
+  const PNode* const items = goal.p->nodes() + gl.first;
+  const PNode* const heads = s.p->nodes() + sl.first;
+  const bool frame = Heap::is_frame(s.cells);
+  for (std::uint32_t j = 0; j < both; ++j) {
+    const PNode& gn = items[j];
+    const PNode& sn = heads[j];
+    if (gn.kind == PKind::v && gn.sub != 1) {
+      const term cell = *h_.slot_value(goal.cells, gn.first);
+      if (frame && sn.kind == PKind::v && sn.sub != 1) {
+        const Heap::Look x = h_.look(cell);
+        if (!x.is_form(Form::f)) {
+          e_.check_break_now_and_then();
+          if (!frame_slot(x.at, s.cells, sn.first)) return false;
+          continue;
+        }
+      }
+      if (!meet(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
+    } else if (!element_in_place(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells},
+                                 env, depth + 1, level)) {
+      return false;
+    }
+  }
   return n == k;
 }
 
