@@ -168,8 +168,12 @@ class Unifier {
     }
     if (!kCompound || n.kind != PKind::c || (n.sub & kPhraseRules)) return std::nullopt;
     e_.check_break_now_and_then();
-    const Heap::Look x = h_.look(t);
-    if (const Outcome r = plain_compound(x, s, env, depth)) return r;
+    return compound_rule(h_.look(t), s, env, depth);
+  }
+  // alternatives() of a compound of no phrase rule once its break check
+  // is made: plain_compound(), else the steps.
+  [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, binding_list env, int depth) {
+    if (const Outcome r = plain_compound(x, s, env, depth)) return *r;
     return steps(x.at, s, env, depth);
   }
   // The steps in their order, for what plain() leaves undecided.
@@ -336,6 +340,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   const PNode* const children = s.p->nodes() + first;
   // The elements all lie one level down: their nesting is checked once.
   if (n > 0) e_.nesting().check(depth + 1);
+  const bool frame = Heap::is_frame(s.cells);
   for (std::uint32_t k = 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
     if (d.kind == CellKind::unbound) {
@@ -343,9 +348,18 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
       d = h_.look(d.at);
     }
     if (d.kind != CellKind::pair) return false;
-    const PRef sk{s.p, first + k, s.cells};
     cur = d.tail();
     const PKind kind = children[k].kind;
+    if (!kAsStored && frame && kind == PKind::v && children[k].sub != 1) {
+      // A variable of a frame, as in_place() meets it.
+      const Heap::Look x = h_.look(d.head());
+      if (!x.is_form(Form::f)) {
+        e_.check_break_now_and_then();
+        if (!frame_slot(x.at, s.cells, children[k].first)) return false;
+        continue;
+      }
+    }
+    const PRef sk{s.p, first + k, s.cells};
     if (kind == PKind::a || kind == PKind::i) {
       const Heap::Look x = h_.look(d.head());
       if (x.kind == CellKind::unbound || x.is_form(kind == PKind::a ? Form::a : Form::i)) {
@@ -365,9 +379,14 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
         }
         *misses_ |= bit;
       }
-    }
-    if (const Outcome r = in_place<!kAsStored>(d.head(), sk, children[k], env, depth + 1)) {
-      if (!*r) return false;
+      if (const Outcome r = in_place<false>(d.head(), sk, children[k], env, depth + 1)) {
+        if (!*r) return false;
+        continue;
+      }
+    } else if (kind == PKind::c && !(children[k].sub & kPhraseRules)) {
+      // in_place() of a compound; of a frame's variable it is met above.
+      e_.check_break_now_and_then();
+      if (!compound_rule(h_.look(d.head()), sk, env, depth + 1)) return false;
       continue;
     }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
@@ -396,16 +415,24 @@ bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_li
     const PNode& gn = items[j];
     const PNode& sn = heads[j];
     if (gn.kind == PKind::v && gn.sub != 1) {
+      // meet() of the variable's cell, its two common cases met first.
       const term cell = *h_.slot_value(goal.cells, gn.first);
-      if (frame && sn.kind == PKind::v && sn.sub != 1) {
-        const Heap::Look x = h_.look(cell);
-        if (!x.is_form(Form::f)) {
-          e_.check_break_now_and_then();
-          if (!frame_slot(x.at, s.cells, sn.first)) return false;
-          continue;
+      const PRef sj{s.p, sl.first + j, s.cells};
+      if (sn.kind == PKind::v) {
+        if (frame && sn.sub != 1) {
+          const Heap::Look x = h_.look(cell);
+          if (!x.is_form(Form::f)) {
+            e_.check_break_now_and_then();
+            if (!frame_slot(x.at, s.cells, sn.first)) return false;
+            continue;
+          }
         }
+      } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
+        e_.check_break_now_and_then();
+        if (!compound_rule(h_.look(cell), sj, env, depth + 1)) return false;
+        continue;
       }
-      if (!meet(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
+      if (!alternatives(cell, sj, env, depth + 1)) return false;
     } else if (!element_in_place(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells},
                                  env, depth + 1, level)) {
       return false;
