@@ -74,11 +74,14 @@ class Unifier {
   // reading them where they stand: a variable is its cell, a goal's
   // compound meets a head's compound of its tag node by node, and only a
   // part that meets anything else is taken up (at `level` of the goal's
-  // engine arguments).
-  bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level);
+  // engine arguments). Inline where it is asked: every head a call tries
+  // meets it once.
+  [[gnu::always_inline]] bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth,
+                                            int level);
 
  private:
-  [[gnu::noinline]] bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
+  [[gnu::noinline]] bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth,
+                                          int level);
 
   // The match of the engine term `t` against `s` at level `depth` as the
   // steps would make it, read on the two terms where they are the same:
@@ -399,7 +402,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   return end.kind == CellKind::nil;
 }
 
-bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
+inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
   const PNode& gl = goal.node();
   const PNode& sl = s.node();
