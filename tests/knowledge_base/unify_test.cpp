@@ -21,6 +21,13 @@ class UnifyTest : public EngineTest {
     heap.undo(m);
     return ok;
   }
+  // The arguments of the call `goal` against the head's call `head`: read
+  // where they stand, or taken up first.
+  bool match_call(PRef goal, binding_list goal_env, PRef head, binding_list env, bool in_place) {
+    if (in_place) return engine.unify_call_in_place(goal, goal_env, head, env);
+    const auto args = engine.to_engine_call_args(goal, goal_env);
+    return args && engine.unify_call_args(*args, head, env);
+  }
 };
 
 TEST_F(UnifyTest, EngineToStored) {
@@ -872,13 +879,7 @@ TEST_F(UnifyTest, AFramesVariablesAndCompoundsMatchAsTheRulesMatchThemInABlockOf
       const binding_list goal_env = heap.fresh();
       const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
       const binding_list env = heap.fresh();
-      bool matched = false;
-      if (in_place) {
-        matched = engine.unify_call_in_place(goal, goal_env, head, env);
-      } else {
-        const auto args = engine.to_engine_call_args(goal, goal_env);
-        matched = args && engine.unify_call_args(*args, head, env);
-      }
+      const bool matched = match_call(goal, goal_env, head, env, in_place);
       const Texts out = after(matched, *engine.to_engine_call_args(goal, goal_env), head, env);
       heap.undo(m);
       return out;
@@ -912,13 +913,7 @@ TEST_F(UnifyTest, AGoalsVariableHoldingALabelledPhraseMeetsAFramesVariableByTheR
       if (!c.second.empty()) heap.bind(*heap.slot_value(goal.cells, 1), E(c.second, goal_env));
       const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
       const binding_list env = heap.fresh();
-      bool matched = false;
-      if (in_place) {
-        matched = engine.unify_call_in_place(goal, goal_env, head, env);
-      } else {
-        const auto args = engine.to_engine_call_args(goal, goal_env);
-        matched = args && engine.unify_call_args(*args, head, env);
-      }
+      const bool matched = match_call(goal, goal_env, head, env, in_place);
       Texts out{matched ? "matched" : "failed"};
       if (matched) {
         const auto args = engine.to_engine_call_args(goal, goal_env);
