@@ -163,11 +163,9 @@ class Unifier {
   template <bool kCompound = true>
   [[gnu::always_inline]] Outcome in_place(term t, PRef s, const PNode& n, binding_list env, int depth) {
     if (n.kind == PKind::v) {
-      if (n.sub == 1 || !Heap::is_frame(s.cells)) return std::nullopt;
-      const Heap::Look x = h_.look(t);
-      if (x.is_form(Form::f)) return std::nullopt;
-      e_.check_break_now_and_then();
-      return frame_variable(x.at, s);
+      bool matched = false;
+      if (n.sub == 1 || !Heap::is_frame(s.cells) || !frame_met(t, s.cells, n.first, matched)) return std::nullopt;
+      return matched;
     }
     if (!kCompound || n.kind != PKind::c || (n.sub & kPhraseRules)) return std::nullopt;
     e_.check_break_now_and_then();
@@ -249,6 +247,16 @@ class Unifier {
   // lookups, the slot being the variable's cell. `d` is the last cell of
   // its link chain.
   [[gnu::always_inline]] bool frame_variable(term d, PRef s) { return frame_slot(d, s.cells, s.node().first); }
+  // in_place() of the variable of slot `k` of the frame `cells` against the
+  // engine term `t`: false for a labelled phrase, which the steps meet;
+  // else the match, once its break check is made, in `matched`.
+  [[gnu::always_inline]] bool frame_met(term t, term cells, std::uint32_t k, bool& matched) {
+    const Heap::Look x = h_.look(t);
+    if (x.is_form(Form::f)) return false;
+    e_.check_break_now_and_then();
+    matched = frame_slot(x.at, cells, k);
+    return true;
+  }
   // frame_variable of slot `k` of the frame `cells`.
   [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k) {
     // Its value read once: a bound value is unified, an unbound one bound.
@@ -355,10 +363,9 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
     const PKind kind = children[k].kind;
     if (!kAsStored && frame && kind == PKind::v && children[k].sub != 1) {
       // A variable of a frame, as in_place() meets it.
-      const Heap::Look x = h_.look(d.head());
-      if (!x.is_form(Form::f)) {
-        e_.check_break_now_and_then();
-        if (!frame_slot(x.at, s.cells, children[k].first)) return false;
+      bool matched = false;
+      if (frame_met(d.head(), s.cells, children[k].first, matched)) {
+        if (!matched) return false;
         continue;
       }
     }
@@ -421,14 +428,11 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
       // meet() of the variable's cell, its two common cases met first.
       const term cell = *h_.slot_value(goal.cells, gn.first);
       const PRef sj{s.p, sl.first + j, s.cells};
+      bool matched = false;
       if (sn.kind == PKind::v) {
-        if (frame && sn.sub != 1) {
-          const Heap::Look x = h_.look(cell);
-          if (!x.is_form(Form::f)) {
-            e_.check_break_now_and_then();
-            if (!frame_slot(x.at, s.cells, sn.first)) return false;
-            continue;
-          }
+        if (frame && sn.sub != 1 && frame_met(cell, s.cells, sn.first, matched)) {
+          if (!matched) return false;
+          continue;
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
         e_.check_break_now_and_then();
