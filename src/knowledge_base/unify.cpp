@@ -74,11 +74,14 @@ class Unifier {
   // reading them where they stand: a variable is its cell, a goal's
   // compound meets a head's compound of its tag node by node, and only a
   // part that meets anything else is taken up (at `level` of the goal's
-  // engine arguments).
-  bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level);
+  // engine arguments). Inline where it is asked: every head a call tries
+  // meets it once.
+  [[gnu::always_inline]] bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth,
+                                            int level);
 
  private:
-  bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level);
+  [[gnu::noinline]] bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth,
+                                          int level);
 
   // The match of the engine term `t` against `s` at level `depth` as the
   // steps would make it, read on the two terms where they are the same:
@@ -160,16 +163,18 @@ class Unifier {
   template <bool kCompound = true>
   [[gnu::always_inline]] Outcome in_place(term t, PRef s, const PNode& n, binding_list env, int depth) {
     if (n.kind == PKind::v) {
-      if (n.sub == 1 || !Heap::is_frame(s.cells)) return std::nullopt;
-      const Heap::Look x = h_.look(t);
-      if (x.is_form(Form::f)) return std::nullopt;
-      e_.check_break_now_and_then();
-      return frame_variable(x.at, s);
+      bool matched = false;
+      if (n.sub == 1 || !Heap::is_frame(s.cells) || !frame_met(t, s.cells, n.first, matched)) return std::nullopt;
+      return matched;
     }
     if (!kCompound || n.kind != PKind::c || (n.sub & kPhraseRules)) return std::nullopt;
     e_.check_break_now_and_then();
-    const Heap::Look x = h_.look(t);
-    if (const Outcome r = plain_compound(x, s, env, depth)) return r;
+    return compound_rule(h_.look(t), s, env, depth);
+  }
+  // alternatives() of a compound of no phrase rule once its break check
+  // is made: plain_compound(), else the steps.
+  [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, binding_list env, int depth) {
+    if (const Outcome r = plain_compound(x, s, env, depth)) return *r;
     return steps(x.at, s, env, depth);
   }
   // The steps in their order, for what plain() leaves undecided.
@@ -241,9 +246,21 @@ class Unifier {
   // values takes (trial_cells): the stored variable rule without its
   // lookups, the slot being the variable's cell. `d` is the last cell of
   // its link chain.
-  [[gnu::always_inline]] bool frame_variable(term d, PRef s) {
+  [[gnu::always_inline]] bool frame_variable(term d, PRef s) { return frame_slot(d, s.cells, s.node().first); }
+  // in_place() of the variable of slot `k` of the frame `cells` against the
+  // engine term `t`: false for a labelled phrase, which the steps meet;
+  // else the match, once its break check is made, in `matched`.
+  [[gnu::always_inline]] bool frame_met(term t, term cells, std::uint32_t k, bool& matched) {
+    const Heap::Look x = h_.look(t);
+    if (x.is_form(Form::f)) return false;
+    e_.check_break_now_and_then();
+    matched = frame_slot(x.at, cells, k);
+    return true;
+  }
+  // frame_variable of slot `k` of the frame `cells`.
+  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k) {
     // Its value read once: a bound value is unified, an unbound one bound.
-    const Heap::Look cell = h_.look(*h_.slot_value(s.cells, s.node().first));
+    const Heap::Look cell = h_.look(*h_.slot_value(cells, k));
     if (cell.kind == CellKind::unbound) {
       h_.bind_found(cell.at, d);
       return true;
@@ -334,6 +351,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   const PNode* const children = s.p->nodes() + first;
   // The elements all lie one level down: their nesting is checked once.
   if (n > 0) e_.nesting().check(depth + 1);
+  const bool frame = Heap::is_frame(s.cells);
   for (std::uint32_t k = 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
     if (d.kind == CellKind::unbound) {
@@ -341,9 +359,17 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
       d = h_.look(d.at);
     }
     if (d.kind != CellKind::pair) return false;
-    const PRef sk{s.p, first + k, s.cells};
     cur = d.tail();
     const PKind kind = children[k].kind;
+    if (!kAsStored && frame && kind == PKind::v && children[k].sub != 1) {
+      // A variable of a frame, as in_place() meets it.
+      bool matched = false;
+      if (frame_met(d.head(), s.cells, children[k].first, matched)) {
+        if (!matched) return false;
+        continue;
+      }
+    }
+    const PRef sk{s.p, first + k, s.cells};
     if (kind == PKind::a || kind == PKind::i) {
       const Heap::Look x = h_.look(d.head());
       if (x.kind == CellKind::unbound || x.is_form(kind == PKind::a ? Form::a : Form::i)) {
@@ -363,9 +389,14 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
         }
         *misses_ |= bit;
       }
-    }
-    if (const Outcome r = in_place<!kAsStored>(d.head(), sk, children[k], env, depth + 1)) {
-      if (!*r) return false;
+      if (const Outcome r = in_place<false>(d.head(), sk, children[k], env, depth + 1)) {
+        if (!*r) return false;
+        continue;
+      }
+    } else if (kind == PKind::c && !(children[k].sub & kPhraseRules)) {
+      // in_place() of a compound; of a frame's variable it is met above.
+      e_.check_break_now_and_then();
+      if (!compound_rule(h_.look(d.head()), sk, env, depth + 1)) return false;
       continue;
     }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
@@ -378,13 +409,42 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   return end.kind == CellKind::nil;
 }
 
-bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
+inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
-  const std::uint32_t n = goal.count(), k = s.count();
+  const PNode& gl = goal.node();
+  const PNode& sl = s.node();
+  const std::uint32_t n = goal.p->count(gl), k = s.p->count(sl), both = std::min(n, k);
   // The items all lie one level down: their nesting is checked once.
-  if (std::min(n, k) > 0) e_.nesting().check(depth + 1);
-  for (std::uint32_t j = 0; j < std::min(n, k); ++j)
-    if (!element_in_place(goal.child(j), goal_env, s.child(j), env, depth + 1, level)) return false;
+  if (both > 0) e_.nesting().check(depth + 1);
+  // The items, read where they lie: a variable of the goal's frame is its
+  // cell, and one met by a variable of the head's frame binds it there.
+  const PNode* const items = goal.p->nodes() + gl.first;
+  const PNode* const heads = s.p->nodes() + sl.first;
+  const bool frame = Heap::is_frame(s.cells);
+  for (std::uint32_t j = 0; j < both; ++j) {
+    const PNode& gn = items[j];
+    const PNode& sn = heads[j];
+    if (gn.kind == PKind::v && gn.sub != 1) {
+      // meet() of the variable's cell, its two common cases met first.
+      const term cell = *h_.slot_value(goal.cells, gn.first);
+      const PRef sj{s.p, sl.first + j, s.cells};
+      bool matched = false;
+      if (sn.kind == PKind::v) {
+        if (frame && sn.sub != 1 && frame_met(cell, s.cells, sn.first, matched)) {
+          if (!matched) return false;
+          continue;
+        }
+      } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
+        e_.check_break_now_and_then();
+        if (!compound_rule(h_.look(cell), sj, env, depth + 1)) return false;
+        continue;
+      }
+      if (!alternatives(cell, sj, env, depth + 1)) return false;
+    } else if (!element_in_place(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells},
+                                 env, depth + 1, level)) {
+      return false;
+    }
+  }
   return n == k;
 }
 

@@ -21,6 +21,13 @@ class UnifyTest : public EngineTest {
     heap.undo(m);
     return ok;
   }
+  // The arguments of the call `goal` against the head's call `head`: read
+  // where they stand, or taken up first.
+  bool match_call(PRef goal, binding_list goal_env, PRef head, binding_list env, bool in_place) {
+    if (in_place) return engine.unify_call_in_place(goal, goal_env, head, env);
+    const auto args = engine.to_engine_call_args(goal, goal_env);
+    return args && engine.unify_call_args(*args, head, env);
+  }
 };
 
 TEST_F(UnifyTest, EngineToStored) {
@@ -872,19 +879,52 @@ TEST_F(UnifyTest, AFramesVariablesAndCompoundsMatchAsTheRulesMatchThemInABlockOf
       const binding_list goal_env = heap.fresh();
       const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
       const binding_list env = heap.fresh();
-      bool matched = false;
-      if (in_place) {
-        matched = engine.unify_call_in_place(goal, goal_env, head, env);
-      } else {
-        const auto args = engine.to_engine_call_args(goal, goal_env);
-        matched = args && engine.unify_call_args(*args, head, env);
-      }
+      const bool matched = match_call(goal, goal_env, head, env, in_place);
       const Texts out = after(matched, *engine.to_engine_call_args(goal, goal_env), head, env);
       heap.undo(m);
       return out;
     };
     EXPECT_EQ(called(false), by_rules) << c.head << " called";
     EXPECT_EQ(called(true), by_rules) << c.head << " called, read in place";
+  }
+}
+
+TEST_F(UnifyTest, AGoalsVariableHoldingALabelledPhraseMeetsAFramesVariableByTheRulesInPlace) {
+  // The goal's first variable holds f(L, s("x")), which a head's variable
+  // meets by its phrase, then its label: X takes s("x"), not the labelled
+  // phrase, and so does the goal's second part. Read in place against a
+  // frame, as taken up against a block of slots.
+  Pattern p(&kb.clauses().symbols());
+  const std::uint32_t call_at = p.add(generic("pred(\"g\",[v(\"@X\"),v(\"@X\")])"));
+  Pattern gp(&kb.clauses().symbols());
+  const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[v(\"@A\"),v(\"@B\")])"));
+  ASSERT_TRUE(call_args_read_in_place(gp, goal_at));
+  struct Case {
+    S second;  // what the goal's second variable holds; "" for nothing
+    bool matches;
+  };
+  const Case cases[] = {{"", true}, {"s(\"x\")", true}, {"s(\"y\")", false}};
+  for (const Case& c : cases) {
+    const auto called = [&](bool in_place) {
+      const auto m = heap.mark();
+      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
+      const binding_list goal_env = heap.fresh();
+      heap.bind(*heap.slot_value(goal.cells, 0), heap.make(Form::f, {heap.fresh(), heap.str("x")}));
+      if (!c.second.empty()) heap.bind(*heap.slot_value(goal.cells, 1), E(c.second, goal_env));
+      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+      const binding_list env = heap.fresh();
+      const bool matched = match_call(goal, goal_env, head, env, in_place);
+      Texts out{matched ? "matched" : "failed"};
+      if (matched) {
+        const auto args = engine.to_engine_call_args(goal, goal_env);
+        out.push_back(engine.to_text(heap.make(Form::c, {heap.text("g"), *args})));
+      }
+      heap.undo(m);
+      return out;
+    };
+    const Texts by_rules = called(false);
+    EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.second;
+    EXPECT_EQ(called(true), by_rules) << c.second;
   }
 }
 
