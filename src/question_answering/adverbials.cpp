@@ -42,8 +42,8 @@ bool has_am_type(std::string_view type, const grammar::adv_ms& chain) {
 
 }  // namespace
 
-void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
-                                    const std::optional<QuestionGoal>& parts, const std::string& type) {
+void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question, const QuestionGoal* parts,
+                                    const std::string& type) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
   std::string line;

@@ -208,7 +208,7 @@ bool QuestionAnswering::calc_amount(dialogue::Dialogue& d, std::string_view func
 }
 
 void QuestionAnswering::amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
-                                      const sent& question, const std::optional<QuestionGoal>& parts) {
+                                      const sent& question, const QuestionGoal* parts) {
   AmountState state;
   // Every asked noun phrase of each answer counts, so that a stored list
   // ("Ann likes Tom and Bob.") counts each of its phrases.

@@ -5,6 +5,7 @@
 #include "grammar/question_vars.h"
 #include "question_answering/answering_impl.h"
 #include "knowledge_base/kb_store.h"
+#include "platform_layer/core/runtime_error.h"
 #include "term_conversion/conversion.h"
 #include "term_conversion/pickers.h"
 
@@ -84,13 +85,39 @@ void write_empty_unless_answered(dialogue::Dialogue& d) {
   if (!d.session().contains<answer_flag>()) d.write_stream("\n");
 }
 
-bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
-  std::optional<QuestionGoal> parts;
-  if (const auto* x = s.get_if<sent::s>()) parts = question_goal(*x, engine_.semantics());
-  return proc_unif(s, parts, k);
+kb::Proof goal_proof(kb::Engine& e, const QuestionGoal& qg, binding_list env) {
+  if (!qg.root) return kb::Proof(e, qg.goal, env);
+  return kb::Proof(e, kb::PRef{&qg.compiled, *qg.root, e.heap().fresh_block(qg.compiled.slot_count())}, env);
 }
 
-bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoal>& parts,
+std::shared_ptr<const QuestionGoal> QuestionAnswering::asked_goal(const sent& s) {
+  const auto* x = s.get_if<sent::s>();
+  const auto* q = x != nullptr ? x->type->get_if<senttype::q>() : nullptr;
+  if (q == nullptr) return nullptr;
+  // The question asked again: the statement it asks about is the same.
+  if (asked_ && asked_->kind == q->kind) {
+    const auto& kept = asked_->statement.as<sent::s>();
+    if (kept.subject == x->subject && kept.predicate == x->predicate) return asked_;
+  }
+  auto made = question_goal(*x, engine_.semantics());
+  if (!made) return nullptr;
+  auto goal = std::make_shared<QuestionGoal>(std::move(*made));
+  goal->compiled = kb::Pattern(&engine_.knowledge_base().clauses().symbols());
+  try {
+    goal->root = goal->compiled.add(goal->goal);
+  } catch (const core::LimitError&) {
+    goal->root.reset();
+  }
+  if (!goal->reads_semantics) asked_ = goal;
+  return goal;
+}
+
+bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, binding_list)> k) {
+  const auto parts = asked_goal(s);
+  return proc_unif(s, parts.get(), k);
+}
+
+bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
                                   FunctionRef<bool(const sent&, binding_list)> k) {
   if (parts && parts->taken_apart) return prove_parts(*parts, k);
   std::optional<sterm> made;
@@ -118,7 +145,7 @@ bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoa
   bool accepted = false;
   {
     const binding_list env = h.fresh();
-    kb::Proof proof(engine_, *goal, env);
+    kb::Proof proof = parts ? goal_proof(engine_, *parts, env) : kb::Proof(engine_, *goal, env);
     // Each answer is read into the one before it, keeping its nodes, and
     // the parts it has from the same nodes as that one as they stand.
     sent answer;
@@ -143,8 +170,7 @@ bool QuestionAnswering::proc_unif(const sent& s, const std::optional<QuestionGoa
   return accepted;
 }
 
-void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question,
-                                 const std::optional<QuestionGoal>& parts) {
+void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question, const QuestionGoal* parts) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
   std::string line;
@@ -176,15 +202,13 @@ bool QuestionAnswering::query_kb(dialogue::Dialogue& d, const sent& question) {
     return proc_unif(question, [](const sent&, binding_list) { return true; });
   }
   // The question taken apart once, for the test below and for its proof.
-  std::optional<QuestionGoal> parts;
-  if (const auto* x = question.get_if<sent::s>(); x != nullptr && q != nullptr) {
-    parts = question_goal(*x, engine_.semantics());
-    // A question whose asked part stands only in negated parts (and is no
-    // subject, which the stored facts give) has no answer to look for.
-    if (parts && parts->taken_apart && parts->positives == 0 && !asks_subject(q->kind)) {
-      d.clear_txt();
-      return false;
-    }
+  const std::shared_ptr<const QuestionGoal> asked = asked_goal(question);
+  const QuestionGoal* parts = asked.get();
+  // A question whose asked part stands only in negated parts (and is no
+  // subject, which the stored facts give) has no answer to look for.
+  if (parts && parts->taken_apart && parts->positives == 0 && !asks_subject(q->kind)) {
+    d.clear_txt();
+    return false;
   }
   if (d.session().contains<dialogue::tell_flag>()) telling_->tell_sent3("\n");
   if (q != nullptr) {

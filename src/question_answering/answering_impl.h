@@ -98,6 +98,10 @@ std::optional<std::string> which_answer(kb::Engine& e, english::EnglishWriter& w
 // A noun in its plural form ("boys"): how many it names is not said.
 bool plural_noun(const grammar::words1& noun);
 
+// The proof of the goal of `qg` under `env`: laid from its compiled
+// pattern when it has one, else compiled from its term.
+kb::Proof goal_proof(kb::Engine& e, const QuestionGoal& qg, kb::binding_list env);
+
 // The closing empty line of a question without any answer.
 void write_empty_unless_answered(dialogue::Dialogue& d);
 

@@ -16,6 +16,7 @@
 // at a time (a question with many answers holds one solution in memory).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,24 +113,30 @@ class QuestionAnswering {
  private:
   struct Answering;
   // proc_unif of `s` with its goal taken apart already (`parts`, as
-  // question_goal gives it for `s`), so that a question is taken apart once.
-  bool proc_unif(const grammar::sent& s, const std::optional<QuestionGoal>& parts,
+  // asked_goal gives it for `s`; null for another sentence form), so that
+  // a question is taken apart once.
+  bool proc_unif(const grammar::sent& s, const QuestionGoal* parts,
                  FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k);
-  void form_ans(dialogue::Dialogue& d, const grammar::sent& question, const std::optional<QuestionGoal>& parts);
+  // question_goal of the simple sentence `s` with its goal compiled; null
+  // for another sentence form or when it has no goal. The goal of the
+  // question asked last is kept and given again for the same question,
+  // unless its making read the semantics.
+  std::shared_ptr<const QuestionGoal> asked_goal(const grammar::sent& s);
+  void form_ans(dialogue::Dialogue& d, const grammar::sent& question, const QuestionGoal* parts);
   // proc_unif of a question taken apart: each solution of its goal, as the
   // question restated or the statement its first part matched; a subject
   // question whose every part is negated over the subjects of the stored
   // facts.
   bool prove_parts(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
   bool over_known_subjects(const QuestionGoal& qg, FunctionRef<bool(const grammar::sent&, kb::binding_list)> k);
-  void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const std::optional<QuestionGoal>& parts,
+  void form_ans_am(dialogue::Dialogue& d, const grammar::sent& question, const QuestionGoal* parts,
                    const std::string& type);
   // The amount question of `kind` ("sa", "doa", "ioa") whose asked noun
   // phrase has the determiner variable `var`: the sum of what the asked
   // noun phrases of every answer contribute, written as calc_amount writes
   // "amount" (`parts`: the question taken apart).
   void amount_answer(dialogue::Dialogue& d, const std::string& kind, const std::string& var,
-                     const grammar::sent& question, const std::optional<QuestionGoal>& parts);
+                     const grammar::sent& question, const QuestionGoal* parts);
   // The line of a fold: the count sentence for "num", else the first clause
   // of `goal` restated with `result` in the place of `var`; "\n" alone
   // without a result.
@@ -140,6 +147,7 @@ class QuestionAnswering {
   english::EnglishWriter& writer_;
   Telling no_telling_;
   Telling* telling_ = &no_telling_;
+  std::shared_ptr<const QuestionGoal> asked_;
 };
 
 // ---- Verb agreement ------------------------------------------------------------

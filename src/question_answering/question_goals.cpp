@@ -111,6 +111,7 @@ class GoalBuilder {
   }
 
   bool changed() const { return changed_; }
+  bool read_semantics() const { return read_semantics_; }
 
  private:
   static constexpr int kMaxDepth = 50;
@@ -191,7 +192,8 @@ class GoalBuilder {
   // has the type of its preposition, and one of a place or a direction may
   // also be a time (a time word after it: "through the night"): then it is
   // `candidate`.
-  std::optional<std::string> phrase_type(const prepp1::p& p, const std::string& candidate) const {
+  std::optional<std::string> phrase_type(const prepp1::p& p, const std::string& candidate) {
+    read_semantics_ = true;
     const auto* n = p.np->get_if<nounp::n>();
     const nounp1* first = n != nullptr && !n->chain.links.empty() ? &*n->chain.links[0].elem : nullptr;
     if (const auto* plain = first != nullptr ? first->get_if<nounp1::n>() : nullptr) {
@@ -334,6 +336,7 @@ class GoalBuilder {
   const std::string& kind_;
   int labels_ = 0;
   bool changed_ = false;
+  bool read_semantics_ = false;
 };
 
 }  // namespace
@@ -350,6 +353,7 @@ std::optional<QuestionGoal> question_goal(const sent::s& question, const grammar
   auto goal = builder.clause_goal(statement, 0, &out);
   if (!goal) return std::nullopt;
   out.taken_apart = builder.changed();
+  out.reads_semantics = builder.read_semantics();
   out.statement = statement;
   out.goal = std::move(*goal);
   return out;

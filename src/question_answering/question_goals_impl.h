@@ -11,6 +11,7 @@
 
 #include "grammar/semantics.h"
 #include "grammar/sentence_term.h"
+#include "knowledge_base/pattern.h"
 
 namespace velmor::qa {
 
@@ -31,6 +32,15 @@ struct QuestionGoal {
   // Whether the question was taken apart. When it was not, it is proved as
   // the one statement it asks about, and `goal` is that statement's.
   bool taken_apart = false;
+  // Whether making it read the semantics (the types of the prepositions of
+  // an asked indirect object), which may change before it is asked again.
+  bool reads_semantics = false;
+  // `goal` compiled with the knowledge base's texts (QuestionAnswering::
+  // asked_goal), so that its proof lays it from the cell images the
+  // pattern keeps; no root when it is not compiled or nests too deeply to
+  // be (its proof from `goal` then raises the error).
+  kb::Pattern compiled;
+  std::optional<std::uint32_t> root;
 };
 
 // The goal of the simple question `question`, taken apart where it has

@@ -58,7 +58,7 @@ bool QuestionAnswering::prove_parts(const QuestionGoal& qg, FunctionRef<bool(con
   bool accepted = false;
   {
     const kb::binding_list env = h.fresh();
-    kb::Proof proof(engine_, qg.goal, env);
+    kb::Proof proof = goal_proof(engine_, qg, env);
     // Each answer is read into the one before it, keeping its nodes.
     sent answer;
     // The question restated, compiled at the first solution and taken up
