@@ -557,6 +557,7 @@ class CandidateSearch {
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
+  bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
   // at_end() of a search with entries left in a list it has still to walk.
   bool rest_given_nothing();
   std::uint32_t next_position(Segment& s, PostingList& l);
