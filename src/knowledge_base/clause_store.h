@@ -399,6 +399,8 @@ struct Requirement {
   std::uint8_t pos = 0;
 
   Requirement() = default;
+  // Of a predicate call's argument at `argument`, its keys to be added.
+  explicit Requirement(std::uint8_t argument) : whole_head(false), pos(argument) {}
   // A call's argument asks what its plan holds, copied into the goal's key
   // at every call: inline, its keys copied with their room.
   [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head), pos(o.pos) {}
