@@ -228,13 +228,8 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
 }
 
 // Asked at every step of a walk: made in the walk itself, as passes().
+// REQUIRES: the list has an index (a list without one is walked whole).
 [[gnu::always_inline]] inline std::uint32_t CandidateSearch::next_position(Segment& s, PostingList& l) {
-  // A list without an index is walked whole, as choose_index would decide
-  // (its segment holds no cursors: begin() left none).
-  if (!l.by_key) {
-    s.indexed = true;
-    return s.at;
-  }
   if (!s.indexed) choose_index(s, l);
   // The cursors follow the keys asked: a record stored with keys made since
   // is found by walking on through the list.
@@ -244,16 +239,56 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   return best;
 }
 
+// Whether segment `s` yields entry `e` of list `l`, not passed over: the
+// smallest entry after the one yielded last (an entry put back behind it,
+// a number given again, is not seen) that passes the checks. An entry its
+// checks pass over counts as yielded for this; one left is not yet
+// yielded. Asked of every entry walked: made in the walk itself.
+[[gnu::always_inline]] inline bool CandidateSearch::yields(Segment& s, const PostingList& l, const Entry& e, bool keyed,
+                                                           bool take) {
+  const auto yielded = [&] {
+    s.started = true;
+    s.last_number = e.number;
+    s.last_ref = e.rec->ref;
+  };
+  if (keyed) {
+    if (s.started && (e.number < s.last_number || (e.number == s.last_number && e.rec->ref <= s.last_ref)))
+      return false;
+    if (take) yielded();
+  }
+  if (!passes(s, l, *e.rec)) {
+    if (keyed && !take) yielded();
+    return false;
+  }
+  return true;
+}
+
 // Walks segment `s` on through list `l`, from its position, to the next
 // entry it yields: that entry, taken (the walk goes past it) or, without
 // `take`, left where the walk stands, so that the next walk takes it;
 // nullptr at the end of the list.
 [[gnu::always_inline]] inline const Entry* CandidateSearch::walk(Segment& s, PostingList& l, bool keyed, bool take) {
-  // A list without an index walked to its end (or empty): the walk below
-  // would choose no index and find nothing.
-  if (!l.by_key && s.at >= l.entries.size()) {
+  if (!l.by_key) {
+    const auto size = static_cast<std::uint32_t>(l.entries.size());
+    // A list without an index walked to its end (or empty): the walk
+    // through an index would choose none and find nothing.
+    if (s.at >= size) {
+      s.indexed = true;
+      s.drop_cursors();
+      return nullptr;
+    }
+    // Walked whole, as choose_index would decide (its segment holds no
+    // cursors: begin() left none), its entries read once for the walk:
+    // the checks change no list.
     s.indexed = true;
-    s.drop_cursors();
+    const Entry* const entries = l.entries.data();
+    for (std::uint32_t pos = s.at; pos < size; ++pos) {
+      const Entry& e = entries[pos];
+      if (passed_over(e) || !yields(s, l, e, keyed, take)) continue;
+      s.at = take ? pos + 1 : pos;
+      return &e;
+    }
+    s.at = size;
     return nullptr;
   }
   while (true) {
@@ -264,23 +299,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
     }
     s.at = pos + 1;
     const Entry& e = l.entries[pos];
-    if (passed_over(e)) continue;
-    // The smallest entry after the one yielded last: an entry put back
-    // behind it (a number given again) is not seen. An entry its checks
-    // pass over counts as yielded for this; one left is not yet yielded.
-    const auto yielded = [&] {
-      s.started = true;
-      s.last_number = e.number;
-      s.last_ref = e.rec->ref;
-    };
-    if (keyed) {
-      if (s.started && (e.number < s.last_number || (e.number == s.last_number && e.rec->ref <= s.last_ref))) continue;
-      if (take) yielded();
-    }
-    if (!passes(s, l, *e.rec)) {
-      if (keyed && !take) yielded();
-      continue;
-    }
+    if (passed_over(e) || !yields(s, l, e, keyed, take)) continue;
     if (!take) s.at = pos;
     return &e;
   }

@@ -1089,9 +1089,7 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
 // may leave a call.
 [[gnu::always_inline]] inline void ask_value(const KeyTable& keys, const CallArg& a, unsigned pos,
                                              std::optional<KeyTable::Code> c, GoalKey& out) {
-  Requirement& q = out.reqs.emplace_back();
-  q.whole_head = false;
-  q.pos = static_cast<std::uint8_t>(pos);
+  Requirement& q = out.reqs.emplace_back(static_cast<std::uint8_t>(pos));
   if (a.any) q.keys.emplace_back(*a.any);
   if (c)
     if (auto k = keys.find(*c)) q.keys.emplace_back(*k);

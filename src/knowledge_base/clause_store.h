@@ -399,6 +399,8 @@ struct Requirement {
   std::uint8_t pos = 0;
 
   Requirement() = default;
+  // Of a predicate call's argument at `argument`, its keys to be added.
+  explicit Requirement(std::uint8_t argument) : whole_head(false), pos(argument) {}
   // A call's argument asks what its plan holds, copied into the goal's key
   // at every call: inline, its keys copied with their room.
   [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head), pos(o.pos) {}
@@ -557,6 +559,7 @@ class CandidateSearch {
   const Record* next_in(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
+  bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
   // at_end() of a search with entries left in a list it has still to walk.
   bool rest_given_nothing();
   std::uint32_t next_position(Segment& s, PostingList& l);

@@ -46,24 +46,26 @@ Clause clause_of_compiled(const CompiledClause& c) {
 
 Clause detail::clause_of(const Record& r) { return clause_of_compiled(compiled_of(r)); }
 
-void KnowledgeBase::start_search(CandidateSearch& s) {
-  // The window's events go through a few times a second while a proof
-  // runs, not at every rule trial, which they would slow many times over.
-  if (gui_ && gui_->eventsDue()) {
-    db();
-    const Searching searching(searching_);
-    let_events_through();
-  }
-  begin_search(s);
-}
-
-void KnowledgeBase::begin_search(CandidateSearch& s) {
-  need_open();
+// Inline in each of its uses here, start_search's (every goal's) above all.
+[[gnu::always_inline]] inline void KnowledgeBase::begin_search(CandidateSearch& s) {
+  if (!is_open()) [[unlikely]]
+    need_open();
   // Only the walk over every chain (Indexing off) leaves the future work
   // chain out.
   const bool indexed = indexing();
   if (!indexed) exclude_future_chain();
   s.start(indexed);
+}
+
+void KnowledgeBase::start_search(CandidateSearch& s) {
+  // The window's events go through a few times a second while a proof
+  // runs, not at every rule trial, which they would slow many times over.
+  if (gui_ && gui_->eventsDue()) [[unlikely]] {
+    db();
+    const Searching searching(searching_);
+    let_events_through();
+  }
+  begin_search(s);
 }
 
 void KnowledgeBase::exclude_future_chain() {

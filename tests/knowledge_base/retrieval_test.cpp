@@ -267,6 +267,48 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
   }
 }
 
+// A list walked whole, too short for an index or with no requirement
+// worth following through it: a clause the goal's requirement rules out is
+// passed over by next() and by at_end() alike, a clause deleted ahead of
+// the search is never given, and one stored while the search runs is given
+// after the others.
+TEST_F(Retrieval, AListWalkedWholeSeesTheStoreAsItStandsAtEachStep) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  for (int n : {3, 39}) {
+    const S verb = "glimpse" + std::to_string(n);
+    const auto cat_sees = [&](int i, const S& object) {
+      return store.find(fact(statement({w("cat" + std::to_string(i))}, w(verb), {w(object)})));
+    };
+    std::vector<const Record*> dogs;
+    for (int i = 0; i < n; ++i) dogs.push_back(cat_sees(i, "dog"));
+    const Record* cow = cat_sees(n, "cow");
+    std::vector<Key> dog = dogs.front()->keys;
+    for (const Record* r : dogs) {
+      std::vector<Key> both;
+      std::set_intersection(dog.begin(), dog.end(), r->keys.begin(), r->keys.end(), std::back_inserter(both));
+      dog = both;
+    }
+    std::vector<Key> left;
+    std::set_difference(dog.begin(), dog.end(), cow->keys.begin(), cow->keys.end(), std::back_inserter(left));
+    ASSERT_FALSE(left.empty());
+    CandidateSearch s(store);
+    s.key() = words_key({verb}, {}, {});
+    require(s, left);
+    s.start(true);
+    EXPECT_EQ(s.next(), dogs[0]) << n;
+    const Ref gone = dogs[1]->ref;
+    kb.del_kb(sentence(statement({w("cat1")}, w(verb), {w("dog")})), [&](const Clause& c) { return c.ref == gone; });
+    for (int i = 2; i < n; ++i) EXPECT_EQ(s.next(), dogs[static_cast<std::size_t>(i)]) << n;
+    EXPECT_TRUE(s.at_end()) << n;  // the cow only is left
+    const Record* later = cat_sees(n + 1, "dog");
+    EXPECT_FALSE(s.at_end()) << n;
+    EXPECT_EQ(s.next(), later) << n;
+    EXPECT_TRUE(s.at_end()) << n;
+    EXPECT_EQ(s.next(), nullptr) << n;
+  }
+}
+
 using Deleting = KbTest;
 
 TEST_F(Deleting, MatchingClausesGoWithAllTheirKeysAndAreCounted) {
