@@ -81,8 +81,7 @@ bool Proof::Machine::run_on() {
   do {
     if (cont != kAhead) {
       if (cont & kTrueFirst) [[unlikely]] {
-        count_step();
-        cont &= ~kTrueFirst;
+        true_first_step();
         if (cont == 0) break;
       }
       // A rule's exit, which adds no frame, is read where it stands;

@@ -457,12 +457,15 @@ struct Proof::Machine {
     for (const Frame* f = &first;; f = &frames[cont]) {
       count_step();
       if (!rule_exit(*f)) return false;
-      if (cont & kTrueFirst) {
-        count_step();
-        cont &= ~kTrueFirst;
-      }
+      if (cont & kTrueFirst) true_first_step();
       if (cont == 0 || frames[cont].kind != FrameKind::rule_exit) return true;
     }
+  }
+  // The step of the right goal "true" that `cont` holds first (kTrueFirst),
+  // taken: `cont` is then the frame after it.
+  void true_first_step() {
+    count_step();
+    cont &= ~kTrueFirst;
   }
   // The Out of exit frame `f`, which has an Out cell; false when it cannot
   // be written.
