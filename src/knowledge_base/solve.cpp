@@ -224,11 +224,11 @@ bool Proof::Machine::step(Frame& f) {
 
 [[gnu::noinline]] bool Proof::Machine::exit_out(const Frame& f) {
   if (f.flag) {
-    set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
+    set_out(f.out, [&] { return StoredHead{f.pattern, f.node}; });
   } else {
     const PRef head{f.pattern, f.node, f.cells};
     if (detail::stored_args_later(e, head)) {
-      set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
+      set_out(f.out, [&] { return HeadLater{f.pattern, f.node, f.cells, f.env}; });
     } else {
       auto stored = e.stored_args(head, f.env);
       if (!stored) return false;

@@ -386,11 +386,13 @@ struct Proof::Machine {
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
   // Records the Out that `make` gives in `out`; it is not made when no one
-  // reads it (`out` is {0}, or the proof's Outs are unread).
+  // reads it (`out` is {0}, or the proof's Outs are unread). A head's Out
+  // (StoredHead, HeadLater), given as itself, is made in its place among
+  // the Outs.
   template <class Make>
   void set_out(term out, Make make) {
     if (out.at == 0 || !keep_outs) return;
-    outs.push_back(make());
+    outs.emplace_back(make());
     h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
   }
   sterm read_out(term t);
