@@ -193,6 +193,16 @@ bool Proof::Machine::resume(Choice& c) {
   return false;
 }
 
+inline bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
+  if (!e.host().trace_on()) return call(name, args, out, next, depth, goal);
+  return traced(name, args, out, next, depth, goal);
+}
+
+inline bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
+  if (e.host().interrupts()) e.host().let_events_through();
+  return routed(name, args, out, next, depth, goal);
+}
+
 bool Proof::Machine::step(Frame& f) {
   switch (f.kind) {
     case FrameKind::done: return true;
@@ -478,18 +488,12 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
 
 // ---- The router -----------------------------------------------------------------
 
-bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
-  if (e.host().interrupts()) e.host().let_events_through();
-  return routed(name, args, out, next, depth, goal);
-}
-
 term Proof::Machine::whole_call(term name, terml args) {
   const term call[] = {h.make(Form::pred, {name, args})};
   return h.list(call);
 }
 
-bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
-  if (!e.host().trace_on()) return call(name, args, out, next, depth, goal);
+bool Proof::Machine::traced(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
   const term name_cell = name;
   if (nondet_traced(h.text_of(name), args)) {
     const term sample = show_goal("Sample: ", name_cell, args);

@@ -541,10 +541,14 @@ struct Proof::Machine {
   term text_cell(const Pattern* p, const std::string* t) { return e.text_cell(*p, t); }
 
   // `name`: the goal's tag, a text cell; `goal`, when given, the compiled
-  // goal whose engine arguments `args` are, down to rule trial.
-  bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  // goal whose engine arguments `args` are, down to rule trial. Inline, as
+  // routed is, so that a goal's way to the router is a look at the host's
+  // flags; the trace step apart.
+  inline bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
   // trace_call once the window's events have gone through.
-  bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  inline bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  // routed with the trace on.
+  bool traced(term name, term args, term out, std::uint32_t next, int depth, PRef goal);
   // The arguments of a goal pred(Name, Args) given by the name's text cell
   // and the call's argument list: [pred(Name, Args)].
   term whole_call(term name, terml args);
