@@ -1080,6 +1080,18 @@ TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   EXPECT_EQ(solve(pred("count", "i(20000)"), {}, 1).size(), 1u);
 }
 
+// A recursion deeper than the searches a room keeps: the room given back
+// keeps those of the lowest heights, and the proofs on it after, shallow
+// and as deep again, find a search at every height, those it dropped made
+// again where they were.
+TEST_F(SolveTest, ARoomGivenBackAfterADeepRecursionServesTheProofsAfterIt) {
+  count_down();
+  indexing(true);
+  for (int depth : {20000, 100, 20000})
+    EXPECT_EQ(solve(pred("count", "i(" + std::to_string(depth) + ")"), {}, 1).size(), 1u) << depth;
+  EXPECT_FALSE(kb.clauses().searching());
+}
+
 // A recursion that leaves a choice point at every level, its frames and
 // choice points made long before the proof grows their room many times
 // over: backtracking takes each level's last clause up in turn, from the
