@@ -193,6 +193,16 @@ bool Proof::Machine::resume(Choice& c) {
   return false;
 }
 
+inline bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
+  if (!e.host().trace_on()) return call(name, args, out, next, depth, goal);
+  return traced(name, args, out, next, depth, goal);
+}
+
+inline bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
+  if (e.host().interrupts()) e.host().let_events_through();
+  return routed(name, args, out, next, depth, goal);
+}
+
 bool Proof::Machine::step(Frame& f) {
   switch (f.kind) {
     case FrameKind::done: return true;
@@ -224,11 +234,11 @@ bool Proof::Machine::step(Frame& f) {
 
 [[gnu::noinline]] bool Proof::Machine::exit_out(const Frame& f) {
   if (f.flag) {
-    set_out(f.out, [&] { return SolvedOut(StoredHead{f.pattern, f.node}); });
+    set_out(f.out, [&] { return StoredHead{f.pattern, f.node}; });
   } else {
     const PRef head{f.pattern, f.node, f.cells};
     if (detail::stored_args_later(e, head)) {
-      set_out(f.out, [&] { return SolvedOut(HeadLater{f.pattern, f.node, f.cells, f.env}); });
+      set_out(f.out, [&] { return HeadLater{f.pattern, f.node, f.cells, f.env}; });
     } else {
       auto stored = e.stored_args(head, f.env);
       if (!stored) return false;
@@ -478,18 +488,12 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
 
 // ---- The router -----------------------------------------------------------------
 
-bool Proof::Machine::trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
-  if (e.host().interrupts()) e.host().let_events_through();
-  return routed(name, args, out, next, depth, goal);
-}
-
 term Proof::Machine::whole_call(term name, terml args) {
   const term call[] = {h.make(Form::pred, {name, args})};
   return h.list(call);
 }
 
-bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
-  if (!e.host().trace_on()) return call(name, args, out, next, depth, goal);
+bool Proof::Machine::traced(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
   const term name_cell = name;
   if (nondet_traced(h.text_of(name), args)) {
     const term sample = show_goal("Sample: ", name_cell, args);

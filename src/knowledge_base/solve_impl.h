@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -228,7 +229,9 @@ class ChoiceStack {
 // The candidate searches of a proof's rule trials, one for the choice
 // point at each height of the choice stack, made a block at a time (a deep
 // recursion stands on one at every level) and each reset in place by the
-// next trial at its height.
+// next trial at its height. The blocks are allocated in slabs of 1, 2, 4,
+// ... blocks, so that a recursion climbing the heights allocates a few
+// times, not once a block.
 class SearchBlocks {
  public:
   // Inline where the search at `height` is made already, below every
@@ -241,11 +244,10 @@ class SearchBlocks {
   // The searches made, and the room they take (roughly).
   std::size_t size() const { return blocks_.size() * kBlock; }
   std::size_t bytes() const { return size() * (sizeof(CandidateSearch) + 256); }
-  // Keeps those of the lowest `n` heights or a little more.
+  // Keeps those of the lowest `n` heights or a little more; the slabs
+  // wholly past them go.
   void keep(std::size_t n) {
-    if (size() <= n) return;
-    blocks_.resize((n + kBlock - 1) / kBlock);
-    ready_ = std::min(ready_, static_cast<std::uint32_t>(size()));
+    if (size() > n) drop_past(n);
   }
 
  private:
@@ -256,7 +258,7 @@ class SearchBlocks {
   [[gnu::noinline]] CandidateSearch& make(std::uint32_t height, ClauseStore& store) {
     const std::uint32_t b = height / kBlock, j = height % kBlock;
     if (blocks_.size() <= b) blocks_.resize(b + 1);
-    if (!blocks_[b]) blocks_[b].reset(new Block);  // not zeroed: its slots are made as they are reached
+    if (!blocks_[b]) blocks_[b] = &block_room(b);
     Block& block = *blocks_[b];
     const std::uint32_t upto = j == 0 ? 1 : kBlock;
     while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
@@ -269,6 +271,15 @@ class SearchBlocks {
     }
     return block.slots[j].s;
   }
+  [[gnu::noinline]] void drop_past(std::size_t n) {
+    const std::size_t kept = (n + kBlock - 1) / kBlock;
+    for (std::size_t b = kept; b < blocks_.size(); ++b)
+      if (blocks_[b]) blocks_[b]->clear();
+    blocks_.resize(kept);
+    for (std::size_t k = 0; k < kSlabs; ++k)
+      if (first_of(k) >= kept) slabs_[k].reset();
+    ready_ = std::min(ready_, static_cast<std::uint32_t>(size()));
+  }
   struct Block {
     union Slot {
       Slot() {}
@@ -277,11 +288,38 @@ class SearchBlocks {
     };
     Slot slots[kBlock];
     std::uint32_t made = 0;
-    ~Block() {
+    void clear() {
       while (made > 0) slots[--made].s.~CandidateSearch();
     }
+    ~Block() { clear(); }
   };
-  std::vector<std::unique_ptr<Block>> blocks_;
+  // Slab k holds the 2^k blocks from block 2^k - 1 on; enough slabs for
+  // the blocks of every 32-bit height.
+  static constexpr std::size_t kSlabs = 34 - std::bit_width(kBlock);
+  static std::size_t first_of(std::size_t slab) { return (std::size_t{1} << slab) - 1; }
+  // Ends the blocks of a slab and gives its room back.
+  struct SlabEnd {
+    std::size_t count;
+    void operator()(Block* slab) const {
+      for (std::size_t i = 0; i < count; ++i) slab[i].~Block();
+      ::operator delete(slab, count * sizeof(Block));
+    }
+  };
+  // The room of block `b` in its slab, the slab allocated when it is not
+  // yet (not zeroed: its slots are made as they are reached).
+  Block& block_room(std::uint32_t b) {
+    const auto slab = static_cast<std::size_t>(std::bit_width(b + 1) - 1);
+    if (!slabs_[slab]) {
+      const std::size_t count = std::size_t{1} << slab;
+      auto* room = static_cast<Block*>(::operator new(count * sizeof(Block)));
+      for (std::size_t i = 0; i < count; ++i) new (room + i) Block;
+      slabs_[slab] = std::unique_ptr<Block, SlabEnd>(room, SlabEnd{count});
+    }
+    return slabs_[slab].get()[b - first_of(slab)];
+  }
+  // Block b of the heights from b * kBlock on; null until one is made.
+  std::vector<Block*> blocks_;
+  std::unique_ptr<Block, SlabEnd> slabs_[kSlabs];
   // Every height below it has its search made.
   std::uint32_t ready_ = 0;
 };
@@ -386,11 +424,13 @@ struct Proof::Machine {
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices.size()); }
 
   // Records the Out that `make` gives in `out`; it is not made when no one
-  // reads it (`out` is {0}, or the proof's Outs are unread).
+  // reads it (`out` is {0}, or the proof's Outs are unread). A head's Out
+  // (StoredHead, HeadLater), given as itself, is made in its place among
+  // the Outs.
   template <class Make>
   void set_out(term out, Make make) {
     if (out.at == 0 || !keep_outs) return;
-    outs.push_back(make());
+    outs.emplace_back(make());
     h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
   }
   sterm read_out(term t);
@@ -539,10 +579,14 @@ struct Proof::Machine {
   term text_cell(const Pattern* p, const std::string* t) { return e.text_cell(*p, t); }
 
   // `name`: the goal's tag, a text cell; `goal`, when given, the compiled
-  // goal whose engine arguments `args` are, down to rule trial.
-  bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  // goal whose engine arguments `args` are, down to rule trial. Inline, as
+  // routed is, so that a goal's way to the router is a look at the host's
+  // flags; the trace step apart.
+  inline bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
   // trace_call once the window's events have gone through.
-  bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  inline bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  // routed with the trace on.
+  bool traced(term name, term args, term out, std::uint32_t next, int depth, PRef goal);
   // The arguments of a goal pred(Name, Args) given by the name's text cell
   // and the call's argument list: [pred(Name, Args)].
   term whole_call(term name, terml args);

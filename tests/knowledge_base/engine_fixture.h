@@ -26,6 +26,8 @@ class TestHost : public EngineHost {
     if (on_poll) on_poll();
   }
   bool trace_on() override { return trace; }
+  bool interrupts() override { return interrupting; }
+  void let_events_through() override { ++events_let; }
   bool unify_tense() override { return tense; }
   bool find_solution() override { return find; }
   bool run_chain() override { return run; }
@@ -49,6 +51,8 @@ class TestHost : public EngineHost {
   core::StringSink screen_sink;
   int waits = 0;
   int polls = 0;
+  bool interrupting = false;
+  int events_let = 0;
   std::function<void()> on_poll;
 };
 

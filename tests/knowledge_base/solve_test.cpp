@@ -553,6 +553,35 @@ TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   EXPECT_EQ(solve("c(\"fun\",[fun(\"repeat\",[s(\"r\")])])", {}).size(), 3u);
 }
 
+// With the host asking for its events, each goal taken up lets them
+// through once before it is routed on, whatever way it goes (a predicate
+// call, a logical expression, a built-in, a sentence's goal), and the
+// answers are those without the events.
+TEST_F(SolveTest, EachGoalTakenUpLetsTheHostsEventsThroughOnce) {
+  clause(pred("p", var("X")), body({pred("a", var("X"))}));
+  fact(statement({w("cat")}, w("see"), {w("dog")}));
+  const S greater = lexp("c(\">\",[" + var("X") + ",i(1)])");
+  struct Case {
+    const char* what;
+    S goal;
+    Texts answers;
+    int events;
+  };
+  const Case cases[] = {
+      {"a call a fact proves", pred("a", "i(1)"), {""}, 1},
+      {"a rule's call and its body's", pred("p", var("X")), {"i(1)", "i(2)"}, 2},
+      {"an expression tried for each answer", body({pred("a", var("X")), greater}), {"i(2)"}, 3},
+      {"a built-in command", "c(\"comm\",[comm(\"write\",[i(1)])])", {""}, 1},
+      {"a sentence's goal", grammar::to_text(head_of(statement({w("cat")}, w("see"), {w("dog")}))), {""}, 1},
+  };
+  host.interrupting = true;
+  for (const Case& c : cases) {
+    host.events_let = 0;
+    EXPECT_EQ(solve(c.goal, c.goal.find("@X") == S::npos ? Texts{} : Texts{"X"}), c.answers) << c.what;
+    EXPECT_EQ(host.events_let, c.events) << c.what;
+  }
+}
+
 TEST_F(SolveTest, FactsSetTheCurrentReference) {
   const Ref r = clause(pred("c", "i(1)"));
   EXPECT_EQ(solve(pred("c", var("X")), {"X"}), Texts{"i(1)"});
@@ -1049,6 +1078,18 @@ TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   count_down();
   indexing(true);
   EXPECT_EQ(solve(pred("count", "i(20000)"), {}, 1).size(), 1u);
+}
+
+// A recursion deeper than the searches a room keeps: the room given back
+// keeps those of the lowest heights, and the proofs on it after, shallow
+// and as deep again, find a search at every height, those it dropped made
+// again where they were.
+TEST_F(SolveTest, ARoomGivenBackAfterADeepRecursionServesTheProofsAfterIt) {
+  count_down();
+  indexing(true);
+  for (int depth : {20000, 100, 20000})
+    EXPECT_EQ(solve(pred("count", "i(" + std::to_string(depth) + ")"), {}, 1).size(), 1u) << depth;
+  EXPECT_FALSE(kb.clauses().searching());
 }
 
 // A recursion that leaves a choice point at every level, its frames and
