@@ -541,8 +541,8 @@ bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
 // Flattened, so that the comparisons of texts stay inline in the walk.
 template <bool kDefer>
 [[gnu::flatten]] bool Unifier::same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w) {
-  // Without kDefer, a one-word phrase's element is walked by the loop, as
-  // nothing is left to do after it.
+  // A one-word phrase's element is walked by the loop, as nothing is left
+  // to do after it, unless the walk must leave the phrase after it.
   for (;;) {
     const Heap::Look x = h_.look(t);
     const PNode& n = s.node();
@@ -577,23 +577,24 @@ template <bool kDefer>
       w.deepest = std::max(w.deepest, depth + 3);
       const term element = chain.field(1);
       const PRef stored_element = link.child(0);
-      if constexpr (!kDefer) {
-        t = element;
-        s = stored_element;
-        depth += 3;
-        continue;
-      } else {
+      if constexpr (kDefer) {
         w.forget = true;
         // Of a vp, io or am whose engine list has a number for its flag, a
         // bound element that fails fails the phrase (word_list_phrase):
         // below it the walk goes on as outside a phrase.
-        const bool in_phrase = w.in_phrase;
-        w.in_phrase = in_phrase || (n.sub & kNounPhrase) || *n.v.s == "d" ||
-                      h_.look(counted.field(0)).kind != CellKind::integer || h_.look(element).kind == CellKind::unbound;
-        const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
-        w.in_phrase = in_phrase;
-        return same;
+        if (!w.in_phrase &&
+            ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
+             h_.look(element).kind == CellKind::unbound)) {
+          w.in_phrase = true;
+          const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
+          w.in_phrase = false;
+          return same;
+        }
       }
+      t = element;
+      s = stored_element;
+      depth += 3;
+      continue;
     }
     switch (n.kind) {
       case PKind::v:
