@@ -541,87 +541,94 @@ bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
 // Flattened, so that the comparisons of texts stay inline in the walk.
 template <bool kDefer>
 [[gnu::flatten]] bool Unifier::same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w) {
-  const Heap::Look x = h_.look(t);
-  const PNode& n = s.node();
-  // alternatives() of the node, or its place in the walk of a list. An
-  // unbound part of `t` against a value, and a variable of `s`, are left
-  // to it (defer).
-  ++w.ticks;
-  const auto unbound = [&] {
-    if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x, s, depth, w);
-    return false;
-  };
-  // A compound, the node met most, before the others.
-  if (n.kind == PKind::c) {
-    if (!x.is_form(Form::c)) return unbound();
-    if (!same_text(x.field(0), s, n.v.s)) return false;
-    if (!(n.sub & kPhraseRules))
-      return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
-    if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
-    // The word-list rule of one element against one: the engine list
-    // closed, one element after an and-type link, matched as element().
-    const Heap::Look l = h_.look(x.field(1));
-    if (l.kind != CellKind::pair || h_.look(l.tail()).kind != CellKind::nil) return false;
-    const Heap::Look counted = h_.look(l.head());
-    if (!counted.is_form(Form::ml)) return false;
-    const Heap::Look chain = h_.look(counted.field(1));
-    if (!chain.is_form(Form::ll) || !h_.is_form(chain.field(2), Form::n)) return false;
-    // The stored link is and-type (kOneWord): so is a link of its text.
-    const PRef link = s.child(0).child(0);
-    const Heap::Look conj = h_.look(chain.field(0));
-    if (conj.kind != CellKind::text ||
-        !(h_.found_text_equals(conj.at, link.node().v.s) || grammar::is_and(h_.text_of(conj.at))))
+  // A one-word phrase's element is walked by the loop, as nothing is left
+  // to do after it, unless the walk must leave the phrase after it.
+  for (;;) {
+    const Heap::Look x = h_.look(t);
+    const PNode& n = s.node();
+    // alternatives() of the node, or its place in the walk of a list. An
+    // unbound part of `t` against a value, and a variable of `s`, are left
+    // to it (defer).
+    ++w.ticks;
+    const auto unbound = [&] {
+      if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x, s, depth, w);
       return false;
-    w.deepest = std::max(w.deepest, depth + 3);
-    const term element = chain.field(1);
-    const PRef stored_element = link.child(0);
-    if constexpr (!kDefer) {
-      return same_as_stored<false>(element, stored_element, depth + 3, w);
-    } else {
-      w.forget = true;
-      // Of a vp, io or am whose engine list has a number for its flag, a
-      // bound element that fails fails the phrase (word_list_phrase):
-      // below it the walk goes on as outside a phrase.
-      const bool in_phrase = w.in_phrase;
-      w.in_phrase = in_phrase || (n.sub & kNounPhrase) || *n.v.s == "d" ||
-                    h_.look(counted.field(0)).kind != CellKind::integer || h_.look(element).kind == CellKind::unbound;
-      const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
-      w.in_phrase = in_phrase;
-      return same;
+    };
+    // A compound, the node met most, before the others.
+    if (n.kind == PKind::c) {
+      if (!x.is_form(Form::c)) return unbound();
+      if (!same_text(x.field(0), s, n.v.s)) return false;
+      if (!(n.sub & kPhraseRules)) return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
+      if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
+      // The word-list rule of one element against one: the engine list
+      // closed, one element after an and-type link, matched as element().
+      const Heap::Look l = h_.look(x.field(1));
+      if (l.kind != CellKind::pair || h_.look(l.tail()).kind != CellKind::nil) return false;
+      const Heap::Look counted = h_.look(l.head());
+      if (!counted.is_form(Form::ml)) return false;
+      const Heap::Look chain = h_.look(counted.field(1));
+      if (!chain.is_form(Form::ll) || !h_.is_form(chain.field(2), Form::n)) return false;
+      // The stored link is and-type (kOneWord): so is a link of its text.
+      const PRef link = s.child(0).child(0);
+      const Heap::Look conj = h_.look(chain.field(0));
+      if (conj.kind != CellKind::text ||
+          !(h_.found_text_equals(conj.at, link.node().v.s) || grammar::is_and(h_.text_of(conj.at))))
+        return false;
+      w.deepest = std::max(w.deepest, depth + 3);
+      const term element = chain.field(1);
+      const PRef stored_element = link.child(0);
+      if constexpr (kDefer) {
+        w.forget = true;
+        // Of a vp, io or am whose engine list has a number for its flag, a
+        // bound element that fails fails the phrase (word_list_phrase):
+        // below it the walk goes on as outside a phrase.
+        if (!w.in_phrase &&
+            ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
+             h_.look(element).kind == CellKind::unbound)) {
+          w.in_phrase = true;
+          const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
+          w.in_phrase = false;
+          return same;
+        }
+      }
+      t = element;
+      s = stored_element;
+      depth += 3;
+      continue;
     }
-  }
-  switch (n.kind) {
-    case PKind::v:
-      if constexpr (kDefer) return defer(x, s, depth, w);
-      return false;
-    case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), s, n.v.s) : unbound();
-    case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), s, n.v.s) : unbound();
-    case PKind::i: {
-      if (!x.is_form(Form::i)) return unbound();
-      const Heap::Look v = h_.look(x.field(0));
-      return v.kind == CellKind::integer && h_.int_of(v.at) == n.v.i;
+    switch (n.kind) {
+      case PKind::v:
+        if constexpr (kDefer) return defer(x, s, depth, w);
+        return false;
+      case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), s, n.v.s) : unbound();
+      case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), s, n.v.s) : unbound();
+      case PKind::i: {
+        if (!x.is_form(Form::i)) return unbound();
+        const Heap::Look v = h_.look(x.field(0));
+        return v.kind == CellKind::integer && h_.int_of(v.at) == n.v.i;
+      }
+      case PKind::p: {
+        // The name rule finds each name, and checks for Break once more.
+        if (!x.is_form(Form::p)) return unbound();
+        ++w.ticks;
+        if constexpr (kDefer) w.forget = true;
+        const std::uint32_t k = s.count();
+        Heap::Look cur = h_.look(x.field(0));
+        for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
+          if (cur.kind != CellKind::pair || !same_text(cur.head(), s, s.child(j).node().v.s)) return false;
+        return cur.kind == CellKind::nil;
+      }
+      case PKind::w: {
+        // The word rule's first try: the form number, the base, the surface
+        // and the part.
+        if (!x.is_form(Form::w)) return false;
+        const Heap::Look number = h_.look(x.field(3));
+        return number.kind == CellKind::integer && h_.int_of(number.at) == n.v.i &&
+               same_text(x.field(1), s, s.child(1).node().v.s) && same_text(x.field(0), s, s.child(0).node().v.s) &&
+               same_part_as_stored(x.field(2), s.child(2));
+      }
+      default: return false;
     }
-    case PKind::p: {
-      // The name rule finds each name, and checks for Break once more.
-      if (!x.is_form(Form::p)) return unbound();
-      ++w.ticks;
-      if constexpr (kDefer) w.forget = true;
-      const std::uint32_t k = s.count();
-      Heap::Look cur = h_.look(x.field(0));
-      for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
-        if (cur.kind != CellKind::pair || !same_text(cur.head(), s, s.child(j).node().v.s)) return false;
-      return cur.kind == CellKind::nil;
-    }
-    case PKind::w: {
-      // The word rule's first try: the form number, the base, the surface
-      // and the part.
-      if (!x.is_form(Form::w)) return false;
-      const Heap::Look number = h_.look(x.field(3));
-      return number.kind == CellKind::integer && h_.int_of(number.at) == n.v.i &&
-             same_text(x.field(1), s, s.child(1).node().v.s) && same_text(x.field(0), s, s.child(0).node().v.s) &&
-             same_part_as_stored(x.field(2), s.child(2));
-    }
-    default: return false;
   }
 }
 

@@ -652,6 +652,10 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
   const S aaron = name("p([\"aaron\"])"), kim = name("p([\"kim\"])");
   const S one_word_x = "c(\"np\",[ml(0,ll(\"\",v(\"@X\"),n))])";
   const S one_word_a = "c(\"np\",[ml(0,ll(\"\",v(\"@A\"),n))])";
+  const auto one = [](const S& element) { return "c(\"np\",[ml(0,ll(\"\"," + element + ",n))])"; };
+  const auto verbs = [](const S& element) {
+    return "c(\"vp\",[ml(0,ll(\"\",c(\"vp\",[ml(0,ll(\"\"," + element + ",n))]),n))])";
+  };
   struct Case {
     S head;
     std::vector<S> goal;  // "_" for an unbound argument
@@ -691,6 +695,18 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
       {"c(\"k\",[c(\"m\",[i(1)]),c(\"m\",[i(1)])])", {"c(\"k\",[v(\"@A\"),v(\"@A\")])"}, true},
       // A labelled phrase of the goal against a variable in a phrase.
       {one_word_x, {"c(\"np\",[ml(0,ll(\"\",c(\"fnp1\",[s(\"@L\"),i(1)]),n))])"}, true},
+      // One-word phrases whose element is one too: of noun phrases, inside
+      // which a part met again may fail, and of verb phrases, which the
+      // walk goes through as outside a phrase; each followed by a part.
+      {one(aaron) + "," + vp(kim), {one(aaron), vp(name("v(\"@A\")"))}, true},
+      {one(aaron) + "," + vp(kim), {one(name("v(\"@A\")")), vp(name("v(\"@A\")"))}, false},
+      {one(kim) + "," + vp(kim), {one(name("v(\"@A\")")), vp(name("v(\"@A\")"))}, true},
+      {one(kim) + "," + vp(kim), {one(one_word_a), vp(one_word_a)}, true},
+      {verbs(vp(kim)) + "," + kim, {verbs(vp(name("v(\"@A\")"))), name("v(\"@A\")")}, true},
+      {verbs(vp(kim)) + "," + aaron, {verbs(vp(name("v(\"@A\")"))), name("v(\"@A\")")}, false},
+      {verbs(vp(kim)) + "," + kim, {verbs("c(\"vp1\",[w(\"sees\",\"see\",v([258,259]),5)," + kim + "])"), kim},
+       false},
+      {verbs(vp(kim)), {verbs("v(\"@A\")")}, true},
   };
   // Where Aaron is Kim, a noun phrase whose word fails is matched through
   // that fact: a part met again inside it, or after a part that may fail,
