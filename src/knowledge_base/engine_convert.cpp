@@ -794,60 +794,95 @@ class PatternToStored {
 // anything and without an error: a bound term of forms that have a stored
 // form, its lists closed, its parts and values bound, no labelled phrase,
 // and no deeper than `depth` more levels.
+// The last term below each node (a list's last item, a link's rest, the
+// term a wrapper holds) is gone on to by the loop rather than by a call,
+// so that a long nested term, as a list of lists is, costs no call a level.
 bool writes_pure(const Heap& h, term t, int depth) {
-  if (depth <= 0) return false;
-  const term d = h.deref(t);
-  if (h.kind(d) != CellKind::form) return false;
-  const auto f = [&](int k) { return h.deref(h.field(d, k)); };
-  const auto is = [&](int k, CellKind kind) { return h.kind(f(k)) == kind; };
-  const auto closed = [&](term list, auto&& item) {
-    term cur = h.deref(list);
-    for (int n = 0; h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur)))
-      if (++n > 64 || !item(h.head(cur))) return false;
-    return h.kind(cur) == CellKind::nil;
-  };
-  const auto terms = [&](term list) { return closed(list, [&](term x) { return writes_pure(h, x, depth - 1); }); };
-  const auto values = [&](term list, CellKind kind) {
-    return closed(list, [&](term x) { return h.kind(h.deref(x)) == kind; });
-  };
-  switch (h.form(d)) {
-    case Form::le:
-    case Form::e: return writes_pure(h, f(0), depth - 1);
-    case Form::pred:
-    case Form::fun:
-    case Form::comm:
-    case Form::c: return is(0, CellKind::text) && terms(f(1));
-    case Form::w: {
-      if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
-      const term part = f(2);
-      if (h.kind(part) != CellKind::form) return false;
-      switch (h.form(part)) {
-        case Form::part_v:
-        case Form::part_n:
-        case Form::part_adj:
-        case Form::part_adv: return values(h.field(part, 0), CellKind::integer);
-        case Form::part_art:
-        case Form::part_pro: return h.kind(h.deref(h.field(part, 0))) == CellKind::text;
-        case Form::part_pre:
-        case Form::part_c:
-        case Form::part_unknown: return true;
-        default: return false;
+  // Whether `list` is a closed list of at most 64 items, each but the last
+  // passing `item`; the last one's cell into `last`, none for the empty
+  // list.
+  const auto closed = [&](term list, auto&& item, std::optional<term>& last) {
+    Heap::Look cur = h.look(list);
+    for (int n = 0; cur.kind == CellKind::pair; ++n) {
+      if (n == 64) return false;
+      const Heap::Look rest = h.look(cur.tail());
+      if (rest.kind == CellKind::nil) {
+        last = cur.head();
+        return true;
       }
+      if (!item(cur.head())) return false;
+      cur = rest;
     }
-    case Form::i:
-    case Form::col: return is(0, CellKind::integer);
-    case Form::r: return is(0, CellKind::real);
-    case Form::a:
-    case Form::s: return is(0, CellKind::text);
-    case Form::ch: return is(0, CellKind::character);
-    case Form::p: return values(f(0), CellKind::text);
-    case Form::ll: return is(0, CellKind::text) && writes_pure(h, f(1), depth - 1) && writes_pure(h, f(2), depth - 1);
-    case Form::ml: return is(0, CellKind::integer) && h.is_form(f(1), Form::ll) && writes_pure(h, f(1), depth - 1);
-    case Form::no: return is(0, CellKind::text) && writes_pure(h, f(1), depth - 1);
-    case Form::n:
-    case Form::n1: return true;
-    default: return false;  // f, v, sck, and the forms that are no term
+    return cur.kind == CellKind::nil;
+  };
+  const auto kind_of = [&](term x) { return h.look(x).kind; };
+  // A closed list of values of `kind`.
+  const auto values = [&](term list, CellKind kind) {
+    std::optional<term> last;
+    return closed(list, [&](term x) { return kind_of(x) == kind; }, last) && (!last || kind_of(*last) == kind);
+  };
+  for (; depth > 0; --depth) {
+    const Heap::Look d = h.look(t);
+    if (d.kind != CellKind::form) return false;
+    const auto is = [&](int k, CellKind kind) { return kind_of(d.field(k)) == kind; };
+    switch (d.form()) {
+      case Form::le:
+      case Form::e: t = d.field(0); continue;
+      case Form::pred:
+      case Form::fun:
+      case Form::comm:
+      case Form::c: {
+        std::optional<term> last;
+        const int below = depth - 1;
+        if (!is(0, CellKind::text) ||
+            !closed(d.field(1), [&](term x) { return writes_pure(h, x, below); }, last))
+          return false;
+        if (!last) return true;
+        t = *last;
+        continue;
+      }
+      case Form::w: {
+        if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
+        const Heap::Look part = h.look(d.field(2));
+        if (part.kind != CellKind::form) return false;
+        switch (part.form()) {
+          case Form::part_v:
+          case Form::part_n:
+          case Form::part_adj:
+          case Form::part_adv: return values(part.field(0), CellKind::integer);
+          case Form::part_art:
+          case Form::part_pro: return kind_of(part.field(0)) == CellKind::text;
+          case Form::part_pre:
+          case Form::part_c:
+          case Form::part_unknown: return true;
+          default: return false;
+        }
+      }
+      case Form::i:
+      case Form::col: return is(0, CellKind::integer);
+      case Form::r: return is(0, CellKind::real);
+      case Form::a:
+      case Form::s: return is(0, CellKind::text);
+      case Form::ch: return is(0, CellKind::character);
+      case Form::p: return values(d.field(0), CellKind::text);
+      case Form::ll:
+        if (!is(0, CellKind::text) || !writes_pure(h, d.field(1), depth - 1)) return false;
+        t = d.field(2);
+        continue;
+      case Form::ml:
+        if (!is(0, CellKind::integer) || !h.is_form(d.field(1), Form::ll)) return false;
+        t = d.field(1);
+        continue;
+      case Form::no:
+        if (!is(0, CellKind::text)) return false;
+        t = d.field(1);
+        continue;
+      case Form::n:
+      case Form::n1: return true;
+      default: return false;  // f, v, sck, and the forms that are no term
+    }
   }
+  return false;
 }
 
 }  // namespace
