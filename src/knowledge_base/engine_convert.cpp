@@ -751,13 +751,22 @@ class PatternToStored {
       out.push_back(s.p->to_sterm(s.at));
       return true;
     }
+    // A compound's or a call's arguments are put in their place inside it,
+    // with no list of their own made and let go.
+    const auto with_args = [&](auto made) {
+      auto& put_in = std::get<decltype(made)>(out.emplace_back(std::move(made)).alt);
+      return put_children(s, depth + 1, put_in.args);
+    };
+    switch (n.kind) {
+      case PKind::c: return with_args(sterm::c{*n.v.s, {}});
+      case PKind::pred: return with_args(sterm::pred{*n.v.s, {}});
+      case PKind::fun: return with_args(sterm::fun{*n.v.s, {}});
+      case PKind::comm: return with_args(sterm::comm{*n.v.s, {}});
+      default: break;
+    }
     sterml items;
     if (!put_children(s, depth + 1, items)) return false;
     switch (n.kind) {
-      case PKind::c: out.emplace_back(sterm::c{*n.v.s, std::move(items)}); break;
-      case PKind::pred: out.emplace_back(sterm::pred{*n.v.s, std::move(items)}); break;
-      case PKind::fun: out.emplace_back(sterm::fun{*n.v.s, std::move(items)}); break;
-      case PKind::comm: out.emplace_back(sterm::comm{*n.v.s, std::move(items)}); break;
       case PKind::ml: out.emplace_back(sterm::ml{static_cast<int>(n.v.i), std::move(items[0])}); break;
       case PKind::ll: out.emplace_back(sterm::ll{*n.v.s, std::move(items[0]), std::move(items[1])}); break;
       default: out.emplace_back(sterm::no{*n.v.s, std::move(items[0])}); break;
