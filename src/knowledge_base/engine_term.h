@@ -715,12 +715,19 @@ inline term Heap::list(std::span<const term> items, term tail) {
     image.base_ = at;
   }
   Cell* out = cells_ + at;
-  // A few cells copied in line, which costs less than the call.
-  if (size <= 8) {
-#pragma GCC unroll 8
-    for (std::uint32_t k = 0; k < size; ++k) out[k] = in[k];
-  } else {
-    std::copy(in, in + size, out);
+  // A few cells copied in line, which costs less than the call: one jump
+  // to the copy of the last of them, then each in turn.
+  switch (size) {
+    case 8: out[7] = in[7]; [[fallthrough]];
+    case 7: out[6] = in[6]; [[fallthrough]];
+    case 6: out[5] = in[5]; [[fallthrough]];
+    case 5: out[4] = in[4]; [[fallthrough]];
+    case 4: out[3] = in[3]; [[fallthrough]];
+    case 3: out[2] = in[2]; [[fallthrough]];
+    case 2: out[1] = in[1]; [[fallthrough]];
+    case 1: out[0] = in[0]; [[fallthrough]];
+    case 0: break;
+    default: std::copy(in, in + size, out);
   }
   laid_ = Laid{&image, at, at + size};
   return {at};

@@ -159,6 +159,26 @@ TEST_F(EngineConvertTest, DeclaredValuesAndTheNestingBoundBelowThem) {
   host.declared.clear();
 }
 
+// Declared values change nothing of a term without named variables: laid
+// from its image while the host declares values, it is the term the walk
+// lays, the anonymous variable a fresh cell of its own.
+TEST_F(EngineConvertTest, DeclaredValuesLeaveATermWithoutNamedVariablesAsItIs) {
+  host.declared["@A"] = generic("i(7)");
+  for (const S& stored : {S("c(\"t\",[r(2.5),ch('q'),p([\"SMITH\",\"ANNA\"]),n,n1,col(255)])"),
+                          S("w(\"ran\",\"run\",v([258,260]),3)"),
+                          S("c(\"k\",[v(\"_\"),a(\"x\"),v(\"_\")])")}) {
+    for (const Way way : {Way::whole, Way::list}) {
+      Pattern own;
+      const Taken node_by_node = take(own, own.add(generic(stored)), way);
+      Pattern interned(&kb.clauses().symbols());
+      const std::uint32_t at = interned.add(generic(stored));
+      EXPECT_EQ(take(interned, at, way), node_by_node) << stored;
+      EXPECT_EQ(take(interned, at, way), node_by_node) << stored << " again";
+    }
+  }
+  host.declared.clear();
+}
+
 // A rule's Out is its head as proved at its exit, also where its
 // variables' values are read back only when the Out is asked for: a later
 // goal that binds what was free in them at the exit (a list's first or
