@@ -112,6 +112,8 @@ void CellImage::close() {
     if (addressed(c)) addressed_.push_back(offset);
     offset += sizeof(Heap::Cell);
   }
+  laid_size_ = size();
+  addressed_count_ = static_cast<std::uint32_t>(addressed_.size());
 }
 
 Heap::ListView Heap::elements(term list) const {

@@ -519,6 +519,9 @@ class CellImage : public CellWrites<CellImage> {
   // (its head); a hole holds none. Each is kept as the offset in bytes of
   // its address from the first cell's start.
   std::vector<std::uint32_t> addressed_;
+  // The number of cells and of addressed ones when it was closed, kept so
+  // that a laying reads them rather than works them out of the vectors.
+  std::uint32_t laid_size_ = 0, addressed_count_ = 0;
 };
 
 // The top of a heap written top down (CellWrites): its room is fresh cells,
@@ -688,7 +691,7 @@ inline term Heap::list(std::span<const term> items, term tail) {
 
 // Inline: a conversion lays an image at nearly every use of a clause.
 [[gnu::always_inline]] inline term Heap::lay(const CellImage& image) {
-  const std::uint32_t size = image.size();
+  const std::uint32_t size = image.laid_size_;
   const auto at = take(size);
   Cell* const in = image.cells_.data();
   if (at != image.base_) {
@@ -699,8 +702,8 @@ inline term Heap::list(std::span<const term> items, term tail) {
     char* const base = reinterpret_cast<char*>(in);
     const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += by; };
     const std::uint32_t* j = image.addressed_.data();
-    const std::uint32_t* const end = j + image.addressed_.size();
-    switch (image.addressed_.size() & 3) {
+    const std::uint32_t* const end = j + image.addressed_count_;
+    switch (image.addressed_count_ & 3) {
       case 3: shift(*j++); [[fallthrough]];
       case 2: shift(*j++); [[fallthrough]];
       case 1: shift(*j++); [[fallthrough]];
