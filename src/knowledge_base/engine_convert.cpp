@@ -399,6 +399,67 @@ class ImageOut {
   return new_image(*images, s, key, whole);
 }
 
+// What lay_image gives when it lays nothing: no cell lies at that address
+// (cell addresses stay below Heap's frame bit). A plain term rather than
+// an optional one, which the compiler kept in memory.
+constexpr term kNotLaid{~std::uint32_t{0}};
+// What lay_image gives for what ToEngine's walk gives: a term, or term{}
+// (no live cell) for none.
+std::optional<term> given(term t) {
+  if (t.at == 0) return std::nullopt;
+  return t;
+}
+
+// The image of `s` laid with its variables looked up under `env` (or
+// through `fresh`) first, as ToEngine meets them: the entries they add come
+// before the laid cells, which link to them. Out of line, as a frame's
+// variables, the most common, need none of it.
+[[gnu::noinline]] term lay_looked_up(Heap& h, const TermImage& image, PRef s, binding_list env,
+                                     detail::FreshEnd* fresh) {
+  InlineVec<term, 8> values;
+  for (const TermImage::Hole& hole : image.holes) {
+    const PRef v{s.p, hole.node, s.cells};
+    auto cell = fresh ? fresh->var_cell(h, v, env) : var_cell(h, v, env);
+    if (!cell) return term{};
+    values.push_back(*cell);
+  }
+  const term at = h.lay(image.cells);
+  for (std::size_t j = 0; j < values.size(); ++j) h.fill(term{at.at + image.holes[j].cell}, values[j]);
+  return at;
+}
+
+// `s`, `depth` levels down (whole, or the list of its children), laid
+// down from its image as ToEngine's walk would take it up, its variables
+// found through `fresh` when there is one: kNotLaid when it has no image
+// to lay here (nothing done then), else what the walk gives (given). A
+// declared variable gives its value, and a term laid too deep for the
+// nesting bound goes node by node to the level that raises it; `declared`
+// is asked only of an image with variables, as one without lays the same
+// cells either way. The first `uncounted` of the image's steps are not
+// counted.
+template <class Declared>
+[[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
+                                             bool whole, std::uint32_t uncounted, Declared&& declared) {
+  if (!s.p->interned()) return kNotLaid;
+  const TermImage* image = image_of(s, whole);
+  if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
+  const bool vars = !image->holes.empty();
+  if (vars && declared()) return kNotLaid;
+  e.check_break_after(image->steps - uncounted);
+  e.nesting().check(depth);
+  Heap& h = e.heap();
+  if (!vars) return h.lay(image->cells);
+  if (Heap::is_frame(s.cells)) {
+    // A frame's variables are its slots, which nothing is added for:
+    // the holes are filled from them once the cells are laid.
+    const term at = h.lay(image->cells);
+    for (const TermImage::Hole& hole : image->holes)
+      h.fill(term{at.at + hole.cell}, *h.slot_value(s.cells, hole.slot));
+    return at;
+  }
+  return lay_looked_up(h, *image, s, env, fresh);
+}
+
 // A compiled stored term taken up as an engine term under a binding list:
 // laid down from its image where it has one, else by the walk onto the heap.
 class ToEngine {
@@ -417,38 +478,9 @@ class ToEngine {
     return root;
   }
 
-  // term_, list and args of a stored term that a conversion starts at:
-  // laid down from its image when it has one. The image is laid inline,
-  // the walk out of line, so that a conversion that lays its term keeps
-  // only what laying needs.
-  std::optional<term> whole(PRef s, int depth) {
-    if (s.node().kind != PKind::v)
-      if (const term laid = lay(s, depth, true); laid != kNotLaid) return given(laid);
-    return term_(s, depth);
-  }
-  std::optional<term> whole_list(PRef s, int depth) {
-    if (const term laid = lay(s, depth, false); laid != kNotLaid) return given(laid);
-    return list(s, depth);
-  }
-  std::optional<term> whole_args(PRef s, int depth) {
-    if (const term laid = lay(s, depth, false); laid != kNotLaid) return given(laid);
-    return args(s, depth);
-  }
-  // The compound node `s` as the form of its tag over whole_args(s, 0):
-  // laid whole from its image when it has one (the form counted as no
-  // step, as make() would add it), in one piece rather than its arguments
-  // and then the form.
-  std::optional<term> whole_compound(PRef s) {
-    if (const term laid = lay(s, -1, true, 1); laid != kNotLaid) return given(laid);
-    return compound(s);
-  }
-  // whole_compound without an image of the whole: out of line, so that
-  // laying the image, nearly every call, keeps only what laying needs.
-  [[gnu::noinline]] std::optional<term> compound(PRef s) {
-    const auto items = whole_args(s, 0);
-    if (!items) return std::nullopt;
-    return h_.make(Form::c, {e_.text_cell(*s.p, s.node().v.s), *items});
-  }
+  // The compound node `s` as the form of its tag over its arguments, made
+  // so where it has no image of the whole (to_engine_compound).
+  [[gnu::noinline]] std::optional<term> compound(PRef s);
 
   // The children of `s` as an engine list.
   [[gnu::noinline]] std::optional<term> list(PRef s, int depth) {
@@ -523,52 +555,6 @@ class ToEngine {
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
 
-  // What lay gives when it lays nothing: no cell lies at that address
-  // (cell addresses stay below Heap's frame bit). A plain term rather than
-  // an optional one, which the compiler kept in memory.
-  static constexpr term kNotLaid{~std::uint32_t{0}};
-  // What lay gives for what term_ or list give: a term, or term{} (no
-  // live cell) for none.
-  static std::optional<term> given(term t) {
-    if (t.at == 0) return std::nullopt;
-    return t;
-  }
-
-  // `s`, `depth` levels down (whole, or the list of its children), laid
-  // down from its image as term_ or list would take it up: kNotLaid when
-  // it has no image to lay here (nothing done then), else what they give
-  // (given). A declared variable gives its value, and a term laid too
-  // deep for the nesting bound goes node by node to the level that raises
-  // it. The first `uncounted` of the image's steps are not counted.
-  [[gnu::always_inline]] term lay(PRef s, int depth, bool whole, std::uint32_t uncounted = 0) {
-    if (!s.p->interned() || declared()) return kNotLaid;
-    const TermImage* image = image_of(s, whole);
-    if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
-    e_.check_break_after(image->steps - uncounted);
-    e_.nesting().check(depth);
-    if (Heap::is_frame(s.cells)) {
-      // A frame's variables are its slots, which nothing is added for:
-      // the holes are filled from them once the cells are laid.
-      const term at = h_.lay(image->cells);
-      for (const TermImage::Hole& hole : image->holes)
-        h_.fill(term{at.at + hole.cell}, *h_.slot_value(s.cells, hole.slot));
-      return at;
-    }
-    // The variables' cells first, as ToEngine meets them: the entries they
-    // add come before the laid cells, which link to them. A term without
-    // variables is its cells alone.
-    InlineVec<term, 8> values;
-    for (const TermImage::Hole& hole : image->holes) {
-      const PRef v{s.p, hole.node, s.cells};
-      auto cell = fresh_ ? fresh_->var_cell(h_, v, env_) : var_cell(h_, v, env_);
-      if (!cell) return term{};
-      values.push_back(*cell);
-    }
-    const term at = h_.lay(image->cells);
-    for (std::size_t j = 0; j < values.size(); ++j) h_.fill(term{at.at + image->holes[j].cell}, values[j]);
-    return at;
-  }
-
   std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {
     // A label's entry may share a variable's name, and a phrase that fails
     // is undone and taken up another way.
@@ -603,6 +589,49 @@ class ToEngine {
   enum class Declared : std::uint8_t { unasked, no, yes };
   Declared declared_ = Declared::unasked;
 };
+
+// Where a conversion starts: a term, the list of a node's children, a
+// goal's or a compound's arguments, or a compound over its arguments.
+enum class Start : std::uint8_t { term, list, args, compound };
+
+// The walk of a conversion that starts at `s` and has no image to lay
+// there: out of line, so that laying the image, nearly every conversion,
+// keeps no walk on the stack.
+[[gnu::noinline]] std::optional<term> walked(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
+                                             Start start) {
+  ToEngine walk(e, env, fresh);
+  switch (start) {
+    case Start::term: return walk.term_(s, depth);
+    case Start::list: return walk.list(s, depth);
+    case Start::args: return walk.args(s, depth);
+    case Start::compound: break;
+  }
+  return walk.compound(s);
+}
+
+// A conversion that starts at `s`, `depth` levels down, its variables found
+// through `fresh` when there is one: laid down from its image when it has
+// one, else walked. A compound over its arguments is laid whole from its
+// image (the form counted as no step, as make() would add it), in one
+// piece rather than its arguments and then the form. A variable is never
+// laid.
+[[gnu::always_inline]] inline std::optional<term> taken_up(Engine& e, PRef s, binding_list env,
+                                                           detail::FreshEnd* fresh, int depth, Start start) {
+  if (start != Start::term || s.node().kind != PKind::v) {
+    const auto declared = [&] { return e.host().has_declared_values(); };
+    const bool compound = start == Start::compound;
+    const term laid = lay_image(e, s, env, fresh, compound ? -1 : depth, compound || start == Start::term,
+                                compound ? 1 : 0, declared);
+    if (laid != kNotLaid) return given(laid);
+  }
+  return walked(e, s, env, fresh, depth, start);
+}
+
+std::optional<term> ToEngine::compound(PRef s) {
+  const auto items = taken_up(e_, s, env_, fresh_, 0, Start::args);
+  if (!items) return std::nullopt;
+  return h_.make(Form::c, {e_.text_cell(*s.p, s.node().v.s), *items});
+}
 
 // Whether `s` comes back from ToEngine and ToStored as Pattern::to_sterm
 // gives it: no variable (whose value or name depends on the bindings), no
@@ -751,13 +780,22 @@ class PatternToStored {
       out.push_back(s.p->to_sterm(s.at));
       return true;
     }
+    // A compound's or a call's arguments are put in their place inside it,
+    // with no list of their own made and let go.
+    const auto with_args = [&](auto made) {
+      auto& put_in = std::get<decltype(made)>(out.emplace_back(std::move(made)).alt);
+      return put_children(s, depth + 1, put_in.args);
+    };
+    switch (n.kind) {
+      case PKind::c: return with_args(sterm::c{*n.v.s, {}});
+      case PKind::pred: return with_args(sterm::pred{*n.v.s, {}});
+      case PKind::fun: return with_args(sterm::fun{*n.v.s, {}});
+      case PKind::comm: return with_args(sterm::comm{*n.v.s, {}});
+      default: break;
+    }
     sterml items;
     if (!put_children(s, depth + 1, items)) return false;
     switch (n.kind) {
-      case PKind::c: out.emplace_back(sterm::c{*n.v.s, std::move(items)}); break;
-      case PKind::pred: out.emplace_back(sterm::pred{*n.v.s, std::move(items)}); break;
-      case PKind::fun: out.emplace_back(sterm::fun{*n.v.s, std::move(items)}); break;
-      case PKind::comm: out.emplace_back(sterm::comm{*n.v.s, std::move(items)}); break;
       case PKind::ml: out.emplace_back(sterm::ml{static_cast<int>(n.v.i), std::move(items[0])}); break;
       case PKind::ll: out.emplace_back(sterm::ll{*n.v.s, std::move(items[0]), std::move(items[1])}); break;
       default: out.emplace_back(sterm::no{*n.v.s, std::move(items[0])}); break;
@@ -794,60 +832,95 @@ class PatternToStored {
 // anything and without an error: a bound term of forms that have a stored
 // form, its lists closed, its parts and values bound, no labelled phrase,
 // and no deeper than `depth` more levels.
+// The last term below each node (a list's last item, a link's rest, the
+// term a wrapper holds) is gone on to by the loop rather than by a call,
+// so that a long nested term, as a list of lists is, costs no call a level.
 bool writes_pure(const Heap& h, term t, int depth) {
-  if (depth <= 0) return false;
-  const term d = h.deref(t);
-  if (h.kind(d) != CellKind::form) return false;
-  const auto f = [&](int k) { return h.deref(h.field(d, k)); };
-  const auto is = [&](int k, CellKind kind) { return h.kind(f(k)) == kind; };
-  const auto closed = [&](term list, auto&& item) {
-    term cur = h.deref(list);
-    for (int n = 0; h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur)))
-      if (++n > 64 || !item(h.head(cur))) return false;
-    return h.kind(cur) == CellKind::nil;
-  };
-  const auto terms = [&](term list) { return closed(list, [&](term x) { return writes_pure(h, x, depth - 1); }); };
-  const auto values = [&](term list, CellKind kind) {
-    return closed(list, [&](term x) { return h.kind(h.deref(x)) == kind; });
-  };
-  switch (h.form(d)) {
-    case Form::le:
-    case Form::e: return writes_pure(h, f(0), depth - 1);
-    case Form::pred:
-    case Form::fun:
-    case Form::comm:
-    case Form::c: return is(0, CellKind::text) && terms(f(1));
-    case Form::w: {
-      if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
-      const term part = f(2);
-      if (h.kind(part) != CellKind::form) return false;
-      switch (h.form(part)) {
-        case Form::part_v:
-        case Form::part_n:
-        case Form::part_adj:
-        case Form::part_adv: return values(h.field(part, 0), CellKind::integer);
-        case Form::part_art:
-        case Form::part_pro: return h.kind(h.deref(h.field(part, 0))) == CellKind::text;
-        case Form::part_pre:
-        case Form::part_c:
-        case Form::part_unknown: return true;
-        default: return false;
+  // Whether `list` is a closed list of at most 64 items, each but the last
+  // passing `item`; the last one's cell into `last`, none for the empty
+  // list.
+  const auto closed = [&](term list, auto&& item, std::optional<term>& last) {
+    Heap::Look cur = h.look(list);
+    for (int n = 0; cur.kind == CellKind::pair; ++n) {
+      if (n == 64) return false;
+      const Heap::Look rest = h.look(cur.tail());
+      if (rest.kind == CellKind::nil) {
+        last = cur.head();
+        return true;
       }
+      if (!item(cur.head())) return false;
+      cur = rest;
     }
-    case Form::i:
-    case Form::col: return is(0, CellKind::integer);
-    case Form::r: return is(0, CellKind::real);
-    case Form::a:
-    case Form::s: return is(0, CellKind::text);
-    case Form::ch: return is(0, CellKind::character);
-    case Form::p: return values(f(0), CellKind::text);
-    case Form::ll: return is(0, CellKind::text) && writes_pure(h, f(1), depth - 1) && writes_pure(h, f(2), depth - 1);
-    case Form::ml: return is(0, CellKind::integer) && h.is_form(f(1), Form::ll) && writes_pure(h, f(1), depth - 1);
-    case Form::no: return is(0, CellKind::text) && writes_pure(h, f(1), depth - 1);
-    case Form::n:
-    case Form::n1: return true;
-    default: return false;  // f, v, sck, and the forms that are no term
+    return cur.kind == CellKind::nil;
+  };
+  const auto kind_of = [&](term x) { return h.look(x).kind; };
+  // A closed list of values of `kind`.
+  const auto values = [&](term list, CellKind kind) {
+    std::optional<term> last;
+    return closed(list, [&](term x) { return kind_of(x) == kind; }, last) && (!last || kind_of(*last) == kind);
+  };
+  for (; depth > 0; --depth) {
+    const Heap::Look d = h.look(t);
+    if (d.kind != CellKind::form) return false;
+    const auto is = [&](int k, CellKind kind) { return kind_of(d.field(k)) == kind; };
+    switch (d.form()) {
+      case Form::le:
+      case Form::e: t = d.field(0); continue;
+      case Form::pred:
+      case Form::fun:
+      case Form::comm:
+      case Form::c: {
+        std::optional<term> last;
+        const int below = depth - 1;
+        if (!is(0, CellKind::text) ||
+            !closed(d.field(1), [&](term x) { return writes_pure(h, x, below); }, last))
+          return false;
+        if (!last) return true;
+        t = *last;
+        continue;
+      }
+      case Form::w: {
+        if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
+        const Heap::Look part = h.look(d.field(2));
+        if (part.kind != CellKind::form) return false;
+        switch (part.form()) {
+          case Form::part_v:
+          case Form::part_n:
+          case Form::part_adj:
+          case Form::part_adv: return values(part.field(0), CellKind::integer);
+          case Form::part_art:
+          case Form::part_pro: return kind_of(part.field(0)) == CellKind::text;
+          case Form::part_pre:
+          case Form::part_c:
+          case Form::part_unknown: return true;
+          default: return false;
+        }
+      }
+      case Form::i:
+      case Form::col: return is(0, CellKind::integer);
+      case Form::r: return is(0, CellKind::real);
+      case Form::a:
+      case Form::s: return is(0, CellKind::text);
+      case Form::ch: return is(0, CellKind::character);
+      case Form::p: return values(d.field(0), CellKind::text);
+      case Form::ll:
+        if (!is(0, CellKind::text) || !writes_pure(h, d.field(1), depth - 1)) return false;
+        t = d.field(2);
+        continue;
+      case Form::ml:
+        if (!is(0, CellKind::integer) || !h.is_form(d.field(1), Form::ll)) return false;
+        t = d.field(1);
+        continue;
+      case Form::no:
+        if (!is(0, CellKind::text)) return false;
+        t = d.field(1);
+        continue;
+      case Form::n:
+      case Form::n1: return true;
+      default: return false;  // f, v, sck, and the forms that are no term
+    }
   }
+  return false;
 }
 
 }  // namespace
@@ -946,31 +1019,31 @@ term Engine::looked_up_text_cell(const std::string& t) {
 
 std::optional<term> Engine::to_engine(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
-  auto out = ToEngine(*this, env).whole(s, 0);
+  auto out = taken_up(*this, s, env, nullptr, 0, Start::term);
   attempt.result(out.has_value());
   return out;
 }
 
 std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   detail::Attempt attempt(heap_);
-  auto out = ToEngine(*this, env).whole_list(s, 0);
+  auto out = taken_up(*this, s, env, nullptr, 0, Start::list);
   attempt.result(out.has_value());
   return out;
 }
 
 std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  return ToEngine(e, env, &fresh).whole_compound(s);
+  return taken_up(e, s, env, &fresh, 0, Start::compound);
 }
 
 std::optional<term> detail::to_engine(Engine& e, PRef s, binding_list env, int depth) {
-  return ToEngine(e, env).whole(s, depth);
+  return taken_up(e, s, env, nullptr, depth, Start::term);
 }
 
 std::optional<terml> Engine::to_engine_call_args(PRef call, binding_list env) {
   detail::Attempt attempt(heap_);
   // At the depth its arguments have inside the goal: the goal's list, the
   // call, its arguments.
-  auto out = ToEngine(*this, env).whole_args(call, 1);
+  auto out = taken_up(*this, call, env, nullptr, 1, Start::args);
   attempt.result(out.has_value());
   return out;
 }

@@ -112,6 +112,8 @@ void CellImage::close() {
     if (addressed(c)) addressed_.push_back(offset);
     offset += sizeof(Heap::Cell);
   }
+  laid_size_ = size();
+  addressed_count_ = static_cast<std::uint32_t>(addressed_.size());
 }
 
 Heap::ListView Heap::elements(term list) const {
@@ -240,12 +242,24 @@ bool Heap::unify(term a, term b) {
 // Most undos pass a few bindings and no action: their loop keeps nothing
 // across a call, and the first action met hands the rest of the undo to
 // the loop that runs actions.
+// The entries are read down to the mark (or the first action) and the
+// trail cut once, rather than popped one by one.
 void Heap::unwind(const Mark& m, bool run_actions) {
-  while (trail_.size() > m.trail) {
-    const std::uint32_t e = trail_.back();
-    if (e & kActionBit) return unwind_actions(m, run_actions);
-    trail_.pop_back();
-    cells_[e] = unbound_cell(e);
+  std::uint32_t* const first = trail_.data();
+  std::uint32_t* const stop = first + m.trail;
+  std::uint32_t* at = first + trail_.size();
+  if (at > stop) {
+    Cell* const cells = cells_;
+    do {
+      const std::uint32_t e = at[-1];
+      if (e & kActionBit) {
+        trail_.erase(trail_.begin() + (at - first), trail_.end());
+        return unwind_actions(m, run_actions);
+      }
+      --at;
+      cells[e] = unbound_cell(e);
+    } while (at > stop);
+    trail_.erase(trail_.begin() + m.trail, trail_.end());
   }
   drop_after(m);
 }

@@ -519,6 +519,9 @@ class CellImage : public CellWrites<CellImage> {
   // (its head); a hole holds none. Each is kept as the offset in bytes of
   // its address from the first cell's start.
   std::vector<std::uint32_t> addressed_;
+  // The number of cells and of addressed ones when it was closed, kept so
+  // that a laying reads them rather than works them out of the vectors.
+  std::uint32_t laid_size_ = 0, addressed_count_ = 0;
 };
 
 // The top of a heap written top down (CellWrites): its room is fresh cells,
@@ -688,7 +691,7 @@ inline term Heap::list(std::span<const term> items, term tail) {
 
 // Inline: a conversion lays an image at nearly every use of a clause.
 [[gnu::always_inline]] inline term Heap::lay(const CellImage& image) {
-  const std::uint32_t size = image.size();
+  const std::uint32_t size = image.laid_size_;
   const auto at = take(size);
   Cell* const in = image.cells_.data();
   if (at != image.base_) {
@@ -699,8 +702,8 @@ inline term Heap::list(std::span<const term> items, term tail) {
     char* const base = reinterpret_cast<char*>(in);
     const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += by; };
     const std::uint32_t* j = image.addressed_.data();
-    const std::uint32_t* const end = j + image.addressed_.size();
-    switch (image.addressed_.size() & 3) {
+    const std::uint32_t* const end = j + image.addressed_count_;
+    switch (image.addressed_count_ & 3) {
       case 3: shift(*j++); [[fallthrough]];
       case 2: shift(*j++); [[fallthrough]];
       case 1: shift(*j++); [[fallthrough]];
@@ -715,12 +718,19 @@ inline term Heap::list(std::span<const term> items, term tail) {
     image.base_ = at;
   }
   Cell* out = cells_ + at;
-  // A few cells copied in line, which costs less than the call.
-  if (size <= 8) {
-#pragma GCC unroll 8
-    for (std::uint32_t k = 0; k < size; ++k) out[k] = in[k];
-  } else {
-    std::copy(in, in + size, out);
+  // A few cells copied in line, which costs less than the call: one jump
+  // to the copy of the last of them, then each in turn.
+  switch (size) {
+    case 8: out[7] = in[7]; [[fallthrough]];
+    case 7: out[6] = in[6]; [[fallthrough]];
+    case 6: out[5] = in[5]; [[fallthrough]];
+    case 5: out[4] = in[4]; [[fallthrough]];
+    case 4: out[3] = in[3]; [[fallthrough]];
+    case 3: out[2] = in[2]; [[fallthrough]];
+    case 2: out[1] = in[1]; [[fallthrough]];
+    case 1: out[0] = in[0]; [[fallthrough]];
+    case 0: break;
+    default: std::copy(in, in + size, out);
   }
   laid_ = Laid{&image, at, at + size};
   return {at};

@@ -159,5 +159,56 @@ TEST_F(EngineConvertTest, DeclaredValuesAndTheNestingBoundBelowThem) {
   host.declared.clear();
 }
 
+// Declared values change nothing of a term without named variables: laid
+// from its image while the host declares values, it is the term the walk
+// lays, the anonymous variable a fresh cell of its own.
+TEST_F(EngineConvertTest, DeclaredValuesLeaveATermWithoutNamedVariablesAsItIs) {
+  host.declared["@A"] = generic("i(7)");
+  for (const S& stored : {S("c(\"t\",[r(2.5),ch('q'),p([\"SMITH\",\"ANNA\"]),n,n1,col(255)])"),
+                          S("w(\"ran\",\"run\",v([258,260]),3)"),
+                          S("c(\"k\",[v(\"_\"),a(\"x\"),v(\"_\")])")}) {
+    for (const Way way : {Way::whole, Way::list}) {
+      Pattern own;
+      const Taken node_by_node = take(own, own.add(generic(stored)), way);
+      Pattern interned(&kb.clauses().symbols());
+      const std::uint32_t at = interned.add(generic(stored));
+      EXPECT_EQ(take(interned, at, way), node_by_node) << stored;
+      EXPECT_EQ(take(interned, at, way), node_by_node) << stored << " again";
+    }
+  }
+  host.declared.clear();
+}
+
+// A rule's Out is its head as proved at its exit, also where its
+// variables' values are read back only when the Out is asked for: a later
+// goal that binds what was free in them at the exit (a list's first or
+// last item, an item nested in the last one, the rest of a chain, the term
+// a negation or an expression holds) changes nothing of it.
+TEST_F(EngineConvertTest, ARulesOutIsItsHeadAtItsExitWhateverLaterGoalsBind) {
+  const struct {
+    S value, bound;
+  } cases[] = {
+      {"c(\"t\",[i(1),@])", "c(\"t\",[i(1),i(9)])"},
+      {"c(\"t\",[@,i(1)])", "c(\"t\",[i(9),i(1)])"},
+      {"c(\"t\",[i(1),c(\"u\",[i(2),@])])", "c(\"t\",[i(1),c(\"u\",[i(2),i(9)])])"},
+      {"ml(0,ll(\"and\",i(1),@))", "ml(0,ll(\"and\",i(1),ll(\"or\",i(2),n)))"},
+      {"ml(0,ll(\"and\",i(1),ll(\"or\",@,n)))", "ml(0,ll(\"and\",i(1),ll(\"or\",i(2),n)))"},
+      {"no(\"not\",@)", "no(\"not\",i(1))"},
+      {"e(@)", "e(i(1))"},
+  };
+  const auto with = [](S text, const S& var) { return text.replace(text.find('@'), 1, var); };
+  int k = 0;
+  for (const auto& c : cases) {
+    const S n = std::to_string(k++);
+    clause(pred("g" + n, with(c.value, var("U"))));
+    clause(pred("h" + n, var("A")), body({pred("g" + n, var("A"))}));
+    clause(pred("k" + n, c.bound));
+    EXPECT_EQ(outs(body({pred("h" + n, var("Q")), pred("k" + n, var("Q"))})),
+              Texts{"c(\",\",[c(\"pred\",[pred(\"h" + n + "\",[" + with(c.value, "v(\"@1\")") +
+                    "])]),c(\",\",[c(\"pred\",[pred(\"k" + n + "\",[" + c.bound + "])]),a(\"true\")])])"})
+        << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
