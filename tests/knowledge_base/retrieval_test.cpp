@@ -27,6 +27,17 @@ class Retrieval : public KbTest {
     q.whole_head = false;
     for (Key k : keys) q.keys.push_back(k);
   }
+  // The keys of both sorted lists; those of `a` that `b` lacks.
+  static std::vector<Key> common(const std::vector<Key>& a, const std::vector<Key>& b) {
+    std::vector<Key> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return both;
+  }
+  static std::vector<Key> without(const std::vector<Key>& a, const std::vector<Key>& b) {
+    std::vector<Key> left;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
+    return left;
+  }
 };
 
 TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
@@ -230,16 +241,6 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
         dogs.push_back(r);
       }
     }
-    const auto common = [](std::vector<Key> a, const std::vector<Key>& b) {
-      std::vector<Key> both;
-      std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-      return both;
-    };
-    const auto without = [](const std::vector<Key>& a, const std::vector<Key>& b) {
-      std::vector<Key> left;
-      std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
-      return left;
-    };
     std::vector<Key> dog = dogs.front()->keys;
     for (const Record* r : dogs) dog = common(dog, r->keys);
     const std::vector<Key> every = common(dog, cow->keys);
@@ -293,15 +294,8 @@ TEST_F(Retrieval, AFollowedRequirementOfSeveralKeysGivesEachOfTheirClausesInOrde
     // The keys every clause of an object holds that a bird's clause lacks.
     const auto own = [&](const std::vector<const Record*>& of) {
       std::vector<Key> keys = of.front()->keys;
-      for (const Record* r : of) {
-        std::vector<Key> both;
-        std::set_intersection(keys.begin(), keys.end(), r->keys.begin(), r->keys.end(), std::back_inserter(both));
-        keys = both;
-      }
-      std::vector<Key> left;
-      std::set_difference(keys.begin(), keys.end(), birds.front()->keys.begin(), birds.front()->keys.end(),
-                          std::back_inserter(left));
-      return left;
+      for (const Record* r : of) keys = common(keys, r->keys);
+      return without(keys, birds.front()->keys);
     };
     std::vector<Key> followed = own(dogs);
     for (Key k : own(cows)) followed.push_back(k);
