@@ -234,8 +234,14 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   // The cursors follow the keys asked: a record stored with keys made since
   // is found by walking on through the list.
   if (s.through.empty() || !keys_as_asked()) return s.at;
+  // No position lies before the walk's own: a cursor at it ends the look,
+  // the cursors after it catching up at a later step.
   std::uint32_t best = static_cast<std::uint32_t>(l.entries.size());
-  for (KeyIndex::Cursor& c : s.through) best = std::min(best, l.by_key->next(c, s.at));
+  for (KeyIndex::Cursor& c : s.through) {
+    const std::uint32_t p = l.by_key->next(c, s.at);
+    if (p == s.at) return p;
+    best = std::min(best, p);
+  }
   return best;
 }
 

@@ -27,6 +27,17 @@ class Retrieval : public KbTest {
     q.whole_head = false;
     for (Key k : keys) q.keys.push_back(k);
   }
+  // The keys of both sorted lists; those of `a` that `b` lacks.
+  static std::vector<Key> common(const std::vector<Key>& a, const std::vector<Key>& b) {
+    std::vector<Key> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return both;
+  }
+  static std::vector<Key> without(const std::vector<Key>& a, const std::vector<Key>& b) {
+    std::vector<Key> left;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
+    return left;
+  }
 };
 
 TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
@@ -230,16 +241,6 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
         dogs.push_back(r);
       }
     }
-    const auto common = [](std::vector<Key> a, const std::vector<Key>& b) {
-      std::vector<Key> both;
-      std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-      return both;
-    };
-    const auto without = [](const std::vector<Key>& a, const std::vector<Key>& b) {
-      std::vector<Key> left;
-      std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
-      return left;
-    };
     std::vector<Key> dog = dogs.front()->keys;
     for (const Record* r : dogs) dog = common(dog, r->keys);
     const std::vector<Key> every = common(dog, cow->keys);
@@ -264,6 +265,56 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
       EXPECT_EQ(s.next(), dogs[7]) << tag << " at " << place;
       EXPECT_EQ(s.next(), nullptr) << tag << " at " << place;
     }
+  }
+}
+
+// A requirement followed through the index by the keys of two objects,
+// whose clauses lie side by side and apart, gives every clause holding
+// either key once and in list order: where one key's clause lies at the
+// walk's place, the other key's stays to be given after it, and clauses of
+// both stored while the search runs are given last. Indexing off (the
+// chain's list) and on (the verb's).
+TEST_F(Retrieval, AFollowedRequirementOfSeveralKeysGivesEachOfTheirClausesInOrder) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S tag = on ? "on" : "off";
+    ClauseStore& store = kb.clauses();
+    const auto cat_peeks = [&](int i, const S& object) {
+      return store.find(fact(statement({w("cat" + tag + std::to_string(i))}, w("peek" + tag), {w(object + tag)})));
+    };
+    std::vector<const Record*> dogs, cows, birds, expected;
+    // The last three are stored again while the search runs: their keys are
+    // made before it (a key made during a search lets every clause through).
+    for (int i = 0; i < 43; ++i) {
+      const bool dog = i == 4 || i == 20 || i == 21 || i == 42, cow = i == 5 || i == 6 || i == 22 || i == 40;
+      const Record* r = cat_peeks(i, dog ? "dog" : cow ? "cow" : "bird");
+      (dog ? dogs : cow ? cows : birds).push_back(r);
+      if (dog || cow) expected.push_back(r);
+    }
+    // The keys every clause of an object holds that a bird's clause lacks.
+    const auto own = [&](const std::vector<const Record*>& of) {
+      std::vector<Key> keys = of.front()->keys;
+      for (const Record* r : of) keys = common(keys, r->keys);
+      return without(keys, birds.front()->keys);
+    };
+    std::vector<Key> followed = own(dogs);
+    for (Key k : own(cows)) followed.push_back(k);
+    ASSERT_FALSE(own(dogs).empty());
+    ASSERT_FALSE(own(cows).empty());
+    CandidateSearch s(store);
+    s.key() = words_key({"peek" + tag}, {}, {});
+    require(s, followed);
+    s.start(on);
+    // Stored once the walk has passed the dog at 21, the cow at 22 still
+    // to come.
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(s.next(), expected[j]) << tag << " at " << j;
+    const Record* later_cow = cat_peeks(40, "cow");
+    cat_peeks(41, "bird");
+    const Record* later_dog = cat_peeks(42, "dog");
+    for (std::size_t j = 5; j < expected.size(); ++j) EXPECT_EQ(s.next(), expected[j]) << tag << " at " << j;
+    EXPECT_EQ(s.next(), later_cow) << tag;
+    EXPECT_EQ(s.next(), later_dog) << tag;
+    EXPECT_EQ(s.next(), nullptr) << tag;
   }
 }
 
