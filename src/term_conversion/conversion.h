@@ -206,7 +206,7 @@ class LastRead {
   // places read inside it are given.
   template <class B>
   std::uint32_t entered(const B& box, std::uint32_t outer) {
-    boxes_.push_back({&box, [](const void* b) { return static_cast<const B*>(b)->sole(); }, outer});
+    boxes_.push_back({&box, [](const void* b) { return static_cast<const B*>(b)->holders(); }, outer, nullptr});
     return static_cast<std::uint32_t>(boxes_.size() - 1);
   }
   // The text of node `at` copied to `text`, inside box `box`.
@@ -238,10 +238,13 @@ class LastRead {
     std::string* text;
     std::uint32_t box;
   };
+  // A box entered, and the count of holders of the node it holds once the
+  // reading is done (patch() tests that it is still 1, without a call).
   struct Held {
     const void* box;
-    bool (*sole)(const void*);
+    const std::uint32_t* (*holders_of)(const void*);
     std::uint32_t outer;
+    const std::uint32_t* holders;
   };
   static constexpr std::uint32_t kNoPlace = ~std::uint32_t{0};
   // By node, its place or kNoPlace; the places and the boxes they lie in;
@@ -252,9 +255,6 @@ class LastRead {
   const sent* value_ = nullptr;
   bool placing_ = false;
   bool placed_ = false;
-  // The nodes patch() assigns.
-  std::vector<std::uint32_t> changed_;
-
   std::vector<TermNodes::Node> nodes_;
   std::uint32_t root_ = 0;
   bool kept_ = false;
