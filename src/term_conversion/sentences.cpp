@@ -170,7 +170,9 @@ bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out) {
   return detail::guarded([&](detail::Ctx& cx) { return detail::bwd(cx, detail::NodeView(nodes, at), out); });
 }
 
-std::uint32_t LastRead::same_at_once(const unsigned char* records, std::uint32_t both) const {
+// Inline in patch(), which every answer read after another one asks first.
+[[gnu::always_inline]] inline std::uint32_t LastRead::same_at_once(const unsigned char* records,
+                                                                 std::uint32_t both) const {
   // The terms read one after another differ mostly where the last two
   // did: the nodes before that place are compared at once.
   const bool same = same_ > 0 && same_ <= both &&
