@@ -222,6 +222,8 @@ class LastRead {
 
  private:
   friend bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+  friend bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out,
+                               LastRead& last);
   // Compares the `count` records at `records`, the term to read from node
   // `at`, with the last term's, and keeps them in their place.
   void compare(const unsigned char* records, std::uint32_t count, std::uint32_t at);
@@ -271,8 +273,14 @@ class LastRead {
 // sent_list of the term of the `count` nodes of `nodes` (a holder that
 // gives none of them) from node `at` into `out`, the value `last` was read
 // into last: the parts read there from the same nodes are left as they
-// stand.
-bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+// stand. A term that differs from the last in the texts of its places
+// alone is patched inline where it is read; any other is read by a walk
+// of the term (sent_list_walked).
+bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+inline bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
+  if (nodes.gives_none() && last.patch(nodes.records(), count, at, out)) return true;
+  return sent_list_walked(nodes, count, at, out, last);
+}
 
 // s(M) <-> c("st", [a(M)]), q(K) <-> c("q", [a(K)]), o <-> a("or").
 std::optional<sterm> senttype_list(const senttype& x);

@@ -273,12 +273,11 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
   return true;
 }
 
-bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
+bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
   if (!nodes.gives_none()) {
     last.forget();
     return sent_list(nodes, at, out);
   }
-  if (last.patch(nodes.records(), count, at, out)) return true;
   last.compare(nodes.records(), count, at);
   // The places are those of the nodes this reading reads.
   last.place_of_.assign(count, LastRead::kNoPlace);
