@@ -154,6 +154,9 @@ class BoxPtr {
   // Whether this is the only holder of a value that may be taken apart
   // (never so for the shared default).
   bool sole() const { return n_ != nullptr && n_->count == 1; }
+  // The count of the node held, for a holder that asks again and again
+  // whether it is still sole; nullptr when none is held.
+  const std::uint32_t* holders() const { return n_ != nullptr ? &n_->count : nullptr; }
   // The value of a node just made, for its one holder to fill in place
   // before any other box holds it, or of one that holder alone holds.
   T& unshared_value() { return n_->value; }
@@ -230,6 +233,8 @@ class Box {
   const T& get() const { return *p_; }
   // Whether this box alone holds its value (never so for the shared default).
   bool sole() const { return p_.sole(); }
+  // The count of the node this box holds (BoxPtr::holders).
+  const std::uint32_t* holders() const { return p_.holders(); }
 
   // Makes this box's value anew in its own node: `fill` is handed a T{}
   // there to make the value of, so that the value is never moved into the

@@ -206,7 +206,7 @@ class LastRead {
   // places read inside it are given.
   template <class B>
   std::uint32_t entered(const B& box, std::uint32_t outer) {
-    boxes_.push_back({&box, [](const void* b) { return static_cast<const B*>(b)->sole(); }, outer});
+    boxes_.push_back({&box, [](const void* b) { return static_cast<const B*>(b)->holders(); }, outer, nullptr});
     return static_cast<std::uint32_t>(boxes_.size() - 1);
   }
   // The text of node `at` copied to `text`, inside box `box`.
@@ -222,6 +222,8 @@ class LastRead {
 
  private:
   friend bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+  friend bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out,
+                               LastRead& last);
   // Compares the `count` records at `records`, the term to read from node
   // `at`, with the last term's, and keeps them in their place.
   void compare(const unsigned char* records, std::uint32_t count, std::uint32_t at);
@@ -238,10 +240,13 @@ class LastRead {
     std::string* text;
     std::uint32_t box;
   };
+  // A box entered, and the count of holders of the node it holds once the
+  // reading is done (patch() tests that it is still 1, without a call).
   struct Held {
     const void* box;
-    bool (*sole)(const void*);
+    const std::uint32_t* (*holders_of)(const void*);
     std::uint32_t outer;
+    const std::uint32_t* holders;
   };
   static constexpr std::uint32_t kNoPlace = ~std::uint32_t{0};
   // By node, its place or kNoPlace; the places and the boxes they lie in;
@@ -252,9 +257,6 @@ class LastRead {
   const sent* value_ = nullptr;
   bool placing_ = false;
   bool placed_ = false;
-  // The nodes patch() assigns.
-  std::vector<std::uint32_t> changed_;
-
   std::vector<TermNodes::Node> nodes_;
   std::uint32_t root_ = 0;
   bool kept_ = false;
@@ -271,8 +273,14 @@ class LastRead {
 // sent_list of the term of the `count` nodes of `nodes` (a holder that
 // gives none of them) from node `at` into `out`, the value `last` was read
 // into last: the parts read there from the same nodes are left as they
-// stand.
-bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+// stand. A term that differs from the last in the texts of its places
+// alone is patched inline where it is read; any other is read by a walk
+// of the term (sent_list_walked).
+bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+inline bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
+  if (nodes.gives_none() && last.patch(nodes.records(), count, at, out)) return true;
+  return sent_list_walked(nodes, count, at, out, last);
+}
 
 // s(M) <-> c("st", [a(M)]), q(K) <-> c("q", [a(K)]), o <-> a("or").
 std::optional<sterm> senttype_list(const senttype& x);

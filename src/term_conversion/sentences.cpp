@@ -170,7 +170,9 @@ bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out) {
   return detail::guarded([&](detail::Ctx& cx) { return detail::bwd(cx, detail::NodeView(nodes, at), out); });
 }
 
-std::uint32_t LastRead::same_at_once(const unsigned char* records, std::uint32_t both) const {
+// Inline in patch(), which every answer read after another one asks first.
+[[gnu::always_inline]] inline std::uint32_t LastRead::same_at_once(const unsigned char* records,
+                                                                 std::uint32_t both) const {
   // The terms read one after another differ mostly where the last two
   // did: the nodes before that place are compared at once.
   const bool same = same_ > 0 && same_ <= both &&
@@ -238,11 +240,14 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
   if (!kept_ || !placed_ || at != root_ || &out != value_ || count != nodes_.size() || count != place_of_.size())
     return false;
   std::uint32_t k = same_at_once(records, count);
-  changed_.clear();
   static_assert(offsetof(Node, value) == 8 && sizeof(Node) == 16);
   const auto word = [](const void* p, std::size_t i) {
     return detail::load_word<std::uint64_t>(static_cast<const char*>(p) + i * 8);
   };
+  // The nodes that differ lie in [first, end); none is assigned before all
+  // of them are known to be assignable.
+  std::uint32_t first = count;
+  std::uint32_t end = 0;
   for (; k < count; ++k) {
     const unsigned char* r = records + std::size_t{k} * sizeof(Node);
     const Node* l = &nodes_[k];
@@ -250,25 +255,29 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
     // Only the text differs, and the value holds it in a place of its own,
     // in boxes it alone holds.
     if (word(r, 0) != word(l, 0) || place_of_[k] == kNoPlace) return false;
-    for (std::uint32_t b = places_[place_of_[k]].box; b != kNoBox; b = boxes_[b].outer)
-      if (!boxes_[b].sole(boxes_[b].box)) return false;
-    changed_.push_back(k);
+    for (std::uint32_t b = places_[place_of_[k]].box; b != kNoBox; b = boxes_[b].outer) {
+      const std::uint32_t* holders = boxes_[b].holders;
+      if (holders == nullptr || *holders != 1) return false;
+    }
+    if (first == count) first = k;
+    end = k + 1;
   }
   // Where the next term will differ, mostly.
-  same_ = changed_.empty() ? count : changed_.front();
-  for (const std::uint32_t c : changed_) {
-    std::memcpy(static_cast<void*>(&nodes_[c]), records + std::size_t{c} * sizeof(Node), sizeof(Node));
-    detail::assign(*places_[place_of_[c]].text, *nodes_[c].value.text);
+  same_ = first;
+  for (k = first; k < end; ++k) {
+    const unsigned char* r = records + std::size_t{k} * sizeof(Node);
+    if (word(r, 1) == word(&nodes_[k], 1)) continue;
+    std::memcpy(static_cast<void*>(&nodes_[k]), r, sizeof(Node));
+    detail::assign(*places_[place_of_[k]].text, *nodes_[k].value.text);
   }
   return true;
 }
 
-bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
+bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
   if (!nodes.gives_none()) {
     last.forget();
     return sent_list(nodes, at, out);
   }
-  if (last.patch(nodes.records(), count, at, out)) return true;
   last.compare(nodes.records(), count, at);
   // The places are those of the nodes this reading reads.
   last.place_of_.assign(count, LastRead::kNoPlace);
@@ -281,6 +290,9 @@ bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, se
     return detail::bwd(cx, detail::NodeView(nodes, at), out);
   });
   last.placed_ = last.kept_ && last.placing_;
+  // The boxes hold their final nodes now.
+  if (last.placed_)
+    for (LastRead::Held& b : last.boxes_) b.holders = b.holders_of(b.box);
   return last.kept_;
 }
 std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }
