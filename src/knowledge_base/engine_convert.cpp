@@ -433,18 +433,17 @@ std::optional<term> given(term t) {
 // found through `fresh` when there is one: kNotLaid when it has no image
 // to lay here (nothing done then), else what the walk gives (given). A
 // declared variable gives its value, and a term laid too deep for the
-// nesting bound goes node by node to the level that raises it; `declared`
-// is asked only of an image with variables, as one without lays the same
-// cells either way. The first `uncounted` of the image's steps are not
-// counted.
-template <class Declared>
+// nesting bound goes node by node to the level that raises it; the host
+// is asked for declared values only of an image with variables, as one
+// without lays the same cells either way. The first `uncounted` of the
+// image's steps are not counted.
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
-                                             bool whole, std::uint32_t uncounted, Declared&& declared) {
+                                             bool whole, std::uint32_t uncounted) {
   if (!s.p->interned()) return kNotLaid;
   const TermImage* image = image_of(s, whole);
   if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
   const bool vars = !image->holes.empty();
-  if (vars && declared()) return kNotLaid;
+  if (vars && e.host().has_declared_values()) return kNotLaid;
   e.check_break_after(image->steps - uncounted);
   e.nesting().check(depth);
   Heap& h = e.heap();
@@ -618,10 +617,9 @@ enum class Start : std::uint8_t { term, list, args, compound };
 [[gnu::always_inline]] inline std::optional<term> taken_up(Engine& e, PRef s, binding_list env,
                                                            detail::FreshEnd* fresh, int depth, Start start) {
   if (start != Start::term || s.node().kind != PKind::v) {
-    const auto declared = [&] { return e.host().has_declared_values(); };
     const bool compound = start == Start::compound;
-    const term laid = lay_image(e, s, env, fresh, compound ? -1 : depth, compound || start == Start::term,
-                                compound ? 1 : 0, declared);
+    const term laid =
+        lay_image(e, s, env, fresh, compound ? -1 : depth, compound || start == Start::term, compound ? 1 : 0);
     if (laid != kNotLaid) return given(laid);
   }
   return walked(e, s, env, fresh, depth, start);
