@@ -123,8 +123,12 @@ class Unifier {
   // they check, whether they give up the fresh end, and the parts left to
   // alternatives(). Inside a phrase rule, whose failure lets later rules
   // try, only a part whose match cannot fail is left, while the parts left
-  // before it are such too (`may_fail` once one is not).
+  // before it are such too (`may_fail` once one is not). The walk stays in
+  // the pattern use it starts in (`p`, `cells`), so a node is passed on by
+  // its place alone.
   struct StoredWalk {
+    const Pattern* p;
+    term cells;
     std::uint32_t ticks = 0;
     int deepest = -1;
   };
@@ -138,7 +142,7 @@ class Unifier {
   template <bool kDefer>
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
   template <bool kDefer>
-  bool same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w);
+  bool same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w);
   [[gnu::noinline]] bool defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w);
   template <bool kDefer>
   bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
@@ -469,7 +473,9 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
 template <bool kDefer>
 Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left) {
   Walk<kDefer> w;
-  if (!same_as_stored<kDefer>(t, s, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
+  w.p = s.p;
+  w.cells = s.cells;
+  if (!same_as_stored<kDefer>(t, s.at, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
   // The nesting checks the steps would make, made once; their break
   // checks and the parts left, in the order the steps meet them. A part
   // that fails ends the match there, as it ends the steps' walk.
@@ -540,7 +546,8 @@ bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
 
 // Flattened, so that the comparisons of texts stay inline in the walk.
 template <bool kDefer>
-[[gnu::flatten]] bool Unifier::same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w) {
+[[gnu::flatten]] bool Unifier::same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w) {
+  PRef s{w.p, at, w.cells};
   // A one-word phrase's element is walked by the loop, as nothing is left
   // to do after it, unless the walk must leave the phrase after it.
   for (;;) {
@@ -586,7 +593,7 @@ template <bool kDefer>
             ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
              h_.look(element).kind == CellKind::unbound)) {
           w.in_phrase = true;
-          const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
+          const bool same = same_as_stored<true>(element, stored_element.at, depth + 3, w);
           w.in_phrase = false;
           return same;
         }
@@ -653,7 +660,7 @@ bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w)
         continue;
       }
     }
-    if (!same_as_stored<kDefer>(cur.head(), PRef{s.p, first + j, s.cells}, depth + 1, w)) return false;
+    if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 1, w)) return false;
   }
   return cur.kind == CellKind::nil;
 }
