@@ -143,7 +143,9 @@ class Unifier {
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
   template <bool kDefer>
   bool same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w);
-  [[gnu::noinline]] bool defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w);
+  // Leaves the engine part `d` (the last cell of its link chain) met at
+  // the node `at` to alternatives(), where the walk may; false where not.
+  [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
   template <bool kDefer>
   bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
@@ -513,10 +515,11 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
   }
 }
 
-bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
+bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
   // The part's own break check is alternatives()'.
   --w.ticks;
   if (w.deferred == w.later.size()) return false;
+  const PRef s{w.p, at, w.cells};
   const PNode& n = s.node();
   const auto met_before = [&](auto same) { return std::any_of(w.later.begin(), w.later.begin() + w.deferred, same); };
   if (n.kind != PKind::v) {
@@ -528,19 +531,19 @@ bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
     if (n.kind == PKind::c ? !compounds_
                            : n.kind != PKind::a && n.kind != PKind::i && n.kind != PKind::s && n.kind != PKind::p)
       return false;
-    if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& d) { return d.t == x.at.at; }))) return false;
+    if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& m) { return m.t == d.at; }))) return false;
   } else if (w.in_phrase) {
     // In a phrase, a variable of a frame first met, against anything but a
     // labelled phrase: its unbound cell takes the engine term.
-    if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || x.is_form(Form::f) ||
-        h_.look(*h_.slot_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& d) {
-          const PNode& m = s.p->node(d.at);
-          return m.kind == PKind::v && m.first == n.first;
+    if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || h_.is_form(d, Form::f) ||
+        h_.look(*h_.slot_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& m) {
+          const PNode& v = s.p->node(m.at);
+          return v.kind == PKind::v && v.first == n.first;
         }))
       return false;
   }
   if (!w.in_phrase) w.may_fail = true;
-  w.later[w.deferred++] = {x.at.at, s.at, depth, w.ticks, w.forget};
+  w.later[w.deferred++] = {d.at, at, depth, w.ticks, w.forget};
   return true;
 }
 
@@ -558,7 +561,7 @@ template <bool kDefer>
     // to it (defer).
     ++w.ticks;
     const auto unbound = [&] {
-      if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x, s, depth, w);
+      if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x.at, s.at, depth, w);
       return false;
     };
     // A compound, the node met most, before the others.
@@ -605,7 +608,7 @@ template <bool kDefer>
     }
     switch (n.kind) {
       case PKind::v:
-        if constexpr (kDefer) return defer(x, s, depth, w);
+        if constexpr (kDefer) return defer(x.at, s.at, depth, w);
         return false;
       case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), s, n.v.s) : unbound();
       case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), s, n.v.s) : unbound();
