@@ -180,8 +180,7 @@ class Unifier {
   // alternatives() of a compound of no phrase rule once its break check
   // is made: plain_compound(), else the steps.
   [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, binding_list env, int depth) {
-    if (const Outcome r = plain_compound(x, s, env, depth)) return *r;
-    return steps(x.at, s, env, depth);
+    return compound_or(x, s, env, depth, [&] { return steps(x.at, s, env, depth); });
   }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -193,6 +192,13 @@ class Unifier {
   // unbound term takes whole and an engine compound of its tag meets
   // argument by argument.
   [[gnu::always_inline]] Outcome plain_compound(const Heap::Look& x, PRef s, binding_list env, int depth) {
+    return compound_or(x, s, env, depth, [] { return Outcome{}; });
+  }
+  // plain_compound(), giving what `otherwise` gives where it does not
+  // decide: a caller that goes on to the steps then gets a plain bool.
+  template <class Otherwise>
+  [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, binding_list env, int depth,
+                                          Otherwise otherwise) -> decltype(otherwise()) {
     if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
@@ -201,7 +207,7 @@ class Unifier {
       if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned()))
         return list_unguarded(x.field(1), s, env, depth + 1);
     }
-    return std::nullopt;
+    return otherwise();
   }
   // Of those, a stored atom or integer against an unbound term or one of
   // its own form: most elements of a stored head (the absent parts of its
