@@ -39,6 +39,11 @@ using Outcome = std::optional<bool>;
 constexpr std::uint32_t kArgBits = 15;
 constexpr std::uint32_t kFactTried = std::uint32_t{1} << 31;
 
+// An Outcome as one byte (kFails, 1 where it holds, kUndecided), for a
+// caller that merges several ways to it.
+constexpr std::uint8_t kFails = 0, kUndecided = 2;
+[[gnu::always_inline]] inline std::uint8_t as_byte(std::optional<bool> r) { return r ? *r : kUndecided; }
+
 // The marks of a compound node that a phrase rule meets.
 constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
 
@@ -395,8 +400,11 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
     if constexpr (kAsStored) {
       const std::uint32_t bit = k < kArgBits ? std::uint32_t{1} << k : 0;
       if (bit & ~*misses_) {
-        if (const Outcome r = head_argument<kDefer>(d.head(), sk, env, depth + 1, bit)) {
-          if (!*r) return false;
+        // Its three answers read as one byte, which the ways to them give
+        // in a register rather than through memory.
+        const std::uint8_t r = as_byte(head_argument<kDefer>(d.head(), sk, env, depth + 1, bit));
+        if (r != kUndecided) {
+          if (r == kFails) return false;
           continue;
         }
         *misses_ |= bit;
