@@ -39,6 +39,11 @@ using Outcome = std::optional<bool>;
 constexpr std::uint32_t kArgBits = 15;
 constexpr std::uint32_t kFactTried = std::uint32_t{1} << 31;
 
+// An Outcome as one byte (kFails, 1 where it holds, kUndecided), for a
+// caller that merges several ways to it.
+constexpr std::uint8_t kFails = 0, kUndecided = 2;
+[[gnu::always_inline]] inline std::uint8_t as_byte(std::optional<bool> r) { return r ? *r : kUndecided; }
+
 // The marks of a compound node that a phrase rule meets.
 constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
 
@@ -123,8 +128,12 @@ class Unifier {
   // they check, whether they give up the fresh end, and the parts left to
   // alternatives(). Inside a phrase rule, whose failure lets later rules
   // try, only a part whose match cannot fail is left, while the parts left
-  // before it are such too (`may_fail` once one is not).
+  // before it are such too (`may_fail` once one is not). The walk stays in
+  // the pattern use it starts in (`p`, `cells`), so a node is passed on by
+  // its place alone.
   struct StoredWalk {
+    const Pattern* p;
+    term cells;
     std::uint32_t ticks = 0;
     int deepest = -1;
   };
@@ -138,8 +147,10 @@ class Unifier {
   template <bool kDefer>
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
   template <bool kDefer>
-  bool same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w);
-  [[gnu::noinline]] bool defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w);
+  bool same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w);
+  // Leaves the engine part `d` (the last cell of its link chain) met at
+  // the node `at` to alternatives(), where the walk may; false where not.
+  [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
   template <bool kDefer>
   bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
@@ -174,8 +185,7 @@ class Unifier {
   // alternatives() of a compound of no phrase rule once its break check
   // is made: plain_compound(), else the steps.
   [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, binding_list env, int depth) {
-    if (const Outcome r = plain_compound(x, s, env, depth)) return *r;
-    return steps(x.at, s, env, depth);
+    return compound_or(x, s, env, depth, [&] { return steps(x.at, s, env, depth); });
   }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -187,6 +197,13 @@ class Unifier {
   // unbound term takes whole and an engine compound of its tag meets
   // argument by argument.
   [[gnu::always_inline]] Outcome plain_compound(const Heap::Look& x, PRef s, binding_list env, int depth) {
+    return compound_or(x, s, env, depth, [] { return Outcome{}; });
+  }
+  // plain_compound(), giving what `otherwise` gives where it does not
+  // decide: a caller that goes on to the steps then gets a plain bool.
+  template <class Otherwise>
+  [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, binding_list env, int depth,
+                                          Otherwise otherwise) -> decltype(otherwise()) {
     if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
@@ -195,7 +212,7 @@ class Unifier {
       if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned()))
         return list_unguarded(x.field(1), s, env, depth + 1);
     }
-    return std::nullopt;
+    return otherwise();
   }
   // Of those, a stored atom or integer against an unbound term or one of
   // its own form: most elements of a stored head (the absent parts of its
@@ -383,8 +400,11 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
     if constexpr (kAsStored) {
       const std::uint32_t bit = k < kArgBits ? std::uint32_t{1} << k : 0;
       if (bit & ~*misses_) {
-        if (const Outcome r = head_argument<kDefer>(d.head(), sk, env, depth + 1, bit)) {
-          if (!*r) return false;
+        // Its three answers read as one byte, which the ways to them give
+        // in a register rather than through memory.
+        const std::uint8_t r = as_byte(head_argument<kDefer>(d.head(), sk, env, depth + 1, bit));
+        if (r != kUndecided) {
+          if (r == kFails) return false;
           continue;
         }
         *misses_ |= bit;
@@ -469,7 +489,9 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
 template <bool kDefer>
 Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left) {
   Walk<kDefer> w;
-  if (!same_as_stored<kDefer>(t, s, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
+  w.p = s.p;
+  w.cells = s.cells;
+  if (!same_as_stored<kDefer>(t, s.at, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
   // The nesting checks the steps would make, made once; their break
   // checks and the parts left, in the order the steps meet them. A part
   // that fails ends the match there, as it ends the steps' walk.
@@ -507,10 +529,11 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
   }
 }
 
-bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
+bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
   // The part's own break check is alternatives()'.
   --w.ticks;
   if (w.deferred == w.later.size()) return false;
+  const PRef s{w.p, at, w.cells};
   const PNode& n = s.node();
   const auto met_before = [&](auto same) { return std::any_of(w.later.begin(), w.later.begin() + w.deferred, same); };
   if (n.kind != PKind::v) {
@@ -522,25 +545,26 @@ bool Unifier::defer(const Heap::Look& x, PRef s, int depth, DeferringWalk& w) {
     if (n.kind == PKind::c ? !compounds_
                            : n.kind != PKind::a && n.kind != PKind::i && n.kind != PKind::s && n.kind != PKind::p)
       return false;
-    if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& d) { return d.t == x.at.at; }))) return false;
+    if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& m) { return m.t == d.at; }))) return false;
   } else if (w.in_phrase) {
     // In a phrase, a variable of a frame first met, against anything but a
     // labelled phrase: its unbound cell takes the engine term.
-    if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || x.is_form(Form::f) ||
-        h_.look(*h_.slot_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& d) {
-          const PNode& m = s.p->node(d.at);
-          return m.kind == PKind::v && m.first == n.first;
+    if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || h_.is_form(d, Form::f) ||
+        h_.look(*h_.slot_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& m) {
+          const PNode& v = s.p->node(m.at);
+          return v.kind == PKind::v && v.first == n.first;
         }))
       return false;
   }
   if (!w.in_phrase) w.may_fail = true;
-  w.later[w.deferred++] = {x.at.at, s.at, depth, w.ticks, w.forget};
+  w.later[w.deferred++] = {d.at, at, depth, w.ticks, w.forget};
   return true;
 }
 
 // Flattened, so that the comparisons of texts stay inline in the walk.
 template <bool kDefer>
-[[gnu::flatten]] bool Unifier::same_as_stored(term t, PRef s, int depth, Walk<kDefer>& w) {
+[[gnu::flatten]] bool Unifier::same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w) {
+  PRef s{w.p, at, w.cells};
   // A one-word phrase's element is walked by the loop, as nothing is left
   // to do after it, unless the walk must leave the phrase after it.
   for (;;) {
@@ -551,7 +575,7 @@ template <bool kDefer>
     // to it (defer).
     ++w.ticks;
     const auto unbound = [&] {
-      if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x, s, depth, w);
+      if constexpr (kDefer) return x.kind == CellKind::unbound && defer(x.at, s.at, depth, w);
       return false;
     };
     // A compound, the node met most, before the others.
@@ -586,7 +610,7 @@ template <bool kDefer>
             ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
              h_.look(element).kind == CellKind::unbound)) {
           w.in_phrase = true;
-          const bool same = same_as_stored<true>(element, stored_element, depth + 3, w);
+          const bool same = same_as_stored<true>(element, stored_element.at, depth + 3, w);
           w.in_phrase = false;
           return same;
         }
@@ -598,7 +622,7 @@ template <bool kDefer>
     }
     switch (n.kind) {
       case PKind::v:
-        if constexpr (kDefer) return defer(x, s, depth, w);
+        if constexpr (kDefer) return defer(x.at, s.at, depth, w);
         return false;
       case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), s, n.v.s) : unbound();
       case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), s, n.v.s) : unbound();
@@ -653,7 +677,7 @@ bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w)
         continue;
       }
     }
-    if (!same_as_stored<kDefer>(cur.head(), PRef{s.p, first + j, s.cells}, depth + 1, w)) return false;
+    if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 1, w)) return false;
   }
   return cur.kind == CellKind::nil;
 }
