@@ -372,7 +372,7 @@ inline void Proof::Machine::enter_conjunction(Frame& f) {
   return o2;
 }
 
-inline bool Proof::Machine::call_goal(const Frame& f) {
+inline bool Proof::Machine::call_goal(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   const PNode& n = g.node();
   // A predicate call: its arguments are taken up without the call and
@@ -393,9 +393,13 @@ inline bool Proof::Machine::call_goal(const Frame& f) {
     const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
     return routed(text_cell(g.p, n.v.s), whole_call(call, *args), f.out, f.next, f.depth);
   }
-  if (in_place)
-    return rule_trial(Frame{.flag = 2, .pattern = c.p, .node = c.at, .cells = c.cells, .env = f.env,
-                            .out = f.out, .next = f.next, .depth = f.depth});
+  if (in_place) {
+    // The goal's frame, the call's node in the goal's place, is the
+    // candidates' frame: all else it holds the trial reads as it stands.
+    f.flag = 2;
+    f.node = c.at;
+    return rule_trial(f);
+  }
   return rule_trial(Frame{.flag = 1, .args = *args, .out = f.out, .text = name, .next = f.next, .depth = f.depth});
 }
 

@@ -557,7 +557,8 @@ struct Proof::Machine {
   [[gnu::noinline, gnu::flatten]] std::optional<bool> logical_first(Frame& f);
   // A goal frame of a predicate call (is_call_goal). Inline in goal(),
   // which takes up the calls of a body without the ways of other goals.
-  [[gnu::always_inline]] inline bool call_goal(const Frame& f);
+  // `f` may be made the trial's candidates frame.
+  [[gnu::always_inline]] inline bool call_goal(Frame& f);
   // A goal frame that is no conjunction and no predicate call.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
