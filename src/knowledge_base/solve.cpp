@@ -104,44 +104,6 @@ bool Proof::Machine::run_on() {
   return true;
 }
 
-namespace {
-
-// `v` cut back to its first `n` elements, told by where they end rather
-// than by its size: most resumptions find it as its choice point left it.
-// REQUIRES: `n` is at most its size.
-template <class V>
-void cut_back(V& v, std::uint32_t n) {
-  const auto end = v.begin() + n;
-  if (end != v.end()) v.erase(end, v.end());
-}
-template <class T>
-void cut_back(detail::Pool<T>& v, std::uint32_t n) {
-  v.cut(n);
-}
-
-}  // namespace
-
-bool Proof::Machine::backtrack() {
-  while (!choices.empty()) {
-    Choice& c = choices.back();
-    // A goal whose search has nothing more (most goals of a recursion
-    // stand on the last clause their lists hold) is passed over at a
-    // glance, when the choice point below undoes all it would have.
-    if (c.kind == ChoiceKind::candidates && &c != &choices.front() && c.search->at_end()) {
-      choices.pop_back();
-      continue;
-    }
-    h.undo(c.mark);
-    cut_back(frames, c.frames);
-    cut_back(keep, c.keep);
-    cut_back(outs, c.outs);
-    // A goal's next candidate, the most common resumption, without the
-    // call through resume().
-    if (c.kind == ChoiceKind::candidates ? next_candidate() : resume(c)) return true;
-  }
-  return false;
-}
-
 bool Proof::Machine::resume(Choice& c) {
   switch (c.kind) {
     case ChoiceKind::disjunction: {

@@ -1,7 +1,7 @@
 // Private to the goal solver's files: the machine that proves a goal, with
 // its continuation frames, its choice points and the steps it makes (the
-// machine and the router in solve.cpp; rule trial and the trace step's
-// entries in rule_trial.cpp).
+// machine and the router in solve.cpp; rule trial, backtracking and the
+// trace step's entries in rule_trial.cpp).
 #pragma once
 
 #include <sys/mman.h>
@@ -617,7 +617,7 @@ struct Proof::Machine {
   bool words_of(std::string_view name, term args, GoalKey& key, PRef goal = {});
   // Whether the candidates frame `tf`'s goal matches the head `head` of
   // one use of a clause, under the clause's binding list `env`. Inline in
-  // next_candidate, its one caller, which it is most of.
+  // candidates_on, its one caller, which it is most of.
   [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
   // The slot cells of a trial of clause `r` for the goal of candidates
   // frame `tf`. A frame (Heap::frame_block), whose variables take no
@@ -632,12 +632,15 @@ struct Proof::Machine {
     return h.fresh_block(count);
   }
 
-  // Tries the candidates of the newest choice point from its position on.
+  // Tries the candidates of the newest choice point from its position on:
+  // inline in rule_trial, which tries a goal's first candidate, and in
+  // backtrack, which tries its next; apart for any other caller.
+  [[gnu::always_inline]] inline bool candidates_on();
   bool next_candidate();
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
   // `head` matched it under `env`: the exit, and the body taken up next.
-  // In next_candidate (rule_trial.cpp), its one caller.
+  // In candidates_on (rule_trial.cpp), its one caller.
   [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
   // An action rule's plan step when a mode asks for one (find_solu_flag:
   // recorded in the current chain; run_chain_flag: its sentence written),
