@@ -336,7 +336,6 @@ inline void Proof::Machine::enter_conjunction(Frame& f) {
 
 inline bool Proof::Machine::call_goal(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
-  const PNode& n = g.node();
   // A predicate call: its arguments are taken up without the call and
   // the list around them, which only the trace reads whole; rule trial
   // matches them against each head's call in place. In a frame, with
@@ -344,25 +343,33 @@ inline bool Proof::Machine::call_goal(Frame& f) {
   // up: the heads' calls meet them where they stand, and the call's name
   // is its node's text, which no cell need hold.
   const PRef c = g.child(0);
-  const bool in_place =
-      Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
-  std::optional<terml> args;
-  if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
-  const term name = in_place ? term{} : text_cell(c.p, c.node().v.s);
-  if (e.host().interrupts()) e.host().let_events_through();
-  if (e.host().trace_on()) {
-    if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
-    const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
-    return routed(text_cell(g.p, n.v.s), whole_call(call, *args), f.out, f.next, f.depth);
-  }
-  if (in_place) {
+  // Events let through first; then whether the trace shows the call.
+  const auto traced_now = [&] {
+    if (e.host().interrupts()) e.host().let_events_through();
+    return e.host().trace_on();
+  };
+  if (Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at)) {
+    if (traced_now()) return call_traced(f, std::nullopt, term{});
     // The goal's frame, the call's node in the goal's place, is the
     // candidates' frame: all else it holds the trial reads as it stands.
     f.flag = 2;
     f.node = c.at;
     return rule_trial(f);
   }
+  const auto args = e.to_engine_call_args(c, f.env);
+  if (!args) return false;
+  const term name = text_cell(c.p, c.node().v.s);
+  if (traced_now()) return call_traced(f, args, name);
   return rule_trial(Frame{.flag = 1, .args = *args, .out = f.out, .text = name, .next = f.next, .depth = f.depth});
+}
+
+[[gnu::noinline]] bool Proof::Machine::call_traced(const Frame& f, std::optional<terml> args, term name) {
+  const PRef g{f.pattern, f.node, f.cells};
+  const PRef c = g.child(0);
+  const bool in_place = !args;
+  if (in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
+  const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
+  return routed(text_cell(g.p, g.node().v.s), whole_call(call, *args), f.out, f.next, f.depth);
 }
 
 bool Proof::Machine::goal_taken_up(const Frame& f) {

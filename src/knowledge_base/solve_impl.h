@@ -559,6 +559,10 @@ struct Proof::Machine {
   // which takes up the calls of a body without the ways of other goals.
   // `f` may be made the trial's candidates frame.
   [[gnu::always_inline]] inline bool call_goal(Frame& f);
+  // call_goal with the trace on: the call routed whole, as the trace shows
+  // it; `args` its engine arguments, `name` its name's cell, when they are
+  // taken up (not read in place). Apart, so that call_goal stays small.
+  bool call_traced(const Frame& f, std::optional<terml> args, term name);
   // A goal frame that is no conjunction and no predicate call.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
