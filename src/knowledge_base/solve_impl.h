@@ -252,15 +252,16 @@ class SearchBlocks {
 
  private:
   static constexpr std::uint32_t kBlock = 16;
-  // at() of a search not made yet: the first of its block alone (most
-  // questions stand on one height), else the rest of the block at once (a
-  // recursion climbing the heights then finds its searches inline).
+  // at() of a search not made yet: the lowest height's alone (most
+  // questions stand on one height), else the rest of its block at once (a
+  // recursion climbing the heights then finds its searches inline, and
+  // makes them a block at a time).
   [[gnu::noinline]] CandidateSearch& make(std::uint32_t height, ClauseStore& store) {
     const std::uint32_t b = height / kBlock, j = height % kBlock;
     if (blocks_.size() <= b) blocks_.resize(b + 1);
     if (!blocks_[b]) blocks_[b] = &block_room(b);
     Block& block = *blocks_[b];
-    const std::uint32_t upto = j == 0 ? 1 : kBlock;
+    const std::uint32_t upto = height == 0 ? 1 : kBlock;
     while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
     // The heights made from the lowest up, none missing: this block's
     // join them when they reach it, and so do those of the blocks after it
