@@ -484,12 +484,25 @@ struct Proof::Machine {
   // Inline where no Out is written (the exits of every goal but the
   // proof's own, and with the Outs unread of a clause whose Out is its
   // head as stored); the Out is written apart.
-  bool rule_exit(const Frame& f) {
+  // `f` an exit frame, or what stands for one (FactExit).
+  template <class ExitFrame>
+  bool rule_exit(const ExitFrame& f) {
     if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f)) return false;
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
   }
+  // The exit of a fact, taken at once: the fields of its frame that
+  // rule_exit reads, the frame made by `make` only when its Out is
+  // written.
+  template <class Make>
+  struct FactExit {
+    term out;
+    std::uint8_t flag;
+    std::uint32_t aux, next;
+    Make make;
+    operator Frame() const { return make(); }
+  };
   // The exit frame `first` and the exits after it while each is the
   // continuation of the one before (the ends of a recursion's bodies),
   // with the steps of the right goals "true" between them, as run() takes
