@@ -1,6 +1,7 @@
 // Rule trial: the candidate clauses of a goal from the knowledge base, each
 // unified with the goal and its body proved, or an action rule's plan step
-// recorded or run; and the trace step's entries, each goal shown as English
+// recorded or run; backtracking, which most often goes on with a goal's
+// next candidate; and the trace step's entries, each goal shown as English
 // with the wait for the user.
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/goal_words.h"
@@ -102,7 +103,7 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   frames.emplace_back(tf).cut = cut;
   push_choice(ChoiceKind::candidates, at).search = &search;
   e.check_break();
-  return next_candidate();
+  return candidates_on();
 }
 
 bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PRef goal) {
@@ -155,7 +156,7 @@ inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   return args && e.unify_args(whole_call(text_cell(goal.p, goal.node().v.s), *args), head, env);
 }
 
-bool Proof::Machine::next_candidate() {
+inline bool Proof::Machine::candidates_on() {
   Choice& c = choices.back();
   // Read in place: the pool grows only once a candidate is taken
   // (inf_mode reads all it needs of the frame before it adds to the pool).
@@ -193,17 +194,18 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   if (cl.action) [[unlikely]] {
     if (const auto done = plan_step(cl, head, env, tf)) return *done;
   }
-  // The exit, made where it stands: on the stack for a fact, whose exit is
-  // taken at once, counted as the step its frame would have been; else in
-  // the pool, where the body's goal, handed straight on, goes on with it.
+  // The exit, made where it stands: for a fact, whose exit is taken at
+  // once, counted as the step its frame would have been, on the stack and
+  // only when its Out is written; else in the pool, where the body's goal,
+  // handed straight on, goes on with it.
+  const auto plain = std::uint8_t(cl.plain_out ? 1 : 0);
   const auto exit_frame = [&] {
-    return Frame{.kind = FrameKind::rule_exit, .flag = std::uint8_t(cl.plain_out ? 1 : 0), .pattern = head.p,
-                 .node = head.at, .cells = head.cells, .env = env, .out = tf.out, .next = tf.next,
-                 .aux = cl.ref.value()};
+    return Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at, .cells = head.cells,
+                 .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value()};
   };
   if (cl.fact) {
     count_step();
-    return rule_exit(exit_frame());
+    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, exit_frame});
   }
   // `tf` may stand in the pool, which the exit's frame may move.
   const std::uint32_t cut = tf.cut;
@@ -212,6 +214,48 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   frames.push_back(exit_frame());
   go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
   return true;
+}
+
+bool Proof::Machine::next_candidate() { return candidates_on(); }
+
+// ---- Backtracking ---------------------------------------------------------------
+
+namespace {
+
+// `v` cut back to its first `n` elements, told by where they end rather
+// than by its size: most resumptions find it as its choice point left it.
+// REQUIRES: `n` is at most its size.
+template <class V>
+void cut_back(V& v, std::uint32_t n) {
+  const auto end = v.begin() + n;
+  if (end != v.end()) v.erase(end, v.end());
+}
+template <class T>
+void cut_back(detail::Pool<T>& v, std::uint32_t n) {
+  v.cut(n);
+}
+
+}  // namespace
+
+bool Proof::Machine::backtrack() {
+  while (!choices.empty()) {
+    Choice& c = choices.back();
+    // A goal whose search has nothing more (most goals of a recursion
+    // stand on the last clause their lists hold) is passed over at a
+    // glance, when the choice point below undoes all it would have.
+    if (c.kind == ChoiceKind::candidates && &c != &choices.front() && c.search->at_end()) {
+      choices.pop_back();
+      continue;
+    }
+    h.undo(c.mark);
+    cut_back(frames, c.frames);
+    cut_back(keep, c.keep);
+    cut_back(outs, c.outs);
+    // A goal's next candidate, the most common resumption, tried here,
+    // without a call through resume() or next_candidate().
+    if (c.kind == ChoiceKind::candidates ? candidates_on() : resume(c)) return true;
+  }
+  return false;
 }
 
 [[gnu::noinline]] std::optional<bool> Proof::Machine::plan_step(const Record& cl, PRef head, term env,

@@ -104,44 +104,6 @@ bool Proof::Machine::run_on() {
   return true;
 }
 
-namespace {
-
-// `v` cut back to its first `n` elements, told by where they end rather
-// than by its size: most resumptions find it as its choice point left it.
-// REQUIRES: `n` is at most its size.
-template <class V>
-void cut_back(V& v, std::uint32_t n) {
-  const auto end = v.begin() + n;
-  if (end != v.end()) v.erase(end, v.end());
-}
-template <class T>
-void cut_back(detail::Pool<T>& v, std::uint32_t n) {
-  v.cut(n);
-}
-
-}  // namespace
-
-bool Proof::Machine::backtrack() {
-  while (!choices.empty()) {
-    Choice& c = choices.back();
-    // A goal whose search has nothing more (most goals of a recursion
-    // stand on the last clause their lists hold) is passed over at a
-    // glance, when the choice point below undoes all it would have.
-    if (c.kind == ChoiceKind::candidates && &c != &choices.front() && c.search->at_end()) {
-      choices.pop_back();
-      continue;
-    }
-    h.undo(c.mark);
-    cut_back(frames, c.frames);
-    cut_back(keep, c.keep);
-    cut_back(outs, c.outs);
-    // A goal's next candidate, the most common resumption, without the
-    // call through resume().
-    if (c.kind == ChoiceKind::candidates ? next_candidate() : resume(c)) return true;
-  }
-  return false;
-}
-
 bool Proof::Machine::resume(Choice& c) {
   switch (c.kind) {
     case ChoiceKind::disjunction: {
@@ -372,9 +334,8 @@ inline void Proof::Machine::enter_conjunction(Frame& f) {
   return o2;
 }
 
-inline bool Proof::Machine::call_goal(const Frame& f) {
+inline bool Proof::Machine::call_goal(Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
-  const PNode& n = g.node();
   // A predicate call: its arguments are taken up without the call and
   // the list around them, which only the trace reads whole; rule trial
   // matches them against each head's call in place. In a frame, with
@@ -382,21 +343,33 @@ inline bool Proof::Machine::call_goal(const Frame& f) {
   // up: the heads' calls meet them where they stand, and the call's name
   // is its node's text, which no cell need hold.
   const PRef c = g.child(0);
-  const bool in_place =
-      Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at);
-  std::optional<terml> args;
-  if (!in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
-  const term name = in_place ? term{} : text_cell(c.p, c.node().v.s);
-  if (e.host().interrupts()) e.host().let_events_through();
-  if (e.host().trace_on()) {
-    if (!args && !(args = e.to_engine_call_args(c, f.env))) return false;
-    const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
-    return routed(text_cell(g.p, n.v.s), whole_call(call, *args), f.out, f.next, f.depth);
+  // Events let through first; then whether the trace shows the call.
+  const auto traced_now = [&] {
+    if (e.host().interrupts()) e.host().let_events_through();
+    return e.host().trace_on();
+  };
+  if (Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at)) {
+    if (traced_now()) return call_traced(f, std::nullopt, term{});
+    // The goal's frame, the call's node in the goal's place, is the
+    // candidates' frame: all else it holds the trial reads as it stands.
+    f.flag = 2;
+    f.node = c.at;
+    return rule_trial(f);
   }
-  if (in_place)
-    return rule_trial(Frame{.flag = 2, .pattern = c.p, .node = c.at, .cells = c.cells, .env = f.env,
-                            .out = f.out, .next = f.next, .depth = f.depth});
+  const auto args = e.to_engine_call_args(c, f.env);
+  if (!args) return false;
+  const term name = text_cell(c.p, c.node().v.s);
+  if (traced_now()) return call_traced(f, args, name);
   return rule_trial(Frame{.flag = 1, .args = *args, .out = f.out, .text = name, .next = f.next, .depth = f.depth});
+}
+
+[[gnu::noinline]] bool Proof::Machine::call_traced(const Frame& f, std::optional<terml> args, term name) {
+  const PRef g{f.pattern, f.node, f.cells};
+  const PRef c = g.child(0);
+  const bool in_place = !args;
+  if (in_place && !(args = e.to_engine_call_args(c, f.env))) return false;
+  const term call = in_place ? text_cell(c.p, c.node().v.s) : name;
+  return routed(text_cell(g.p, g.node().v.s), whole_call(call, *args), f.out, f.next, f.depth);
 }
 
 bool Proof::Machine::goal_taken_up(const Frame& f) {

@@ -1,7 +1,7 @@
 // Private to the goal solver's files: the machine that proves a goal, with
 // its continuation frames, its choice points and the steps it makes (the
-// machine and the router in solve.cpp; rule trial and the trace step's
-// entries in rule_trial.cpp).
+// machine and the router in solve.cpp; rule trial, backtracking and the
+// trace step's entries in rule_trial.cpp).
 #pragma once
 
 #include <sys/mman.h>
@@ -252,15 +252,16 @@ class SearchBlocks {
 
  private:
   static constexpr std::uint32_t kBlock = 16;
-  // at() of a search not made yet: the first of its block alone (most
-  // questions stand on one height), else the rest of the block at once (a
-  // recursion climbing the heights then finds its searches inline).
+  // at() of a search not made yet: the lowest height's alone (most
+  // questions stand on one height), else the rest of its block at once (a
+  // recursion climbing the heights then finds its searches inline, and
+  // makes them a block at a time).
   [[gnu::noinline]] CandidateSearch& make(std::uint32_t height, ClauseStore& store) {
     const std::uint32_t b = height / kBlock, j = height % kBlock;
     if (blocks_.size() <= b) blocks_.resize(b + 1);
     if (!blocks_[b]) blocks_[b] = &block_room(b);
     Block& block = *blocks_[b];
-    const std::uint32_t upto = j == 0 ? 1 : kBlock;
+    const std::uint32_t upto = height == 0 ? 1 : kBlock;
     while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
     // The heights made from the lowest up, none missing: this block's
     // join them when they reach it, and so do those of the blocks after it
@@ -483,12 +484,25 @@ struct Proof::Machine {
   // Inline where no Out is written (the exits of every goal but the
   // proof's own, and with the Outs unread of a clause whose Out is its
   // head as stored); the Out is written apart.
-  bool rule_exit(const Frame& f) {
+  // `f` an exit frame, or what stands for one (FactExit).
+  template <class ExitFrame>
+  bool rule_exit(const ExitFrame& f) {
     if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f)) return false;
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
   }
+  // The exit of a fact, taken at once: the fields of its frame that
+  // rule_exit reads, the frame made by `make` only when its Out is
+  // written.
+  template <class Make>
+  struct FactExit {
+    term out;
+    std::uint8_t flag;
+    std::uint32_t aux, next;
+    Make make;
+    operator Frame() const { return make(); }
+  };
   // The exit frame `first` and the exits after it while each is the
   // continuation of the one before (the ends of a recursion's bodies),
   // with the steps of the right goals "true" between them, as run() takes
@@ -557,7 +571,12 @@ struct Proof::Machine {
   [[gnu::noinline, gnu::flatten]] std::optional<bool> logical_first(Frame& f);
   // A goal frame of a predicate call (is_call_goal). Inline in goal(),
   // which takes up the calls of a body without the ways of other goals.
-  [[gnu::always_inline]] inline bool call_goal(const Frame& f);
+  // `f` may be made the trial's candidates frame.
+  [[gnu::always_inline]] inline bool call_goal(Frame& f);
+  // call_goal with the trace on: the call routed whole, as the trace shows
+  // it; `args` its engine arguments, `name` its name's cell, when they are
+  // taken up (not read in place). Apart, so that call_goal stays small.
+  bool call_traced(const Frame& f, std::optional<terml> args, term name);
   // A goal frame that is no conjunction and no predicate call.
   bool goal_taken_up(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
@@ -616,7 +635,7 @@ struct Proof::Machine {
   bool words_of(std::string_view name, term args, GoalKey& key, PRef goal = {});
   // Whether the candidates frame `tf`'s goal matches the head `head` of
   // one use of a clause, under the clause's binding list `env`. Inline in
-  // next_candidate, its one caller, which it is most of.
+  // candidates_on, its one caller, which it is most of.
   [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
   // The slot cells of a trial of clause `r` for the goal of candidates
   // frame `tf`. A frame (Heap::frame_block), whose variables take no
@@ -631,12 +650,15 @@ struct Proof::Machine {
     return h.fresh_block(count);
   }
 
-  // Tries the candidates of the newest choice point from its position on.
+  // Tries the candidates of the newest choice point from its position on:
+  // inline in rule_trial, which tries a goal's first candidate, and in
+  // backtrack, which tries its next; apart for any other caller.
+  [[gnu::always_inline]] inline bool candidates_on();
   bool next_candidate();
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
   // `head` matched it under `env`: the exit, and the body taken up next.
-  // In next_candidate (rule_trial.cpp), its one caller.
+  // In candidates_on (rule_trial.cpp), its one caller.
   [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
   // An action rule's plan step when a mode asks for one (find_solu_flag:
   // recorded in the current chain; run_chain_flag: its sentence written),
