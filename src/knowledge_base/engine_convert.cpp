@@ -826,21 +826,22 @@ class PatternToStored {
   std::size_t next_ = 0;
 };
 
+// Whether `list` is a closed list of at most 64 values of `kind`.
+[[gnu::always_inline]] inline bool closed_values(const Heap& h, term list, CellKind kind) {
+  Heap::Look cur = h.look(list);
+  for (int n = 0; cur.kind == CellKind::pair; ++n) {
+    if (n == 64 || h.look(cur.head()).kind != kind) return false;
+    cur = h.look(cur.tail());
+  }
+  return cur.kind == CellKind::nil;
+}
+
 // Whether the form cell `d` writes purely (writes_pure) when its form holds
 // no term below it (a word, a number, a name, ...); false for the other
 // forms, which writes_pure walks.
 [[gnu::always_inline]] inline bool leaf_pure(const Heap& h, const Heap::Look& d) {
   const auto kind_of = [&](term x) { return h.look(x).kind; };
   const auto is = [&](int k, CellKind kind) { return kind_of(d.field(k)) == kind; };
-  // A closed list of at most 64 values of `kind`.
-  const auto values = [&](term list, CellKind kind) {
-    Heap::Look cur = h.look(list);
-    for (int n = 0; cur.kind == CellKind::pair; ++n) {
-      if (n == 64 || kind_of(cur.head()) != kind) return false;
-      cur = h.look(cur.tail());
-    }
-    return cur.kind == CellKind::nil;
-  };
   switch (d.form()) {
     case Form::w: {
       if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
@@ -850,7 +851,7 @@ class PatternToStored {
         case Form::part_v:
         case Form::part_n:
         case Form::part_adj:
-        case Form::part_adv: return values(part.field(0), CellKind::integer);
+        case Form::part_adv: return closed_values(h, part.field(0), CellKind::integer);
         case Form::part_art:
         case Form::part_pro: return kind_of(part.field(0)) == CellKind::text;
         case Form::part_pre:
@@ -865,7 +866,7 @@ class PatternToStored {
     case Form::a:
     case Form::s: return is(0, CellKind::text);
     case Form::ch: return is(0, CellKind::character);
-    case Form::p: return values(d.field(0), CellKind::text);
+    case Form::p: return closed_values(h, d.field(0), CellKind::text);
     case Form::n:
     case Form::n1: return true;
     default: return false;  // f, v, sck, the forms that are no term, and those walked
