@@ -826,14 +826,88 @@ class PatternToStored {
   std::size_t next_ = 0;
 };
 
+// Whether `list` is a closed list of at most 64 values of `kind`.
+[[gnu::always_inline]] inline bool closed_values(const Heap& h, term list, CellKind kind) {
+  Heap::Look cur = h.look(list);
+  for (int n = 0; cur.kind == CellKind::pair; ++n) {
+    if (n == 64 || h.look(cur.head()).kind != kind) return false;
+    cur = h.look(cur.tail());
+  }
+  return cur.kind == CellKind::nil;
+}
+
+// Whether the form cell `d` writes purely (writes_pure) when its form holds
+// no term below it (a word, a number, a name, ...); false for the other
+// forms, which writes_pure walks.
+[[gnu::always_inline]] inline bool leaf_pure(const Heap& h, const Heap::Look& d) {
+  const auto kind_of = [&](term x) { return h.look(x).kind; };
+  const auto is = [&](int k, CellKind kind) { return kind_of(d.field(k)) == kind; };
+  switch (d.form()) {
+    case Form::w: {
+      if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
+      const Heap::Look part = h.look(d.field(2));
+      if (part.kind != CellKind::form) return false;
+      switch (part.form()) {
+        case Form::part_v:
+        case Form::part_n:
+        case Form::part_adj:
+        case Form::part_adv: return closed_values(h, part.field(0), CellKind::integer);
+        case Form::part_art:
+        case Form::part_pro: return kind_of(part.field(0)) == CellKind::text;
+        case Form::part_pre:
+        case Form::part_c:
+        case Form::part_unknown: return true;
+        default: return false;
+      }
+    }
+    case Form::i:
+    case Form::col: return is(0, CellKind::integer);
+    case Form::r: return is(0, CellKind::real);
+    case Form::a:
+    case Form::s: return is(0, CellKind::text);
+    case Form::ch: return is(0, CellKind::character);
+    case Form::p: return closed_values(h, d.field(0), CellKind::text);
+    case Form::n:
+    case Form::n1: return true;
+    default: return false;  // f, v, sck, the forms that are no term, and those walked
+  }
+}
+
+// Whether the form `f` holds terms below it, which writes_pure walks.
+bool holds_terms(Form f) {
+  switch (f) {
+    case Form::le:
+    case Form::e:
+    case Form::pred:
+    case Form::fun:
+    case Form::comm:
+    case Form::c:
+    case Form::ll:
+    case Form::ml:
+    case Form::no: return true;
+    default: return false;
+  }
+}
+
+bool walk_pure(const Heap& h, term t, int depth);
+
 // Whether ToStored writes the engine term `t` without binding or naming
 // anything and without an error: a bound term of forms that have a stored
 // form, its lists closed, its parts and values bound, no labelled phrase,
-// and no deeper than `depth` more levels.
+// and no deeper than `depth` more levels. A term that holds no term (a
+// number, a name) is read where it is asked; the others are walked.
+[[gnu::always_inline]] inline bool writes_pure(const Heap& h, term t, int depth) {
+  const Heap::Look d = h.look(t);
+  if (d.kind != CellKind::form) return false;
+  if (!holds_terms(d.form())) return depth > 0 && leaf_pure(h, d);
+  return walk_pure(h, t, depth);
+}
+
+// writes_pure of a term walked.
 // The last term below each node (a list's last item, a link's rest, the
 // term a wrapper holds) is gone on to by the loop rather than by a call,
 // so that a long nested term, as a list of lists is, costs no call a level.
-bool writes_pure(const Heap& h, term t, int depth) {
+bool walk_pure(const Heap& h, term t, int depth) {
   // Whether `list` is a closed list of at most 64 items, each but the last
   // passing `item`; the last one's cell into `last`, none for the empty
   // list.
@@ -852,11 +926,6 @@ bool writes_pure(const Heap& h, term t, int depth) {
     return cur.kind == CellKind::nil;
   };
   const auto kind_of = [&](term x) { return h.look(x).kind; };
-  // A closed list of values of `kind`.
-  const auto values = [&](term list, CellKind kind) {
-    std::optional<term> last;
-    return closed(list, [&](term x) { return kind_of(x) == kind; }, last) && (!last || kind_of(*last) == kind);
-  };
   for (; depth > 0; --depth) {
     const Heap::Look d = h.look(t);
     if (d.kind != CellKind::form) return false;
@@ -877,30 +946,6 @@ bool writes_pure(const Heap& h, term t, int depth) {
         t = *last;
         continue;
       }
-      case Form::w: {
-        if (!is(0, CellKind::text) || !is(1, CellKind::text) || !is(3, CellKind::integer)) return false;
-        const Heap::Look part = h.look(d.field(2));
-        if (part.kind != CellKind::form) return false;
-        switch (part.form()) {
-          case Form::part_v:
-          case Form::part_n:
-          case Form::part_adj:
-          case Form::part_adv: return values(part.field(0), CellKind::integer);
-          case Form::part_art:
-          case Form::part_pro: return kind_of(part.field(0)) == CellKind::text;
-          case Form::part_pre:
-          case Form::part_c:
-          case Form::part_unknown: return true;
-          default: return false;
-        }
-      }
-      case Form::i:
-      case Form::col: return is(0, CellKind::integer);
-      case Form::r: return is(0, CellKind::real);
-      case Form::a:
-      case Form::s: return is(0, CellKind::text);
-      case Form::ch: return is(0, CellKind::character);
-      case Form::p: return values(d.field(0), CellKind::text);
       case Form::ll:
         if (!is(0, CellKind::text) || !writes_pure(h, d.field(1), depth - 1)) return false;
         t = d.field(2);
@@ -913,9 +958,7 @@ bool writes_pure(const Heap& h, term t, int depth) {
         if (!is(0, CellKind::text)) return false;
         t = d.field(1);
         continue;
-      case Form::n:
-      case Form::n1: return true;
-      default: return false;  // f, v, sck, and the forms that are no term
+      default: return leaf_pure(h, d);
     }
   }
   return false;

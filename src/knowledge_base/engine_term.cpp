@@ -236,19 +236,28 @@ bool Heap::unify(term a, term b) {
       cells_[e] = unbound_cell(e);
     }
   }
+  actions_end_ = m.trail;
   drop_after(m);
 }
 
 // Most undos pass a few bindings and no action: their loop keeps nothing
 // across a call, and the first action met hands the rest of the undo to
-// the loop that runs actions.
+// the loop that runs actions. An undo to a mark above every action's entry
+// (actions_end_) looks at no entry for one.
 // The entries are read down to the mark (or the first action) and the
 // trail cut once, rather than popped one by one.
 void Heap::unwind(const Mark& m, bool run_actions) {
   std::uint32_t* const first = trail_.data();
   std::uint32_t* const stop = first + m.trail;
   std::uint32_t* at = first + trail_.size();
-  if (at > stop) {
+  if (m.trail >= actions_end_) {
+    // No action to meet: each entry is a cell, unbound in any order.
+    if (at > stop) {
+      Cell* const cells = cells_;
+      for (const std::uint32_t* e = stop; e != at; ++e) cells[*e] = unbound_cell(*e);
+      trail_.erase(trail_.begin() + m.trail, trail_.end());
+    }
+  } else if (at > stop) {
     Cell* const cells = cells_;
     do {
       const std::uint32_t e = at[-1];
@@ -260,6 +269,7 @@ void Heap::unwind(const Mark& m, bool run_actions) {
       cells[e] = unbound_cell(e);
     } while (at > stop);
     trail_.erase(trail_.begin() + m.trail, trail_.end());
+    actions_end_ = m.trail;
   }
   drop_after(m);
 }
@@ -306,6 +316,7 @@ void Heap::release(const Mark& m) { unwind(m, false); }
 void Heap::on_undo(std::function<void()> action) {
   actions_.push_back(std::move(action));
   trail_.push_back(kActionBit | static_cast<std::uint32_t>(actions_.size() - 1));
+  actions_end_ = static_cast<std::uint32_t>(trail_.size());
 }
 
 // ---- Binding lists ------------------------------------------------------------

@@ -416,6 +416,9 @@ class Heap {
   // A trail entry is a cell address, or (with the top bit) an undo action.
   std::vector<std::uint32_t> trail_;
   std::vector<std::function<void()>> actions_;
+  // Every undo action's trail entry lies below this entry: an undo to a
+  // mark at or above it meets none.
+  std::uint32_t actions_end_ = 0;
   // The work list of unify, kept between calls so that a call allocates
   // nothing.
   std::vector<std::pair<term, term>> todo_;

@@ -182,7 +182,8 @@ TEST_F(EngineConvertTest, DeclaredValuesLeaveATermWithoutNamedVariablesAsItIs) {
 // A rule's Out is its head as proved at its exit, also where its
 // variables' values are read back only when the Out is asked for: a later
 // goal that binds what was free in them at the exit (a list's first or
-// last item, an item nested in the last one, the rest of a chain, the term
+// last item, an item nested in the last one or in an earlier one, the rest
+// of a chain, the term
 // a negation or an expression holds) changes nothing of it.
 TEST_F(EngineConvertTest, ARulesOutIsItsHeadAtItsExitWhateverLaterGoalsBind) {
   const struct {
@@ -191,6 +192,7 @@ TEST_F(EngineConvertTest, ARulesOutIsItsHeadAtItsExitWhateverLaterGoalsBind) {
       {"c(\"t\",[i(1),@])", "c(\"t\",[i(1),i(9)])"},
       {"c(\"t\",[@,i(1)])", "c(\"t\",[i(9),i(1)])"},
       {"c(\"t\",[i(1),c(\"u\",[i(2),@])])", "c(\"t\",[i(1),c(\"u\",[i(2),i(9)])])"},
+      {"c(\"t\",[c(\"u\",[@]),i(1)])", "c(\"t\",[c(\"u\",[i(9)]),i(1)])"},
       {"ml(0,ll(\"and\",i(1),@))", "ml(0,ll(\"and\",i(1),ll(\"or\",i(2),n)))"},
       {"ml(0,ll(\"and\",i(1),ll(\"or\",@,n)))", "ml(0,ll(\"and\",i(1),ll(\"or\",i(2),n)))"},
       {"no(\"not\",@)", "no(\"not\",i(1))"},

@@ -124,6 +124,34 @@ TEST_F(EngineTermTest, UndoUnbindsAndRunsActionsInTrailOrder) {
   EXPECT_EQ(state(), "___");
 }
 
+// An undo to a mark above every action recorded runs none of them and
+// still unbinds what was bound after the mark; an action recorded after
+// such an undo runs on the next undo that passes it, and those below the
+// mark on an undo below it.
+TEST_F(EngineTermTest, AnUndoAboveTheActionsRunsNoneAndLeavesThemForLaterUndos) {
+  const term a = h.fresh(), b = h.fresh();
+  std::vector<int> ran;
+  const auto outer = h.mark();
+  h.on_undo([&] { ran.push_back(1); });
+  const auto above = h.mark();
+  h.bind(a, h.int_term(1));
+  h.undo(above);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(h.is_unbound(a));
+  h.bind(a, h.int_term(2));
+  h.on_undo([&] { ran.push_back(2); });
+  h.bind(b, h.int_term(3));
+  h.undo(above);
+  EXPECT_EQ(ran, (std::vector<int>{2}));
+  EXPECT_TRUE(h.is_unbound(a) && h.is_unbound(b));
+  h.bind(b, h.int_term(4));
+  h.undo(above);
+  EXPECT_EQ(ran, (std::vector<int>{2}));
+  EXPECT_TRUE(h.is_unbound(b));
+  h.undo(outer);
+  EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+}
+
 // Terms kept across later undos stay valid until an undo drops a cell
 // below their watched end, even when the heap grows back past it.
 TEST_F(EngineTermTest, AnUndoBelowAWatchedEndMovesTheGeneration) {
