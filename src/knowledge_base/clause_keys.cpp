@@ -1201,24 +1201,24 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
 
 void left_out_requirements(ClauseStore& store, GoalKey& key) {
   // The plan is the call's: the key table stands as at the call, and so
-  // does the widening, which changes only between questions. The call
-  // nodes after it ask every argument from now on.
+  // does the widening, which changes only between questions. The later
+  // calls of the node ask every argument the plan left out.
   const Heap& h = *key.heap;
   CallPlan& plan = call_plan_of(store, h, key.call);
   const std::uint8_t left = key.left_out;
   key.left_out = 0;
-  plan.left_out = 0;
   unsigned pos = 0;
   for (CallArg& a : plan.args) {
     ++pos;
+    if (plan.left_out >> (pos - 1) & 1) a.now = a.at_call ? CallArg::Ask::at_call : CallArg::Ask::fixed;
     if (!(left >> (pos - 1) & 1)) continue;
-    a.now = a.at_call ? CallArg::Ask::at_call : CallArg::Ask::fixed;
     if (a.at_call) {
       ask_at_call(store, h, key.call, a, pos, key);
     } else {
       key.reqs.emplace_back(a.req);
     }
   }
+  plan.left_out = 0;
 }
 
 void ClauseStore::refresh_vocabulary() {
