@@ -108,6 +108,7 @@ void CandidateSearch::start(bool indexing) {
   running_ = true;
   ++store_.searches_;
   keys_version_ = store_.keys_.version();
+  checked_version_ = key_.left_out ? kLeftOut : keys_version_;
   const GoalKey& key = key_;
   used_ = 0;
   at_ = 0;
@@ -148,7 +149,7 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
 
 // Asked of every entry walked: made in the walk itself (next_entry).
 [[gnu::always_inline]] inline bool CandidateSearch::passes(const Segment& s, const PostingList& l,
-                                                           const Record& r) const {
+                                                           const Record& r, bool take) {
   if (r.kind != Record::Kind::clause) return false;
   // Most goals (every predicate call) have no words to confirm.
   if (confirm_) {
@@ -165,7 +166,19 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
   // an index may hold keys its replaced records no longer have (KeyIndex).
   // Once keys were made during the search, the requirements may miss a
   // record stored since: every record goes on to its head's match.
-  if (!keys_as_asked()) return true;
+  // A candidate without a variable where its call's requirements were left
+  // out has them asked first: only in a walk that takes it, made where
+  // the bindings stand as at the call (a walk that leaves it, made before
+  // backtracking undoes them, stops at it). Told apart from the others by
+  // the comparison of the keys' version, which fails at every candidate
+  // while requirements are left out (checked_version_).
+  if (store_.keys_.version() != checked_version_) [[unlikely]] {
+    if (!keys_as_asked()) return true;
+    if (key_.left_out & ~r.var_args) {
+      if (!take) return true;
+      ask_left_out();
+    }
+  }
   const auto& reqs = key_.reqs;
   if (s.held == 0 || l.by_key->stale() > 0) {
     for (std::size_t j = 0; j < reqs.size(); ++j)
@@ -184,6 +197,21 @@ inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version
   for (std::uint32_t left = all & ~met; left != 0; left &= left - 1)
     if (!reqs[static_cast<std::size_t>(std::countr_zero(left))].holds(r)) return false;
   return true;
+}
+
+void CandidateSearch::ask_left_out() {
+  left_out_requirements(store_, key_);
+  checked_version_ = keys_version_;
+}
+
+std::uint8_t ClauseStore::var_args_of_call(const Word& name) {
+  std::uint8_t every = 0xFF;
+  for (const PostingList* l : {word_list(0, name), list_in(at_lists_, 0)}) {
+    if (l->by_key) return 0;
+    for (const Entry& e : l->entries)
+      if (!passed_over(e)) every &= e.rec->var_args;
+  }
+  return every;
 }
 
 void CandidateSearch::choose_index(Segment& s, PostingList& l) {
@@ -262,7 +290,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
       return false;
     if (take) yielded();
   }
-  if (!passes(s, l, *e.rec)) {
+  if (!passes(s, l, *e.rec, take)) {
     if (keyed && !take) yielded();
     return false;
   }

@@ -204,11 +204,15 @@ class HeadKeys {
       case PKind::c:
         if (n.sub & (kLabelled | kLabelled2)) {
           add(code(kVariable, 0, pos));
+          r_.var_args |= std::uint8_t(1u << (pos - 1));
         } else {
           add(code(kCompound, address(n.sub & kSubClause ? intern("sc1") : n.v.s), pos, p_.count(n)));
         }
         break;
-      case PKind::v: add(code(kVariable, 0, pos)); break;
+      case PKind::v:
+        add(code(kVariable, 0, pos));
+        r_.var_args |= std::uint8_t(1u << (pos - 1));
+        break;
       default: leaf(at, pos); break;
     }
     const std::size_t added = r_.keys.size() - before;
@@ -319,6 +323,9 @@ struct GoalPlan {
 struct CallArg {
   bool at_call = false;  // a variable: its value is read at the call
   bool asks = false;     // of an argument the pattern holds: it asks `req`
+  // What the call asks of it: as at_call and asks say, or nothing when its
+  // requirement is left out (CallPlan::left_out).
+  enum class Ask : std::uint8_t { nothing, fixed, at_call } now = Ask::nothing;
   std::uint32_t slot = 0;  // of a variable: its slot in the call's cells
   Requirement req;
   // Of a variable: the key of a head's variable at its position, and the
@@ -334,6 +341,12 @@ struct CallPlan {
   std::uint32_t node = 0;
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<CallArg> args;
+  // The arguments (bit p - 1 for the one at p) whose requirements the call
+  // leaves out: those at which every clause its search walks had a head's
+  // variable when the plan was made (a requirement every such clause
+  // meets). Asked again at every call once a candidate without one there
+  // has come.
+  std::uint8_t left_out = 0;
 };
 
 // The texts a proper name is keyed by, interned: the name as written, and
@@ -369,8 +382,9 @@ struct GoalPlans {
 
 namespace {
 
-// The number of items of a closed list; nullopt for an open one.
-std::optional<unsigned> list_items(const Heap& h, term list) {
+// The number of items of a closed list; nullopt for an open one. Inline:
+// a call's compound argument asks it at every call.
+[[gnu::always_inline]] inline std::optional<unsigned> list_items(const Heap& h, term list) {
   unsigned n = 0;
   Heap::Look cur = h.look(list);
   while (cur.kind == CellKind::pair) {
@@ -1061,6 +1075,19 @@ namespace {
     a.asks = !made.reqs.empty();
     if (a.asks) a.req = made.reqs.front();
   }
+  // An argument's requirement holds for a head with a variable there while
+  // the key of a head's variable there is one of its keys, as it is of
+  // every requirement of an argument once the key table holds it.
+  const std::uint8_t open = store.var_args_of_call(Word{*call.node().v.s, '_', call.node().v.s});
+  for (std::uint32_t i = 0; i < plan->args.size(); ++i) {
+    CallArg& a = plan->args[i];
+    using Ask = CallArg::Ask;
+    a.now = a.at_call ? Ask::at_call : a.asks ? Ask::fixed : Ask::nothing;
+    if ((open >> i & 1) && a.now != Ask::nothing && store.keys().find(code(kVariable, 0, i + 1))) {
+      plan->left_out |= std::uint8_t(1u << i);
+      a.now = Ask::nothing;
+    }
+  }
   return *plan;
 }
 
@@ -1095,6 +1122,60 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
     if (auto k = keys.find(*c)) q.keys.emplace_back(*k);
 }
 
+// What the call's variable argument `a` at `pos` asks, by its value.
+// Inline in call_requirements(), where every call asks it.
+[[gnu::always_inline]] inline void ask_at_call(ClauseStore& store, const Heap& h, PRef call, CallArg& a,
+                                               unsigned pos, GoalKey& out) {
+  const KeyTable& keys = store.keys();
+  // The variable's recorded cell (recorded_cell of its node).
+  const std::optional<term> cell = call.cells.at == 0 ? std::nullopt : h.slot_value(call.cells, a.slot);
+  if (!cell) return;
+  const Heap::Look d = h.look(*cell);
+  if (d.kind != CellKind::form) return;
+  switch (d.form()) {
+    case Form::c: {
+      const Heap::Look tag = h.look(d.field(0));
+      const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
+      const auto items = list_items(h, d.field(1));
+      if (items && asked_before(a.compound, symbol, *items, keys.version())) {
+        out.reqs.emplace_back(a.compound.req);
+        return;
+      }
+      break;
+    }
+    case Form::i: {
+      const Heap::Look x = h.look(d.field(0));
+      if (x.kind == CellKind::integer)
+        ask_value(keys, a, pos, code(kNumber, number_payload(h.int_of(x.at)), pos), out);
+      return;
+    }
+    case Form::r: {
+      const Heap::Look x = h.look(d.field(0));
+      if (x.kind != CellKind::real) return;
+      const double r = h.real_of(x.at);
+      if (keyed_number(r)) ask_value(keys, a, pos, code(kNumber, real_payload(r), pos), out);
+      return;
+    }
+    case Form::a: {
+      const Heap::Look x = h.look(d.field(0));
+      if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") return;
+      const std::string* s = interned(h, store.symbols(), x);
+      ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out);
+      return;
+    }
+    case Form::s: {
+      const Heap::Look x = h.look(d.field(0));
+      if (x.kind != CellKind::text) return;
+      if (widens(store)) break;
+      const std::string* s = interned(h, store.symbols(), x);
+      ask_value(keys, a, pos, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out);
+      return;
+    }
+    default: break;
+  }
+  argument_by_walk(store, h, d, pos, a, out);
+}
+
 }  // namespace
 
 void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& out) {
@@ -1102,62 +1183,42 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
   // value asks as the same value of an engine list would, a compound asked
   // again as it was asked last.
   CallPlan& plan = call_plan_of(store, h, call);
-  const KeyTable& keys = store.keys();
+  if (plan.left_out) {
+    out.left_out = plan.left_out;
+    out.heap = &h;
+    out.call = call;
+  }
   unsigned pos = 0;
   for (CallArg& a : plan.args) {
     ++pos;
-    if (!a.at_call) {
-      if (a.asks) out.reqs.emplace_back(a.req);
+    if (a.now != CallArg::Ask::at_call) {
+      if (a.now == CallArg::Ask::fixed) out.reqs.emplace_back(a.req);
       continue;
     }
-    // The variable's recorded cell (recorded_cell of its node).
-    const std::optional<term> cell = call.cells.at == 0 ? std::nullopt : h.slot_value(call.cells, a.slot);
-    if (!cell) continue;
-    const Heap::Look d = h.look(*cell);
-    if (d.kind != CellKind::form) continue;
-    switch (d.form()) {
-      case Form::c: {
-        const Heap::Look tag = h.look(d.field(0));
-        const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
-        const auto items = list_items(h, d.field(1));
-        if (items && asked_before(a.compound, symbol, *items, keys.version())) {
-          out.reqs.emplace_back(a.compound.req);
-          continue;
-        }
-        break;
-      }
-      case Form::i: {
-        const Heap::Look x = h.look(d.field(0));
-        if (x.kind == CellKind::integer)
-          ask_value(keys, a, pos, code(kNumber, number_payload(h.int_of(x.at)), pos), out);
-        continue;
-      }
-      case Form::r: {
-        const Heap::Look x = h.look(d.field(0));
-        if (x.kind != CellKind::real) continue;
-        const double r = h.real_of(x.at);
-        if (keyed_number(r)) ask_value(keys, a, pos, code(kNumber, real_payload(r), pos), out);
-        continue;
-      }
-      case Form::a: {
-        const Heap::Look x = h.look(d.field(0));
-        if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") continue;
-        const std::string* s = interned(h, store.symbols(), x);
-        ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out);
-        continue;
-      }
-      case Form::s: {
-        const Heap::Look x = h.look(d.field(0));
-        if (x.kind != CellKind::text) continue;
-        if (widens(store)) break;
-        const std::string* s = interned(h, store.symbols(), x);
-        ask_value(keys, a, pos, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out);
-        continue;
-      }
-      default: break;
-    }
-    argument_by_walk(store, h, d, pos, a, out);
+    ask_at_call(store, h, call, a, pos, out);
   }
+}
+
+void left_out_requirements(ClauseStore& store, GoalKey& key) {
+  // The plan is the call's: the key table stands as at the call, and so
+  // does the widening, which changes only between questions. The later
+  // calls of the node ask every argument the plan left out.
+  const Heap& h = *key.heap;
+  CallPlan& plan = call_plan_of(store, h, key.call);
+  const std::uint8_t left = key.left_out;
+  key.left_out = 0;
+  unsigned pos = 0;
+  for (CallArg& a : plan.args) {
+    ++pos;
+    if (plan.left_out >> (pos - 1) & 1) a.now = a.at_call ? CallArg::Ask::at_call : CallArg::Ask::fixed;
+    if (!(left >> (pos - 1) & 1)) continue;
+    if (a.at_call) {
+      ask_at_call(store, h, key.call, a, pos, key);
+    } else {
+      key.reqs.emplace_back(a.req);
+    }
+  }
+  plan.left_out = 0;
 }
 
 void ClauseStore::refresh_vocabulary() {

@@ -359,6 +359,10 @@ struct Record : std::enable_shared_from_this<Record> {
   bool open = false;    // its head holds a variable or a labelled phrase
   bool plain_out = false;  // its Out is its head as stored (head_out_is_stored_form)
   bool slots_alone = false;  // its variables are read through their slots alone (reads_slots_alone)
+  // Of a head that is a predicate or user-function call, the first
+  // arguments that are a variable or a labelled phrase: bit p - 1 for the
+  // argument at p, whose key there is then that of a head's variable.
+  std::uint8_t var_args = 0;
   std::uint32_t head = 0, body = 0;  // the roots of the clause in `pattern`
   TextBits head_texts;  // of a clause (head_text_bits)
   Pattern pattern;
@@ -443,6 +447,14 @@ struct Word {
 struct GoalKey {
   InlineVec<Word, 4> preds, subjs, objs;
   InlineVec<Requirement, 10> reqs;
+  // Of a compiled predicate call: the arguments (bit p - 1 for the one at
+  // p) whose requirements are left out of `reqs`, as every clause of the
+  // lists its search walks had a head's variable there when its plan was
+  // made; a candidate without one there has them asked first, of the call
+  // `call` under `heap` (left_out_requirements).
+  std::uint8_t left_out = 0;
+  const Heap* heap = nullptr;
+  PRef call;
 
   // Empties the key for another goal.
   void clear() {
@@ -451,6 +463,7 @@ struct GoalKey {
     objs.clear();
     reqs.clear();
     texts.clear();
+    left_out = 0;
   }
 
   // A text the key holds itself, for a word; it stays where it is.
@@ -563,7 +576,10 @@ class CandidateSearch {
   // at_end() of a search with entries left in a list it has still to walk.
   bool rest_given_nothing();
   std::uint32_t next_position(Segment& s, PostingList& l);
-  bool passes(const Segment& s, const PostingList& l, const Record& r) const;
+  bool passes(const Segment& s, const PostingList& l, const Record& r, bool take);
+  // Asks the requirements left out of the key, for a candidate that may
+  // not meet them.
+  void ask_left_out();
   // Whether no key has been made since the search began: a key made since
   // is asked by none of its requirements, though a record stored since may
   // hold it.
@@ -585,6 +601,11 @@ class CandidateSearch {
   // and object words (passes).
   bool confirm_ = false;
   std::uint64_t keys_version_ = 0;  // of the store's keys at the start
+  // keys_version_, or while the key leaves requirements out kLeftOut, a
+  // version the keys never reach: passes() looks further at a candidate
+  // whose keys' version is not this one.
+  static constexpr std::uint64_t kLeftOut = ~std::uint64_t{0};
+  std::uint64_t checked_version_ = 0;
   bool any_subject_ = false, any_object_ = false;
   std::vector<Field> subject_words_, object_words_;
   // The segments of this search are the first `used_` of `segments_`: in
@@ -740,6 +761,11 @@ class ClauseStore {
     Requirement req;
   };
   CompoundAsk& compound_ask(unsigned pos) { return compound_asks_[pos]; }
+  // The arguments (bit p - 1 for the one at p) at which every clause of
+  // the lists searched for a predicate call named `name` has a variable
+  // or a labelled phrase (Record::var_args), when those lists are walked
+  // whole; 0 when one of them has an index.
+  std::uint8_t var_args_of_call(const Word& name);
 
   // -- Memory ------------------------------------------------------------------
 
@@ -854,7 +880,12 @@ void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, 
 // The same of a goal pred(Name, Args) by its call's argument list `args`.
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out);
 // The same read from the call node `call` itself, whose arguments
-// call_args_read_in_place admits, in a frame.
+// call_args_read_in_place admits, in a frame; but for the arguments its
+// plan leaves out (GoalKey::left_out).
 void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& out);
+// Adds to `key` the requirements its call left out, as the call would
+// have made them: asked while the bindings and the store's keys stand as
+// they stood at the call.
+void left_out_requirements(ClauseStore& store, GoalKey& key);
 
 }  // namespace velmor::kb

@@ -296,6 +296,77 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
   }
 }
 
+// An argument at which every head of the called predicate has a variable
+// asks nothing of the heads the call's search finds there; a head stored
+// while the search runs, without a variable there, is asked it as the
+// call's bindings stood, though a later goal has bound the argument by
+// then (backtracking asks at_end() before it undoes that). The search
+// gives what a search of every requirement (read from the engine list)
+// gives, for the argument bound and unbound, Indexing on and off; and the
+// call asks every requirement from then on.
+TEST_F(CompiledGoalWordsTest, AnArgumentEveryHeadHasAVariableAtIsAskedOfAHeadStoredSince) {
+  ClauseStore& store = kb.clauses();
+  // The keys of the heads stored while the searches run, made before: a
+  // key made during a search lets every head through.
+  clause(pred("r", "i(3),a(\"y\")"));
+  clause(pred("r", "i(4),a(\"x\")"));
+  int round = 0;
+  for (bool on : {true, false})
+    for (const S& value : {S(), S("a(\"x\")")}) {
+      const S name = "q" + std::to_string(++round);
+      SCOPED_TRACE(name + (on ? " on " : " off ") + value);
+      clause(pred(name, "i(1)," + var("X")));
+      clause(pred(name, "i(2)," + var("Y")));
+      const auto m = heap.mark();
+      Laid laid;
+      ASSERT_TRUE(lay(generic(pred(name, var("A") + "," + var("B"))), laid));
+      const auto entry_of = [&](const S& var_name) {
+        for (term entry : heap.elements(laid.env).items)
+          if (heap.text_of(heap.deref(heap.field(entry, 0))) == "@" + var_name)
+            return heap.deref(heap.field(entry, 1));
+        ADD_FAILURE() << var_name;
+        return heap.nil();
+      };
+      const term b = entry_of("B");
+      if (!value.empty()) heap.bind(b, *engine.to_engine(generic(value), heap.nil()));
+      const PRef call = laid.goal.child(0);
+      const std::string* symbol = call.node().v.s;
+      CandidateSearch left(store), every(store);
+      for (CandidateSearch* s : {&left, &every}) s->key().preds.push_back(Word{*symbol, '_', symbol});
+      call_requirements(store, heap, call, left.key());
+      call_requirements(store, heap, heap.field(heap.deref(heap.head(laid.args)), 1), every.key());
+      ASSERT_NE(left.key().left_out, 0);
+      const Asked all = asked(every.key());
+      left.start(on);
+      every.start(on);
+      const auto both_next = [&] {
+        const Record* r = every.next();
+        EXPECT_EQ(left.next(), r);
+        return r;
+      };
+      const std::uint64_t keys = store.keys().version();
+      const Record* first = both_next();
+      const Record* second = both_next();
+      ASSERT_TRUE(first && second);
+      const Ref y = clause(pred(name, "i(3),a(\"y\")"));
+      const Ref x = clause(pred(name, "i(4),a(\"x\")"));
+      ASSERT_EQ(store.keys().version(), keys);
+      const auto later = heap.mark();
+      if (value.empty()) heap.bind(b, *engine.to_engine(generic("a(\"x\")"), heap.nil()));
+      EXPECT_FALSE(left.at_end());
+      heap.undo(later);
+      std::vector<Ref> given;
+      while (const Record* r = both_next())
+        if (r->ref == y || r->ref == x) given.push_back(r->ref);
+      const std::vector<Ref> expected = value.empty() ? std::vector<Ref>{y, x} : std::vector<Ref>{x};
+      EXPECT_EQ(given, expected);
+      GoalKey again;
+      call_requirements(store, heap, call, again);
+      EXPECT_EQ(asked(again), all);
+      heap.undo(m);
+    }
+}
+
 TEST_F(CompiledGoalWordsTest, WordsFixedByThePatternAndWordsUnderItsVariables) {
   // "The cat sees the dog", with a part of it put by another.
   const S cat = w("cat"), sees = w("see", "sees");
