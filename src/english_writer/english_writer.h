@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "grammar/forms.h"
 #include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "grammar/term_box.h"
+#include "platform_layer/core/inline_vec.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::english {
@@ -89,7 +89,8 @@ class WrittenNames {
     std::size_t end;
     bool changed;
   };
-  std::vector<Span> spans_;
+  // An answer names a few: kept without an allocation.
+  InlineVec<Span, 4> spans_;
   bool whole_ = false;
   // Room for a name written anew, kept from one to the next.
   std::string other_;

@@ -150,7 +150,7 @@ bool EnglishWriter::append_sent(const sent& s, std::string& out, WrittenNames& n
 bool EnglishWriter::rewrite_names(std::string& out, WrittenNames& names,
                                   std::span<std::string* const> changed) const {
   if (!names.whole_) return false;
-  std::vector<WrittenNames::Span>& spans = names.spans_;
+  auto& spans = names.spans_;
   // Each changed text is one of a noted name's; nothing is written before
   // all of them are known to be.
   for (const std::string* text : changed) {

@@ -297,12 +297,9 @@ class Writer {
   // p(Prep, NP), in a prepositional phrase and after a noun.
   bool write_prep_phrase(std::string_view prefix, const std::string& prep, const nounp& np);
 
-  // A proper name written from `at` on (its blank) noted where it stands.
-  void noted(const words1& w, std::size_t at) {
-    if (const auto* x = w.get_if<words1::p>())
-      names_->spans_.push_back(
-          {std::span<const std::string>(x->names.data(), x->names.size()), at + 1, out.size(), false});
-  }
+  // A proper name written from `at` on (its blank) noted where it stands;
+  // out of line, as only the answers of a question note names.
+  void noted(const words1& w, std::size_t at);
 
   FormSource& forms_;
   WordValues& values_;

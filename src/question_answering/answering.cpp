@@ -81,14 +81,18 @@ void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, cons
   const bool again = reading != nullptr && last == &answer && reading->patched() &&
                      reading->readings() == line.read_as + 1 &&
                      w.rewrite_names(line.text, line.names, reading->assigned());
+  // The names are noted where the next answer may be read from this one
+  // by new texts alone.
+  const bool noting = reading != nullptr && reading->may_patch();
   if (!again) {
     line.text.clear();
-    if (!(short_form ? short_reply(e, w, question, answer, env, line.text)
-                     : w.append_sent(answer, line.text, line.names)))
-      return;
+    const bool written = short_form ? short_reply(e, w, question, answer, env, line.text)
+                         : noting   ? w.append_sent(answer, line.text, line.names)
+                                    : w.append_sent(answer, line.text);
+    if (!written) return;
     line.text.push_back('\n');
   }
-  if (reading != nullptr) {
+  if (noting) {
     line.of = &answer;
     line.read_as = reading->readings();
   }

@@ -206,6 +206,9 @@ class LastRead {
   std::uint64_t readings() const { return readings_; }
   bool patched() const { return patched_; }
   std::span<std::string* const> assigned() const { return assigned_; }
+  // Whether the next reading may be one that assigns texts alone: the last
+  // one kept the value's nodes and their places.
+  bool may_patch() const { return kept_ && placed_; }
 
   // Whether node `at`, whose record is `n`, is read as it was last.
   [[gnu::always_inline]] bool unchanged(std::uint32_t at, const TermNodes::Node& n) const {
