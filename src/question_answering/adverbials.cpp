@@ -46,9 +46,7 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
                                     const std::string& type) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  conv::LastRead reading;
   AnswerLine line;
-  line.reading = &reading;
   proc_unif(
       question, parts,
       [&](const sent& answer, binding_list env) {
@@ -66,7 +64,7 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
         reply(d, engine_, writer_, question, answer, env, short_form, line);
         return false;
       },
-      &reading);
+      &line.reading);
   write_empty_unless_answered(d);
 }
 

@@ -73,7 +73,7 @@ bool short_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question,
 
 void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, const sent& question,
            const sent& answer, binding_list env, bool short_form, AnswerLine& line) {
-  const conv::LastRead* reading = short_form ? nullptr : line.reading;
+  const conv::LastRead* reading = short_form ? nullptr : &line.reading;
   const sent* last = std::exchange(line.of, nullptr);
   // A full answer read right after the last one written, from it by new
   // texts of its places alone, is the last line with those texts written
@@ -193,16 +193,14 @@ bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
 void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question, const QuestionGoal* parts) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  conv::LastRead reading;
   AnswerLine line;
-  line.reading = &reading;
   proc_unif(
       question, parts,
       [&](const sent& answer, binding_list env) {
         reply(d, engine_, writer_, question, answer, env, short_form, line);
         return false;
       },
-      &reading);
+      &line.reading);
   write_empty_unless_answered(d);
 }
 

@@ -108,13 +108,13 @@ kb::Proof goal_proof(kb::Engine& e, const QuestionGoal& qg, kb::binding_list env
 void write_empty_unless_answered(dialogue::Dialogue& d);
 
 // The line the answers of one question are formed in, one after another,
-// so that its room serves them all. With the reading of the answers
-// (`reading`, the value they are read into as conv::LastRead keeps it), a
-// full answer read from the one before by assigning new texts to its names
-// alone is that one's line with those names written anew.
+// so that its room serves them all. With the answers read through
+// `reading` (proc_unif), a full answer read from the one before by
+// assigning new texts to its names alone is that one's line with those
+// names written anew.
 struct AnswerLine {
   std::string text;
-  const conv::LastRead* reading = nullptr;
+  conv::LastRead reading;
   english::WrittenNames names;
   // The answer `text` was written for and the reading it was written
   // after; null when the next answer is written whole.
