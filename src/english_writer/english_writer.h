@@ -13,7 +13,9 @@
 // throws.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +24,7 @@
 #include "grammar/sentence_term.h"
 #include "grammar/sterm.h"
 #include "grammar/term_box.h"
+#include "platform_layer/core/inline_vec.h"
 #include "term_conversion/conversion.h"
 
 namespace velmor::english {
@@ -68,6 +71,31 @@ inline constexpr std::string_view kCompoundPlaceholder = " <Compound sentence>";
 inline constexpr std::string_view kConditionPlaceholder = " <Condition>";
 inline constexpr std::string_view kSentencePlaceholder = " <Sentence>";
 
+class Writer;
+
+// The proper names that append_sent wrote a sentence with, each with where
+// its text stands in the text written, and whether nothing else of that
+// text hangs on more than the sentence's terms (no forms looked up, no
+// values of words, no parts written from copies): a sentence that differs
+// from it in the texts of those names alone is then written by writing
+// them anew in their places (EnglishWriter::rewrite_names).
+class WrittenNames {
+ private:
+  friend class Writer;
+  friend class EnglishWriter;
+  struct Span {
+    std::span<const std::string> names;
+    std::size_t begin;
+    std::size_t end;
+    bool changed;
+  };
+  // An answer names a few: kept without an allocation.
+  InlineVec<Span, 4> spans_;
+  bool whole_ = false;
+  // Room for a name written anew, kept from one to the next.
+  std::string other_;
+};
+
 // The writers of one program instance. They keep no state between calls;
 // `forms` gives the forms of "be" and "do" (the open dictionary) and
 // `values` the values of variable and expression words. Both must outlive
@@ -87,6 +115,15 @@ class EnglishWriter {
   // gives nullopt; `out` is then as it was, and so it is when a writer
   // throws.
   bool append_sent(const grammar::sent& s, std::string& out);
+  // The same, noting in `names` the proper names the sentence is written
+  // with.
+  bool append_sent(const grammar::sent& s, std::string& out, WrittenNames& names);
+  // `out`, holding the text that append_sent wrote with `names`, made the
+  // text of that sentence after the texts `changed` (strings of its terms)
+  // alone were given new values: the names that hold them written anew in
+  // their places. False, with `out` as it was, when a text is no noted
+  // name's or the text hangs on more than the sentence's terms.
+  bool rewrite_names(std::string& out, WrittenNames& names, std::span<std::string* const> changed) const;
 
   // write_sentterm: `in` followed by the text of one sentence part, with no
   // end mark (a whole sentence as write_sent writes it).

@@ -16,6 +16,12 @@ bool Writer::write_other_nounp(int modal, const nounp& np) {
   return formal(np.as<nounp::f>().var);
 }
 
+void Writer::noted(const words1& w, std::size_t at) {
+  if (const auto* x = w.get_if<words1::p>())
+    names_->spans_.push_back(
+        {std::span<const std::string>(x->names.data(), x->names.size()), at + 1, out.size(), false});
+}
+
 bool Writer::write_other_nounp1(int modal, const nounp1& np) {
   auto guard = nest();
   // A noun with its determiner and what follows it.

@@ -1,5 +1,7 @@
 // The sentence writer: whole sentences, sentence parts and end marks, and
 // the entry points of the writers.
+#include <functional>
+#include <string>
 #include <type_traits>
 
 #include "english_writer/english_writer.h"
@@ -14,13 +16,17 @@ bool Writer::write_sent(const sent& s) {
   clear_modal_do();
   auto guard = nest();
   if (const auto* x = s.get_if<sent::s>()) {
-    if (const auto* q = x->type->get_if<senttype::q>()) return write_q(*x->subject, *x->predicate, q->kind);
+    if (const auto* q = x->type->get_if<senttype::q>()) {
+      unfixed();
+      return write_q(*x->subject, *x->predicate, q->kind);
+    }
     // A passive verb is stored in active order; it is written in passive
     // order again. Any other sentence is written as it stands, without a
     // copy of its parts; one whose first verb is not passive (most
     // answers) is not taken apart for the test.
     const auto passive =
         chk_p_v(s) ? chk_pred_form_write(1, *x->subject, *x->predicate) : std::nullopt;
+    if (passive) unfixed();
     const subjp& subject = passive ? passive->first : *x->subject;
     const predp& predicate = passive ? passive->second : *x->predicate;
     return write_subjp(subject) && write_predp(predicate) && write_senttype(*x->type);
@@ -132,6 +138,55 @@ std::optional<std::string> EnglishWriter::write_sent(const sent& s, std::string_
 
 bool EnglishWriter::append_sent(const sent& s, std::string& out) {
   return append_with(forms_, values_, out, [&](Writer& w) { return w.write_sent(s); });
+}
+
+bool EnglishWriter::append_sent(const sent& s, std::string& out, WrittenNames& names) {
+  return append_with(forms_, values_, out, [&](Writer& w) {
+    w.note_names(names);
+    return w.write_sent(s);
+  });
+}
+
+bool EnglishWriter::rewrite_names(std::string& out, WrittenNames& names,
+                                  std::span<std::string* const> changed) const {
+  if (!names.whole_) return false;
+  auto& spans = names.spans_;
+  // Each changed text is one of a noted name's; nothing is written before
+  // all of them are known to be.
+  for (const std::string* text : changed) {
+    WrittenNames::Span* holder = nullptr;
+    for (WrittenNames::Span& s : spans) {
+      if (!std::less<>{}(text, s.names.data()) && std::less<>{}(text, s.names.data() + s.names.size())) {
+        holder = &s;
+        break;
+      }
+    }
+    if (holder == nullptr) {
+      for (WrittenNames::Span& s : spans) s.changed = false;
+      return false;
+    }
+    holder->changed = true;
+  }
+  // Each changed name written anew over its old text, what follows it
+  // moved along when the length differs.
+  std::string& name = names.other_;
+  std::size_t moved = 0;  // modulo: the text may have got shorter
+  for (WrittenNames::Span& s : spans) {
+    s.begin += moved;
+    s.end += moved;
+    if (!s.changed) continue;
+    s.changed = false;
+    name.clear();
+    append_prop_str(name, s.names);
+    const std::size_t old = s.end - s.begin;
+    if (name.size() == old)
+      std::char_traits<char>::copy(out.data() + s.begin, name.data(), old);
+    else
+      out.replace(s.begin, old, name);
+    moved += name.size() - old;
+    s.end = s.begin + name.size();
+  }
+  return true;
 }
 
 std::optional<std::string> EnglishWriter::write_sentterm(const sentterm& part, std::string_view in) {

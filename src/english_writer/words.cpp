@@ -6,6 +6,7 @@
 namespace velmor::english {
 
 std::optional<std::string> Writer::wform_str(const words1& w) {
+  unfixed();
   auto proc_var = [&](const std::string& name) { return values_.proc_var(name); };
   auto eval = [&](const sterm& exp) { return values_.eval(exp); };
   return grammar::wform_str(w, WformContext{write_q_flag(), proc_var, eval});

@@ -70,7 +70,11 @@ class Writer {
   // A noun that is sure to have its text, after its determiner and before
   // what follows it, the noun written as it stands.
   bool write_standing_noun(const nounp1::n& x) {
-    return write_determ(*x.det) && word_text(*x.noun) && write_relcl(*x.rel);
+    if (!write_determ(*x.det)) return false;
+    const std::size_t at = out.size();
+    if (!word_text(*x.noun)) return false;
+    if (names_ != nullptr) noted(*x.noun, at);
+    return write_relcl(*x.rel);
   }
   // Inline in the noun phrase that holds the chain, as most chains are of
   // one phrase.
@@ -175,6 +179,7 @@ class Writer {
     explicit Mark(Writer& w) : w_(w), size_(w.out.size()), modal_(w.modal_do_flags_) {}
     // Cuts the text back and gives the modal flags their count of then.
     void undo() {
+      w_.unfixed();
       w_.out.resize(size_);
       w_.modal_do_flags_ = modal_;
     }
@@ -252,7 +257,21 @@ class Writer {
   }
   void clear_modal_do() { modal_do_flags_ = 0; }
 
-  FormSource& forms() { return forms_; }
+  FormSource& forms() {
+    unfixed();
+    return forms_;
+  }
+
+  // The proper names written are noted in `names` (append_sent).
+  void note_names(WrittenNames& names) {
+    names.spans_.clear();
+    names.whole_ = true;
+    names_ = &names;
+  }
+  // The text hangs on more than the sentence's terms.
+  void unfixed() {
+    if (names_ != nullptr) names_->whole_ = false;
+  }
 
  private:
   // The writers of a determiner, a relative part, adverbials and an
@@ -278,8 +297,13 @@ class Writer {
   // p(Prep, NP), in a prepositional phrase and after a noun.
   bool write_prep_phrase(std::string_view prefix, const std::string& prep, const nounp& np);
 
+  // A proper name written from `at` on (its blank) noted where it stands;
+  // out of line, as only the answers of a question note names.
+  void noted(const words1& w, std::size_t at);
+
   FormSource& forms_;
   WordValues& values_;
+  WrittenNames* names_ = nullptr;
   DepthBudget depth_{facts::kMaxTermDepth};
   int write_q_flags_ = 0;
   int modal_do_flags_ = 0;

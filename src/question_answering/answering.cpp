@@ -72,12 +72,31 @@ bool short_reply(kb::Engine& e, english::EnglishWriter& w, const sent& question,
 }  // namespace
 
 void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, const sent& question,
-           const sent& answer, binding_list env, bool short_form, std::string& line) {
-  line.clear();
-  // A full answer is its sentence, written into the line at once.
-  if (!(short_form ? short_reply(e, w, question, answer, env, line) : w.append_sent(answer, line))) return;
-  line.push_back('\n');
-  d.write_stream(line);
+           const sent& answer, binding_list env, bool short_form, AnswerLine& line) {
+  const conv::LastRead* reading = short_form ? nullptr : &line.reading;
+  const sent* last = std::exchange(line.of, nullptr);
+  // A full answer read right after the last one written, from it by new
+  // texts of its places alone, is the last line with those texts written
+  // anew where the writer can; any other answer is written whole.
+  const bool again = reading != nullptr && last == &answer && reading->patched() &&
+                     reading->readings() == line.read_as + 1 &&
+                     w.rewrite_names(line.text, line.names, reading->assigned());
+  // The names are noted where the next answer may be read from this one
+  // by new texts alone.
+  const bool noting = reading != nullptr && reading->may_patch();
+  if (!again) {
+    line.text.clear();
+    const bool written = short_form ? short_reply(e, w, question, answer, env, line.text)
+                         : noting   ? w.append_sent(answer, line.text, line.names)
+                                    : w.append_sent(answer, line.text);
+    if (!written) return;
+    line.text.push_back('\n');
+  }
+  if (noting) {
+    line.of = &answer;
+    line.read_as = reading->readings();
+  }
+  d.write_stream(line.text);
   if (!d.session().contains<answer_flag>()) d.session().add(answer_flag{});
 }
 
@@ -118,7 +137,7 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
 }
 
 bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
-                                  FunctionRef<bool(const sent&, binding_list)> k) {
+                                  FunctionRef<bool(const sent&, binding_list)> k, conv::LastRead* reading) {
   if (parts && parts->taken_apart) return prove_parts(*parts, k);
   std::optional<sterm> made;
   const bool compound = s.is<sent::b>();
@@ -149,7 +168,8 @@ bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
     // Each answer is read into the one before it, keeping its nodes, and
     // the parts it has from the same nodes as that one as they stand.
     sent answer;
-    conv::LastRead last;
+    conv::LastRead own;
+    conv::LastRead& last = reading != nullptr ? *reading : own;
     while (proof.next()) {
       bool read = false;
       if (compound) {
@@ -173,11 +193,14 @@ bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
 void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question, const QuestionGoal* parts) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  std::string line;
-  proc_unif(question, parts, [&](const sent& answer, binding_list env) {
-    reply(d, engine_, writer_, question, answer, env, short_form, line);
-    return false;
-  });
+  AnswerLine line;
+  proc_unif(
+      question, parts,
+      [&](const sent& answer, binding_list env) {
+        reply(d, engine_, writer_, question, answer, env, short_form, line);
+        return false;
+      },
+      &line.reading);
   write_empty_unless_answered(d);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "knowledge_base/engine.h"
 #include "question_answering/question_answering.h"
 #include "question_answering/question_goals_impl.h"
+#include "term_conversion/conversion.h"
 
 namespace velmor::qa {
 
@@ -105,15 +107,28 @@ kb::Proof goal_proof(kb::Engine& e, const QuestionGoal& qg, kb::binding_list env
 // The closing empty line of a question without any answer.
 void write_empty_unless_answered(dialogue::Dialogue& d);
 
+// The line the answers of one question are formed in, one after another,
+// so that its room serves them all. With the answers read through
+// `reading` (proc_unif), a full answer read from the one before by
+// assigning new texts to its names alone is that one's line with those
+// names written anew.
+struct AnswerLine {
+  std::string text;
+  conv::LastRead reading;
+  english::WrittenNames names;
+  // The answer `text` was written for and the reading it was written
+  // after; null when the next answer is written whole.
+  const grammar::sent* of = nullptr;
+  std::uint64_t read_as = 0;
+};
+
 // One answer of `question`, formed in `line` and written as one line to the
 // answer stream when it has a text: the whole sentence in full form or, in
 // short form, the which-answer, else the first binding of a question
 // variable that is a sentence part (else the first binding of any variable
 // that is one); nothing when the short form finds none (or the writer
-// writes nothing). answer_flag is added after the first line. `line` is
-// the one string of all the question's answers, so that its room is kept
-// from one to the next.
+// writes nothing). answer_flag is added after the first line.
 void reply(dialogue::Dialogue& d, kb::Engine& e, english::EnglishWriter& w, const grammar::sent& question,
-           const grammar::sent& answer, kb::binding_list env, bool short_form, std::string& line);
+           const grammar::sent& answer, kb::binding_list env, bool short_form, AnswerLine& line);
 
 }  // namespace velmor::qa

@@ -41,6 +41,9 @@ class Engine;
 namespace velmor::english {
 class EnglishWriter;
 }  // namespace velmor::english
+namespace velmor::conv {
+class LastRead;
+}  // namespace velmor::conv
 
 namespace velmor::qa {
 
@@ -114,9 +117,12 @@ class QuestionAnswering {
   struct Answering;
   // proc_unif of `s` with its goal taken apart already (`parts`, as
   // asked_goal gives it for `s`; null for another sentence form), so that
-  // a question is taken apart once.
+  // a question is taken apart once. A simple sentence's answers are read
+  // one after another into one value through `reading` when it is given
+  // (the caller then sees how each was read), else through one of its own.
   bool proc_unif(const grammar::sent& s, const QuestionGoal* parts,
-                 FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k);
+                 FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k,
+                 conv::LastRead* reading = nullptr);
   // question_goal of the simple sentence `s` with its goal compiled; null
   // for another sentence form or when it has no goal. The goal of the
   // question asked last is kept and given again for the same question,

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,21 @@ bool sent_list(const TermNodes& nodes, std::uint32_t at, sent& out);
 class LastRead {
  public:
   // The value is to be read whole: it was read otherwise, or changed.
-  void forget() { kept_ = false; }
+  void forget() {
+    kept_ = false;
+    ++readings_;
+    patched_ = false;
+  }
+
+  // How many times the value has been read (or forgotten), and whether the
+  // last reading assigned texts to their places alone: then `assigned()`
+  // are those places, and the value is the one read before but for them.
+  std::uint64_t readings() const { return readings_; }
+  bool patched() const { return patched_; }
+  std::span<std::string* const> assigned() const { return assigned_; }
+  // Whether the next reading may be one that assigns texts alone: the last
+  // one kept the value's nodes and their places.
+  bool may_patch() const { return kept_ && placed_; }
 
   // Whether node `at`, whose record is `n`, is read as it was last.
   [[gnu::always_inline]] bool unchanged(std::uint32_t at, const TermNodes::Node& n) const {
@@ -268,6 +283,9 @@ class LastRead {
   std::vector<std::uint32_t> path_;
   std::uint32_t pass_ = 0;
   std::uint32_t path_to_ = kNoPath;
+  std::uint64_t readings_ = 0;
+  bool patched_ = false;
+  std::vector<std::string*> assigned_;
 };
 
 // sent_list of the term of the `count` nodes of `nodes` (a holder that

@@ -264,12 +264,17 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
   }
   // Where the next term will differ, mostly.
   same_ = first;
+  assigned_.clear();
   for (k = first; k < end; ++k) {
     const unsigned char* r = records + std::size_t{k} * sizeof(Node);
     if (word(r, 1) == word(&nodes_[k], 1)) continue;
     std::memcpy(static_cast<void*>(&nodes_[k]), r, sizeof(Node));
-    detail::assign(*places_[place_of_[k]].text, *nodes_[k].value.text);
+    std::string& text = *places_[place_of_[k]].text;
+    detail::assign(text, *nodes_[k].value.text);
+    assigned_.push_back(&text);
   }
+  ++readings_;
+  patched_ = true;
   return true;
 }
 
@@ -278,6 +283,8 @@ bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t
     last.forget();
     return sent_list(nodes, at, out);
   }
+  ++last.readings_;
+  last.patched_ = false;
   last.compare(nodes.records(), count, at);
   // The places are those of the nodes this reading reads.
   last.place_of_.assign(count, LastRead::kNoPlace);

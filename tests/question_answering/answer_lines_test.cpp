@@ -1,0 +1,56 @@
+// The lines of a question's answers, each read into the answer before it:
+// an answer that differs from the one before in the texts of its names
+// alone reads as a whole writing of it would, however long the names and
+// wherever they stand, and an answer that differs otherwise between such
+// answers leaves no trace in those after it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/dialogue_harness.h"
+
+namespace velmor {
+namespace {
+
+using testing::DialogueSession;
+
+TEST(AnswerLines, AnswersThatDifferInNamesReadAsWrittenWhole) {
+  const struct {
+    const char* facts;
+    const char* question;
+    const char* file;
+  } cases[] = {
+      // The object's name longer, shorter, and the same length again.
+      {"John likes Aro. John likes Maximilian. John likes Bek. John likes Cyd.", "Whom does John like?",
+       " JOHN likes ARO.\n JOHN likes MAXIMILIAN.\n JOHN likes BEK.\n JOHN likes CYD.\n"},
+      // The subject's name changes, the text after it moving with it.
+      {"Aro likes Mary. Maximilian likes Mary. Bek likes Mary.", "Who likes Mary?",
+       " ARO likes MARY.\n MAXIMILIAN likes MARY.\n BEK likes MARY.\n"},
+      // Both names change, or one of them, from one answer to the next.
+      {"Aro likes Bek. Maximilian likes Cyd. Maximilian likes Dorothea. Edo likes Dorothea.", "Who likes @Q?",
+       " ARO likes BEK.\n MAXIMILIAN likes CYD.\n MAXIMILIAN likes DOROTHEA.\n EDO likes DOROTHEA.\n"},
+      // Names of two words, one of them changed, and of one and three.
+      {"John likes Ann Lee. John likes Bob Lee. John likes Bob Smith. John likes Cid. John likes Ann Zora Lee.",
+       "Whom does John like?",
+       " JOHN likes ANN LEE.\n JOHN likes BOB LEE.\n JOHN likes BOB SMITH.\n JOHN likes CID.\n"
+       " JOHN likes ANN ZORA LEE.\n"},
+      // A common noun between names: it is no name, and the names after it
+      // are read against it.
+      {"John likes Aro. John likes dogs. John likes Bek. John likes cats. John likes Maximilian.",
+       "Whom does John like?",
+       " JOHN likes ARO.\n JOHN likes dogs.\n JOHN likes BEK.\n JOHN likes cats.\n JOHN likes MAXIMILIAN.\n"},
+      // The same answer twice.
+      {"John likes Aro. John likes Aro. John likes Bek.", "Whom does John like?",
+       " JOHN likes ARO.\n JOHN likes ARO.\n JOHN likes BEK.\n"},
+  };
+  for (const auto& c : cases) {
+    DialogueSession s;
+    s.run(c.facts);
+    s.run(c.question);
+    EXPECT_EQ(s.answer_file(), c.file) << c.question << s.run_messages();
+    EXPECT_EQ(s.answers(), s.answer_file()) << c.question;
+  }
+}
+
+}  // namespace
+}  // namespace velmor
