@@ -274,11 +274,14 @@ class Heap {
   // frame; else the cell its slot cell names, or nullopt while none is
   // recorded.
   std::optional<term> slot_value(term cells, std::uint32_t k) const {
-    if (is_frame(cells)) return term{(cells.at & ~kFrameBit) + k};
+    if (is_frame(cells)) return frame_value(cells, k);
     const Cell& c = cells_[cells.at + k];
     if (c.kind != CellKind::slot) return std::nullopt;
     return term{c.n};
   }
+  // slot_value of a block known to be a frame: its slot `k` itself.
+  // REQUIRES: is_frame(cells).
+  static term frame_value(term cells, std::uint32_t k) { return term{(cells.at & ~kFrameBit) + k}; }
   // The slot cell of slot `k` of the block `cells`. REQUIRES: `cells` is
   // no frame.
   static term slot_cell(term cells, std::uint32_t k) { return term{cells.at + k}; }

@@ -277,7 +277,7 @@ class Unifier {
   // frame_variable of slot `k` of the frame `cells`.
   [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k) {
     // Its value read once: a bound value is unified, an unbound one bound.
-    const Heap::Look cell = h_.look(*h_.slot_value(cells, k));
+    const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
     if (cell.kind == CellKind::unbound) {
       h_.bind_found(cell.at, d);
       return true;
@@ -535,7 +535,11 @@ bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
   if (w.deferred == w.later.size()) return false;
   const PRef s{w.p, at, w.cells};
   const PNode& n = s.node();
-  const auto met_before = [&](auto same) { return std::any_of(w.later.begin(), w.later.begin() + w.deferred, same); };
+  const auto met_before = [&](auto same) {
+    for (std::uint32_t k = 0; k < w.deferred; ++k)
+      if (same(w.later[k])) return true;
+    return false;
+  };
   if (n.kind != PKind::v) {
     // An unbound part of the goal against a value, which takes the value
     // whole, or against a compound of a fact's head that it takes up
@@ -550,7 +554,7 @@ bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
     // In a phrase, a variable of a frame first met, against anything but a
     // labelled phrase: its unbound cell takes the engine term.
     if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || h_.is_form(d, Form::f) ||
-        h_.look(*h_.slot_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& m) {
+        h_.look(Heap::frame_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& m) {
           const PNode& v = s.p->node(m.at);
           return v.kind == PKind::v && v.first == n.first;
         }))
