@@ -154,10 +154,11 @@ class Unifier {
   template <bool kDefer>
   bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
-  // Inline: every text of the walk is met here.
-  [[gnu::always_inline]] bool same_text(term cell, PRef s, const std::string* v) {
+  // Inline: every text of the walk is met here. The walk's patterns are
+  // interned ones (unify_args walks no other).
+  [[gnu::always_inline]] bool same_text(term cell, const std::string* v) {
     const Heap::Look x = h_.look(cell);
-    return x.kind == CellKind::text && h_.found_text_equals(x.at, v, s.p->interned());
+    return x.kind == CellKind::text && h_.found_text_equals(x.at, v);
   }
   bool alternatives(term t, PRef s, binding_list env, int depth);
   // element() once its nesting is checked.
@@ -585,7 +586,7 @@ template <bool kDefer>
     // A compound, the node met most, before the others.
     if (n.kind == PKind::c) {
       if (!x.is_form(Form::c)) return unbound();
-      if (!same_text(x.field(0), s, n.v.s)) return false;
+      if (!same_text(x.field(0), n.v.s)) return false;
       if (!(n.sub & kPhraseRules)) return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
       if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
       // The word-list rule of one element against one: the engine list
@@ -628,8 +629,8 @@ template <bool kDefer>
       case PKind::v:
         if constexpr (kDefer) return defer(x.at, s.at, depth, w);
         return false;
-      case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), s, n.v.s) : unbound();
-      case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), s, n.v.s) : unbound();
+      case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), n.v.s) : unbound();
+      case PKind::s: return x.is_form(Form::s) ? same_text(x.field(0), n.v.s) : unbound();
       case PKind::i: {
         if (!x.is_form(Form::i)) return unbound();
         const Heap::Look v = h_.look(x.field(0));
@@ -643,7 +644,7 @@ template <bool kDefer>
         const std::uint32_t k = s.count();
         Heap::Look cur = h_.look(x.field(0));
         for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail()))
-          if (cur.kind != CellKind::pair || !same_text(cur.head(), s, s.child(j).node().v.s)) return false;
+          if (cur.kind != CellKind::pair || !same_text(cur.head(), s.child(j).node().v.s)) return false;
         return cur.kind == CellKind::nil;
       }
       case PKind::w: {
@@ -652,7 +653,7 @@ template <bool kDefer>
         if (!x.is_form(Form::w)) return false;
         const Heap::Look number = h_.look(x.field(3));
         return number.kind == CellKind::integer && h_.int_of(number.at) == n.v.i &&
-               same_text(x.field(1), s, s.child(1).node().v.s) && same_text(x.field(0), s, s.child(0).node().v.s) &&
+               same_text(x.field(1), s.child(1).node().v.s) && same_text(x.field(0), s.child(0).node().v.s) &&
                same_part_as_stored(x.field(2), s.child(2));
       }
       default: return false;
@@ -677,7 +678,7 @@ bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w)
       const Heap::Look x = h_.look(cur.head());
       if (x.is_form(n.kind == PKind::a ? Form::a : Form::s)) {
         ++w.ticks;
-        if (!same_text(x.field(0), s, n.v.s)) return false;
+        if (!same_text(x.field(0), n.v.s)) return false;
         continue;
       }
     }
@@ -707,7 +708,7 @@ bool Unifier::same_part_as_stored(term p, PRef sp) {
       return cur.kind == CellKind::nil;
     }
     case PartKind::art:
-    case PartKind::pro: return same_text(x.field(0), sp, sp.node().v.s);
+    case PartKind::pro: return same_text(x.field(0), sp.node().v.s);
     default: return true;
   }
 }
