@@ -656,6 +656,13 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
   const auto verbs = [](const S& element) {
     return "c(\"vp\",[ml(0,ll(\"\",c(\"vp\",[ml(0,ll(\"\"," + element + ",n))]),n))])";
   };
+  // `inner` as the first argument of 40 compounds one inside the other,
+  // each with a last argument of its own.
+  const auto deep = [](const S& inner) {
+    S t = inner;
+    for (int k = 0; k < 40; ++k) t = "c(\"k\",[" + t + ",i(2)])";
+    return t;
+  };
   struct Case {
     S head;
     std::vector<S> goal;  // "_" for an unbound argument
@@ -707,6 +714,19 @@ TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
       {verbs(vp(kim)) + "," + kim, {verbs("c(\"vp1\",[w(\"sees\",\"see\",v([258,259]),5)," + kim + "])"), kim},
        false},
       {verbs(vp(kim)), {verbs("v(\"@A\")")}, true},
+      // Argument lists of another length than the head's, the part before
+      // their end left to the rules.
+      {"c(\"k\",[i(1),v(\"@X\")])", {"c(\"k\",[i(1),v(\"@A\"),i(3)])"}, false},
+      {"c(\"k\",[i(1),v(\"@X\")])", {"c(\"k\",[i(1)])"}, false},
+      {"c(\"k\",[i(1),c(\"m\",[])])", {"c(\"k\",[i(1),c(\"m\",[v(\"@A\")])])"}, false},
+      // Compounds nested in first arguments deeper than most heads: the
+      // same outcome however deep the part that decides it lies.
+      {deep("v(\"@X\")") + ",v(\"@X\")", {deep("i(1)"), "i(1)"}, true},
+      {deep("v(\"@X\")") + ",v(\"@X\")", {deep("i(1)"), "i(3)"}, false},
+      {deep("i(1)"), {deep("v(\"@A\")")}, true},
+      {deep("i(1)"), {deep("i(1)")}, true},
+      {deep("i(1)"), {deep("i(3)")}, false},
+      {deep("i(1)") + ",i(4)", {deep("i(1)"), "i(5)"}, false},
   };
   // Where Aaron is Kim, a noun phrase whose word fails is matched through
   // that fact: a part met again inside it, or after a part that may fail,
