@@ -447,7 +447,7 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
     const PNode& sn = heads[j];
     if (gn.kind == PKind::v && gn.sub != 1) {
       // meet() of the variable's cell, its two common cases met first.
-      const term cell = *h_.slot_value(goal.cells, gn.first);
+      const term cell = Heap::frame_value(goal.cells, gn.first);
       const PRef sj{s.p, sl.first + j, s.cells};
       bool matched = false;
       if (sn.kind == PKind::v) {
