@@ -194,24 +194,20 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   if (cl.action) [[unlikely]] {
     if (const auto done = plan_step(cl, head, env, tf)) return *done;
   }
-  // The exit, made where it stands: for a fact, whose exit is taken at
-  // once, counted as the step its frame would have been, on the stack and
-  // only when its Out is written; else in the pool, where the body's goal,
-  // handed straight on, goes on with it.
+  // The exit: for a fact, taken at once, counted as the step its frame
+  // would have been, without a frame; else its frame in the pool, where the
+  // body's goal, handed straight on, goes on with it.
   const auto plain = std::uint8_t(cl.plain_out ? 1 : 0);
-  const auto exit_frame = [&] {
-    return Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at, .cells = head.cells,
-                 .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value()};
-  };
   if (cl.fact) {
     count_step();
-    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, exit_frame});
+    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, head, env});
   }
   // `tf` may stand in the pool, which the exit's frame may move.
   const std::uint32_t cut = tf.cut;
   const int depth = tf.depth + 1;
   const auto exit = static_cast<std::uint32_t>(frames.size());
-  frames.push_back(exit_frame());
+  frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at,
+                         .cells = head.cells, .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value()});
   go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
   return true;
 }

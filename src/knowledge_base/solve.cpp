@@ -194,18 +194,15 @@ bool Proof::Machine::step(Frame& f) {
   return false;
 }
 
-[[gnu::noinline]] bool Proof::Machine::exit_out(const Frame& f) {
-  if (f.flag) {
-    set_out(f.out, [&] { return StoredHead{f.pattern, f.node}; });
+[[gnu::noinline]] bool Proof::Machine::exit_out(std::uint8_t plain, term out, PRef head, term env) {
+  if (plain) {
+    set_out(out, [&] { return StoredHead{head.p, head.at}; });
+  } else if (detail::stored_args_later(e, head)) {
+    set_out(out, [&] { return HeadLater{head.p, head.at, head.cells, env}; });
   } else {
-    const PRef head{f.pattern, f.node, f.cells};
-    if (detail::stored_args_later(e, head)) {
-      set_out(f.out, [&] { return HeadLater{f.pattern, f.node, f.cells, f.env}; });
-    } else {
-      auto stored = e.stored_args(head, f.env);
-      if (!stored) return false;
-      set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
-    }
+    auto stored = e.stored_args(head, env);
+    if (!stored) return false;
+    set_out(out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
   }
   return true;
 }

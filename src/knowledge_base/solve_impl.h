@@ -88,6 +88,8 @@ struct Frame {
   // (Engine::unify_args' misses).
   mutable std::uint32_t aux = 0;
   int depth = 0;
+  // rule_exit: the clause's head in its use.
+  PRef head() const { return PRef{pattern, node, cells}; }
 };
 
 // The Out of a goal proved by a clause whose Out is its head as stored:
@@ -489,21 +491,21 @@ struct Proof::Machine {
   // `f` an exit frame, or what stands for one (FactExit).
   template <class ExitFrame>
   bool rule_exit(const ExitFrame& f) {
-    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f)) return false;
+    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f.flag, f.out, f.head(), f.env)) return false;
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
   }
   // The exit of a fact, taken at once: the fields of its frame that
-  // rule_exit reads, the frame made by `make` only when its Out is
-  // written.
-  template <class Make>
+  // rule_exit reads, no frame made; its head and binding list where they
+  // stand.
   struct FactExit {
     term out;
     std::uint8_t flag;
     std::uint32_t aux, next;
-    Make make;
-    operator Frame() const { return make(); }
+    const PRef& clause_head;
+    const term& env;
+    PRef head() const { return clause_head; }
   };
   // The exit frame `first` and the exits after it while each is the
   // continuation of the one before (the ends of a recursion's bodies),
@@ -523,9 +525,10 @@ struct Proof::Machine {
     count_step();
     cont &= ~kTrueFirst;
   }
-  // The Out of exit frame `f`, which has an Out cell; false when it cannot
-  // be written.
-  bool exit_out(const Frame& f);
+  // The Out cell `out` of an exit, the head `head` of its clause (`plain`:
+  // its Out is the head as stored) under `env`; false when it cannot be
+  // written. Its fields given, not its frame: a fact's exit has none.
+  bool exit_out(std::uint8_t plain, term out, PRef head, term env);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
                  .out = out, .cut = cut, .next = next, .depth = depth};
