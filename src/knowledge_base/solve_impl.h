@@ -658,7 +658,9 @@ struct Proof::Machine {
   // Tries the candidates of the newest choice point from its position on:
   // inline in rule_trial, which tries a goal's first candidate, and in
   // backtrack, which tries its next; apart for any other caller.
-  [[gnu::always_inline]] inline bool candidates_on();
+  // `c` the newest choice point, `tf` its candidates frame, as the caller
+  // has them at hand.
+  [[gnu::always_inline]] inline bool candidates_on(Choice& c, const Frame& tf);
   bool next_candidate();
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
