@@ -122,10 +122,11 @@ struct Choice {
 // A stack of trivially copyable elements, the machine's frames and choice
 // points, which a deep proof grows to tens of thousands: past a page its
 // room is mapped apart and grown by remapping, so that its elements are
-// not copied at each doubling as a vector's are. Its first room is a page
-// (most proofs need no more, and a deep one does not grow a few elements
-// at a time), then its capacity doubles as a vector's does, for the memory
-// a proof is told to hold (Machine::bytes) and the rooms the engine keeps.
+// not copied at each doubling as a vector's are. Its first room is up to a
+// page (most proofs need no more, and a deep one does not grow a few
+// elements at a time), then its capacity doubles as a vector's does, for
+// the memory a proof is told to hold (Machine::bytes) and the rooms the
+// engine keeps.
 template <class T>
 class Pool {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -161,7 +162,9 @@ class Pool {
 
  private:
   static constexpr std::size_t kPage = 4096;
-  static constexpr std::size_t kFirst = std::max<std::size_t>(1, kPage / sizeof(T));
+  // A power of two, so that past it the capacities, and the memory a proof
+  // is told to hold, are those the doubling from one gives.
+  static constexpr std::size_t kFirst = std::bit_floor(std::max<std::size_t>(1, kPage / sizeof(T)));
   static bool mapped(std::size_t cap) { return cap * sizeof(T) > kPage; }
   static std::size_t map_bytes(std::size_t cap) { return (cap * sizeof(T) + kPage - 1) & ~(kPage - 1); }
   [[gnu::noinline]] void grow() {
