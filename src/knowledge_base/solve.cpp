@@ -340,12 +340,14 @@ inline bool Proof::Machine::call_goal(Frame& f) {
   // up: the heads' calls meet them where they stand, and the call's name
   // is its node's text, which no cell need hold.
   const PRef c = g.child(0);
-  // Events let through first; then whether the trace shows the call.
+  // Events let through first; then whether the trace shows the call. The
+  // host held at hand, for the three questions asked of it.
+  EngineHost& host = e.host();
   const auto traced_now = [&] {
-    if (e.host().interrupts()) e.host().let_events_through();
-    return e.host().trace_on();
+    if (host.interrupts()) host.let_events_through();
+    return host.trace_on();
   };
-  if (Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at)) {
+  if (Heap::is_frame(c.cells) && !host.has_declared_values() && call_args_read_in_place(*c.p, c.at)) {
     if (traced_now()) return call_traced(f, std::nullopt, term{});
     // The goal's frame, the call's node in the goal's place, is the
     // candidates' frame: all else it holds the trial reads as it stands.
