@@ -100,10 +100,12 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   kb.start_search(search);
   // The candidates' frame, in its place in the pool.
   const auto at = static_cast<std::uint32_t>(frames.size());
-  frames.emplace_back(tf).cut = cut;
-  push_choice(ChoiceKind::candidates, at).search = &search;
+  Frame& cf = frames.emplace_back(tf);
+  cf.cut = cut;
+  Choice& c = push_choice(ChoiceKind::candidates, at);
+  c.search = &search;
   e.check_break();
-  return candidates_on();
+  return candidates_on(c, cf);
 }
 
 bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PRef goal) {
@@ -156,12 +158,11 @@ inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   return args && e.unify_args(whole_call(text_cell(goal.p, goal.node().v.s), *args), head, env);
 }
 
-inline bool Proof::Machine::candidates_on() {
-  Choice& c = choices.back();
-  // Read in place: the pool grows only once a candidate is taken
+inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
+  // `tf` read in place: the pool grows only once a candidate is taken
   // (inf_mode reads all it needs of the frame before it adds to the pool).
-  const Frame& tf = frames[c.frame];
-  while (const Record* r = c.search->next()) {
+  CandidateSearch& search = *c.search;
+  while (const Record* r = search.next()) {
     count_step();
     const PNode& head = r->pattern.node(r->head);
     // A call's trial has no tag cell: its tag is "pred".
@@ -194,29 +195,28 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   if (cl.action) [[unlikely]] {
     if (const auto done = plan_step(cl, head, env, tf)) return *done;
   }
-  // The exit, made where it stands: for a fact, whose exit is taken at
-  // once, counted as the step its frame would have been, on the stack and
-  // only when its Out is written; else in the pool, where the body's goal,
-  // handed straight on, goes on with it.
+  // The exit: for a fact, taken at once, counted as the step its frame
+  // would have been, without a frame; else its frame in the pool, where the
+  // body's goal, handed straight on, goes on with it.
   const auto plain = std::uint8_t(cl.plain_out ? 1 : 0);
-  const auto exit_frame = [&] {
-    return Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at, .cells = head.cells,
-                 .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value()};
-  };
   if (cl.fact) {
     count_step();
-    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, exit_frame});
+    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, head, env});
   }
   // `tf` may stand in the pool, which the exit's frame may move.
   const std::uint32_t cut = tf.cut;
   const int depth = tf.depth + 1;
   const auto exit = static_cast<std::uint32_t>(frames.size());
-  frames.push_back(exit_frame());
+  frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at,
+                         .cells = head.cells, .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value()});
   go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
   return true;
 }
 
-bool Proof::Machine::next_candidate() { return candidates_on(); }
+bool Proof::Machine::next_candidate() {
+  Choice& c = choices.back();
+  return candidates_on(c, frames[c.frame]);
+}
 
 // ---- Backtracking ---------------------------------------------------------------
 
@@ -253,7 +253,7 @@ bool Proof::Machine::backtrack() {
     cut_back(outs, c.outs);
     // A goal's next candidate, the most common resumption, tried here,
     // without a call through resume() or next_candidate().
-    if (c.kind == ChoiceKind::candidates ? candidates_on() : resume(c)) return true;
+    if (c.kind == ChoiceKind::candidates ? candidates_on(c, frames[c.frame]) : resume(c)) return true;
   }
   return false;
 }

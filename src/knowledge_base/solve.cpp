@@ -194,18 +194,15 @@ bool Proof::Machine::step(Frame& f) {
   return false;
 }
 
-[[gnu::noinline]] bool Proof::Machine::exit_out(const Frame& f) {
-  if (f.flag) {
-    set_out(f.out, [&] { return StoredHead{f.pattern, f.node}; });
+[[gnu::noinline]] bool Proof::Machine::exit_out(std::uint8_t plain, term out, PRef head, term env) {
+  if (plain) {
+    set_out(out, [&] { return StoredHead{head.p, head.at}; });
+  } else if (detail::stored_args_later(e, head)) {
+    set_out(out, [&] { return HeadLater{head.p, head.at, head.cells, env}; });
   } else {
-    const PRef head{f.pattern, f.node, f.cells};
-    if (detail::stored_args_later(e, head)) {
-      set_out(f.out, [&] { return HeadLater{f.pattern, f.node, f.cells, f.env}; });
-    } else {
-      auto stored = e.stored_args(head, f.env);
-      if (!stored) return false;
-      set_out(f.out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
-    }
+    auto stored = e.stored_args(head, env);
+    if (!stored) return false;
+    set_out(out, [&] { return SolvedOut(sterm::c{*head.node().v.s, std::move(*stored)}); });
   }
   return true;
 }
@@ -343,12 +340,14 @@ inline bool Proof::Machine::call_goal(Frame& f) {
   // up: the heads' calls meet them where they stand, and the call's name
   // is its node's text, which no cell need hold.
   const PRef c = g.child(0);
-  // Events let through first; then whether the trace shows the call.
+  // Events let through first; then whether the trace shows the call. The
+  // host held at hand, for the three questions asked of it.
+  EngineHost& host = e.host();
   const auto traced_now = [&] {
-    if (e.host().interrupts()) e.host().let_events_through();
-    return e.host().trace_on();
+    if (host.interrupts()) host.let_events_through();
+    return host.trace_on();
   };
-  if (Heap::is_frame(c.cells) && !e.host().has_declared_values() && call_args_read_in_place(*c.p, c.at)) {
+  if (Heap::is_frame(c.cells) && !host.has_declared_values() && call_args_read_in_place(*c.p, c.at)) {
     if (traced_now()) return call_traced(f, std::nullopt, term{});
     // The goal's frame, the call's node in the goal's place, is the
     // candidates' frame: all else it holds the trial reads as it stands.

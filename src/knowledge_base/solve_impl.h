@@ -88,6 +88,8 @@ struct Frame {
   // (Engine::unify_args' misses).
   mutable std::uint32_t aux = 0;
   int depth = 0;
+  // rule_exit: the clause's head in its use.
+  PRef head() const { return PRef{pattern, node, cells}; }
 };
 
 // The Out of a goal proved by a clause whose Out is its head as stored:
@@ -120,9 +122,11 @@ struct Choice {
 // A stack of trivially copyable elements, the machine's frames and choice
 // points, which a deep proof grows to tens of thousands: past a page its
 // room is mapped apart and grown by remapping, so that its elements are
-// not copied at each doubling as a vector's are. Its capacity doubles as a
-// vector's does, for the memory a proof is told to hold (Machine::bytes)
-// and the rooms the engine keeps.
+// not copied at each doubling as a vector's are. Its first room is up to a
+// page (most proofs need no more, and a deep one does not grow a few
+// elements at a time), then its capacity doubles as a vector's does, for
+// the memory a proof is told to hold (Machine::bytes) and the rooms the
+// engine keeps.
 template <class T>
 class Pool {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -158,10 +162,13 @@ class Pool {
 
  private:
   static constexpr std::size_t kPage = 4096;
+  // A power of two, so that past it the capacities, and the memory a proof
+  // is told to hold, are those the doubling from one gives.
+  static constexpr std::size_t kFirst = std::bit_floor(std::max<std::size_t>(1, kPage / sizeof(T)));
   static bool mapped(std::size_t cap) { return cap * sizeof(T) > kPage; }
   static std::size_t map_bytes(std::size_t cap) { return (cap * sizeof(T) + kPage - 1) & ~(kPage - 1); }
   [[gnu::noinline]] void grow() {
-    const std::size_t size = this->size(), old = capacity(), cap = old == 0 ? 1 : 2 * old;
+    const std::size_t size = this->size(), old = capacity(), cap = old == 0 ? kFirst : 2 * old;
     void* room;
     if (mapped(old)) {
       room = ::mremap(data_, map_bytes(old), map_bytes(cap), MREMAP_MAYMOVE);
@@ -487,21 +494,21 @@ struct Proof::Machine {
   // `f` an exit frame, or what stands for one (FactExit).
   template <class ExitFrame>
   bool rule_exit(const ExitFrame& f) {
-    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f)) return false;
+    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f.flag, f.out, f.head(), f.env)) return false;
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
   }
   // The exit of a fact, taken at once: the fields of its frame that
-  // rule_exit reads, the frame made by `make` only when its Out is
-  // written.
-  template <class Make>
+  // rule_exit reads, no frame made; its head and binding list where they
+  // stand.
   struct FactExit {
     term out;
     std::uint8_t flag;
     std::uint32_t aux, next;
-    Make make;
-    operator Frame() const { return make(); }
+    const PRef& clause_head;
+    const term& env;
+    PRef head() const { return clause_head; }
   };
   // The exit frame `first` and the exits after it while each is the
   // continuation of the one before (the ends of a recursion's bodies),
@@ -521,9 +528,10 @@ struct Proof::Machine {
     count_step();
     cont &= ~kTrueFirst;
   }
-  // The Out of exit frame `f`, which has an Out cell; false when it cannot
-  // be written.
-  bool exit_out(const Frame& f);
+  // The Out cell `out` of an exit, the head `head` of its clause (`plain`:
+  // its Out is the head as stored) under `env`; false when it cannot be
+  // written. Its fields given, not its frame: a fact's exit has none.
+  bool exit_out(std::uint8_t plain, term out, PRef head, term env);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
                  .out = out, .cut = cut, .next = next, .depth = depth};
@@ -653,7 +661,9 @@ struct Proof::Machine {
   // Tries the candidates of the newest choice point from its position on:
   // inline in rule_trial, which tries a goal's first candidate, and in
   // backtrack, which tries its next; apart for any other caller.
-  [[gnu::always_inline]] inline bool candidates_on();
+  // `c` the newest choice point, `tf` its candidates frame, as the caller
+  // has them at hand.
+  [[gnu::always_inline]] inline bool candidates_on(Choice& c, const Frame& tf);
   bool next_candidate();
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
