@@ -447,11 +447,12 @@ std::optional<term> given(term t) {
   e.check_break_after(image->steps - uncounted);
   e.nesting().check(depth);
   Heap& h = e.heap();
-  if (!vars) return h.lay(image->cells);
+  // A list of arguments is most often a goal's phrase, of many addresses.
+  if (!vars) return whole ? h.lay(image->cells) : h.lay<8>(image->cells);
   if (Heap::is_frame(s.cells)) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
-    const term at = h.lay(image->cells);
+    const term at = whole ? h.lay(image->cells) : h.lay<8>(image->cells);
     for (const TermImage::Hole& hole : image->holes)
       h.fill(term{at.at + hole.cell}, *h.slot_value(s.cells, hole.slot));
     return at;

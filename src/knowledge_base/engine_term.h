@@ -137,7 +137,10 @@ class Heap {
   // The cells of `image` laid down at the top by one copy, its addresses
   // shifted to where they now lie: each of its unbound cells a fresh one
   // of its own, but for its holes, which the caller fills at once. The
-  // address of its first cell.
+  // address of its first cell. `kStep`: the addresses shifted a step,
+  // eight where images hold many (a goal's phrase, a hundred or more),
+  // four where most hold a few, whose laying then keeps less in hand.
+  template <std::uint32_t kStep = 4>
   term lay(const CellImage& image);
   // The last lay(), while its cells stand: the image it laid (only ever
   // compared, never read: it may be gone), and the first cell and the end
@@ -696,31 +699,32 @@ inline term Heap::list(std::span<const term> items, term tail) {
 }
 
 // Inline: a conversion lays an image at nearly every use of a clause.
+template <std::uint32_t kStep>
 [[gnu::always_inline]] inline term Heap::lay(const CellImage& image) {
+  static_assert(kStep == 4 || kStep == 8);
   const std::uint32_t size = image.laid_size_;
   const auto at = take(size);
   Cell* const in = image.cells_.data();
   if (at != image.base_) {
-    // The odd addresses first, then four a step: an image often holds a
-    // dozen, a phrase's a hundred or more, and a step then costs little
+    // The odd addresses first, then kStep a step: a step then costs little
     // more than its loads and adds.
     const std::uint32_t by = at - image.base_;
     char* const base = reinterpret_cast<char*>(in);
     const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += by; };
     const std::uint32_t* j = image.addressed_.data();
     const std::uint32_t* const end = j + image.addressed_count_;
-    switch (image.addressed_count_ & 3) {
+    switch (image.addressed_count_ % kStep) {
+      case 7: shift(*j++); [[fallthrough]];
+      case 6: shift(*j++); [[fallthrough]];
+      case 5: shift(*j++); [[fallthrough]];
+      case 4: shift(*j++); [[fallthrough]];
       case 3: shift(*j++); [[fallthrough]];
       case 2: shift(*j++); [[fallthrough]];
       case 1: shift(*j++); [[fallthrough]];
       default: break;
     }
-    for (; j != end; j += 4) {
-      shift(j[0]);
-      shift(j[1]);
-      shift(j[2]);
-      shift(j[3]);
-    }
+    for (; j != end; j += kStep)
+      for (std::uint32_t k = 0; k < kStep; ++k) shift(j[k]);
     image.base_ = at;
   }
   Cell* out = cells_ + at;

@@ -124,6 +124,38 @@ TEST_F(EngineConvertTest, EveryNodeKindIsTakenUpAlikeFromItsImageAndNodeByNode) 
   }
 }
 
+// A list of arguments laid from its image again above and below its last
+// place, its addresses shifted in steps: for every number of them left
+// over from a step, with and without whole steps, it is the list the walk
+// lays; with a variable, its cell in a frame or looked up.
+TEST_F(EngineConvertTest, ArgumentsLaidAgainElsewhereWhateverTheirNumberOfAddresses) {
+  for (int k = 1; k <= 12; ++k) {
+    for (const bool names : {false, true}) {
+      for (const bool var : {false, true}) {
+        // Each a(X) holds two addresses with its pair, p([N]) one more, a
+        // variable's pair one (its cell is a hole, which holds none).
+        S args = var ? "v(\"@A\")," : "";
+        for (int j = 0; j < k; ++j) args += S(j > 0 ? "," : "") + (j == 0 && names ? "p([\"ANNA\"])" : "a(\"x\")");
+        const S root = "c(\"\",[" + args + "])";
+        for (const bool frame : {false, true}) {
+          const auto m = heap.mark();
+          Pattern own;
+          const Taken want = take(own, own.add(generic(root)), Way::list, frame);
+          ASSERT_NE(want.text, "none") << root;
+          Pattern interned(&kb.clauses().symbols());
+          const std::uint32_t at = interned.add(generic(root));
+          EXPECT_EQ(take(interned, at, Way::list, frame), want) << root;
+          heap.fresh_block(7);
+          EXPECT_EQ(take(interned, at, Way::list, frame), want) << root << " higher up";
+          heap.undo(m);
+          EXPECT_EQ(take(interned, at, Way::list, frame), want) << root << " lower down";
+          heap.undo(m);
+        }
+      }
+    }
+  }
+}
+
 // A declared variable is its declared value, also where it stands among
 // terms the walk lays on the heap, and its value is taken up one level
 // below the variable: the nesting bound is raised inside a value that
