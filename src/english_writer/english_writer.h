@@ -92,8 +92,6 @@ class WrittenNames {
   // An answer names a few: kept without an allocation.
   InlineVec<Span, 4> spans_;
   bool whole_ = false;
-  // Room for a name written anew, kept from one to the next.
-  std::string other_;
 };
 
 // The writers of one program instance. They keep no state between calls;

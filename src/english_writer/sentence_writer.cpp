@@ -169,22 +169,16 @@ bool EnglishWriter::rewrite_names(std::string& out, WrittenNames& names,
   }
   // Each changed name written anew over its old text, what follows it
   // moved along when the length differs.
-  std::string& name = names.other_;
   std::size_t moved = 0;  // modulo: the text may have got shorter
   for (WrittenNames::Span& s : spans) {
     s.begin += moved;
     s.end += moved;
     if (!s.changed) continue;
     s.changed = false;
-    name.clear();
-    append_prop_str(name, s.names);
-    const std::size_t old = s.end - s.begin;
-    if (name.size() == old)
-      std::char_traits<char>::copy(out.data() + s.begin, name.data(), old);
-    else
-      out.replace(s.begin, old, name);
-    moved += name.size() - old;
-    s.end = s.begin + name.size();
+    const std::size_t before = out.size();
+    grammar::write_prop_str(out, s.begin, s.end - s.begin, s.names);
+    moved += out.size() - before;
+    s.end += out.size() - before;
   }
   return true;
 }

@@ -30,6 +30,14 @@ std::optional<std::string> prop_str(std::span<const std::string> names) {
   return text;
 }
 
+namespace {
+
+// A word's first letter upper-cased where it is a plain ASCII one, as
+// append_prop_str upper-cases it.
+char upper_first(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 bool append_prop_str(std::string& out, std::span<const std::string> names) {
   if (names.empty()) return false;
   // The names are held last word first; the text is written first word
@@ -46,6 +54,42 @@ bool append_prop_str(std::string& out, std::span<const std::string> names) {
     while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
     if (first > 1) out.replace(at, first, core::to_upper(std::string_view(word).substr(0, first)));
     else if (word[0] >= 'a' && word[0] <= 'z') out[at] = static_cast<char>(word[0] - 'a' + 'A');
+  }
+  return true;
+}
+
+bool write_prop_str(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names) {
+  if (names.empty()) return false;
+  // While every first letter is of one byte, the text's length is known
+  // before it is written, and it is written into its room at once: a name
+  // of one word as the text it replaces.
+  std::size_t size = names.size() - 1;
+  bool one_byte = true;
+  for (const std::string& word : names) {
+    size += word.size();
+    one_byte = one_byte && (word.size() < 2 || (static_cast<unsigned char>(word[1]) & 0xC0) != 0x80);
+  }
+  if (!one_byte) {
+    std::string text;
+    append_prop_str(text, names);
+    out.replace(at, old, text);
+    return true;
+  }
+  if (names.size() == 1) {
+    if (size == old) std::char_traits<char>::copy(out.data() + at, names[0].data(), size);
+    else out.replace(at, old, names[0]);
+    if (size > 0) out[at] = upper_first(out[at]);
+    return true;
+  }
+  if (size != old) out.replace(at, old, size, ' ');
+  char* to = out.data() + at;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const std::string& word = *it;
+    if (it != names.rbegin()) *to++ = ' ';
+    if (word.empty()) continue;
+    std::char_traits<char>::copy(to, word.data(), word.size());
+    *to = upper_first(word[0]);
+    to += word.size();
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // list and the content of an adverbial.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,10 @@ std::optional<std::string> prop_str(std::span<const std::string> names);
 // Appends the text prop_str gives `names` to `out`, with no string made for
 // it; false, with nothing appended, for an empty list.
 bool append_prop_str(std::string& out, std::span<const std::string> names);
+// The text prop_str gives `names` written over the `old` characters of
+// `out` from `at` (REQUIRES: they lie in `out`), what follows moved along;
+// false, with `out` as it was, for an empty list.
+bool write_prop_str(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names);
 
 // A string between double quotes as the tokenizer reads it back: a quote
 // or a backslash inside gets a backslash before it. (A string that ends in a

@@ -32,6 +32,7 @@
 #include "grammar/sterm.h"
 #include "grammar/tokens.h"
 #include "lexicon/part.h"
+#include "platform_layer/core/inline_vec.h"
 
 namespace velmor::conv {
 
@@ -228,7 +229,7 @@ class LastRead {
   void placed(std::uint32_t at, std::string& text, std::uint32_t box) {
     if (at < place_of_.size()) {
       place_of_[at] = static_cast<std::uint32_t>(places_.size());
-      places_.push_back({&text, box});
+      places_.push_back({&text, box, 0, 0});
     }
   }
   // A part read into a value of its own and moved, or read in part and
@@ -251,12 +252,18 @@ class LastRead {
   // differs from the last in those alone; whether it was.
   bool patch(const unsigned char* records, std::uint32_t count, std::uint32_t at, const sent& out);
 
+  // A text's place, in box `box`; once the reading is done, the counts of
+  // holders of the nodes of that box and of those it lies in are
+  // holding_[from, to) (patch() tests that each is still 1, without a call
+  // or a walk of the boxes).
   struct Place {
     std::string* text;
     std::uint32_t box;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
   };
   // A box entered, and the count of holders of the node it holds once the
-  // reading is done (patch() tests that it is still 1, without a call).
+  // reading is done.
   struct Held {
     const void* box;
     const std::uint32_t* (*holders_of)(const void*);
@@ -269,6 +276,9 @@ class LastRead {
   std::vector<std::uint32_t> place_of_;
   std::vector<Place> places_;
   std::vector<Held> boxes_;
+  // An answer's places lie in a few dozen boxes in all: kept without an
+  // allocation.
+  InlineVec<const std::uint32_t*, 32> holding_;
   const sent* value_ = nullptr;
   bool placing_ = false;
   bool placed_ = false;

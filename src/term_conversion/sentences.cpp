@@ -255,10 +255,9 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
     // Only the text differs, and the value holds it in a place of its own,
     // in boxes it alone holds.
     if (word(r, 0) != word(l, 0) || place_of_[k] == kNoPlace) return false;
-    for (std::uint32_t b = places_[place_of_[k]].box; b != kNoBox; b = boxes_[b].outer) {
-      const std::uint32_t* holders = boxes_[b].holders;
-      if (holders == nullptr || *holders != 1) return false;
-    }
+    const Place& place = places_[place_of_[k]];
+    for (std::uint32_t j = place.from; j < place.to; ++j)
+      if (*holding_[j] != 1) return false;
     if (first == count) first = k;
     end = k + 1;
   }
@@ -297,9 +296,22 @@ bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t
     return detail::bwd(cx, detail::NodeView(nodes, at), out);
   });
   last.placed_ = last.kept_ && last.placing_;
-  // The boxes hold their final nodes now.
-  if (last.placed_)
-    for (LastRead::Held& b : last.boxes_) b.holders = b.holders_of(b.box);
+  // The boxes hold their final nodes now; one that holds none counts as
+  // held by more than the value.
+  last.holding_.clear();
+  if (last.placed_) {
+    static constexpr std::uint32_t kHeldElsewhere = 2;
+    for (LastRead::Held& b : last.boxes_) {
+      b.holders = b.holders_of(b.box);
+      if (b.holders == nullptr) b.holders = &kHeldElsewhere;
+    }
+    for (LastRead::Place& p : last.places_) {
+      p.from = static_cast<std::uint32_t>(last.holding_.size());
+      for (std::uint32_t b = p.box; b != LastRead::kNoBox; b = last.boxes_[b].outer)
+        last.holding_.push_back(last.boxes_[b].holders);
+      p.to = static_cast<std::uint32_t>(last.holding_.size());
+    }
+  }
   return last.kept_;
 }
 std::optional<sterm> senttype_list(const senttype& x) { return forward(x); }

@@ -83,6 +83,19 @@ TEST(TermText, WordTextForTestsAndForAnswers) {
   std::string text = "as it was";
   EXPECT_FALSE(append_prop_str(text, {}));
   EXPECT_EQ(text, "as it was");
+  // Written over a shorter, a longer and an empty text inside another, and
+  // over one of its own length, what follows moved along.
+  for (const auto& c : names) {
+    const std::string name = c.text;
+    for (const std::string& old : {std::string("Al"), std::string("Bartholomew Maximilian"), std::string(),
+                                   std::string(name.size(), '-')}) {
+      std::string in = "Ann likes " + old + ", and more.";
+      EXPECT_TRUE(write_prop_str(in, 10, old.size(), c.names));
+      EXPECT_EQ(in, "Ann likes " + name + ", and more.") << old;
+    }
+  }
+  EXPECT_FALSE(write_prop_str(text, 3, 2, {}));
+  EXPECT_EQ(text, "as it was");
 }
 
 TEST(TermText, NumbersFlagsAndAdverbials) {

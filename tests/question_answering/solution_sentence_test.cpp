@@ -36,11 +36,12 @@ const sterm& first_part(const sterm& out) {
 }
 
 // Each solution of the question proved as the statement it asks about, as
-// the answers prove it: the sentence read by out_sentence and the one its
-// Out gives, which must be the same. `first`: the statement's goal is the
-// first part of a conjunction, and the first part's sentence is read.
+// the answers prove it: the sentence read by out_sentence, alone and into
+// the one before through what it keeps of it (conv::LastRead), and the one
+// its Out gives, which must be the same. `first`: the statement's goal is
+// the first part of a conjunction, and the first part's sentence is read.
 struct Readings {
-  std::vector<std::string> read, out;
+  std::vector<std::string> read, kept, out;
 };
 Readings solutions(AnsweringSession& s, const std::string& question, bool first) {
   const sent q = s.parse(question);
@@ -54,10 +55,19 @@ Readings solutions(AnsweringSession& s, const std::string& question, bool first)
   const kb::Heap::Mark m = h.mark();
   {
     kb::Proof proof(s.engine, *goal, h.fresh());
-    // Each solution read into the one before, as the answers read them.
-    sent read;
+    // Each solution read into the one before, as the answers read them;
+    // every other time a copy of the one before is kept, which the next
+    // reading leaves as it was.
+    sent read, into_last;
+    conv::LastRead last;
     while (proof.next()) {
       r.read.push_back(proof.out_sentence(read, first) ? grammar::to_text(read) : "none");
+      const bool keep = r.kept.size() % 2 == 1;
+      const sent copy = keep ? into_last : sent{};
+      r.kept.push_back(proof.out_sentence(into_last, first, &last) ? grammar::to_text(into_last) : "none");
+      if (keep) {
+        EXPECT_EQ(grammar::to_text(copy), r.kept[r.kept.size() - 2]) << question;
+      }
       const sterm out = proof.out();
       r.out.push_back(text(conv::sent_list(first ? first_part(out) : out)));
     }
@@ -79,6 +89,7 @@ void expect_read_as_out(AnsweringSession& s, std::initializer_list<Case> cases) 
     for (const bool first : {false, true}) {
       const Readings r = solutions(s, c.question, first);
       EXPECT_EQ(r.read, r.out) << c.question << (first ? " (first part)" : "");
+      EXPECT_EQ(r.kept, r.out) << c.question << (first ? " (first part)" : "");
       EXPECT_EQ(r.read.size(), c.solutions) << c.question << (first ? " (first part)" : "");
     }
   }
@@ -110,16 +121,18 @@ TEST(SolutionSentence, ReadsAsItsOutForEveryKindOfFact) {
 
 // A rule's head read with its variables' values in place: each value of
 // a variable (names, phrases, lists, numbers, adverbials) reads as the Out the
-// head is written to.
+// head is written to, one after another too, after a stored fact's
+// sentence and before one, and after another rule's head.
 TEST(SolutionSentence, ARuleHeadReadsAsItsOutWithEachKindOfValue) {
   AnsweringSession s;
   s.run("John likes Mary. John likes John Smith. John likes the old dog. John likes the red books and the cats. "
         "John likes @Z. John bought 5 books. John bought 2.5 books. John bought 3 or 4 books. "
         "John sees Mary in the park. @X admires @Y if @X likes @Y. @X owns @N books if @X bought @N books. "
-        "@X watches @Y in @P if @X sees @Y in @P.");
+        "@X watches @Y in @P if @X sees @Y in @P. John admires the old cat. @X admires @Y if @Y likes @X. "
+        "Mary likes John. Bob likes John.");
   expect_read_as_out(s, {
-      {"Whom does John admire?", 5},
-      {"Whom does @W admire?", 5},  // the subject's value too
+      {"Whom does John admire?", 10},
+      {"Whom does @W admire?", 15},  // the subject's value too
       {"How many books does John own?", 2},  // a whole and a real number
       {"Where does John watch Mary?", 1},
   });
