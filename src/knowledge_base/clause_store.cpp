@@ -16,9 +16,11 @@ bool droppable(const Entry& e) { return !e.live || (e.rec && e.rec->erased); }
 
 // ---- Keys, lists and records --------------------------------------------------------
 
+const KeyTable::Slot KeyTable::kNoSlot{};
+
 Key KeyTable::intern(const Code& c) {
   if (2 * (size_ + 1) > slots_.size()) grow();
-  for (std::size_t at = home(c);; at = (at + 1) & mask()) {
+  for (std::size_t at = home(c);; at = (at + 1) & mask_) {
     Slot& s = slots_[at];
     if (s.key == kEmpty) {
       s = Slot{c, static_cast<Key>(size_++)};
@@ -33,10 +35,12 @@ Key KeyTable::intern(const Code& c) {
 void KeyTable::grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+  table_ = slots_.data();
+  mask_ = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.key == kEmpty) continue;
     std::size_t at = home(s.code);
-    while (slots_[at].key != kEmpty) at = (at + 1) & mask();
+    while (slots_[at].key != kEmpty) at = (at + 1) & mask_;
     slots_[at] = s;
   }
 }

@@ -78,6 +78,10 @@ constexpr std::size_t kMaxArgumentKeys = 8;
 // number it names, and for a predicate call's argument its position.
 class KeyTable {
  public:
+  KeyTable() = default;
+  // Its slots are read through a pointer of their own.
+  KeyTable(const KeyTable&) = delete;
+  KeyTable& operator=(const KeyTable&) = delete;
   struct Code {
     std::uint64_t payload = 0;
     std::uint32_t kind = 0;  // the kind (its low byte), the position and the arity
@@ -92,15 +96,16 @@ class KeyTable {
   // Inline where it is asked: a call's number argument asks it at every
   // call, and for nearly every number it is a miss.
   [[gnu::always_inline]] std::optional<Key> find(const Code& c) const {
-    if (slots_.empty()) return std::nullopt;
-    for (std::size_t at = home(c);; at = (at + 1) & mask()) {
-      const Slot& s = slots_[at];
+    for (std::size_t at = home(c);; at = (at + 1) & mask_) {
+      const Slot& s = table_[at];
       if (s.key == kEmpty) return std::nullopt;
       if (s.code == c) return s.key;
     }
   }
   void clear() {
     slots_.clear();
+    table_ = &kNoSlot;
+    mask_ = 0;
     size_ = 0;
     kinds_ = 0;
     ++version_;
@@ -120,13 +125,18 @@ class KeyTable {
     Code code;
     Key key = kEmpty;
   };
-  std::size_t mask() const { return slots_.size() - 1; }
   std::size_t home(const Code& c) const {
     const std::uint64_t h = (c.payload ^ (std::uint64_t{c.kind} << 40 | c.kind)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 32) & mask();
+    return static_cast<std::size_t>(h >> 32) & mask_;
   }
   void grow();
   std::vector<Slot> slots_;
+  // The slots as find() reads them, and their number less one: a table
+  // without slots reads one empty slot of its own, so that a lookup asks
+  // neither whether there are slots nor how many.
+  static const Slot kNoSlot;
+  const Slot* table_ = &kNoSlot;
+  std::size_t mask_ = 0;
   std::size_t size_ = 0;
   std::uint64_t version_ = 0;
   // A bit for each kind of the keys held, by its low five bits.

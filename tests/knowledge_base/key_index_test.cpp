@@ -7,8 +7,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "knowledge_base/clause_store.h"
@@ -180,6 +182,38 @@ TEST(KeyIndex, AWalkFindsThePositionsAddedWhileItGoesOn) {
     list.add(list.record(step % 3 == 0 ? std::vector<Key>{2, 9} : std::vector<Key>{1}, false));
   }
   EXPECT_EQ(seen.size(), list.expected_count(2));
+}
+
+// The key table finds every code it was given, by the key it gave, and
+// no other: empty, as it grows (past several sizes of its slots, whose
+// lookups read them anew) and once emptied and filled again.
+TEST(KeyTable, FindsTheCodesItGaveKeysAcrossGrowthAndClearing) {
+  KeyTable table;
+  const auto code = [](std::uint64_t payload, std::uint32_t kind) { return KeyTable::Code{payload, kind}; };
+  EXPECT_EQ(table.find(code(0, 0)), std::nullopt);
+  EXPECT_EQ(table.find(code(7, 3)), std::nullopt);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::uint64_t version = table.version();
+    std::map<std::pair<std::uint64_t, std::uint32_t>, Key> given;
+    for (std::uint64_t n = 0; n < 300; ++n) {
+      const KeyTable::Code c = code(n * 0x10001, 1 + n % 3);
+      const Key k = table.intern(c);
+      EXPECT_EQ(k, given.size());
+      given[{c.payload, c.kind}] = k;
+      EXPECT_EQ(table.intern(c), k);
+      for (std::uint64_t m : {std::uint64_t{0}, n / 2, n})
+        EXPECT_EQ(table.find(code(m * 0x10001, 1 + m % 3)), given.at({m * 0x10001, 1 + m % 3}));
+      EXPECT_EQ(table.find(code(n * 0x10001, 4)), std::nullopt);
+      EXPECT_EQ(table.find(code(n * 0x10001 + 1, 1 + n % 3)), std::nullopt);
+    }
+    EXPECT_EQ(table.size(), 300u);
+    EXPECT_GT(table.version(), version);
+    table.clear();
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.find(code(0, 1)), std::nullopt);
+    EXPECT_EQ(table.find(code(299 * 0x10001, 3)), std::nullopt);
+  }
 }
 
 }  // namespace

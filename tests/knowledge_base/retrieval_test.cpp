@@ -360,6 +360,35 @@ TEST_F(Retrieval, AListWalkedWholeSeesTheStoreAsItStandsAtEachStep) {
   }
 }
 
+// A list too short for an index, walked while a clause with keys no clause
+// had before is stored: from then on the requirement lets every clause
+// through, the one stored since too, though it lacks the requirement's
+// keys; the clauses ahead of it that meet the requirement come first.
+TEST_F(Retrieval, AKeyMadeWhileAShortListIsWalkedLetsEveryClauseThrough) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  const auto sees = [&](const S& subject, const S& object) {
+    return store.find(fact(statement({w(subject)}, w("peek"), {w(object)})));
+  };
+  const std::vector<const Record*> dogs = {sees("cat0", "dog"), sees("cat1", "dog"), sees("cat2", "dog")};
+  const Record* cow = sees("cat3", "cow");
+  const std::vector<Key> left = without(dogs[0]->keys, cow->keys);
+  ASSERT_FALSE(left.empty());
+  CandidateSearch s(store);
+  s.key() = words_key({"peek"}, {}, {});
+  require(s, left);
+  s.start(true);
+  EXPECT_EQ(s.next(), dogs[0]);
+  const std::uint64_t keys = store.keys().version();
+  const Record* later = sees("hen", "cow");
+  ASSERT_NE(store.keys().version(), keys);
+  EXPECT_EQ(s.next(), dogs[1]);
+  EXPECT_EQ(s.next(), dogs[2]);
+  EXPECT_EQ(s.next(), cow);
+  EXPECT_EQ(s.next(), later);
+  EXPECT_EQ(s.next(), nullptr);
+}
+
 using Deleting = KbTest;
 
 TEST_F(Deleting, MatchingClausesGoWithAllTheirKeysAndAreCounted) {
