@@ -32,8 +32,7 @@ std::optional<std::string> prop_str(std::span<const std::string> names) {
 
 namespace {
 
-// A word's first letter upper-cased where it is a plain ASCII one, as
-// append_prop_str upper-cases it.
+// A word's first letter upper-cased where it is a plain ASCII one.
 char upper_first(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
@@ -53,7 +52,7 @@ bool append_prop_str(std::string& out, std::span<const std::string> names) {
     std::size_t first = 1;
     while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
     if (first > 1) out.replace(at, first, core::to_upper(std::string_view(word).substr(0, first)));
-    else if (word[0] >= 'a' && word[0] <= 'z') out[at] = static_cast<char>(word[0] - 'a' + 'A');
+    else out[at] = upper_first(word[0]);
   }
   return true;
 }
