@@ -340,7 +340,9 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
 }
 
 // The next entry of list `l` that segment `s` yields, from its position.
-const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
+// Made in next() as the walk of a word list is: the walk over the chains
+// (every goal's, with Indexing off) comes here at every candidate.
+[[gnu::always_inline]] inline const Record* CandidateSearch::next_entry(Segment& s, PostingList& l, bool keyed) {
   const Entry* e = walk(s, l, keyed, true);
   return e ? e->rec : nullptr;
 }
