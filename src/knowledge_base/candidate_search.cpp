@@ -218,8 +218,9 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
   s.drop_cursors();
   const auto& reqs = key_.reqs;
+  const std::size_t n = reqs.size();
   // (A goal asks far fewer requirements than a segment has bits.)
-  if (reqs.empty() || reqs.size() > 32 || !l.by_key) return;
+  if (n == 0 || n > 32 || !l.by_key) return;
   l.by_key->settle();
   const KeyIndex& index = *l.by_key;
   // The requirement whose keys hold the fewest positions, when they are
@@ -228,31 +229,32 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   // (whose count is exact, however few the best) that every position
   // holds, while the index holds no key its record lacks, is met by every
   // entry (the goals of a recursion ask, beside what narrows them, words
-  // that every clause of the list holds).
+  // that every clause of the list holds). Read through locals, as the
+  // loop is made for every goal whose list has an index.
   std::size_t best_count = l.entries.size() / 4;
-  std::size_t best = reqs.size();
+  const Requirement* const first = reqs.data();
+  const Requirement* best = nullptr;
   std::uint32_t held = 0;
   const std::size_t every = index.stale() == 0 ? l.entries.size() : ~std::size_t{0};
-  for (std::size_t j = 0; j < reqs.size() && best_count > 0; ++j) {
-    const Requirement& q = reqs[j];
-    const std::size_t n = index.count(q.keys.begin(), q.keys.end(), q.whole_head, best_count);
-    if (n >= every && q.keys.size() + q.whole_head == 1) held |= std::uint32_t{1} << j;
-    if (n < best_count) {
-      best_count = n;
-      best = j;
+  for (std::uint32_t j = 0; j < n && best_count > 0; ++j) {
+    const Requirement& q = first[j];
+    const std::size_t c = index.count(q.keys.begin(), q.keys.end(), q.whole_head, best_count);
+    if (c >= every && q.keys.size() + q.whole_head == 1) held |= std::uint32_t{1} << j;
+    if (c < best_count) {
+      best_count = c;
+      best = &q;
     }
   }
   s.held_version = index.version();
-  if (best == reqs.size()) {
+  if (!best) {
     s.held = held;
     return;
   }
-  s.given = std::uint32_t{1} << best;
+  s.given = std::uint32_t{1} << (best - first);
   s.held = held | s.given;
-  const Requirement& q = reqs[best];
   const auto follow = [&](Key k) { index.place(s.through.emplace_back(k)); };
-  for (std::size_t k = 0; k < q.keys.size(); ++k) follow(q.keys[k]);
-  if (q.whole_head) follow(KeyIndex::kOpen);
+  for (const Key k : best->keys) follow(k);
+  if (best->whole_head) follow(KeyIndex::kOpen);
 }
 
 // Asked at every step of a walk: made in the walk itself, as passes().
