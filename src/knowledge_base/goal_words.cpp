@@ -4,6 +4,7 @@
 // back as a sentence. The shapes of sentences the parser makes are read
 // here; any other shape is left to the conversion (goal_words answers
 // "unsure"), so both ways give the same words.
+#include <array>
 #include <cstring>
 
 #include "grammar/term_text.h"
@@ -549,11 +550,15 @@ class Planner {
 // The goal's words by its plan.
 GoalWords replay(const Heap& h, WordPlan& plan, term args, GoalKey& out) {
   Reader r(h, out);
-  for (std::size_t j = 0; j < plan.steps.size(); ++j) {
-    const WordStep& s = plan.steps[j];
-    InlineVec<Word, 4>& list = s.list == WordStep::List::preds  ? out.preds
-                               : s.list == WordStep::List::subjs ? out.subjs
-                                                                 : out.objs;
+  // The plan stays as it is while it is read: its steps are read through
+  // locals, not again after each word added; each step's list by its
+  // number.
+  const WordStep* const steps = plan.steps.data();
+  const std::size_t n = plan.steps.size();
+  const std::array<InlineVec<Word, 4>*, 3> lists{&out.preds, &out.subjs, &out.objs};
+  for (std::size_t j = 0; j < n; ++j) {
+    const WordStep& s = steps[j];
+    InlineVec<Word, 4>& list = *lists[static_cast<std::size_t>(s.list)];
     if (s.part == WordPart::fixed)
       list.push_back(Word{*s.word, 0, s.word});
     else if (s.part == WordPart::name)
