@@ -63,6 +63,38 @@ TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
   EXPECT_EQ(candidates(open), (Refs{var_subject, cat_sees_dog, any_sees, cat_sees_cow, cow_eats}));
 }
 
+// The walk over every subject key (a goal with no predicate or subject
+// words) sees the store as it stands at each step: a clause stored under
+// the word it walks, or under a word still ahead, is given; one stored
+// under a word it has passed, or a word new behind it, is not; one deleted
+// ahead of it never is.
+TEST_F(Retrieval, TheWalkOverEverySubjectKeySeesTheStoreAsItStandsAtEachStep) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  const auto does = [&](const S& subject, const S& verb) {
+    return store.find(fact(statement({w(subject)}, w(verb))));
+  };
+  const Record* ant_eats = does("ant", "eat");
+  const Record* cat_eats = does("cat", "eat");
+  const Record* dog_eats = does("dog", "eat");
+  const Record* dog_runs = does("dog", "run");
+  CandidateSearch s(store);
+  s.key() = words_key({}, {}, {});
+  s.start(true);
+  EXPECT_EQ(s.next(), ant_eats);
+  const Record* ant_runs = does("ant", "run");
+  EXPECT_EQ(s.next(), ant_runs);
+  EXPECT_EQ(s.next(), cat_eats);
+  does("ant", "sleep");
+  does("bee", "eat");
+  const Ref gone = dog_eats->ref;
+  kb.del_kb(sentence(statement({w("dog")}, w("eat"))), [&](const Clause& c) { return c.ref == gone; });
+  const Record* eel_eats = does("eel", "eat");
+  EXPECT_EQ(s.next(), dog_runs);
+  EXPECT_EQ(s.next(), eel_eats);
+  EXPECT_EQ(s.next(), nullptr);
+}
+
 TEST_F(Retrieval, ClausesStoredWithIndexingOffAreFoundWithItOn) {
   indexing(false);
   const Ref r = fact(kCatSeesDog);
