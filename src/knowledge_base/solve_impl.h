@@ -549,6 +549,8 @@ struct Proof::Machine {
   // The Out cell `out` of an exit, the head `head` of its clause (`plain`:
   // its Out is the head as stored) under `env`; false when it cannot be
   // written. Its fields given, not its frame: a fact's exit has none.
+  // Apart, with all it calls inline in it: a head as stored, the answer of
+  // most questions, is put among the Outs and bound without a call.
   bool exit_out(std::uint8_t plain, term out, PRef head, term env);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
@@ -627,9 +629,11 @@ struct Proof::Machine {
   // goal whose engine arguments `args` are, down to rule trial. Inline, as
   // routed is, so that a goal's way to the router is a look at the host's
   // flags; the trace step apart.
-  inline bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  [[gnu::always_inline]] inline bool trace_call(term name, term args, term out, std::uint32_t next, int depth,
+                                                PRef goal = {});
   // trace_call once the window's events have gone through.
-  inline bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  [[gnu::always_inline]] inline bool routed(term name, term args, term out, std::uint32_t next, int depth,
+                                            PRef goal = {});
   // routed with the trace on.
   bool traced(term name, term args, term out, std::uint32_t next, int depth, PRef goal);
   // The arguments of a goal pred(Name, Args) given by the name's text cell
