@@ -194,7 +194,7 @@ bool Proof::Machine::step(Frame& f) {
   return false;
 }
 
-[[gnu::noinline]] bool Proof::Machine::exit_out(std::uint8_t plain, term out, PRef head, term env) {
+[[gnu::noinline, gnu::flatten]] bool Proof::Machine::exit_out(std::uint8_t plain, term out, PRef head, term env) {
   if (plain) {
     set_out(out, [&] { return StoredHead{head.p, head.at}; });
   } else if (detail::stored_args_later(e, head)) {

@@ -159,6 +159,11 @@ class Pool {
   // The first `n` elements kept. REQUIRES: `n` is at most the size.
   void cut(std::size_t n) { end_ = data_ + n; }
   void clear() { end_ = data_; }
+  void swap(Pool& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(end_, o.end_);
+    std::swap(limit_, o.limit_);
+  }
 
  private:
   static constexpr std::size_t kPage = 4096;
@@ -224,6 +229,7 @@ class ChoiceStack {
     pool_.cut(n);
   }
   void clear() { resize(0); }
+  void swap(ChoiceStack& o) noexcept { pool_.swap(o.pool_); }
 
  private:
   static void end(Choice& c) {
@@ -357,12 +363,22 @@ struct Proof::Machine {
   using HeadLater = detail::HeadLater;
   using SolvedOut = detail::SolvedOut;
 
-  Machine(Engine& e)
-      : e(e), nested(e.nesting()), h(e.heap()), start(h.mark()), room(e.take_room()),
-        frames(room->frames), choices(room->choices), keep(room->keep), outs(room->outs) {
+  Machine(Engine& e) : e(e), nested(e.nesting()), h(e.heap()), start(h.mark()), room(e.take_room()) {
+    swap_stacks();
     frames.push_back(Frame{});  // frame 0: done
   }
-  ~Machine() { e.give_back(std::move(room)); }
+  ~Machine() {
+    swap_stacks();
+    e.give_back(std::move(room));
+  }
+  // The room's stacks and the machine's exchanged: the machine works on
+  // its own members, at a fixed place in it, not through the room.
+  void swap_stacks() noexcept {
+    frames.swap(room->frames);
+    choices.swap(room->choices);
+    keep.swap(room->keep);
+    outs.swap(room->outs);
+  }
 
   // The proof's place among the proofs nested in one another, from its
   // first step to its end, however it ends.
@@ -380,11 +396,13 @@ struct Proof::Machine {
   // The heap as the proof found it: a proof ended by an error, a limit or
   // Break undoes to here, giving back all it took.
   Heap::Mark start;
+  // Its searches; its stacks, empty while the proof holds them below.
   std::unique_ptr<ProofRoom> room;
-  detail::Pool<Frame>& frames;
-  detail::ChoiceStack& choices;
-  std::vector<RecordPtr>& keep;
-  std::vector<SolvedOut>& outs;
+  // The room's stacks while the proof runs.
+  detail::Pool<Frame> frames;
+  detail::ChoiceStack choices;
+  std::vector<RecordPtr> keep;
+  std::vector<SolvedOut> outs;
   // The goal the proof was given, compiled.
   std::unique_ptr<Pattern> goal_pattern;
   // The frame to go on with: a frame of the pool, kAhead for `ahead` (a
@@ -531,6 +549,8 @@ struct Proof::Machine {
   // The Out cell `out` of an exit, the head `head` of its clause (`plain`:
   // its Out is the head as stored) under `env`; false when it cannot be
   // written. Its fields given, not its frame: a fact's exit has none.
+  // Apart, with all it calls inline in it: a head as stored, the answer of
+  // most questions, is put among the Outs and bound without a call.
   bool exit_out(std::uint8_t plain, term out, PRef head, term env);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
@@ -609,9 +629,11 @@ struct Proof::Machine {
   // goal whose engine arguments `args` are, down to rule trial. Inline, as
   // routed is, so that a goal's way to the router is a look at the host's
   // flags; the trace step apart.
-  inline bool trace_call(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  [[gnu::always_inline]] inline bool trace_call(term name, term args, term out, std::uint32_t next, int depth,
+                                                PRef goal = {});
   // trace_call once the window's events have gone through.
-  inline bool routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  [[gnu::always_inline]] inline bool routed(term name, term args, term out, std::uint32_t next, int depth,
+                                            PRef goal = {});
   // routed with the trace on.
   bool traced(term name, term args, term out, std::uint32_t next, int depth, PRef goal);
   // The arguments of a goal pred(Name, Args) given by the name's text cell
