@@ -112,6 +112,7 @@ void CandidateSearch::start(bool indexing) {
   const GoalKey& key = key_;
   used_ = 0;
   at_ = 0;
+  then_ = nullptr;
   // A requirement of no key that any head holds is met by no candidate.
   for (const Requirement& q : key.reqs)
     if (!q.whole_head && q.keys.empty()) return;
@@ -133,8 +134,23 @@ void CandidateSearch::start(bool indexing) {
     // A verb matches only a verb of its own base (is-a joins nouns), so a
     // predicate word is looked for under itself and under "@" only.
     add_list(store_.word_list(0, p), true);
-    add_list(store_.list_in(store_.at_lists_, 0), true);
+    PostingList* any = store_.list_in(store_.at_lists_, 0);
+    // The list of "@" of the last word, mostly empty, is walked once the
+    // search comes to it with entries there (add_then).
+    if (j + 1 == key.preds.size() && any->entries.empty()) {
+      then_ = any;
+    } else {
+      add_list(any, true);
+    }
   }
+}
+
+// Apart from next(), whose walk it would slow.
+[[gnu::noinline]] bool CandidateSearch::add_then() {
+  if (!then_ || then_->entries.empty()) return false;
+  add_list(then_, true);
+  then_ = nullptr;
+  return true;
 }
 
 void CandidateSearch::end() {
@@ -350,6 +366,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
 }
 
 bool CandidateSearch::rest_given_nothing() {
+  add_then();
   for (std::size_t j = at_; j < used_; ++j) {
     Segment& s = segments_[j];
     if (s.kind != Segment::Kind::list) return false;
@@ -412,7 +429,7 @@ bool CandidateSearch::rest_given_nothing() {
 const Record* CandidateSearch::next() {
   while (at_ < used_) {
     if (const Record* r = next_in(segments_[at_])) return r;
-    if (at_ + 1 == used_) return nullptr;
+    if (at_ + 1 == used_ && !(then_ && add_then())) return nullptr;
     ++at_;
   }
   return nullptr;

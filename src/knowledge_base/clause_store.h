@@ -529,7 +529,7 @@ class CandidateSearch {
       if (s.at < s.list->entries.size()) [[unlikely]]
         return rest_given_nothing();
     }
-    return true;
+    return !then_ || then_->entries.empty() || rest_given_nothing();
   }
 
  private:
@@ -585,6 +585,8 @@ class CandidateSearch {
   bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
   // at_end() of a search with entries left in a list it has still to walk.
   bool rest_given_nothing();
+  // Adds the segment of then_ once its list has entries; whether it did.
+  bool add_then();
   std::uint32_t next_position(Segment& s, PostingList& l);
   bool passes(const Segment& s, const PostingList& l, const Record& r, bool take);
   // Asks the requirements left out of the key, for a candidate that may
@@ -623,6 +625,10 @@ class CandidateSearch {
   InlineVec<Segment, 2> segments_;
   std::size_t used_ = 0;
   std::size_t at_ = 0;
+  // The list of "@" that a predicate word's search walks last, while it
+  // is empty: not yet a segment, it becomes one once the search comes to
+  // it with entries there, as an empty walk's segment yields nothing.
+  PostingList* then_ = nullptr;
 };
 
 // The store in memory. Held by the knowledge-base store (kb_store.h),

@@ -392,6 +392,44 @@ TEST_F(Retrieval, AListWalkedWholeSeesTheStoreAsItStandsAtEachStep) {
   }
 }
 
+// The clauses of an open predicate (predicate word "@"), stored while a
+// verb's search stands on its last clause and no such clause was stored
+// before: they are given after the verb's, whether at_end() or next()
+// comes to them first, and however many (their list gets an index on the
+// way), as are more stored once the search has come to them.
+TEST_F(Retrieval, OpenPredicateClausesStoredWhileASearchRunsAreGivenAfterTheVerbs) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  struct Case {
+    int stored;
+    bool at_end_first;
+  };
+  for (const Case c : {Case{1, false}, Case{1, true}, Case{40, true}}) {
+    const S when = std::to_string(c.stored) + (c.at_end_first ? " at_end first" : " next first");
+    kb.close_kb();
+    kb.open_kb(dir.file(std::to_string(c.stored) + (c.at_end_first ? "a" : "n") + ".kbo"), extdb::Place::in_file);
+    const auto open = [&](int i) {
+      return store.find(fact(statement({w("cat" + std::to_string(i))}, "f(\"V\")", {w("dog")})));
+    };
+    const Record* nudges = store.find(fact(statement({w("cat")}, w("nudge"), {w("dog")})));
+    CandidateSearch s(store);
+    s.key() = words_key({"nudge"}, {}, {});
+    s.start(true);
+    EXPECT_EQ(s.next(), nudges) << when;
+    EXPECT_TRUE(s.at_end()) << when;
+    std::vector<const Record*> later;
+    for (int i = 0; i < c.stored; ++i) later.push_back(open(i));
+    if (c.at_end_first) {
+      EXPECT_FALSE(s.at_end()) << when;
+    }
+    EXPECT_EQ(s.next(), later.front()) << when;
+    later.push_back(open(c.stored));
+    for (std::size_t i = 1; i < later.size(); ++i) EXPECT_EQ(s.next(), later[i]) << when << " " << i;
+    EXPECT_TRUE(s.at_end()) << when;
+    EXPECT_EQ(s.next(), nullptr) << when;
+  }
+}
+
 // A list too short for an index, walked while a clause with keys no clause
 // had before is stored: from then on the requirement lets every clause
 // through, the one stored since too, though it lacks the requirement's
