@@ -61,23 +61,27 @@ bool write_prop_str(std::string& out, std::size_t at, std::size_t old, std::span
   if (names.empty()) return false;
   // While every first letter is of one byte, the text's length is known
   // before it is written, and it is written into its room at once: a name
-  // of one word as the text it replaces.
+  // of one word (most are) as the text it replaces.
+  const auto one_byte = [](const std::string& word) {
+    return word.size() < 2 || (static_cast<unsigned char>(word[1]) & 0xC0) != 0x80;
+  };
+  if (names.size() == 1 && one_byte(names[0])) {
+    const std::string& word = names[0];
+    if (word.size() == old) std::char_traits<char>::copy(out.data() + at, word.data(), old);
+    else out.replace(at, old, word);
+    if (!word.empty()) out[at] = upper_first(out[at]);
+    return true;
+  }
   std::size_t size = names.size() - 1;
-  bool one_byte = true;
+  bool all_one_byte = true;
   for (const std::string& word : names) {
     size += word.size();
-    one_byte = one_byte && (word.size() < 2 || (static_cast<unsigned char>(word[1]) & 0xC0) != 0x80);
+    all_one_byte = all_one_byte && one_byte(word);
   }
-  if (!one_byte) {
+  if (!all_one_byte) {
     std::string text;
     append_prop_str(text, names);
     out.replace(at, old, text);
-    return true;
-  }
-  if (names.size() == 1) {
-    if (size == old) std::char_traits<char>::copy(out.data() + at, names[0].data(), size);
-    else out.replace(at, old, names[0]);
-    if (size > 0) out[at] = upper_first(out[at]);
     return true;
   }
   if (size != old) out.replace(at, old, size, ' ');
