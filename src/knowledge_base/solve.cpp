@@ -737,10 +737,13 @@ bool conjunction(const sterm& t) {
 
 }  // namespace
 
-bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* last) {
-  Machine& m = *m_;
+namespace {
+
+// The sentence of the Out cell `at`, read as Proof::out_sentence reads it;
+// out of line, as most answers are heads read at once.
+[[gnu::noinline]] bool out_sentence_of(Proof::Machine& m, term at, grammar::sent& into, bool first_part,
+                                       conv::LastRead* last) {
   Heap& h = m.h;
-  term at = h.deref(m.root_out);
   // The Out cell of a conjunction's left goal, while the Out is one.
   while (first_part && h.is_form(at, Form::c) && h.text_of(h.field(at, 0)) == ",") {
     const auto parts = h.elements(h.field(at, 1));
@@ -772,6 +775,22 @@ bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* l
   auto s = conv::sent_list(*part);
   if (s) into = std::move(*s);
   return s.has_value();
+}
+
+}  // namespace
+
+bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* last) {
+  Machine& m = *m_;
+  Heap& h = m.h;
+  const term at = h.deref(m.root_out);
+  // Most often an answer read into the one before, whose Out is a head as
+  // stored: read off its pattern at once.
+  if (!first_part && last != nullptr && h.kind(at) == CellKind::integer) {
+    const auto* stored = std::get_if<detail::StoredHead>(&m.outs[static_cast<std::size_t>(h.int_of(at))]);
+    if (stored != nullptr && stored->pattern->interned())
+      return pattern_sentence(*stored->pattern, stored->head, into, *last);
+  }
+  return out_sentence_of(m, at, into, first_part, last);
 }
 
 // ---- Forward inference -----------------------------------------------------------
