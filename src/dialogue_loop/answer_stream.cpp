@@ -54,12 +54,9 @@ std::optional<std::filesystem::path> Dialogue::answer_file() const {
   return file;
 }
 
-bool Dialogue::inet_stream() {
-  const std::uint64_t changes = session_.changes<stream_type>();
-  if (changes != streams_looked_at_) {
-    inet_ = has_stream(session_, "inet");
-    streams_looked_at_ = changes;
-  }
+bool Dialogue::look_up_inet_stream() {
+  inet_ = has_stream(session_, "inet");
+  streams_looked_at_ = session_.changes<stream_type>();
   return inet_;
 }
 
