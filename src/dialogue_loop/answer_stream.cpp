@@ -138,6 +138,21 @@ void Dialogue::drop_ansstream() noexcept {
   run_->ansfil_step = false;
 }
 
+// Inline in every writer of the window's text, write_stream first.
+inline Dialogue::PendingAnswers* Dialogue::pending_txt() {
+  gui::Window* a = unshown_answer_window();
+  if (a == nullptr || a->editor() == nullptr) return nullptr;
+  if (pending_answers_ && pending_answers_->window != a->id()) show_pending_answers();
+  if (!pending_answers_) {
+    pending_answers_.emplace();
+    pending_answers_->window = a->id();
+  }
+  // The window will show more than the answer file's text: not what
+  // show_answers may append to.
+  pending_answers_->of_file = false;
+  return &*pending_answers_;
+}
+
 bool Dialogue::write_stream(const std::string& text) {
   if (inet_stream() && peer_->write(text)) return true;
   output().write(text);
@@ -248,20 +263,6 @@ void Dialogue::show_answers() {
   // Known once the text is in the window.
   run_->shown_revision = -1;
   pending_answers_ = std::move(shown);
-}
-
-Dialogue::PendingAnswers* Dialogue::pending_txt() {
-  gui::Window* a = unshown_answer_window();
-  if (a == nullptr || a->editor() == nullptr) return nullptr;
-  if (pending_answers_ && pending_answers_->window != a->id()) show_pending_answers();
-  if (!pending_answers_) {
-    pending_answers_.emplace();
-    pending_answers_->window = a->id();
-  }
-  // The window will show more than the answer file's text: not what
-  // show_answers may append to.
-  pending_answers_->of_file = false;
-  return &*pending_answers_;
 }
 
 bool Dialogue::add_txt(std::string_view text) {
