@@ -735,9 +735,12 @@ bool conjunction(const sterm& t) {
   return c != nullptr && c->tag == "," && c->args.size() == 2;
 }
 
-}  // namespace
-
-namespace {
+// The head `later` of the clause that proved a goal, read with the values
+// its variables hold: an answer read whole.
+bool later_sentence(Proof::Machine& m, const detail::HeadLater& later, grammar::sent& into, conv::LastRead* last) {
+  if (last != nullptr) last->forget();
+  return detail::sentence_now(m.e, PRef{later.pattern, later.head, later.cells}, later.env, into);
+}
 
 // The sentence of the Out cell `at`, read as Proof::out_sentence reads it;
 // out of line, as most answers are heads read at once.
@@ -764,9 +767,9 @@ namespace {
       if (last != nullptr) last->forget();
       return pattern_sentence(*stored->pattern, stored->head, into);
     }
-    if (last != nullptr) last->forget();
     if (const auto* later = std::get_if<detail::HeadLater>(&o); later && whole(*later->pattern, later->head))
-      return detail::sentence_now(m.e, PRef{later->pattern, later->head, later->cells}, later->env, into);
+      return later_sentence(m, *later, into, last);
+    if (last != nullptr) last->forget();
   }
   if (last != nullptr) last->forget();
   sterm out = m.read_out(at);
@@ -783,12 +786,15 @@ bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* l
   Machine& m = *m_;
   Heap& h = m.h;
   const term at = h.deref(m.root_out);
-  // Most often an answer read into the one before, whose Out is a head as
-  // stored: read off its pattern at once.
-  if (!first_part && last != nullptr && h.kind(at) == CellKind::integer) {
-    const auto* stored = std::get_if<detail::StoredHead>(&m.outs[static_cast<std::size_t>(h.int_of(at))]);
-    if (stored != nullptr && stored->pattern->interned())
+  // Most often the Out is a head read at once: one as stored, of an answer
+  // read into the one before off its pattern, or one with its variables'
+  // values.
+  if (!first_part && h.kind(at) == CellKind::integer) {
+    const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
+    const auto* stored = std::get_if<detail::StoredHead>(&o);
+    if (stored != nullptr && last != nullptr && stored->pattern->interned())
       return pattern_sentence(*stored->pattern, stored->head, into, *last);
+    if (const auto* later = std::get_if<detail::HeadLater>(&o)) return later_sentence(m, *later, into, last);
   }
   return out_sentence_of(m, at, into, first_part, last);
 }
