@@ -54,12 +54,9 @@ std::optional<std::filesystem::path> Dialogue::answer_file() const {
   return file;
 }
 
-bool Dialogue::inet_stream() {
-  const std::uint64_t changes = session_.changes<stream_type>();
-  if (changes != streams_looked_at_) {
-    inet_ = has_stream(session_, "inet");
-    streams_looked_at_ = changes;
-  }
+bool Dialogue::look_up_inet_stream() {
+  inet_ = has_stream(session_, "inet");
+  streams_looked_at_ = session_.changes<stream_type>();
   return inet_;
 }
 
@@ -139,6 +136,21 @@ void Dialogue::drop_ansstream() noexcept {
     // The error being reported is the run's.
   }
   run_->ansfil_step = false;
+}
+
+// Inline in every writer of the window's text, write_stream first.
+inline Dialogue::PendingAnswers* Dialogue::pending_txt() {
+  gui::Window* a = unshown_answer_window();
+  if (a == nullptr || a->editor() == nullptr) return nullptr;
+  if (pending_answers_ && pending_answers_->window != a->id()) show_pending_answers();
+  if (!pending_answers_) {
+    pending_answers_.emplace();
+    pending_answers_->window = a->id();
+  }
+  // The window will show more than the answer file's text: not what
+  // show_answers may append to.
+  pending_answers_->of_file = false;
+  return &*pending_answers_;
 }
 
 bool Dialogue::write_stream(const std::string& text) {
@@ -251,20 +263,6 @@ void Dialogue::show_answers() {
   // Known once the text is in the window.
   run_->shown_revision = -1;
   pending_answers_ = std::move(shown);
-}
-
-Dialogue::PendingAnswers* Dialogue::pending_txt() {
-  gui::Window* a = unshown_answer_window();
-  if (a == nullptr || a->editor() == nullptr) return nullptr;
-  if (pending_answers_ && pending_answers_->window != a->id()) show_pending_answers();
-  if (!pending_answers_) {
-    pending_answers_.emplace();
-    pending_answers_->window = a->id();
-  }
-  // The window will show more than the answer file's text: not what
-  // show_answers may append to.
-  pending_answers_->of_file = false;
-  return &*pending_answers_;
 }
 
 bool Dialogue::add_txt(std::string_view text) {

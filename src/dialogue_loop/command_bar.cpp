@@ -50,18 +50,13 @@ gui::Window* Dialogue::command_window() {
   auto f = main_facts().first<state::comm_flag>();
   return f ? windows_->by_fact(f->win) : nullptr;
 }
-gui::Window* Dialogue::unshown_answer_window() {
-  // Looked up for every answer written: the handle is taken from the facts
-  // again only when they have changed, the window by it only when a window
-  // has been made or gone since.
-  const std::uint64_t changes = main_facts().changes<state::txt_flag>();
-  const std::uint64_t windows = gui().windowChanges();
-  if (changes != answer_window_looked_at_ || windows != answer_windows_at_) {
-    auto f = main_facts().first<state::txt_flag>();
-    answer_window_ = windows_->by_fact(f ? f->win : 0);
-    answer_window_looked_at_ = changes;
-    answer_windows_at_ = windows;
-  }
+gui::Window* Dialogue::look_up_answer_window() {
+  // The handle is taken from the facts again once they have changed, the
+  // window by it once a window has been made or gone since.
+  auto f = main_facts().first<state::txt_flag>();
+  answer_window_ = windows_->by_fact(f ? f->win : 0);
+  answer_window_looked_at_ = main_facts().changes<state::txt_flag>();
+  answer_windows_at_ = gui().windowChanges();
   return answer_window_;
 }
 gui::Window* Dialogue::answer_window() {

@@ -323,10 +323,23 @@ class Dialogue {
   void shift_pos(std::size_t length);
   void end_of_text();
   void chk_talk_to(const std::string& name);
-  gui::Window* unshown_answer_window();
+  // The answer window, as every answer written looks it up: inline while
+  // the facts and the windows stand as they were when it was looked up.
+  gui::Window* unshown_answer_window() {
+    if (main_facts().changes<state::txt_flag>() == answer_window_looked_at_ &&
+        gui().windowChanges() == answer_windows_at_)
+      return answer_window_;
+    return look_up_answer_window();
+  }
+  gui::Window* look_up_answer_window();
   void show_pending_answers();
-  // Whether the answers go back to the peer (a stream_type "inet").
-  bool inet_stream();
+  // Whether the answers go back to the peer (a stream_type "inet"): inline
+  // while the stream facts stand as they were when it was looked up.
+  bool inet_stream() {
+    if (session_.changes<stream_type>() == streams_looked_at_) return inet_;
+    return look_up_inet_stream();
+  }
+  bool look_up_inet_stream();
 
   DialogueEnv env_;
   SessionState session_;

@@ -1,5 +1,6 @@
 // The sentence writer: whole sentences, sentence parts and end marks, and
 // the entry points of the writers.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -152,7 +153,10 @@ bool EnglishWriter::rewrite_names(std::string& out, WrittenNames& names,
   if (!names.whole_) return false;
   auto& spans = names.spans_;
   // Each changed text is one of a noted name's; nothing is written before
-  // all of them are known to be.
+  // all of them are known to be. The names before the first changed one
+  // stay as they stand.
+  WrittenNames::Span* const end = spans.data() + spans.size();
+  WrittenNames::Span* first = end;
   for (const std::string* text : changed) {
     WrittenNames::Span* holder = nullptr;
     for (WrittenNames::Span& s : spans) {
@@ -166,11 +170,13 @@ bool EnglishWriter::rewrite_names(std::string& out, WrittenNames& names,
       return false;
     }
     holder->changed = true;
+    first = std::min(first, holder);
   }
   // Each changed name written anew over its old text, what follows it
   // moved along when the length differs.
   std::size_t moved = 0;  // modulo: the text may have got shorter
-  for (WrittenNames::Span& s : spans) {
+  for (WrittenNames::Span* at = first; at != end; ++at) {
+    WrittenNames::Span& s = *at;
     s.begin += moved;
     s.end += moved;
     if (!s.changed) continue;

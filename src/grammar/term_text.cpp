@@ -30,13 +30,6 @@ std::optional<std::string> prop_str(std::span<const std::string> names) {
   return text;
 }
 
-namespace {
-
-// A word's first letter upper-cased where it is a plain ASCII one.
-char upper_first(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 bool append_prop_str(std::string& out, std::span<const std::string> names) {
   if (names.empty()) return false;
   // The names are held last word first; the text is written first word
@@ -57,27 +50,20 @@ bool append_prop_str(std::string& out, std::span<const std::string> names) {
   return true;
 }
 
-bool write_prop_str(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names) {
+bool write_prop_words(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names) {
   if (names.empty()) return false;
   // While every first letter is of one byte, the text's length is known
-  // before it is written, and it is written into its room at once: a name
-  // of one word as the text it replaces.
+  // before it is written, and it is written into its room at once.
   std::size_t size = names.size() - 1;
   bool one_byte = true;
   for (const std::string& word : names) {
     size += word.size();
-    one_byte = one_byte && (word.size() < 2 || (static_cast<unsigned char>(word[1]) & 0xC0) != 0x80);
+    one_byte = one_byte && first_of_one_byte(word);
   }
   if (!one_byte) {
     std::string text;
     append_prop_str(text, names);
     out.replace(at, old, text);
-    return true;
-  }
-  if (names.size() == 1) {
-    if (size == old) std::char_traits<char>::copy(out.data() + at, names[0].data(), size);
-    else out.replace(at, old, names[0]);
-    if (size > 0) out[at] = upper_first(out[at]);
     return true;
   }
   if (size != old) out.replace(at, old, size, ' ');

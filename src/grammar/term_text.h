@@ -28,10 +28,33 @@ std::optional<std::string> prop_str(std::span<const std::string> names);
 // Appends the text prop_str gives `names` to `out`, with no string made for
 // it; false, with nothing appended, for an empty list.
 bool append_prop_str(std::string& out, std::span<const std::string> names);
+// A word's first letter upper-cased where it is a plain ASCII one, and
+// whether a word's first letter is of one byte.
+inline char upper_first(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline bool first_of_one_byte(const std::string& word) {
+  return word.size() < 2 || (static_cast<unsigned char>(word[1]) & 0xC0) != 0x80;
+}
+
+// write_prop_str of a name of several words, or of one whose first letter
+// is of more than one byte.
+bool write_prop_words(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names);
 // The text prop_str gives `names` written over the `old` characters of
 // `out` from `at` (REQUIRES: they lie in `out`), what follows moved along;
-// false, with `out` as it was, for an empty list.
-bool write_prop_str(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names);
+// false, with `out` as it was, for an empty list. Inline where a name is
+// written anew: most are of one word whose first letter is of one byte,
+// written as the text it replaces.
+inline bool write_prop_str(std::string& out, std::size_t at, std::size_t old, std::span<const std::string> names) {
+  if (names.size() == 1) {
+    const std::string& word = names[0];
+    if (first_of_one_byte(word)) {
+      if (word.size() == old) std::char_traits<char>::copy(out.data() + at, word.data(), old);
+      else out.replace(at, old, word);
+      if (!word.empty()) out[at] = upper_first(out[at]);
+      return true;
+    }
+  }
+  return write_prop_words(out, at, old, names);
+}
 
 // A string between double quotes as the tokenizer reads it back: a quote
 // or a backslash inside gets a backslash before it. (A string that ends in a

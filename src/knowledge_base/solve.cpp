@@ -735,12 +735,18 @@ bool conjunction(const sterm& t) {
   return c != nullptr && c->tag == "," && c->args.size() == 2;
 }
 
-}  // namespace
+// The head `later` of the clause that proved a goal, read with the values
+// its variables hold: an answer read whole.
+bool later_sentence(Proof::Machine& m, const detail::HeadLater& later, grammar::sent& into, conv::LastRead* last) {
+  if (last != nullptr) last->forget();
+  return detail::sentence_now(m.e, PRef{later.pattern, later.head, later.cells}, later.env, into);
+}
 
-bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* last) {
-  Machine& m = *m_;
+// The sentence of the Out cell `at`, read as Proof::out_sentence reads it;
+// out of line, as most answers are heads read at once.
+[[gnu::noinline]] bool out_sentence_of(Proof::Machine& m, term at, grammar::sent& into, bool first_part,
+                                       conv::LastRead* last) {
   Heap& h = m.h;
-  term at = h.deref(m.root_out);
   // The Out cell of a conjunction's left goal, while the Out is one.
   while (first_part && h.is_form(at, Form::c) && h.text_of(h.field(at, 0)) == ",") {
     const auto parts = h.elements(h.field(at, 1));
@@ -761,9 +767,9 @@ bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* l
       if (last != nullptr) last->forget();
       return pattern_sentence(*stored->pattern, stored->head, into);
     }
-    if (last != nullptr) last->forget();
     if (const auto* later = std::get_if<detail::HeadLater>(&o); later && whole(*later->pattern, later->head))
-      return detail::sentence_now(m.e, PRef{later->pattern, later->head, later->cells}, later->env, into);
+      return later_sentence(m, *later, into, last);
+    if (last != nullptr) last->forget();
   }
   if (last != nullptr) last->forget();
   sterm out = m.read_out(at);
@@ -772,6 +778,25 @@ bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* l
   auto s = conv::sent_list(*part);
   if (s) into = std::move(*s);
   return s.has_value();
+}
+
+}  // namespace
+
+bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* last) {
+  Machine& m = *m_;
+  Heap& h = m.h;
+  const term at = h.deref(m.root_out);
+  // Most often the Out is a head read at once: one as stored, of an answer
+  // read into the one before off its pattern, or one with its variables'
+  // values.
+  if (!first_part && h.kind(at) == CellKind::integer) {
+    const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
+    const auto* stored = std::get_if<detail::StoredHead>(&o);
+    if (stored != nullptr && last != nullptr && stored->pattern->interned())
+      return pattern_sentence(*stored->pattern, stored->head, into, *last);
+    if (const auto* later = std::get_if<detail::HeadLater>(&o)) return later_sentence(m, *later, into, last);
+  }
+  return out_sentence_of(m, at, into, first_part, last);
 }
 
 // ---- Forward inference -----------------------------------------------------------

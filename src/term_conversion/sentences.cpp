@@ -268,8 +268,10 @@ bool LastRead::patch(const unsigned char* records, std::uint32_t count, std::uin
     const unsigned char* r = records + std::size_t{k} * sizeof(Node);
     if (word(r, 1) == word(&nodes_[k], 1)) continue;
     std::memcpy(static_cast<void*>(&nodes_[k]), r, sizeof(Node));
+    // Another text's address: of interned texts, another text, assigned
+    // with no compare.
     std::string& text = *places_[place_of_[k]].text;
-    detail::assign(text, *nodes_[k].value.text);
+    text = *nodes_[k].value.text;
     assigned_.push_back(&text);
   }
   ++readings_;

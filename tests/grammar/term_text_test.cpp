@@ -66,6 +66,7 @@ TEST(TermText, WordTextForTestsAndForAnswers) {
     const char* text;
   } names[] = {
       {{"ben"}, "Ben"},
+      {{"x"}, "X"},
       {{"москва"}, "Москва"},
       {{"smith", "john"}, "John Smith"},
       {{"SMITH", "JOHN"}, "JOHN SMITH"},
