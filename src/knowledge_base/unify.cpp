@@ -593,7 +593,7 @@ bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
 // The nodes of the subtree of `at` kept in `kept`, by their places in
 // runs, first to last; false (and `kept` holding no runs) for a subtree
 // each_node does not give whole or of more than kKeptNodes nodes.
-bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept) {
+[[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept) {
   auto& runs = kept.runs;
   runs.clear();
   kept.nodes.clear();
