@@ -20,11 +20,13 @@
 // plug in without touching the solver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "grammar/semantics.h"
@@ -252,8 +254,9 @@ class Engine {
   // 15) that a head did not hold so has its bit set in `*misses` (0 at the
   // call's first trial), and is matched by the steps at the later trials.
   // A fact's head meets the goal's open parts so too, in an argument whose
-  // bit 15 places higher the call's first fact set, holding it so; bit 31
-  // is set once a fact was tried.
+  // bit 15 places higher the call's first fact set, holding it so; bit 30
+  // is set once a walk of the call's is kept (kept_walks), bit 31 once a
+  // fact was tried.
   bool unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses = nullptr);
   std::optional<term> to_engine(PRef s, binding_list env);
   std::optional<terml> to_engine_args(PRef s, binding_list env);
@@ -324,6 +327,25 @@ class Engine {
   };
   std::shared_ptr<const PhraseFacts> phrase_facts();
 
+  // The last walk of each of a call's first arguments against a fact's
+  // head that holds it over again (unify.cpp), kept for the call's later
+  // heads that hold the same argument: the call (its `misses`), the
+  // goal's argument, the head's node and its level, what the walk found,
+  // and the nodes of the head it met, in runs of places one after the
+  // other (first place, count).
+  struct KeptWalk {
+    const std::uint32_t* misses = nullptr;
+    std::uint32_t goal = 0, head = 0;
+    int depth = 0;
+    bool same = false;
+    std::uint32_t ticks = 0;
+    int deepest = -1;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    std::vector<PNode> nodes;
+  };
+  static constexpr std::size_t kKeptWalks = 4;
+  std::array<KeptWalk, kKeptWalks>& kept_walks() { return kept_walks_; }
+
   // ---- Forward inference ------------------------------------------------------
 
   class Forward;
@@ -345,6 +367,7 @@ class Engine {
   std::vector<std::unique_ptr<ProofRoom>> spare_rooms_;
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
+  std::array<KeptWalk, kKeptWalks> kept_walks_;
 
  public:
   // For the engine's own files.

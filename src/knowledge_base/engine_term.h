@@ -308,6 +308,9 @@ class Heap {
   struct Mark {
     std::uint32_t trail = 0, cells = 0, texts = 0;
   };
+  // The entries on the trail: every binding of a cell made before the
+  // newest mark adds one, as every undo action does.
+  std::uint32_t trail_height() const { return static_cast<std::uint32_t>(trail_.size()); }
   // The memory the cells, texts and trail hold now, in bytes (the cells
   // made room for included).
   std::size_t bytes() const;

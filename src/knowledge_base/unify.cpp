@@ -10,7 +10,10 @@
 // answer, and one that fails leaves nothing bound.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <type_traits>
 
 #include "grammar/semantic_tests.h"
@@ -35,8 +38,10 @@ using Outcome = std::optional<bool>;
 // first kArgBits arguments that a head did not hold; above them the bit of
 // each that the call's first fact held only by the walk that leaves the
 // goal's open parts (as_stored<true>), by which its later heads are walked;
-// and kFactTried once a fact's head was tried.
+// kWalksKept once a walk of the call's is kept (Engine::kept_walks), and
+// kFactTried once a fact's head was tried.
 constexpr std::uint32_t kArgBits = 15;
+constexpr std::uint32_t kWalksKept = std::uint32_t{1} << 30;
 constexpr std::uint32_t kFactTried = std::uint32_t{1} << 31;
 
 // An Outcome as one byte (kFails, 1 where it holds, kUndecided), for a
@@ -53,11 +58,13 @@ class Unifier {
   // starts with, the variables met first are added without a walk.
   Unifier(Engine& e, binding_list env) : e_(e), h_(e.heap()), fresh_(env) {}
   // A clause trial's match, which notes in `misses` the goal's arguments
-  // that as_stored() did not find (Engine::unify_args); with `compounds`,
-  // the head is a fact's whose compounds an unbound part of the goal takes
-  // up whole and without fail (kArgsReadOff): its walk may leave those.
-  Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds = false)
-      : e_(e), h_(e.heap()), fresh_(env), misses_(misses), compounds_(compounds) {}
+  // that as_stored() did not find (Engine::unify_args). A fact's is made
+  // by the second, whose walks may be kept (fact_argument); with
+  // `compounds`, the fact's compounds an unbound part of the goal takes up
+  // whole and without fail (kArgsReadOff): its walk may leave those.
+  Unifier(Engine& e, binding_list env, std::uint32_t* misses) : e_(e), h_(e.heap()), fresh_(env), misses_(misses) {}
+  Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds)
+      : e_(e), h_(e.heap()), fresh_(env), misses_(misses), compounds_(compounds), trail_at_start_(h_.trail_height()) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
@@ -114,6 +121,13 @@ class Unifier {
   // every trial of the call, its open parts too.
   template <bool kDefer>
   Outcome head_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit);
+  // as_stored<false> of a fact's head, the goal's argument's bit `bit`:
+  // found as the call's last walk of that argument found it where the
+  // head holds the same nodes there, and the goal stands as it stood
+  // then. The goal is the same at the start of every trial of the call,
+  // and a match binds none of its cells without a trail entry; the walk
+  // reads the goal and the head's nodes alone.
+  Outcome fact_argument(term t, PRef s, int depth, std::uint32_t bit);
   // A part left to alternatives(): the engine term, the stored node, its
   // level, the break checks of the walk before it and whether a step
   // before it gave up the fresh end (FreshEnd::forget).
@@ -146,6 +160,20 @@ class Unifier {
   };
   template <bool kDefer>
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
+  // Whether a walk that found `same` decides the match; the nesting checks
+  // the steps would make are then made once.
+  [[gnu::always_inline]] bool walk_decides(bool same, const StoredWalk& w) {
+    if (!same || w.deepest > facts::kMaxTermDepth) return false;
+    if (w.deepest >= 0) e_.nesting().check(w.deepest);
+    return true;
+  }
+  // The match a walk without kDefer that found `same` decides, its break
+  // checks made; nullopt where it does not decide.
+  [[gnu::always_inline]] Outcome walk_met(bool same, const StoredWalk& w) {
+    if (!walk_decides(same, w)) return std::nullopt;
+    e_.check_break_after(w.ticks);
+    return true;
+  }
   template <bool kDefer>
   bool same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w);
   // Leaves the engine part `d` (the last cell of its link chain) met at
@@ -323,10 +351,12 @@ class Unifier {
   Engine& e_;
   Heap& h_;
   detail::FreshEnd fresh_;
-  // Set, and read, only by a match of the constructor with misses
-  // (list_unguarded<true>): the other matches leave it unset.
+  // Set, and read, only by a match of a constructor with misses
+  // (list_unguarded<true>): the other matches leave them unset. The
+  // trail's height when a fact's match began.
   std::uint32_t* misses_;
   const bool compounds_ = false;
+  std::uint32_t trail_at_start_;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -492,14 +522,14 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* le
   Walk<kDefer> w;
   w.p = s.p;
   w.cells = s.cells;
-  if (!same_as_stored<kDefer>(t, s.at, depth, w) || w.deepest > facts::kMaxTermDepth) return std::nullopt;
-  // The nesting checks the steps would make, made once; their break
-  // checks and the parts left, in the order the steps meet them. A part
-  // that fails ends the match there, as it ends the steps' walk.
-  if (w.deepest >= 0) e_.nesting().check(w.deepest);
+  const bool same = same_as_stored<kDefer>(t, s.at, depth, w);
   if constexpr (!kDefer) {
-    e_.check_break_after(w.ticks);
+    return walk_met(same, w);
   } else {
+    // The break checks of the steps and the parts left, in the order the
+    // steps meet them. A part that fails ends the match there, as it ends
+    // the steps' walk.
+    if (!walk_decides(same, w)) return std::nullopt;
     if (left) *left = w.deferred > 0;
     std::uint32_t ticked = 0;
     for (std::uint32_t k = 0; k < w.deferred; ++k) {
@@ -511,8 +541,8 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* le
     }
     e_.check_break_after(w.ticks - ticked);
     if (w.forget) fresh_.forget();
+    return true;
   }
-  return true;
 }
 
 template <bool kDefer>
@@ -522,12 +552,119 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
   } else {
     const std::uint32_t open = bit << kArgBits;
     if (*misses_ & open) return as_stored<true>(t, s, env, depth);
-    if ((*misses_ & kFactTried) || !compounds_) return as_stored<false>(t, s, env, depth);
+    if ((*misses_ & kFactTried) || !compounds_) return fact_argument(t, s, depth, bit);
     bool left = false;
     const Outcome r = as_stored<true>(t, s, env, depth, &left);
     if (r && left) *misses_ |= open;
     return r;
   }
+}
+
+// The places of the nodes of the subtree of node `at`, each before its
+// children and these in their order, given to `visit` until it declines
+// one; false then, and for a subtree deeper than kKeptLevels or with a
+// node of more children than its count holds.
+constexpr std::size_t kKeptLevels = 32, kKeptNodes = 256;
+template <class Visit>
+bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
+  // The siblings still to visit of each level above.
+  std::array<std::pair<std::uint32_t, std::uint32_t>, kKeptLevels> above;
+  std::size_t levels = 0;
+  std::uint32_t next = at, end = at + 1;
+  for (;;) {
+    if (next == end) {
+      if (levels == 0) return true;
+      std::tie(next, end) = above[--levels];
+      continue;
+    }
+    const PNode& n = p.node(next);
+    if (n.count == kWide || !visit(next)) return false;
+    ++next;
+    if (n.count == 0) continue;
+    if (next != end) {
+      if (levels == above.size()) return false;
+      above[levels++] = {next, end};
+    }
+    next = n.first;
+    end = n.first + n.count;
+  }
+}
+
+// The nodes of the subtree of `at` kept in `kept`, by their places in
+// runs, first to last; false (and `kept` holding no runs) for a subtree
+// each_node does not give whole or of more than kKeptNodes nodes.
+[[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept) {
+  auto& runs = kept.runs;
+  runs.clear();
+  kept.nodes.clear();
+  if (!each_node(p, at, [&](std::uint32_t k) {
+        runs.emplace_back(k, 1);
+        return runs.size() <= kKeptNodes;
+      })) {
+    runs.clear();
+    return false;
+  }
+  std::sort(runs.begin(), runs.end());
+  std::size_t n = 0;
+  for (const auto& [k, one] : runs) {
+    if (n > 0 && runs[n - 1].first + runs[n - 1].second == k) {
+      ++runs[n - 1].second;
+    } else {
+      runs[n++] = {k, one};
+    }
+    kept.nodes.push_back(p.node(k));
+  }
+  runs.resize(n);
+  return true;
+}
+
+// Whether `p` holds the nodes `kept` holds, at their places: then it holds
+// the same subtree, as the children of each of its nodes are among them.
+bool same_nodes(const Pattern& p, const Engine::KeptWalk& kept) {
+  const PNode* held = kept.nodes.data();
+  for (const auto& [first, count] : kept.runs) {
+    if (first + count > p.size()) return false;
+    const PNode* n = p.nodes() + first;
+    // Each node compared as the two words it is.
+    for (const PNode* const end = n + count; n != end; ++n, ++held) {
+      std::uint64_t a[2], b[2];
+      std::memcpy(a, n, sizeof(PNode));
+      std::memcpy(b, held, sizeof(PNode));
+      if (a[0] != b[0] || a[1] != b[1]) return false;
+    }
+  }
+  return true;
+}
+
+Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
+  StoredWalk w{s.p, s.cells};
+  const auto k = static_cast<std::size_t>(std::countr_zero(bit));
+  // A binding since the match began may have changed the goal's argument.
+  if (k >= Engine::kKeptWalks || h_.trail_height() != trail_at_start_)
+    return walk_met(same_as_stored<false>(t, s.at, depth, w), w);
+  auto& walks = e_.kept_walks();
+  Engine::KeptWalk& kept = walks[k];
+  if (kept.misses == misses_ && (*misses_ & kWalksKept) && kept.goal == t.at && kept.head == s.at &&
+      kept.depth == depth && same_nodes(*s.p, kept)) {
+    w.ticks = kept.ticks;
+    w.deepest = kept.deepest;
+    return walk_met(kept.same, w);
+  }
+  const bool same = same_as_stored<false>(t, s.at, depth, w);
+  // The walks kept before the call's first are another call's.
+  if (!(*misses_ & kWalksKept)) {
+    for (Engine::KeptWalk& other : walks) other.misses = nullptr;
+    *misses_ |= kWalksKept;
+  }
+  const bool kept_all = keep_nodes(*s.p, s.at, kept);
+  kept.misses = kept_all ? misses_ : nullptr;
+  kept.goal = t.at;
+  kept.head = s.at;
+  kept.depth = depth;
+  kept.same = same;
+  kept.ticks = w.ticks;
+  kept.deepest = w.deepest;
+  return walk_met(same, w);
 }
 
 bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {

@@ -631,11 +631,109 @@ TEST_F(UnifyTest, AFactsHeadMeetsAGoalItHoldsOverAgainAsTheRulesDo) {
       heap.undo(t);
       EXPECT_EQ(engine.to_text(heap.make(Form::c, {heap.text("g"), goal})), before);
       // The arguments' misses, above them their open marks, and the mark
-      // that a fact was tried (Engine::unify_args).
-      EXPECT_EQ(misses, c.misses | c.open << 15 | std::uint32_t{1} << 31) << before;
+      // that a fact was tried (Engine::unify_args); bit 30 tells whether
+      // a walk was kept for the later trials.
+      EXPECT_EQ(misses & ~(std::uint32_t{1} << 30), c.misses | c.open << 15 | std::uint32_t{1} << 31) << before;
     }
     heap.undo(m);
   }
+}
+
+TEST_F(UnifyTest, LaterFactsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
+  // The heads of one call's facts in turn against one goal, each trial
+  // beside the rules alone: the same outcome and the same goal after it.
+  // A head that holds an argument as the one before held it meets it as
+  // that one did; one that holds it with another name, part or number,
+  // or elsewhere, meets it anew, as does an argument that an earlier one
+  // bound the goal's variable in, and a new call of the goal under other
+  // bindings.
+  const auto np = [](const S& name) {
+    return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\"),p([\"" + name + "\"]),a(\"n\")]),n))])";
+  };
+  const auto vp = [](const S& numbers, const S& object) {
+    return "c(\"vp1\",[w(\"likes\",\"like\",v([" + numbers + "]),5)," + object + "])";
+  };
+  const S st = "c(\"st\",[a(\"n\")])";
+  struct Case {
+    std::vector<S> goal;                 // "_" for an unbound argument
+    std::vector<std::vector<S>> heads;  // in the order tried
+  };
+  const Case cases[] = {
+      // The subject held over again, then with another name, and again.
+      {{np("aaron"), vp("258,259", "i(3)"), st},
+       {{np("aaron"), vp("258,259", "i(3)"), st},
+        {np("aaron"), vp("258,259", "i(4)"), st},
+        {np("aaron"), vp("258,259", "i(3)"), st},
+        {np("kim"), vp("258,259", "i(3)"), st},
+        {np("aaron"), vp("258,259", "i(3)"), st}}},
+      // The verb's part and the object differ after a subject held over.
+      {{np("aaron"), vp("258,259", "i(3)"), "_"},
+       {{np("aaron"), vp("258,259", "i(3)"), st},
+        {np("aaron"), vp("258,259", "i(3)"), st},
+        {np("aaron"), vp("258", "i(3)"), st},
+        {np("aaron"), vp("258,259", "s(\"of\")"), st},
+        {np("aaron"), vp("258,259", "i(3)"), st}}},
+      // The same argument where another head holds it elsewhere: after a
+      // longer argument, or in another place among the arguments.
+      {{"c(\"k\",[c(\"m\",[i(1),i(2)])])", "c(\"k\",[i(5)])"},
+       {{"c(\"k\",[c(\"m\",[i(1),i(2)])])", "c(\"k\",[i(5)])"},
+        {"c(\"k\",[c(\"m\",[i(1),i(2)])])", "c(\"k\",[i(5)])"},
+        {"c(\"k\",[c(\"m\",[i(1),i(2),i(3)])])", "c(\"k\",[i(5)])"},
+        {"c(\"k\",[c(\"m\",[i(1),i(2)])])", "c(\"k\",[i(6)])"},
+        {"c(\"k\",[c(\"m\",[i(1),i(2)])])", "c(\"k\",[i(5)])"}}},
+      // A variable of the goal that the first argument binds, met again
+      // in the second, which each head holds the same.
+      {{"c(\"k\",[v(\"@A\")])", "c(\"m\",[c(\"k\",[v(\"@A\")])])"},
+       {{"c(\"k\",[i(1)])", "c(\"m\",[c(\"k\",[i(1)])])"},
+        {"c(\"k\",[i(1)])", "c(\"m\",[c(\"k\",[i(1)])])"},
+        {"c(\"k\",[i(2)])", "c(\"m\",[c(\"k\",[i(1)])])"},
+        {"c(\"k\",[i(1)])", "c(\"m\",[c(\"k\",[i(1)])])"}}},
+  };
+  const auto call = [&](const Case& c, term goal, const S& where) {
+    std::uint32_t misses = 0;
+    for (const auto& args : c.heads) {
+      S head;
+      for (const S& a : args) head += (head.empty() ? "" : ",") + a;
+      Pattern p(&kb.clauses().symbols());
+      const std::uint32_t at = p.add(generic("c(\"h\",[" + head + "])"));
+      const auto trial = [&](std::uint32_t* m) {
+        const auto t = heap.mark();
+        const bool matched = engine.unify_args(goal, PRef{&p, at, heap.fresh_block(p.slot_count())}, heap.fresh(), m);
+        const S after = engine.to_text(heap.make(Form::c, {heap.text("g"), goal}));
+        heap.undo(t);
+        return std::pair(matched, after);
+      };
+      const auto by_rules = trial(nullptr);
+      EXPECT_EQ(trial(&misses), by_rules) << head << where;
+    }
+  };
+  for (const auto& c : cases) {
+    const auto m = heap.mark();
+    const binding_list goal_env = heap.fresh();
+    std::vector<term> args;
+    for (const S& g : c.goal) args.push_back(g == "_" ? heap.fresh() : E(g, goal_env));
+    const term goal = heap.list(args);
+    call(c, goal, "");
+    heap.undo(m);
+  }
+  // One goal called again, its variable bound otherwise before each call:
+  // the second call's second head is the one the first call met last.
+  const S one = "c(\"k\",[i(1)])", two = "c(\"k\",[i(2)])";
+  const struct {
+    S number;
+    Case call;
+  } calls[] = {{"1", {{}, {{one}, {one}, {one}}}}, {"2", {{}, {{two}, {one}, {two}}}}, {"1", {{}, {{one}, {one}}}}};
+  const auto m = heap.mark();
+  const term arg = E("c(\"k\",[v(\"@A\")])", heap.fresh());
+  const term goal = heap.list(std::vector<term>{arg});
+  const term a = heap.field(heap.deref(heap.field(arg, 1)), 0);
+  for (const auto& c : calls) {
+    const auto bound = heap.mark();
+    heap.bind(a, E("i(" + c.number + ")", heap.fresh()));
+    call(c.call, goal, " with A " + c.number);
+    heap.undo(bound);
+  }
+  heap.undo(m);
 }
 
 TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
