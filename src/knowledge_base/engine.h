@@ -330,12 +330,13 @@ class Engine {
   // The last walk of each of a call's first arguments against a fact's
   // head that holds it over again (unify.cpp), kept for the call's later
   // heads that hold the same argument: the call (its `misses`), the
-  // goal's argument, the head's node and its level, what the walk found,
+  // trail's height when its match began, the goal's argument, the head's
+  // node and its level, what the walk found,
   // and the nodes of the head it met, in runs of places one after the
   // other (first place, count).
   struct KeptWalk {
     const std::uint32_t* misses = nullptr;
-    std::uint32_t goal = 0, head = 0;
+    std::uint32_t trail = 0, goal = 0, head = 0;
     int depth = 0;
     bool same = false;
     std::uint32_t ticks = 0;

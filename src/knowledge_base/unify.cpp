@@ -352,11 +352,11 @@ class Unifier {
   Heap& h_;
   detail::FreshEnd fresh_;
   // Set, and read, only by a match of a constructor with misses
-  // (list_unguarded<true>): the other matches leave them unset. The
-  // trail's height when a fact's match began.
+  // (list_unguarded<true>): the other matches leave it unset.
   std::uint32_t* misses_;
   const bool compounds_ = false;
-  std::uint32_t trail_at_start_;
+  // The trail's height when a fact's match began (0 in the others).
+  std::uint32_t trail_at_start_ = 0;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -644,8 +644,12 @@ Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
     return walk_met(same_as_stored<false>(t, s.at, depth, w), w);
   auto& walks = e_.kept_walks();
   Engine::KeptWalk& kept = walks[k];
-  if (kept.misses == misses_ && (*misses_ & kWalksKept) && kept.goal == t.at && kept.head == s.at &&
-      kept.depth == depth && same_nodes(*s.p, kept)) {
+  // The trail as high as when the walk was kept, and no lower since (the
+  // call stands): the goal's cells hold what they held then, even where
+  // the call's frame has moved and another call's walk was kept at its
+  // new place.
+  if (kept.misses == misses_ && (*misses_ & kWalksKept) && kept.trail == trail_at_start_ && kept.goal == t.at &&
+      kept.head == s.at && kept.depth == depth && same_nodes(*s.p, kept)) {
     w.ticks = kept.ticks;
     w.deepest = kept.deepest;
     return walk_met(kept.same, w);
@@ -658,6 +662,7 @@ Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
   }
   const bool kept_all = keep_nodes(*s.p, s.at, kept);
   kept.misses = kept_all ? misses_ : nullptr;
+  kept.trail = trail_at_start_;
   kept.goal = t.at;
   kept.head = s.at;
   kept.depth = depth;
