@@ -100,6 +100,7 @@ std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
   if (detail::spec_un3(tag)) out |= kSubClause;
   if (named && detail::spec_un1_1(tag) && count == 2) out |= kLabelled2;
   if (named && detail::spec_un1(tag)) out |= kLabelled;
+  if ((tag == "," && count == 2) || (tag == "l" && count == 1)) out |= kControl;
   return out;
 }
 std::uint8_t tag_classes(std::string_view tag, std::span<const sterm> args) {
@@ -236,6 +237,14 @@ std::uint32_t Pattern::add(std::string_view tag, std::span<const sterm> args) {
     n.sub |= kOneWord;
 }
 
+// Inline: it is asked of every compound compiled.
+[[gnu::always_inline]] inline void Pattern::mark_call_goal(std::uint32_t at) {
+  const PNode& n = nodes_[at];
+  if (count(n) != 1 || *n.v.s != "pred") return;
+  PNode& call = nodes_[child(n, 0)];
+  if (call.kind == PKind::pred) call.sub |= kGoalCall;
+}
+
 // Inline: made for every labelled phrase compiled, from a term or bytes.
 [[gnu::always_inline]] inline void Pattern::place_shared_phrase(std::uint32_t phrase, std::string_view tag,
                                                                 std::uint8_t classes, std::uint32_t block,
@@ -248,6 +257,7 @@ std::uint32_t Pattern::add(std::string_view tag, std::span<const sterm> args) {
   n.first = block + 1;
   n.count = static_cast<std::uint16_t>(others);
   mark_word_list(phrase);
+  mark_call_goal(phrase);
 }
 
 void Pattern::mark_root() {
@@ -312,6 +322,7 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
     const std::uint32_t block = nodes_[at].first;
     for (std::size_t j = 0; j < k; ++j) place(block + static_cast<std::uint32_t>(j), args[j], depth + 1);
     mark_word_list(at);
+    mark_call_goal(at);
     return;
   }
   // A labelled phrase: its arguments, then the phrase c(Tag, the other
@@ -380,6 +391,7 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
     } else if constexpr (std::is_same_v<X, sterm::a>) {
       n.kind = PKind::a;
       n.v.s = text(x.atom);
+      if (x.atom == "true") n.sub = kTrueAtom;
     } else if constexpr (std::is_same_v<X, sterm::i>) {
       n.kind = PKind::i;
       n.v.i = x.value;
@@ -586,6 +598,7 @@ bool Pattern::place_stored(std::uint32_t at, TermReader& r, int level) {
     case PKind::s:
       if (!r.str(s)) return false;
       nodes_[at].v.s = text(s);
+      if (*kind == PKind::a && s == "true") nodes_[at].sub = kTrueAtom;
       return true;
     case PKind::i:
       if (!int_field(r, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), i))
@@ -667,6 +680,7 @@ bool Pattern::place_compound_stored(std::uint32_t at, std::string_view tag, Term
     for (std::size_t k = 0; k < count; ++k)
       if (!place_stored(block + static_cast<std::uint32_t>(k), r, level)) return false;
     mark_word_list(at);
+    mark_call_goal(at);
     return true;
   }
   // A labelled phrase: as in place(), its arguments, then the phrase

@@ -105,6 +105,9 @@ enum PTag : std::uint8_t {
   // against such an engine list element against element. Marked by
   // mark_word_list once the phrase is compiled.
   kOneWord = 64,
+  // "," with two arguments or "l" with one: a conjunction or a logical
+  // goal, told apart by the count (the proof asks it of every goal).
+  kControl = 128,
 };
 
 // A call node's class, worked out when it is compiled: each argument is a
@@ -112,25 +115,34 @@ enum PTag : std::uint8_t {
 // labelled phrase, a few levels deep), whose engine term has its node's
 // shape and takes up nothing else.
 inline constexpr std::uint8_t kShapedArgs = 1;
+// A call node that is the one argument of a compound "pred": the goal of
+// a predicate call. Marked by mark_call_goal once the compound is compiled.
+inline constexpr std::uint8_t kGoalCall = 128;
+
+// An atom node's class: the atom "true".
+inline constexpr std::uint8_t kTrueAtom = 1;
 
 // The first term of an interned pattern (a clause's head), when it is a
 // compound or a call, worked out when it is compiled: the stored form of
 // each argument can be read off the pattern, whatever its variables hold
 // (no anonymous variable, no labelled phrase, nothing whose engine form
-// gives it back otherwise). Apart from the tag classes and kShapedArgs.
+// gives it back otherwise). Apart from the tag classes, kShapedArgs and
+// kGoalCall.
 inline constexpr std::uint8_t kArgsReadOff = 32;
 
 // One node. Children of a node lie side by side: child k is node first + k.
 //   v       s: the name; first: the slot; sub 1 for the anonymous "_"
 //   c       s: the tag; children: the arguments; sub: PTag bits
-//   a, s    s: the text          i, ch, col, sck: i       r: r
+//   a, s    s: the text; sub of a: kTrueAtom for "true"
+//   i, ch, col, sck: i       r: r
 //   ml      i: the or-flag; child: the chain
 //   ll, no  s: the conjunction or negation; children: element (and rest)
 //   e, le   child: the expression     l: two children
 //   w       i: the form number; children: surface, base (text), part
 //   p       children: the names (text), last word first
 //   fun, pred, comm   s: the name; children: the arguments; sub:
-//           kShapedArgs when every argument is taken up in its own shape
+//           kShapedArgs when every argument is taken up in its own shape;
+//           of pred, kGoalCall too when it is the goal of a call
 //   part    sub: the PartKind; s: the text of art and pro; children: the
 //           form codes (number)
 // The first node of an interned pattern, a compound or a call, has
@@ -319,6 +331,9 @@ class Pattern {
   // Gives the compound node `at`, its arguments placed, kOneWord when it
   // is a word-list phrase whose list has that shape.
   void mark_word_list(std::uint32_t at);
+  // Gives the call node of the compound node `at`, its arguments placed,
+  // kGoalCall when `at` is the goal c("pred", [Call]).
+  void mark_call_goal(std::uint32_t at);
 
   Symbols* symbols_;
   using Nodes = std::vector<PNode, NodeAlloc<PNode>>;

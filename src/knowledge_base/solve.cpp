@@ -212,19 +212,20 @@ namespace {
 using detail::is_word;
 using Frame = detail::Frame;
 
-// The tests of a goal's node below are asked at nearly every step, each a
-// few loads and compares: inline wherever they are asked.
+// The tests of a goal's node below are asked at nearly every step: each
+// reads the classes its node was given when it was compiled (kControl,
+// kGoalCall, kTrueAtom), not its text, and is inline wherever it is asked.
 
 // Whether the goal of frame `f` is a conjunction of two goals (read from
 // the node's own count: only a count too large for it is held apart).
 [[gnu::always_inline]] inline bool is_conjunction(const Frame& f) {
   const PNode& n = f.pattern->node(f.node);
-  return n.kind == PKind::c && n.count == 2 && is_word(*n.v.s, ",");
+  return n.kind == PKind::c && n.count == 2 && (n.sub & kControl);
 }
 
 // Whether node `n` is a logical goal c("l", [X]).
 [[gnu::always_inline]] inline bool is_logical(const PNode& n) {
-  return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "l");
+  return n.kind == PKind::c && n.count == 1 && (n.sub & kControl);
 }
 
 // Whether the conjunction of frame `f` has a logical goal for its left goal.
@@ -234,12 +235,14 @@ using Frame = detail::Frame;
 
 // Whether node `n` of `p` is a predicate call's goal c("pred", [Call]).
 [[gnu::always_inline]] inline bool is_call_goal(const Pattern& p, const PNode& n) {
-  return n.kind == PKind::c && n.count == 1 && is_word(*n.v.s, "pred") && p.node(n.first).kind == PKind::pred;
+  if (n.kind != PKind::c || n.count != 1) return false;
+  const PNode& call = p.node(n.first);
+  return call.kind == PKind::pred && (call.sub & kGoalCall);
 }
 
 // Whether node `n` is the goal "true".
 [[gnu::always_inline]] inline bool is_true(const PNode& n) {
-  return n.kind == PKind::a && is_word(*n.v.s, "true");
+  return n.kind == PKind::a && (n.sub & kTrueAtom);
 }
 
 }  // namespace

@@ -1074,6 +1074,46 @@ TEST_F(SolveTest, ARightGoalTrueWithoutAFrameTakesTheStepsItsFrameWould) {
   }
 }
 
+// A goal whose tag is a control form's at another number of arguments or
+// of another kind, or whose one argument is a call under another tag, is
+// no control form and no predicate call: a goal of a sentence, which these
+// are not. Taken for the forms they resemble, most would hold. Asked
+// directly, as a rule's body compiled from its term, and as that body
+// compiled from its bytes when the file opens again.
+TEST_F(SolveTest, AGoalNamedLikeAControlFormButOfAnotherShapeIsNone) {
+  const S x = var("X"), t = "a(\"true\")", a = pred("a", x), call = "pred(\"a\",[" + x + "])";
+  const S zero = "c(\"=\",[" + x + ",i(0)])";
+  const struct Case {
+    S goal;
+    Texts answers;
+  } cases[] = {
+      {"c(\",\",[" + a + "," + t + "," + t + "])", {}},
+      {"c(\",\",[" + zero + "])", {}},
+      {"c(\"l\",[" + a + "," + t + "])", {}},
+      {"c(\"l\",[" + call + "])", {}},
+      {"c(\"true\",[" + t + "])", {}},
+      {"a(\"l\")", {}},
+      {"c(\"pred\",[" + zero + "])", {}},
+      {"c(\"pred\",[" + call + "," + t + "])", {}},
+      {"c(\"q\",[" + call + "])", {}},
+      // The forms themselves, beside them.
+      {body({lexp(zero), lexp("c(\"<\",[" + x + ",i(1)])")}), {"r(0) v(\"@1\")"}},
+      {body({a, lexp("c(\">\",[" + x + ",i(1)])")}), {"i(2) v(\"@1\")"}},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) clause(pred("r" + std::to_string(k), x), cases[k].goal);
+  const auto check = [&](const char* when) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      EXPECT_EQ(prove(c.goal, true, 0), c.answers) << c.goal << " " << when;
+      EXPECT_EQ(prove(pred("r" + std::to_string(k), x), true, 0), c.answers) << c.goal << " " << when;
+    }
+  };
+  check("stored");
+  kb.close_kb();
+  kb.open_kb(file(), extdb::Place::in_file);
+  check("opened");
+}
+
 TEST_F(SolveTest, DeepRecursionNeedsNoCStack) {
   count_down();
   indexing(true);
