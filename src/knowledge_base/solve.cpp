@@ -416,13 +416,13 @@ bool Proof::Machine::goal_taken_up(const Frame& f) {
         return true;
       }
     }
-    if (first == 'l' && count == 1 && is_word(tag, "l")) return logical_goal(f, g);
+    if (is_logical(n)) return logical_goal(f, g);
     auto args = e.to_engine_args(g, f.env);
     if (!args) return false;
     return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth, g);
   }
   if (n.kind == PKind::a) {
-    if (is_word(*n.v.s, "true")) {
+    if (is_true(n)) {
       set_out(f.out, [&] { return SolvedOut(sterm::a{"true"}); });
       cont = f.next;
       return true;
