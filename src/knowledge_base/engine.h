@@ -346,6 +346,37 @@ class Engine {
   };
   static constexpr std::size_t kKeptWalks = 4;
   std::array<KeptWalk, kKeptWalks>& kept_walks() { return kept_walks_; }
+  // A part that a walk of a head with variables left to the steps: the
+  // engine term, the stored node, its level, the break checks of the walk
+  // before it and whether a step before it gave up the fresh end.
+  struct KeptPart {
+    std::uint32_t t, at;
+    int depth;
+    std::uint32_t ticks;
+    bool forget;
+  };
+  // The nodes of the last rule head whose walks were kept (the first ones
+  // of its pattern, the head's whole subtree among them), and the last
+  // walk of each of a call's first arguments against a head of those
+  // nodes (unify.cpp), kept for the call's next head of the same nodes:
+  // the call, the trail's height when its match began, the goal's
+  // argument, its level, whether the head's slots are a frame, and what
+  // the walk found and left.
+  struct KeptHead {
+    std::vector<PNode> nodes;
+    struct Walk {
+      const std::uint32_t* misses = nullptr;
+      std::uint32_t trail = 0, goal = 0;
+      int depth = 0;
+      bool frame = false, same = false, forget = false;
+      std::uint32_t ticks = 0;
+      int deepest = -1;
+      std::uint32_t left = 0;
+      std::array<KeptPart, 4> parts;
+    };
+    std::array<Walk, kKeptWalks> walks;
+  };
+  KeptHead& kept_head() { return kept_head_; }
 
   // ---- Forward inference ------------------------------------------------------
 
@@ -369,6 +400,7 @@ class Engine {
   std::shared_ptr<const PhraseFacts> phrase_facts_;
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
   std::array<KeptWalk, kKeptWalks> kept_walks_;
+  KeptHead kept_head_;
 
  public:
   // For the engine's own files.

@@ -62,7 +62,13 @@ class Unifier {
   // by the second, whose walks may be kept (fact_argument); with
   // `compounds`, the fact's compounds an unbound part of the goal takes up
   // whole and without fail (kArgsReadOff): its walk may leave those.
-  Unifier(Engine& e, binding_list env, std::uint32_t* misses) : e_(e), h_(e.heap()), fresh_(env), misses_(misses) {}
+  Unifier(Engine& e, binding_list env, std::uint32_t* misses)
+      : e_(e),
+        h_(e.heap()),
+        fresh_(env),
+        misses_(misses),
+        trail_at_start_(h_.trail_height()),
+        head_nodes_(HeadNodes::unknown) {}
   Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds)
       : e_(e), h_(e.heap()), fresh_(env), misses_(misses), compounds_(compounds), trail_at_start_(h_.trail_height()) {}
 
@@ -111,8 +117,10 @@ class Unifier {
   // but where head_argument() says: its walk stays as short as it was
   // without them. With kDefer, `left` (if given) tells whether a decided
   // walk left a part.
+  // With `keep`, a walk with kDefer is kept there (rule_head_argument).
   template <bool kDefer>
-  Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr);
+  Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr,
+                    Engine::KeptHead::Walk* keep = nullptr);
   // as_stored of the goal's argument whose bit in misses_ is `bit`. The
   // call's first fact is walked with kDefer, which decides as the walk
   // without it wherever it leaves no part, and marks the argument open
@@ -128,15 +136,22 @@ class Unifier {
   // and a match binds none of its cells without a trail entry; the walk
   // reads the goal and the head's nodes alone.
   Outcome fact_argument(term t, PRef s, int depth, std::uint32_t bit);
-  // A part left to alternatives(): the engine term, the stored node, its
-  // level, the break checks of the walk before it and whether a step
-  // before it gave up the fresh end (FreshEnd::forget).
-  struct Deferred {
-    std::uint32_t t, at;
-    int depth;
-    std::uint32_t ticks;
-    bool forget;
-  };
+  // as_stored<true> of a rule head's argument, the goal's argument's bit
+  // `bit`: found as the call's last walk of that argument found it where
+  // the head holds the nodes of the head of that walk, and the goal stands
+  // as it stood then; the parts it left are then matched again. The
+  // match's bindings before the argument follow from the goal and the
+  // head's nodes alone, as the walk itself does.
+  Outcome rule_head_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit);
+  // Whether the head of pattern `p` holds the kept head's nodes, once for
+  // the match; else they are kept of it, and the walks kept of another
+  // head dropped (false where its nodes are not kept).
+  bool head_nodes_kept(const Pattern& p);
+  // The call's walks are kept from here on: those kept before its first
+  // are another call's.
+  void claim_kept_walks();
+  // A part left to alternatives() (FreshEnd::forget for `forget`).
+  using Deferred = Engine::KeptPart;
   // The walk of as_stored, counting what the steps would: the break
   // checks (check_break_now_and_then), the deepest level whose nesting
   // they check, whether they give up the fresh end, and the parts left to
@@ -160,6 +175,9 @@ class Unifier {
   };
   template <bool kDefer>
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
+  // What as_stored<true> decides of a walk that found `same`: the parts
+  // it left matched in the order the steps meet them. `left` as there.
+  Outcome walk_left(bool same, const DeferringWalk& w, PRef s, binding_list env, bool* left);
   // Whether a walk that found `same` decides the match; the nesting checks
   // the steps would make are then made once.
   [[gnu::always_inline]] bool walk_decides(bool same, const StoredWalk& w) {
@@ -355,8 +373,14 @@ class Unifier {
   // (list_unguarded<true>): the other matches leave it unset.
   std::uint32_t* misses_;
   const bool compounds_ = false;
-  // The trail's height when a fact's match began (0 in the others).
+  // The trail's height when a clause trial's match began (0 in the
+  // others).
   std::uint32_t trail_at_start_ = 0;
+  // Whether the head holds the kept head's nodes (head_nodes_kept), asked
+  // once for the match; set, and read, only by a match of a constructor
+  // with misses whose head has variables (rule_head_argument).
+  enum class HeadNodes : std::uint8_t { unknown, kept, other };
+  HeadNodes head_nodes_;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -518,7 +542,7 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
 }
 
 template <bool kDefer>
-Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left) {
+Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left, Engine::KeptHead::Walk* keep) {
   Walk<kDefer> w;
   w.p = s.p;
   w.cells = s.cells;
@@ -526,29 +550,38 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* le
   if constexpr (!kDefer) {
     return walk_met(same, w);
   } else {
-    // The break checks of the steps and the parts left, in the order the
-    // steps meet them. A part that fails ends the match there, as it ends
-    // the steps' walk.
-    if (!walk_decides(same, w)) return std::nullopt;
-    if (left) *left = w.deferred > 0;
-    std::uint32_t ticked = 0;
-    for (std::uint32_t k = 0; k < w.deferred; ++k) {
-      const Deferred& d = w.later[k];
-      e_.check_break_after(d.ticks - ticked);
-      ticked = d.ticks;
-      if (d.forget) fresh_.forget();
-      if (!alternatives(term{d.t}, PRef{s.p, d.at, s.cells}, env, d.depth)) return false;
+    if (keep) {
+      claim_kept_walks();
+      *keep = {misses_, trail_at_start_, t.at,       depth,  Heap::is_frame(s.cells), same, w.forget,
+               w.ticks, w.deepest,       w.deferred, w.later};
     }
-    e_.check_break_after(w.ticks - ticked);
-    if (w.forget) fresh_.forget();
-    return true;
+    return walk_left(same, w, s, env, left);
   }
+}
+
+Outcome Unifier::walk_left(bool same, const DeferringWalk& w, PRef s, binding_list env, bool* left) {
+  // The break checks of the steps and the parts left, in the order the
+  // steps meet them. A part that fails ends the match there, as it ends
+  // the steps' walk.
+  if (!walk_decides(same, w)) return std::nullopt;
+  if (left) *left = w.deferred > 0;
+  std::uint32_t ticked = 0;
+  for (std::uint32_t k = 0; k < w.deferred; ++k) {
+    const Deferred& d = w.later[k];
+    e_.check_break_after(d.ticks - ticked);
+    ticked = d.ticks;
+    if (d.forget) fresh_.forget();
+    if (!alternatives(term{d.t}, PRef{s.p, d.at, s.cells}, env, d.depth)) return false;
+  }
+  e_.check_break_after(w.ticks - ticked);
+  if (w.forget) fresh_.forget();
+  return true;
 }
 
 template <bool kDefer>
 Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit) {
   if constexpr (kDefer) {
-    return as_stored<true>(t, s, env, depth);
+    return rule_head_argument(t, s, env, depth, bit);
   } else {
     const std::uint32_t open = bit << kArgBits;
     if (*misses_ & open) return as_stored<true>(t, s, env, depth);
@@ -655,11 +688,7 @@ Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
     return walk_met(kept.same, w);
   }
   const bool same = same_as_stored<false>(t, s.at, depth, w);
-  // The walks kept before the call's first are another call's.
-  if (!(*misses_ & kWalksKept)) {
-    for (Engine::KeptWalk& other : walks) other.misses = nullptr;
-    *misses_ |= kWalksKept;
-  }
+  claim_kept_walks();
   const bool kept_all = keep_nodes(*s.p, s.at, kept);
   kept.misses = kept_all ? misses_ : nullptr;
   kept.trail = trail_at_start_;
@@ -670,6 +699,59 @@ Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
   kept.ticks = w.ticks;
   kept.deepest = w.deepest;
   return walk_met(same, w);
+}
+
+void Unifier::claim_kept_walks() {
+  if (*misses_ & kWalksKept) return;
+  for (Engine::KeptWalk& other : e_.kept_walks()) other.misses = nullptr;
+  for (Engine::KeptHead::Walk& other : e_.kept_head().walks) other.misses = nullptr;
+  *misses_ |= kWalksKept;
+}
+
+bool Unifier::head_nodes_kept(const Pattern& p) {
+  Engine::KeptHead& kept = e_.kept_head();
+  // The kept nodes hold a head's whole subtree: a pattern holding them
+  // first holds that head.
+  const std::size_t n = kept.nodes.size();
+  if (n > 0 && n <= p.size() && std::memcmp(p.nodes(), kept.nodes.data(), n * sizeof(PNode)) == 0) return true;
+  for (Engine::KeptHead::Walk& other : kept.walks) other.misses = nullptr;
+  kept.nodes.clear();
+  std::uint32_t end = 0;
+  if (!each_node(p, 0, [&](std::uint32_t k) {
+        end = std::max(end, k + 1);
+        return end <= kKeptNodes;
+      }))
+    return false;
+  kept.nodes.assign(p.nodes(), p.nodes() + end);
+  return true;
+}
+
+Outcome Unifier::rule_head_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit) {
+  const auto k = static_cast<std::size_t>(std::countr_zero(bit));
+  Engine::KeptHead::Walk* keep = nullptr;
+  // A binding since the match began may have changed the goal's argument.
+  if (k < Engine::kKeptWalks && h_.trail_height() == trail_at_start_) {
+    if (head_nodes_ == HeadNodes::unknown) head_nodes_ = head_nodes_kept(*s.p) ? HeadNodes::kept : HeadNodes::other;
+    if (head_nodes_ == HeadNodes::kept) {
+      Engine::KeptHead::Walk& kept = e_.kept_head().walks[k];
+      // The trail as high as when the walk was kept, and no lower since:
+      // the goal's cells hold what they held then (fact_argument).
+      if (kept.misses == misses_ && (*misses_ & kWalksKept) && kept.trail == trail_at_start_ && kept.goal == t.at &&
+          kept.depth == depth && kept.frame == Heap::is_frame(s.cells)) {
+        DeferringWalk w;
+        w.p = s.p;
+        w.cells = s.cells;
+        w.ticks = kept.ticks;
+        w.deepest = kept.deepest;
+        w.forget = kept.forget;
+        w.deferred = kept.left;
+        w.later = kept.parts;
+        return walk_left(kept.same, w, s, env, nullptr);
+      }
+      keep = &kept;
+    }
+  }
+  return as_stored<true>(t, s, env, depth, nullptr, keep);
 }
 
 bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
