@@ -736,6 +736,95 @@ TEST_F(UnifyTest, LaterFactsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
   heap.undo(m);
 }
 
+TEST_F(UnifyTest, LaterRuleHeadsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
+  // The heads of one call's rules in turn against one goal, each in a
+  // frame beside the rules alone: the same outcome, goal and head after
+  // it. A head of the nodes of the one before meets an argument as that
+  // one did, its variables bound in its own frame, whatever its rule's
+  // body; one that differs anywhere in its head, an argument after one
+  // that bound the goal, and a new call of the goal under other bindings
+  // meet it anew.
+  const auto np = [](const S& name) {
+    return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + name + ",a(\"n\")]),n))])";
+  };
+  const auto one = [](const S& element) { return "c(\"np\",[ml(0,ll(\"\"," + element + ",n))])"; };
+  const auto vp = [](const S& object) { return "c(\"vp1\",[w(\"is\",\"be\",v([258,259]),5)," + object + "])"; };
+  const S aaron = np("p([\"aaron\"])"), kim = np("p([\"kim\"])");
+  const S rule = one("v(\"@X\")") + "," + vp(one("v(\"@Y\")"));
+  struct Head {
+    S args, body;  // body "" for none
+  };
+  struct Case {
+    std::vector<S> goal;  // "_" for an unbound argument
+    std::vector<Head> heads;
+  };
+  const Case cases[] = {
+      // The same head three times, under other bodies; then one that holds
+      // a name where it held a variable, one whose subject differs.
+      {{aaron, vp(kim)},
+       {{rule, ""},
+        {rule, "c(\"b\",[v(\"@Y\")])"},
+        {rule, "c(\"b\",[v(\"@X\"),v(\"@Z\")])"},
+        {one("v(\"@X\")") + "," + vp(aaron), ""},
+        {one("v(\"@X\")") + "," + vp(kim), ""},
+        {aaron + "," + vp(one("v(\"@Y\")")), ""},
+        {kim + "," + vp(one("v(\"@Y\")")), ""},
+        {rule, ""}}},
+      // The goal open where a head holds a name: the match binds it before
+      // the second argument.
+      {{"_", vp(kim)},
+       {{aaron + "," + vp(one("v(\"@Y\")")), ""}, {aaron + "," + vp(one("v(\"@Y\")")), ""}, {rule, ""}, {rule, ""}}},
+      // A head's variable met twice.
+      {{aaron, vp(kim)},
+       {{one("v(\"@X\")") + "," + vp(one("v(\"@X\")")), ""}, {one("v(\"@X\")") + "," + vp(one("v(\"@X\")")), ""}}},
+      {{kim, vp(kim)},
+       {{one("v(\"@X\")") + "," + vp(one("v(\"@X\")")), ""}, {one("v(\"@X\")") + "," + vp(one("v(\"@X\")")), ""}}},
+  };
+  const auto call = [&](const std::vector<Head>& heads, term goal, const S& where) {
+    std::uint32_t misses = 0;
+    for (const Head& h : heads) {
+      Pattern p(&kb.clauses().symbols());
+      const std::uint32_t at = p.add(generic("c(\"h\",[" + h.args + "])"));
+      if (!h.body.empty()) p.add(generic(h.body));
+      const auto trial = [&](std::uint32_t* m) {
+        const auto t = heap.mark();
+        const PRef head{&p, at, heap.frame_block(p.slot_count())};
+        const bool matched = engine.unify_args(goal, head, heap.fresh(), m);
+        Texts after{engine.to_text(heap.make(Form::c, {heap.text("g"), goal}))};
+        if (matched) {
+          const auto taken = engine.to_engine(head, heap.fresh());
+          after.push_back(taken ? engine.to_text(*taken) : "-");
+        }
+        heap.undo(t);
+        return std::pair(matched, after);
+      };
+      const auto by_rules = trial(nullptr);
+      EXPECT_EQ(trial(&misses), by_rules) << h.args << where;
+    }
+  };
+  for (const auto& c : cases) {
+    const auto m = heap.mark();
+    const binding_list goal_env = heap.fresh();
+    std::vector<term> args;
+    for (const S& g : c.goal) args.push_back(g == "_" ? heap.fresh() : E(g, goal_env));
+    call(c.heads, heap.list(args), "");
+    heap.undo(m);
+  }
+  // One goal called again, its variable bound to another name before each
+  // call: the second call's head is the one the first call met last.
+  const auto m = heap.mark();
+  const term goal = heap.list(std::vector<term>{E(aaron, heap.fresh()), E(vp("v(\"@B\")"), heap.fresh())});
+  const term b = heap.head(heap.tail(heap.field(heap.head(heap.tail(goal)), 1)));
+  const std::vector<Head> again{{one("v(\"@X\")") + "," + vp(kim), ""}, {one("v(\"@X\")") + "," + vp(kim), ""}};
+  for (const S& name : {kim, aaron, kim}) {
+    const auto bound = heap.mark();
+    heap.bind(b, E(name, heap.fresh()));
+    call(again, goal, " with B " + name);
+    heap.undo(bound);
+  }
+  heap.undo(m);
+}
+
 TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
   // A head against a goal that differs from it only at the goal's unbound
   // parts and at the head's variables, at two trials of one call, beside
