@@ -279,6 +279,7 @@ class BoundNodes final : public conv::TermNodes::Holder {
       }
       to.head.resize(end);
       std::memcpy(static_cast<void*>(to.head.data()), p_.nodes(), std::size_t{end} * sizeof(NodeRecord));
+      to.laid.assign(to.head.begin(), to.head.end());
     }
     const auto base = static_cast<std::uint32_t>(to.head.size());
     bool told = p_.interned();
@@ -290,7 +291,9 @@ class BoundNodes final : public conv::TermNodes::Holder {
       if (n.count != 0 && (n.first & kValue)) n.first = base + (n.first & ~kValue);
       return n;
     };
-    to.laid.assign(to.head.begin(), to.head.end());
+    // The term's own nodes lie as they were laid last but for its
+    // variables, laid again.
+    to.laid.resize(base);
     for (const std::uint32_t at : to.vars) to.laid[at] = given(outside(at));
     for (std::uint32_t k = 0; k < values_.size(); ++k) to.laid.push_back(given(outside(kValue | k)));
     return told && texts_.empty();
