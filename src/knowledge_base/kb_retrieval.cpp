@@ -383,16 +383,17 @@ class BoundNodes final : public conv::TermNodes::Holder {
   // a place of their own just before them, as a pattern counts them.
   void children_of_list(kb::term list, NodeRecord& out) const {
     const Heap& h = e_.heap();
-    std::uint32_t count = 0;
-    for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur))) ++count;
-    if (count >= conv::TermNodes::kWide) {
-      wide_.emplace_back(static_cast<std::uint32_t>(values_.size()), count);
-      values_.push_back(list);
-    }
-    out.first = kValue | static_cast<std::uint32_t>(values_.size());
-    out.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, conv::TermNodes::kWide));
+    auto at = static_cast<std::uint32_t>(values_.size());
     for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur)))
       values_.push_back(h.head(cur));
+    const auto count = static_cast<std::uint32_t>(values_.size()) - at;
+    if (count >= conv::TermNodes::kWide) {
+      values_.insert(values_.begin() + at, list);
+      wide_.emplace_back(at, count);
+      ++at;
+    }
+    out.first = kValue | at;
+    out.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, conv::TermNodes::kWide));
   }
 
   // The text of a text cell: the interned text, or a copy kept here.
