@@ -170,8 +170,9 @@ lexicon::Part stored_part(Engine& e, term part, binding_list env);
 // The sentence of a head stored_args_later admitted, read from the pattern
 // and its variables' values in place: the sentence of
 // c(Tag, stored_args_now(e, head, env)), without writing that term; read
-// into `out` as conv::sent_list of TermNodes reads.
-bool sentence_now(Engine& e, PRef head, binding_list env, grammar::sent& out);
+// into `out` as conv::sent_list of TermNodes reads; with `last`, into the
+// value `last` was read into last, as conv::sent_list with a LastRead reads.
+bool sentence_now(Engine& e, PRef head, binding_list env, grammar::sent& out, conv::LastRead* last = nullptr);
 
 // The open end of a binding list while every entry in it was added for a
 // slot of one pattern use, under that slot's own name (a clause trial's

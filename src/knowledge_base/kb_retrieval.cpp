@@ -242,9 +242,64 @@ class BoundNodes final : public conv::TermNodes::Holder {
     return detail::stored_now(e_, PRef{&p_, at, cells_}, env_);
   }
 
- private:
   static constexpr std::uint32_t kValue = conv::TermNodes::kOutside;
 
+  // What lay() keeps from one use to the next: the records of the first
+  // term of the pattern it laid last and the places of its variables among
+  // them (a pattern whose first records are those has that term's extent
+  // and variables), and the room the nodes are laid in.
+  struct Laying {
+    std::vector<NodeRecord> head;
+    std::vector<std::uint32_t> vars;
+    std::vector<NodeRecord> laid;
+  };
+
+  // The nodes of a use of a pattern's first term, each as outside() gives
+  // it, laid into `to.laid`: the pattern's nodes the term spans, in their
+  // places, then the nodes of its variables' values in their numbers' order
+  // (node kValue | k at the term's extent + k). True when the records alone
+  // tell the term, so that a term of the same records reads the same: every
+  // text is interned and no value holds a node that reads more than its
+  // record (a part of speech, a character, an unbound variable).
+  bool lay(Laying& to) const {
+    const std::size_t known = to.head.size();
+    if (known == 0 || known > p_.size() ||
+        std::memcmp(static_cast<const void*>(p_.nodes()), to.head.data(), known * sizeof(NodeRecord)) != 0) {
+      // A term's nodes lie after it, each node's block after the node, up
+      // to the end of the last block.
+      to.vars.clear();
+      std::uint32_t end = 1;
+      for (std::uint32_t at = 0; at < end; ++at) {
+        const PNode& n = p_.node(at);
+        if (n.kind == PKind::v) {
+          to.vars.push_back(at);
+        } else if (n.count != 0) {
+          end = std::max(end, n.first + p_.count(n));
+        }
+      }
+      to.head.resize(end);
+      std::memcpy(static_cast<void*>(to.head.data()), p_.nodes(), std::size_t{end} * sizeof(NodeRecord));
+      to.laid.assign(to.head.begin(), to.head.end());
+    }
+    const auto base = static_cast<std::uint32_t>(to.head.size());
+    bool told = p_.interned();
+    const auto given = [&](NodeRecord n) {
+      switch (static_cast<PKind>(n.kind)) {
+        case PKind::part: case PKind::ch: case PKind::col: case PKind::sck: told = false; break;
+        default: break;
+      }
+      if (n.count != 0 && (n.first & kValue)) n.first = base + (n.first & ~kValue);
+      return n;
+    };
+    // The term's own nodes lie as they were laid last but for its
+    // variables, laid again.
+    to.laid.resize(base);
+    for (const std::uint32_t at : to.vars) to.laid[at] = given(outside(at));
+    for (std::uint32_t k = 0; k < values_.size(); ++k) to.laid.push_back(given(outside(kValue | k)));
+    return told && texts_.empty();
+  }
+
+ private:
   // The engine term node `at` stands for: a value's node, or a variable
   // of the pattern's use.
   std::optional<kb::term> value_at(std::uint32_t at) const {
@@ -328,16 +383,17 @@ class BoundNodes final : public conv::TermNodes::Holder {
   // a place of their own just before them, as a pattern counts them.
   void children_of_list(kb::term list, NodeRecord& out) const {
     const Heap& h = e_.heap();
-    std::uint32_t count = 0;
-    for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur))) ++count;
-    if (count >= conv::TermNodes::kWide) {
-      wide_.emplace_back(static_cast<std::uint32_t>(values_.size()), count);
-      values_.push_back(list);
-    }
-    out.first = kValue | static_cast<std::uint32_t>(values_.size());
-    out.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, conv::TermNodes::kWide));
+    auto at = static_cast<std::uint32_t>(values_.size());
     for (kb::term cur = h.deref(list); h.kind(cur) == CellKind::pair; cur = h.deref(h.tail(cur)))
       values_.push_back(h.head(cur));
+    const auto count = static_cast<std::uint32_t>(values_.size()) - at;
+    if (count >= conv::TermNodes::kWide) {
+      values_.insert(values_.begin() + at, list);
+      wide_.emplace_back(at, count);
+      ++at;
+    }
+    out.first = kValue | at;
+    out.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, conv::TermNodes::kWide));
   }
 
   // The text of a text cell: the interned text, or a copy kept here.
@@ -360,6 +416,23 @@ class BoundNodes final : public conv::TermNodes::Holder {
   mutable std::forward_list<std::string> texts_;
 };
 
+// The nodes of a use laid in one array (BoundNodes::lay), read as the
+// use's own: a node from `base` on is the value's node kValue | (at - base).
+class LaidNodes final : public conv::TermNodes::Holder {
+ public:
+  LaidNodes(const BoundNodes& use, std::uint32_t base) : use_(use), base_(base) {}
+
+  NodeRecord outside(std::uint32_t at) const override { return use_.outside(of(at)); }
+  void part(std::uint32_t at, lexicon::Part& out) const override { use_.part(of(at), out); }
+  sterm term(std::uint32_t at) const override { return use_.term(of(at)); }
+
+ private:
+  std::uint32_t of(std::uint32_t at) const { return at < base_ ? at : BoundNodes::kValue | (at - base_); }
+
+  const BoundNodes& use_;
+  std::uint32_t base_;
+};
+
 }  // namespace
 
 bool pattern_sentence(const Pattern& p, std::uint32_t at, sent& out) {
@@ -372,9 +445,22 @@ bool pattern_sentence(const Pattern& p, std::uint32_t at, sent& out, conv::LastR
   return conv::sent_list(nodes.nodes(), p.size(), at, out, last);
 }
 
-bool detail::sentence_now(Engine& e, PRef head, binding_list env, sent& out) {
+bool detail::sentence_now(Engine& e, PRef head, binding_list env, sent& out, conv::LastRead* last) {
   const BoundNodes nodes(e, head, env);
-  return conv::sent_list(nodes.nodes(), head.at, out);
+  if (last == nullptr || head.at != 0) {
+    if (last != nullptr) last->forget();
+    return conv::sent_list(nodes.nodes(), head.at, out);
+  }
+  // Laid in one array, a head read after another of the same records but
+  // for the texts of its names is patched as a stored one is. The layout
+  // of the last head laid is kept for the next, mostly of the same clause.
+  static thread_local BoundNodes::Laying laying;
+  const bool told = nodes.lay(laying);
+  const LaidNodes holder(nodes, static_cast<std::uint32_t>(laying.head.size()));
+  const conv::TermNodes read(laying.laid.data(), kNodeKinds, holder);
+  if (told) return conv::sent_list(read, static_cast<std::uint32_t>(laying.laid.size()), head.at, out, *last, false);
+  last->forget();
+  return conv::sent_list(read, head.at, out);
 }
 
 bool CompiledClause::head_sentence(sent& out) const { return pattern_sentence(pattern, head, out); }

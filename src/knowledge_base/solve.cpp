@@ -741,8 +741,7 @@ bool conjunction(const sterm& t) {
 // The head `later` of the clause that proved a goal, read with the values
 // its variables hold: an answer read whole.
 bool later_sentence(Proof::Machine& m, const detail::HeadLater& later, grammar::sent& into, conv::LastRead* last) {
-  if (last != nullptr) last->forget();
-  return detail::sentence_now(m.e, PRef{later.pattern, later.head, later.cells}, later.env, into);
+  return detail::sentence_now(m.e, PRef{later.pattern, later.head, later.cells}, later.env, into, last);
 }
 
 // The sentence of the Out cell `at`, read as Proof::out_sentence reads it;

@@ -237,7 +237,8 @@ class LastRead {
   void misplaced() { placing_ = false; }
 
  private:
-  friend bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
+  friend bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last,
+                        bool laid);
   friend bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out,
                                LastRead& last);
   // Compares the `count` records at `records`, the term to read from node
@@ -303,10 +304,15 @@ class LastRead {
 // into last: the parts read there from the same nodes are left as they
 // stand. A term that differs from the last in the texts of its places
 // alone is patched inline where it is read; any other is read by a walk
-// of the term (sent_list_walked).
+// of the term (sent_list_walked). Nodes that do not lie as a compiled
+// pattern lays them (`laid` false: a use whose variables' values follow
+// its pattern's nodes) may be patched alike, but a walk of them reads
+// every part anew.
 bool sent_list_walked(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last);
-inline bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last) {
+inline bool sent_list(const TermNodes& nodes, std::uint32_t count, std::uint32_t at, sent& out, LastRead& last,
+                      bool laid = true) {
   if (nodes.gives_none() && last.patch(nodes.records(), count, at, out)) return true;
+  if (!laid) last.forget();
   return sent_list_walked(nodes, count, at, out, last);
 }
 

@@ -42,6 +42,26 @@ TEST(AnswerLines, AnswersThatDifferInNamesReadAsWrittenWhole) {
       // The same answer twice.
       {"John likes Aro. John likes Aro. John likes Bek.", "Whom does John like?",
        " JOHN likes ARO.\n JOHN likes ARO.\n JOHN likes BEK.\n"},
+      // A rule's head with its variables' values: names longer, shorter,
+      // of two and three words.
+      {"@X admires @Y if @X likes @Y. Aro likes Bek. Maximilian likes Bek. Ann Lee likes Bek. "
+       "Ann Zora Lee likes Bek. Cid likes Bek.",
+       "Who admires Bek?",
+       " ARO admires BEK.\n MAXIMILIAN admires BEK.\n ANN LEE admires BEK.\n ANN ZORA LEE admires BEK.\n"
+       " CID admires BEK.\n"},
+      // A rule's answers between stored facts of the same verb, and a
+      // common noun among their names.
+      {"Edo admires Bek. @X admires @Y if @X likes @Y. Aro likes Bek. The old dog likes Bek. "
+       "Maximilian likes Bek. Fay admires Bek.",
+       "Who admires Bek?",
+       " EDO admires BEK.\n ARO admires BEK.\n dog admires BEK.\n MAXIMILIAN admires BEK.\n"
+       " FAY admires BEK.\n"},
+      // The heads of two rules, the second's answers through the first.
+      {"@X is an ancestor of @Y if @X is a parent of @Y. "
+       "@X is an ancestor of @Y if @Z is a parent of @Y and @X is an ancestor of @Z. "
+       "Maximilian is a parent of Cid. Ann Lee is a parent of Maximilian. Bo is a parent of Ann Lee.",
+       "Who is an ancestor of Cid?",
+       " MAXIMILIAN is ancestor of CID.\n ANN LEE is ancestor of CID.\n BO is ancestor of CID.\n"},
   };
   for (const auto& c : cases) {
     DialogueSession s;

@@ -129,12 +129,14 @@ TEST(SolutionSentence, ARuleHeadReadsAsItsOutWithEachKindOfValue) {
         "John likes @Z. John bought 5 books. John bought 2.5 books. John bought 3 or 4 books. "
         "John sees Mary in the park. @X admires @Y if @X likes @Y. @X owns @N books if @X bought @N books. "
         "@X watches @Y in @P if @X sees @Y in @P. John admires the old cat. @X admires @Y if @Y likes @X. "
-        "Mary likes John. Bob likes John.");
+        "Mary likes John. Bob likes John. Aro likes Bek. The old dog likes Bek. Maximilian likes Bek. "
+        "Ann Lee likes Bek.");
   expect_read_as_out(s, {
       {"Whom does John admire?", 10},
-      {"Whom does @W admire?", 15},  // the subject's value too
+      {"Whom does @W admire?", 23},  // the subject's value too
       {"How many books does John own?", 2},  // a whole and a real number
       {"Where does John watch Mary?", 1},
+      {"Who admires Bek?", 5},  // names of one and two words, a noun among them
   });
 }
 
