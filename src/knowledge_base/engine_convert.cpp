@@ -412,10 +412,10 @@ std::optional<term> given(term t) {
 
 // The image of `s` laid with its variables looked up under `env` (or
 // through `fresh`) first, as ToEngine meets them: the entries they add come
-// before the laid cells, which link to them. Out of line, as a frame's
-// variables, the most common, need none of it.
+// before the laid cells, which link to them; `whole` as lay_image has it.
+// Out of line, as a frame's variables, the most common, need none of it.
 [[gnu::noinline]] term lay_looked_up(Heap& h, const TermImage& image, PRef s, binding_list env,
-                                     detail::FreshEnd* fresh) {
+                                     detail::FreshEnd* fresh, bool whole) {
   InlineVec<term, 8> values;
   for (const TermImage::Hole& hole : image.holes) {
     const PRef v{s.p, hole.node, s.cells};
@@ -423,7 +423,7 @@ std::optional<term> given(term t) {
     if (!cell) return term{};
     values.push_back(*cell);
   }
-  const term at = h.lay(image.cells);
+  const term at = whole ? h.lay(image.cells) : h.lay<8>(image.cells);
   for (std::size_t j = 0; j < values.size(); ++j) h.fill(term{at.at + image.holes[j].cell}, values[j]);
   return at;
 }
@@ -457,7 +457,7 @@ std::optional<term> given(term t) {
       h.fill(term{at.at + hole.cell}, *h.slot_value(s.cells, hole.slot));
     return at;
   }
-  return lay_looked_up(h, *image, s, env, fresh);
+  return lay_looked_up(h, *image, s, env, fresh, whole);
 }
 
 // A compiled stored term taken up as an engine term under a binding list:

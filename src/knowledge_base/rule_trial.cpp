@@ -170,8 +170,8 @@ inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
       continue;
     // The heap stands as the choice point's mark has it (a try that fails
     // is undone to it, as backtracking is): no mark of its own is taken.
-    const PRef hp{&r->pattern, r->head, trial_cells(*r, tf)};
-    const term env = h.fresh();
+    term env;
+    const PRef hp{&r->pattern, r->head, trial_cells(*r, tf, env)};
     if (!match_head(tf, hp, env)) {
       h.undo(c.mark);
       continue;

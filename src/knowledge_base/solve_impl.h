@@ -673,11 +673,20 @@ struct Proof::Machine {
   // its nodes (Record::slots_alone), not its Out (the goal has no Out
   // cell), not a plan step (no action rule), not a declared value (none is).
   // A goal with an Out cell has its Out written at the exit even when the
-  // proof keeps none (the exit fails when it cannot be written).
-  term trial_cells(const Record& r, const Frame& tf) {
+  // proof keeps none (the exit fails when it cannot be written). The
+  // trial's binding list, a fresh unbound cell, into `env`: laid with
+  // them, the cell after the block, as a block and then a fresh cell would
+  // be, taken at once.
+  term trial_cells(const Record& r, const Frame& tf, term& env) {
     const std::uint32_t count = r.pattern.slot_count();
-    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) return h.frame_block(count);
-    return h.fresh_block(count);
+    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) {
+      const term frame = h.frame_block(count + 1);
+      env = Heap::frame_value(frame, count);
+      return frame;
+    }
+    const term block = h.fresh_block(count + 1);
+    env = term{block.at + count};
+    return block;
   }
 
   // Tries the candidates of the newest choice point from its position on:
