@@ -423,9 +423,9 @@ struct Requirement {
   Requirement& operator=(Requirement&&) noexcept = default;
   // Holds for `r` when r has one of the keys, or is open and the
   // requirement is of the whole head. Asked of every candidate, so inline:
-  // of an argument, by the one key r has there, mostly.
+  // of an argument (never of the whole head), by the one key r has there,
+  // mostly.
   bool holds(const Record& r) const {
-    if (whole_head && r.open) return true;
     if (pos != 0) {
       const Key at = r.arg_keys[pos - 1];
       if (at != Record::kManyKeys) {
@@ -433,6 +433,8 @@ struct Requirement {
           if (keys[j] == at) return true;
         return false;
       }
+    } else if (whole_head && r.open) {
+      return true;
     }
     for (std::size_t j = 0; j < keys.size(); ++j)
       if (r.has_key(keys[j])) return true;

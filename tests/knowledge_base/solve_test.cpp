@@ -864,6 +864,38 @@ TEST_F(SolveTest, AReplacedClauseIsFoundByItsNewHeadAndNotByItsOldOne) {
   }
 }
 
+// A call's bound argument rules out every head with another value there,
+// whether or not that head holds a variable elsewhere; a head with a
+// variable there is a candidate. So the call takes the steps of the same
+// call of a predicate holding only the heads it may match, at either
+// argument, for an atom, a number and a compound, Indexing on and off.
+TEST_F(SolveTest, ABoundArgumentRulesOutOpenHeadsWithAnotherValueThere) {
+  struct Case {
+    S value, other;
+  } cases[] = {{"a(\"x\")", "a(\"y\")"}, {"i(1)", "i(2)"}, {"c(\"f\",[a(\"x\")])", "c(\"g\",[a(\"x\")])"}};
+  int round = 0;
+  for (bool on : {false, true}) {
+    indexing(on);
+    for (const Case& c : cases)
+      for (bool second : {false, true}) {
+        // The head's arguments: `at` at the argument the call binds.
+        const auto args = [&](const S& at, const S& rest) { return second ? rest + "," + at : at + "," + rest; };
+        const S all = "all" + std::to_string(++round), some = "some" + std::to_string(round);
+        clause(pred(all, args(c.other, var("Y"))));
+        for (const S& name : {all, some}) {
+          clause(pred(name, args(var("Z"), c.value)));
+          clause(pred(name, args(c.value, var("Y"))));
+        }
+        clause(pred(all, args(c.other, c.value)));
+        const S when = c.value + (second ? " second" : " first") + (on ? " on" : " off");
+        EXPECT_EQ(steps_of(pred(all, args(c.value, var("X"))), true),
+                  steps_of(pred(some, args(c.value, var("X"))), true))
+            << when;
+        EXPECT_EQ(solve(pred(all, args(c.value, var("X"))), {"X"}).size(), 2u) << when;
+      }
+  }
+}
+
 // A clause replaced in a list searched through its index leaves its old
 // head's keys there: a goal asking one of them through the index is not
 // offered the new head that lacks it. It takes the steps of a goal whose
