@@ -781,7 +781,13 @@ class GoalKeys {
       if (g.node == goal.at) plan = &g;
     const std::uint64_t widening = store_.widening_version();
     if (plan && plan->keys_version == keys_.version() && plan->widening_version == widening) return plan;
-    if (!plan) plan = &plans->goals.emplace_back();
+    return remade_plan(plan, goal, widening);
+  }
+
+  // The plan of `goal` made anew (in the place of `plan`, when it has
+  // one). Apart from plan_of(), which finds the plan at nearly every call.
+  [[gnu::noinline]] GoalPlan* remade_plan(GoalPlan* plan, PRef goal, std::uint64_t widening) {
+    if (!plan) plan = &plans_->goals.emplace_back();
     make_plan(*plan, goal);
     plan->keys_version = keys_.version();
     plan->widening_version = widening;
@@ -1031,15 +1037,26 @@ void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, 
   GoalKeys(store, h, out).run(tag, args, goal);
 }
 
-WordPlan& word_plan_of(PRef goal, bool& made) {
+namespace {
+
+// The new word plan of `goal`, to be made by the caller. Apart from
+// word_plan_of(), which finds the plan at nearly every call.
+[[gnu::noinline]] WordPlan& new_word_plan(PRef goal) {
   std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
   if (!plans) plans = std::make_shared<GoalPlans>();
-  for (WordPlan& w : plans->words)
-    if (w.node == goal.at) return w;
-  made = true;
   WordPlan& w = plans->words.emplace_back();
   w.node = goal.at;
   return w;
+}
+
+}  // namespace
+
+WordPlan& word_plan_of(PRef goal, bool& made) {
+  if (GoalPlans* plans = goal.p->goal_plans().get())
+    for (WordPlan& w : plans->words)
+      if (w.node == goal.at) return w;
+  made = true;
+  return new_word_plan(goal);
 }
 
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {
