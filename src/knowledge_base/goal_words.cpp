@@ -619,7 +619,7 @@ term PathEnds::find(const Heap& h, term args, std::size_t k, const std::uint32_t
     if (in_place && inside(cur)) at_[k] = cur.at - args.at;
   }
   if (at_[k] == kWalked) return follow_path(h, args, way, size);
-  return h.deref(term{args.at + at_[k]});
+  return term{args.at + at_[k]};
 }
 
 namespace {
