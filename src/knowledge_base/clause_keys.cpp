@@ -649,17 +649,23 @@ class GoalKeys {
         return;
       }
       case Form::p: {
-        InlineVec<std::string_view, 4> names;
-        const std::string* first = nullptr;
+        // A one-word name, as most are, asks by its kept texts, its words
+        // not gathered.
         Heap::Look cur = h_.look(d.field(0));
+        if (cur.kind != CellKind::pair) return;
+        const Heap::Look n0 = h_.look(cur.head());
+        if (n0.kind != CellKind::text) return;
+        const std::string* first = symbol(n0);
+        cur = h_.look(cur.tail());
+        if (cur.kind == CellKind::nil && first && plans_ && asks(pos)) return kept_name_leaf(pos, first);
+        InlineVec<std::string_view, 4> names;
+        names.push_back(h_.text_of(n0.at));
         for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
           const Heap::Look n = h_.look(cur.head());
           if (n.kind != CellKind::text) return;
-          if (names.empty()) first = symbol(n);
           names.push_back(h_.text_of(n.at));
         }
-        if (cur.kind != CellKind::nil || names.empty()) return;
-        if (names.size() == 1 && first && plans_ && asks(pos)) return kept_name_leaf(pos, first);
+        if (cur.kind != CellKind::nil) return;
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
@@ -714,9 +720,30 @@ class GoalKeys {
     }
   }
 
-  void walk(Heap::Look d, int depth) {
-    if (full() || depth > facts::kMaxTermDepth) return;
+  // Whether `d` is a form walk() reads as a leaf alone.
+  static bool leaf_form(const Heap::Look& d) {
+    if (d.kind != CellKind::form) return false;
+    switch (d.form()) {
+      case Form::c:
+      case Form::f:
+      case Form::ml:
+      case Form::ll:
+      case Form::pred:
+      case Form::fun:
+      case Form::comm: return false;
+      default: return true;
+    }
+  }
+  // Whether the walk takes a node at `depth`, which it then counts.
+  bool enter(int depth) {
+    if (full() || depth > facts::kMaxTermDepth) return false;
     ++nodes_;
+    return true;
+  }
+
+  void walk(Heap::Look d, int depth) {
+    if (!enter(depth)) return;
+    if (leaf_form(d)) return leaf(d, 0);
     switch (d.kind) {
       case CellKind::pair: {
         // A list in a list: no head's path is known to pair with it.
@@ -759,7 +786,7 @@ class GoalKeys {
         leaf(d, 0);
         walk_list(h_.look(d.field(1)), depth, true);
         return;
-      default: leaf(d, 0); return;
+      default: return;  // a leaf, read above
     }
   }
 
@@ -975,7 +1002,13 @@ class GoalKeys {
           open_above_size_ = s.open_size;
           open_above_depth_ = s.trail_size;
           step_ = std::uint64_t{plan.node} << 32 | j;
-          walk(d, s.depth);
+          // A leaf, as most parts read at the call are, is walked here,
+          // without the call.
+          if (!leaf_form(d)) {
+            walk(d, s.depth);
+          } else if (enter(s.depth)) {
+            leaf(d, 0);
+          }
           step_.reset();
           open_above_size_ = open_above_depth_ = 0;
         } else if (s.depth <= facts::kMaxTermDepth) {
