@@ -307,6 +307,9 @@ struct PlanStep {
 struct GoalPlan {
   std::uint32_t node = 0;
   bool at_call_only = false;  // every step is read at the call: the plan saves nothing
+  // The steps up to the last that asks or is read at the call: those after
+  // it only count nodes, which nothing reads once the goal is read.
+  std::uint32_t asking = 0;
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<PlanStep> steps;
   std::vector<Requirement> reqs;
@@ -838,6 +841,9 @@ class GoalKeys {
     }
     plan.at_call_only =
         std::all_of(plan.steps.begin(), plan.steps.end(), [](const PlanStep& s) { return s.at_call; });
+    plan.asking = static_cast<std::uint32_t>(plan.steps.size());
+    while (plan.asking > 0 && !plan.steps[plan.asking - 1].at_call && !plan.steps[plan.asking - 1].leaf)
+      --plan.asking;
     // The runs of nodes read now, which replay() takes at once.
     for (std::size_t j = 0; j < plan.steps.size();) {
       std::size_t end = j;
@@ -988,7 +994,7 @@ class GoalKeys {
   void replay(GoalPlan& plan, term args) {
     // The plan stays as it is while it is read: its size is read once, not
     // again after each requirement added.
-    const std::size_t steps = plan.steps.size();
+    const std::size_t steps = plan.asking;
     for (std::size_t j = 0; j < steps;) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
