@@ -310,6 +310,9 @@ struct GoalPlan {
   // The steps up to the last that asks or is read at the call: those after
   // it only count nodes, which nothing reads once the goal is read.
   std::uint32_t asking = 0;
+  // The nodes of a first run of nodes read now that asks nothing, which
+  // replay() counts at once.
+  std::uint32_t lead = 0;
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<PlanStep> steps;
   std::vector<Requirement> reqs;
@@ -841,9 +844,6 @@ class GoalKeys {
     }
     plan.at_call_only =
         std::all_of(plan.steps.begin(), plan.steps.end(), [](const PlanStep& s) { return s.at_call; });
-    plan.asking = static_cast<std::uint32_t>(plan.steps.size());
-    while (plan.asking > 0 && !plan.steps[plan.asking - 1].at_call && !plan.steps[plan.asking - 1].leaf)
-      --plan.asking;
     // The runs of nodes read now, which replay() takes at once.
     for (std::size_t j = 0; j < plan.steps.size();) {
       std::size_t end = j;
@@ -855,6 +855,10 @@ class GoalKeys {
       }
       j = std::max(end, j + 1);
     }
+    if (!plan.steps.empty() && !plan.steps[0].at_call && plan.steps[0].run_leaves == 0) plan.lead = plan.steps[0].run;
+    plan.asking = static_cast<std::uint32_t>(plan.steps.size());
+    while (plan.asking > 0 && !plan.steps[plan.asking - 1].at_call && !plan.steps[plan.asking - 1].leaf)
+      --plan.asking;
   }
 
   // A step of the plan: a node read now, with what it asked (when it added
@@ -995,7 +999,8 @@ class GoalKeys {
     // The plan stays as it is while it is read: its size is read once, not
     // again after each requirement added.
     const std::size_t steps = plan.asking;
-    for (std::size_t j = 0; j < steps;) {
+    nodes_ = static_cast<int>(std::min<std::uint32_t>(plan.lead, kMaxGoalNodes));
+    for (std::size_t j = plan.lead; j < steps;) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
       const PlanStep& s = plan.steps[j];
