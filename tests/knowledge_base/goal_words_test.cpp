@@ -546,6 +546,40 @@ TEST_F(CompiledGoalWordsTest, TheGoalsOfOnePatternKeepTheirPlansWhicheverIsMadeF
   }
 }
 
+TEST_F(CompiledGoalWordsTest, AGoalOfMoreNodesThanAreReadAsksByItsPlanAsTheWalkAsks) {
+  // "N ... N @V the dog", its subject a chain of elements none of which
+  // asks, its verb bound at the call: the verb and the object ask while
+  // the goal's nodes up to them are few enough to be read, and nothing
+  // once they are more.
+  const auto goal = [](int elements) {
+    S chain = "n";
+    for (int k = 0; k < elements; ++k) chain = "ll(\"\",c(\"np1\",[a(\"n\"),a(\"n\"),a(\"n\")])," + chain + ")";
+    const S dog = "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + w("dog") + ",a(\"n\")]),n))])";
+    return "c(\"s\",[c(\"sp\",[c(\"np\",[ml(0," + chain + ")])]),c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[" +
+           var("V") + ",c(\"do\",[" + dog + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  };
+  const struct {
+    int elements;
+    bool asks;
+  } cases[] = {{10, true}, {40, true}, {60, false}, {200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    const auto m = heap.mark();
+    Laid laid;
+    ASSERT_TRUE(lay(generic(goal(c.elements)), laid));
+    bind_all(laid.env, w("see", "sees"));
+    GoalKey walked;
+    goal_requirements(kb.clauses(), heap, "s", laid.args, walked);
+    for (int round = 0; round < 2; ++round) {
+      GoalKey planned;
+      goal_requirements(kb.clauses(), heap, "s", laid.args, planned, laid.goal);
+      EXPECT_EQ(asked(planned), asked(walked)) << "round " << round;
+    }
+    EXPECT_EQ(!walked.reqs.empty(), c.asks) << walked.reqs.size();
+    heap.undo(m);
+  }
+}
+
 TEST_F(GoalWordsTest, EveryReadingOfTheGrammarAgreesWithItsStoredForm) {
   int sure = 0, rows = 0;
   for (const auto& c : grammar::testing::table_of_readings()) {
