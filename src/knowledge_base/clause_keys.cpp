@@ -307,6 +307,12 @@ struct PlanStep {
 struct GoalPlan {
   std::uint32_t node = 0;
   bool at_call_only = false;  // every step is read at the call: the plan saves nothing
+  // The steps up to the last that asks or is read at the call: those after
+  // it only count nodes, which nothing reads once the goal is read.
+  std::uint32_t asking = 0;
+  // The nodes of a first run of nodes read now that asks nothing, which
+  // replay() counts at once.
+  std::uint32_t lead = 0;
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<PlanStep> steps;
   std::vector<Requirement> reqs;
@@ -649,17 +655,23 @@ class GoalKeys {
         return;
       }
       case Form::p: {
-        InlineVec<std::string_view, 4> names;
-        const std::string* first = nullptr;
+        // A one-word name, as most are, asks by its kept texts, its words
+        // not gathered.
         Heap::Look cur = h_.look(d.field(0));
+        if (cur.kind != CellKind::pair) return;
+        const Heap::Look n0 = h_.look(cur.head());
+        if (n0.kind != CellKind::text) return;
+        const std::string* first = symbol(n0);
+        cur = h_.look(cur.tail());
+        if (cur.kind == CellKind::nil && first && plans_ && asks(pos)) return kept_name_leaf(pos, first);
+        InlineVec<std::string_view, 4> names;
+        names.push_back(h_.text_of(n0.at));
         for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
           const Heap::Look n = h_.look(cur.head());
           if (n.kind != CellKind::text) return;
-          if (names.empty()) first = symbol(n);
           names.push_back(h_.text_of(n.at));
         }
-        if (cur.kind != CellKind::nil || names.empty()) return;
-        if (names.size() == 1 && first && plans_ && asks(pos)) return kept_name_leaf(pos, first);
+        if (cur.kind != CellKind::nil) return;
         name_leaf(pos, first, detail::written_name(names));
         return;
       }
@@ -714,9 +726,30 @@ class GoalKeys {
     }
   }
 
-  void walk(Heap::Look d, int depth) {
-    if (full() || depth > facts::kMaxTermDepth) return;
+  // Whether `d` is a form walk() reads as a leaf alone.
+  static bool leaf_form(const Heap::Look& d) {
+    if (d.kind != CellKind::form) return false;
+    switch (d.form()) {
+      case Form::c:
+      case Form::f:
+      case Form::ml:
+      case Form::ll:
+      case Form::pred:
+      case Form::fun:
+      case Form::comm: return false;
+      default: return true;
+    }
+  }
+  // Whether the walk takes a node at `depth`, which it then counts.
+  bool enter(int depth) {
+    if (full() || depth > facts::kMaxTermDepth) return false;
     ++nodes_;
+    return true;
+  }
+
+  void walk(Heap::Look d, int depth) {
+    if (!enter(depth)) return;
+    if (leaf_form(d)) return leaf(d, 0);
     switch (d.kind) {
       case CellKind::pair: {
         // A list in a list: no head's path is known to pair with it.
@@ -759,7 +792,7 @@ class GoalKeys {
         leaf(d, 0);
         walk_list(h_.look(d.field(1)), depth, true);
         return;
-      default: leaf(d, 0); return;
+      default: return;  // a leaf, read above
     }
   }
 
@@ -781,7 +814,13 @@ class GoalKeys {
       if (g.node == goal.at) plan = &g;
     const std::uint64_t widening = store_.widening_version();
     if (plan && plan->keys_version == keys_.version() && plan->widening_version == widening) return plan;
-    if (!plan) plan = &plans->goals.emplace_back();
+    return remade_plan(plan, goal, widening);
+  }
+
+  // The plan of `goal` made anew (in the place of `plan`, when it has
+  // one). Apart from plan_of(), which finds the plan at nearly every call.
+  [[gnu::noinline]] GoalPlan* remade_plan(GoalPlan* plan, PRef goal, std::uint64_t widening) {
+    if (!plan) plan = &plans_->goals.emplace_back();
     make_plan(*plan, goal);
     plan->keys_version = keys_.version();
     plan->widening_version = widening;
@@ -816,6 +855,10 @@ class GoalKeys {
       }
       j = std::max(end, j + 1);
     }
+    if (!plan.steps.empty() && !plan.steps[0].at_call && plan.steps[0].run_leaves == 0) plan.lead = plan.steps[0].run;
+    plan.asking = static_cast<std::uint32_t>(plan.steps.size());
+    while (plan.asking > 0 && !plan.steps[plan.asking - 1].at_call && !plan.steps[plan.asking - 1].leaf)
+      --plan.asking;
   }
 
   // A step of the plan: a node read now, with what it asked (when it added
@@ -955,8 +998,9 @@ class GoalKeys {
   void replay(GoalPlan& plan, term args) {
     // The plan stays as it is while it is read: its size is read once, not
     // again after each requirement added.
-    const std::size_t steps = plan.steps.size();
-    for (std::size_t j = 0; j < steps;) {
+    const std::size_t steps = plan.asking;
+    nodes_ = static_cast<int>(std::min<std::uint32_t>(plan.lead, kMaxGoalNodes));
+    for (std::size_t j = plan.lead; j < steps;) {
       // Once full, every later node is passed over, as walk() passes it.
       if (full()) break;
       const PlanStep& s = plan.steps[j];
@@ -969,7 +1013,13 @@ class GoalKeys {
           open_above_size_ = s.open_size;
           open_above_depth_ = s.trail_size;
           step_ = std::uint64_t{plan.node} << 32 | j;
-          walk(d, s.depth);
+          // A leaf, as most parts read at the call are, is walked here,
+          // without the call.
+          if (!leaf_form(d)) {
+            walk(d, s.depth);
+          } else if (enter(s.depth)) {
+            leaf(d, 0);
+          }
           step_.reset();
           open_above_size_ = open_above_depth_ = 0;
         } else if (s.depth <= facts::kMaxTermDepth) {
@@ -1031,15 +1081,26 @@ void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, 
   GoalKeys(store, h, out).run(tag, args, goal);
 }
 
-WordPlan& word_plan_of(PRef goal, bool& made) {
+namespace {
+
+// The new word plan of `goal`, to be made by the caller. Apart from
+// word_plan_of(), which finds the plan at nearly every call.
+[[gnu::noinline]] WordPlan& new_word_plan(PRef goal) {
   std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
   if (!plans) plans = std::make_shared<GoalPlans>();
-  for (WordPlan& w : plans->words)
-    if (w.node == goal.at) return w;
-  made = true;
   WordPlan& w = plans->words.emplace_back();
   w.node = goal.at;
   return w;
+}
+
+}  // namespace
+
+WordPlan& word_plan_of(PRef goal, bool& made) {
+  if (GoalPlans* plans = goal.p->goal_plans().get())
+    for (WordPlan& w : plans->words)
+      if (w.node == goal.at) return w;
+  made = true;
+  return new_word_plan(goal);
 }
 
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {

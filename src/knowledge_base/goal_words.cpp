@@ -619,16 +619,14 @@ term PathEnds::find(const Heap& h, term args, std::size_t k, const std::uint32_t
     if (in_place && inside(cur)) at_[k] = cur.at - args.at;
   }
   if (at_[k] == kWalked) return follow_path(h, args, way, size);
-  return h.deref(term{args.at + at_[k]});
+  return term{args.at + at_[k]};
 }
 
-GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal) {
-  if (goal.p && goal.p->interned() && tag == "s") {
-    bool made = false;
-    WordPlan& plan = word_plan_of(goal, made);
-    if (made) Planner(*goal.p, plan).goal(goal.at);
-    if (!plan.walked) return replay(h, plan, args, out);
-  }
+namespace {
+
+// goal_words() of a goal without a plan, or one its plan does not read:
+// apart from it, whose every call of a compiled sentence goal is a replay.
+[[gnu::noinline]] GoalWords walked_words(const Heap& h, std::string_view tag, term args, GoalKey& out) {
   Reader r(h, out);
   Terms items;
   Heap::Look cur = h.look(args);
@@ -657,6 +655,18 @@ GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& ou
   r.subject(items[0]);
   r.predicate(items[1]);
   return r.unsure ? GoalWords::unsure : GoalWords::ok;
+}
+
+}  // namespace
+
+GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal) {
+  if (goal.p && goal.p->interned() && tag == "s") {
+    bool made = false;
+    WordPlan& plan = word_plan_of(goal, made);
+    if (made) Planner(*goal.p, plan).goal(goal.at);
+    if (!plan.walked) return replay(h, plan, args, out);
+  }
+  return walked_words(h, tag, args, out);
 }
 
 }  // namespace velmor::kb

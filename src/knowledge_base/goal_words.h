@@ -27,14 +27,15 @@ term follow_path(const Heap& h, term args, const std::uint32_t* way, std::uint32
 // step. Arguments laid otherwise are walked.
 class PathEnds {
  public:
-  // follow_path for the plan's path number `k`. In line where the path's
-  // end is known in the arguments laid from the image seen last, as it is
-  // at nearly every call of a plan.
+  // follow_path for the plan's path number `k`, but for the links of the
+  // term at its end, which the caller's look() follows. In line where the
+  // path's end is known in the arguments laid from the image seen last,
+  // as it is at nearly every call of a plan.
   term follow(const Heap& h, term args, std::size_t k, const std::uint32_t* way, std::uint32_t size) {
     const Heap::Laid& laid = h.laid();
     if (laid.image == image_ && image_ != nullptr && laid.at == args.at && k < at_.size() && at_[k] < kWalked)
         [[likely]]
-      return h.deref(term{args.at + at_[k]});
+      return term{args.at + at_[k]};
     return find(h, args, k, way, size);
   }
 

@@ -483,6 +483,103 @@ TEST_F(CompiledGoalWordsTest, AGoalLaidAgainByTheWalkWhereItsImageLayIsReadWhere
   heap.undo(m);
 }
 
+TEST_F(CompiledGoalWordsTest, TheGoalsOfOnePatternKeepTheirPlansWhicheverIsMadeFirst) {
+  // Two goals of one compiled pattern, "@X sees the dog" and "The cat sees
+  // @Y": the words' plan of one made after the keys' plan of the other,
+  // and the other way round; then the keys' plans made again once the
+  // store holds a key more. Each goal's words and keys stay those of the
+  // walk, and each keeps the one word plan it was given.
+  const auto sentence = [&](const S& subject, const S& object) {
+    auto x = grammar::from_facts<grammar::sent>(facts::read_term(
+        "s(s(n(ml(0,ll(\"\"," + np(subject) + ",n)))),p(vp(ml(0,ll(\"\",vp(" + w("see", "sees") +
+        ",d(n(ml(0,ll(\"\"," + np(object) + ",n)))),n,n,n),n)))),s(\"n\"))"));
+    EXPECT_TRUE(x);
+    auto g = conv::sent_list(*x);
+    EXPECT_TRUE(g);
+    return *g;
+  };
+  kb.insert_kb(1, "general", sentence(w("cat"), w("dog")), generic("a(\"true\")"));
+  Pattern pattern(&kb.clauses().symbols());
+  const std::uint32_t first = pattern.add(sentence("v(\"@X\")", w("dog")));
+  const std::uint32_t second = pattern.add(sentence(w("cat"), "v(\"@Y\")"));
+  std::vector<Laid> goals(2);
+  for (std::size_t j = 0; j < goals.size(); ++j) {
+    Laid& g = goals[j];
+    g.env = heap.fresh();
+    g.goal = PRef{&pattern, j == 0 ? first : second, heap.fresh_block(pattern.slot_count())};
+    const auto args = engine.to_engine_args(g.goal, g.env);
+    ASSERT_TRUE(args);
+    g.args = *args;
+  }
+  const auto keys_as_walked = [&](const Laid& g) {
+    GoalKey walked, planned;
+    goal_requirements(kb.clauses(), heap, "s", g.args, walked);
+    goal_requirements(kb.clauses(), heap, "s", g.args, planned, g.goal);
+    EXPECT_EQ(asked(planned), asked(walked));
+  };
+  const auto words_as_walked = [&](const Laid& g) { EXPECT_TRUE(same("s", g)); };
+  keys_as_walked(goals[0]);
+  words_as_walked(goals[1]);
+  words_as_walked(goals[0]);
+  keys_as_walked(goals[1]);
+  std::vector<const WordPlan*> plans;
+  for (const Laid& g : goals) {
+    bool made = false;
+    plans.push_back(&word_plan_of(g.goal, made));
+    EXPECT_FALSE(made);
+  }
+  EXPECT_NE(plans[0], plans[1]);
+  EXPECT_EQ(plans[0]->node, first);
+  EXPECT_EQ(plans[1]->node, second);
+  // A key more in the store's table: the keys' plans are made again, the
+  // words' plans kept.
+  const std::uint64_t version = kb.clauses().keys().version();
+  kb.insert_kb(1, "general", sentence(w("bird"), w("worm")), generic("a(\"true\")"));
+  ASSERT_NE(kb.clauses().keys().version(), version);
+  for (std::size_t j = 0; j < goals.size(); ++j) {
+    SCOPED_TRACE(j);
+    keys_as_walked(goals[j]);
+    words_as_walked(goals[j]);
+    bool made = false;
+    EXPECT_EQ(&word_plan_of(goals[j].goal, made), plans[j]);
+    EXPECT_FALSE(made);
+  }
+}
+
+TEST_F(CompiledGoalWordsTest, AGoalOfMoreNodesThanAreReadAsksByItsPlanAsTheWalkAsks) {
+  // "N ... N @V the dog", its subject a chain of elements none of which
+  // asks, its verb bound at the call: the verb and the object ask while
+  // the goal's nodes up to them are few enough to be read, and nothing
+  // once they are more.
+  const auto goal = [](int elements) {
+    S chain = "n";
+    for (int k = 0; k < elements; ++k) chain = "ll(\"\",c(\"np1\",[a(\"n\"),a(\"n\"),a(\"n\")])," + chain + ")";
+    const S dog = "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + w("dog") + ",a(\"n\")]),n))])";
+    return "c(\"s\",[c(\"sp\",[c(\"np\",[ml(0," + chain + ")])]),c(\"pp\",[c(\"vp\",[ml(0,ll(\"\",c(\"vp1\",[" +
+           var("V") + ",c(\"do\",[" + dog + "]),a(\"n\"),a(\"n\"),a(\"n\")]),n))])]),c(\"st\",[a(\"n\")])])";
+  };
+  const struct {
+    int elements;
+    bool asks;
+  } cases[] = {{10, true}, {40, true}, {60, false}, {200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    const auto m = heap.mark();
+    Laid laid;
+    ASSERT_TRUE(lay(generic(goal(c.elements)), laid));
+    bind_all(laid.env, w("see", "sees"));
+    GoalKey walked;
+    goal_requirements(kb.clauses(), heap, "s", laid.args, walked);
+    for (int round = 0; round < 2; ++round) {
+      GoalKey planned;
+      goal_requirements(kb.clauses(), heap, "s", laid.args, planned, laid.goal);
+      EXPECT_EQ(asked(planned), asked(walked)) << "round " << round;
+    }
+    EXPECT_EQ(!walked.reqs.empty(), c.asks) << walked.reqs.size();
+    heap.undo(m);
+  }
+}
+
 TEST_F(GoalWordsTest, EveryReadingOfTheGrammarAgreesWithItsStoredForm) {
   int sure = 0, rows = 0;
   for (const auto& c : grammar::testing::table_of_readings()) {
