@@ -265,18 +265,10 @@ class BoundNodes final : public conv::TermNodes::Holder {
     const std::size_t known = to.head.size();
     if (known == 0 || known > p_.size() ||
         std::memcmp(static_cast<const void*>(p_.nodes()), to.head.data(), known * sizeof(NodeRecord)) != 0) {
-      // A term's nodes lie after it, each node's block after the node, up
-      // to the end of the last block.
       to.vars.clear();
-      std::uint32_t end = 1;
-      for (std::uint32_t at = 0; at < end; ++at) {
-        const PNode& n = p_.node(at);
-        if (n.kind == PKind::v) {
-          to.vars.push_back(at);
-        } else if (n.count != 0) {
-          end = std::max(end, n.first + p_.count(n));
-        }
-      }
+      const std::uint32_t end = p_.end_of(0);
+      for (std::uint32_t at = 0; at < end; ++at)
+        if (p_.node(at).kind == PKind::v) to.vars.push_back(at);
       to.head.resize(end);
       std::memcpy(static_cast<void*>(to.head.data()), p_.nodes(), std::size_t{end} * sizeof(NodeRecord));
       to.laid.assign(to.head.begin(), to.head.end());

@@ -17,6 +17,7 @@
 // the start, and no entry is made at all.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -276,6 +277,17 @@ class Pattern {
     return n.count != kWide ? n.count : static_cast<std::uint32_t>(nodes_[n.first - 1].v.i);
   }
   std::uint32_t child(const PNode& n, std::uint32_t k) const { return n.first + k; }
+  // The place after the last node of the subtree of `at`: a node's
+  // children lie after it, each node's block after the node, so the
+  // subtree spans the places from `at` to the end of its last block.
+  std::uint32_t end_of(std::uint32_t at) const {
+    std::uint32_t end = at + 1;
+    for (std::uint32_t k = at; k < end; ++k) {
+      const PNode& n = nodes_[k];
+      if (n.kind != PKind::v && n.count != 0) end = std::max(end, n.first + count(n));
+    }
+    return end;
+  }
 
   // The variables: slot k is named names()[k].
   const std::vector<const std::string*>& slot_names() const { return slots_; }

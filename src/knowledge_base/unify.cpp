@@ -716,12 +716,8 @@ bool Unifier::head_nodes_kept(const Pattern& p) {
   if (n > 0 && n <= p.size() && std::memcmp(p.nodes(), kept.nodes.data(), n * sizeof(PNode)) == 0) return true;
   for (Engine::KeptHead::Walk& other : kept.walks) other.misses = nullptr;
   kept.nodes.clear();
-  std::uint32_t end = 0;
-  if (!each_node(p, 0, [&](std::uint32_t k) {
-        end = std::max(end, k + 1);
-        return end <= kKeptNodes;
-      }))
-    return false;
+  const std::uint32_t end = p.end_of(0);
+  if (end > kKeptNodes) return false;
   kept.nodes.assign(p.nodes(), p.nodes() + end);
   return true;
 }
