@@ -46,25 +46,21 @@ void QuestionAnswering::form_ans_am(dialogue::Dialogue& d, const sent& question,
                                     const std::string& type) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  AnswerLine line;
-  proc_unif(
-      question, parts,
-      [&](const sent& answer, binding_list env) {
-        // check_am_type: the first adverbial binding that is a plain list
-        // decides nothing unless it holds the asked type; the first that does
-        // accepts the solution.
-        const bool of_type = each_entry(engine_.heap(), env, [&](std::string_view name, term value) {
-          if (name != kAdvm) return false;
-          auto g = stored_value(engine_, value);
-          auto am = g ? conv::adv_m_list(*g) : std::nullopt;
-          const auto* a = am ? am->get_if<adv_m::a>() : nullptr;
-          return a != nullptr && has_am_type(type, a->chain);
-        });
-        if (!of_type) return false;
-        reply(d, engine_, writer_, question, answer, env, short_form, line);
-        return false;
-      },
-      &line.reading);
+  answer_lines(question, parts, [&](const sent& answer, binding_list env, AnswerLine& line) {
+    // check_am_type: the first adverbial binding that is a plain list
+    // decides nothing unless it holds the asked type; the first that does
+    // accepts the solution.
+    const bool of_type = each_entry(engine_.heap(), env, [&](std::string_view name, term value) {
+      if (name != kAdvm) return false;
+      auto g = stored_value(engine_, value);
+      auto am = g ? conv::adv_m_list(*g) : std::nullopt;
+      const auto* a = am ? am->get_if<adv_m::a>() : nullptr;
+      return a != nullptr && has_am_type(type, a->chain);
+    });
+    if (!of_type) return false;
+    reply(d, engine_, writer_, question, answer, env, short_form, line);
+    return false;
+  });
   write_empty_unless_answered(d);
 }
 

@@ -1,5 +1,6 @@
 // The question driver (query_kb), the proof of a question (proc_unif) and
 // the full and short answers of wh-questions.
+#include <memory>
 #include <utility>
 
 #include "grammar/question_vars.h"
@@ -109,6 +110,11 @@ kb::Proof goal_proof(kb::Engine& e, const QuestionGoal& qg, binding_list env) {
   return kb::Proof(e, kb::PRef{&qg.compiled, *qg.root, e.heap().fresh_block(qg.compiled.slot_count())}, env);
 }
 
+QuestionAnswering::QuestionAnswering(kb::Engine& engine, english::EnglishWriter& writer)
+    : engine_(engine), writer_(writer) {}
+
+QuestionAnswering::~QuestionAnswering() = default;
+
 std::shared_ptr<const QuestionGoal> QuestionAnswering::asked_goal(const sent& s) {
   const auto* x = s.get_if<sent::s>();
   const auto* q = x != nullptr ? x->type->get_if<senttype::q>() : nullptr;
@@ -137,7 +143,7 @@ bool QuestionAnswering::proc_unif(const sent& s, FunctionRef<bool(const sent&, b
 }
 
 bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
-                                  FunctionRef<bool(const sent&, binding_list)> k, conv::LastRead* reading) {
+                                  FunctionRef<bool(const sent&, binding_list)> k, AnswerLine* line) {
   if (parts && parts->taken_apart) return prove_parts(*parts, k);
   std::optional<sterm> made;
   const bool compound = s.is<sent::b>();
@@ -167,14 +173,19 @@ bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
     kb::Proof proof = parts ? goal_proof(engine_, *parts, env) : kb::Proof(engine_, *goal, env);
     // Each answer is read into the one before it, keeping its nodes, and
     // the parts it has from the same nodes as that one as they stand.
-    sent answer;
+    sent own_answer;
     conv::LastRead own;
-    conv::LastRead& last = reading != nullptr ? *reading : own;
+    sent& answer = line != nullptr ? line->answer : own_answer;
+    conv::LastRead& last = line != nullptr ? line->reading : own;
     while (proof.next()) {
       bool read = false;
       if (compound) {
         auto s = conv::csent_list(proof.out());
-        if (s) answer = std::move(*s);
+        if (s) {
+          // Read apart from the one before: whatever was kept of it goes.
+          answer = std::move(*s);
+          last.forget();
+        }
         read = s.has_value();
       } else {
         read = proof.out_sentence(answer, false, &last);
@@ -190,17 +201,21 @@ bool QuestionAnswering::proc_unif(const sent& s, const QuestionGoal* parts,
   return accepted;
 }
 
+void QuestionAnswering::answer_lines(const sent& question, const QuestionGoal* parts,
+                                     FunctionRef<bool(const sent&, binding_list, AnswerLine&)> reply) {
+  std::unique_ptr<AnswerLine> line = line_ ? std::move(line_) : std::make_unique<AnswerLine>();
+  proc_unif(
+      question, parts, [&](const sent& answer, binding_list env) { return reply(answer, env, *line); }, line.get());
+  line_ = std::move(line);
+}
+
 void QuestionAnswering::form_ans(dialogue::Dialogue& d, const sent& question, const QuestionGoal* parts) {
   d.session().remove_all<answer_flag>();
   const bool short_form = short_answers(d.session());
-  AnswerLine line;
-  proc_unif(
-      question, parts,
-      [&](const sent& answer, binding_list env) {
-        reply(d, engine_, writer_, question, answer, env, short_form, line);
-        return false;
-      },
-      &line.reading);
+  answer_lines(question, parts, [&](const sent& answer, binding_list env, AnswerLine& line) {
+    reply(d, engine_, writer_, question, answer, env, short_form, line);
+    return false;
+  });
   write_empty_unless_answered(d);
 }
 

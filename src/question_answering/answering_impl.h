@@ -108,12 +108,14 @@ kb::Proof goal_proof(kb::Engine& e, const QuestionGoal& qg, kb::binding_list env
 void write_empty_unless_answered(dialogue::Dialogue& d);
 
 // The line the answers of one question are formed in, one after another,
-// so that its room serves them all. With the answers read through
-// `reading` (proc_unif), a full answer read from the one before by
+// so that its room serves them all. With the answers read into `answer`
+// through `reading` (proc_unif), a full answer read from the one before by
 // assigning new texts to its names alone is that one's line with those
-// names written anew.
+// names written anew. The question answered next takes the line on, so
+// that its first answer is formed from the last one before it alike.
 struct AnswerLine {
   std::string text;
+  grammar::sent answer;
   conv::LastRead reading;
   english::WrittenNames names;
   // The answer `text` was written for and the reading it was written

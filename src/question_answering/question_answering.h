@@ -41,13 +41,11 @@ class Engine;
 namespace velmor::english {
 class EnglishWriter;
 }  // namespace velmor::english
-namespace velmor::conv {
-class LastRead;
-}  // namespace velmor::conv
 
 namespace velmor::qa {
 
 struct QuestionGoal;
+struct AnswerLine;
 
 // The chain teller as question answering uses it: while a chain is told
 // (tell_flag), a wh-question first passes "\n" to the telling. The default
@@ -67,7 +65,8 @@ class QuestionAnswering {
  public:
   // `engine` proves the questions over its knowledge base; `writer` writes
   // the answers. Both must outlive this object.
-  QuestionAnswering(kb::Engine& engine, english::EnglishWriter& writer) : engine_(engine), writer_(writer) {}
+  QuestionAnswering(kb::Engine& engine, english::EnglishWriter& writer);
+  ~QuestionAnswering();
   QuestionAnswering(const QuestionAnswering&) = delete;
   QuestionAnswering& operator=(const QuestionAnswering&) = delete;
 
@@ -118,11 +117,15 @@ class QuestionAnswering {
   // proc_unif of `s` with its goal taken apart already (`parts`, as
   // asked_goal gives it for `s`; null for another sentence form), so that
   // a question is taken apart once. A simple sentence's answers are read
-  // one after another into one value through `reading` when it is given
-  // (the caller then sees how each was read), else through one of its own.
+  // one after another into one value, the answer of `line` through its
+  // reading when it is given (the caller then sees how each was read),
+  // else into one of its own.
   bool proc_unif(const grammar::sent& s, const QuestionGoal* parts,
-                 FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k,
-                 conv::LastRead* reading = nullptr);
+                 FunctionRef<bool(const grammar::sent& answer, kb::binding_list env)> k, AnswerLine* line = nullptr);
+  // The answers of `question` formed one after another in the answer line
+  // the question before left, `reply` writing each one accepted.
+  void answer_lines(const grammar::sent& question, const QuestionGoal* parts,
+                    FunctionRef<bool(const grammar::sent& answer, kb::binding_list env, AnswerLine& line)> reply);
   // question_goal of the simple sentence `s` with its goal compiled; null
   // for another sentence form or when it has no goal. The goal of the
   // question asked last is kept and given again for the same question,
@@ -154,6 +157,10 @@ class QuestionAnswering {
   Telling no_telling_;
   Telling* telling_ = &no_telling_;
   std::shared_ptr<const QuestionGoal> asked_;
+  // The answer line of the question answered last; taken out while a
+  // question's answers are formed, so that one answered meanwhile (from an
+  // event pass among them) forms its own.
+  std::unique_ptr<AnswerLine> line_;
 };
 
 // ---- Verb agreement ------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dialogue_loop/dialogue.h"
 #include "support/dialogue_harness.h"
 
 namespace velmor {
@@ -69,6 +70,49 @@ TEST(AnswerLines, AnswersThatDifferInNamesReadAsWrittenWhole) {
     s.run(c.question);
     EXPECT_EQ(s.answer_file(), c.file) << c.question << s.run_messages();
     EXPECT_EQ(s.answers(), s.answer_file()) << c.question;
+  }
+}
+
+// A question's answers are formed in the line the question before left,
+// its first answer from that one's last where they differ in names alone:
+// questions of the same and of other shapes, in full and in short form,
+// one after another, each read as a whole writing of it would.
+TEST(AnswerLines, AQuestionAfterAnotherReadsAsWrittenWhole) {
+  DialogueSession s;
+  s.run(
+      "Edo admires Bek. @X admires @Y if @X likes @Y. Aro likes Bek. Maximilian likes Bek. Bo likes Cid. "
+      "Ann Lee likes Cid. John owns the old dog.");
+  const auto short_answers = [&](bool on) {
+    s.dialogue().session().remove_all<dialogue::flag>();
+    if (on) s.dialogue().session().add(dialogue::flag{1, 1});
+  };
+  const struct {
+    const char* question;
+    bool short_form;
+    const char* file;
+  } asked[] = {
+      {"Who admires Bek?", false, " EDO admires BEK.\n ARO admires BEK.\n MAXIMILIAN admires BEK.\n"},
+      // The rule's first answer from the last before it, both names changed.
+      {"Who admires Cid?", false, " BO admires CID.\n ANN LEE admires CID.\n"},
+      // Stored facts of another verb, then one from the last before it.
+      {"Who likes Bek?", false, " ARO likes BEK.\n MAXIMILIAN likes BEK.\n"},
+      {"Who likes Cid?", false, " BO likes CID.\n ANN LEE likes CID.\n"},
+      // Another shape, then the rule's answers after it.
+      {"What does John own?", false, " JOHN owns old dog.\n"},
+      {"Who admires Cid?", false, " BO admires CID.\n ANN LEE admires CID.\n"},
+      // In short form between two full ones: the next full answer is
+      // written whole, not from the short line.
+      {"Who admires Bek?", true, " EDO\n ARO\n MAXIMILIAN\n"},
+      {"Who admires Cid?", false, " BO admires CID.\n ANN LEE admires CID.\n"},
+      // No answer, then the same question as before it.
+      {"Who admires John?", false, "\n"},
+      {"Who admires Cid?", false, " BO admires CID.\n ANN LEE admires CID.\n"},
+  };
+  for (const auto& a : asked) {
+    short_answers(a.short_form);
+    s.run(a.question);
+    EXPECT_EQ(s.answer_file(), a.file) << a.question << s.run_messages();
+    EXPECT_EQ(s.answers(), s.answer_file()) << a.question;
   }
 }
 
