@@ -552,7 +552,8 @@ class HeapWrites : public CellWrites<HeapWrites> {
 // The cell-making and binding steps are inline: conversions and
 // unification make and bind cells at every node.
 
-inline void Heap::trail(std::uint32_t at) {
+// Inline wherever a cell is bound, as every binding asks it.
+[[gnu::always_inline]] inline void Heap::trail(std::uint32_t at) {
   if (at < barrier_) trail_.push_back(at);
 }
 
@@ -563,10 +564,10 @@ inline void Heap::trail(std::uint32_t at) {
   if (cells_[b.at].kind == CellKind::unbound) {
     // Link the newer cell to the older, so that no older cell points into
     // cells that an undo drops.
-    const term newer = a.at > b.at ? a : b;
-    const term older = a.at > b.at ? b : a;
-    cells_[newer.at].n = older.at;
-    trail(newer.at);
+    // The two addresses picked as numbers, which stay in registers.
+    const std::uint32_t newer = std::max(a.at, b.at), older = std::min(a.at, b.at);
+    cells_[newer].n = older;
+    trail(newer);
   } else {
     cells_[a.at] = cells_[b.at];
     trail(a.at);
