@@ -263,6 +263,8 @@ class Heap {
   // bind of `var` and `value` already followed: each the last cell of its
   // link chain, `var` unbound.
   void bind_found(term var, term value);
+  // bind_found of a `value` known to be bound: `var` takes its value.
+  void bind_value(term var, term value);
   // Binds `var` to r(X) as bind(var, real_term(x)) would, with the same
   // trail entry, but lays the form in `var` itself: one new cell, its
   // field, rather than the number, the form and its field copied into
@@ -569,9 +571,13 @@ class HeapWrites : public CellWrites<HeapWrites> {
     cells_[newer].n = older;
     trail(newer);
   } else {
-    cells_[a.at] = cells_[b.at];
-    trail(a.at);
+    bind_value(a, b);
   }
+}
+
+[[gnu::always_inline]] inline void Heap::bind_value(term var, term value) {
+  cells_[var.at] = cells_[value.at];
+  trail(var.at);
 }
 
 inline void Heap::bind_real(term var, double x) {

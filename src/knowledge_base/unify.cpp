@@ -371,15 +371,20 @@ class Unifier {
     const Heap::Look x = h_.look(t);
     if (x.is_form(Form::f)) return false;
     e_.check_break_now_and_then();
-    matched = frame_slot(x.at, cells, k);
+    matched = frame_slot(x.at, cells, k, x.kind != CellKind::unbound);
     return true;
   }
-  // frame_variable of slot `k` of the frame `cells`.
-  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k) {
+  // frame_variable of slot `k` of the frame `cells`; `bound`: `d` is
+  // known to hold a value, which an unbound slot takes without asking.
+  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k, bool bound = false) {
     // Its value read once: a bound value is unified, an unbound one bound.
     const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
     if (cell.kind == CellKind::unbound) {
-      h_.bind_found(cell.at, d);
+      if (bound) {
+        h_.bind_value(cell.at, d);
+      } else {
+        h_.bind_found(cell.at, d);
+      }
       return true;
     }
     return h_.unify(cell.at, d);
