@@ -263,6 +263,8 @@ class Heap {
   // bind of `var` and `value` already followed: each the last cell of its
   // link chain, `var` unbound.
   void bind_found(term var, term value);
+  // bind_found of a `value` known to be bound: `var` takes its value.
+  void bind_value(term var, term value);
   // Binds `var` to r(X) as bind(var, real_term(x)) would, with the same
   // trail entry, but lays the form in `var` itself: one new cell, its
   // field, rather than the number, the form and its field copied into
@@ -552,7 +554,8 @@ class HeapWrites : public CellWrites<HeapWrites> {
 // The cell-making and binding steps are inline: conversions and
 // unification make and bind cells at every node.
 
-inline void Heap::trail(std::uint32_t at) {
+// Inline wherever a cell is bound, as every binding asks it.
+[[gnu::always_inline]] inline void Heap::trail(std::uint32_t at) {
   if (at < barrier_) trail_.push_back(at);
 }
 
@@ -563,14 +566,18 @@ inline void Heap::trail(std::uint32_t at) {
   if (cells_[b.at].kind == CellKind::unbound) {
     // Link the newer cell to the older, so that no older cell points into
     // cells that an undo drops.
-    const term newer = a.at > b.at ? a : b;
-    const term older = a.at > b.at ? b : a;
-    cells_[newer.at].n = older.at;
-    trail(newer.at);
+    // The two addresses picked as numbers, which stay in registers.
+    const std::uint32_t newer = std::max(a.at, b.at), older = std::min(a.at, b.at);
+    cells_[newer].n = older;
+    trail(newer);
   } else {
-    cells_[a.at] = cells_[b.at];
-    trail(a.at);
+    bind_value(a, b);
   }
+}
+
+[[gnu::always_inline]] inline void Heap::bind_value(term var, term value) {
+  cells_[var.at] = cells_[value.at];
+  trail(var.at);
 }
 
 inline void Heap::bind_real(term var, double x) {

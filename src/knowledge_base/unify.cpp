@@ -85,8 +85,10 @@ class Unifier {
   // clause's head, and an element that as_stored() decides is taken as
   // decided, without the steps, unless misses_ notes it; `kDefer`: the
   // head holds variables (as_stored).
-  template <bool kAsStored = false, bool kDefer = false>
-  bool list_unguarded(terml ts, PRef s, binding_list env, int depth);
+  // `kFrom`: the children before `from` are met already, and `ts` is the
+  // engine list's rest at that place.
+  template <bool kAsStored = false, bool kDefer = false, bool kFrom = false>
+  bool list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from = 0);
   // list_unguarded of the engine arguments of `goal`, a compound or call
   // node whose arguments call_args_read_in_place admits, under `goal_env`,
   // reading them where they stand: a variable is its cell, a goal's
@@ -230,9 +232,10 @@ class Unifier {
     return compound_rule(h_.look(t), s, env, depth);
   }
   // alternatives() of a compound of no phrase rule once its break check
-  // is made: plain_compound(), else the steps.
+  // is made: plain_compound(), else the steps. `kArgsHere` as compound_or.
+  template <bool kArgsHere = false>
   [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, binding_list env, int depth) {
-    return compound_or(x, s, env, depth, [&] { return steps(x.at, s, env, depth); });
+    return compound_or<kArgsHere>(x, s, env, depth, [&] { return steps(x.at, s, env, depth); });
   }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -248,7 +251,10 @@ class Unifier {
   }
   // plain_compound(), giving what `otherwise` gives where it does not
   // decide: a caller that goes on to the steps then gets a plain bool.
-  template <class Otherwise>
+  // With `kArgsHere`, the arguments are met by compound_args(): the walk
+  // of a call's arguments read in place asks it, as a clause's head holds
+  // its compounds there.
+  template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
     if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
@@ -256,10 +262,57 @@ class Unifier {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
       // which undoes it.
-      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned()))
-        return list_unguarded(x.field(1), s, env, depth + 1);
+      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned())) {
+        if constexpr (kArgsHere) {
+          return compound_args(x.field(1), s, env, depth + 1);
+        } else {
+          return list_unguarded(x.field(1), s, env, depth + 1);
+        }
+      }
     }
     return otherwise();
+  }
+  // list_unguarded of the engine arguments `list` of a compound against
+  // the children of `s`: a first run of variables of a frame, the most of a
+  // clause's head (a list's [H|T]), is met without the call.
+  [[gnu::always_inline]] bool compound_args(term list, PRef s, binding_list env, int depth) {
+    std::uint32_t k = 0;
+    if (Heap::is_frame(s.cells)) {
+      const std::uint32_t n = s.count();
+      if (n > 0) e_.nesting().check(depth + 1);
+      if (!frame_variables(list, s, n, k)) return false;
+      if (k == n) return list_end(list);
+    }
+    return list_unguarded<false, false, true>(list, s, env, depth, k);
+  }
+  // The children of `s` from `k` on that are variables of its frame, met
+  // in the engine list `cur` as in_place() meets them, up to a child that
+  // is none, a list cell that is no pair or a labelled phrase, which the
+  // steps meet: `k` and `cur` are left there. False where one fails.
+  // REQUIRES: `s.cells` is a frame.
+  [[gnu::always_inline]] bool frame_variables(term& cur, PRef s, std::uint32_t n, std::uint32_t& k) {
+    const PNode* const children = s.p->nodes() + s.node().first;
+    for (; k < n; ++k) {
+      const PNode& c = children[k];
+      if (c.kind != PKind::v || c.sub == 1) return true;
+      const Heap::Look d = h_.look(cur);
+      if (d.kind != CellKind::pair) return true;
+      bool matched = false;
+      if (!frame_met(d.head(), s.cells, c.first, matched)) return true;
+      if (!matched) return false;
+      cur = d.tail();
+    }
+    return true;
+  }
+  // The end `cur` of an engine list whose items are met: an unbound end
+  // takes the empty list.
+  [[gnu::always_inline]] bool list_end(term cur) {
+    const Heap::Look end = h_.look(cur);
+    if (end.kind == CellKind::unbound) {
+      h_.bind(end.at, h_.nil());
+      return true;
+    }
+    return end.kind == CellKind::nil;
   }
   // Of those, a stored atom or integer against an unbound term or one of
   // its own form: most elements of a stored head (the absent parts of its
@@ -318,15 +371,20 @@ class Unifier {
     const Heap::Look x = h_.look(t);
     if (x.is_form(Form::f)) return false;
     e_.check_break_now_and_then();
-    matched = frame_slot(x.at, cells, k);
+    matched = frame_slot(x.at, cells, k, x.kind != CellKind::unbound);
     return true;
   }
-  // frame_variable of slot `k` of the frame `cells`.
-  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k) {
+  // frame_variable of slot `k` of the frame `cells`; `bound`: `d` is
+  // known to hold a value, which an unbound slot takes without asking.
+  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k, bool bound = false) {
     // Its value read once: a bound value is unified, an unbound one bound.
     const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
     if (cell.kind == CellKind::unbound) {
-      h_.bind_found(cell.at, d);
+      if (bound) {
+        h_.bind_value(cell.at, d);
+      } else {
+        h_.bind_found(cell.at, d);
+      }
       return true;
     }
     return h_.unify(cell.at, d);
@@ -414,8 +472,8 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   return attempt.result(list_unguarded(ts, s, env, depth));
 }
 
-template <bool kAsStored, bool kDefer>
-bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
+template <bool kAsStored, bool kDefer, bool kFrom>
+bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from) {
   term cur = ts;
   const std::uint32_t n = s.count();
   // The children, read where they lie: a match leaves the pattern as it is.
@@ -424,7 +482,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
   // The elements all lie one level down: their nesting is checked once.
   if (n > 0) e_.nesting().check(depth + 1);
   const bool frame = Heap::is_frame(s.cells);
-  for (std::uint32_t k = 0; k < n; ++k) {
+  for (std::uint32_t k = kFrom ? from : 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
     if (d.kind == CellKind::unbound) {
       h_.bind(d.at, h_.pair(h_.fresh(), h_.fresh()));
@@ -476,12 +534,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth) {
     }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
   }
-  const Heap::Look end = h_.look(cur);
-  if (end.kind == CellKind::unbound) {
-    h_.bind(end.at, h_.nil());
-    return true;
-  }
-  return end.kind == CellKind::nil;
+  return list_end(cur);
 }
 
 inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
@@ -511,7 +564,7 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
         e_.check_break_now_and_then();
-        if (!compound_rule(h_.look(cell), sj, env, depth + 1)) return false;
+        if (!compound_rule<true>(h_.look(cell), sj, env, depth + 1)) return false;
         continue;
       }
       if (!alternatives(cell, sj, env, depth + 1)) return false;

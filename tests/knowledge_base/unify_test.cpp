@@ -1151,6 +1151,75 @@ TEST_F(UnifyTest, AGoalsVariableHoldingALabelledPhraseMeetsAFramesVariableByTheR
   }
 }
 
+TEST_F(UnifyTest, AGoalsVariableHoldingACompoundMeetsAHeadsCompoundInPlaceAsTakenUp) {
+  // The goal's first variable holds a compound k(...), its second is
+  // unbound; the head's compound meets it argument by argument, a first
+  // run of the frame's variables before the rest. Read in place against a
+  // frame, as taken up against a block of slots: the same outcome, goal
+  // and head after. "OPEN" is k(1|T), T unbound; "F" a labelled phrase.
+  struct Case {
+    S head;    // the head's first argument; its second is v("@Y")
+    S held;    // what the goal's first variable holds
+    bool matches;
+  };
+  const S k12 = "c(\"k\",[i(1),i(2)])";
+  const Case cases[] = {
+      // Variables only: met in a run, a repeated one as the rules meet it.
+      {"c(\"k\",[v(\"@X\"),v(\"@Y\")])", k12, true},
+      {"c(\"k\",[v(\"@X\"),v(\"@X\")])", k12, false},
+      {"c(\"k\",[v(\"@X\"),v(\"@X\")])", "c(\"k\",[i(1),i(1)])", true},
+      // A value, or the anonymous variable, after or before the run.
+      {"c(\"k\",[v(\"@Y\"),i(2)])", k12, true},
+      {"c(\"k\",[v(\"@Y\"),i(3)])", k12, false},
+      {"c(\"k\",[v(\"_\"),v(\"@Y\")])", k12, true},
+      // Fewer or more arguments than the goal's compound.
+      {"c(\"k\",[v(\"@X\"),v(\"@Y\"),v(\"@Z\")])", k12, false},
+      {"c(\"k\",[v(\"@Y\")])", k12, false},
+      // An open argument list takes the variables left, and is closed.
+      {"c(\"k\",[v(\"@X\"),v(\"@Y\")])", "OPEN", true},
+      {"c(\"k\",[v(\"@X\")])", "OPEN", true},
+      // A labelled phrase among the arguments is the rules' to meet.
+      {"c(\"k\",[v(\"@Y\"),v(\"@X\")])", "F", true},
+  };
+  Pattern gp(&kb.clauses().symbols());
+  const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[v(\"@A\"),v(\"@B\")])"));
+  ASSERT_TRUE(call_args_read_in_place(gp, goal_at));
+  const auto text = [&](terml args) { return engine.to_text(heap.make(Form::c, {heap.text("g"), args})); };
+  for (const Case& c : cases) {
+    Pattern p(&kb.clauses().symbols());
+    const std::uint32_t call_at = p.add(generic("pred(\"g\",[" + c.head + ",v(\"@Y\")])"));
+    const auto called = [&](bool in_place) {
+      const auto m = heap.mark();
+      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
+      const binding_list goal_env = heap.fresh();
+      term held;
+      if (c.held == "OPEN") {
+        held = heap.make(Form::c, {heap.text("k"), heap.pair(heap.int_term(1), heap.fresh())});
+      } else if (c.held == "F") {
+        held = heap.make(Form::c, {heap.text("k"), heap.list(std::vector<term>{heap.make(Form::f, {heap.fresh(), heap.str("x")}),
+                                                                               heap.int_term(1)})});
+      } else {
+        held = E(c.held, goal_env);
+      }
+      heap.bind(*heap.slot_value(goal.cells, 0), held);
+      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+      const binding_list env = heap.fresh();
+      const bool matched = match_call(goal, goal_env, head, env, in_place);
+      Texts out{matched ? "matched" : "failed"};
+      if (matched) {
+        out.push_back(text(*engine.to_engine_call_args(goal, goal_env)));
+        const auto taken = engine.to_engine_args(head, env);
+        out.push_back(taken ? text(*taken) : "-");
+      }
+      heap.undo(m);
+      return out;
+    };
+    const Texts by_rules = called(false);
+    EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.head << " against " << c.held;
+    EXPECT_EQ(called(true), by_rules) << c.head << " against " << c.held;
+  }
+}
+
 // The engine term `t` laid again so that it and each of its parts are
 // reached only through two links, as terms bound while a proof runs are:
 // a cell links to a newer cell while both are unbound, and the value is
