@@ -784,8 +784,8 @@ bool emember1(Heap& h, term entry, binding_list env);
 // accept and stop; emember2 then returns true.
 bool emember2(Heap& h, binding_list env, FunctionRef<bool(term entry)> k);
 
-// The counter becomes 0.
-void reset_vargenerator(Heap& h);
+// The counter becomes 0. Inline: every rule trial resets it.
+inline void reset_vargenerator(Heap& h) { h.var_counter = 0; }
 // The name of the first e entry of `env` whose value is `var` by eeq.
 std::optional<std::string> lookup_termid(Heap& h, term var, binding_list env);
 // The smallest number from `n` on whose "@" name no e entry of `env` has.
