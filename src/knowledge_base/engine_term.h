@@ -589,7 +589,8 @@ inline term Heap::fresh() {
 
 inline term Heap::fresh_block(std::uint32_t count) {
   const auto at = take(count);
-  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = unbound_cell(at + j);
+  Cell* const block = cells_ + at;
+  for (std::uint32_t j = 0; j < count; ++j) block[j] = unbound_cell(at + j);
   return {at};
 }
 
