@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -744,7 +745,9 @@ template <std::uint32_t kStep>
     case 2: out[1] = in[1]; [[fallthrough]];
     case 1: out[0] = in[0]; [[fallthrough]];
     case 0: break;
-    default: std::copy(in, in + size, out);
+    // The rest by one memcpy, which the compiler calls itself wherever
+    // this is inlined (a std::copy it may leave as a call of its own).
+    default: std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
   }
   laid_ = Laid{&image, at, at + size};
   return {at};
