@@ -388,14 +388,25 @@ class ImageOut {
   return images.entries.emplace_back(CellImages::Entry{key, std::move(image)}).image.get();
 }
 
+// The key an image of node `s` is kept under, taken up whole or as the
+// list of its children.
+[[gnu::always_inline]] inline std::uint32_t image_key(PRef s, bool whole) { return s.at << 1 | (whole ? 1 : 0); }
+
+// The entry of the image kept among `images` under `key`; nullptr while
+// none is made.
+[[gnu::always_inline]] inline const CellImages::Entry* entry_of(const CellImages& images, std::uint32_t key) {
+  for (const CellImages::Entry& e : images.entries)
+    if (e.key == key) return &e;
+  return nullptr;
+}
+
 // The image of node `s` of an interned pattern, taken up whole or as the
 // list of its children; nullptr when the pattern does not fix it.
 [[gnu::always_inline]] inline const TermImage* image_of(PRef s, bool whole) {
   std::shared_ptr<CellImages>& images = s.p->cell_images();
   if (!images) images = std::make_shared<CellImages>();
-  const std::uint32_t key = s.at << 1 | (whole ? 1 : 0);
-  for (const CellImages::Entry& e : images->entries)
-    if (e.key == key) return e.image.get();
+  const std::uint32_t key = image_key(s, whole);
+  if (const CellImages::Entry* e = entry_of(*images, key)) return e->image.get();
   return new_image(*images, s, key, whole);
 }
 
@@ -436,11 +447,23 @@ std::optional<term> given(term t) {
 // nesting bound goes node by node to the level that raises it; the host
 // is asked for declared values only of an image with variables, as one
 // without lays the same cells either way. The first `uncounted` of the
-// image's steps are not counted.
+// image's steps are not counted. `kMadeOnly`: it lays only an image made
+// already, and gives kNotLaid for any other before it counts or checks
+// anything, which keeps the making out of the laying.
+template <bool kMadeOnly = false>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted) {
   if (!s.p->interned()) return kNotLaid;
-  const TermImage* image = image_of(s, whole);
+  const TermImage* image;
+  if constexpr (kMadeOnly) {
+    const std::shared_ptr<CellImages>& images = s.p->cell_images();
+    if (!images) return kNotLaid;
+    const CellImages::Entry* entry = entry_of(*images, image_key(s, whole));
+    if (!entry) return kNotLaid;
+    image = entry->image.get();
+  } else {
+    image = image_of(s, whole);
+  }
   if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
   const bool vars = !image->holes.empty();
   if (vars && e.host().has_declared_values()) return kNotLaid;
@@ -454,7 +477,7 @@ std::optional<term> given(term t) {
     // the holes are filled from them once the cells are laid.
     const term at = whole ? h.lay(image->cells) : h.lay<8>(image->cells);
     for (const TermImage::Hole& hole : image->holes)
-      h.fill(term{at.at + hole.cell}, *h.slot_value(s.cells, hole.slot));
+      h.fill(term{at.at + hole.cell}, Heap::frame_value(s.cells, hole.slot));
     return at;
   }
   return lay_looked_up(h, *image, s, env, fresh, whole);
@@ -1073,8 +1096,23 @@ std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   return out;
 }
 
-std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
+namespace {
+
+[[gnu::noinline]] std::optional<term> compound_taken_up(Engine& e, PRef s, binding_list env,
+                                                        detail::FreshEnd& fresh) {
   return taken_up(e, s, env, &fresh, 0, Start::compound);
+}
+
+}  // namespace
+
+// Nearly always a compound whose image is made: laid first as that alone,
+// which keeps less in hand than a laying that may make it, else taken up
+// the whole way. As taken_up lays a compound: one level up, its form no
+// step.
+std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
+  const term laid = lay_image<true>(e, s, env, &fresh, -1, true, 1);
+  if (laid != kNotLaid) return given(laid);
+  return compound_taken_up(e, s, env, fresh);
 }
 
 std::optional<term> detail::to_engine(Engine& e, PRef s, binding_list env, int depth) {

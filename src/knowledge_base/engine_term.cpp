@@ -402,8 +402,6 @@ bool emember2(Heap& h, binding_list env, FunctionRef<bool(term entry)> k) {
   return false;
 }
 
-void reset_vargenerator(Heap& h) { h.var_counter = 0; }
-
 namespace {
 
 // Calls f(name cell, value cell) for each e entry of env, in order, until f

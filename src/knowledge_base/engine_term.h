@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -596,7 +597,8 @@ inline term Heap::fresh() {
 
 inline term Heap::fresh_block(std::uint32_t count) {
   const auto at = take(count);
-  for (std::uint32_t j = 0; j < count; ++j) cells_[at + j] = unbound_cell(at + j);
+  Cell* const block = cells_ + at;
+  for (std::uint32_t j = 0; j < count; ++j) block[j] = unbound_cell(at + j);
   return {at};
 }
 
@@ -750,7 +752,9 @@ template <std::uint32_t kStep>
     case 2: out[1] = in[1]; [[fallthrough]];
     case 1: out[0] = in[0]; [[fallthrough]];
     case 0: break;
-    default: std::copy(in, in + size, out);
+    // The rest by one memcpy, which the compiler calls itself wherever
+    // this is inlined (a std::copy it may leave as a call of its own).
+    default: std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
   }
   laid_ = Laid{&image, at, at + size};
   return {at};
@@ -791,8 +795,8 @@ bool emember1(Heap& h, term entry, binding_list env);
 // accept and stop; emember2 then returns true.
 bool emember2(Heap& h, binding_list env, FunctionRef<bool(term entry)> k);
 
-// The counter becomes 0.
-void reset_vargenerator(Heap& h);
+// The counter becomes 0. Inline: every rule trial resets it.
+inline void reset_vargenerator(Heap& h) { h.var_counter = 0; }
 // The name of the first e entry of `env` whose value is `var` by eeq.
 std::optional<std::string> lookup_termid(Heap& h, term var, binding_list env);
 // The smallest number from `n` on whose "@" name no e entry of `env` has.

@@ -88,16 +88,17 @@ inline bool compares(Relation r, double x, double y) {
 // the four operations on two of those. Its value into `value`, the nodes
 // read and whether it divides by zero into `read`; false for any other
 // side. Out parameters rather than optional values, which the compiler
-// keeps in memory.
+// keeps in memory. The nodes are read through their pattern's array, held
+// at hand: a node looked up through its pattern is looked up again after
+// every cell written.
 struct PlainRead {
   std::uint32_t nodes;
   bool by_zero = false;
 };
-// The number a frame's variable holds, or a number node's value; a
-// variable, the commonest, told first.
-[[gnu::always_inline]] inline bool plain_value(const Heap& h, PRef s, double& value) {
-  const PNode& n = s.node();
-  if (n.kind == PKind::v) return n.sub != 1 && number_held(h, *h.slot_value(s.cells, n.first), value);
+// The number a variable of the frame `cells` holds, or a number node's
+// value; a variable, the commonest, told first.
+[[gnu::always_inline]] inline bool plain_value(const Heap& h, const PNode& n, term cells, double& value) {
+  if (n.kind == PKind::v) return n.sub != 1 && number_held(h, Heap::frame_value(cells, n.first), value);
   if (n.kind == PKind::i) {
     value = static_cast<double>(n.v.i);
     return true;
@@ -106,15 +107,18 @@ struct PlainRead {
   value = n.v.r;
   return true;
 }
-[[gnu::always_inline]] inline bool plain_side(const Heap& h, PRef s, double& value, PlainRead& read) {
-  const PNode& n = s.node();
+// `n` one of the nodes `nodes`.
+[[gnu::always_inline]] inline bool plain_side(const Heap& h, const PNode* nodes, const PNode& n, term cells,
+                                              double& value, PlainRead& read) {
   if (n.kind != PKind::c) {
     ++read.nodes;
-    return plain_value(h, s, value);
+    return plain_value(h, n, cells, value);
   }
   const char op = arithmetic_op(*n.v.s);
   double x, y;
-  if (!op || n.count != 2 || !plain_value(h, s.child(0), x) || !plain_value(h, s.child(1), y)) return false;
+  if (!op || n.count != 2 || !plain_value(h, nodes[n.first], cells, x) ||
+      !plain_value(h, nodes[n.first + 1], cells, y))
+    return false;
   read.nodes += 3;
   value = arithmetic(op, x, y, read.by_zero);
   return true;
@@ -134,27 +138,28 @@ struct PlainRead {
 // frame. nullopt, with nothing done, for any other expression, which
 // Engine::eval_log_beyond_plain reads node by node from the start.
 [[gnu::always_inline]] inline std::optional<bool> plain_expression(Engine& e, PRef x) {
-  const PNode& n = x.node();
+  const PNode* const nodes = x.p->nodes();
+  const PNode& n = nodes[x.at];
   // Two children are never counted apart from the node (kWide).
   if (n.kind != PKind::c || n.count != 2 || !Heap::is_frame(x.cells)) return std::nullopt;
   const Relation r = relation_of(*n.v.s);
   if (r == Relation::none || e.host().has_declared_values()) return std::nullopt;
   Heap& h = e.heap();
-  const PRef left = x.child(0);
+  const PNode& left = nodes[n.first];
+  const PNode& right = nodes[n.first + 1];
   PlainRead read{1};
   double a, b;
   if (r == Relation::assign) {
-    const PNode& v = left.node();
-    if (v.kind == PKind::v && v.sub != 1) {
-      const Heap::Look target = h.look(*h.slot_value(left.cells, v.first));
+    if (left.kind == PKind::v && left.sub != 1) {
+      const Heap::Look target = h.look(Heap::frame_value(x.cells, left.first));
       ++read.nodes;
-      if (target.kind == CellKind::unbound && plain_side(h, x.child(1), b, read)) {
+      if (target.kind == CellKind::unbound && plain_side(h, nodes, right, x.cells, b, read)) {
         plain_checks(e, read);
         h.bind_real(target.at, b);
         return true;
       }
     }
-  } else if (plain_side(h, left, a, read) && plain_side(h, x.child(1), b, read)) {
+  } else if (plain_side(h, nodes, left, x.cells, a, read) && plain_side(h, nodes, right, x.cells, b, read)) {
     // Reading the sides binds nothing: the comparison is made before the
     // checks, which then leave nothing to keep across them.
     const bool held = compares(r, a, b);

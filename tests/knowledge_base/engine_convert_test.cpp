@@ -20,17 +20,22 @@ class EngineConvertTest : public EngineTest {
     friend bool operator==(const Taken&, const Taken&) = default;
   };
 
-  // `stored` taken up `way` from a node of `p`, under a fresh list; in a
-  // frame, every other slot holding i(K) for its number K, so that a
-  // variable given another's slot shows.
-  Taken take(const Pattern& p, std::uint32_t at, Way way, bool frame = false) {
-    reset_vargenerator(heap);
-    const binding_list env = heap.fresh();
+  // The slot cells of a use of `p`: in a frame, every other slot holding
+  // i(K) for its number K, so that a variable given another's slot shows.
+  term slots(const Pattern& p, bool frame) {
     const term cells = frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count());
     if (frame)
       for (std::uint32_t k = 0; k < p.slot_count(); k += 2)
         heap.bind(*heap.slot_value(cells, k), heap.int_term(k));
-    const PRef s{&p, at, cells};
+    return cells;
+  }
+
+  // `stored` taken up `way` from a node of `p`, under a fresh list, its
+  // slot cells as slots() gives them.
+  Taken take(const Pattern& p, std::uint32_t at, Way way, bool frame = false) {
+    reset_vargenerator(heap);
+    const binding_list env = heap.fresh();
+    const PRef s{&p, at, slots(p, frame)};
     std::optional<term> t = way == Way::whole  ? engine.to_engine(s, env)
                             : way == Way::list ? engine.to_engine_args(s, env)
                                                : engine.to_engine_call_args(s, env);
@@ -152,6 +157,56 @@ TEST_F(EngineConvertTest, ArgumentsLaidAgainElsewhereWhateverTheirNumberOfAddres
           heap.undo(m);
         }
       }
+    }
+  }
+}
+
+// A head's compound taken whole into an unbound argument of a goal: the
+// first laying makes its image, the later ones lay the image made, higher
+// up the heap and while the host declares values. Each gives the goal and
+// the entries its nodes give, its variables in a frame or in a block of
+// slot cells (slots), whatever the number of its cells.
+TEST_F(EngineConvertTest, AHeadsCompoundLaidAgainFromItsImageIsTheOneItsNodesMake) {
+  // The head's arguments against as many unbound ones: whether they
+  // match, the goal and the entries.
+  const auto trial = [&](const Pattern& p, std::uint32_t at, bool frame) {
+    reset_vargenerator(heap);
+    const auto m = heap.mark();
+    const PRef head{&p, at, slots(p, frame)};
+    std::vector<term> unbound(p.count(p.node(at)));
+    for (term& t : unbound) t = heap.fresh();
+    const term goal = heap.list(unbound);
+    const binding_list env = heap.fresh();
+    Texts out{engine.unify_args(goal, head, env) ? "matched" : "failed",
+              engine.to_text(heap.make(Form::c, {heap.text("g"), goal}))};
+    for (const S& n : names(env)) out.push_back(n);
+    heap.undo(m);
+    return out;
+  };
+  const S heads[] = {
+      "c(\"cons\",[v(\"@H\"),v(\"@R\")]),v(\"@R\")",
+      // More than eight cells, a variable met twice and an anonymous one.
+      "c(\"k\",[v(\"@X\"),a(\"x\"),v(\"_\"),a(\"z\"),v(\"@Y\"),v(\"@X\")]),v(\"@Y\")",
+      "c(\"k\",[a(\"x\"),i(1)])",
+  };
+  for (const bool frame : {false, true}) {
+    for (const S& head : heads) {
+      const S where = head + (frame ? " in a frame" : "");
+      Pattern own, interned(&kb.clauses().symbols());
+      const sterm stored = generic("c(\"h\",[" + head + "])");
+      const std::uint32_t own_at = own.add(stored), at = interned.add(stored);
+      const Texts want = trial(own, own_at, frame);
+      EXPECT_EQ(want.front(), "matched") << where;
+      for (int k = 0; k < 3; ++k) {
+        const auto m = heap.mark();
+        heap.fresh_block(k * 5);
+        EXPECT_EQ(trial(interned, at, frame), want) << where << " at laying " << k;
+        heap.undo(m);
+      }
+      host.declared["@H"] = generic("i(7)");
+      host.declared["@X"] = generic("a(\"d\")");
+      EXPECT_EQ(trial(interned, at, frame), trial(own, own_at, frame)) << where << " with declared values";
+      host.declared.clear();
     }
   }
 }
