@@ -172,17 +172,24 @@ class Unifier {
     bool forget = false;
     bool in_phrase = false;
     bool may_fail = false;
-    std::uint32_t deferred = 0;
-    std::array<Deferred, 4> later;
+    // The parts left (named as a kept walk names them, whose reader is
+    // the same).
+    std::uint32_t left = 0;
+    std::array<Deferred, 4> parts;
   };
   template <bool kDefer>
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
   // What as_stored<true> decides of a walk that found `same`: the parts
   // it left matched in the order the steps meet them. `left` as there.
-  Outcome walk_left(bool same, const DeferringWalk& w, PRef s, binding_list env, bool* left);
+  // `Left`: the walk itself, or a walk kept (Engine::KeptHead::Walk),
+  // read where it is kept rather than copied into a walk. Out of line,
+  // which keeps the walk's callers as short as they are.
+  template <class Left>
+  [[gnu::noinline]] Outcome walk_left(bool same, const Left& w, PRef s, binding_list env, bool* left);
   // Whether a walk that found `same` decides the match; the nesting checks
-  // the steps would make are then made once.
-  [[gnu::always_inline]] bool walk_decides(bool same, const StoredWalk& w) {
+  // the steps would make are then made once. `W`: a walk, or a walk kept.
+  template <class W>
+  [[gnu::always_inline]] bool walk_decides(bool same, const W& w) {
     if (!same || w.deepest > facts::kMaxTermDepth) return false;
     if (w.deepest >= 0) e_.nesting().check(w.deepest);
     return true;
@@ -605,22 +612,23 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* le
   } else {
     if (keep) {
       claim_kept_walks();
-      *keep = {misses_, trail_at_start_, t.at,       depth,  Heap::is_frame(s.cells), same, w.forget,
-               w.ticks, w.deepest,       w.deferred, w.later};
+      *keep = {misses_, trail_at_start_, t.at,   depth,  Heap::is_frame(s.cells), same, w.forget,
+               w.ticks, w.deepest,       w.left, w.parts};
     }
     return walk_left(same, w, s, env, left);
   }
 }
 
-Outcome Unifier::walk_left(bool same, const DeferringWalk& w, PRef s, binding_list env, bool* left) {
+template <class Left>
+Outcome Unifier::walk_left(bool same, const Left& w, PRef s, binding_list env, bool* left) {
   // The break checks of the steps and the parts left, in the order the
   // steps meet them. A part that fails ends the match there, as it ends
   // the steps' walk.
   if (!walk_decides(same, w)) return std::nullopt;
-  if (left) *left = w.deferred > 0;
+  if (left) *left = w.left > 0;
   std::uint32_t ticked = 0;
-  for (std::uint32_t k = 0; k < w.deferred; ++k) {
-    const Deferred& d = w.later[k];
+  for (std::uint32_t k = 0; k < w.left; ++k) {
+    const Deferred& d = w.parts[k];
     e_.check_break_after(d.ticks - ticked);
     ticked = d.ticks;
     if (d.forget) fresh_.forget();
@@ -787,15 +795,7 @@ Outcome Unifier::rule_head_argument(term t, PRef s, binding_list env, int depth,
       // the goal's cells hold what they held then (fact_argument).
       if (kept.misses == misses_ && (*misses_ & kWalksKept) && kept.trail == trail_at_start_ && kept.goal == t.at &&
           kept.depth == depth && kept.frame == Heap::is_frame(s.cells)) {
-        DeferringWalk w;
-        w.p = s.p;
-        w.cells = s.cells;
-        w.ticks = kept.ticks;
-        w.deepest = kept.deepest;
-        w.forget = kept.forget;
-        w.deferred = kept.left;
-        w.later = kept.parts;
-        return walk_left(kept.same, w, s, env, nullptr);
+        return walk_left(kept.same, kept, s, env, nullptr);
       }
       keep = &kept;
     }
@@ -806,12 +806,12 @@ Outcome Unifier::rule_head_argument(term t, PRef s, binding_list env, int depth,
 bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
   // The part's own break check is alternatives()'.
   --w.ticks;
-  if (w.deferred == w.later.size()) return false;
+  if (w.left == w.parts.size()) return false;
   const PRef s{w.p, at, w.cells};
   const PNode& n = s.node();
   const auto met_before = [&](auto same) {
-    for (std::uint32_t k = 0; k < w.deferred; ++k)
-      if (same(w.later[k])) return true;
+    for (std::uint32_t k = 0; k < w.left; ++k)
+      if (same(w.parts[k])) return true;
     return false;
   };
   if (n.kind != PKind::v) {
@@ -835,7 +835,7 @@ bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
       return false;
   }
   if (!w.in_phrase) w.may_fail = true;
-  w.later[w.deferred++] = {d.at, at, depth, w.ticks, w.forget};
+  w.parts[w.left++] = {d.at, at, depth, w.ticks, w.forget};
   return true;
 }
 
