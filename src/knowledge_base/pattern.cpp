@@ -240,6 +240,14 @@ std::uint32_t Pattern::add(std::string_view tag, std::span<const sterm> args) {
 // Inline: it is asked of every compound compiled.
 [[gnu::always_inline]] inline void Pattern::mark_call_goal(std::uint32_t at) {
   const PNode& n = nodes_[at];
+  if ((n.sub & kControl) && n.count == 2) {
+    const PNode& left = nodes_[n.first];
+    PNode& right = nodes_[n.first + 1];
+    if (right.kind == PKind::a && (right.sub & kTrueAtom) && left.kind == PKind::c && left.count == 1 &&
+        nodes_[left.first].kind == PKind::pred && (nodes_[left.first].sub & kGoalCall))
+      right.sub |= kTrueAfterCall;
+    return;
+  }
   if (count(n) != 1 || *n.v.s != "pred") return;
   PNode& call = nodes_[child(n, 0)];
   if (call.kind == PKind::pred) call.sub |= kGoalCall;

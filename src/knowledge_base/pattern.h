@@ -120,8 +120,12 @@ inline constexpr std::uint8_t kShapedArgs = 1;
 // a predicate call. Marked by mark_call_goal once the compound is compiled.
 inline constexpr std::uint8_t kGoalCall = 128;
 
-// An atom node's class: the atom "true".
+// An atom node's classes: the atom "true"; and that atom as the right
+// goal of a conjunction whose left goal is a predicate call's goal (the
+// end of most bodies), marked by mark_call_goal once the conjunction is
+// compiled.
 inline constexpr std::uint8_t kTrueAtom = 1;
+inline constexpr std::uint8_t kTrueAfterCall = 2;
 
 // The first term of an interned pattern (a clause's head), when it is a
 // compound or a call, worked out when it is compiled: the stored form of
@@ -134,7 +138,8 @@ inline constexpr std::uint8_t kArgsReadOff = 32;
 // One node. Children of a node lie side by side: child k is node first + k.
 //   v       s: the name; first: the slot; sub 1 for the anonymous "_"
 //   c       s: the tag; children: the arguments; sub: PTag bits
-//   a, s    s: the text; sub of a: kTrueAtom for "true"
+//   a, s    s: the text; sub of a: kTrueAtom for "true", and
+//           kTrueAfterCall
 //   i, ch, col, sck: i       r: r
 //   ml      i: the or-flag; child: the chain
 //   ll, no  s: the conjunction or negation; children: element (and rest)
@@ -344,7 +349,9 @@ class Pattern {
   // is a word-list phrase whose list has that shape.
   void mark_word_list(std::uint32_t at);
   // Gives the call node of the compound node `at`, its arguments placed,
-  // kGoalCall when `at` is the goal c("pred", [Call]).
+  // kGoalCall when `at` is the goal c("pred", [Call]); and the right goal
+  // "true" of the conjunction `at` kTrueAfterCall when its left goal is
+  // such a goal.
   void mark_call_goal(std::uint32_t at);
 
   Symbols* symbols_;

@@ -245,6 +245,13 @@ using Frame = detail::Frame;
   return n.kind == PKind::a && (n.sub & kTrueAtom);
 }
 
+// Whether the conjunction of frame `f` is a predicate call's goal and then
+// "true" (kTrueAfterCall).
+[[gnu::always_inline]] inline bool call_then_true(const Frame& f) {
+  const PNode& right = f.pattern->node(f.pattern->node(f.node).first + 1);
+  return right.kind == PKind::a && (right.sub & kTrueAfterCall);
+}
+
 }  // namespace
 
 bool Proof::Machine::goal(Frame& f) {
@@ -259,25 +266,43 @@ bool Proof::Machine::goal(Frame& f) {
 
 inline bool Proof::Machine::goal_step(Frame& f) {
   // A conjunction's left goal is taken up at once, in `f`: a step of its
-  // own, without the round trip through a frame of the pool.
-  while (is_conjunction(f)) {
-    if ((f.out.at == 0 || !keep_outs) && logical_left(f)) {
-      if (const auto done = logical_first(f)) return *done;
-      // `f` is the goal after the expressions: a conjunction whose left
-      // goal is no logical expression, entered at once, or another goal.
-      if (!is_conjunction(f)) break;
+  // own, without the round trip through a frame of the pool. `call`: `f`
+  // is made a predicate call's goal on the way.
+  bool call = false;
+  while (!call && is_conjunction(f)) {
+    // A left goal of one child: a logical expression or a predicate call.
+    const PNode& left = f.pattern->node(f.pattern->node(f.node).first);
+    if ((f.out.at == 0 || !keep_outs) && left.kind == PKind::c && left.count == 1) {
+      if (is_logical(left)) {
+        if (const auto done = logical_first(f)) return *done;
+        // `f` is the goal after the expressions: a conjunction whose left
+        // goal is no logical expression, or another goal.
+        continue;
+      }
+      // A predicate call and then "true", the end of most bodies: the
+      // conjunction entered as enter_conjunction enters it, and the call
+      // taken up without looking at its goal again.
+      if (!(f.next & kTrueFirst) && call_then_true(f)) {
+        f.node = f.pattern->node(f.node).first;
+        f.next |= kTrueFirst;
+        count_step();
+        call = true;
+        continue;
+      }
     }
     enter_conjunction(f);
     count_step();
   }
-  // "true", the last goal of most bodies, at once when no one reads its
-  // Out (set_out would record nothing).
-  if ((f.out.at == 0 || !keep_outs) && is_true(f.pattern->node(f.node))) {
-    cont = f.next;
-    return true;
+  if (!call) {
+    // "true", the last goal of most bodies, at once when no one reads its
+    // Out (set_out would record nothing).
+    if ((f.out.at == 0 || !keep_outs) && is_true(f.pattern->node(f.node))) {
+      cont = f.next;
+      return true;
+    }
+    if (!is_call_goal(*f.pattern, f.pattern->node(f.node))) return goal_taken_up(f);
   }
-  if (is_call_goal(*f.pattern, f.pattern->node(f.node))) return call_goal(f);
-  return goal_taken_up(f);
+  return call_goal(f);
 }
 
 std::optional<bool> Proof::Machine::logical_first(Frame& f) {

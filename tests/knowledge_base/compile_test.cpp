@@ -63,6 +63,19 @@ Both compile_both(Symbols& symbols, const Term& t) {
   return out;
 }
 
+// `text` compiled from its bytes and from its decoded term, which must
+// make the same nodes: the pattern of the term, nullopt when either way
+// does not compile it.
+std::optional<Pattern> compiled_alike(Symbols& symbols, const S& text) {
+  Both b = compile_both(symbols, facts::read_term(text));
+  if (!b.from_bytes || !b.from_term) {
+    ADD_FAILURE() << text << " does not compile both ways";
+    return std::nullopt;
+  }
+  EXPECT_TRUE(same_nodes(*b.from_bytes, *b.from_term)) << text;
+  return std::move(b.from_term);
+}
+
 TEST(StoredPattern, TheBytesCompileAsTheDecodedTermDoesOrNeither) {
   const S word = "w(\"sees\",\"see\",v([258,512]),3)";
   const S label = "c(\"fnp\",[s(\"X\"),a(\"the\"),s(\"Y\"),i(2)])";
@@ -146,12 +159,11 @@ TEST(StoredPattern, AWordListPhraseIsMarkedWhenItsListIsOneElementAfterAnAndLink
   };
   Symbols symbols;
   for (const Case& c : cases) {
-    const Both b = compile_both(symbols, facts::read_term(c.text));
-    ASSERT_TRUE(b.from_bytes && b.from_term) << c.text;
-    EXPECT_TRUE(same_nodes(*b.from_bytes, *b.from_term)) << c.text;
+    const auto p = compiled_alike(symbols, c.text);
+    ASSERT_TRUE(p) << c.text;
     int phrases = 0;
-    for (std::uint32_t at = 0; at < b.from_term->size(); ++at) {
-      const PNode& n = b.from_term->node(at);
+    for (std::uint32_t at = 0; at < p->size(); ++at) {
+      const PNode& n = p->node(at);
       if (n.kind != PKind::c || !(n.sub & kWordList)) continue;
       ++phrases;
       EXPECT_EQ((n.sub & kOneWord) != 0, c.marked) << c.text;
@@ -162,6 +174,44 @@ TEST(StoredPattern, AWordListPhraseIsMarkedWhenItsListIsOneElementAfterAnAndLink
   const Both b = compile_both(symbols, facts::read_term("c(\"t\",[ml(0,ll(\"\",a(\"x\"),n))])"));
   ASSERT_TRUE(b.from_term);
   EXPECT_EQ(b.from_term->node(0).sub & kOneWord, 0);
+}
+
+// The goal "true" right of a predicate call's goal c("pred", [Call]) in a
+// conjunction is marked kTrueAfterCall, and no other "true", whether the
+// term is compiled from its bytes or from its term, at the top or nested.
+TEST(StoredPattern, ATrueRightOfAPredicateCallsGoalIsMarkedInItsConjunction) {
+  const S call = "c(\"pred\",[pred(\"p\",[v(\"@X\")])])", t = "a(\"true\")";
+  const auto both = [](const S& l, const S& r) { return "c(\",\",[" + l + "," + r + "])"; };
+  struct Case {
+    S text;
+    int marked;  // the "true" nodes marked
+  };
+  const Case cases[] = {
+      {both(call, t), 1},
+      {both(call, both(call, t)), 1},
+      {both(both(call, t), t), 1},
+      {both(call, call), 0},
+      {both(t, t), 0},
+      {both(t, call), 0},
+      {both("c(\"s\",[a(\"x\")])", t), 0},
+      {both("c(\"pred\",[fun(\"f\",[])])", t), 0},
+      {both("c(\"q\",[pred(\"p\",[])])", t), 0},
+      {both("c(\"pred\",[pred(\"p\",[]),pred(\"q\",[])])", t), 0},
+      {"c(\",\",[" + call + "," + t + "," + t + "])", 0},
+      {"c(\"x\",[" + call + "," + t + "])", 0},
+  };
+  Symbols symbols;
+  for (const Case& c : cases) {
+    const auto p = compiled_alike(symbols, c.text);
+    ASSERT_TRUE(p) << c.text;
+    const PNode* const nodes = p->nodes();
+    EXPECT_EQ(std::count_if(nodes, nodes + p->size(),
+                            [](const PNode& n) {
+                              return n.kind == PKind::a && (n.sub & kTrueAfterCall) && (n.sub & kTrueAtom);
+                            }),
+              c.marked)
+        << c.text;
+  }
 }
 
 // A compound compiled from its tag and its arguments, as the engine takes
