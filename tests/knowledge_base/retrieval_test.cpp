@@ -38,6 +38,26 @@ class Retrieval : public KbTest {
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
     return left;
   }
+  // The record of the cat numbered `i` (of `tag`) seeing `object`, stored.
+  const Record* cat_sees(const S& tag, int i, const S& object) {
+    return kb.clauses().find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w(object)})));
+  }
+  // Forty cats seeing a dog, but for the one at 9, which sees a cow.
+  struct Seers {
+    std::vector<const Record*> dogs;
+    const Record* cow = nullptr;
+  };
+  Seers forty_cats(const S& tag) {
+    Seers out;
+    for (int i = 0; i < 40; ++i) {
+      if (i == 9) {
+        out.cow = cat_sees(tag, i, "cow");
+      } else {
+        out.dogs.push_back(cat_sees(tag, i, "dog"));
+      }
+    }
+    return out;
+  }
 };
 
 TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
@@ -262,17 +282,7 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
     indexing(on);
     const S tag = on ? "on" : "off";
     ClauseStore& store = kb.clauses();
-    std::vector<const Record*> dogs;
-    const Record* cow = nullptr;
-    for (int i = 0; i < 40; ++i) {
-      const S object = i == 9 ? "cow" : "dog";
-      const Record* r = store.find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w(object)})));
-      if (i == 9) {
-        cow = r;
-      } else {
-        dogs.push_back(r);
-      }
-    }
+    const auto [dogs, cow] = forty_cats(tag);
     std::vector<Key> dog = dogs.front()->keys;
     for (const Record* r : dogs) dog = common(dog, r->keys);
     const std::vector<Key> every = common(dog, cow->keys);
@@ -311,19 +321,7 @@ TEST_F(Retrieval, APlansCountsAreReadOnlyForItsMakingAndTheIndexAsCounted) {
     indexing(on);
     const S tag = on ? "on" : "off";
     ClauseStore& store = kb.clauses();
-    const auto cat_sees = [&](int i, const S& object) {
-      return store.find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w(object)})));
-    };
-    std::vector<const Record*> dogs;
-    const Record* cow = nullptr;
-    for (int i = 0; i < 40; ++i) {
-      const Record* r = cat_sees(i, i == 9 ? "cow" : "dog");
-      if (i == 9) {
-        cow = r;
-      } else {
-        dogs.push_back(r);
-      }
-    }
+    auto [dogs, cow] = forty_cats(tag);
     std::vector<Key> dog = dogs.front()->keys;
     for (const Record* r : dogs) dog = common(dog, r->keys);
     dog = without(dog, cow->keys);
@@ -349,7 +347,7 @@ TEST_F(Retrieval, APlansCountsAreReadOnlyForItsMakingAndTheIndexAsCounted) {
     // Counts no list holds, as of the index now.
     counts.of.assign(1, std::size_t{1} << 40);
     EXPECT_EQ(given(2), dogs) << tag << ": another making";
-    dogs.push_back(cat_sees(40, "dog"));
+    dogs.push_back(cat_sees(tag, 40, "dog"));
     EXPECT_EQ(given(1), dogs) << tag << ": a clause stored";
   }
 }
