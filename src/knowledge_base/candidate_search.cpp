@@ -230,9 +230,9 @@ std::uint8_t ClauseStore::var_args_of_call(const Word& name) {
   return every;
 }
 
-// The first of requirements [first, first + n) whose keys hold fewer positions of
-// `index` than `best_count`, and then fewer than each before, which ends
-// as the count of the one given; nullptr when there is none. With
+// The first of the requirements [first, first + n) whose keys hold fewer
+// positions of `index` than `best_count`, and then fewer than each before,
+// which ends as the count of the one given; nullptr when there is none. With
 // `kPlanned`, a requirement of the goal's plan is counted whole, once for
 // the index as it stands (`counts`): a count of one key is exact, and one
 // of more is compared only with the best so far, which a count past it

@@ -659,7 +659,7 @@ class CandidateSearch {
   // another goal, its lists and segments keep their room.
   ClauseStore& store_;
   GoalKey key_;
-  // The fields below but for the words' room are set by start(), before
+  // The fields below without a first value are set by start(), before
   // anything reads them: a search is made for each height of a proof's
   // choices, and they are not set twice.
   bool running_ = false;
