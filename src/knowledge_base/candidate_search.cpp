@@ -230,6 +230,40 @@ std::uint8_t ClauseStore::var_args_of_call(const Word& name) {
   return every;
 }
 
+// The first of the requirements [first, first + n) whose keys hold fewer
+// positions of `index` than `best_count`, and then fewer than each before,
+// which ends as the count of the one given; nullptr when there is none. With
+// `kPlanned`, a requirement of the goal's plan is counted whole, once for
+// the index as it stands (`counts`): a count of one key is exact, and one
+// of more is compared only with the best so far, which a count past it
+// fails either way. Sets in `held` the bits of the requirements of one key
+// held by `every` position or more.
+template <bool kPlanned>
+[[gnu::always_inline]] inline const Requirement* CandidateSearch::fewest(const KeyIndex& index,
+                                                                         const Requirement* first, std::size_t n,
+                                                                         std::size_t every, PlanCounts* counts,
+                                                                         std::size_t& best_count, std::uint32_t& held) {
+  const Requirement* best = nullptr;
+  for (std::uint32_t j = 0; j < n && best_count > 0; ++j) {
+    const Requirement& q = first[j];
+    std::size_t c;
+    if (kPlanned && q.plan_at != 0) {
+      std::size_t& kept = counts->of[q.plan_at - 1u];
+      if (kept == PlanCounts::kUncounted)
+        kept = index.count(q.keys.begin(), q.keys.end(), q.whole_head, PlanCounts::kUncounted);
+      c = kept;
+    } else {
+      c = index.count(q.keys.begin(), q.keys.end(), q.whole_head, best_count);
+    }
+    if (c >= every && q.keys.size() + q.whole_head == 1) held |= std::uint32_t{1} << j;
+    if (c < best_count) {
+      best_count = c;
+      best = &q;
+    }
+  }
+  return best;
+}
+
 void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   s.indexed = true;
   s.drop_cursors();
@@ -248,18 +282,24 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   // that every clause of the list holds). Read through locals, as the
   // loop is made for every goal whose list has an index.
   std::size_t best_count = l.entries.size() / 4;
-  const Requirement* const first = reqs.data();
-  const Requirement* best = nullptr;
   std::uint32_t held = 0;
   const std::size_t every = index.stale() == 0 ? l.entries.size() : ~std::size_t{0};
-  for (std::uint32_t j = 0; j < n && best_count > 0; ++j) {
-    const Requirement& q = first[j];
-    const std::size_t c = index.count(q.keys.begin(), q.keys.end(), q.whole_head, best_count);
-    if (c >= every && q.keys.size() + q.whole_head == 1) held |= std::uint32_t{1} << j;
-    if (c < best_count) {
-      best_count = c;
-      best = &q;
+  // By the counts of the goal's plan, for its making and the index as it
+  // stands; a call's goal, with no plan, asks only whether it has one.
+  const Requirement* const first = reqs.data();
+  const Requirement* best;
+  if (PlanCounts* const counts = key_.counts) {
+    if (counts->made == key_.counts_made) {
+      if (counts->version != index.version()) {
+        counts->version = index.version();
+        std::fill(counts->of.begin(), counts->of.end(), PlanCounts::kUncounted);
+      }
+      best = fewest<true>(index, first, n, every, counts, best_count, held);
+    } else {
+      best = fewest<false>(index, first, n, every, nullptr, best_count, held);
     }
+  } else {
+    best = fewest<false>(index, first, n, every, nullptr, best_count, held);
   }
   s.held_version = index.version();
   if (!best) {

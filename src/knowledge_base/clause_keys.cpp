@@ -316,6 +316,10 @@ struct GoalPlan {
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<PlanStep> steps;
   std::vector<Requirement> reqs;
+  // Their counts in the index a search of the goal chose last: apart, so
+  // that a key made from the plan finds them where they were when the
+  // plans move or the plan is made again.
+  std::unique_ptr<PlanCounts> counts;
   std::vector<Key> open;
   // The ways to the parts read at the call: (k << 1 | 1) the k-th item of
   // a list, (k << 1) the k-th field of a form.
@@ -828,6 +832,7 @@ class GoalKeys {
   }
 
   void make_plan(GoalPlan& plan, PRef goal) {
+    std::unique_ptr<PlanCounts> counts = std::move(plan.counts);
     plan = GoalPlan{};
     plan.node = goal.at;
     GoalKey scratch;
@@ -856,6 +861,11 @@ class GoalKeys {
       j = std::max(end, j + 1);
     }
     if (!plan.steps.empty() && !plan.steps[0].at_call && plan.steps[0].run_leaves == 0) plan.lead = plan.steps[0].run;
+    if (!counts) counts = std::make_unique<PlanCounts>();
+    ++counts->made;
+    counts->version = 0;
+    counts->of.assign(plan.reqs.size(), PlanCounts::kUncounted);
+    plan.counts = std::move(counts);
     plan.asking = static_cast<std::uint32_t>(plan.steps.size());
     while (plan.asking > 0 && !plan.steps[plan.asking - 1].at_call && !plan.steps[plan.asking - 1].leaf)
       --plan.asking;
@@ -884,7 +894,8 @@ class GoalKeys {
       s.req = static_cast<std::uint32_t>(plan_->reqs.size());
       if (!out_.reqs.empty()) {
         s.leaf = true;
-        plan_->reqs.push_back(out_.reqs.back());
+        Requirement& q = plan_->reqs.emplace_back(out_.reqs.back());
+        if (s.req < 0xFFFF) q.plan_at = static_cast<std::uint16_t>(s.req + 1);
         out_.reqs.clear();
       }
     }
@@ -999,6 +1010,8 @@ class GoalKeys {
     // The plan stays as it is while it is read: its size is read once, not
     // again after each requirement added.
     const std::size_t steps = plan.asking;
+    out_.counts = plan.counts.get();
+    out_.counts_made = plan.counts->made;
     nodes_ = static_cast<int>(std::min<std::uint32_t>(plan.lead, kMaxGoalNodes));
     for (std::size_t j = plan.lead; j < steps;) {
       // Once full, every later node is passed over, as walk() passes it.

@@ -3,6 +3,7 @@
 #include "knowledge_base/clause_store.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace velmor::kb {
 
@@ -58,6 +59,12 @@ std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
 
 }  // namespace
 
+std::uint64_t KeyIndex::fresh_version() {
+  // One count for every index of every store, whichever thread builds it.
+  static std::atomic<std::uint64_t> made{0};
+  return made.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void KeyIndex::build(const std::vector<Entry>& entries) {
   std::vector<Pair> pairs;
   for (std::uint32_t pos = 0; pos < entries.size(); ++pos) {
@@ -99,7 +106,7 @@ void KeyIndex::take(std::vector<Key> keys, std::vector<std::uint32_t> starts, st
   tail_bits_ = 0;
   tail_seeks_ = 0;
   found_ = {};
-  ++version_;
+  version_ = fresh_version();
 }
 
 void KeyIndex::put(Key k, std::uint32_t pos) {
@@ -116,7 +123,7 @@ void KeyIndex::put(Key k, std::uint32_t pos) {
 }
 
 void KeyIndex::bound_tail() {
-  ++version_;
+  version_ = fresh_version();
   // Merging costs a pass over the array, so it waits until the tail is a
   // fair part of the array: each position added pays a few positions'
   // worth of merging, however long the list.

@@ -36,7 +36,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -197,7 +200,9 @@ class KeyIndex {
   // How many of the keys held may be no key of their position's record.
   std::size_t stale() const { return stale_; }
   // Changes whenever a position is added, given keys or moved: what the
-  // index showed of the positions before may be otherwise after.
+  // index showed of the positions before may be otherwise after. No two
+  // indexes, nor two states of one, share a version, so that what one
+  // showed is known by its version alone (PlanCounts).
   std::uint64_t version() const { return version_; }
   // How many keys the index holds, for all positions.
   std::size_t size() const { return positions_.size() + tail_size_; }
@@ -306,8 +311,10 @@ class KeyIndex {
   }
   // tail_run() of a key whose bit is set.
   const std::vector<std::uint32_t>* find_tail_run(Key k) const;
-  // Changes whenever a position moves in the array or the tail.
-  std::uint64_t version_ = 0;
+  // Changes whenever a position moves in the array or the tail: drawn
+  // from one count for every index.
+  static std::uint64_t fresh_version();
+  std::uint64_t version_ = fresh_version();
   std::size_t stale_ = 0;
 };
 
@@ -407,20 +414,36 @@ inline bool passed_over(const Entry& e) { return !e.live || !e.rec || e.rec->era
 // the whole head, any variable in it).
 struct Requirement {
   InlineVec<Key, 6> keys;
-  bool whole_head = true;
   // Of a predicate call's argument, its position (1 to kMaxArgumentKeys):
   // every key is then one of that position. 0 for any other.
   std::uint8_t pos = 0;
+  bool whole_head = true;
+  // Of a requirement a goal's plan holds, its place among the plan's from
+  // 1, by which its count in a list's index is kept (PlanCounts); 0 for
+  // one the call makes. Beside `pos`, so that a call's requirement is
+  // made with one store of its fields.
+  std::uint16_t plan_at = 0;
 
   Requirement() = default;
   // Of a predicate call's argument at `argument`, its keys to be added.
-  explicit Requirement(std::uint8_t argument) : whole_head(false), pos(argument) {}
+  // Its fields after the keys are written at once: `pos` its first byte,
+  // the others 0 (not of the whole head, of no plan).
+  explicit Requirement(std::uint8_t argument) {
+    const std::uint32_t plain = std::endian::native == std::endian::little ? argument : std::uint32_t{argument} << 24;
+    static_assert(sizeof(plain) == kPlainSize);
+    std::memcpy(reinterpret_cast<char*>(this) + kPlainAt, &plain, kPlainSize);
+  }
   // A call's argument asks what its plan holds, copied into the goal's key
-  // at every call: inline, its keys copied with their room.
-  [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys), whole_head(o.whole_head), pos(o.pos) {}
+  // at every call: inline, its keys copied with their room, the fields
+  // after them in one move (they lie side by side: see below).
+  [[gnu::always_inline]] Requirement(const Requirement& o) : keys(o.keys) {
+    std::memcpy(reinterpret_cast<char*>(this) + kPlainAt, reinterpret_cast<const char*>(&o) + kPlainAt, kPlainSize);
+  }
   Requirement(Requirement&&) noexcept = default;
   Requirement& operator=(const Requirement&) = default;
   Requirement& operator=(Requirement&&) noexcept = default;
+  static constexpr std::size_t kPlainAt = sizeof(InlineVec<Key, 6>);
+  static constexpr std::size_t kPlainSize = sizeof(std::uint8_t) + sizeof(bool) + sizeof(std::uint16_t);
   // Holds for `r` when r has one of the keys, or is open and the
   // requirement is of the whole head. Asked of every candidate, so inline:
   // of an argument (never of the whole head), by the one key r has there,
@@ -440,6 +463,23 @@ struct Requirement {
       if (r.has_key(keys[j])) return true;
     return false;
   }
+};
+
+static_assert(offsetof(Requirement, pos) == Requirement::kPlainAt &&
+              offsetof(Requirement, whole_head) == Requirement::kPlainAt + 1 &&
+              offsetof(Requirement, plan_at) == Requirement::kPlainAt + 2);
+
+// How many positions of a list's index hold the keys of each requirement
+// of a goal's plan, as KeyIndex::count counts them all: the same at every
+// call of the goal while the index stays at `version`, so each is counted
+// at the first choice of that index that asks it (choose_index).
+struct PlanCounts {
+  static constexpr std::size_t kUncounted = ~std::size_t{0};
+  std::uint64_t version = 0;  // of the index counted; 0 for none
+  // The making of the plan they count for: a key made from a plan made
+  // again since does not read them.
+  std::uint64_t made = 0;
+  std::vector<std::size_t> of;  // by Requirement::plan_at, less one
 };
 
 // A word of a goal: its text with the mark of its kind ("_" for a
@@ -467,6 +507,11 @@ struct GoalKey {
   std::uint8_t left_out = 0;
   const Heap* heap = nullptr;
   PRef call;
+  // Of a compiled goal read by its plan: the counts of the plan's
+  // requirements (Requirement::plan_at), and the plan's making they are
+  // read for.
+  PlanCounts* counts = nullptr;
+  std::uint64_t counts_made = 0;
 
   // Empties the key for another goal.
   void clear() {
@@ -476,6 +521,7 @@ struct GoalKey {
     reqs.clear();
     texts.clear();
     left_out = 0;
+    counts = nullptr;
   }
 
   // A text the key holds itself, for a word; it stays where it is.
@@ -599,6 +645,9 @@ class CandidateSearch {
   // hold it.
   bool keys_as_asked() const;
   void choose_index(Segment& s, PostingList& l);
+  template <bool kPlanned>
+  static const Requirement* fewest(const KeyIndex& index, const Requirement* first, std::size_t n, std::size_t every,
+                                   PlanCounts* counts, std::size_t& best_count, std::uint32_t& held);
   void add_list(PostingList* list, bool from_preds);
   void add_subject_candidates();
   void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
@@ -610,27 +659,30 @@ class CandidateSearch {
   // another goal, its lists and segments keep their room.
   ClauseStore& store_;
   GoalKey key_;
+  // The fields below without a first value are set by start(), before
+  // anything reads them: a search is made for each height of a proof's
+  // choices, and they are not set twice.
   bool running_ = false;
   // Whether a candidate's words are confirmed against the goal's subject
   // and object words (passes).
-  bool confirm_ = false;
-  std::uint64_t keys_version_ = 0;  // of the store's keys at the start
+  bool confirm_;
+  std::uint64_t keys_version_;  // of the store's keys at the start
   // keys_version_, or while the key leaves requirements out kLeftOut, a
   // version the keys never reach: passes() looks further at a candidate
   // whose keys' version is not this one.
   static constexpr std::uint64_t kLeftOut = ~std::uint64_t{0};
-  std::uint64_t checked_version_ = 0;
-  bool any_subject_ = false, any_object_ = false;
+  std::uint64_t checked_version_;
+  bool any_subject_, any_object_;
   std::vector<Field> subject_words_, object_words_;
   // The segments of this search are the first `used_` of `segments_`: in
   // the search itself for most goals (a word's list and the list of "@").
   InlineVec<Segment, 2> segments_;
-  std::size_t used_ = 0;
-  std::size_t at_ = 0;
+  std::size_t used_;
+  std::size_t at_;
   // The list of "@" that a predicate word's search walks last, while it
   // is empty: not yet a segment, it becomes one once the search comes to
   // it with entries there, as an empty walk's segment yields nothing.
-  PostingList* then_ = nullptr;
+  PostingList* then_;
 };
 
 // The store in memory. Held by the knowledge-base store (kb_store.h),

@@ -184,6 +184,31 @@ TEST(KeyIndex, AWalkFindsThePositionsAddedWhileItGoesOn) {
   EXPECT_EQ(seen.size(), list.expected_count(2));
 }
 
+// What an index showed is known by its version alone: two indexes built
+// alike, one in the room another was freed from, and each state of one
+// (built, added to, built again) have versions of their own.
+TEST(KeyIndex, NoTwoIndexesNorTwoStatesOfOneShareAVersion) {
+  Symbols symbols;
+  std::vector<RecordPtr> held;
+  std::vector<Entry> entries;
+  for (Key k = 0; k < 40; ++k) {
+    held.push_back(std::make_shared<Record>(symbols));
+    held.back()->keys = {k % 4};
+    entries.push_back(Entry{held.back().get(), 0, true});
+  }
+  std::set<std::uint64_t> seen;
+  for (int round = 0; round < 3; ++round) {
+    auto index = std::make_unique<KeyIndex>();
+    EXPECT_TRUE(seen.insert(index->version()).second) << "new, round " << round;
+    index->build(entries);
+    EXPECT_TRUE(seen.insert(index->version()).second) << "built, round " << round;
+    index->add(*held.front(), static_cast<std::uint32_t>(entries.size()));
+    EXPECT_TRUE(seen.insert(index->version()).second) << "added to, round " << round;
+    index->build(entries);
+    EXPECT_TRUE(seen.insert(index->version()).second) << "built again, round " << round;
+  }
+}
+
 // The key table finds every code it was given, by the key it gave, and
 // no other: empty, as it grows (past several sizes of its slots, whose
 // lookups read them anew) and once emptied and filled again.

@@ -38,6 +38,26 @@ class Retrieval : public KbTest {
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(left));
     return left;
   }
+  // The record of the cat numbered `i` (of `tag`) seeing `object`, stored.
+  const Record* cat_sees(const S& tag, int i, const S& object) {
+    return kb.clauses().find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w(object)})));
+  }
+  // Forty cats seeing a dog, but for the one at 9, which sees a cow.
+  struct Seers {
+    std::vector<const Record*> dogs;
+    const Record* cow = nullptr;
+  };
+  Seers forty_cats(const S& tag) {
+    Seers out;
+    for (int i = 0; i < 40; ++i) {
+      if (i == 9) {
+        out.cow = cat_sees(tag, i, "cow");
+      } else {
+        out.dogs.push_back(cat_sees(tag, i, "dog"));
+      }
+    }
+    return out;
+  }
 };
 
 TEST_F(Retrieval, OrderOfCandidatesThroughTheIndex) {
@@ -262,17 +282,7 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
     indexing(on);
     const S tag = on ? "on" : "off";
     ClauseStore& store = kb.clauses();
-    std::vector<const Record*> dogs;
-    const Record* cow = nullptr;
-    for (int i = 0; i < 40; ++i) {
-      const S object = i == 9 ? "cow" : "dog";
-      const Record* r = store.find(fact(statement({w("cat" + tag + std::to_string(i))}, w("see" + tag), {w(object)})));
-      if (i == 9) {
-        cow = r;
-      } else {
-        dogs.push_back(r);
-      }
-    }
+    const auto [dogs, cow] = forty_cats(tag);
     std::vector<Key> dog = dogs.front()->keys;
     for (const Record* r : dogs) dog = common(dog, r->keys);
     const std::vector<Key> every = common(dog, cow->keys);
@@ -297,6 +307,48 @@ TEST_F(Retrieval, ARequirementNotShownMetIsAskedWhereverItLies) {
       EXPECT_EQ(s.next(), dogs[7]) << tag << " at " << place;
       EXPECT_EQ(s.next(), nullptr) << tag << " at " << place;
     }
+  }
+}
+
+// The counts a goal's plan keeps of its requirements in a list's index
+// are read only for the plan's making they were counted for and the index
+// as it stood then: counts that would show a requirement met by every
+// clause (the object "dog", which the cat at 9 seeing a cow lacks) are
+// not read for a key of another making, nor once a clause is stored in the
+// list. Indexing off (the chain's list) and on (the verb's).
+TEST_F(Retrieval, APlansCountsAreReadOnlyForItsMakingAndTheIndexAsCounted) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S tag = on ? "on" : "off";
+    ClauseStore& store = kb.clauses();
+    auto [dogs, cow] = forty_cats(tag);
+    std::vector<Key> dog = dogs.front()->keys;
+    for (const Record* r : dogs) dog = common(dog, r->keys);
+    dog = without(dog, cow->keys);
+    ASSERT_FALSE(dog.empty());
+    PlanCounts counts;
+    counts.made = 1;
+    counts.of.assign(1, PlanCounts::kUncounted);
+    const auto given = [&](std::uint64_t made) {
+      CandidateSearch s(store);
+      s.key() = words_key({"see" + tag}, {}, {});
+      Requirement& q = s.key().reqs.emplace_back();
+      q.whole_head = false;
+      q.keys.push_back(dog.front());
+      q.plan_at = 1;
+      s.key().counts = &counts;
+      s.key().counts_made = made;
+      s.start(on);
+      std::vector<const Record*> out;
+      while (const Record* r = s.next()) out.push_back(r);
+      return out;
+    };
+    EXPECT_EQ(given(1), dogs) << tag;
+    // Counts no list holds, as of the index now.
+    counts.of.assign(1, std::size_t{1} << 40);
+    EXPECT_EQ(given(2), dogs) << tag << ": another making";
+    dogs.push_back(cat_sees(tag, 40, "dog"));
+    EXPECT_EQ(given(1), dogs) << tag << ": a clause stored";
   }
 }
 
