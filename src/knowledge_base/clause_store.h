@@ -659,30 +659,29 @@ class CandidateSearch {
   // another goal, its lists and segments keep their room.
   ClauseStore& store_;
   GoalKey key_;
-  // The fields below without a first value are set by start(), before
-  // anything reads them: a search is made for each height of a proof's
-  // choices, and they are not set twice.
+  // start() sets every field below but the words' room again; the first
+  // values make a search never started read as one at its end.
   bool running_ = false;
   // Whether a candidate's words are confirmed against the goal's subject
   // and object words (passes).
-  bool confirm_;
-  std::uint64_t keys_version_;  // of the store's keys at the start
+  bool confirm_ = false;
+  std::uint64_t keys_version_ = 0;  // of the store's keys at the start
   // keys_version_, or while the key leaves requirements out kLeftOut, a
   // version the keys never reach: passes() looks further at a candidate
   // whose keys' version is not this one.
   static constexpr std::uint64_t kLeftOut = ~std::uint64_t{0};
-  std::uint64_t checked_version_;
-  bool any_subject_, any_object_;
+  std::uint64_t checked_version_ = 0;
+  bool any_subject_ = false, any_object_ = false;
   std::vector<Field> subject_words_, object_words_;
   // The segments of this search are the first `used_` of `segments_`: in
   // the search itself for most goals (a word's list and the list of "@").
   InlineVec<Segment, 2> segments_;
-  std::size_t used_;
-  std::size_t at_;
+  std::size_t used_ = 0;
+  std::size_t at_ = 0;
   // The list of "@" that a predicate word's search walks last, while it
   // is empty: not yet a segment, it becomes one once the search comes to
   // it with entries there, as an empty walk's segment yields nothing.
-  PostingList* then_;
+  PostingList* then_ = nullptr;
 };
 
 // The store in memory. Held by the knowledge-base store (kb_store.h),
