@@ -287,17 +287,14 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   // By the counts of the goal's plan, for its making and the index as it
   // stands; a call's goal, with no plan, asks only whether it has one.
   const Requirement* const first = reqs.data();
+  PlanCounts* const counts = key_.counts && key_.counts->made == key_.counts_made ? key_.counts : nullptr;
   const Requirement* best;
-  if (PlanCounts* const counts = key_.counts) {
-    if (counts->made == key_.counts_made) {
-      if (counts->version != index.version()) {
-        counts->version = index.version();
-        std::fill(counts->of.begin(), counts->of.end(), PlanCounts::kUncounted);
-      }
-      best = fewest<true>(index, first, n, every, counts, best_count, held);
-    } else {
-      best = fewest<false>(index, first, n, every, nullptr, best_count, held);
+  if (counts) {
+    if (counts->version != index.version()) {
+      counts->version = index.version();
+      std::fill(counts->of.begin(), counts->of.end(), PlanCounts::kUncounted);
     }
+    best = fewest<true>(index, first, n, every, counts, best_count, held);
   } else {
     best = fewest<false>(index, first, n, every, nullptr, best_count, held);
   }
