@@ -121,8 +121,19 @@ struct Pattern::OwnTexts {
 void Pattern::OwnDrop::operator()(OwnTexts* t) const { delete t; }
 
 void Pattern::clear_own() {
-  if (own_->blocks.size() > 1) own_->blocks.resize(1);
-  own_->used = 0;
+  OwnTexts& own = *own_;
+  if (own.blocks.size() > 1) {
+    own.blocks.resize(1);
+    own.used = OwnTexts::kBlock;
+  }
+  // The first block's texts keep their room, but for a long one's, which
+  // goes: a pattern emptied again and again holds no more than its short
+  // texts' room.
+  constexpr std::size_t kLongText = 256;
+  if (!own.blocks.empty())
+    for (std::size_t k = 0; k < own.used; ++k)
+      if (std::string& t = own.blocks[0][k]; t.capacity() > kLongText) std::string().swap(t);
+  own.used = 0;
 }
 
 const std::string* Pattern::text(std::string_view s) {
