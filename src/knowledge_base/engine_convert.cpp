@@ -538,7 +538,9 @@ class ToEngine {
   }
   HeapWrites& cells() { return cells_; }
   void text(PRef s, std::uint32_t at, const std::string* t) {
-    if (s.p->interned())
+    // A text of the store's table, of an interned pattern or of one
+    // compiled against the table, is that text; any other is looked up.
+    if (s.p->interned() || s.p->table_text(t))
       cells_.symbol(at, t);
     else
       h_.fill(term{at}, e_.text_cell(*s.p, t));

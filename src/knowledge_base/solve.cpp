@@ -703,11 +703,13 @@ void Engine::give_back(std::unique_ptr<ProofRoom> room) {
 Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
     : m_(std::make_unique<Machine>(engine)) {
   // Compiled in the room's pattern, which outlives the proof: no cell of
-  // the heap holds its texts (a pattern without a table has its texts
-  // taken up as copies or as the store's own), and it is emptied only when
-  // the room serves the next proof.
+  // the heap holds a text of its own (a pattern without a table has its
+  // texts taken up as copies or as the store's), and it is emptied only
+  // when the room serves the next proof. The texts the store holds are
+  // the store's, so that taking them up looks nothing up again.
   Pattern& p = m_->room->goal;
   p.clear();
+  p.look_up_in(engine.knowledge_base().clauses().symbols());
   const std::uint32_t at = p.add(goal);
   start(*m_, PRef{&p, at, engine.heap().fresh_block(p.slot_count())}, env);
 }

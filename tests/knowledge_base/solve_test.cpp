@@ -1252,6 +1252,25 @@ TEST_F(SolveTest, ProofsOfStoredGoalsOpenAtOnceOrOneAfterAnotherKeepTheirOwnGoal
   EXPECT_EQ(solve(pred("t", "s(\"" + long_text + "\")," + var("Y")), {"Y"}), Texts{"i(7)"});
 }
 
+// A goal given as a stored term holds the store's own texts where the
+// store has them when it is compiled, its own copies of the rest: a text
+// first stored by the proof itself, after the goal was compiled, meets the
+// stored clause's text as the store's texts meet each other.
+TEST_F(SolveTest, AStoredGoalsTextsMeetTheStoresTextsWhetherTheyWereStoredBeforeOrDuringTheProof) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S w = "w" + std::to_string(on);
+    clause(pred(w, "s(\"old\"),i(6)"));
+    builtins.on_command = [&](std::string_view) { clause(pred(w, "s(\"new" + w + "\"),i(5)")); };
+    const S store = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    EXPECT_EQ(solve(body({store, pred(w, "s(\"new" + w + "\")," + var("X")), pred(w, "s(\"old\")," + var("Y")),
+                          "c(\"not\",[" + pred(w, "s(\"absent\")," + var("Z")) + "])"}),
+                    {"X", "Y"}),
+              Texts{"i(5) i(6)"})
+        << "indexing " << on;
+  }
+}
+
 // A goal's first trial made high on the choice stack, above choice points
 // that have no search (disjunctions): the proofs after it on the same room
 // find a search of their own at every height, those made then and those
