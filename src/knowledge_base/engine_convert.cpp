@@ -538,7 +538,9 @@ class ToEngine {
   }
   HeapWrites& cells() { return cells_; }
   void text(PRef s, std::uint32_t at, const std::string* t) {
-    if (s.p->interned())
+    // A text of the store's table, of an interned pattern or of one
+    // compiled against the table, is that text; any other is looked up.
+    if (s.p->interned() || s.p->table_text(t))
       cells_.symbol(at, t);
     else
       h_.fill(term{at}, e_.text_cell(*s.p, t));
@@ -779,6 +781,10 @@ class PatternToStored {
     return read_off_children(s, 0, cell);
   }
 
+  // Instead of cells_of: every variable's cell is the one its slot
+  // records, read where it is written.
+  void cells_from_slots() { from_slots_ = true; }
+
   // The stored arguments of `s` into `out`, its cells found (cells_of);
   // false, `out` empty, when one of them fails.
   bool args(PRef s, std::optional<sterml>& out) {
@@ -793,7 +799,7 @@ class PatternToStored {
   bool put(PRef s, int depth, sterml& out) {
     const PNode& n = s.node();
     if (n.kind == PKind::v) {
-      auto t = to_stored_.term_(cells_[next_++], depth);
+      auto t = to_stored_.term_(from_slots_ ? *h_.slot_value(s.cells, n.first) : cells_[next_++], depth);
       if (!t) return false;
       out.push_back(std::move(*t));
       return true;
@@ -848,6 +854,7 @@ class PatternToStored {
   ToStored to_stored_;
   InlineVec<term, 8> cells_;
   std::size_t next_ = 0;
+  bool from_slots_ = false;
 };
 
 // Whether `list` is a closed list of at most 64 values of `kind`.
@@ -1038,12 +1045,37 @@ sterml detail::stored_args_now(Engine& e, PRef s, binding_list env) {
   return read_off ? std::move(*out) : sterml{};
 }
 
+namespace {
+
+// Whether `s` is a head whose arguments are read off its pattern
+// (kArgsReadOff) and whose variables' slots all record their cells.
+bool recorded_read_off(const Heap& h, PRef s) {
+  if (!(s.node().sub & kArgsReadOff) || s.at != 0) return false;
+  const std::uint32_t k = s.p->root_slots();
+  if (k == 0 || Heap::is_frame(s.cells)) return true;
+  if (s.cells.at == 0) return false;
+  for (std::uint32_t j = 0; j < k; ++j)
+    if (!h.slot_value(s.cells, j)) return false;
+  return true;
+}
+
+}  // namespace
+
 // One result throughout, returned where it stands.
 std::optional<sterml> Engine::stored_args(PRef s, binding_list env) {
   std::optional<sterml> out;
   {
     detail::Attempt attempt(heap_);
     PatternToStored w(*this, env);
+    // A head read off its pattern (kArgsReadOff: no anonymous variable,
+    // no labelled phrase) whose variables' slots all record their cells,
+    // with none declared: finding the cells would add nothing and read each
+    // off, so each is read from its slot as it is written.
+    if (recorded_read_off(heap_, s) && !host_.has_declared_values()) {
+      w.cells_from_slots();
+      attempt.result(w.args(s, out));
+      return out;
+    }
     switch (w.cells_of(s)) {
       case Reading::read_off: attempt.result(w.args(s, out)); return out;
       case Reading::no_cell: attempt.result(false); return out;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -116,16 +117,48 @@ struct Pattern::OwnTexts {
   static constexpr std::size_t kBlock = 32;
   std::vector<std::unique_ptr<std::string[]>> blocks;
   std::size_t used = 0;
+  // The table whose texts stand for the pattern's own (look_up_in).
+  const Symbols* table = nullptr;
 };
 
 void Pattern::OwnDrop::operator()(OwnTexts* t) const { delete t; }
 
 void Pattern::clear_own() {
-  if (own_->blocks.size() > 1) own_->blocks.resize(1);
-  own_->used = 0;
+  OwnTexts& own = *own_;
+  if (own.blocks.size() > 1) {
+    own.blocks.resize(1);
+    own.used = OwnTexts::kBlock;
+  }
+  // The first block's texts keep their room, but for a long one's, which
+  // goes: a pattern emptied again and again holds no more than its short
+  // texts' room.
+  constexpr std::size_t kLongText = 256;
+  if (!own.blocks.empty())
+    for (std::size_t k = 0; k < own.used; ++k)
+      if (std::string& t = own.blocks[0][k]; t.capacity() > kLongText) std::string().swap(t);
+  own.used = 0;
+}
+
+void Pattern::look_up_in(const Symbols& table) {
+  if (!own_) own_.reset(new OwnTexts);
+  own_->table = &table;
+}
+
+bool Pattern::table_text(const std::string* t) const {
+  if (!own_ || !own_->table) return false;
+  const std::less<const std::string*> before;
+  for (const auto& block : own_->blocks)
+    if (!before(t, block.get()) && before(t, block.get() + OwnTexts::kBlock)) return false;
+  return true;
 }
 
 const std::string* Pattern::text(std::string_view s) {
+  if (!symbols_ && own_ && own_->table)
+    if (const std::string* found = own_->table->find(s)) return found;
+  return kept_text(s);
+}
+
+const std::string* Pattern::kept_text(std::string_view s) {
   if (symbols_) return symbols_->intern(s);
   if (!own_) own_.reset(new OwnTexts);
   OwnTexts& own = *own_;
@@ -372,8 +405,9 @@ void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
     using X = std::decay_t<decltype(x)>;
     PNode& n = nodes_[at];
     if constexpr (std::is_same_v<X, sterm::v>) {
+      // A variable's name is never taken up as a text: kept, not looked up.
       n.kind = PKind::v;
-      n.v.s = text(x.name);
+      n.v.s = kept_text(x.name);
       if (x.name == "_") {
         n.sub = 1;
       } else {

@@ -302,6 +302,14 @@ class Pattern {
   std::uint32_t root_slots() const { return root_slots_; }
   // Whether the texts are interned (and outlive the pattern).
   bool interned() const { return symbols_ != nullptr; }
+  // Of a pattern without a table: the texts compiled from here on that
+  // `table` holds are its own, the rest copies the pattern keeps, so that
+  // taking them up finds the table's at once (table_text). `table` must
+  // outlive every use of the pattern.
+  void look_up_in(const Symbols& table);
+  // Whether `t`, a text of this pattern, is one of the table's it was
+  // compiled against (look_up_in).
+  bool table_text(const std::string* t) const;
 
   // The stored term node `at` holds.
   grammar::sterm to_sterm(std::uint32_t at) const;
@@ -333,6 +341,8 @@ class Pattern {
   void place_shared_phrase(std::uint32_t phrase, std::string_view tag, std::uint8_t classes, std::uint32_t block,
                            std::size_t others);
   const std::string* text(std::string_view s);
+  // text() without the look-up in the table of look_up_in.
+  const std::string* kept_text(std::string_view s);
   std::uint32_t slot(const std::string* name);
   void place_part(std::uint32_t at, const lexicon::Part& p);
   bool place_stored(std::uint32_t at, extdb::TermReader& r, int level);

@@ -678,6 +678,14 @@ void Engine::give_back(std::unique_ptr<ProofRoom> room) {
   room->keep.clear();
   room->outs.clear();
   room->frames.clear();
+  // A goal's pattern is kept emptied, and let go after a goal of many
+  // nodes, so that it keeps the room of a few thousand at most (its long
+  // texts' room goes as it is emptied).
+  constexpr std::uint32_t kMostGoalNodes = 4096;
+  if (room->goal.size() > kMostGoalNodes)
+    room->goal = Pattern();
+  else if (room->goal.size() != 0)
+    room->goal.clear();
   const auto large = [&](const ProofRoom& r) {
     return r.frames.capacity() > kMostFrames || r.choices.capacity() > kMostFrames;
   };
@@ -694,9 +702,15 @@ void Engine::give_back(std::unique_ptr<ProofRoom> room) {
 
 Proof::Proof(Engine& engine, const sterm& goal, binding_list env)
     : m_(std::make_unique<Machine>(engine)) {
-  m_->goal_pattern = std::make_unique<Pattern>();
-  const std::uint32_t at = m_->goal_pattern->add(goal);
-  const Pattern& p = *m_->goal_pattern;
+  // Compiled in the room's pattern, which outlives the proof: no cell of
+  // the heap holds a text of its own (a pattern without a table has its
+  // texts taken up as copies or as the store's), and it is emptied only
+  // when the room serves the next proof. The texts the store holds are
+  // the store's, so that taking them up looks nothing up again.
+  Pattern& p = m_->room->goal;
+  p.clear();
+  p.look_up_in(engine.knowledge_base().clauses().symbols());
+  const std::uint32_t at = p.add(goal);
   start(*m_, PRef{&p, at, engine.heap().fresh_block(p.slot_count())}, env);
 }
 

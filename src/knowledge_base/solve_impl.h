@@ -352,6 +352,10 @@ struct ProofRoom {
   // solved goals; both are cut back with the frames on backtracking.
   std::vector<RecordPtr> keep;
   std::vector<detail::SolvedOut> outs;
+  // The goal of a proof given as a stored term, compiled there: emptied
+  // when the proof ends and compiled into again by the next, so that its
+  // nodes and texts take room once rather than at every question.
+  Pattern goal;
 };
 
 struct Proof::Machine {
@@ -403,8 +407,6 @@ struct Proof::Machine {
   detail::ChoiceStack choices;
   std::vector<RecordPtr> keep;
   std::vector<SolvedOut> outs;
-  // The goal the proof was given, compiled.
-  std::unique_ptr<Pattern> goal_pattern;
   // The frame to go on with: a frame of the pool, kAhead for `ahead` (a
   // goal frame, made by go_on_with alone), 0 at a solution; with
   // kTrueFirst, the step of a "true" first.

@@ -1222,6 +1222,55 @@ TEST_F(SolveTest, ChoicePointsKeepTheirOwnSearchesHoweverAProofEnds) {
   EXPECT_FALSE(store.searching());
 }
 
+// A goal given as a stored term is compiled in its proof's room, which the
+// proofs after it compile theirs in again. Proofs open at once each keep
+// their own goal to their last answer; a goal with a long text, and a
+// shorter one after it on the same room, find only their own facts.
+TEST_F(SolveTest, ProofsOfStoredGoalsOpenAtOnceOrOneAfterAnotherKeepTheirOwnGoals) {
+  const S long_text(300, 'q');
+  clause(pred("t", "s(\"" + long_text + "\"),i(7)"));
+  clause(pred("t", "s(\"short\"),i(8)"));
+  const auto value = [&](Proof& p, const char* name) { return engine.to_text(*emember_name(heap, p.env(), name)); };
+  {
+    Proof outer(engine, generic(pred("a", var("X"))));
+    ASSERT_TRUE(outer.next());
+    EXPECT_EQ(value(outer, "@X"), "i(1)");
+    {
+      Proof inner(engine, generic(pred("t", "s(\"" + long_text + "\")," + var("Y"))));
+      ASSERT_TRUE(inner.next());
+      EXPECT_EQ(value(inner, "@Y"), "i(7)");
+      ASSERT_TRUE(outer.next());
+      EXPECT_EQ(value(outer, "@X"), "i(2)");
+      EXPECT_FALSE(inner.next());
+    }
+    EXPECT_FALSE(outer.next());
+  }
+  for (const char* text : {"short", "qq", "short"})
+    EXPECT_EQ(solve(pred("t", "s(\"" + S(text) + "\")," + var("Y")), {"Y"}),
+              S(text) == "short" ? Texts{"i(8)"} : Texts{})
+        << text;
+  EXPECT_EQ(solve(pred("t", "s(\"" + long_text + "\")," + var("Y")), {"Y"}), Texts{"i(7)"});
+}
+
+// A goal given as a stored term holds the store's own texts where the
+// store has them when it is compiled, its own copies of the rest: a text
+// first stored by the proof itself, after the goal was compiled, meets the
+// stored clause's text as the store's texts meet each other.
+TEST_F(SolveTest, AStoredGoalsTextsMeetTheStoresTextsWhetherTheyWereStoredBeforeOrDuringTheProof) {
+  for (bool on : {false, true}) {
+    indexing(on);
+    const S w = "w" + std::to_string(on);
+    clause(pred(w, "s(\"old\"),i(6)"));
+    builtins.on_command = [&](std::string_view) { clause(pred(w, "s(\"new" + w + "\"),i(5)")); };
+    const S store = "c(\"comm\",[comm(\"store\",[i(0)])])";
+    EXPECT_EQ(solve(body({store, pred(w, "s(\"new" + w + "\")," + var("X")), pred(w, "s(\"old\")," + var("Y")),
+                          "c(\"not\",[" + pred(w, "s(\"absent\")," + var("Z")) + "])"}),
+                    {"X", "Y"}),
+              Texts{"i(5) i(6)"})
+        << "indexing " << on;
+  }
+}
+
 // A goal's first trial made high on the choice stack, above choice points
 // that have no search (disjunctions): the proofs after it on the same room
 // find a search of their own at every height, those made then and those

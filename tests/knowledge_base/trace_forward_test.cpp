@@ -162,5 +162,28 @@ TEST_F(ForwardTest, AConclusionsArgumentsAreWrittenInTheirPlacesAtEveryDepth) {
   EXPECT_EQ(conclusions(), (Texts{r("i(1)", var("1")), r(np, var("2")), l("i(1)"), l(np)}));
 }
 
+// A head read off its pattern with no anonymous variable writes each
+// variable from the slot that holds it: two bound ones in swapped places at
+// several depths, one of them twice, and a free one named as its binding
+// list names it; as a conclusion, and as the Out of a goal it proves. A
+// variable the host declares is written as its declared value instead.
+TEST_F(ForwardTest, AHeadReadOffItsPatternWritesEachVariableFromItsOwnSlot) {
+  clause(pred("p", "i(1),s(\"y\")"));
+  clause(pred("p", "i(2),s(\"z\")"));
+  clause(pred("r", "c(\"f\",[" + var("Y") + "," + var("X") + "])," + var("X") + ",c(\"g\",[" + var("Z") + "," +
+                       var("Y") + "])"),
+         body({pred("p", var("X") + "," + var("Y"))}));
+  const auto r = [](const S& x, const S& y, const S& z) {
+    return "c(\"pred\",[pred(\"r\",[c(\"f\",[" + y + "," + x + "])," + x + ",c(\"g\",[" + z + "," + y + "])])])";
+  };
+  const S z = "v(\"@Z\")";
+  EXPECT_EQ(conclusions(), (Texts{r("i(1)", "s(\"y\")", z), r("i(2)", "s(\"z\")", z)}));
+  EXPECT_EQ(outs(pred("r", var("A") + "," + var("B") + "," + var("C"))),
+            (Texts{r("i(1)", "s(\"y\")", z), r("i(2)", "s(\"z\")", z)}));
+  host.declared["@Z"] = sterm::i{9};
+  EXPECT_EQ(conclusions(), (Texts{r("i(1)", "s(\"y\")", "i(9)"), r("i(2)", "s(\"z\")", "i(9)")}));
+  host.declared.clear();
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
