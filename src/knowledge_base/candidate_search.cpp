@@ -421,11 +421,13 @@ bool CandidateSearch::rest_given_nothing() {
 // Asked at every next(): made in it, a word list's walk too (every goal's,
 // with Indexing on); the walk of the others is a call.
 [[gnu::always_inline]] inline const Record* CandidateSearch::next_in(Segment& s) {
+  // A word list's walk, by far the most common, is told apart first.
+  if (s.kind == Segment::Kind::list) [[likely]] {
+    const Entry* e = walk(s, *s.list, true, true);
+    return e ? e->rec : nullptr;
+  }
   switch (s.kind) {
-    case Segment::Kind::list: {
-      const Entry* e = walk(s, *s.list, true, true);
-      return e ? e->rec : nullptr;
-    }
+    case Segment::Kind::list: return nullptr;  // walked above
     case Segment::Kind::all_subjects: {
       auto& ordered = store_.trees_[1].ordered;
       const auto begin_at = [&](std::map<std::string_view, PostingList*>::iterator it) {
@@ -493,11 +495,20 @@ bool CandidateSearch::rest_given_nothing() {
     s.last_ref = a.last_ref;
     return l.entries[a.at - 1].rec;
   }
+  return first_walk_anew(s);
+}
+
+// first_walk() of a walk not made before: apart, so that a walk made
+// before is taken without the room of this one.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
+  PostingList& l = *s.list;
+  const auto& reqs = key_.reqs;
+  Again& a = again_;
   // Walked as any search is, and kept when the candidate came from this
   // list, no requirement left out was asked on the way (which changes the
   // goal's key), and the goal's requirements fit.
   const std::uint8_t left_out = key_.left_out;
-  const Record* const r = next();
+  const Record* const r = next_on();
   if (!r || at_ != 0 || key_.left_out != left_out || reqs.size() > Again::kAsked) return r;
   for (const Requirement& q : reqs)
     if (q.keys.size() > Again::kKeys) return r;
@@ -521,11 +532,7 @@ bool CandidateSearch::rest_given_nothing() {
   return r;
 }
 
-const Record* CandidateSearch::next() {
-  if (fresh_) [[likely]] {
-    fresh_ = false;
-    return first_walk(segments_[0]);
-  }
+const Record* CandidateSearch::next_on() {
   while (at_ < used_) {
     if (const Record* r = next_in(segments_[at_])) return r;
     if (at_ + 1 == used_ && !(then_ && add_then())) return nullptr;

@@ -568,7 +568,15 @@ class CandidateSearch {
   void stop() {
     if (running_) end();
   }
-  const Record* next();
+  // The first next() of a search that first_walk() may take goes there
+  // straight from the caller, without the room of the general walk.
+  const Record* next() {
+    if (fresh_) [[likely]] {
+      fresh_ = false;
+      return first_walk(segments_[0]);
+    }
+    return next_on();
+  }
   // Whether next() would give nothing as the store stands now: every list
   // the search has still to walk is walked to its end (a list grows only
   // there), or holds no entry past its place that next() would give.
@@ -635,7 +643,9 @@ class CandidateSearch {
   void end();
   void add_segment(Segment::Kind kind, PostingList* list = nullptr, bool from_preds = false);
   const Record* next_in(Segment& s);
+  const Record* next_on();
   const Record* first_walk(Segment& s);
+  const Record* first_walk_anew(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
   bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
