@@ -42,6 +42,7 @@ inline void CandidateSearch::add_segment(Segment::Kind kind, PostingList* list, 
 }
 
 inline void CandidateSearch::add_list(PostingList* list, bool from_preds) {
+  if (used_ == 0) fresh_ = !list->by_key && !confirm_;
   add_segment(Segment::Kind::list, list, from_preds);
 }
 
@@ -113,6 +114,7 @@ void CandidateSearch::start(bool indexing) {
   used_ = 0;
   at_ = 0;
   then_ = nullptr;
+  fresh_ = false;
   // A requirement of no key that any head holds is met by no candidate.
   for (const Requirement& q : key.reqs)
     if (!q.whole_head && q.keys.empty()) return;
@@ -419,11 +421,13 @@ bool CandidateSearch::rest_given_nothing() {
 // Asked at every next(): made in it, a word list's walk too (every goal's,
 // with Indexing on); the walk of the others is a call.
 [[gnu::always_inline]] inline const Record* CandidateSearch::next_in(Segment& s) {
+  // A word list's walk, by far the most common, is told apart first.
+  if (s.kind == Segment::Kind::list) [[likely]] {
+    const Entry* e = walk(s, *s.list, true, true);
+    return e ? e->rec : nullptr;
+  }
   switch (s.kind) {
-    case Segment::Kind::list: {
-      const Entry* e = walk(s, *s.list, true, true);
-      return e ? e->rec : nullptr;
-    }
+    case Segment::Kind::list: return nullptr;  // walked above
     case Segment::Kind::all_subjects: {
       auto& ordered = store_.trees_[1].ordered;
       const auto begin_at = [&](std::map<std::string_view, PostingList*>::iterator it) {
@@ -463,7 +467,72 @@ bool CandidateSearch::rest_given_nothing() {
   return nullptr;
 }
 
-const Record* CandidateSearch::next() {
+// The first next() of a search whose first segment walks a word list
+// without an index, for a goal without words to confirm: as the first
+// next() of a search asking the same of that list found it last, while the
+// list keeps its stamp and the store its keys.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk(Segment& s) {
+  PostingList& l = *s.list;
+  const auto& reqs = key_.reqs;
+  Again& a = again_;
+  const auto same_asked = [&] {
+    if (a.asked_size != reqs.size()) return false;
+    for (std::size_t j = 0; j < reqs.size(); ++j) {
+      const Requirement& q = reqs[j];
+      const Again::Asked& was = a.asked[j];
+      if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != q.keys.size()) return false;
+      for (std::size_t k = 0; k < q.keys.size(); ++k)
+        if (was.key[k] != q.keys[k]) return false;
+    }
+    return true;
+  };
+  if (a.list == &l && a.stamp == l.stamp && a.keys_version == keys_version_ && store_.keys_.version() == keys_version_ &&
+      a.left_out == key_.left_out && same_asked()) {
+    s.indexed = true;
+    s.at = a.at;
+    s.started = a.started;
+    s.last_number = a.last_number;
+    s.last_ref = a.last_ref;
+    return l.entries[a.at - 1].rec;
+  }
+  return first_walk_anew(s);
+}
+
+// first_walk() of a walk not made before: apart, so that a walk made
+// before is taken without the room of this one.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
+  PostingList& l = *s.list;
+  const auto& reqs = key_.reqs;
+  Again& a = again_;
+  // Walked as any search is, and kept when the candidate came from this
+  // list, no requirement left out was asked on the way (which changes the
+  // goal's key), and the goal's requirements fit.
+  const std::uint8_t left_out = key_.left_out;
+  const Record* const r = next_on();
+  if (!r || at_ != 0 || key_.left_out != left_out || reqs.size() > Again::kAsked) return r;
+  for (const Requirement& q : reqs)
+    if (q.keys.size() > Again::kKeys) return r;
+  for (std::size_t j = 0; j < reqs.size(); ++j) {
+    const Requirement& q = reqs[j];
+    Again::Asked& was = a.asked[j];
+    was.pos = q.pos;
+    was.whole_head = q.whole_head;
+    was.keys = static_cast<std::uint8_t>(q.keys.size());
+    for (std::size_t k = 0; k < q.keys.size(); ++k) was.key[k] = q.keys[k];
+  }
+  a.asked_size = static_cast<std::uint8_t>(reqs.size());
+  a.list = &l;
+  a.stamp = l.stamp;
+  a.keys_version = keys_version_;
+  a.left_out = left_out;
+  a.at = s.at;
+  a.started = s.started;
+  a.last_number = s.last_number;
+  a.last_ref = s.last_ref;
+  return r;
+}
+
+const Record* CandidateSearch::next_on() {
   while (at_ < used_) {
     if (const Record* r = next_in(segments_[at_])) return r;
     if (at_ + 1 == used_ && !(then_ && add_then())) return nullptr;

@@ -240,7 +240,13 @@ std::size_t KeyIndex::bytes() const {
   return sizeof(KeyIndex) + (keys_.capacity() + starts_.capacity() + positions_.capacity()) * 4 + tail;
 }
 
+std::uint64_t PostingList::fresh_stamp() {
+  static std::atomic<std::uint64_t> made{0};
+  return made.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void PostingList::append(Record* rec, std::uint32_t number, bool index) {
+  touch();
   const auto pos = static_cast<std::uint32_t>(entries.size());
   entries.push_back(Entry{rec, number, true});
   if (by_key) {
@@ -251,6 +257,7 @@ void PostingList::append(Record* rec, std::uint32_t number, bool index) {
 }
 
 void PostingList::replace(std::uint32_t pos, const Record& old, Record* r) {
+  touch();
   entries[pos].rec = r;
   if (!by_key) return;
   by_key->readd(old, *r, pos);
@@ -261,6 +268,7 @@ void PostingList::replace(std::uint32_t pos, const Record& old, Record* r) {
 }
 
 void PostingList::reindex() {
+  touch();
   if (!by_key) {
     if (entries.size() - dead < kIndexedFrom) return;
     by_key = std::make_unique<KeyIndex>();
@@ -356,6 +364,7 @@ void ClauseStore::erase(Ref ref) {
   Entry& e = chains_[r->chain].records.entries[r->chain_pos];
   if (e.live) {
     e.live = false;
+    chains_[r->chain].records.touch();
     ++chains_[r->chain].records.dead;
     ++dead_entries_;
   }
@@ -451,6 +460,7 @@ void ClauseStore::remove_word_entries(Record& r) {
     Entry& e = list->entries[pos];
     if (!e.live) continue;
     e.live = false;
+    list->touch();
     ++list->dead;
     ++dead_entries_;
   }

@@ -328,6 +328,13 @@ struct PostingList {
   std::vector<Entry> entries;
   std::uint32_t dead = 0;
   std::unique_ptr<KeyIndex> by_key;
+  // Changes whenever an entry is added, replaced, marked or moved, or the
+  // index made: drawn from one count for every list, so that no two lists,
+  // nor two states of one, share a stamp, and what a walk of the list
+  // found is known to hold again by its stamp alone.
+  std::uint64_t stamp = fresh_stamp();
+  void touch() { stamp = fresh_stamp(); }
+  static std::uint64_t fresh_stamp();
 
   // Appends an entry, to the index too when there is one; with `index`,
   // builds the index once the list is long enough.
@@ -561,7 +568,15 @@ class CandidateSearch {
   void stop() {
     if (running_) end();
   }
-  const Record* next();
+  // The first next() of a search that first_walk() may take goes there
+  // straight from the caller, without the room of the general walk.
+  const Record* next() {
+    if (fresh_) [[likely]] {
+      fresh_ = false;
+      return first_walk(segments_[0]);
+    }
+    return next_on();
+  }
   // Whether next() would give nothing as the store stands now: every list
   // the search has still to walk is walked to its end (a list grows only
   // there), or holds no entry past its place that next() would give.
@@ -628,6 +643,9 @@ class CandidateSearch {
   void end();
   void add_segment(Segment::Kind kind, PostingList* list = nullptr, bool from_preds = false);
   const Record* next_in(Segment& s);
+  const Record* next_on();
+  const Record* first_walk(Segment& s);
+  const Record* first_walk_anew(Segment& s);
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
   bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
@@ -682,6 +700,35 @@ class CandidateSearch {
   // is empty: not yet a segment, it becomes one once the search comes to
   // it with entries there, as an empty walk's segment yields nothing.
   PostingList* then_ = nullptr;
+  // Whether the next next() is the first of a search whose first segment
+  // walks a word list without an index, and the goal has no words to
+  // confirm (first_walk).
+  bool fresh_ = false;
+  // What the first next() of such a search found in its first list, and
+  // where the walk stood then: the walk of a list is the same while the
+  // list keeps its stamp, the store its keys and the goal what it asks (a
+  // search serves one goal after another, and a recursion asks the same
+  // of a short predicate at call after call), so that a search asking it
+  // again takes the walk's end at once. Kept for a goal of a few
+  // requirements of a few keys each.
+  struct Again {
+    static constexpr std::size_t kAsked = 3, kKeys = 2;
+    struct Asked {
+      std::uint8_t pos = 0;
+      bool whole_head = false;
+      std::uint8_t keys = 0;
+      std::array<Key, kKeys> key{};
+    };
+    const PostingList* list = nullptr;
+    std::uint64_t stamp = 0, keys_version = 0;
+    std::uint8_t left_out = 0, asked_size = 0;
+    std::array<Asked, kAsked> asked{};
+    // The segment's walk after the candidate it gave.
+    std::uint32_t at = 0, last_number = 0;
+    Ref last_ref{};
+    bool started = false;
+  };
+  Again again_;
 };
 
 // The store in memory. Held by the knowledge-base store (kb_store.h),

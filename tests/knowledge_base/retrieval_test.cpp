@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "kb_fixture.h"
@@ -509,6 +510,72 @@ TEST_F(Retrieval, AKeyMadeWhileAShortListIsWalkedLetsEveryClauseThrough) {
   EXPECT_EQ(s.next(), cow);
   EXPECT_EQ(s.next(), later);
   EXPECT_EQ(s.next(), nullptr);
+}
+
+// One search serving goal after goal, as a proof's searches do: a goal
+// asked again of a short list finds what a new search finds, whatever
+// changed in the list between the two (its first candidate deleted or
+// replaced, a clause ahead of it replaced, one stored after it), and while
+// nothing changed.
+TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  const auto sees = [&](const S& verb, const S& subject, const S& object) {
+    return statement({w(subject)}, w(verb), {w(object)});
+  };
+  // Between the two searches: of the clause ahead of the first candidate
+  // and of that candidate.
+  struct Change {
+    const char* name;
+    std::function<void(const S& verb, Ref ahead, Ref first)> make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](const S&, Ref, Ref) {}},
+      {"first candidate deleted",
+       [&](const S& verb, Ref, Ref first) {
+         kb.del_kb(sentence(sees(verb, "cat1", "dog")), [&](const Clause& c) { return c.ref == first; });
+       }},
+      {"first candidate replaced by a cow",
+       [&](const S& verb, Ref, Ref first) {
+         ASSERT_TRUE(kb.replace_kb(first, head_of(sees(verb, "hen", "cow")), kTrue));
+       }},
+      {"clause ahead replaced by a dog",
+       [&](const S& verb, Ref ahead, Ref) {
+         ASSERT_TRUE(kb.replace_kb(ahead, head_of(sees(verb, "ox", "dog")), kTrue));
+       }},
+      {"dog stored after", [&](const S& verb, Ref, Ref) { fact(sees(verb, "pig", "dog")); }},
+  };
+  CandidateSearch again(store);
+  int n = 0;
+  for (const Change& c : changes) {
+    const S verb = "spot" + std::to_string(n++);
+    const Record* cow = store.find(fact(sees(verb, "cat0", "cow")));
+    const Record* dog = store.find(fact(sees(verb, "cat1", "dog")));
+    fact(sees(verb, "cat2", "cow"));
+    const Record* other = store.find(fact(sees(verb, "cat3", "dog")));
+    const std::vector<Key> left = without(common(dog->keys, other->keys), cow->keys);
+    ASSERT_FALSE(left.empty());
+    // A requirement of one key, as a call's argument asks.
+    const auto search = [&](CandidateSearch& s) {
+      s.stop();
+      s.key() = words_key({verb}, {}, {});
+      require(s, {left.front()});
+      s.start(true);
+      Refs out;
+      while (const Record* r = s.next()) out.push_back(r->ref);
+      return out;
+    };
+    const Refs first = search(again);
+    ASSERT_EQ(first.size(), 2u) << c.name;
+    EXPECT_EQ(first.front(), dog->ref) << c.name;
+    c.make(verb, cow->ref, dog->ref);
+    CandidateSearch fresh(store);
+    const Refs expected = search(fresh);
+    EXPECT_EQ(search(again), expected) << c.name;
+    if (std::string_view(c.name) != "nothing") {
+      EXPECT_NE(expected, first) << c.name;
+    }
+  }
 }
 
 using Deleting = KbTest;
