@@ -286,7 +286,10 @@ class Unifier {
     std::uint32_t k = 0;
     if (Heap::is_frame(s.cells)) {
       const std::uint32_t n = s.count();
-      if (n > 0) e_.nesting().check(depth + 1);
+      // Only the term bound: inline in list_in_place(), the only caller,
+      // this runs on the stack frame whose use list_in_place checked.
+      if (n > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
+        detail::term_too_deep();
       if (!frame_variables(list, s, n, k)) return false;
       if (k == n) return list_end(list);
     }
