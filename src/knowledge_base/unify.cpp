@@ -329,6 +329,16 @@ class Unifier {
   // phrases) and of a call's arguments, which the walk of a list decides in
   // place.
   Outcome atom_or_integer(const Heap::Look& x, PRef s);
+  // The unbound term `d` (the last cell of its link chain) takes a form
+  // `f` of one field, which `write` writes given its place: laid in a cell
+  // of its own and taken as bind_found(d, make(f, {value})) would leave
+  // `d`, without the value's cell made apart first and copied.
+  template <class Write>
+  [[gnu::always_inline]] void take_value(term d, Form f, Write write) {
+    const term c = h_.fresh();
+    write(HeapWrites(h_).form(c.at, f));
+    h_.bind_value(d, c);
+  }
 
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
@@ -1720,7 +1730,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
   const PNode& n = s.node();
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
-      h_.bind_found(x.at, h_.int_term(n.v.i));
+      take_value(x.at, Form::i, [&](std::uint32_t field) { HeapWrites(h_).integer(field, n.v.i); });
       return true;
     }
     if (x.is_form(Form::i)) {
@@ -1730,7 +1740,13 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    h_.bind_found(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
+    take_value(x.at, Form::a, [&](std::uint32_t field) {
+      if (s.p->interned()) {
+        HeapWrites(h_).symbol(field, n.v.s);
+      } else {
+        h_.fill(term{field}, e_.text_cell(*s.p, n.v.s));
+      }
+    });
     return true;
   }
   if (x.is_form(Form::a)) {
