@@ -339,6 +339,17 @@ class Unifier {
     write(HeapWrites(h_).form(c.at, f));
     h_.bind_value(d, c);
   }
+  // take_value of a form whose field is the text of the node `s`, as
+  // e_.text_cell makes it.
+  [[gnu::always_inline]] void take_text(term d, Form f, PRef s) {
+    take_value(d, f, [&](std::uint32_t field) {
+      if (s.p->interned()) {
+        HeapWrites(h_).symbol(field, s.node().v.s);
+      } else {
+        h_.fill(term{field}, e_.text_cell(*s.p, s.node().v.s));
+      }
+    });
+  }
 
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
@@ -1712,7 +1723,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     case PKind::a: return atom_or_integer(x, s);
     case PKind::s:
       if (unbound) {
-        h_.bind(d, h_.make(Form::s, {e_.text_cell(*s.p, n.v.s)}));
+        take_text(d, Form::s, s);
         return true;
       }
       if (x.is_form(Form::s)) {
@@ -1740,13 +1751,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    take_value(x.at, Form::a, [&](std::uint32_t field) {
-      if (s.p->interned()) {
-        HeapWrites(h_).symbol(field, n.v.s);
-      } else {
-        h_.fill(term{field}, e_.text_cell(*s.p, n.v.s));
-      }
-    });
+    take_text(x.at, Form::a, s);
     return true;
   }
   if (x.is_form(Form::a)) {
