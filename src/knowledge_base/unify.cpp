@@ -536,8 +536,16 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
       if (x.kind == CellKind::unbound || x.is_form(kind == PKind::a ? Form::a : Form::i)) {
         // alternatives() of the element, in place.
         e_.check_break_now_and_then();
-        const Outcome r = atom_or_integer(x, sk);
-        if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
+        if constexpr (kAsStored) {
+          const Outcome r = atom_or_integer(x, sk);
+          if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
+        } else {
+          // Its three answers read as one byte, as head_argument()'s are,
+          // which the ways to them give in a register. (In the walk of a
+          // clause's head, a larger function, the optional costs less.)
+          const std::uint8_t r = as_byte(atom_or_integer(x, sk));
+          if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
+        }
         continue;
       }
     }
