@@ -328,7 +328,8 @@ class Unifier {
   // its own form: most elements of a stored head (the absent parts of its
   // phrases) and of a call's arguments, which the walk of a list decides in
   // place.
-  Outcome atom_or_integer(const Heap::Look& x, PRef s);
+  // `n` is the node of `s`, read already.
+  Outcome atom_or_integer(const Heap::Look& x, PRef s, const PNode& n);
   // The unbound term `d` (the last cell of its link chain) takes a form
   // `f` of one field, which `write` writes given its place: laid in a cell
   // of its own and taken as bind_found(d, make(f, {value})) would leave
@@ -537,13 +538,13 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
         // alternatives() of the element, in place.
         e_.check_break_now_and_then();
         if constexpr (kAsStored) {
-          const Outcome r = atom_or_integer(x, sk);
+          const Outcome r = atom_or_integer(x, sk, children[k]);
           if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
         } else {
           // Its three answers read as one byte, as head_argument()'s are,
           // which the ways to them give in a register. (In the walk of a
           // clause's head, a larger function, the optional costs less.)
-          const std::uint8_t r = as_byte(atom_or_integer(x, sk));
+          const std::uint8_t r = as_byte(atom_or_integer(x, sk, children[k]));
           if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
         }
         continue;
@@ -1728,7 +1729,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     // An unbound term takes the stored value whole, in one binding: what
     // the value rule's shape and value steps would leave.
     case PKind::i:
-    case PKind::a: return atom_or_integer(x, s);
+    case PKind::a: return atom_or_integer(x, s, n);
     case PKind::s:
       if (unbound) {
         take_text(d, Form::s, s);
@@ -1745,8 +1746,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
 
 // An atom matches an engine a("n") or a("n1") too, as the absent-part step
 // would match it.
-[[gnu::always_inline]] inline Outcome Unifier::atom_or_integer(const Heap::Look& x, PRef s) {
-  const PNode& n = s.node();
+[[gnu::always_inline]] inline Outcome Unifier::atom_or_integer(const Heap::Look& x, PRef s, const PNode& n) {
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
       take_value(x.at, Form::i, [&](std::uint32_t field) { HeapWrites(h_).integer(field, n.v.i); });
