@@ -236,13 +236,15 @@ class Unifier {
     }
     if (!kCompound || n.kind != PKind::c || (n.sub & kPhraseRules)) return std::nullopt;
     e_.check_break_now_and_then();
-    return compound_rule(h_.look(t), s, env, depth);
+    return compound_rule(h_.look(t), s, n, env, depth);
   }
   // alternatives() of a compound of no phrase rule once its break check
   // is made: plain_compound(), else the steps. `kArgsHere` as compound_or.
+  // `n` is the node of `s`, read already, as in those below.
   template <bool kArgsHere = false>
-  [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, binding_list env, int depth) {
-    return compound_or<kArgsHere>(x, s, env, depth, [&] { return steps(x.at, s, env, depth); });
+  [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, const PNode& n, binding_list env,
+                                            int depth) {
+    return compound_or<kArgsHere>(x, s, n, env, depth, [&] { return steps(x.at, s, env, depth); });
   }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -253,8 +255,9 @@ class Unifier {
   // Of those, a compound of no phrase rule: the compound rule, which an
   // unbound term takes whole and an engine compound of its tag meets
   // argument by argument.
-  [[gnu::always_inline]] Outcome plain_compound(const Heap::Look& x, PRef s, binding_list env, int depth) {
-    return compound_or(x, s, env, depth, [] { return Outcome{}; });
+  [[gnu::always_inline]] Outcome plain_compound(const Heap::Look& x, PRef s, const PNode& n, binding_list env,
+                                                int depth) {
+    return compound_or(x, s, n, env, depth, [] { return Outcome{}; });
   }
   // plain_compound(), giving what `otherwise` gives where it does not
   // decide: a caller that goes on to the steps then gets a plain bool.
@@ -262,16 +265,16 @@ class Unifier {
   // of a call's arguments read in place asks it, as a clause's head holds
   // its compounds there.
   template <bool kArgsHere = false, class Otherwise>
-  [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, binding_list env, int depth,
+  [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
     if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
       // which undoes it.
-      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, s.node().v.s, s.p->interned())) {
+      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, n.v.s, s.p->interned())) {
         if constexpr (kArgsHere) {
-          return compound_args(x.field(1), s, env, depth + 1);
+          return compound_args(x.field(1), s, n, env, depth + 1);
         } else {
           return list_unguarded(x.field(1), s, env, depth + 1);
         }
@@ -282,23 +285,28 @@ class Unifier {
   // list_unguarded of the engine arguments `list` of a compound against
   // the children of `s`: a first run of variables of a frame, the most of a
   // clause's head (a list's [H|T]), is met without the call.
-  [[gnu::always_inline]] bool compound_args(term list, PRef s, binding_list env, int depth) {
+  [[gnu::always_inline]] bool compound_args(term list, PRef s, const PNode& n, binding_list env, int depth) {
     std::uint32_t k = 0;
     if (Heap::is_frame(s.cells)) {
-      const std::uint32_t n = s.count();
-      if (n > 0) e_.nesting().check(depth + 1);
-      if (!frame_variables(list, s, n, k)) return false;
-      if (k == n) return list_end(list);
+      const std::uint32_t count = s.p->count(n);
+      // Only the term bound: inline in list_in_place(), the only caller,
+      // this runs on the stack frame whose use list_in_place checked.
+      if (count > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
+        detail::term_too_deep();
+      if (!frame_variables(list, s, n.first, count, k)) return false;
+      if (k == count) return list_end(list);
     }
     return list_unguarded<false, false, true>(list, s, env, depth, k);
   }
-  // The children of `s` from `k` on that are variables of its frame, met
-  // in the engine list `cur` as in_place() meets them, up to a child that
-  // is none, a list cell that is no pair or a labelled phrase, which the
-  // steps meet: `k` and `cur` are left there. False where one fails.
+  // The children of `s` (lying from place `first` on) from `k` on that
+  // are variables of its frame, met in the engine list `cur` as in_place()
+  // meets them, up to a child that is none, a list cell that is no pair or
+  // a labelled phrase, which the steps meet: `k` and `cur` are left there.
+  // False where one fails.
   // REQUIRES: `s.cells` is a frame.
-  [[gnu::always_inline]] bool frame_variables(term& cur, PRef s, std::uint32_t n, std::uint32_t& k) {
-    const PNode* const children = s.p->nodes() + s.node().first;
+  [[gnu::always_inline]] bool frame_variables(term& cur, PRef s, std::uint32_t first, std::uint32_t n,
+                                              std::uint32_t& k) {
+    const PNode* const children = s.p->nodes() + first;
     for (; k < n; ++k) {
       const PNode& c = children[k];
       if (c.kind != PKind::v || c.sub == 1) return true;
@@ -325,7 +333,29 @@ class Unifier {
   // its own form: most elements of a stored head (the absent parts of its
   // phrases) and of a call's arguments, which the walk of a list decides in
   // place.
-  Outcome atom_or_integer(const Heap::Look& x, PRef s);
+  // `n` is the node of `s`, read already.
+  Outcome atom_or_integer(const Heap::Look& x, PRef s, const PNode& n);
+  // The unbound term `d` (the last cell of its link chain) takes a form
+  // `f` of one field, which `write` writes given its place: laid in a cell
+  // of its own and taken as bind_found(d, make(f, {value})) would leave
+  // `d`, without the value's cell made apart first and copied.
+  template <class Write>
+  [[gnu::always_inline]] void take_value(term d, Form f, Write write) {
+    const term c = h_.fresh();
+    write(HeapWrites(h_).form(c.at, f));
+    h_.bind_value(d, c);
+  }
+  // take_value of a form whose field is the text of the node `s`, as
+  // e_.text_cell makes it.
+  [[gnu::always_inline]] void take_text(term d, Form f, PRef s) {
+    take_value(d, f, [&](std::uint32_t field) {
+      if (s.p->interned()) {
+        HeapWrites(h_).symbol(field, s.node().v.s);
+      } else {
+        h_.fill(term{field}, e_.text_cell(*s.p, s.node().v.s));
+      }
+    });
+  }
 
   // The steps, in the order they are tried.
   Outcome anonymous(PRef s);
@@ -512,8 +542,16 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
       if (x.kind == CellKind::unbound || x.is_form(kind == PKind::a ? Form::a : Form::i)) {
         // alternatives() of the element, in place.
         e_.check_break_now_and_then();
-        const Outcome r = atom_or_integer(x, sk);
-        if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
+        if constexpr (kAsStored) {
+          const Outcome r = atom_or_integer(x, sk, children[k]);
+          if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
+        } else {
+          // Its three answers read as one byte, as head_argument()'s are,
+          // which the ways to them give in a register. (In the walk of a
+          // clause's head, a larger function, the optional costs less.)
+          const std::uint8_t r = as_byte(atom_or_integer(x, sk, children[k]));
+          if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
+        }
         continue;
       }
     }
@@ -536,7 +574,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
     } else if (kind == PKind::c && !(children[k].sub & kPhraseRules)) {
       // in_place() of a compound; of a frame's variable it is met above.
       e_.check_break_now_and_then();
-      if (!compound_rule(h_.look(d.head()), sk, env, depth + 1)) return false;
+      if (!compound_rule(h_.look(d.head()), sk, children[k], env, depth + 1)) return false;
       continue;
     }
     if (!alternatives(d.head(), sk, env, depth + 1)) return false;
@@ -571,7 +609,7 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
         e_.check_break_now_and_then();
-        if (!compound_rule<true>(h_.look(cell), sj, env, depth + 1)) return false;
+        if (!compound_rule<true>(h_.look(cell), sj, sn, env, depth + 1)) return false;
         continue;
       }
       if (!alternatives(cell, sj, env, depth + 1)) return false;
@@ -1667,7 +1705,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
         if (auto r = compound(d, s, env, depth)) return r;
         return one_word_determiner(d, s, env, depth).value_or(false);
       }
-      return plain_compound(x, s, env, depth);
+      return plain_compound(x, s, n, env, depth);
     case PKind::pred:
     case PKind::fun:
     case PKind::comm: {
@@ -1696,10 +1734,10 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     // An unbound term takes the stored value whole, in one binding: what
     // the value rule's shape and value steps would leave.
     case PKind::i:
-    case PKind::a: return atom_or_integer(x, s);
+    case PKind::a: return atom_or_integer(x, s, n);
     case PKind::s:
       if (unbound) {
-        h_.bind(d, h_.make(Form::s, {e_.text_cell(*s.p, n.v.s)}));
+        take_text(d, Form::s, s);
         return true;
       }
       if (x.is_form(Form::s)) {
@@ -1713,11 +1751,10 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
 
 // An atom matches an engine a("n") or a("n1") too, as the absent-part step
 // would match it.
-[[gnu::always_inline]] inline Outcome Unifier::atom_or_integer(const Heap::Look& x, PRef s) {
-  const PNode& n = s.node();
+[[gnu::always_inline]] inline Outcome Unifier::atom_or_integer(const Heap::Look& x, PRef s, const PNode& n) {
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
-      h_.bind_found(x.at, h_.int_term(n.v.i));
+      take_value(x.at, Form::i, [&](std::uint32_t field) { HeapWrites(h_).integer(field, n.v.i); });
       return true;
     }
     if (x.is_form(Form::i)) {
@@ -1727,7 +1764,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    h_.bind_found(x.at, h_.make(Form::a, {e_.text_cell(*s.p, n.v.s)}));
+    take_text(x.at, Form::a, s);
     return true;
   }
   if (x.is_form(Form::a)) {
