@@ -480,9 +480,12 @@ bool CandidateSearch::rest_given_nothing() {
     for (std::size_t j = 0; j < reqs.size(); ++j) {
       const Requirement& q = reqs[j];
       const Again::Asked& was = a.asked[j];
-      if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != q.keys.size()) return false;
-      for (std::size_t k = 0; k < q.keys.size(); ++k)
-        if (was.key[k] != q.keys[k]) return false;
+      const std::size_t n = q.keys.size();
+      if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != n) return false;
+      // At most Again::kKeys keys, as was.keys: compared without a loop.
+      static_assert(Again::kKeys == 2);
+      const Key* const k = q.keys.data();
+      if (n != 0 && (was.key[0] != k[0] || (n == 2 && was.key[1] != k[1]))) return false;
     }
     return true;
   };
