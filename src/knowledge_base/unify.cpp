@@ -267,7 +267,17 @@ class Unifier {
   template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    if (x.kind == CellKind::unbound) {
+      // The walk of a call's arguments in place lays it without the call
+      // of take_compound: most calls of a recursive rule meet one there.
+      if constexpr (kArgsHere) {
+        const auto c = detail::to_engine_compound(e_, s, env, fresh_);
+        if (c) h_.bind_found(x.at, *c);
+        return c.has_value();
+      } else {
+        return take_compound(x.at, s, env);
+      }
+    }
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
