@@ -270,9 +270,10 @@ class Unifier {
     if (x.kind == CellKind::unbound) {
       // The walk of a call's arguments in place lays it without the call
       // of take_compound: most calls of a recursive rule meet one there.
+      // The compound laid is a form, never an unbound cell.
       if constexpr (kArgsHere) {
         const auto c = detail::to_engine_compound(e_, s, env, fresh_);
-        if (c) h_.bind_found(x.at, *c);
+        if (c) h_.bind_value(x.at, *c);
         return c.has_value();
       } else {
         return take_compound(x.at, s, env);
