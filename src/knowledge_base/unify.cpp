@@ -67,6 +67,7 @@ class Unifier {
         h_(e.heap()),
         fresh_(env),
         misses_(misses),
+        compounds_(false),
         trail_at_start_(h_.trail_height()),
         head_nodes_(HeadNodes::unknown) {}
   Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds)
@@ -475,13 +476,13 @@ class Unifier {
   Engine& e_;
   Heap& h_;
   detail::FreshEnd fresh_;
-  // Set, and read, only by a match of a constructor with misses
-  // (list_unguarded<true>): the other matches leave it unset.
+  // These three are set, and read, only by a match of a constructor with
+  // misses (list_unguarded<true>): the other matches leave them unset,
+  // which spares every call's match their stores.
   std::uint32_t* misses_;
-  const bool compounds_ = false;
-  // The trail's height when a clause trial's match began (0 in the
-  // others).
-  std::uint32_t trail_at_start_ = 0;
+  bool compounds_;
+  // The trail's height when a clause trial's match began.
+  std::uint32_t trail_at_start_;
   // Whether the head holds the kept head's nodes (head_nodes_kept), asked
   // once for the match; set, and read, only by a match of a constructor
   // with misses whose head has variables (rule_head_argument).
