@@ -1658,11 +1658,12 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
 }
 
 // The unbound engine term `d`, the last cell of its link chain, takes the
-// stored compound `s`: laying it binds no cell that was there before.
+// stored compound `s`: laying it binds no cell that was there before. The
+// compound laid is a form, never an unbound cell.
 bool Unifier::take_compound(term d, PRef s, binding_list env) {
   auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
-  h_.bind_found(d, *c);
+  h_.bind_value(d, *c);
   return true;
 }
 
