@@ -271,11 +271,8 @@ class Unifier {
     if (x.kind == CellKind::unbound) {
       // The walk of a call's arguments in place lays it without the call
       // of take_compound: most calls of a recursive rule meet one there.
-      // The compound laid is a form, never an unbound cell.
       if constexpr (kArgsHere) {
-        const auto c = detail::to_engine_compound(e_, s, env, fresh_);
-        if (c) h_.bind_value(x.at, *c);
-        return c.has_value();
+        return lay_compound(x.at, s, env);
       } else {
         return take_compound(x.at, s, env);
       }
@@ -386,6 +383,8 @@ class Unifier {
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
   bool take_compound(term d, PRef s, binding_list env);
+  // take_compound, inline.
+  [[gnu::always_inline]] bool lay_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
 
@@ -1660,8 +1659,10 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
 // The unbound engine term `d`, the last cell of its link chain, takes the
 // stored compound `s`: laying it binds no cell that was there before. The
 // compound laid is a form, never an unbound cell.
-bool Unifier::take_compound(term d, PRef s, binding_list env) {
-  auto c = detail::to_engine_compound(e_, s, env, fresh_);
+bool Unifier::take_compound(term d, PRef s, binding_list env) { return lay_compound(d, s, env); }
+
+inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
+  const auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
   h_.bind_value(d, *c);
   return true;
