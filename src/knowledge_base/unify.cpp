@@ -611,7 +611,6 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
     if (gn.kind == PKind::v && gn.sub != 1) {
       // meet() of the variable's cell, its two common cases met first.
       const term cell = Heap::frame_value(goal.cells, gn.first);
-      const PRef sj{s.p, sl.first + j, s.cells};
       bool matched = false;
       if (sn.kind == PKind::v) {
         if (frame && sn.sub != 1 && frame_met(cell, s.cells, sn.first, matched)) {
@@ -620,10 +619,10 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
         e_.check_break_now_and_then();
-        if (!compound_rule<true>(h_.look(cell), sj, sn, env, depth + 1)) return false;
+        if (!compound_rule<true>(h_.look(cell), PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
         continue;
       }
-      if (!alternatives(cell, sj, env, depth + 1)) return false;
+      if (!alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
     } else if (!element_in_place(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells},
                                  env, depth + 1, level)) {
       return false;
