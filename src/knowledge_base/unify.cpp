@@ -67,6 +67,7 @@ class Unifier {
         h_(e.heap()),
         fresh_(env),
         misses_(misses),
+        compounds_(false),
         trail_at_start_(h_.trail_height()),
         head_nodes_(HeadNodes::unknown) {}
   Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds)
@@ -267,7 +268,15 @@ class Unifier {
   template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    if (x.kind == CellKind::unbound) {
+      // The walk of a call's arguments in place lays it without the call
+      // of take_compound: most calls of a recursive rule meet one there.
+      if constexpr (kArgsHere) {
+        return lay_compound(x.at, s, env);
+      } else {
+        return take_compound(x.at, s, env);
+      }
+    }
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
@@ -374,6 +383,8 @@ class Unifier {
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
   bool take_compound(term d, PRef s, binding_list env);
+  // take_compound, inline.
+  [[gnu::always_inline]] bool lay_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
 
@@ -464,13 +475,13 @@ class Unifier {
   Engine& e_;
   Heap& h_;
   detail::FreshEnd fresh_;
-  // Set, and read, only by a match of a constructor with misses
-  // (list_unguarded<true>): the other matches leave it unset.
+  // These three are set, and read, only by a match of a constructor with
+  // misses (list_unguarded<true>): the other matches leave them unset,
+  // which spares every call's match their stores.
   std::uint32_t* misses_;
-  const bool compounds_ = false;
-  // The trail's height when a clause trial's match began (0 in the
-  // others).
-  std::uint32_t trail_at_start_ = 0;
+  bool compounds_;
+  // The trail's height when a clause trial's match began.
+  std::uint32_t trail_at_start_;
   // Whether the head holds the kept head's nodes (head_nodes_kept), asked
   // once for the match; set, and read, only by a match of a constructor
   // with misses whose head has variables (rule_head_argument).
@@ -600,7 +611,6 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
     if (gn.kind == PKind::v && gn.sub != 1) {
       // meet() of the variable's cell, its two common cases met first.
       const term cell = Heap::frame_value(goal.cells, gn.first);
-      const PRef sj{s.p, sl.first + j, s.cells};
       bool matched = false;
       if (sn.kind == PKind::v) {
         if (frame && sn.sub != 1 && frame_met(cell, s.cells, sn.first, matched)) {
@@ -609,10 +619,10 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
         e_.check_break_now_and_then();
-        if (!compound_rule<true>(h_.look(cell), sj, sn, env, depth + 1)) return false;
+        if (!compound_rule<true>(h_.look(cell), PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
         continue;
       }
-      if (!alternatives(cell, sj, env, depth + 1)) return false;
+      if (!alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
     } else if (!element_in_place(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells},
                                  env, depth + 1, level)) {
       return false;
@@ -1646,11 +1656,14 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
 }
 
 // The unbound engine term `d`, the last cell of its link chain, takes the
-// stored compound `s`: laying it binds no cell that was there before.
-bool Unifier::take_compound(term d, PRef s, binding_list env) {
-  auto c = detail::to_engine_compound(e_, s, env, fresh_);
+// stored compound `s`: laying it binds no cell that was there before. The
+// compound laid is a form, never an unbound cell.
+bool Unifier::take_compound(term d, PRef s, binding_list env) { return lay_compound(d, s, env); }
+
+inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
+  const auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
-  h_.bind_found(d, *c);
+  h_.bind_value(d, *c);
   return true;
 }
 
