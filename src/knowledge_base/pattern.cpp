@@ -42,13 +42,8 @@ const std::string* Symbols::find(std::string_view s) const { return slots_[slot_
 void Symbols::grow() {
   std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& e : old) {
-    if (e.text == nullptr) continue;
-    std::size_t i = e.hash & mask;
-    while (slots_[i].text != nullptr) i = (i + 1) & mask;
-    slots_[i] = e;
-  }
+  for (const Slot& e : old)
+    if (e.text != nullptr) slots_[slot_of(*e.text, e.hash)] = e;
 }
 
 std::size_t Symbols::bytes() const {
