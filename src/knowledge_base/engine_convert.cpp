@@ -799,7 +799,15 @@ class PatternToStored {
   bool put(PRef s, int depth, sterml& out) {
     const PNode& n = s.node();
     if (n.kind == PKind::v) {
-      auto t = to_stored_.term_(from_slots_ ? *h_.slot_value(s.cells, n.first) : cells_[next_++], depth);
+      const term cell = from_slots_ ? *h_.slot_value(s.cells, n.first) : cells_[next_++];
+      // An integer, the value met most, is written in its place at once.
+      if (const Heap::Look d = h_.look(cell); d.is_form(Form::i)) {
+        if (const Heap::Look v = h_.look(d.field(0)); v.kind == CellKind::integer) {
+          out.emplace_back(sterm::i{static_cast<std::int32_t>(h_.int_of(v.at))});
+          return true;
+        }
+      }
+      auto t = to_stored_.term_(cell, depth);
       if (!t) return false;
       out.push_back(std::move(*t));
       return true;

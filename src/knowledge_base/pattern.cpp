@@ -25,22 +25,30 @@ using lexicon::PartKind;
 
 // ---- Symbols ----------------------------------------------------------------
 
-Symbols::Symbols() { set_.reserve(1024); }
+Symbols::Symbols() : slots_(2048) {}
 
 const std::string* Symbols::intern(std::string_view s) {
-  auto it = set_.find(s);
-  if (it == set_.end()) it = set_.emplace(s).first;
-  return &*it;
+  const std::size_t hash = grammar::word_hash(s);
+  Slot& at = slots_[slot_of(s, hash)];
+  if (at.text != nullptr) return at.text;
+  const std::string* made = &texts_.emplace_back(s);
+  at = Slot{hash, made};
+  if (4 * texts_.size() > slots_.size()) grow();
+  return made;
 }
 
-const std::string* Symbols::find(std::string_view s) const {
-  auto it = set_.find(s);
-  return it == set_.end() ? nullptr : &*it;
+const std::string* Symbols::find(std::string_view s) const { return slots_[slot_of(s, grammar::word_hash(s))].text; }
+
+void Symbols::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  for (const Slot& e : old)
+    if (e.text != nullptr) slots_[slot_of(*e.text, e.hash)] = e;
 }
 
 std::size_t Symbols::bytes() const {
-  std::size_t out = set_.bucket_count() * sizeof(void*);
-  for (const std::string& s : set_) out += sizeof(std::string) + 2 * sizeof(void*) + (s.size() > 15 ? s.capacity() : 0);
+  std::size_t out = slots_.size() * sizeof(Slot);
+  for (const std::string& s : texts_) out += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
   return out;
 }
 

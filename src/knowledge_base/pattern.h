@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,17 +52,32 @@ class Symbols {
   const std::string* intern(std::string_view s);
   // The interned copy of `s`, or nullptr when there is none.
   const std::string* find(std::string_view s) const;
-  std::size_t size() const { return set_.size(); }
+  std::size_t size() const { return texts_.size(); }
   std::size_t bytes() const;
 
  private:
   // The texts are words and names of a few bytes, looked up at every text
-  // of a clause compiled and of a goal taken up.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return grammar::word_hash(s); }
+  // of a clause compiled and of a goal taken up: an open table of their
+  // hashes and addresses, at most a quarter full so that a text not there
+  // ends its probe soon, probed one slot after another; a slot without a
+  // text ends a probe. The texts stay where they were made (a deque keeps
+  // its elements in place).
+  struct Slot {
+    std::size_t hash = 0;
+    const std::string* text = nullptr;
   };
-  std::unordered_set<std::string, Hash, std::equal_to<>> set_;
+  // Where the slot of `s` (of hash `hash`) is, or the empty one where it
+  // would go.
+  std::size_t slot_of(std::string_view s, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& e = slots_[i];
+      if (e.text == nullptr || (e.hash == hash && *e.text == s)) return i;
+    }
+  }
+  void grow();
+  std::vector<Slot> slots_;
+  std::deque<std::string> texts_;
 };
 
 // The texts of one table given again in another, each looked up there

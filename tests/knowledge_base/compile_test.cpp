@@ -463,5 +463,28 @@ TEST_F(StoredAndOpened, AClauseIsCompiledAndKeyedAlikeWhenStoredAndWhenTheFileOp
   }
 }
 
+// A table of texts keeps each text where it was first interned while it
+// grows many times over, finds every one by its value, the empty text and
+// long ones among them, and finds none it was not given.
+TEST(SymbolsTest, TextsKeepTheirPlaceAndAreFoundAsTheTableGrows) {
+  Symbols symbols;
+  const auto text_of = [](int k) {
+    if (k == 0) return std::string();
+    return (k % 7 == 0 ? "a text longer than sixteen " : "t") + std::to_string(k);
+  };
+  constexpr int kTexts = 20000;
+  std::vector<const std::string*> made;
+  for (int k = 0; k < kTexts; ++k) made.push_back(symbols.intern(text_of(k)));
+  EXPECT_EQ(symbols.size(), static_cast<std::size_t>(kTexts));
+  for (int k = 0; k < kTexts; ++k) {
+    ASSERT_EQ(*made[k], text_of(k)) << k;
+    ASSERT_EQ(symbols.intern(text_of(k)), made[k]) << k;
+    ASSERT_EQ(symbols.find(text_of(k)), made[k]) << k;
+  }
+  EXPECT_EQ(symbols.size(), static_cast<std::size_t>(kTexts));
+  for (const char* absent : {"t20000", "t-1", "a text longer than sixteen 1", "T1", " "})
+    EXPECT_EQ(symbols.find(absent), nullptr) << absent;
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
