@@ -59,8 +59,7 @@ std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
 
 }  // namespace
 
-std::uint64_t KeyIndex::fresh_version() {
-  // One count for every index of every store, whichever thread builds it.
+std::uint64_t fresh_version() {
   static std::atomic<std::uint64_t> made{0};
   return made.fetch_add(1, std::memory_order_relaxed) + 1;
 }
@@ -238,11 +237,6 @@ std::size_t KeyIndex::bytes() const {
   std::size_t tail = tail_.bucket_count() * sizeof(void*);
   for (const auto& [k, run] : tail_) tail += kRun + run.capacity() * sizeof(std::uint32_t);
   return sizeof(KeyIndex) + (keys_.capacity() + starts_.capacity() + positions_.capacity()) * 4 + tail;
-}
-
-std::uint64_t PostingList::fresh_stamp() {
-  static std::atomic<std::uint64_t> made{0};
-  return made.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void PostingList::append(Record* rec, std::uint32_t number, bool index) {

@@ -158,6 +158,11 @@ struct Entry {
   bool live = true;
 };
 
+// A version no index or list of any store has had, whichever thread asks:
+// one count for all of them, so that no two, nor two states of one, share
+// a version, and what was read of one is known to hold by its version alone.
+std::uint64_t fresh_version();
+
 // The positions of a list's entries by their records' keys, and under
 // kOpen those of the clauses whose heads hold a variable. Compact, as the
 // index of a large list is a good part of the memory of its clauses: every
@@ -311,9 +316,7 @@ class KeyIndex {
   }
   // tail_run() of a key whose bit is set.
   const std::vector<std::uint32_t>* find_tail_run(Key k) const;
-  // Changes whenever a position moves in the array or the tail: drawn
-  // from one count for every index.
-  static std::uint64_t fresh_version();
+  // Changes whenever a position moves in the array or the tail.
   std::uint64_t version_ = fresh_version();
   std::size_t stale_ = 0;
 };
@@ -329,12 +332,10 @@ struct PostingList {
   std::uint32_t dead = 0;
   std::unique_ptr<KeyIndex> by_key;
   // Changes whenever an entry is added, replaced, marked or moved, or the
-  // index made: drawn from one count for every list, so that no two lists,
-  // nor two states of one, share a stamp, and what a walk of the list
-  // found is known to hold again by its stamp alone.
-  std::uint64_t stamp = fresh_stamp();
-  void touch() { stamp = fresh_stamp(); }
-  static std::uint64_t fresh_stamp();
+  // index made (fresh_version), so that what a walk of the list found is
+  // known to hold again by its stamp alone.
+  std::uint64_t stamp = fresh_version();
+  void touch() { stamp = fresh_version(); }
 
   // Appends an entry, to the index too when there is one; with `index`,
   // builds the index once the list is long enough.
