@@ -354,15 +354,29 @@ class Unifier {
     write(HeapWrites(h_).form(c.at, f));
     h_.bind_value(d, c);
   }
-  // take_value of a form whose field is the text of the node `s`, as
+  // The text `v` of pattern `p` written into the new cell `at`, as
   // e_.text_cell makes it.
+  [[gnu::always_inline]] void lay_text(std::uint32_t at, const Pattern& p, const std::string* v) {
+    if (p.interned()) {
+      HeapWrites(h_).symbol(at, v);
+    } else {
+      h_.fill(term{at}, e_.text_cell(p, v));
+    }
+  }
+  // take_value of a form whose field is the text of the node `s`.
   [[gnu::always_inline]] void take_text(term d, Form f, PRef s) {
-    take_value(d, f, [&](std::uint32_t field) {
-      if (s.p->interned()) {
-        HeapWrites(h_).symbol(field, s.node().v.s);
-      } else {
-        h_.fill(term{field}, e_.text_cell(*s.p, s.node().v.s));
-      }
+    take_value(d, f, [&](std::uint32_t field) { lay_text(field, *s.p, s.node().v.s); });
+  }
+  // take_value of the proper names `s`: p(Names), its closed list of texts
+  // laid in the field, as the value rule's shape and its list of texts
+  // leave an unbound term.
+  [[gnu::noinline]] void take_names(term d, PRef s) {
+    take_value(d, Form::p, [&](std::uint32_t field) {
+      const PNode& n = s.node();
+      const std::uint32_t k = s.p->count(n);
+      const PNode* const names = s.p->nodes() + n.first;
+      const std::uint32_t items = HeapWrites(h_).list(field, k);
+      for (std::uint32_t j = 0; j < k; ++j) lay_text(items + 2 * j, *s.p, names[j].v.s);
     });
   }
 
@@ -1731,11 +1745,15 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     case PKind::p:
       // Proper names against an unbound term or engine names: the name
       // rule (of bound names), the value rule, then is-a; no other step
-      // applies to these two.
+      // applies to these two. An unbound term takes them whole, as the
+      // value rule leaves it.
       if (!unbound && !x.is_form(Form::p)) return std::nullopt;
       fresh_.forget();
-      if (!unbound)
-        if (auto r = proper_names(d, s)) return r;
+      if (unbound) {
+        take_names(d, s);
+        return true;
+      }
+      if (auto r = proper_names(d, s)) return r;
       if (auto r = value(d, s, env, depth)) return r;
       return is_a_words(d, s).value_or(false);
     case PKind::w:
