@@ -207,8 +207,6 @@ class Unifier {
   // Leaves the engine part `d` (the last cell of its link chain) met at
   // the node `at` to alternatives(), where the walk may; false where not.
   [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
-  template <bool kDefer>
-  bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
   // Inline: every text of the walk is met here. The walk's patterns are
   // interned ones (unify_args walks no other).
@@ -922,7 +920,43 @@ template <bool kDefer>
     if (n.kind == PKind::c) {
       if (!x.is_form(Form::c)) return unbound();
       if (!same_text(x.field(0), n.v.s)) return false;
-      if (!(n.sub & kPhraseRules)) return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
+      if (!(n.sub & kPhraseRules)) {
+        // The arguments, as list_unguarded walks them one level down: an
+        // atom or a text against one of its form is met here without a
+        // call. The last child that is not is walked by the loop, the end
+        // of the list checked first, as nothing is left to do after it: a
+        // walk that fails decides nothing, whichever part it fails at.
+        const std::uint32_t k = s.p->count(n);
+        if (k > 0) w.deepest = std::max(w.deepest, depth + 2);
+        Heap::Look cur = h_.look(x.field(1));
+        // The children, read where they lie.
+        const std::uint32_t first = n.first;
+        const PNode* const children = s.p->nodes() + first;
+        bool last = false;
+        for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+          if (cur.kind != CellKind::pair) return false;
+          const PNode& c = children[j];
+          if (c.kind == PKind::a || c.kind == PKind::s) {
+            const Heap::Look y = h_.look(cur.head());
+            if (y.is_form(c.kind == PKind::a ? Form::a : Form::s)) {
+              ++w.ticks;
+              if (!same_text(y.field(0), c.v.s)) return false;
+              continue;
+            }
+          }
+          if (kDefer && j + 1 == k) {
+            if (h_.look(cur.tail()).kind != CellKind::nil) return false;
+            t = cur.head();
+            s = PRef{w.p, first + j, w.cells};
+            depth += 2;
+            last = true;
+            break;
+          }
+          if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 2, w)) return false;
+        }
+        if (last) continue;
+        return cur.kind == CellKind::nil;
+      }
       if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
       // The word-list rule of one element against one: the engine list
       // closed, one element after an and-type link, matched as element().
@@ -994,32 +1028,6 @@ template <bool kDefer>
       default: return false;
     }
   }
-}
-
-// As list_unguarded walks a compound's arguments at level `depth`.
-template <bool kDefer>
-bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w) {
-  const std::uint32_t k = s.count();
-  if (k > 0) w.deepest = std::max(w.deepest, depth + 1);
-  Heap::Look cur = h_.look(list);
-  // The children, read where they lie; an atom or a text against one of
-  // its form is met here, as same_as_stored() meets it, without a call.
-  const std::uint32_t first = s.node().first;
-  const PNode* const children = s.p->nodes() + first;
-  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
-    if (cur.kind != CellKind::pair) return false;
-    const PNode& n = children[j];
-    if (n.kind == PKind::a || n.kind == PKind::s) {
-      const Heap::Look x = h_.look(cur.head());
-      if (x.is_form(n.kind == PKind::a ? Form::a : Form::s)) {
-        ++w.ticks;
-        if (!same_text(x.field(0), n.v.s)) return false;
-        continue;
-      }
-    }
-    if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 1, w)) return false;
-  }
-  return cur.kind == CellKind::nil;
 }
 
 // As part() matches a bound part of speech.
