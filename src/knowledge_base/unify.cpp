@@ -122,7 +122,7 @@ class Unifier {
   // walk left a part.
   // With `keep`, a walk with kDefer is kept there (rule_head_argument).
   template <bool kDefer>
-  Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr,
+  [[gnu::always_inline]] Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr,
                     Engine::KeptHead::Walk* keep = nullptr);
   // as_stored of the goal's argument whose bit in misses_ is `bit`. The
   // call's first fact is walked with kDefer, which decides as the walk
@@ -139,6 +139,14 @@ class Unifier {
   // and a match binds none of its cells without a trail entry; the walk
   // reads the goal and the head's nodes alone.
   Outcome fact_argument(term t, PRef s, int depth, std::uint32_t bit);
+  // as_stored<true> of a fact's head at the goal's argument of bit `bit`
+  // that the call's first fact left open: found as the call's last walk of
+  // that argument found it where the head holds the nodes that walk read
+  // (all of the argument's but those below the parts it left), and the
+  // goal stands as it stood then; the parts it left are then matched
+  // again. The facts of a predicate mostly differ in the parts an open
+  // goal takes up alone.
+  Outcome open_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit);
   // as_stored<true> of a rule head's argument, the goal's argument's bit
   // `bit`: found as the call's last walk of that argument found it where
   // the head holds the nodes of the head of that walk, and the goal stands
@@ -705,7 +713,7 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
     return rule_head_argument(t, s, env, depth, bit);
   } else {
     const std::uint32_t open = bit << kArgBits;
-    if (*misses_ & open) return as_stored<true>(t, s, env, depth);
+    if (*misses_ & open) return open_argument(t, s, env, depth, bit);
     if ((*misses_ & kFactTried) || !compounds_) return fact_argument(t, s, depth, bit);
     bool left = false;
     const Outcome r = as_stored<true>(t, s, env, depth, &left);
@@ -717,10 +725,11 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
 // The places of the nodes of the subtree of node `at`, each before its
 // children and these in their order, given to `visit` until it declines
 // one; false then, and for a subtree deeper than kKeptLevels or with a
-// node of more children than its count holds.
+// node of more children than its count holds. The children of a node for
+// which `below` is false are passed over.
 constexpr std::size_t kKeptLevels = 32, kKeptNodes = 256;
-template <class Visit>
-bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
+template <class Visit, class Below>
+bool each_node(const Pattern& p, std::uint32_t at, Visit visit, Below below) {
   // The siblings still to visit of each level above.
   std::array<std::pair<std::uint32_t, std::uint32_t>, kKeptLevels> above;
   std::size_t levels = 0;
@@ -734,7 +743,7 @@ bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
     const PNode& n = p.node(next);
     if (n.count == kWide || !visit(next)) return false;
     ++next;
-    if (n.count == 0) continue;
+    if (n.count == 0 || !below(next - 1)) continue;
     if (next != end) {
       if (levels == above.size()) return false;
       above[levels++] = {next, end};
@@ -747,14 +756,22 @@ bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
 // The nodes of the subtree of `at` kept in `kept`, by their places in
 // runs, first to last; false (and `kept` holding no runs) for a subtree
 // each_node does not give whole or of more than kKeptNodes nodes.
-[[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept) {
+// Without the nodes below those of `left` (`count` parts), with them.
+[[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept,
+                                  const Engine::KeptPart* left = nullptr, std::uint32_t count = 0) {
   auto& runs = kept.runs;
   runs.clear();
   kept.nodes.clear();
-  if (!each_node(p, at, [&](std::uint32_t k) {
-        runs.emplace_back(k, 1);
-        return runs.size() <= kKeptNodes;
-      })) {
+  const auto visit = [&](std::uint32_t k) {
+    runs.emplace_back(k, 1);
+    return runs.size() <= kKeptNodes;
+  };
+  const auto below = [&](std::uint32_t k) {
+    for (std::uint32_t j = 0; j < count; ++j)
+      if (left[j].at == k) return false;
+    return true;
+  };
+  if (!each_node(p, at, visit, below)) {
     runs.clear();
     return false;
   }
@@ -822,6 +839,34 @@ Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
   return walk_met(same, w);
 }
 
+Outcome Unifier::open_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit) {
+  const auto k = static_cast<std::size_t>(std::countr_zero(bit));
+  // A binding since the match began may have changed the goal's argument;
+  // a head whose compounds are not read off leaves other parts.
+  if (k >= Engine::kKeptWalks || h_.trail_height() != trail_at_start_ || !compounds_)
+    return as_stored<true>(t, s, env, depth);
+  Engine::KeptWalk& nodes = e_.kept_walks()[k];
+  Engine::KeptHead::Walk& kept = e_.kept_head().walks[k];
+  // The trail as high as when the walk was kept, and no lower since: the
+  // goal's cells hold what they held then (fact_argument).
+  if (nodes.misses == misses_ && kept.misses == misses_ && (*misses_ & kWalksKept) &&
+      nodes.trail == trail_at_start_ && kept.trail == trail_at_start_ && nodes.goal == t.at && kept.goal == t.at &&
+      nodes.head == s.at && nodes.depth == depth && kept.depth == depth && same_nodes(*s.p, nodes))
+    return walk_left(kept.same, kept, s, env, nullptr);
+  // The walk is kept where a rule head's are: no rule head takes it, as
+  // none holds the kept head's nodes now. A walk that decides nothing
+  // sends the argument to the rules from here on: its nodes are not kept.
+  e_.kept_head().nodes.clear();
+  nodes.misses = nullptr;
+  const Outcome r = as_stored<true>(t, s, env, depth, nullptr, &kept);
+  if (kept.same && keep_nodes(*s.p, s.at, nodes, kept.parts.data(), kept.left)) nodes.misses = misses_;
+  nodes.trail = trail_at_start_;
+  nodes.goal = t.at;
+  nodes.head = s.at;
+  nodes.depth = depth;
+  return r;
+}
+
 void Unifier::claim_kept_walks() {
   if (*misses_ & kWalksKept) return;
   for (Engine::KeptWalk& other : e_.kept_walks()) other.misses = nullptr;
@@ -858,6 +903,8 @@ Outcome Unifier::rule_head_argument(term t, PRef s, binding_list env, int depth,
         return walk_left(kept.same, kept, s, env, nullptr);
       }
       keep = &kept;
+      // No fact's open argument takes the rule's walk for its own.
+      e_.kept_walks()[k].misses = nullptr;
     }
   }
   return as_stored<true>(t, s, env, depth, nullptr, keep);
