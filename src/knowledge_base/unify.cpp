@@ -795,14 +795,9 @@ bool same_nodes(const Pattern& p, const Engine::KeptWalk& kept) {
   const PNode* held = kept.nodes.data();
   for (const auto& [first, count] : kept.runs) {
     if (first + count > p.size()) return false;
-    const PNode* n = p.nodes() + first;
-    // Each node compared as the two words it is.
-    for (const PNode* const end = n + count; n != end; ++n, ++held) {
-      std::uint64_t a[2], b[2];
-      std::memcpy(a, n, sizeof(PNode));
-      std::memcpy(b, held, sizeof(PNode));
-      if (a[0] != b[0] || a[1] != b[1]) return false;
-    }
+    // A run compared as the bytes it is: a node has no padding.
+    if (std::memcmp(p.nodes() + first, held, count * sizeof(PNode)) != 0) return false;
+    held += count;
   }
   return true;
 }
