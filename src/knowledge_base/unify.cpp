@@ -946,7 +946,17 @@ template <bool kDefer>
 [[gnu::flatten]] bool Unifier::same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w) {
   PRef s{w.p, at, w.cells};
   // A one-word phrase's element is walked by the loop, as nothing is left
-  // to do after it, unless the walk must leave the phrase after it.
+  // to do after it; where the walk goes on inside the phrase, it leaves the
+  // phrase when this call returns.
+  struct LeavePhrase {
+    Walk<kDefer>& w;
+    bool entered = false;
+    ~LeavePhrase() {
+      if constexpr (kDefer) {
+        if (entered) w.in_phrase = false;
+      }
+    }
+  } leave{w};
   for (;;) {
     const Heap::Look x = h_.look(t);
     const PNode& n = s.node();
@@ -1026,9 +1036,7 @@ template <bool kDefer>
             ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
              h_.look(element).kind == CellKind::unbound)) {
           w.in_phrase = true;
-          const bool same = same_as_stored<true>(element, stored_element.at, depth + 3, w);
-          w.in_phrase = false;
-          return same;
+          leave.entered = true;
         }
       }
       t = element;
