@@ -1091,12 +1091,15 @@ bool Unifier::same_part_as_stored(term p, PRef sp) {
     case PartKind::n:
     case PartKind::adj:
     case PartKind::adv: {
-      const std::uint32_t k = sp.count();
+      // The form numbers, read where they lie.
+      const PNode& n = sp.node();
+      const PNode* number = sp.p->nodes() + n.first;
+      const PNode* const end = number + sp.p->count(n);
       Heap::Look cur = h_.look(x.field(0));
-      for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+      for (; number != end; ++number, cur = h_.look(cur.tail())) {
         if (cur.kind != CellKind::pair) return false;
         const Heap::Look v = h_.look(cur.head());
-        if (v.kind != CellKind::integer || h_.int_of(v.at) != sp.child(j).node().v.i) return false;
+        if (v.kind != CellKind::integer || h_.int_of(v.at) != number->v.i) return false;
       }
       return cur.kind == CellKind::nil;
     }
