@@ -122,7 +122,7 @@ class Unifier {
   // walk left a part.
   // With `keep`, a walk with kDefer is kept there (rule_head_argument).
   template <bool kDefer>
-  Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr,
+  [[gnu::always_inline]] Outcome as_stored(term t, PRef s, binding_list env, int depth, bool* left = nullptr,
                     Engine::KeptHead::Walk* keep = nullptr);
   // as_stored of the goal's argument whose bit in misses_ is `bit`. The
   // call's first fact is walked with kDefer, which decides as the walk
@@ -139,6 +139,14 @@ class Unifier {
   // and a match binds none of its cells without a trail entry; the walk
   // reads the goal and the head's nodes alone.
   Outcome fact_argument(term t, PRef s, int depth, std::uint32_t bit);
+  // as_stored<true> of a fact's head at the goal's argument of bit `bit`
+  // that the call's first fact left open: found as the call's last walk of
+  // that argument found it where the head holds the nodes that walk read
+  // (all of the argument's but those below the parts it left), and the
+  // goal stands as it stood then; the parts it left are then matched
+  // again. The facts of a predicate mostly differ in the parts an open
+  // goal takes up alone.
+  Outcome open_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit);
   // as_stored<true> of a rule head's argument, the goal's argument's bit
   // `bit`: found as the call's last walk of that argument found it where
   // the head holds the nodes of the head of that walk, and the goal stands
@@ -207,8 +215,6 @@ class Unifier {
   // Leaves the engine part `d` (the last cell of its link chain) met at
   // the node `at` to alternatives(), where the walk may; false where not.
   [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
-  template <bool kDefer>
-  bool same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w);
   bool same_part_as_stored(term p, PRef sp);
   // Inline: every text of the walk is met here. The walk's patterns are
   // interned ones (unify_args walks no other).
@@ -354,15 +360,29 @@ class Unifier {
     write(HeapWrites(h_).form(c.at, f));
     h_.bind_value(d, c);
   }
-  // take_value of a form whose field is the text of the node `s`, as
+  // The text `v` of pattern `p` written into the new cell `at`, as
   // e_.text_cell makes it.
+  [[gnu::always_inline]] void lay_text(std::uint32_t at, const Pattern& p, const std::string* v) {
+    if (p.interned()) {
+      HeapWrites(h_).symbol(at, v);
+    } else {
+      h_.fill(term{at}, e_.text_cell(p, v));
+    }
+  }
+  // take_value of a form whose field is the text of the node `s`.
   [[gnu::always_inline]] void take_text(term d, Form f, PRef s) {
-    take_value(d, f, [&](std::uint32_t field) {
-      if (s.p->interned()) {
-        HeapWrites(h_).symbol(field, s.node().v.s);
-      } else {
-        h_.fill(term{field}, e_.text_cell(*s.p, s.node().v.s));
-      }
+    take_value(d, f, [&](std::uint32_t field) { lay_text(field, *s.p, s.node().v.s); });
+  }
+  // take_value of the proper names `s`: p(Names), its closed list of texts
+  // laid in the field, as the value rule's shape and its list of texts
+  // leave an unbound term.
+  [[gnu::noinline]] void take_names(term d, PRef s) {
+    take_value(d, Form::p, [&](std::uint32_t field) {
+      const PNode& n = s.node();
+      const std::uint32_t k = s.p->count(n);
+      const PNode* const names = s.p->nodes() + n.first;
+      const std::uint32_t items = HeapWrites(h_).list(field, k);
+      for (std::uint32_t j = 0; j < k; ++j) lay_text(items + 2 * j, *s.p, names[j].v.s);
     });
   }
 
@@ -693,7 +713,7 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
     return rule_head_argument(t, s, env, depth, bit);
   } else {
     const std::uint32_t open = bit << kArgBits;
-    if (*misses_ & open) return as_stored<true>(t, s, env, depth);
+    if (*misses_ & open) return open_argument(t, s, env, depth, bit);
     if ((*misses_ & kFactTried) || !compounds_) return fact_argument(t, s, depth, bit);
     bool left = false;
     const Outcome r = as_stored<true>(t, s, env, depth, &left);
@@ -705,10 +725,11 @@ Outcome Unifier::head_argument(term t, PRef s, binding_list env, int depth, std:
 // The places of the nodes of the subtree of node `at`, each before its
 // children and these in their order, given to `visit` until it declines
 // one; false then, and for a subtree deeper than kKeptLevels or with a
-// node of more children than its count holds.
+// node of more children than its count holds. The children of a node for
+// which `below` is false are passed over.
 constexpr std::size_t kKeptLevels = 32, kKeptNodes = 256;
-template <class Visit>
-bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
+template <class Visit, class Below>
+bool each_node(const Pattern& p, std::uint32_t at, Visit visit, Below below) {
   // The siblings still to visit of each level above.
   std::array<std::pair<std::uint32_t, std::uint32_t>, kKeptLevels> above;
   std::size_t levels = 0;
@@ -722,7 +743,7 @@ bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
     const PNode& n = p.node(next);
     if (n.count == kWide || !visit(next)) return false;
     ++next;
-    if (n.count == 0) continue;
+    if (n.count == 0 || !below(next - 1)) continue;
     if (next != end) {
       if (levels == above.size()) return false;
       above[levels++] = {next, end};
@@ -735,14 +756,22 @@ bool each_node(const Pattern& p, std::uint32_t at, Visit visit) {
 // The nodes of the subtree of `at` kept in `kept`, by their places in
 // runs, first to last; false (and `kept` holding no runs) for a subtree
 // each_node does not give whole or of more than kKeptNodes nodes.
-[[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept) {
+// Without the nodes below those of `left` (`count` parts), with them.
+[[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept,
+                                  const Engine::KeptPart* left = nullptr, std::uint32_t count = 0) {
   auto& runs = kept.runs;
   runs.clear();
   kept.nodes.clear();
-  if (!each_node(p, at, [&](std::uint32_t k) {
-        runs.emplace_back(k, 1);
-        return runs.size() <= kKeptNodes;
-      })) {
+  const auto visit = [&](std::uint32_t k) {
+    runs.emplace_back(k, 1);
+    return runs.size() <= kKeptNodes;
+  };
+  const auto below = [&](std::uint32_t k) {
+    for (std::uint32_t j = 0; j < count; ++j)
+      if (left[j].at == k) return false;
+    return true;
+  };
+  if (!each_node(p, at, visit, below)) {
     runs.clear();
     return false;
   }
@@ -766,14 +795,9 @@ bool same_nodes(const Pattern& p, const Engine::KeptWalk& kept) {
   const PNode* held = kept.nodes.data();
   for (const auto& [first, count] : kept.runs) {
     if (first + count > p.size()) return false;
-    const PNode* n = p.nodes() + first;
-    // Each node compared as the two words it is.
-    for (const PNode* const end = n + count; n != end; ++n, ++held) {
-      std::uint64_t a[2], b[2];
-      std::memcpy(a, n, sizeof(PNode));
-      std::memcpy(b, held, sizeof(PNode));
-      if (a[0] != b[0] || a[1] != b[1]) return false;
-    }
+    // A run compared as the bytes it is: a node has no padding.
+    if (std::memcmp(p.nodes() + first, held, count * sizeof(PNode)) != 0) return false;
+    held += count;
   }
   return true;
 }
@@ -808,6 +832,34 @@ Outcome Unifier::fact_argument(term t, PRef s, int depth, std::uint32_t bit) {
   kept.ticks = w.ticks;
   kept.deepest = w.deepest;
   return walk_met(same, w);
+}
+
+Outcome Unifier::open_argument(term t, PRef s, binding_list env, int depth, std::uint32_t bit) {
+  const auto k = static_cast<std::size_t>(std::countr_zero(bit));
+  // A binding since the match began may have changed the goal's argument;
+  // a head whose compounds are not read off leaves other parts.
+  if (k >= Engine::kKeptWalks || h_.trail_height() != trail_at_start_ || !compounds_)
+    return as_stored<true>(t, s, env, depth);
+  Engine::KeptWalk& nodes = e_.kept_walks()[k];
+  Engine::KeptHead::Walk& kept = e_.kept_head().walks[k];
+  // The trail as high as when the walk was kept, and no lower since: the
+  // goal's cells hold what they held then (fact_argument).
+  if (nodes.misses == misses_ && kept.misses == misses_ && (*misses_ & kWalksKept) &&
+      nodes.trail == trail_at_start_ && kept.trail == trail_at_start_ && nodes.goal == t.at && kept.goal == t.at &&
+      nodes.head == s.at && nodes.depth == depth && kept.depth == depth && same_nodes(*s.p, nodes))
+    return walk_left(kept.same, kept, s, env, nullptr);
+  // The walk is kept where a rule head's are: no rule head takes it, as
+  // none holds the kept head's nodes now. A walk that decides nothing
+  // sends the argument to the rules from here on: its nodes are not kept.
+  e_.kept_head().nodes.clear();
+  nodes.misses = nullptr;
+  const Outcome r = as_stored<true>(t, s, env, depth, nullptr, &kept);
+  if (kept.same && keep_nodes(*s.p, s.at, nodes, kept.parts.data(), kept.left)) nodes.misses = misses_;
+  nodes.trail = trail_at_start_;
+  nodes.goal = t.at;
+  nodes.head = s.at;
+  nodes.depth = depth;
+  return r;
 }
 
 void Unifier::claim_kept_walks() {
@@ -846,6 +898,8 @@ Outcome Unifier::rule_head_argument(term t, PRef s, binding_list env, int depth,
         return walk_left(kept.same, kept, s, env, nullptr);
       }
       keep = &kept;
+      // No fact's open argument takes the rule's walk for its own.
+      e_.kept_walks()[k].misses = nullptr;
     }
   }
   return as_stored<true>(t, s, env, depth, nullptr, keep);
@@ -892,7 +946,17 @@ template <bool kDefer>
 [[gnu::flatten]] bool Unifier::same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w) {
   PRef s{w.p, at, w.cells};
   // A one-word phrase's element is walked by the loop, as nothing is left
-  // to do after it, unless the walk must leave the phrase after it.
+  // to do after it; where the walk goes on inside the phrase, it leaves the
+  // phrase when this call returns.
+  struct LeavePhrase {
+    Walk<kDefer>& w;
+    bool entered = false;
+    ~LeavePhrase() {
+      if constexpr (kDefer) {
+        if (entered) w.in_phrase = false;
+      }
+    }
+  } leave{w};
   for (;;) {
     const Heap::Look x = h_.look(t);
     const PNode& n = s.node();
@@ -908,7 +972,43 @@ template <bool kDefer>
     if (n.kind == PKind::c) {
       if (!x.is_form(Form::c)) return unbound();
       if (!same_text(x.field(0), n.v.s)) return false;
-      if (!(n.sub & kPhraseRules)) return same_list_as_stored<kDefer>(x.field(1), s, depth + 1, w);
+      if (!(n.sub & kPhraseRules)) {
+        // The arguments, as list_unguarded walks them one level down: an
+        // atom or a text against one of its form is met here without a
+        // call. The last child that is not is walked by the loop, the end
+        // of the list checked first, as nothing is left to do after it: a
+        // walk that fails decides nothing, whichever part it fails at.
+        const std::uint32_t k = s.p->count(n);
+        if (k > 0) w.deepest = std::max(w.deepest, depth + 2);
+        Heap::Look cur = h_.look(x.field(1));
+        // The children, read where they lie.
+        const std::uint32_t first = n.first;
+        const PNode* const children = s.p->nodes() + first;
+        bool last = false;
+        for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+          if (cur.kind != CellKind::pair) return false;
+          const PNode& c = children[j];
+          if (c.kind == PKind::a || c.kind == PKind::s) {
+            const Heap::Look y = h_.look(cur.head());
+            if (y.is_form(c.kind == PKind::a ? Form::a : Form::s)) {
+              ++w.ticks;
+              if (!same_text(y.field(0), c.v.s)) return false;
+              continue;
+            }
+          }
+          if (kDefer && j + 1 == k) {
+            if (h_.look(cur.tail()).kind != CellKind::nil) return false;
+            t = cur.head();
+            s = PRef{w.p, first + j, w.cells};
+            depth += 2;
+            last = true;
+            break;
+          }
+          if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 2, w)) return false;
+        }
+        if (last) continue;
+        return cur.kind == CellKind::nil;
+      }
       if ((n.sub & (kLabelled | kLabelled2 | kSubClause)) || !(n.sub & kOneWord)) return false;
       // The word-list rule of one element against one: the engine list
       // closed, one element after an and-type link, matched as element().
@@ -936,9 +1036,7 @@ template <bool kDefer>
             ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
              h_.look(element).kind == CellKind::unbound)) {
           w.in_phrase = true;
-          const bool same = same_as_stored<true>(element, stored_element.at, depth + 3, w);
-          w.in_phrase = false;
-          return same;
+          leave.entered = true;
         }
       }
       t = element;
@@ -982,32 +1080,6 @@ template <bool kDefer>
   }
 }
 
-// As list_unguarded walks a compound's arguments at level `depth`.
-template <bool kDefer>
-bool Unifier::same_list_as_stored(term list, PRef s, int depth, Walk<kDefer>& w) {
-  const std::uint32_t k = s.count();
-  if (k > 0) w.deepest = std::max(w.deepest, depth + 1);
-  Heap::Look cur = h_.look(list);
-  // The children, read where they lie; an atom or a text against one of
-  // its form is met here, as same_as_stored() meets it, without a call.
-  const std::uint32_t first = s.node().first;
-  const PNode* const children = s.p->nodes() + first;
-  for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
-    if (cur.kind != CellKind::pair) return false;
-    const PNode& n = children[j];
-    if (n.kind == PKind::a || n.kind == PKind::s) {
-      const Heap::Look x = h_.look(cur.head());
-      if (x.is_form(n.kind == PKind::a ? Form::a : Form::s)) {
-        ++w.ticks;
-        if (!same_text(x.field(0), n.v.s)) return false;
-        continue;
-      }
-    }
-    if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 1, w)) return false;
-  }
-  return cur.kind == CellKind::nil;
-}
-
 // As part() matches a bound part of speech.
 bool Unifier::same_part_as_stored(term p, PRef sp) {
   const auto kind = static_cast<PartKind>(sp.node().sub);
@@ -1019,12 +1091,15 @@ bool Unifier::same_part_as_stored(term p, PRef sp) {
     case PartKind::n:
     case PartKind::adj:
     case PartKind::adv: {
-      const std::uint32_t k = sp.count();
+      // The form numbers, read where they lie.
+      const PNode& n = sp.node();
+      const PNode* number = sp.p->nodes() + n.first;
+      const PNode* const end = number + sp.p->count(n);
       Heap::Look cur = h_.look(x.field(0));
-      for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
+      for (; number != end; ++number, cur = h_.look(cur.tail())) {
         if (cur.kind != CellKind::pair) return false;
         const Heap::Look v = h_.look(cur.head());
-        if (v.kind != CellKind::integer || h_.int_of(v.at) != sp.child(j).node().v.i) return false;
+        if (v.kind != CellKind::integer || h_.int_of(v.at) != number->v.i) return false;
       }
       return cur.kind == CellKind::nil;
     }
@@ -1731,11 +1806,15 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     case PKind::p:
       // Proper names against an unbound term or engine names: the name
       // rule (of bound names), the value rule, then is-a; no other step
-      // applies to these two.
+      // applies to these two. An unbound term takes them whole, as the
+      // value rule leaves it.
       if (!unbound && !x.is_form(Form::p)) return std::nullopt;
       fresh_.forget();
-      if (!unbound)
-        if (auto r = proper_names(d, s)) return r;
+      if (unbound) {
+        take_names(d, s);
+        return true;
+      }
+      if (auto r = proper_names(d, s)) return r;
       if (auto r = value(d, s, env, depth)) return r;
       return is_a_words(d, s).value_or(false);
     case PKind::w:

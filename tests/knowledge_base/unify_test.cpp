@@ -688,6 +688,24 @@ TEST_F(UnifyTest, LaterFactsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
         {"c(\"k\",[i(1)])", "c(\"m\",[c(\"k\",[i(1)])])"},
         {"c(\"k\",[i(2)])", "c(\"m\",[c(\"k\",[i(1)])])"},
         {"c(\"k\",[i(1)])", "c(\"m\",[c(\"k\",[i(1)])])"}}},
+      // An open part of the goal, which each head's object fills: heads
+      // that differ there alone, then in the part's own node (a longer
+      // name, a phrase, an atom), after a rule's head, and elsewhere (the
+      // subject, the verb's part).
+      {{np("aaron"), vp("258,259", "v(\"@B\")"), st},
+       {{np("aaron"), vp("258,259", "p([\"kim\"])"), st},
+        {np("aaron"), vp("258,259", "p([\"sue\"])"), st},
+        {np("aaron"), vp("258,259", "p([\"kim\"])"), st},
+        {np("aaron"), vp("258,259", "p([\"bob\",\"lee\"])"), st},
+        {np("aaron"), vp("258,259", np("kim")), st},
+        {np("aaron"), vp("258,259", "a(\"n\")"), st},
+        {np("aaron"), vp("258,259", "p([\"sue\"])"), st},
+        {np("aaron"), vp("258,259", "v(\"@C\")"), st},
+        {np("aaron"), vp("258,259", "p([\"kim\"])"), st},
+        {np("aaron"), vp("258,259", "p([\"sue\"])"), st},
+        {np("bob"), vp("258,259", "p([\"kim\"])"), st},
+        {np("aaron"), vp("258", "p([\"sue\"])"), st},
+        {np("aaron"), vp("258,259", "p([\"kim\"])"), st}}},
   };
   const auto call = [&](const Case& c, term goal, const S& where) {
     std::uint32_t misses = 0;
