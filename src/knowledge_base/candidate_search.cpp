@@ -10,6 +10,8 @@
 
 namespace velmor::kb {
 
+const PostingList CandidateSearch::kNoWalk{};
+
 inline void CandidateSearch::Segment::begin(Kind k, PostingList* l, bool preds) {
   // Reset in place, the room of `through` kept: every field a walk of its
   // kind reads before it sets it (the word key yielded last is read only
@@ -121,6 +123,7 @@ void CandidateSearch::start(bool indexing) {
   if (!indexing) {
     confirm_ = false;
     add_segment(Segment::Kind::chains);
+    fresh_ = true;
     return;
   }
   // Most goals (every predicate call) have no subject or object words:
@@ -467,14 +470,12 @@ bool CandidateSearch::rest_given_nothing() {
   return nullptr;
 }
 
-// The first next() of a search whose first segment walks a word list
-// without an index, for a goal without words to confirm: as the first
-// next() of a search asking the same of that list found it last, while the
-// list keeps its stamp and the store its keys.
-[[gnu::noinline]] const Record* CandidateSearch::first_walk(Segment& s) {
-  PostingList& l = *s.list;
+// Whether the first walk kept is that of list `l` for the goal asking now:
+// while the list keeps its stamp and the store its keys, a walk asking the
+// same of it finds what that walk found.
+[[gnu::always_inline]] inline bool CandidateSearch::walked_before(const PostingList* l) const {
   const auto& reqs = key_.reqs;
-  Again& a = again_;
+  const Again& a = again_;
   const auto same_asked = [&] {
     if (a.asked_size != reqs.size()) return false;
     for (std::size_t j = 0; j < reqs.size(); ++j) {
@@ -483,38 +484,29 @@ bool CandidateSearch::rest_given_nothing() {
       const std::size_t n = q.keys.size();
       if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != n) return false;
       // At most Again::kKeys keys, as was.keys: compared without a loop.
-      static_assert(Again::kKeys == 2);
+      static_assert(Again::kKeys == 3);
       const Key* const k = q.keys.data();
-      if (n != 0 && (was.key[0] != k[0] || (n == 2 && was.key[1] != k[1]))) return false;
+      if (n != 0 && (was.key[0] != k[0] || (n >= 2 && (was.key[1] != k[1] || (n == 3 && was.key[2] != k[2])))))
+        return false;
     }
     return true;
   };
-  if (a.list == &l && a.stamp == l.stamp && a.keys_version == keys_version_ && store_.keys_.version() == keys_version_ &&
-      a.left_out == key_.left_out && same_asked()) {
-    s.indexed = true;
-    s.at = a.at;
-    s.started = a.started;
-    s.last_number = a.last_number;
-    s.last_ref = a.last_ref;
-    return l.entries[a.at - 1].rec;
-  }
-  return first_walk_anew(s);
+  return a.list == l && a.stamp == l->stamp && a.keys_version == keys_version_ &&
+         store_.keys_.version() == keys_version_ && a.left_out == key_.left_out && same_asked();
 }
 
-// first_walk() of a walk not made before: apart, so that a walk made
-// before is taken without the room of this one.
-[[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
-  PostingList& l = *s.list;
+// Keeps the first walk of list `l` just made by segment `s`, which gave a
+// candidate of that list, when no requirement left out (`left_out` at the
+// start) was asked on the way, which changes the goal's key, and the
+// goal's requirements fit.
+template <bool kCursors>
+[[gnu::always_inline]] inline void CandidateSearch::keep_walk(const Segment& s, const PostingList& l,
+                                                              std::uint8_t left_out) {
   const auto& reqs = key_.reqs;
   Again& a = again_;
-  // Walked as any search is, and kept when the candidate came from this
-  // list, no requirement left out was asked on the way (which changes the
-  // goal's key), and the goal's requirements fit.
-  const std::uint8_t left_out = key_.left_out;
-  const Record* const r = next_on();
-  if (!r || at_ != 0 || key_.left_out != left_out || reqs.size() > Again::kAsked) return r;
+  if (key_.left_out != left_out || reqs.size() > Again::kAsked) return;
   for (const Requirement& q : reqs)
-    if (q.keys.size() > Again::kKeys) return r;
+    if (q.keys.size() > Again::kKeys) return;
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
     Again::Asked& was = a.asked[j];
@@ -532,6 +524,67 @@ bool CandidateSearch::rest_given_nothing() {
   a.started = s.started;
   a.last_number = s.last_number;
   a.last_ref = s.last_ref;
+  if (!kCursors) return;
+  a.given = s.given;
+  a.held = s.held;
+  a.held_version = s.held_version;
+  a.through = s.through;
+}
+
+// The first next() of a search whose first segment walks a word list
+// without an index, for a goal without words to confirm, or walks the
+// chains: as the first next() of a search asking the same of that list
+// found it last.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk(Segment& s) {
+  // The walk over the chains, whose segment holds no list, is told apart
+  // once it is known not to be a word list's walk taken again.
+  if (walked_before(s.list)) {
+    const Again& a = again_;
+    s.indexed = true;
+    s.at = a.at;
+    s.started = a.started;
+    s.last_number = a.last_number;
+    s.last_ref = a.last_ref;
+    return s.list->entries[a.at - 1].rec;
+  }
+  return first_walk_anew(s);
+}
+
+// first_walk() of a walk not made before: apart, so that a walk made
+// before is taken without the room of this one.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
+  if (s.kind != Segment::Kind::list) return first_chain_walk(s);
+  // Walked as any search is, and kept when the candidate came from this
+  // list.
+  const std::uint8_t left_out = key_.left_out;
+  const Record* const r = next_on();
+  if (r && at_ == 0) keep_walk<false>(s, *s.list, left_out);
+  return r;
+}
+
+// first_walk() of the walk over the chains. Only a walk whose candidate
+// came from the first chain is kept: it is the same while that chain's
+// list is, and the chain is walked (not deleted, not the one left out).
+[[gnu::noinline]] const Record* CandidateSearch::first_chain_walk(Segment& s) {
+  auto& chains = store_.chains_;
+  if (!chains.empty()) {
+    const ClauseStore::Chain& c = chains[0];
+    if (walked_before(&c.records) && !c.erased && c.name != store_.excluded_) {
+      // The segment as its walk through the list left it, its cursors
+      // too, which find their place again if the index has changed since.
+      const Again& a = again_;
+      s.indexed = true;
+      s.at = a.at;
+      s.given = a.given;
+      s.held = a.held;
+      s.held_version = a.held_version;
+      s.through = a.through;
+      return c.records.entries[a.at - 1].rec;
+    }
+  }
+  const std::uint8_t left_out = key_.left_out;
+  const Record* const r = next_on();
+  if (r && at_ == 0 && s.chain == 0) keep_walk<true>(s, chains[0].records, left_out);
   return r;
 }
 

@@ -578,6 +578,88 @@ TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
   }
 }
 
+// The same of the walk over every chain (Indexing off), whose first chain
+// a search takes again as it took it last: while its list is short, and
+// once it is long enough to be walked through its index. Then the first
+// chain made the one left out, and deleted: its clauses are no candidates.
+TEST_F(Retrieval, AGoalAskedAgainOfTheChainsSeesThemAsTheyStandThen) {
+  indexing(false);
+  ClauseStore& store = kb.clauses();
+  // Every clause in one work chain, the first made.
+  const S chain = kb.get_work_chain("present");
+  const auto stored = [&](const S& verb, const S& subject, const S& object) {
+    return fact(statement({w(subject)}, w(verb), {w(object)}), chain);
+  };
+  const auto del = [&](const S& verb, const S& subject, const S& object, Ref ref) {
+    kb.del_kb(sentence(statement({w(subject)}, w(verb), {w(object)})), [&](const Clause& c) { return c.ref == ref; });
+  };
+  // The work chains swapped, and the store told which chain is left out
+  // now, as a search of the knowledge base tells it.
+  const auto swap = [&] {
+    ASSERT_TRUE(kb.swap_work_chains());
+    candidates(kCatSeesDog);
+  };
+  struct Change {
+    const char* name;
+    std::function<void(const S& verb, const S& dog, Ref ahead, Ref first)> make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](const S&, const S&, Ref, Ref) {}},
+      {"first candidate deleted", [&](const S& verb, const S& dog, Ref, Ref first) { del(verb, "cat1", dog, first); }},
+      {"first candidate replaced by a cow",
+       [&](const S& verb, const S&, Ref, Ref first) {
+         ASSERT_TRUE(kb.replace_kb(first, head_of(statement({w("hen")}, w(verb), {w("cow")})), kTrue));
+       }},
+      {"clause ahead replaced by a dog",
+       [&](const S& verb, const S& dog, Ref ahead, Ref) {
+         ASSERT_TRUE(kb.replace_kb(ahead, head_of(statement({w("ox")}, w(verb), {w(dog)})), kTrue));
+       }},
+      {"dog stored after", [&](const S& verb, const S& dog, Ref, Ref) { stored(verb, "pig", dog); }},
+      {"first chain left out", [&](const S&, const S&, Ref, Ref) { swap(); }},
+      {"first chain deleted", [&](const S&, const S&, Ref, Ref) { kb.del_chain(1, chain); }},
+  };
+  CandidateSearch again(store);
+  int n = 0;
+  for (const bool indexed : {false, true}) {
+    if (indexed)
+      for (int i = 0; i < int(PostingList::kIndexedFrom); ++i) stored("spot", "bird" + std::to_string(i), "worm");
+    for (const Change& c : changes) {
+      const bool last = std::string_view(c.name).starts_with("first chain");
+      if (last && !indexed) continue;
+      const S verb = "spot" + std::to_string(n), dog = "dog" + std::to_string(n++);
+      const Record* cow = store.find(stored(verb, "cat0", "cow"));
+      const Record* first = store.find(stored(verb, "cat1", dog));
+      stored(verb, "cat2", "cow");
+      const Record* other = store.find(stored(verb, "cat3", dog));
+      const std::vector<Key> left = without(common(first->keys, other->keys), cow->keys);
+      ASSERT_FALSE(left.empty());
+      const auto search = [&](CandidateSearch& s) {
+        s.stop();
+        s.key() = words_key({verb}, {}, {});
+        require(s, {left.front()});
+        s.start(false);
+        Refs out;
+        while (const Record* r = s.next()) out.push_back(r->ref);
+        return out;
+      };
+      const Refs before = search(again);
+      ASSERT_EQ(before, (Refs{first->ref, other->ref})) << c.name << (indexed ? ", indexed" : "");
+      c.make(verb, dog, cow->ref, first->ref);
+      CandidateSearch fresh(store);
+      const Refs expected = search(fresh);
+      EXPECT_EQ(search(again), expected) << c.name << (indexed ? ", indexed" : "");
+      if (std::string_view(c.name) != "nothing") {
+        EXPECT_NE(expected, before) << c.name << (indexed ? ", indexed" : "");
+      }
+      if (last) {
+        EXPECT_EQ(expected, Refs{}) << c.name;
+        // The chain walked again for the next change.
+        if (std::string_view(c.name) == "first chain left out") swap();
+      }
+    }
+  }
+}
+
 using Deleting = KbTest;
 
 TEST_F(Deleting, MatchingClausesGoWithAllTheirKeysAndAreCounted) {
