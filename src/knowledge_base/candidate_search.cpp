@@ -310,7 +310,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
   s.given = std::uint32_t{1} << (best - first);
   s.held = held | s.given;
-  const auto follow = [&](Key k) { index.place(s.through.emplace_back(k)); };
+  const auto follow = [&](Key k) { index.place(s.through.emplace_back(KeyIndex::Cursor{k, 0, 0, nullptr, nullptr, 0})); };
   for (const Key k : best->keys) follow(k);
   if (best->whole_head) follow(KeyIndex::kOpen);
 }

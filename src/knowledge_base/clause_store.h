@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -183,17 +184,19 @@ class KeyIndex {
   static constexpr Key kOpen = ~Key{0};
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-  // A walk over one key's positions in ascending order. It stays valid
-  // while the index changes: it finds its place again after an append.
+  // A walk over one key's positions in ascending order, made of its key
+  // and placed (place). It stays valid while the index changes: it finds
+  // its place again after an append. Plain data, so that a walk kept
+  // copies its cursors as bytes.
   struct Cursor {
-    Key key = 0;
-    std::uint32_t at = 0, end = 0;  // in the array
+    Key key;
+    std::uint32_t at, end;  // in the array
     // In the key's tail, valid while `version` is the index's.
-    const std::uint32_t* tail_at = nullptr;
-    const std::uint32_t* tail_end = nullptr;
-    std::uint64_t version = ~std::uint64_t{0};
-    explicit Cursor(Key k = 0) : key(k) {}
+    const std::uint32_t* tail_at;
+    const std::uint32_t* tail_end;
+    std::uint64_t version;
   };
+  static_assert(std::is_trivial_v<Cursor>);
 
   // The index of `entries`, but for those passed over.
   void build(const std::vector<Entry>& entries);
