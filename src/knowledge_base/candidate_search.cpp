@@ -470,6 +470,26 @@ bool CandidateSearch::rest_given_nothing() {
   return nullptr;
 }
 
+namespace {
+
+// What a walk kept holds of its segment (Again, Segment), copied from
+// `from` to `to`, either way: where the walk stands and the word key it
+// yielded last, and with `kCursors` its narrowing through the list's index.
+template <bool kCursors, class To, class From>
+[[gnu::always_inline]] inline void copy_walk(To& to, const From& from) {
+  to.at = from.at;
+  to.started = from.started;
+  to.last_number = from.last_number;
+  to.last_ref = from.last_ref;
+  if (!kCursors) return;
+  to.given = from.given;
+  to.held = from.held;
+  to.held_version = from.held_version;
+  to.through = from.through;
+}
+
+}  // namespace
+
 // Whether the first walk kept is that of list `l` for the goal asking now:
 // while the list keeps its stamp and the store its keys, a walk asking the
 // same of it finds what that walk found.
@@ -520,15 +540,14 @@ template <bool kCursors>
   a.stamp = l.stamp;
   a.keys_version = keys_version_;
   a.left_out = left_out;
-  a.at = s.at;
-  a.started = s.started;
-  a.last_number = s.last_number;
-  a.last_ref = s.last_ref;
-  if (!kCursors) return;
-  a.given = s.given;
-  a.held = s.held;
-  a.held_version = s.held_version;
-  a.through = s.through;
+  copy_walk<kCursors>(a, s);
+}
+
+// Leaves segment `s` as the walk kept left it, as keep_walk took it.
+template <bool kCursors>
+[[gnu::always_inline]] inline void CandidateSearch::take_walk(Segment& s) const {
+  s.indexed = true;
+  copy_walk<kCursors>(s, again_);
 }
 
 // The first next() of a search whose first segment walks a word list
@@ -539,13 +558,8 @@ template <bool kCursors>
   // The walk over the chains, whose segment holds no list, is told apart
   // once it is known not to be a word list's walk taken again.
   if (walked_before(s.list)) {
-    const Again& a = again_;
-    s.indexed = true;
-    s.at = a.at;
-    s.started = a.started;
-    s.last_number = a.last_number;
-    s.last_ref = a.last_ref;
-    return s.list->entries[a.at - 1].rec;
+    take_walk<false>(s);
+    return s.list->entries[s.at - 1].rec;
   }
   return first_walk_anew(s);
 }
@@ -570,16 +584,9 @@ template <bool kCursors>
   if (!chains.empty()) {
     const ClauseStore::Chain& c = chains[0];
     if (walked_before(&c.records) && !c.erased && c.name != store_.excluded_) {
-      // The segment as its walk through the list left it, its cursors
-      // too, which find their place again if the index has changed since.
-      const Again& a = again_;
-      s.indexed = true;
-      s.at = a.at;
-      s.given = a.given;
-      s.held = a.held;
-      s.held_version = a.held_version;
-      s.through = a.through;
-      return c.records.entries[a.at - 1].rec;
+      // Its cursors find their place again if the index has changed since.
+      take_walk<true>(s);
+      return c.records.entries[s.at - 1].rec;
     }
   }
   const std::uint8_t left_out = key_.left_out;

@@ -657,6 +657,8 @@ class CandidateSearch {
   bool walked_before(const PostingList* l) const;
   template <bool kCursors>
   void keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out);
+  template <bool kCursors>
+  void take_walk(Segment& s) const;
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
   bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);

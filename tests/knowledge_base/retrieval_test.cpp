@@ -28,6 +28,18 @@ class Retrieval : public KbTest {
     q.whole_head = false;
     for (Key k : keys) q.keys.push_back(k);
   }
+  // Every candidate `s` gives, started anew (Indexing `on` or off) for a
+  // goal of the verb `verb` asking one key of `keys`, as a call's argument
+  // asks.
+  static Refs search_anew(CandidateSearch& s, const S& verb, const std::vector<Key>& keys, bool on) {
+    s.stop();
+    s.key() = words_key({verb}, {}, {});
+    require(s, keys);
+    s.start(on);
+    Refs out;
+    while (const Record* r = s.next()) out.push_back(r->ref);
+    return out;
+  }
   // The keys of both sorted lists; those of `a` that `b` lacks.
   static std::vector<Key> common(const std::vector<Key>& a, const std::vector<Key>& b) {
     std::vector<Key> both;
@@ -555,16 +567,7 @@ TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
     const Record* other = store.find(fact(sees(verb, "cat3", "dog")));
     const std::vector<Key> left = without(common(dog->keys, other->keys), cow->keys);
     ASSERT_FALSE(left.empty());
-    // A requirement of one key, as a call's argument asks.
-    const auto search = [&](CandidateSearch& s) {
-      s.stop();
-      s.key() = words_key({verb}, {}, {});
-      require(s, {left.front()});
-      s.start(true);
-      Refs out;
-      while (const Record* r = s.next()) out.push_back(r->ref);
-      return out;
-    };
+    const auto search = [&](CandidateSearch& s) { return search_anew(s, verb, {left.front()}, true); };
     const Refs first = search(again);
     ASSERT_EQ(first.size(), 2u) << c.name;
     EXPECT_EQ(first.front(), dog->ref) << c.name;
@@ -633,15 +636,7 @@ TEST_F(Retrieval, AGoalAskedAgainOfTheChainsSeesThemAsTheyStandThen) {
       const Record* other = store.find(stored(verb, "cat3", dog));
       const std::vector<Key> left = without(common(first->keys, other->keys), cow->keys);
       ASSERT_FALSE(left.empty());
-      const auto search = [&](CandidateSearch& s) {
-        s.stop();
-        s.key() = words_key({verb}, {}, {});
-        require(s, {left.front()});
-        s.start(false);
-        Refs out;
-        while (const Record* r = s.next()) out.push_back(r->ref);
-        return out;
-      };
+      const auto search = [&](CandidateSearch& s) { return search_anew(s, verb, {left.front()}, false); };
       const Refs before = search(again);
       ASSERT_EQ(before, (Refs{first->ref, other->ref})) << c.name << (indexed ? ", indexed" : "");
       c.make(verb, dog, cow->ref, first->ref);
