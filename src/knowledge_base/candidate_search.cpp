@@ -516,12 +516,12 @@ template <bool kCursors, class To, class From>
 }
 
 // Keeps the first walk of list `l` just made by segment `s`, which gave a
-// candidate of that list, when no requirement left out (`left_out` at the
-// start) was asked on the way, which changes the goal's key, and the
-// goal's requirements fit.
+// candidate of that list (or, without `gave`, walked it to its end), when
+// no requirement left out (`left_out` at the start) was asked on the way,
+// which changes the goal's key, and the goal's requirements fit.
 template <bool kCursors>
 [[gnu::always_inline]] inline void CandidateSearch::keep_walk(const Segment& s, const PostingList& l,
-                                                              std::uint8_t left_out) {
+                                                              std::uint8_t left_out, bool gave) {
   const auto& reqs = key_.reqs;
   Again& a = again_;
   if (key_.left_out != left_out || reqs.size() > Again::kAsked) return;
@@ -540,6 +540,7 @@ template <bool kCursors>
   a.stamp = l.stamp;
   a.keys_version = keys_version_;
   a.left_out = left_out;
+  a.gave = gave;
   copy_walk<kCursors>(a, s);
 }
 
@@ -576,22 +577,38 @@ template <bool kCursors>
   return r;
 }
 
-// first_walk() of the walk over the chains. Only a walk whose candidate
-// came from the first chain is kept: it is the same while that chain's
-// list is, and the chain is walked (not deleted, not the one left out).
+// first_walk() of the walk over the chains. Only the walk of the first
+// chain is kept, whether it gave a candidate or none: it is the same while
+// that chain's list is, and the chain is walked (not deleted, not the one
+// left out).
 [[gnu::noinline]] const Record* CandidateSearch::first_chain_walk(Segment& s) {
   auto& chains = store_.chains_;
+  const auto walked = [&](const ClauseStore::Chain& c) { return !c.erased && c.name != store_.excluded_; };
   if (!chains.empty()) {
     const ClauseStore::Chain& c = chains[0];
-    if (walked_before(&c.records) && !c.erased && c.name != store_.excluded_) {
+    if (walked_before(&c.records) && walked(c)) {
       // Its cursors find their place again if the index has changed since.
       take_walk<true>(s);
-      return c.records.entries[s.at - 1].rec;
+      if (again_.gave) return c.records.entries[s.at - 1].rec;
+      // On from the first chain's end to the chains after it.
+      return next_on();
     }
   }
   const std::uint8_t left_out = key_.left_out;
   const Record* const r = next_on();
-  if (r && at_ == 0 && s.chain == 0) keep_walk<true>(s, chains[0].records, left_out);
+  if (r && s.chain == 0) {
+    keep_walk<true>(s, chains[0].records, left_out);
+  } else if (!chains.empty() && walked(chains[0])) {
+    // The walk went past the first chain, which gave nothing: kept as
+    // standing at its end, without cursors, as the walk leaves a chain.
+    const std::uint32_t at = s.at;
+    s.at = static_cast<std::uint32_t>(chains[0].records.entries.size());
+    keep_walk<false>(s, chains[0].records, left_out, false);
+    s.at = at;
+    Again& a = again_;
+    a.given = a.held = 0;
+    a.through.clear();
+  }
   return r;
 }
 

@@ -656,7 +656,7 @@ class CandidateSearch {
   // `kCursors`, the segment's narrowing through the list's index too).
   bool walked_before(const PostingList* l) const;
   template <bool kCursors>
-  void keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out);
+  void keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out, bool gave = true);
   template <bool kCursors>
   void take_walk(Segment& s) const;
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
@@ -746,7 +746,9 @@ class CandidateSearch {
     Ref last_ref{};
     bool started = false;
     // Of the walk of a chain's list, which may go through its index: the
-    // segment's narrowing, its cursors where the walk left them.
+    // segment's narrowing, its cursors where the walk left them; and
+    // whether it gave a candidate there (else it stands at the list's end).
+    bool gave = true;
     std::uint32_t given = 0, held = 0;
     std::uint64_t held_version = 0;
     std::vector<KeyIndex::Cursor> through;

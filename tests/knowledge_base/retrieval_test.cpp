@@ -655,6 +655,39 @@ TEST_F(Retrieval, AGoalAskedAgainOfTheChainsSeesThemAsTheyStandThen) {
   }
 }
 
+// A goal the first chain does not answer, asked again of the chains: the
+// walk of the first chain, kept as ended there, goes on to the chains after
+// it, and sees what was stored since in either.
+TEST_F(Retrieval, AGoalTheFirstChainDoesNotAnswerIsAskedAgainOfTheChainsAfterIt) {
+  indexing(false);
+  ClauseStore& store = kb.clauses();
+  const auto yak = [&](const S& object, const S& chain) {
+    return fact(statement({w("yak")}, w("graze"), {w(object)}), chain);
+  };
+  const Record* cow = store.find(yak("cow", "first"));
+  const Ref later = yak("gnu", "second");
+  const std::vector<Key> gnu = without(store.find(later)->keys, cow->keys);
+  ASSERT_FALSE(gnu.empty());
+  CandidateSearch again(store);
+  const auto expect = [&](const Refs& want, const char* when) {
+    CandidateSearch fresh(store);
+    EXPECT_EQ(search_anew(fresh, "graze", {gnu.front()}, false), want) << when;
+    EXPECT_EQ(search_anew(again, "graze", {gnu.front()}, false), want) << when;
+  };
+  expect({later}, "at first");
+  expect({later}, "asked again");
+  const Ref second = yak("gnu", "second");
+  expect({later, second}, "another stored in the second chain");
+  const Ref first = yak("gnu", "first");
+  expect({first, later, second}, "one stored in the first chain");
+  for (int i = 0; i < int(PostingList::kIndexedFrom); ++i) yak("cow", "first");
+  expect({first, later, second}, "the first chain's list indexed");
+  expect({first, later, second}, "asked again of it");
+  kb.del_kb(sentence(statement({w("yak")}, w("graze"), {w("gnu")})), [&](const Clause& c) { return c.ref == first; });
+  expect({later, second}, "the first chain's one deleted");
+  expect({later, second}, "asked again after");
+}
+
 using Deleting = KbTest;
 
 TEST_F(Deleting, MatchingClausesGoWithAllTheirKeysAndAreCounted) {
