@@ -498,9 +498,11 @@ template <bool kCursors, class To, class From>
   const Again& a = again_;
   const auto same_asked = [&] {
     if (a.asked_size != reqs.size()) return false;
-    for (std::size_t j = 0; j < reqs.size(); ++j) {
-      const Requirement& q = reqs[j];
-      const Again::Asked& was = a.asked[j];
+    // Side by side, by pointers: the walk of nearly every goal comes here.
+    const Again::Asked* was_at = a.asked.data();
+    for (const Requirement* at = reqs.begin(), *end = reqs.end(); at != end; ++at, ++was_at) {
+      const Requirement& q = *at;
+      const Again::Asked& was = *was_at;
       const std::size_t n = q.keys.size();
       if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != n) return false;
       // At most Again::kKeys keys, as was.keys: compared without a loop.
