@@ -104,6 +104,14 @@ bool CandidateSearch::confirm_goal_words() {
   return !(any_subject_ && any_object_);
 }
 
+// Whether the goal asks a requirement of no key that any head holds, which
+// no candidate meets.
+inline bool CandidateSearch::asks_what_none_holds() const {
+  for (const Requirement& q : key_.reqs)
+    if (!q.whole_head && q.keys.empty()) return true;
+  return false;
+}
+
 void CandidateSearch::start(bool indexing) {
   // Only what the walks read is set here: the words to confirm only for a
   // goal that has them.
@@ -117,15 +125,16 @@ void CandidateSearch::start(bool indexing) {
   at_ = 0;
   then_ = nullptr;
   fresh_ = false;
-  // A requirement of no key that any head holds is met by no candidate.
-  for (const Requirement& q : key.reqs)
-    if (!q.whole_head && q.keys.empty()) return;
+  // The walk over the chains asks at its first walk not made before
+  // whether the goal asks what no candidate meets (first_chain_walk): a
+  // walk made before asked what the goal asks.
   if (!indexing) {
     confirm_ = false;
     add_segment(Segment::Kind::chains);
     fresh_ = true;
     return;
   }
+  if (asks_what_none_holds()) return;
   // Most goals (every predicate call) have no subject or object words:
   // nothing to confirm.
   confirm_ = !(key.subjs.empty() && key.objs.empty()) && confirm_goal_words();
@@ -595,6 +604,10 @@ template <bool kCursors>
       // On from the first chain's end to the chains after it.
       return next_on();
     }
+  }
+  if (asks_what_none_holds()) {
+    used_ = 0;
+    return nullptr;
   }
   const std::uint8_t left_out = key_.left_out;
   const Record* const r = next_on();
