@@ -10,6 +10,8 @@
 
 namespace velmor::kb {
 
+const PostingList CandidateSearch::kNoWalk{};
+
 inline void CandidateSearch::Segment::begin(Kind k, PostingList* l, bool preds) {
   // Reset in place, the room of `through` kept: every field a walk of its
   // kind reads before it sets it (the word key yielded last is read only
@@ -102,6 +104,14 @@ bool CandidateSearch::confirm_goal_words() {
   return !(any_subject_ && any_object_);
 }
 
+// Whether the goal asks a requirement of no key that any head holds, which
+// no candidate meets.
+inline bool CandidateSearch::asks_what_none_holds() const {
+  for (const Requirement& q : key_.reqs)
+    if (!q.whole_head && q.keys.empty()) return true;
+  return false;
+}
+
 void CandidateSearch::start(bool indexing) {
   // Only what the walks read is set here: the words to confirm only for a
   // goal that has them.
@@ -115,14 +125,16 @@ void CandidateSearch::start(bool indexing) {
   at_ = 0;
   then_ = nullptr;
   fresh_ = false;
-  // A requirement of no key that any head holds is met by no candidate.
-  for (const Requirement& q : key.reqs)
-    if (!q.whole_head && q.keys.empty()) return;
+  // The walk over the chains asks at its first walk not made before
+  // whether the goal asks what no candidate meets (first_chain_walk): a
+  // walk made before asked what the goal asks.
   if (!indexing) {
     confirm_ = false;
     add_segment(Segment::Kind::chains);
+    fresh_ = true;
     return;
   }
+  if (asks_what_none_holds()) return;
   // Most goals (every predicate call) have no subject or object words:
   // nothing to confirm.
   confirm_ = !(key.subjs.empty() && key.objs.empty()) && confirm_goal_words();
@@ -307,7 +319,7 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
   }
   s.given = std::uint32_t{1} << (best - first);
   s.held = held | s.given;
-  const auto follow = [&](Key k) { index.place(s.through.emplace_back(k)); };
+  const auto follow = [&](Key k) { index.place(s.through.emplace_back(KeyIndex::Cursor{k, 0, 0, nullptr, nullptr, 0})); };
   for (const Key k : best->keys) follow(k);
   if (best->whole_head) follow(KeyIndex::kOpen);
 }
@@ -467,54 +479,65 @@ bool CandidateSearch::rest_given_nothing() {
   return nullptr;
 }
 
-// The first next() of a search whose first segment walks a word list
-// without an index, for a goal without words to confirm: as the first
-// next() of a search asking the same of that list found it last, while the
-// list keeps its stamp and the store its keys.
-[[gnu::noinline]] const Record* CandidateSearch::first_walk(Segment& s) {
-  PostingList& l = *s.list;
+namespace {
+
+// What a walk kept holds of its segment (Again, Segment), copied from
+// `from` to `to`, either way: where the walk stands and the word key it
+// yielded last, and with `kCursors` its narrowing through the list's index.
+template <bool kCursors, class To, class From>
+[[gnu::always_inline]] inline void copy_walk(To& to, const From& from) {
+  to.at = from.at;
+  to.started = from.started;
+  to.last_number = from.last_number;
+  to.last_ref = from.last_ref;
+  if (!kCursors) return;
+  to.given = from.given;
+  to.held = from.held;
+  to.held_version = from.held_version;
+  to.through = from.through;
+}
+
+}  // namespace
+
+// Whether the first walk kept is that of list `l` for the goal asking now:
+// while the list keeps its stamp and the store its keys, a walk asking the
+// same of it finds what that walk found.
+[[gnu::always_inline]] inline bool CandidateSearch::walked_before(const PostingList* l) const {
   const auto& reqs = key_.reqs;
-  Again& a = again_;
+  const Again& a = again_;
   const auto same_asked = [&] {
     if (a.asked_size != reqs.size()) return false;
-    for (std::size_t j = 0; j < reqs.size(); ++j) {
-      const Requirement& q = reqs[j];
-      const Again::Asked& was = a.asked[j];
+    // Side by side, by pointers: the walk of nearly every goal comes here.
+    const Again::Asked* was_at = a.asked.data();
+    for (const Requirement* at = reqs.begin(), *end = reqs.end(); at != end; ++at, ++was_at) {
+      const Requirement& q = *at;
+      const Again::Asked& was = *was_at;
       const std::size_t n = q.keys.size();
       if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != n) return false;
       // At most Again::kKeys keys, as was.keys: compared without a loop.
-      static_assert(Again::kKeys == 2);
+      static_assert(Again::kKeys == 3);
       const Key* const k = q.keys.data();
-      if (n != 0 && (was.key[0] != k[0] || (n == 2 && was.key[1] != k[1]))) return false;
+      if (n != 0 && (was.key[0] != k[0] || (n >= 2 && (was.key[1] != k[1] || (n == 3 && was.key[2] != k[2])))))
+        return false;
     }
     return true;
   };
-  if (a.list == &l && a.stamp == l.stamp && a.keys_version == keys_version_ && store_.keys_.version() == keys_version_ &&
-      a.left_out == key_.left_out && same_asked()) {
-    s.indexed = true;
-    s.at = a.at;
-    s.started = a.started;
-    s.last_number = a.last_number;
-    s.last_ref = a.last_ref;
-    return l.entries[a.at - 1].rec;
-  }
-  return first_walk_anew(s);
+  return a.list == l && a.stamp == l->stamp && a.keys_version == keys_version_ &&
+         store_.keys_.version() == keys_version_ && a.left_out == key_.left_out && same_asked();
 }
 
-// first_walk() of a walk not made before: apart, so that a walk made
-// before is taken without the room of this one.
-[[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
-  PostingList& l = *s.list;
+// Keeps the first walk of list `l` just made by segment `s`, which gave a
+// candidate of that list (or, without `gave`, walked it to its end), when
+// no requirement left out (`left_out` at the start) was asked on the way,
+// which changes the goal's key, and the goal's requirements fit.
+template <bool kCursors>
+[[gnu::always_inline]] inline void CandidateSearch::keep_walk(const Segment& s, const PostingList& l,
+                                                              std::uint8_t left_out, bool gave) {
   const auto& reqs = key_.reqs;
   Again& a = again_;
-  // Walked as any search is, and kept when the candidate came from this
-  // list, no requirement left out was asked on the way (which changes the
-  // goal's key), and the goal's requirements fit.
-  const std::uint8_t left_out = key_.left_out;
-  const Record* const r = next_on();
-  if (!r || at_ != 0 || key_.left_out != left_out || reqs.size() > Again::kAsked) return r;
+  if (key_.left_out != left_out || reqs.size() > Again::kAsked) return;
   for (const Requirement& q : reqs)
-    if (q.keys.size() > Again::kKeys) return r;
+    if (q.keys.size() > Again::kKeys) return;
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
     Again::Asked& was = a.asked[j];
@@ -528,10 +551,79 @@ bool CandidateSearch::rest_given_nothing() {
   a.stamp = l.stamp;
   a.keys_version = keys_version_;
   a.left_out = left_out;
-  a.at = s.at;
-  a.started = s.started;
-  a.last_number = s.last_number;
-  a.last_ref = s.last_ref;
+  a.gave = gave;
+  copy_walk<kCursors>(a, s);
+}
+
+// Leaves segment `s` as the walk kept left it, as keep_walk took it.
+template <bool kCursors>
+[[gnu::always_inline]] inline void CandidateSearch::take_walk(Segment& s) const {
+  s.indexed = true;
+  copy_walk<kCursors>(s, again_);
+}
+
+// The first next() of a search whose first segment walks a word list
+// without an index, for a goal without words to confirm, or walks the
+// chains: as the first next() of a search asking the same of that list
+// found it last.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk(Segment& s) {
+  // The walk over the chains, whose segment holds no list, is told apart
+  // once it is known not to be a word list's walk taken again.
+  if (walked_before(s.list)) {
+    take_walk<false>(s);
+    return s.list->entries[s.at - 1].rec;
+  }
+  return first_walk_anew(s);
+}
+
+// first_walk() of a walk not made before: apart, so that a walk made
+// before is taken without the room of this one.
+[[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
+  if (s.kind != Segment::Kind::list) return first_chain_walk(s);
+  // Walked as any search is, and kept when the candidate came from this
+  // list.
+  const std::uint8_t left_out = key_.left_out;
+  const Record* const r = next_on();
+  if (r && at_ == 0) keep_walk<false>(s, *s.list, left_out);
+  return r;
+}
+
+// first_walk() of the walk over the chains. Only the walk of the first
+// chain is kept, whether it gave a candidate or none: it is the same while
+// that chain's list is, and the chain is walked (not deleted, not the one
+// left out).
+[[gnu::noinline]] const Record* CandidateSearch::first_chain_walk(Segment& s) {
+  auto& chains = store_.chains_;
+  const auto walked = [&](const ClauseStore::Chain& c) { return !c.erased && c.name != store_.excluded_; };
+  if (!chains.empty()) {
+    const ClauseStore::Chain& c = chains[0];
+    if (walked_before(&c.records) && walked(c)) {
+      // Its cursors find their place again if the index has changed since.
+      take_walk<true>(s);
+      if (again_.gave) return c.records.entries[s.at - 1].rec;
+      // On from the first chain's end to the chains after it.
+      return next_on();
+    }
+  }
+  if (asks_what_none_holds()) {
+    used_ = 0;
+    return nullptr;
+  }
+  const std::uint8_t left_out = key_.left_out;
+  const Record* const r = next_on();
+  if (r && s.chain == 0) {
+    keep_walk<true>(s, chains[0].records, left_out);
+  } else if (!chains.empty() && walked(chains[0])) {
+    // The walk went past the first chain, which gave nothing: kept as
+    // standing at its end, without cursors, as the walk leaves a chain.
+    const std::uint32_t at = s.at;
+    s.at = static_cast<std::uint32_t>(chains[0].records.entries.size());
+    keep_walk<false>(s, chains[0].records, left_out, false);
+    s.at = at;
+    Again& a = again_;
+    a.given = a.held = 0;
+    a.through.clear();
+  }
   return r;
 }
 

@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -183,17 +184,19 @@ class KeyIndex {
   static constexpr Key kOpen = ~Key{0};
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-  // A walk over one key's positions in ascending order. It stays valid
-  // while the index changes: it finds its place again after an append.
+  // A walk over one key's positions in ascending order, made of its key
+  // and placed (place). It stays valid while the index changes: it finds
+  // its place again after an append. Plain data, so that a walk kept
+  // copies its cursors as bytes.
   struct Cursor {
-    Key key = 0;
-    std::uint32_t at = 0, end = 0;  // in the array
+    Key key;
+    std::uint32_t at, end;  // in the array
     // In the key's tail, valid while `version` is the index's.
-    const std::uint32_t* tail_at = nullptr;
-    const std::uint32_t* tail_end = nullptr;
-    std::uint64_t version = ~std::uint64_t{0};
-    explicit Cursor(Key k = 0) : key(k) {}
+    const std::uint32_t* tail_at;
+    const std::uint32_t* tail_end;
+    std::uint64_t version;
   };
+  static_assert(std::is_trivial_v<Cursor>);
 
   // The index of `entries`, but for those passed over.
   void build(const std::vector<Entry>& entries);
@@ -647,6 +650,16 @@ class CandidateSearch {
   const Record* next_on();
   const Record* first_walk(Segment& s);
   const Record* first_walk_anew(Segment& s);
+  const Record* first_chain_walk(Segment& s);
+  bool asks_what_none_holds() const;
+  // Whether again_ holds the first walk of list `l` for the goal asking
+  // now; keeps there the walk of `l` just made, when the goal fits (with
+  // `kCursors`, the segment's narrowing through the list's index too).
+  bool walked_before(const PostingList* l) const;
+  template <bool kCursors>
+  void keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out, bool gave = true);
+  template <bool kCursors>
+  void take_walk(Segment& s) const;
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
   const Entry* walk(Segment& s, PostingList& l, bool keyed, bool take);
   bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
@@ -703,24 +716,29 @@ class CandidateSearch {
   PostingList* then_ = nullptr;
   // Whether the next next() is the first of a search whose first segment
   // walks a word list without an index, and the goal has no words to
-  // confirm (first_walk).
+  // confirm, or walks the chains (first_walk).
   bool fresh_ = false;
-  // What the first next() of such a search found in its first list, and
-  // where the walk stood then: the walk of a list is the same while the
-  // list keeps its stamp, the store its keys and the goal what it asks (a
-  // search serves one goal after another, and a recursion asks the same
-  // of a short predicate at call after call), so that a search asking it
-  // again takes the walk's end at once. Kept for a goal of a few
-  // requirements of a few keys each.
+  // What the first next() of such a search found in its first list (for
+  // the chains, the first chain's), and where the walk stood then: the
+  // walk of a list is the same while the list keeps its stamp, the store
+  // its keys and the goal what it asks (a search serves one goal after
+  // another, and a recursion asks the same of a short predicate at call
+  // after call, or the same of a list at each of its levels question
+  // after question), so that a search asking it again takes the walk's end
+  // at once. Kept for a goal of a few requirements of a few keys each.
+  // The list of no walk, which no search walks.
+  static const PostingList kNoWalk;
   struct Again {
-    static constexpr std::size_t kAsked = 3, kKeys = 2;
+    static constexpr std::size_t kAsked = 4, kKeys = 3;
     struct Asked {
       std::uint8_t pos = 0;
       bool whole_head = false;
       std::uint8_t keys = 0;
       std::array<Key, kKeys> key{};
     };
-    const PostingList* list = nullptr;
+    // The list walked (until a walk is kept, kNoWalk: no segment's list,
+    // not even the null list of the walk over the chains).
+    const PostingList* list = &kNoWalk;
     std::uint64_t stamp = 0, keys_version = 0;
     std::uint8_t left_out = 0, asked_size = 0;
     std::array<Asked, kAsked> asked{};
@@ -728,6 +746,13 @@ class CandidateSearch {
     std::uint32_t at = 0, last_number = 0;
     Ref last_ref{};
     bool started = false;
+    // Of the walk of a chain's list, which may go through its index: the
+    // segment's narrowing, its cursors where the walk left them; and
+    // whether it gave a candidate there (else it stands at the list's end).
+    bool gave = true;
+    std::uint32_t given = 0, held = 0;
+    std::uint64_t held_version = 0;
+    std::vector<KeyIndex::Cursor> through;
   };
   Again again_;
 };

@@ -28,6 +28,18 @@ class Retrieval : public KbTest {
     q.whole_head = false;
     for (Key k : keys) q.keys.push_back(k);
   }
+  // Every candidate `s` gives, started anew (Indexing `on` or off) for a
+  // goal of the verb `verb` asking one key of `keys`, as a call's argument
+  // asks.
+  static Refs search_anew(CandidateSearch& s, const S& verb, const std::vector<Key>& keys, bool on) {
+    s.stop();
+    s.key() = words_key({verb}, {}, {});
+    require(s, keys);
+    s.start(on);
+    Refs out;
+    while (const Record* r = s.next()) out.push_back(r->ref);
+    return out;
+  }
   // The keys of both sorted lists; those of `a` that `b` lacks.
   static std::vector<Key> common(const std::vector<Key>& a, const std::vector<Key>& b) {
     std::vector<Key> both;
@@ -555,16 +567,7 @@ TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
     const Record* other = store.find(fact(sees(verb, "cat3", "dog")));
     const std::vector<Key> left = without(common(dog->keys, other->keys), cow->keys);
     ASSERT_FALSE(left.empty());
-    // A requirement of one key, as a call's argument asks.
-    const auto search = [&](CandidateSearch& s) {
-      s.stop();
-      s.key() = words_key({verb}, {}, {});
-      require(s, {left.front()});
-      s.start(true);
-      Refs out;
-      while (const Record* r = s.next()) out.push_back(r->ref);
-      return out;
-    };
+    const auto search = [&](CandidateSearch& s) { return search_anew(s, verb, {left.front()}, true); };
     const Refs first = search(again);
     ASSERT_EQ(first.size(), 2u) << c.name;
     EXPECT_EQ(first.front(), dog->ref) << c.name;
@@ -576,6 +579,113 @@ TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
       EXPECT_NE(expected, first) << c.name;
     }
   }
+}
+
+// The same of the walk over every chain (Indexing off), whose first chain
+// a search takes again as it took it last: while its list is short, and
+// once it is long enough to be walked through its index. Then the first
+// chain made the one left out, and deleted: its clauses are no candidates.
+TEST_F(Retrieval, AGoalAskedAgainOfTheChainsSeesThemAsTheyStandThen) {
+  indexing(false);
+  ClauseStore& store = kb.clauses();
+  // Every clause in one work chain, the first made.
+  const S chain = kb.get_work_chain("present");
+  const auto stored = [&](const S& verb, const S& subject, const S& object) {
+    return fact(statement({w(subject)}, w(verb), {w(object)}), chain);
+  };
+  const auto del = [&](const S& verb, const S& subject, const S& object, Ref ref) {
+    kb.del_kb(sentence(statement({w(subject)}, w(verb), {w(object)})), [&](const Clause& c) { return c.ref == ref; });
+  };
+  // The work chains swapped, and the store told which chain is left out
+  // now, as a search of the knowledge base tells it.
+  const auto swap = [&] {
+    ASSERT_TRUE(kb.swap_work_chains());
+    candidates(kCatSeesDog);
+  };
+  struct Change {
+    const char* name;
+    std::function<void(const S& verb, const S& dog, Ref ahead, Ref first)> make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](const S&, const S&, Ref, Ref) {}},
+      {"first candidate deleted", [&](const S& verb, const S& dog, Ref, Ref first) { del(verb, "cat1", dog, first); }},
+      {"first candidate replaced by a cow",
+       [&](const S& verb, const S&, Ref, Ref first) {
+         ASSERT_TRUE(kb.replace_kb(first, head_of(statement({w("hen")}, w(verb), {w("cow")})), kTrue));
+       }},
+      {"clause ahead replaced by a dog",
+       [&](const S& verb, const S& dog, Ref ahead, Ref) {
+         ASSERT_TRUE(kb.replace_kb(ahead, head_of(statement({w("ox")}, w(verb), {w(dog)})), kTrue));
+       }},
+      {"dog stored after", [&](const S& verb, const S& dog, Ref, Ref) { stored(verb, "pig", dog); }},
+      {"first chain left out", [&](const S&, const S&, Ref, Ref) { swap(); }},
+      {"first chain deleted", [&](const S&, const S&, Ref, Ref) { kb.del_chain(1, chain); }},
+  };
+  CandidateSearch again(store);
+  int n = 0;
+  for (const bool indexed : {false, true}) {
+    if (indexed)
+      for (int i = 0; i < int(PostingList::kIndexedFrom); ++i) stored("spot", "bird" + std::to_string(i), "worm");
+    for (const Change& c : changes) {
+      const bool last = std::string_view(c.name).starts_with("first chain");
+      if (last && !indexed) continue;
+      const S verb = "spot" + std::to_string(n), dog = "dog" + std::to_string(n++);
+      const Record* cow = store.find(stored(verb, "cat0", "cow"));
+      const Record* first = store.find(stored(verb, "cat1", dog));
+      stored(verb, "cat2", "cow");
+      const Record* other = store.find(stored(verb, "cat3", dog));
+      const std::vector<Key> left = without(common(first->keys, other->keys), cow->keys);
+      ASSERT_FALSE(left.empty());
+      const auto search = [&](CandidateSearch& s) { return search_anew(s, verb, {left.front()}, false); };
+      const Refs before = search(again);
+      ASSERT_EQ(before, (Refs{first->ref, other->ref})) << c.name << (indexed ? ", indexed" : "");
+      c.make(verb, dog, cow->ref, first->ref);
+      CandidateSearch fresh(store);
+      const Refs expected = search(fresh);
+      EXPECT_EQ(search(again), expected) << c.name << (indexed ? ", indexed" : "");
+      if (std::string_view(c.name) != "nothing") {
+        EXPECT_NE(expected, before) << c.name << (indexed ? ", indexed" : "");
+      }
+      if (last) {
+        EXPECT_EQ(expected, Refs{}) << c.name;
+        // The chain walked again for the next change.
+        if (std::string_view(c.name) == "first chain left out") swap();
+      }
+    }
+  }
+}
+
+// A goal the first chain does not answer, asked again of the chains: the
+// walk of the first chain, kept as ended there, goes on to the chains after
+// it, and sees what was stored since in either.
+TEST_F(Retrieval, AGoalTheFirstChainDoesNotAnswerIsAskedAgainOfTheChainsAfterIt) {
+  indexing(false);
+  ClauseStore& store = kb.clauses();
+  const auto yak = [&](const S& object, const S& chain) {
+    return fact(statement({w("yak")}, w("graze"), {w(object)}), chain);
+  };
+  const Record* cow = store.find(yak("cow", "first"));
+  const Ref later = yak("gnu", "second");
+  const std::vector<Key> gnu = without(store.find(later)->keys, cow->keys);
+  ASSERT_FALSE(gnu.empty());
+  CandidateSearch again(store);
+  const auto expect = [&](const Refs& want, const char* when) {
+    CandidateSearch fresh(store);
+    EXPECT_EQ(search_anew(fresh, "graze", {gnu.front()}, false), want) << when;
+    EXPECT_EQ(search_anew(again, "graze", {gnu.front()}, false), want) << when;
+  };
+  expect({later}, "at first");
+  expect({later}, "asked again");
+  const Ref second = yak("gnu", "second");
+  expect({later, second}, "another stored in the second chain");
+  const Ref first = yak("gnu", "first");
+  expect({first, later, second}, "one stored in the first chain");
+  for (int i = 0; i < int(PostingList::kIndexedFrom); ++i) yak("cow", "first");
+  expect({first, later, second}, "the first chain's list indexed");
+  expect({first, later, second}, "asked again of it");
+  kb.del_kb(sentence(statement({w("yak")}, w("graze"), {w("gnu")})), [&](const Clause& c) { return c.ref == first; });
+  expect({later, second}, "the first chain's one deleted");
+  expect({later, second}, "asked again after");
 }
 
 using Deleting = KbTest;
