@@ -843,10 +843,13 @@ Outcome Unifier::open_argument(term t, PRef s, binding_list env, int depth, std:
   Engine::KeptWalk& nodes = e_.kept_walks()[k];
   Engine::KeptHead::Walk& kept = e_.kept_head().walks[k];
   // The trail as high as when the walk was kept, and no lower since: the
-  // goal's cells hold what they held then (fact_argument).
+  // goal's cells hold what they held then (fact_argument). The head's
+  // cells a frame as they were then, as the walk leaves a variable in a
+  // phrase only in a frame (defer).
   if (nodes.misses == misses_ && kept.misses == misses_ && (*misses_ & kWalksKept) &&
       nodes.trail == trail_at_start_ && kept.trail == trail_at_start_ && nodes.goal == t.at && kept.goal == t.at &&
-      nodes.head == s.at && nodes.depth == depth && kept.depth == depth && same_nodes(*s.p, nodes))
+      nodes.head == s.at && nodes.depth == depth && kept.depth == depth && kept.frame == Heap::is_frame(s.cells) &&
+      same_nodes(*s.p, nodes))
     return walk_left(kept.same, kept, s, env, nullptr);
   // The walk is kept where a rule head's are: no rule head takes it, as
   // none holds the kept head's nodes now. A walk that decides nothing
