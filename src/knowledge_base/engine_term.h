@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -32,6 +33,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform_layer/core/function_ref.h"
 
@@ -602,7 +607,26 @@ inline term Heap::fresh_block(std::uint32_t count) {
   return {at};
 }
 
-inline term Heap::frame_block(std::uint32_t count) { return {fresh_block(count).at | kFrameBit}; }
+inline term Heap::frame_block(std::uint32_t count) {
+#if defined(__SSE2__)
+  // A frame holds a clause's slots and more, most often several cells: an
+  // unbound cell is zero bytes but for its link to itself, so each is one
+  // 16-byte store of a register whose link word counts up (which costs a
+  // block of one cell a little more than the plain loop).
+  static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4 && CellKind::unbound == CellKind{});
+  const auto at = take(count);
+  Cell* const block = cells_ + at;
+  __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
+  const __m128i step = _mm_set_epi32(0, 0, 1, 0);
+  for (std::uint32_t j = 0; j < count; ++j) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j), cell);
+    cell = _mm_add_epi32(cell, step);
+  }
+  return {at | kFrameBit};
+#else
+  return {fresh_block(count).at | kFrameBit};
+#endif
+}
 
 inline term Heap::symbol(const std::string* s) {
   const auto at = take(1);
