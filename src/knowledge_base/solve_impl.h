@@ -649,7 +649,7 @@ struct Proof::Machine {
   bool call(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal = {});
   // Whether call() takes a goal of tag `name` up as a built-in's (a
   // command, a function, a logical expression) before it tries the rules.
-  static bool built_in_name(std::string_view name) {
+  [[gnu::always_inline]] static bool built_in_name(std::string_view name) {
     switch (name.size()) {
       case 1: return name[0] == 'l';
       case 3: return detail::is_word(name, "fun");
@@ -659,7 +659,7 @@ struct Proof::Machine {
     }
   }
   // The rule trial of the goal Name(Args) that call() ends in.
-  bool try_rules(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal) {
+  [[gnu::always_inline]] bool try_rules(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal) {
     return rule_trial(Frame{.pattern = goal.p, .node = goal.at, .cells = goal.cells, .name = name_cell, .args = args,
                             .out = out, .next = next, .depth = depth});
   }
