@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -369,6 +370,38 @@ class Heap {
   // the trail's entries need too (see the constructor).
   static constexpr std::uint32_t kFrameBit = 0x80000000u;
 
+  // The trail's entries: a stack whose push is a compare and a store
+  // wherever a cell is bound (a vector's push_back the compiler may leave
+  // as a call of its own), its growth apart.
+  class TrailStack {
+   public:
+    TrailStack() = default;
+    TrailStack(const TrailStack&) = delete;
+    TrailStack& operator=(const TrailStack&) = delete;
+    ~TrailStack() { std::free(data_); }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    std::uint32_t* data() { return data_; }
+    std::uint32_t back() const { return data_[size_ - 1]; }
+    void pop_back() { --size_; }
+    [[gnu::always_inline]] void push_back(std::uint32_t e) {
+      if (size_ == capacity_) [[unlikely]]
+        grow(capacity_ == 0 ? 64 : 2 * capacity_);
+      data_[size_++] = e;
+    }
+    // The first `n` entries kept. REQUIRES: `n` is at most the size.
+    void cut(std::size_t n) { size_ = n; }
+    void shrink_to_fit() {
+      if (size_ < capacity_) grow(size_);
+    }
+
+   private:
+    // The room made `cap` entries, at least the size.
+    [[gnu::noinline]] void grow(std::size_t cap);
+    std::uint32_t* data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+  };
+
   struct Cell {
     CellKind kind = CellKind::unbound;
     // form: the Form; text: 1 when the text is interned, 0 for a copy.
@@ -431,7 +464,7 @@ class Heap {
   std::deque<std::string> texts_;
   std::uint32_t text_count_ = 0;  // texts_.size(), which a deque counts slowly
   // A trail entry is a cell address, or (with the top bit) an undo action.
-  std::vector<std::uint32_t> trail_;
+  TrailStack trail_;
   std::vector<std::function<void()>> actions_;
   // Every undo action's trail entry lies below this entry: an undo to a
   // mark at or above it meets none.
