@@ -449,8 +449,10 @@ std::optional<term> given(term t) {
 // without lays the same cells either way. The first `uncounted` of the
 // image's steps are not counted. `kMadeOnly`: it lays only an image made
 // already, and gives kNotLaid for any other before it counts or checks
-// anything, which keeps the making out of the laying.
-template <bool kMadeOnly = false>
+// anything, which keeps the making out of the laying. `kSure`: it lays only
+// an image whose laying cannot fail, one without variables or in a frame,
+// and gives kNotLaid for any other before it counts or checks anything.
+template <bool kMadeOnly = false, bool kSure = false>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted) {
   if (!s.p->interned()) return kNotLaid;
@@ -466,6 +468,9 @@ template <bool kMadeOnly = false>
   }
   if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
   const bool vars = !image->holes.empty();
+  if constexpr (kSure) {
+    if (vars && !Heap::is_frame(s.cells)) return kNotLaid;
+  }
   if (vars && e.host().has_declared_values()) return kNotLaid;
   e.check_break_after(image->steps - uncounted);
   e.nesting().check(depth);
@@ -1130,6 +1135,9 @@ std::optional<term> Engine::to_engine(PRef s, binding_list env) {
 }
 
 std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
+  // A laying that cannot fail, a body goal's in a frame most often, needs
+  // no mark to undo to.
+  if (const term laid = lay_image<false, true>(*this, s, env, nullptr, 0, false, 0); laid != kNotLaid) return laid;
   detail::Attempt attempt(heap_);
   auto out = taken_up(*this, s, env, nullptr, 0, Start::list);
   attempt.result(out.has_value());

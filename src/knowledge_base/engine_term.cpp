@@ -54,6 +54,18 @@ Heap::Heap() {
 
 Heap::~Heap() { munmap(cells_, (capacity_ + 1) * sizeof(Cell)); }
 
+void Heap::TrailStack::grow(std::size_t cap) {
+  if (cap == 0) {
+    std::free(data_);
+    data_ = nullptr;
+  } else {
+    auto* room = static_cast<std::uint32_t*>(std::realloc(data_, cap * sizeof(std::uint32_t)));
+    if (room == nullptr) throw std::bad_alloc();
+    data_ = room;
+  }
+  capacity_ = cap;
+}
+
 void Heap::grow(std::uint32_t) { throw core::LimitError("A proof made more engine terms than the engine can hold."); }
 
 term Heap::text(std::string_view s) {
@@ -255,20 +267,20 @@ void Heap::unwind(const Mark& m, bool run_actions) {
     if (at > stop) {
       Cell* const cells = cells_;
       for (const std::uint32_t* e = stop; e != at; ++e) cells[*e] = unbound_cell(*e);
-      trail_.erase(trail_.begin() + m.trail, trail_.end());
+      trail_.cut(m.trail);
     }
   } else if (at > stop) {
     Cell* const cells = cells_;
     do {
       const std::uint32_t e = at[-1];
       if (e & kActionBit) {
-        trail_.erase(trail_.begin() + (at - first), trail_.end());
+        trail_.cut(static_cast<std::size_t>(at - first));
         return unwind_actions(m, run_actions);
       }
       --at;
       cells[e] = unbound_cell(e);
     } while (at > stop);
-    trail_.erase(trail_.begin() + m.trail, trail_.end());
+    trail_.cut(m.trail);
     actions_end_ = m.trail;
   }
   drop_after(m);

@@ -21,7 +21,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -32,6 +34,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform_layer/core/function_ref.h"
 
@@ -364,6 +370,38 @@ class Heap {
   // the trail's entries need too (see the constructor).
   static constexpr std::uint32_t kFrameBit = 0x80000000u;
 
+  // The trail's entries: a stack whose push is a compare and a store
+  // wherever a cell is bound (a vector's push_back the compiler may leave
+  // as a call of its own), its growth apart.
+  class TrailStack {
+   public:
+    TrailStack() = default;
+    TrailStack(const TrailStack&) = delete;
+    TrailStack& operator=(const TrailStack&) = delete;
+    ~TrailStack() { std::free(data_); }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    std::uint32_t* data() { return data_; }
+    std::uint32_t back() const { return data_[size_ - 1]; }
+    void pop_back() { --size_; }
+    [[gnu::always_inline]] void push_back(std::uint32_t e) {
+      if (size_ == capacity_) [[unlikely]]
+        grow(capacity_ == 0 ? 64 : 2 * capacity_);
+      data_[size_++] = e;
+    }
+    // The first `n` entries kept. REQUIRES: `n` is at most the size.
+    void cut(std::size_t n) { size_ = n; }
+    void shrink_to_fit() {
+      if (size_ < capacity_) grow(size_);
+    }
+
+   private:
+    // The room made `cap` entries, at least the size.
+    [[gnu::noinline]] void grow(std::size_t cap);
+    std::uint32_t* data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+  };
+
   struct Cell {
     CellKind kind = CellKind::unbound;
     // form: the Form; text: 1 when the text is interned, 0 for a copy.
@@ -426,7 +464,7 @@ class Heap {
   std::deque<std::string> texts_;
   std::uint32_t text_count_ = 0;  // texts_.size(), which a deque counts slowly
   // A trail entry is a cell address, or (with the top bit) an undo action.
-  std::vector<std::uint32_t> trail_;
+  TrailStack trail_;
   std::vector<std::function<void()>> actions_;
   // Every undo action's trail entry lies below this entry: an undo to a
   // mark at or above it meets none.
@@ -602,7 +640,26 @@ inline term Heap::fresh_block(std::uint32_t count) {
   return {at};
 }
 
-inline term Heap::frame_block(std::uint32_t count) { return {fresh_block(count).at | kFrameBit}; }
+inline term Heap::frame_block(std::uint32_t count) {
+#if defined(__SSE2__)
+  // A frame holds a clause's slots and more, most often several cells: an
+  // unbound cell is zero bytes but for its link to itself, so each is one
+  // 16-byte store of a register whose link word counts up (which costs a
+  // block of one cell a little more than the plain loop).
+  static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4 && CellKind::unbound == CellKind{});
+  const auto at = take(count);
+  Cell* const block = cells_ + at;
+  __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
+  const __m128i step = _mm_set_epi32(0, 0, 1, 0);
+  for (std::uint32_t j = 0; j < count; ++j) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j), cell);
+    cell = _mm_add_epi32(cell, step);
+  }
+  return {at | kFrameBit};
+#else
+  return {fresh_block(count).at | kFrameBit};
+#endif
+}
 
 inline term Heap::symbol(const std::string* s) {
   const auto at = take(1);

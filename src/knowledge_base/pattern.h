@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -72,8 +73,18 @@ class Symbols {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& e = slots_[i];
-      if (e.text == nullptr || (e.hash == hash && *e.text == s)) return i;
+      if (e.text == nullptr || (e.hash == hash && same_bytes(*e.text, s))) return i;
     }
+  }
+  // Whether `a` and `b` hold the same bytes: the few of most words compared
+  // in line, without the call of memcmp that string equality makes.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 8) return std::memcmp(a.data(), b.data(), n) == 0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
   }
   void grow();
   std::vector<Slot> slots_;

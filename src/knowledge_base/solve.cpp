@@ -156,7 +156,12 @@ bool Proof::Machine::resume(Choice& c) {
 }
 
 inline bool Proof::Machine::routed(term name, term args, term out, std::uint32_t next, int depth, PRef goal) {
-  if (!e.host().trace_on()) return call(name, args, out, next, depth, goal);
+  if (!e.host().trace_on()) {
+    // A goal of no built-in's name, a sentence's most often, is tried
+    // against the rules at once, without the router's tests of the names.
+    if (!built_in_name(h.text_of(name))) return try_rules(name, args, out, next, depth, goal);
+    return call(name, args, out, next, depth, goal);
+  }
   return traced(name, args, out, next, depth, goal);
 }
 
@@ -590,8 +595,7 @@ bool Proof::Machine::call(term name_cell, term args, term out, std::uint32_t nex
     const term x = h.fresh();
     if (h.unify(args, h.list(std::vector<term>{x}))) return logical(x, out, next);
   }
-  return rule_trial(Frame{.pattern = goal.p, .node = goal.at, .cells = goal.cells, .name = name_cell, .args = args,
-                          .out = out, .next = next, .depth = depth});
+  return try_rules(name_cell, args, out, next, depth, goal);
 }
 
 bool Proof::Machine::logical(term x, term out, std::uint32_t next) { return logical_held(e.eval_log(x), out, next); }

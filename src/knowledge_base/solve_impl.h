@@ -647,6 +647,22 @@ struct Proof::Machine {
   // Args against [form(Name, Args')]: the name cell and the inner arguments.
   std::optional<std::pair<term, term>> one_call(term args, Form form);
   bool call(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal = {});
+  // Whether call() takes a goal of tag `name` up as a built-in's (a
+  // command, a function, a logical expression) before it tries the rules.
+  [[gnu::always_inline]] static bool built_in_name(std::string_view name) {
+    switch (name.size()) {
+      case 1: return name[0] == 'l';
+      case 3: return detail::is_word(name, "fun");
+      case 4: return detail::is_word(name, "comm");
+      case 5: return detail::is_word(name, "comm1") || detail::is_word(name, "comm2");
+      default: return false;
+    }
+  }
+  // The rule trial of the goal Name(Args) that call() ends in.
+  [[gnu::always_inline]] bool try_rules(term name_cell, term args, term out, std::uint32_t next, int depth, PRef goal) {
+    return rule_trial(Frame{.pattern = goal.p, .node = goal.at, .cells = goal.cells, .name = name_cell, .args = args,
+                            .out = out, .next = next, .depth = depth});
+  }
   // The goal l(X): whether the logical expression X holds.
   bool logical(term x, term out, std::uint32_t next);
   // The goal l(X) once X is known to hold or not.

@@ -553,6 +553,41 @@ TEST_F(SolveTest, BuiltinRoutesCommitAndPassWhatTheyShould) {
   EXPECT_EQ(solve("c(\"fun\",[fun(\"repeat\",[s(\"r\")])])", {}).size(), 3u);
 }
 
+// The goal's tag alone sends it to the built-ins (comm, comm1, comm2, fun,
+// l): a tag that only looks like a built-in's never reaches one, and, as
+// no sentence, fails at rule trial even with a fact of its own stored.
+TEST_F(SolveTest, OnlyTheBuiltinsTagsGoToTheBuiltins) {
+  struct Case {
+    const char* goal;
+    const char* told;  // what the built-ins are told: a command, a function
+    std::size_t solutions;
+  };
+  const Case cases[] = {
+      {"c(\"comm\",[comm(\"write\",[i(1),i(2)])])", "write/0: i(1)", 1},
+      {"c(\"comm1\",[comm(\"write\",[i(1),i(2)])])", "write/1: i(1) i(2)", 1},
+      {"c(\"comm2\",[comm(\"write\",[i(3)])])", "write/2: i(3)", 1},
+      {"c(\"fun\",[fun(\"nosuch\",[])])", "nosuch", 0},
+      {"c(\"l\",[c(\">\",[i(2),i(1)])])", "", 1},
+      {"c(\"c\",[comm(\"write\",[i(1)])])", "", 0},
+      {"c(\"co\",[comm(\"write\",[i(1)])])", "", 0},
+      {"c(\"comm3\",[comm(\"write\",[i(1)])])", "", 0},
+      {"c(\"commx\",[comm(\"write\",[i(1)])])", "", 0},
+      {"c(\"fu\",[fun(\"nosuch\",[])])", "", 0},
+      {"c(\"funs\",[fun(\"nosuch\",[])])", "", 0},
+      {"c(\"ll\",[c(\">\",[i(2),i(1)])])", "", 0},
+      {"c(\"L\",[c(\">\",[i(2),i(1)])])", "", 0},
+  };
+  for (const Case& c : cases) clause(c.goal);
+  for (const Case& c : cases) {
+    builtins.commands.clear();
+    builtins.calls.clear();
+    EXPECT_EQ(solve(c.goal, {}).size(), c.solutions) << c.goal;
+    Texts told = builtins.commands;
+    told.insert(told.end(), builtins.calls.begin(), builtins.calls.end());
+    EXPECT_EQ(told, *c.told ? Texts{c.told} : Texts{}) << c.goal;
+  }
+}
+
 // With the host asking for its events, each goal taken up lets them
 // through once before it is routed on, whatever way it goes (a predicate
 // call, a logical expression, a built-in, a sentence's goal), and the
