@@ -670,7 +670,7 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
 }
 
 template <bool kDefer>
-Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left, Engine::KeptHead::Walk* keep) {
+inline Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* left, Engine::KeptHead::Walk* keep) {
   Walk<kDefer> w;
   w.p = s.p;
   w.cells = s.cells;

@@ -18,6 +18,9 @@
 namespace velmor::kb::testing {
 namespace {
 
+// A cursor of key `k`, not yet placed.
+KeyIndex::Cursor cursor_of(Key k) { return KeyIndex::Cursor{k, 0, 0, nullptr, nullptr, 0}; }
+
 constexpr std::uint32_t kNone = KeyIndex::kNone;
 constexpr std::size_t kAll = ~std::size_t{0};
 
@@ -67,7 +70,7 @@ class IndexedList {
   // Walks key `k` from position 0 through the index, every `stride`-th
   // position asked, against the model.
   ::testing::AssertionResult walks_as_modelled(Key k, std::uint32_t stride) const {
-    KeyIndex::Cursor c(k);
+    KeyIndex::Cursor c = cursor_of(k);
     index_.place(c);
     for (std::uint32_t from = 0; from <= size(); from += stride) {
       const std::uint32_t got = index_.next(c, from);
@@ -111,7 +114,7 @@ TEST(KeyIndex, AddsPastTheEndAreFoundInOrderAndCountedExactly) {
   }
   for (Key k = 0; k < 203; ++k) {
     ASSERT_TRUE(list.walks_as_modelled(k, 1));
-    KeyIndex::Cursor c(k);
+    KeyIndex::Cursor c = cursor_of(k);
     EXPECT_EQ(list.index().place(c), list.expected_count(k)) << "key " << k;
     EXPECT_EQ(list.index().count(&k, &k + 1, false, kAll), list.expected_count(k)) << "key " << k;
   }
@@ -156,7 +159,7 @@ TEST(KeyIndex, AKeyAskedBeforeTheArrayIsMadeAgainIsFoundWhereItNowLies) {
   for (int j = 0; j < 300; ++j) list.add(list.record({static_cast<Key>(j % 3 == 0 ? 10 : j % 3 == 1 ? 50 : 100)}, false));
   for (Key k : {Key{10}, Key{50}, Key{100}}) {
     ASSERT_TRUE(list.walks_as_modelled(k, 1));
-    KeyIndex::Cursor c(k);
+    KeyIndex::Cursor c = cursor_of(k);
     EXPECT_EQ(list.index().place(c), list.expected_count(k)) << "key " << k;
     EXPECT_EQ(list.index().count(&k, &k + 1, false, kAll), list.expected_count(k)) << "key " << k;
   }
@@ -166,7 +169,7 @@ TEST(KeyIndex, AWalkFindsThePositionsAddedWhileItGoesOn) {
   IndexedList list;
   for (int j = 0; j < 40; ++j) list.add(list.record({1, 2}, false));
   list.build();
-  KeyIndex::Cursor c(2);
+  KeyIndex::Cursor c = cursor_of(2);
   list.index().place(c);
   std::uint32_t from = 0;
   std::vector<std::uint32_t> seen;
