@@ -689,8 +689,18 @@ Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, bool* le
   } else {
     if (keep) {
       claim_kept_walks();
-      *keep = {w.own_env ? nullptr : misses_, trail_at_start_, t.at, depth, Heap::is_frame(s.cells), same, w.forget,
-               w.ticks, w.deepest, w.left, w.parts};
+      // Its parts past those left are read by no one: not copied.
+      keep->misses = w.own_env ? nullptr : misses_;
+      keep->trail = trail_at_start_;
+      keep->goal = t.at;
+      keep->depth = depth;
+      keep->frame = Heap::is_frame(s.cells);
+      keep->same = same;
+      keep->forget = w.forget;
+      keep->ticks = w.ticks;
+      keep->deepest = w.deepest;
+      keep->left = w.left;
+      std::copy_n(w.parts.begin(), w.left, keep->parts.begin());
     }
     return walk_left(same, w, s, env, left);
   }
