@@ -181,6 +181,10 @@ class Unifier {
     bool forget = false;
     bool in_phrase = false;
     bool may_fail = false;
+    // A variable outside a frame left in a phrase: the binding list and
+    // slots it was judged on are this match's, so the walk is not kept.
+    bool own_env = false;
+    binding_list env{};
     // The parts left (named as a kept walk names them, whose reader is
     // the same).
     std::uint32_t left = 0;
@@ -216,6 +220,10 @@ class Unifier {
   // the node `at` to alternatives(), where the walk may; false where not.
   [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
   bool same_part_as_stored(term p, PRef sp);
+  // Whether the lookup of the variable `v` by name in `env` (emember_name)
+  // would add its entry at the open end: no e entry of its name, an
+  // unbound end.
+  bool new_entry(binding_list env, PRef v);
   // Inline: every text of the walk is met here. The walk's patterns are
   // interned ones (unify_args walks no other).
   [[gnu::always_inline]] bool same_text(term cell, const std::string* v) {
@@ -674,14 +682,25 @@ inline Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, b
   Walk<kDefer> w;
   w.p = s.p;
   w.cells = s.cells;
+  if constexpr (kDefer) w.env = env;
   const bool same = same_as_stored<kDefer>(t, s.at, depth, w);
   if constexpr (!kDefer) {
     return walk_met(same, w);
   } else {
     if (keep) {
       claim_kept_walks();
-      *keep = {misses_, trail_at_start_, t.at,   depth,  Heap::is_frame(s.cells), same, w.forget,
-               w.ticks, w.deepest,       w.left, w.parts};
+      // Its parts past those left are read by no one: not copied.
+      keep->misses = w.own_env ? nullptr : misses_;
+      keep->trail = trail_at_start_;
+      keep->goal = t.at;
+      keep->depth = depth;
+      keep->frame = Heap::is_frame(s.cells);
+      keep->same = same;
+      keep->forget = w.forget;
+      keep->ticks = w.ticks;
+      keep->deepest = w.deepest;
+      keep->left = w.left;
+      std::copy_n(w.parts.begin(), w.left, keep->parts.begin());
     }
     return walk_left(same, w, s, env, left);
   }
@@ -930,14 +949,23 @@ bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
       return false;
     if (w.in_phrase && (w.may_fail || met_before([&](const Deferred& m) { return m.t == d.at; }))) return false;
   } else if (w.in_phrase) {
-    // In a phrase, a variable of a frame first met, against anything but a
-    // labelled phrase: its unbound cell takes the engine term.
-    if (w.may_fail || !Heap::is_frame(s.cells) || n.sub == 1 || h_.is_form(d, Form::f) ||
-        h_.look(Heap::frame_value(s.cells, n.first)).kind != CellKind::unbound || met_before([&](const Deferred& m) {
+    // In a phrase, a variable first met, against anything but a labelled
+    // phrase: a frame's unbound cell takes the engine term; outside a
+    // frame, a variable with no declared values, no recorded cell and no
+    // entry of its name in the open binding list gets a new entry, which
+    // takes it (FreshEnd::take).
+    if (w.may_fail || n.sub == 1 || h_.is_form(d, Form::f) || met_before([&](const Deferred& m) {
           const PNode& v = s.p->node(m.at);
           return v.kind == PKind::v && v.first == n.first;
         }))
       return false;
+    if (Heap::is_frame(s.cells)) {
+      if (h_.look(Heap::frame_value(s.cells, n.first)).kind != CellKind::unbound) return false;
+    } else {
+      if (s.cells.at == 0 || recorded_cell(h_, s) || e_.host().has_declared_values() || !new_entry(w.env, s))
+        return false;
+      w.own_env = true;
+    }
   }
   if (!w.in_phrase) w.may_fail = true;
   w.parts[w.left++] = {d.at, at, depth, w.ticks, w.forget};
@@ -1081,6 +1109,20 @@ template <bool kDefer>
       default: return false;
     }
   }
+}
+
+bool Unifier::new_entry(binding_list env, PRef v) {
+  const std::string* name = v.node().v.s;
+  const bool interned = v.p->interned();
+  Heap::Look cur = h_.look(env);
+  for (; cur.kind == CellKind::pair; cur = h_.look(cur.tail())) {
+    const Heap::Look entry = h_.look(cur.head());
+    if (!entry.is_form(Form::entry_e)) continue;
+    const Heap::Look n = h_.look(entry.field(0));
+    if (n.kind == CellKind::text && (interned ? h_.found_text_equals(n.at, name) : h_.text_of(n.at) == *name))
+      return false;
+  }
+  return cur.kind == CellKind::unbound;
 }
 
 // As part() matches a bound part of speech.
