@@ -134,7 +134,6 @@ void CandidateSearch::start(bool indexing) {
     fresh_ = true;
     return;
   }
-  if (asks_what_none_holds()) return;
   // Most goals (every predicate call) have no subject or object words:
   // nothing to confirm.
   confirm_ = !(key.subjs.empty() && key.objs.empty()) && confirm_goal_words();
@@ -156,6 +155,14 @@ void CandidateSearch::start(bool indexing) {
     } else {
       add_list(any, true);
     }
+  }
+  // Whether the goal asks what no candidate meets is asked here of a
+  // search whose first next() walks on at once; the others ask it at their
+  // first walk not made before (first_walk_anew), as the walk over the
+  // chains does.
+  if (!fresh_ && asks_what_none_holds()) {
+    used_ = 0;
+    then_ = nullptr;
   }
 }
 
@@ -580,6 +587,11 @@ template <bool kCursors>
 // before is taken without the room of this one.
 [[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
   if (s.kind != Segment::Kind::list) return first_chain_walk(s);
+  if (asks_what_none_holds()) {
+    used_ = 0;
+    then_ = nullptr;
+    return nullptr;
+  }
   // Walked as any search is, and kept when the candidate came from this
   // list.
   const std::uint8_t left_out = key_.left_out;
