@@ -105,10 +105,14 @@ bool CandidateSearch::confirm_goal_words() {
 }
 
 // Whether the goal asks a requirement of no key that any head holds, which
-// no candidate meets.
-inline bool CandidateSearch::asks_what_none_holds() const {
+// no candidate meets: the search is then left with nothing to walk.
+inline bool CandidateSearch::none_can_meet() {
   for (const Requirement& q : key_.reqs)
-    if (!q.whole_head && q.keys.empty()) return true;
+    if (!q.whole_head && q.keys.empty()) {
+      used_ = 0;
+      then_ = nullptr;
+      return true;
+    }
   return false;
 }
 
@@ -134,7 +138,6 @@ void CandidateSearch::start(bool indexing) {
     fresh_ = true;
     return;
   }
-  if (asks_what_none_holds()) return;
   // Most goals (every predicate call) have no subject or object words:
   // nothing to confirm.
   confirm_ = !(key.subjs.empty() && key.objs.empty()) && confirm_goal_words();
@@ -157,6 +160,11 @@ void CandidateSearch::start(bool indexing) {
       add_list(any, true);
     }
   }
+  // Whether the goal asks what no candidate meets is asked here of a
+  // search whose first next() walks on at once; the others ask it at their
+  // first walk not made before (first_walk_anew), as the walk over the
+  // chains does.
+  if (!fresh_) none_can_meet();
 }
 
 // Apart from next(), whose walk it would slow.
@@ -580,6 +588,7 @@ template <bool kCursors>
 // before is taken without the room of this one.
 [[gnu::noinline]] const Record* CandidateSearch::first_walk_anew(Segment& s) {
   if (s.kind != Segment::Kind::list) return first_chain_walk(s);
+  if (none_can_meet()) return nullptr;
   // Walked as any search is, and kept when the candidate came from this
   // list.
   const std::uint8_t left_out = key_.left_out;
@@ -605,10 +614,7 @@ template <bool kCursors>
       return next_on();
     }
   }
-  if (asks_what_none_holds()) {
-    used_ = 0;
-    return nullptr;
-  }
+  if (none_can_meet()) return nullptr;
   const std::uint8_t left_out = key_.left_out;
   const Record* const r = next_on();
   if (r && s.chain == 0) {

@@ -651,7 +651,7 @@ class CandidateSearch {
   const Record* first_walk(Segment& s);
   const Record* first_walk_anew(Segment& s);
   const Record* first_chain_walk(Segment& s);
-  bool asks_what_none_holds() const;
+  bool none_can_meet();
   // Whether again_ holds the first walk of list `l` for the goal asking
   // now; keeps there the walk of `l` just made, when the goal fits (with
   // `kCursors`, the segment's narrowing through the list's index too).
