@@ -822,16 +822,18 @@ class PatternToStored {
       return true;
     }
     // A compound's or a call's arguments are put in their place inside it,
-    // with no list of their own made and let go.
-    const auto with_args = [&](auto made) {
-      auto& put_in = std::get<decltype(made)>(out.emplace_back(std::move(made)).alt);
+    // with no list of their own made and let go; the form is made in its
+    // place too, its text written into it, rather than made and moved.
+    const auto with_args = [&]<class Alt>(std::string Alt::*text) {
+      Alt& put_in = out.emplace_back().alt.template emplace<Alt>();
+      put_in.*text = *n.v.s;
       return put_children(s, depth + 1, put_in.args);
     };
     switch (n.kind) {
-      case PKind::c: return with_args(sterm::c{*n.v.s, {}});
-      case PKind::pred: return with_args(sterm::pred{*n.v.s, {}});
-      case PKind::fun: return with_args(sterm::fun{*n.v.s, {}});
-      case PKind::comm: return with_args(sterm::comm{*n.v.s, {}});
+      case PKind::c: return with_args(&sterm::c::tag);
+      case PKind::pred: return with_args(&sterm::pred::name);
+      case PKind::fun: return with_args(&sterm::fun::name);
+      case PKind::comm: return with_args(&sterm::comm::name);
       default: break;
     }
     sterml items;
