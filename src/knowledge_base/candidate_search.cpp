@@ -474,7 +474,7 @@ bool CandidateSearch::rest_given_nothing() {
       auto& chains = store_.chains_;
       while (s.chain < chains.size()) {
         ClauseStore::Chain& c = chains[s.chain];
-        if (!c.erased && c.name != store_.excluded_)
+        if (store_.walked(c))
           if (const Record* r = next_entry(s, c.records, false)) return r;
         ++s.chain;
         s.at = 0;
@@ -603,14 +603,17 @@ template <bool kCursors>
 // left out).
 [[gnu::noinline]] const Record* CandidateSearch::first_chain_walk(Segment& s) {
   auto& chains = store_.chains_;
-  const auto walked = [&](const ClauseStore::Chain& c) { return !c.erased && c.name != store_.excluded_; };
   if (!chains.empty()) {
     const ClauseStore::Chain& c = chains[0];
-    if (walked_before(&c.records) && walked(c)) {
+    if (walked_before(&c.records) && store_.walked(c)) {
       // Its cursors find their place again if the index has changed since.
-      take_walk<true>(s);
-      if (again_.gave) return c.records.entries[s.at - 1].rec;
-      // On from the first chain's end to the chains after it.
+      if (again_.gave) {
+        take_walk<true>(s);
+        return c.records.entries[s.at - 1].rec;
+      }
+      // On from the first chain's end, which a walk leaves without
+      // cursors, to the chains after it.
+      take_walk<false>(s);
       return next_on();
     }
   }
@@ -619,16 +622,13 @@ template <bool kCursors>
   const Record* const r = next_on();
   if (r && s.chain == 0) {
     keep_walk<true>(s, chains[0].records, left_out);
-  } else if (!chains.empty() && walked(chains[0])) {
+  } else if (!chains.empty() && store_.walked(chains[0])) {
     // The walk went past the first chain, which gave nothing: kept as
     // standing at its end, without cursors, as the walk leaves a chain.
     const std::uint32_t at = s.at;
     s.at = static_cast<std::uint32_t>(chains[0].records.entries.size());
     keep_walk<false>(s, chains[0].records, left_out, false);
     s.at = at;
-    Again& a = again_;
-    a.given = a.held = 0;
-    a.through.clear();
   }
   return r;
 }

@@ -726,8 +726,6 @@ class CandidateSearch {
   // after call, or the same of a list at each of its levels question
   // after question), so that a search asking it again takes the walk's end
   // at once. Kept for a goal of a few requirements of a few keys each.
-  // The list of no walk, which no search walks.
-  static const PostingList kNoWalk;
   struct Again {
     static constexpr std::size_t kAsked = 4, kKeys = 3;
     struct Asked {
@@ -755,6 +753,8 @@ class CandidateSearch {
     std::vector<KeyIndex::Cursor> through;
   };
   Again again_;
+  // The list of no walk, which no search walks.
+  static const PostingList kNoWalk;
 };
 
 // The store in memory. Held by the knowledge-base store (kb_store.h),
@@ -879,6 +879,8 @@ class ClauseStore {
   bool chain_records(std::string_view chain, FunctionRef<bool(const Record&)> k) const;
   // The chain left out of whole-base walks: the future work chain.
   void set_excluded(std::string name) { excluded_ = std::move(name); }
+  // Whether a whole-base walk walks `c`: neither deleted nor left out.
+  bool walked(const Chain& c) const { return !c.erased && c.name != excluded_; }
 
   // The words that reach `word` by is-a (grammar::is_a(a, word)), among
   // the words of the semantics' is0 and eq0 facts; made again when those
