@@ -49,6 +49,26 @@ TEST(AnswerStream, EachAnswerReplacesTheLastUnlessAnswersAreAdded) {
   EXPECT_EQ(s.answers(), s.answer_file());
 }
 
+// Questions typed one after another: each one's answers replace the last
+// one's in the file and the window, a shorter text over a longer one too.
+TEST(AnswerStream, EachQuestionsAnswersReplaceTheLastOnes) {
+  DialogueSession s;
+  s.run("Tom likes Mary. Tom likes Ann. Tom likes Sue. Ann likes Tom.");
+  s.run("Whom does Tom like?");
+  const std::string three = s.answer_file();
+  EXPECT_TRUE(has(three, "MARY") && has(three, "ANN") && has(three, "SUE")) << three;
+  EXPECT_EQ(s.answers(), three);
+  s.run("Whom does Ann like?");
+  const std::string one = s.answer_file();
+  EXPECT_TRUE(has(one, "TOM")) << one;
+  EXPECT_FALSE(has(one, "MARY") || has(one, "SUE")) << one;
+  EXPECT_LT(one.size(), three.size());
+  EXPECT_EQ(s.answers(), one);
+  s.run("Whom does Tom like?");
+  EXPECT_EQ(s.answer_file(), three);
+  EXPECT_EQ(s.answers(), three);
+}
+
 // "answer.txt" as a symbolic link is followed inside the work folder only:
 // one that leads out, to a file or to a name not made yet, is neither
 // written nor emptied, and the run stops with a message.

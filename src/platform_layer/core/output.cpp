@@ -47,6 +47,11 @@ constexpr std::size_t kLargestBuffer = 8192;
   throw FileError("Cannot read \"" + name + "\": " + std::strerror(errno));
 }
 
+// The file's last change of its text, in nanoseconds.
+long long changed_at(const struct stat& st) {
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 FileSink::FileSink(const std::filesystem::path& path, Mode mode, Links links, Flush flush, Reading reading)
@@ -98,13 +103,20 @@ void FileSink::write(std::string_view text) {
 }
 
 void FileSink::flush() {
-  if (held_size_ == 0) return;
+  if (held_size_ == 0) {
+    if (emptying_) empty_then_send({});
+    return;
+  }
   // What cannot be sent is dropped, as a C stream drops it.
   const std::size_t size = std::exchange(held_size_, 0);
   send(std::string_view(held_.get(), size));
 }
 
 void FileSink::send(std::string_view text) {
+  if (emptying_) {
+    empty_then_send(text);
+    return;
+  }
   while (!text.empty()) {
     const ssize_t n = ::write(fd_, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
@@ -116,6 +128,49 @@ void FileSink::send(std::string_view text) {
   }
 }
 
+void FileSink::empty_then_send(std::string_view text) {
+  emptying_ = false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) cannot_write(name_);
+  if (st.st_size < emptied_size_ || (st.st_size == emptied_size_ && changed_at(st) != emptied_change_)) {
+    // Another handle emptied or rewrote the file since: its text is what
+    // the emptied file would hold now, and this sink's goes after it.
+    send(text);
+    return;
+  }
+  // Text other handles appended since, which an emptied file would hold
+  // before this sink's.
+  std::string others;
+  if (st.st_size > emptied_size_) {
+    others = read_from(static_cast<std::size_t>(emptied_size_));
+    others += text;
+    text = others;
+  }
+  // Written at an offset, with the descriptor out of append mode (Linux
+  // appends a positioned write too); it goes back to it on every way out.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) cannot_write(name_);
+  struct AppendAgain {
+    int fd, flags;
+    ~AppendAgain() { ::fcntl(fd, F_SETFL, flags); }
+  } again{fd_, flags};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const ssize_t n = ::pwrite(fd_, text.data() + at, text.size() - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      // The old bytes past those written go, as an emptied file's would.
+      const int why = errno;
+      (void)::ftruncate(fd_, static_cast<off_t>(at));
+      errno = why;
+      cannot_write(name_);
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  if (st.st_size > static_cast<off_t>(at) && ::ftruncate(fd_, static_cast<off_t>(at)) != 0) cannot_write(name_);
+}
+
 bool FileSink::still_at(const std::filesystem::path& path) const {
   struct stat st {};
   // The file stays open, so no other file can have its number meanwhile.
@@ -125,7 +180,16 @@ bool FileSink::still_at(const std::filesystem::path& path) const {
 
 void FileSink::truncate() {
   flush();
-  if (::ftruncate(fd_, 0) != 0) cannot_write(name_);
+  // A file this sink cannot read back is emptied at once: what other
+  // handles append meanwhile could not be kept.
+  struct stat st {};
+  if (!readable_ || ::fstat(fd_, &st) != 0) {
+    if (::ftruncate(fd_, 0) != 0) cannot_write(name_);
+    return;
+  }
+  emptying_ = true;
+  emptied_size_ = st.st_size;
+  emptied_change_ = changed_at(st);
 }
 
 std::size_t FileSink::size() {

@@ -48,8 +48,9 @@ class CallbackSink : public OutputSink {
 // size of one block of the file (at most 8 KiB); a full one is sent whole,
 // and a text of whole blocks more goes on at once, so that the file holds
 // at each point what a C stream of that buffer would have sent. Every
-// write goes to the end of the file as it stands then, so two sinks over
-// one file never write over each other's text.
+// write goes to the end of the file as it stands then (the first after
+// truncate() over the old text it empties), so two sinks over one file
+// never write over each other's text.
 class FileSink : public OutputSink {
  public:
   enum class Mode { kTruncate, kAppend };
@@ -84,7 +85,15 @@ class FileSink : public OutputSink {
   // anew would reach the same file in the same way.
   bool still_at(const std::filesystem::path& path) const;
   // Empties the file, as Mode::kTruncate does at the opening; what is held
-  // is written first. Throws FileError when the file cannot be changed.
+  // is written first. The emptying waits for the next text sent, which
+  // then goes over the old bytes from the start (the rest cut off), or,
+  // with nothing sent, for the next flush(), size() or read_from() or the
+  // end of the sink: the file system neither frees the file's blocks nor
+  // takes them again, which costs it more than the write. Text other
+  // handles append meanwhile is kept before this sink's, as it would be
+  // in a file emptied at once; until then a reader of the file sees its
+  // old text. A sink that cannot read its file back empties it at once.
+  // Throws FileError when the file cannot be changed.
   void truncate();
 
   // Whether the file was opened for reading back (Reading::where_allowed
@@ -97,8 +106,12 @@ class FileSink : public OutputSink {
   std::string read_from(std::size_t offset);
 
  private:
-  // Sends `text` to the end of the file whole; throws FileError.
+  // Sends `text` to the end of the file whole (over the old bytes from the
+  // start while the file is to be emptied); throws FileError.
   void send(std::string_view text);
+  // The emptying truncate() asked, with `text` sent after it; throws
+  // FileError.
+  void empty_then_send(std::string_view text);
 
   std::string name_;
   bool readable_ = false;
@@ -109,6 +122,11 @@ class FileSink : public OutputSink {
   std::unique_ptr<char[]> held_;
   std::size_t held_size_ = 0;
   std::size_t block_ = 0;
+  // Whether the file is to be emptied before anything more goes into it
+  // or is read from it (truncate), and its size and change time then.
+  bool emptying_ = false;
+  long long emptied_size_ = 0;
+  long long emptied_change_ = 0;
   // The file's device, number and mode at the opening.
   unsigned long long device_ = 0, inode_ = 0;
   unsigned mode_ = 0;

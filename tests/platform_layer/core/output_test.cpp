@@ -181,6 +181,7 @@ TEST(FileSink, KeptOpenItKnowsItsFileEmptiesAndReadsItBack) {
     EXPECT_EQ(sink.read_from(20), "");
     sink.write("held");
     sink.truncate();
+    EXPECT_EQ(sink.size(), 0u);  // emptied before it is read back
     EXPECT_EQ(read_text_file(path), "");
     sink.write("new");
     EXPECT_EQ(sink.read_from(0), "new");
@@ -218,6 +219,62 @@ TEST(FileSink, KeptOpenItKnowsItsFileEmptiesAndReadsItBack) {
     EXPECT_EQ(read_text_file(path), "rs");
   }
   fs::remove_all(dir);
+}
+
+// truncate() empties the file when the sink next sends or is read: the
+// file then holds what a file emptied at once would, whatever the old text
+// and whatever other handles did to it meanwhile.
+TEST(FileSink, EmptiedLaterHoldsWhatAnEmptiedFileWould) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("velmor-emptied-" + std::to_string(::getpid()) + ".txt");
+  struct Case {
+    const char* what;
+    std::string old_text;
+    void (*meanwhile)(const std::filesystem::path&);
+    std::string sent;
+    std::string expected;
+  };
+  const auto nothing = [](const std::filesystem::path&) {};
+  const auto appended = [](const std::filesystem::path& p) { FileSink(p).write("b"); };
+  const auto rewritten = [](const std::filesystem::path& p) { FileSink(p, FileSink::Mode::kTruncate).write("Y"); };
+  const Case cases[] = {
+      {"shorter text over a longer one", "an old line\n", nothing, "new\n", "new\n"},
+      {"longer text over a shorter one", "old\n", nothing, "a longer new line\n", "a longer new line\n"},
+      {"text of the same length", "abc\n", nothing, "xyz\n", "xyz\n"},
+      {"nothing sent", "old\n", nothing, "", ""},
+      {"into an empty file", "", nothing, "new", "new"},
+      {"after another handle's append", "old text\n", appended, "c", "bc"},
+      {"after another handle's append, nothing sent", "old text\n", appended, "", "b"},
+      {"after another handle emptied it", "old text\n", rewritten, "c", "Yc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << c.old_text;
+    }
+    {
+      FileSink sink(path, FileSink::Mode::kAppend, FileSink::Links::refuse, FileSink::Flush::when_asked,
+                    FileSink::Reading::where_allowed);
+      sink.truncate();
+      c.meanwhile(path);
+      sink.write(c.sent);
+      sink.flush();
+      EXPECT_EQ(read_text_file(path), c.expected);
+      sink.write("!");  // later text goes to the end, as before
+    }
+    EXPECT_EQ(read_text_file(path), c.expected + "!");
+  }
+  // A sink that ends with the emptying still to do empties the file.
+  {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "old";
+  }
+  {
+    FileSink sink(path, FileSink::Mode::kAppend, FileSink::Links::refuse, FileSink::Flush::when_asked,
+                  FileSink::Reading::where_allowed);
+    sink.truncate();
+  }
+  EXPECT_EQ(read_text_file(path), "");
+  std::filesystem::remove(path);
 }
 
 }  // namespace
