@@ -665,16 +665,22 @@ inline term Heap::frame_block(std::uint32_t count) {
   // A frame holds a clause's slots and more, most often several cells: an
   // unbound cell is zero bytes but for its link to itself, so each is one
   // 16-byte store of a register whose link word counts up (which costs a
-  // block of one cell a little more than the plain loop).
+  // block of one cell a little more than the plain loop), two cells a
+  // turn of the loop and the odd one after.
   static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4 && CellKind::unbound == CellKind{});
   const auto at = take(count);
-  Cell* const block = cells_ + at;
+  Cell* block = cells_ + at;
+  Cell* const end = block + count;
   __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
-  const __m128i step = _mm_set_epi32(0, 0, 1, 0);
-  for (std::uint32_t j = 0; j < count; ++j) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j), cell);
+  __m128i next = _mm_set_epi32(0, 0, static_cast<int>(at + 1), 0);
+  const __m128i step = _mm_set_epi32(0, 0, 2, 0);
+  for (; end - block >= 2; block += 2) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 1), next);
     cell = _mm_add_epi32(cell, step);
+    next = _mm_add_epi32(next, step);
   }
+  if (block != end) _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
   return {at | kFrameBit};
 #else
   return {fresh_block(count).at | kFrameBit};
