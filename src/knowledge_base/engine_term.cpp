@@ -337,7 +337,7 @@ void Heap::on_undo(std::function<void()> action) {
 // adds a name, and every variable of a clause is looked up once a trial.
 std::optional<term> Heap::entry_value(binding_list env, std::string_view name, const std::string* symbol) {
   const auto last = [&](std::uint32_t at) {
-    while (cells_[at].kind == CellKind::unbound && cells_[at].n != at) at = cells_[at].n;
+    while (is_link(cells_[at])) at = cells_[at].n;
     return at;
   };
   std::uint32_t at = last(env.at);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -175,9 +176,12 @@ class Heap {
   // ---- Reading cells: every reader follows links first ----------------------
 
   // The last cell of the link chain from `t`.
+  // A link is told from every other cell by its first two bytes, its kind
+  // and its mark, compared as one word: a cell that holds a value, or an
+  // unbound one, ends the chain at that compare.
   term deref(term t) const {
     std::uint32_t at = t.at;
-    while (cells_[at].kind == CellKind::unbound && cells_[at].n != at) at = cells_[at].n;
+    while (is_link(cells_[at])) at = cells_[at].n;
     return {at};
   }
   CellKind kind(term t) const { return cells_[deref(t).at].kind; }
@@ -406,8 +410,9 @@ class Heap {
     CellKind kind = CellKind::unbound;
     // form: the Form; text: 1 when the text is interned, 0 for a copy.
     std::uint8_t sub = 0;
-    // unbound: itself, or the cell it is linked to; form: the first field
-    // cell; pair: the head cell (the tail follows it); slot: the value cell.
+    // unbound: itself, or (a link, its `sub` kLinkSub) the cell it is
+    // linked to; form: the first field cell; pair: the head cell (the tail
+    // follows it); slot: the value cell.
     std::uint32_t n = 0;
     union {
       std::int64_t i;
@@ -427,6 +432,20 @@ class Heap {
   // at `at`, linked to none.
   static Cell value_cell(CellKind k) { return Cell{k, 0, 0, {0}}; }
   static Cell unbound_cell(std::uint32_t at) { return Cell{CellKind::unbound, 0, at, {0}}; }
+  // The mark of a link, an unbound cell naming another: an unbound cell of
+  // its own has `sub` 0.
+  static constexpr std::uint8_t kLinkSub = 1;
+  static Cell link_cell(std::uint32_t to) { return Cell{CellKind::unbound, kLinkSub, to, {0}}; }
+  // Whether `c` is a link: its kind and `sub` read as one 16-bit word.
+  [[gnu::always_inline]] static bool is_link(const Cell& c) {
+    static_assert(offsetof(Cell, kind) == 0 && offsetof(Cell, sub) == 1);
+    constexpr std::uint16_t kLink = std::endian::native == std::endian::little
+                                        ? std::uint16_t{kLinkSub} << 8 | static_cast<std::uint8_t>(CellKind::unbound)
+                                        : std::uint16_t{static_cast<std::uint8_t>(CellKind::unbound)} << 8 | kLinkSub;
+    std::uint16_t head;
+    std::memcpy(&head, &c, sizeof head);
+    return head == kLink;
+  }
   [[noreturn]] void grow(std::uint32_t count);
   [[gnu::noinline]] static bool same_text(const std::string& a, const std::string& b) { return a == b; }
   // append_entry once the name's cell `at` is written.
@@ -607,6 +626,7 @@ class HeapWrites : public CellWrites<HeapWrites> {
     // cells that an undo drops.
     // The two addresses picked as numbers, which stay in registers.
     const std::uint32_t newer = std::max(a.at, b.at), older = std::min(a.at, b.at);
+    cells_[newer].sub = kLinkSub;
     cells_[newer].n = older;
     trail(newer);
   } else {
@@ -645,16 +665,22 @@ inline term Heap::frame_block(std::uint32_t count) {
   // A frame holds a clause's slots and more, most often several cells: an
   // unbound cell is zero bytes but for its link to itself, so each is one
   // 16-byte store of a register whose link word counts up (which costs a
-  // block of one cell a little more than the plain loop).
+  // block of one cell a little more than the plain loop), two cells a
+  // turn of the loop and the odd one after.
   static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4 && CellKind::unbound == CellKind{});
   const auto at = take(count);
-  Cell* const block = cells_ + at;
+  Cell* block = cells_ + at;
+  Cell* const end = block + count;
   __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
-  const __m128i step = _mm_set_epi32(0, 0, 1, 0);
-  for (std::uint32_t j = 0; j < count; ++j) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j), cell);
+  __m128i next = _mm_set_epi32(0, 0, static_cast<int>(at + 1), 0);
+  const __m128i step = _mm_set_epi32(0, 0, 2, 0);
+  for (; end - block >= 2; block += 2) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 1), next);
     cell = _mm_add_epi32(cell, step);
+    next = _mm_add_epi32(next, step);
   }
+  if (block != end) _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
   return {at | kFrameBit};
 #else
   return {fresh_block(count).at | kFrameBit};
@@ -706,7 +732,7 @@ inline Heap::Mark Heap::mark() {
 inline void Heap::set_field(std::uint32_t at, term value) {
   const term d = deref(value);
   if (cells_[d.at].kind == CellKind::unbound) {
-    cells_[at] = unbound_cell(d.at);
+    cells_[at] = link_cell(d.at);
   } else {
     cells_[at] = cells_[d.at];
   }

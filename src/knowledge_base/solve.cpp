@@ -407,50 +407,61 @@ inline bool Proof::Machine::call_goal(Frame& f) {
 bool Proof::Machine::goal_taken_up(const Frame& f) {
   const PRef g{f.pattern, f.node, f.cells};
   const PNode& n = g.node();
-  if (n.kind == PKind::c) {
-    const std::string_view tag = *n.v.s;
-    const std::uint32_t count = g.count();
-    // The control forms, told by their first byte before their names are
-    // compared: the goals of predicates and sentences pass at once.
-    const char first = tag.empty() ? '\0' : tag.front();
-    if (first == 'f' || first == ';' || first == 'n' || first == 'c') {
-      if (is_word(tag, "fun") && count == 1) {
-        const PNode& fn = g.child(0).node();
-        if (fn.kind == PKind::fun && *fn.v.s == "cut") {
-          cut_to(f.cut);
-          set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"cut", {}}}}); });
-          cont = f.next;
-          return true;
-        }
-      }
-      if (is_word(tag, ";") && count == 2) {
-        const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
-        push_choice(ChoiceKind::disjunction, right);
-        go_on_with(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
-        return true;
-      }
-      if (is_word(tag, "not")) {
-        // A negation of anything but one goal is malformed: it fails.
-        if (count != 1) return false;
-        const auto self = push_frame(f);
-        push_choice(ChoiceKind::negation, self);
-        Frame nf;
-        nf.kind = FrameKind::not_found;
-        nf.cut = height();
-        const auto found = push_frame(nf);
-        go_on_with(g.child(0), f.env, height(), term{}, found, f.depth);
-        return true;
-      }
-      if (is_word(tag, "call") && count == 1) {
-        go_on_with(g.child(0), f.env, height(), f.out, f.next, f.depth);
-        return true;
-      }
-    }
-    if (is_logical(n)) return logical_goal(f, g);
-    auto args = e.to_engine_args(g, f.env);
-    if (!args) return false;
-    return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth, g);
+  if (n.kind != PKind::c) return goal_of_no_compound(f);
+  // The control forms, told by their first byte before their names are
+  // compared: the goals of predicates and sentences pass at once.
+  const std::string_view tag = *n.v.s;
+  const char first = tag.empty() ? '\0' : tag.front();
+  if (first == 'f' || first == ';' || first == 'n' || first == 'c') {
+    if (const auto done = control_goal(f)) return *done;
   }
+  if (is_logical(n)) return logical_goal(f, g);
+  auto args = e.to_engine_args(g, f.env);
+  if (!args) return false;
+  return trace_call(text_cell(g.p, n.v.s), *args, f.out, f.next, f.depth, g);
+}
+
+[[gnu::noinline]] std::optional<bool> Proof::Machine::control_goal(const Frame& f) {
+  const PRef g{f.pattern, f.node, f.cells};
+  const std::string_view tag = *g.node().v.s;
+  const std::uint32_t count = g.count();
+  if (is_word(tag, "fun") && count == 1) {
+    const PNode& fn = g.child(0).node();
+    if (fn.kind == PKind::fun && *fn.v.s == "cut") {
+      cut_to(f.cut);
+      set_out(f.out, [&] { return SolvedOut(sterm::c{"fun", {sterm::fun{"cut", {}}}}); });
+      cont = f.next;
+      return true;
+    }
+  }
+  if (is_word(tag, ";") && count == 2) {
+    const auto right = goal_frame(g.child(1), f.env, f.cut, f.out, f.next, f.depth);
+    push_choice(ChoiceKind::disjunction, right);
+    go_on_with(g.child(0), f.env, f.cut, f.out, f.next, f.depth);
+    return true;
+  }
+  if (is_word(tag, "not")) {
+    // A negation of anything but one goal is malformed: it fails.
+    if (count != 1) return false;
+    const auto self = push_frame(f);
+    push_choice(ChoiceKind::negation, self);
+    Frame nf;
+    nf.kind = FrameKind::not_found;
+    nf.cut = height();
+    const auto found = push_frame(nf);
+    go_on_with(g.child(0), f.env, height(), term{}, found, f.depth);
+    return true;
+  }
+  if (is_word(tag, "call") && count == 1) {
+    go_on_with(g.child(0), f.env, height(), f.out, f.next, f.depth);
+    return true;
+  }
+  return std::nullopt;
+}
+
+[[gnu::noinline]] bool Proof::Machine::goal_of_no_compound(const Frame& f) {
+  const PRef g{f.pattern, f.node, f.cells};
+  const PNode& n = g.node();
   if (n.kind == PKind::a) {
     if (is_true(n)) {
       set_out(f.out, [&] { return SolvedOut(sterm::a{"true"}); });

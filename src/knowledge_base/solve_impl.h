@@ -609,6 +609,11 @@ struct Proof::Machine {
   bool call_traced(const Frame& f, std::optional<terml> args, term name);
   // A goal frame that is no conjunction and no predicate call.
   bool goal_taken_up(const Frame& f);
+  // Its goal a control form's tag's (fun, ;, not, call): taken up, or
+  // nullopt when it is none of them. Its goal no compound: an atom or a
+  // variable. Apart, so that a sentence's goal finds the way short.
+  std::optional<bool> control_goal(const Frame& f);
+  bool goal_of_no_compound(const Frame& f);
   // The goal c("l", [X]) of frame `f`, read by its parts; not read in
   // place when `tried_in_place` (it was, and could not be).
   bool logical_goal(const Frame& f, PRef g, bool tried_in_place = false);

@@ -51,6 +51,43 @@ TEST_F(EngineTermTest, UnifyBindsLinksAndUndoesOnFailure) {
   EXPECT_TRUE(h.unify(h.real_term(2.5), h.real_term(2.5)));
 }
 
+TEST_F(EngineTermTest, LinksOfEveryMakingReadThroughAndCellsMadeAgainStandAlone) {
+  // A field made of an unbound cell links to it, and a binding of two
+  // unbound cells links the newer to the older: each reads as that cell,
+  // unbound, until it is bound through any of them.
+  const auto m = h.mark();
+  const term x = h.fresh();
+  const term f = h.make(Form::v, {x});
+  const term p = h.pair(x, h.fresh());
+  const term y = h.fresh(), z = h.fresh();
+  h.bind(y, x);
+  h.bind(x, z);
+  for (const term t : {h.field(f, 0), h.head(p), y, z}) {
+    EXPECT_EQ(h.deref(t), x);
+    EXPECT_TRUE(h.is_unbound(t));
+  }
+  const auto before = h.mark();
+  h.bind(z, h.int_term(7));
+  for (const term t : {x, h.field(f, 0), h.head(p), y}) EXPECT_EQ(h.int_of(h.field(t, 0)), 7);
+  h.undo(before);
+  EXPECT_TRUE(h.is_unbound(h.field(f, 0)));
+  EXPECT_EQ(h.deref(y), x);
+
+  // Cells made again where links stood, and the cells of frames of either
+  // parity, are unbound cells of their own.
+  h.undo(m);
+  const term again = h.fresh_block(6);
+  for (std::uint32_t k = 0; k < 6; ++k) EXPECT_EQ(h.deref(term{again.at + k}), (term{again.at + k}));
+  for (std::uint32_t count = 1; count <= 5; ++count) {
+    const term frame = h.frame_block(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const term slot = Heap::frame_value(frame, k);
+      EXPECT_EQ(h.deref(slot), slot) << count << " cells, slot " << k;
+      EXPECT_TRUE(h.is_unbound(slot));
+    }
+  }
+}
+
 TEST_F(EngineTermTest, CellsNewerThanEveryMarkAreStillUndoneWhereTheyStay) {
   // A cell made after the newest mark is bound without a trail entry, so
   // the undo that reaches it must drop it: a failed unification still
