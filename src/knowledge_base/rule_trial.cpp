@@ -109,7 +109,9 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
 }
 
 bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PRef goal) {
-  switch (goal_words(h, name, args, key, goal)) {
+  // A search without Indexing walks the chains, reading none of the
+  // goal's words: only whether the goal is a sentence is asked then.
+  switch (goal_words(h, name, args, key, goal, e.knowledge_base().indexing())) {
     case GoalWords::not_a_sentence: return false;
     case GoalWords::ok: break;
     case GoalWords::unsure: {
