@@ -681,6 +681,8 @@ class CandidateSearch {
   static const Requirement* fewest(const KeyIndex& index, const Requirement* first, std::size_t n, std::size_t every,
                                    PlanCounts* counts, std::size_t& best_count, std::uint32_t& held);
   void add_list(PostingList* list, bool from_preds);
+  template <bool kAlone>
+  void add_predicate(const Word& p, bool last);
   void add_subject_candidates();
   void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
   // Sets the words to confirm of a goal with subject or object words;
