@@ -813,9 +813,14 @@ class GoalKeys {
     std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
     if (!plans) plans = std::make_shared<GoalPlans>();
     plans_ = plans.get();
+    // A goal's node has one plan at most (remade_plan makes it again in
+    // its place): the first found is the one.
     GoalPlan* plan = nullptr;
     for (GoalPlan& g : plans->goals)
-      if (g.node == goal.at) plan = &g;
+      if (g.node == goal.at) {
+        plan = &g;
+        break;
+      }
     const std::uint64_t widening = store_.widening_version();
     if (plan && plan->keys_version == keys_.version() && plan->widening_version == widening) return plan;
     return remade_plan(plan, goal, widening);
