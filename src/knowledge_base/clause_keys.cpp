@@ -1058,7 +1058,8 @@ class GoalKeys {
       }
       nodes_ += static_cast<int>(nodes);
       leaves_ += leaves;
-      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.emplace_back(plan.reqs[s.req + k]);
+      // Through pointers read once: the key's growth could not move them.
+      for (const Requirement *q = plan.reqs.data() + s.req, *end = q + leaves; q != end; ++q) out_.reqs.emplace_back(*q);
       j += nodes;
     }
     slot_ = 0;
