@@ -513,6 +513,15 @@ bool CandidateSearch::rest_given_nothing() {
 
 namespace {
 
+// The cursors `from` copied into `to`, whose room stays: a walk holds one or
+// two, each copied in line as the plain data it is, rather than all by a
+// call of memmove.
+[[gnu::always_inline]] inline void copy_cursors(std::vector<KeyIndex::Cursor>& to,
+                                                const std::vector<KeyIndex::Cursor>& from) {
+  to.clear();
+  for (const KeyIndex::Cursor& c : from) to.push_back(c);
+}
+
 // What a walk kept holds of its segment (Again, Segment), copied from
 // `from` to `to`, either way: where the walk stands and the word key it
 // yielded last, and with `kCursors` its narrowing through the list's index.
@@ -526,7 +535,7 @@ template <bool kCursors, class To, class From>
   to.given = from.given;
   to.held = from.held;
   to.held_version = from.held_version;
-  to.through = from.through;
+  copy_cursors(to.through, from.through);
 }
 
 }  // namespace
