@@ -116,6 +116,30 @@ inline bool CandidateSearch::none_can_meet() {
   return false;
 }
 
+// The lists of predicate word `p` (not "@"), the last of the goal's with
+// `last`; with `kAlone`, the goal's one word, without words to confirm. A
+// verb matches only a verb of its own base (is-a joins nouns), so a
+// predicate word is looked for under itself and under "@" only.
+template <bool kAlone>
+[[gnu::always_inline]] inline void CandidateSearch::add_predicate(const Word& p, bool last) {
+  PostingList* const list = store_.word_list(0, p);
+  if (kAlone) {
+    fresh_ = !list->by_key;
+    add_segment(Segment::Kind::list, list, true);
+  } else {
+    add_list(list, true);
+  }
+  PostingList* const any = store_.list_in(store_.at_lists_, 0);
+  // The list of "@" of the last word, mostly empty, is walked once the
+  // search comes to it with entries there (add_then); it is never the
+  // search's first list.
+  if (last && any->entries.empty()) {
+    then_ = any;
+  } else {
+    add_segment(Segment::Kind::list, any, true);
+  }
+}
+
 void CandidateSearch::start(bool indexing) {
   // Only what the walks read is set here: the words to confirm only for a
   // goal that has them.
@@ -139,8 +163,18 @@ void CandidateSearch::start(bool indexing) {
     return;
   }
   // Most goals (every predicate call) have no subject or object words:
-  // nothing to confirm.
-  confirm_ = !(key.subjs.empty() && key.objs.empty()) && confirm_goal_words();
+  // nothing to confirm; and one predicate word, whose lists are laid at
+  // once, without the loop over the words.
+  if (key.subjs.empty() && key.objs.empty()) [[likely]] {
+    confirm_ = false;
+    if (key.preds.size() == 1 && !key.preds[0].any()) {
+      add_predicate<true>(key.preds[0], true);
+      if (!fresh_) none_can_meet();
+      return;
+    }
+  } else {
+    confirm_ = confirm_goal_words();
+  }
   if (key.preds.empty()) add_subject_candidates();
   for (std::size_t j = 0; j < key.preds.size(); ++j) {
     const Word& p = key.preds[j];
@@ -148,17 +182,7 @@ void CandidateSearch::start(bool indexing) {
       add_subject_candidates();
       continue;
     }
-    // A verb matches only a verb of its own base (is-a joins nouns), so a
-    // predicate word is looked for under itself and under "@" only.
-    add_list(store_.word_list(0, p), true);
-    PostingList* any = store_.list_in(store_.at_lists_, 0);
-    // The list of "@" of the last word, mostly empty, is walked once the
-    // search comes to it with entries there (add_then).
-    if (j + 1 == key.preds.size() && any->entries.empty()) {
-      then_ = any;
-    } else {
-      add_list(any, true);
-    }
+    add_predicate<false>(p, j + 1 == key.preds.size());
   }
   // Whether the goal asks what no candidate meets is asked here of a
   // search whose first next() walks on at once; the others ask it at their
@@ -489,6 +513,15 @@ bool CandidateSearch::rest_given_nothing() {
 
 namespace {
 
+// The cursors `from` copied into `to`, whose room stays: a walk holds one or
+// two, each copied in line as the plain data it is, rather than all by a
+// call of memmove.
+[[gnu::always_inline]] inline void copy_cursors(std::vector<KeyIndex::Cursor>& to,
+                                                const std::vector<KeyIndex::Cursor>& from) {
+  to.clear();
+  for (const KeyIndex::Cursor& c : from) to.push_back(c);
+}
+
 // What a walk kept holds of its segment (Again, Segment), copied from
 // `from` to `to`, either way: where the walk stands and the word key it
 // yielded last, and with `kCursors` its narrowing through the list's index.
@@ -502,7 +535,7 @@ template <bool kCursors, class To, class From>
   to.given = from.given;
   to.held = from.held;
   to.held_version = from.held_version;
-  to.through = from.through;
+  copy_cursors(to.through, from.through);
 }
 
 }  // namespace

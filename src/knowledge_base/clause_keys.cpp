@@ -813,9 +813,14 @@ class GoalKeys {
     std::shared_ptr<GoalPlans>& plans = goal.p->goal_plans();
     if (!plans) plans = std::make_shared<GoalPlans>();
     plans_ = plans.get();
+    // A goal's node has one plan at most (remade_plan makes it again in
+    // its place): the first found is the one.
     GoalPlan* plan = nullptr;
     for (GoalPlan& g : plans->goals)
-      if (g.node == goal.at) plan = &g;
+      if (g.node == goal.at) {
+        plan = &g;
+        break;
+      }
     const std::uint64_t widening = store_.widening_version();
     if (plan && plan->keys_version == keys_.version() && plan->widening_version == widening) return plan;
     return remade_plan(plan, goal, widening);
@@ -1053,7 +1058,8 @@ class GoalKeys {
       }
       nodes_ += static_cast<int>(nodes);
       leaves_ += leaves;
-      for (std::uint32_t k = 0; k < leaves; ++k) out_.reqs.emplace_back(plan.reqs[s.req + k]);
+      // Through pointers read once: the key's growth could not move them.
+      for (const Requirement *q = plan.reqs.data() + s.req, *end = q + leaves; q != end; ++q) out_.reqs.emplace_back(*q);
       j += nodes;
     }
     slot_ = 0;

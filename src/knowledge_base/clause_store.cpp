@@ -318,12 +318,19 @@ void ClauseStore::take_records(ClauseStore& aside) {
   std::swap(dead_entries_, aside.dead_entries_);
   lists_changed();
   aside.lists_changed();
+  // Each store leaves out the chain of its own name.
+  mark_passed();
+  aside.mark_passed();
+}
+
+void ClauseStore::mark_passed() {
+  for (Chain& c : chains_) c.passed = c.erased || c.name == excluded_;
 }
 
 std::uint32_t ClauseStore::chain(std::string_view name) {
   if (auto at = find_chain(name)) return *at;
   const auto at = static_cast<std::uint32_t>(chains_.size());
-  chains_.push_back(Chain{std::string(name), {}, false});
+  chains_.push_back(Chain{std::string(name), {}, false, name == excluded_});
   chain_ids_[std::string(name)] = at;
   return at;
 }
@@ -500,6 +507,7 @@ void ClauseStore::drop_chain(std::string_view name) {
     if (!passed_over(e)) refs.push_back(e.rec->ref);
   for (Ref r : refs) erase(r);
   chains_[*at].erased = true;
+  chains_[*at].passed = true;
   chain_ids_.erase(std::string(name));
 }
 

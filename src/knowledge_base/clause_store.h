@@ -681,6 +681,8 @@ class CandidateSearch {
   static const Requirement* fewest(const KeyIndex& index, const Requirement* first, std::size_t n, std::size_t every,
                                    PlanCounts* counts, std::size_t& best_count, std::uint32_t& held);
   void add_list(PostingList* list, bool from_preds);
+  template <bool kAlone>
+  void add_predicate(const Word& p, bool last);
   void add_subject_candidates();
   void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
   // Sets the words to confirm of a goal with subject or object words;
@@ -871,6 +873,9 @@ class ClauseStore {
     std::string name;
     PostingList records;
     bool erased = false;
+    // Whether a whole-base walk passes it by: deleted, or the chain left
+    // out; set where either changes, as the walk asks at every chain.
+    bool passed = false;
   };
   Chain& chain_at(std::uint32_t at) { return chains_[at]; }
   void drop_chain(std::string_view name);
@@ -878,9 +883,12 @@ class ClauseStore {
   // returns true.
   bool chain_records(std::string_view chain, FunctionRef<bool(const Record&)> k) const;
   // The chain left out of whole-base walks: the future work chain.
-  void set_excluded(std::string name) { excluded_ = std::move(name); }
+  void set_excluded(std::string name) {
+    excluded_ = std::move(name);
+    mark_passed();
+  }
   // Whether a whole-base walk walks `c`: neither deleted nor left out.
-  bool walked(const Chain& c) const { return !c.erased && c.name != excluded_; }
+  bool walked(const Chain& c) const { return !c.passed; }
 
   // The words that reach `word` by is-a (grammar::is_a(a, word)), among
   // the words of the semantics' is0 and eq0 facts; made again when those
@@ -924,6 +932,8 @@ class ClauseStore {
     std::map<std::string_view, PostingList*> ordered;
   };
   std::uint32_t chain(std::string_view name);
+  // Sets which chains a whole-base walk passes by (Chain::passed).
+  void mark_passed();
   // Makes `r` the clause whose head and body `r.pattern` holds at `head`
   // and `body`: its kind, flags and keys.
   void finish_clause(Record& r, std::uint32_t head, std::uint32_t body, bool plain_out);

@@ -25,7 +25,7 @@ constexpr int kMaxChain = 100000;
 
 class Reader {
  public:
-  Reader(const Heap& h, GoalKey& key) : h_(h), key_(key) {}
+  Reader(const Heap& h, GoalKey& key, bool words = true) : h_(h), key_(key), words_(words) {}
 
   using Look = Heap::Look;
 
@@ -143,6 +143,15 @@ class Reader {
       return;
     }
     if (d->is_form(Form::p)) {
+      // Without the words, only whether the name is written: a list of
+      // one or more texts.
+      if (!words_) {
+        Look cur = h_.look(d->field(0));
+        if (cur.kind != CellKind::pair) unsure = true;
+        for (; cur.kind == CellKind::pair && !unsure; cur = h_.look(cur.tail()))
+          if (h_.look(cur.head()).kind != CellKind::text) unsure = true;
+        return;
+      }
       grammar::stringlist names;
       Look cur = h_.look(d->field(0));
       while (cur.kind == CellKind::pair) {
@@ -356,6 +365,8 @@ class Reader {
  private:
   const Heap& h_;
   GoalKey& key_;
+  // Whether the words are kept, or only whether the goal is sure.
+  bool words_;
 };
 
 // What a compiled goal's nodes decide of its words, read once: the steps
@@ -405,6 +416,7 @@ class Planner {
     if (part == WordPart::name) {
       s.name = static_cast<std::uint32_t>(plan_.names.size() - 1);
     } else if (part != WordPart::fixed) {
+      plan_.at_call.push_back(static_cast<std::uint32_t>(plan_.steps.size()));
       s.path = static_cast<std::uint32_t>(plan_.paths.size());
       s.path_size = static_cast<std::uint32_t>(way_.size());
       plan_.paths.insert(plan_.paths.end(), way_.begin(), way_.end());
@@ -547,6 +559,19 @@ class Planner {
   std::vector<std::uint32_t> way_;  // from the goal's arguments to the node planned
 };
 
+// Whether the goal its plan reads is sure, its words not kept: only the
+// steps read at the call are read.
+GoalWords replay_sure(const Heap& h, WordPlan& plan, term args, GoalKey& out) {
+  Reader r(h, out, false);
+  const std::array<InlineVec<Word, 4>*, 3> lists{&out.preds, &out.subjs, &out.objs};
+  for (const std::uint32_t j : plan.at_call) {
+    const WordStep& s = plan.steps[j];
+    r.part(s.part, plan.ends.follow(h, args, j, plan.paths.data() + s.path, s.path_size),
+           *lists[static_cast<std::size_t>(s.list)]);
+  }
+  return r.unsure ? GoalWords::unsure : GoalWords::ok;
+}
+
 // The goal's words by its plan.
 GoalWords replay(const Heap& h, WordPlan& plan, term args, GoalKey& out) {
   Reader r(h, out);
@@ -659,12 +684,12 @@ namespace {
 
 }  // namespace
 
-GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal) {
+GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal, bool words) {
   if (goal.p && goal.p->interned() && tag == "s") {
     bool made = false;
     WordPlan& plan = word_plan_of(goal, made);
     if (made) Planner(*goal.p, plan).goal(goal.at);
-    if (!plan.walked) return replay(h, plan, args, out);
+    if (!plan.walked) return words ? replay(h, plan, args, out) : replay_sure(h, plan, args, out);
   }
   return walked_words(h, tag, args, out);
 }

@@ -76,6 +76,9 @@ struct WordPlan {
   bool walked = false;  // a goal the plan does not read: its words are walked
   std::vector<WordStep> steps;
   std::vector<std::uint32_t> paths;
+  // The steps read at the call, by their places among the steps: the only
+  // ones that may leave the goal unsure.
+  std::vector<std::uint32_t> at_call;
   PathEnds ends;  // of the steps' paths, by the steps' order
   std::vector<std::string> names;  // the proper names the pattern holds, as written
 };
@@ -87,7 +90,11 @@ WordPlan& word_plan_of(PRef goal, bool& made);
 // Adds to `out` the predicate, subject and object words of the goal
 // c(Tag, Args), Args its engine arguments. With `goal`, the compiled goal
 // Args were laid from, the words its pattern fixes come from its plan and
-// only the parts under its variables are read from Args.
-GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal = {});
+// only the parts under its variables are read from Args. Without `words`,
+// only the answer counts (a search without Indexing reads no word): a goal
+// by its plan reads only the parts under its variables, and `out` may
+// then hold some of its words or none.
+GoalWords goal_words(const Heap& h, std::string_view tag, term args, GoalKey& out, PRef goal = {},
+                     bool words = true);
 
 }  // namespace velmor::kb

@@ -108,27 +108,37 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   return candidates_on(c, cf);
 }
 
+namespace {
+
+// The words of goal c(Name, Args) that goal_words() is unsure of, from the
+// goal's sentence as its stored form reads back; nothing it binds stays.
+// False when it has none. Apart from words_of(), whose every call would
+// take the room of this one.
+[[gnu::noinline]] bool words_read_back(Engine& e, Heap& h, std::string_view name, term args, GoalKey& key) {
+  const auto m = h.mark();
+  std::optional<grammar::sent> sentence;
+  try {
+    auto stored = e.to_stored(args, h.fresh(), true);
+    if (stored) sentence = conv::sent_list(sterm::c{std::string(name), std::move(*stored)});
+  } catch (...) {
+    h.undo(m);
+    throw;
+  }
+  h.undo(m);
+  if (!sentence) return false;
+  key = words_key(pred_words(*sentence), subj_words(*sentence), obj_words(*sentence));
+  return true;
+}
+
+}  // namespace
+
 bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PRef goal) {
-  switch (goal_words(h, name, args, key, goal)) {
+  // A search without Indexing walks the chains, reading none of the
+  // goal's words: only whether the goal is a sentence is asked then.
+  switch (goal_words(h, name, args, key, goal, e.knowledge_base().indexing())) {
     case GoalWords::not_a_sentence: return false;
-    case GoalWords::ok: break;
-    case GoalWords::unsure: {
-      // The goal's sentence, as its stored form reads back; nothing it
-      // binds stays.
-      const auto m = h.mark();
-      std::optional<grammar::sent> sentence;
-      try {
-        auto stored = e.to_stored(args, h.fresh(), true);
-        if (stored) sentence = conv::sent_list(sterm::c{std::string(name), std::move(*stored)});
-      } catch (...) {
-        h.undo(m);
-        throw;
-      }
-      h.undo(m);
-      if (!sentence) return false;
-      key = words_key(pred_words(*sentence), subj_words(*sentence), obj_words(*sentence));
-      break;
-    }
+    case GoalWords::ok: return true;
+    case GoalWords::unsure: return words_read_back(e, h, name, args, key);
   }
   return true;
 }

@@ -115,6 +115,9 @@ class CompiledGoalWordsTest : public GoalWordsTest {
       GoalKey planned;
       const GoalWords by_plan = goal_words(heap, tag, g.args, planned, g.goal);
       EXPECT_EQ(by_plan, by_walk) << "round " << round;
+      // Without the words, the plan tells the goal as sure or unsure alike.
+      GoalKey unkept;
+      EXPECT_EQ(goal_words(heap, tag, g.args, unkept, g.goal, false), by_walk) << "round " << round;
       if (by_plan == GoalWords::ok && by_walk == GoalWords::ok) {
         EXPECT_EQ(keyed(planned), keyed(walked)) << "round " << round << ": " << show(words(planned)) << " against "
                                                  << show(words(walked));
@@ -144,9 +147,10 @@ TEST_F(CompiledGoalWordsTest, EveryReadingOfTheGrammarByItsPlanAsByTheWalk) {
     Laid laid;
     if (lay(*g, laid)) {
       ++rows;
-      // Its variables unbound; then bound to a word, to a proper name.
+      // Its variables unbound; then bound to a word, to a proper name, to
+      // a name of no word, which is not written.
       same(tag, laid);
-      for (const S& value : {w("cat"), S("p([\"smith\",\"anna\"])")}) {
+      for (const S& value : {w("cat"), S("p([\"smith\",\"anna\"])"), S("p([])")}) {
         SCOPED_TRACE(value);
         const auto bound = heap.mark();
         bind_all(laid.env, value);
@@ -421,6 +425,14 @@ TEST_F(CompiledGoalWordsTest, WordsFixedByThePatternAndWordsUnderItsVariables) {
     EXPECT_EQ(subjects, std::vector<WordPart>{c.subject});
     heap.undo(m);
   }
+  // A variable bound to a name of no word, which is not written: unsure,
+  // whether its words are kept or not.
+  const auto m = heap.mark();
+  Laid laid;
+  ASSERT_TRUE(lay(generic(with_subject("v(\"@X\")")), laid));
+  bind_all(laid.env, "p([])");
+  EXPECT_FALSE(same("s", laid));
+  heap.undo(m);
 }
 
 TEST_F(CompiledGoalWordsTest, AGoalLaidAgainByTheWalkWhereItsImageLayIsReadWhereItsPartsNowLie) {
