@@ -300,10 +300,11 @@ class Unifier {
   // The walk below a hole met by a recording walk, a walk of its own.
   // Out of line, which keeps the flattened walks as they are.
   [[gnu::noinline]] bool visit_hole(term t, std::uint32_t at, int depth, RecordingWalk& w);
-  // The walk `kept` taken again for the laying at `base`, into `w`: its
-  // holes walked anew, each from the state the walk meets it in. nullopt
-  // where a hole's walk leaves the walk in another state than it left the
-  // kept one, or a cell it left is bound now (it is then walked anew).
+  // The walk `kept` taken again for the laying at `base`, into `w` (a walk
+  // not begun): its holes walked anew, each from the state the walk meets
+  // it in. nullopt where a hole's walk leaves the walk in another state
+  // than it left the kept one, or a cell it left is bound now (it is then
+  // walked anew, `w` written whole).
   std::optional<bool> walk_again(const Engine::LaidWalks::Walk& kept, std::uint32_t base, DeferringWalk& w);
   // Leaves the engine part `d` (the last cell of its link chain) met at
   // the node `at` to alternatives(), where the walk may; false where not.
@@ -1020,27 +1021,21 @@ std::optional<bool> Unifier::walk_again(const Engine::LaidWalks::Walk& kept, std
   for (std::uint32_t j = 0; j < kept.visits; ++j) {
     const HoleVisit& v = kept.visit[j];
     if (!parts_to(v.left)) return std::nullopt;
-    DeferringWalk below;
-    below.p = w.p;
-    below.cells = w.cells;
-    below.env = w.env;
-    below.ticks = v.ticks + more;
-    below.forget = v.forget;
-    below.in_phrase = v.in_phrase;
-    below.may_fail = v.may_fail;
-    below.left = left;
-    std::copy_n(w.parts.begin(), left, below.parts.begin());
+    // The hole walked in `w` itself, from the state the walk met it in.
+    w.ticks = v.ticks + more;
+    w.deepest = -1;
+    w.forget = v.forget;
+    w.in_phrase = v.in_phrase;
+    w.may_fail = v.may_fail;
+    w.left = left;
     // A hole that fails fails the walk there.
-    if (!same_as_stored<true>(term{base + v.cell}, v.at, v.depth, below)) return false;
-    if (below.own_env || below.left != v.after_left || below.forget != v.after_forget ||
-        below.may_fail != v.after_may_fail)
+    if (!same_as_stored<true>(term{base + v.cell}, v.at, v.depth, w)) return false;
+    if (w.own_env || w.left != v.after_left || w.forget != v.after_forget || w.may_fail != v.after_may_fail)
       return std::nullopt;
-    for (; left < below.left; ++left) {
-      if (below.parts[left].at != kept.parts[left].at) return std::nullopt;
-      w.parts[left] = below.parts[left];
-    }
-    more = below.ticks - v.after_ticks;
-    deepest = std::max(deepest, below.deepest);
+    for (; left < w.left; ++left)
+      if (w.parts[left].at != kept.parts[left].at) return std::nullopt;
+    more = w.ticks - v.after_ticks;
+    deepest = std::max(deepest, w.deepest);
   }
   if (!parts_to(kept.left)) return std::nullopt;
   w.left = left;
