@@ -304,8 +304,9 @@ class Unifier {
   // not begun): its holes walked anew, each from the state the walk meets
   // it in. nullopt where a hole's walk leaves the walk in another state
   // than it left the kept one, or a cell it left is bound now (it is then
-  // walked anew, `w` written whole).
-  std::optional<bool> walk_again(const Engine::LaidWalks::Walk& kept, std::uint32_t base, DeferringWalk& w);
+  // walked anew, `w` written whole). Hot, as laid_walk, its caller's
+  // caller, is cold only for the callers of as_stored.
+  [[gnu::hot]] std::optional<bool> walk_again(const Engine::LaidWalks::Walk& kept, std::uint32_t base, DeferringWalk& w);
   // Leaves the engine part `d` (the last cell of its link chain) met at
   // the node `at` to alternatives(), where the walk may; false where not.
   [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
