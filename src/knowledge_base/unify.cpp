@@ -259,9 +259,10 @@ class Unifier {
   // it left matched in the order the steps meet them. `left` as there.
   // `Left`: the walk itself, or a walk kept (Engine::KeptHead::Walk),
   // read where it is kept rather than copied into a walk. Out of line,
-  // which keeps the walk's callers as short as they are.
+  // which keeps the walk's callers as short as they are; hot, as the way
+  // to it passes the cold laid_walk.
   template <class Left>
-  [[gnu::noinline]] Outcome walk_left(bool same, const Left& w, PRef s, binding_list env, bool* left);
+  [[gnu::noinline, gnu::hot]] Outcome walk_left(bool same, const Left& w, PRef s, binding_list env, bool* left);
   // Whether a walk that found `same` decides the match; the nesting checks
   // the steps would make are then made once. `W`: a walk, or a walk kept.
   template <class W>
