@@ -32,7 +32,10 @@ namespace velmor::kb {
 // (it is kept only where it found the two the same), the parts it left
 // (a part met outside the holes by its cell's place in the laying, and
 // whether that cell was unbound), its holes' visits, and the nodes of the
-// head it read, those below the holes apart.
+// head it read, those below the holes apart, and the images of the head's
+// pattern then: a pattern keeps its images while its nodes stay as they
+// are, and the images kept here keep their place taken, so that a head of
+// the same images holds the same nodes.
 struct Engine::LaidWalks {
   struct Visit {
     std::uint32_t cell, at;
@@ -52,6 +55,7 @@ struct Engine::LaidWalks {
     std::array<KeptPart, 4> parts;
     std::array<Visit, kLaidHoles> visit;
     KeptWalk nodes;
+    std::shared_ptr<CellImages> head_images;
   };
   // Each image's walks in a row of their own, the images numbered one
   // after another taking the rows in turn, and the arguments of a laying
@@ -1057,7 +1061,8 @@ bool Unifier::laid_walk_kept(term t, PRef s, int depth, DeferringWalk& w) {
                                                (goal >> 1) % Engine::LaidWalks::kArguments];
   const bool frame = Heap::is_frame(s.cells);
   if (kept.serial == g.serial && kept.goal == goal && kept.head == s.at && kept.depth == depth &&
-      kept.frame == frame && kept.compounds == compounds_ && same_nodes(*s.p, kept.nodes)) {
+      kept.frame == frame && kept.compounds == compounds_ &&
+      ((kept.head_images && kept.head_images == s.p->cell_images()) || same_nodes(*s.p, kept.nodes))) {
     if (const std::optional<bool> same = walk_again(kept, g.at, w)) return *same;
   }
   RecordingWalk r;
@@ -1098,6 +1103,7 @@ bool Unifier::laid_walk_kept(term t, PRef s, int depth, DeferringWalk& w) {
   kept.unbound = unbound;
   kept.visits = r.visits;
   std::copy_n(r.visit.begin(), r.visits, kept.visit.begin());
+  kept.head_images = s.p->cell_images();
   kept.serial = g.serial;
   return same;
 }

@@ -877,14 +877,18 @@ TEST_F(UnifyTest, GoalsLaidFromOneImageMeetHeadsAsTheRulesDo) {
       np(aaron) + "," + vp(np(kim)) + ",a(\"n\")",
       one(aaron) + "," + vp(one(kim)) + ",a(\"n\")",
       one("p([\"bob\",\"lee\"])") + "," + vp(one(kim)) + ",a(\"n\")",
-      // Rules: their own variables where the goal has its, one of them
-      // twice, a name beside a variable.
+      // Rules: their own variables where the goal has its, under another
+      // verb, one of them twice, a name beside a variable.
       one("v(\"@X\")") + "," + vp(one("v(\"@Y\")")) + ",a(\"n\")",
+      one("v(\"@X\")") + ",c(\"vp1\",[w(\"likes\",\"like\",v([258,259]),5)," + one("v(\"@Y\")") + "]),a(\"n\")",
       one("v(\"@X\")") + "," + vp(one("v(\"@X\")")) + ",a(\"n\")",
       one(aaron) + "," + vp(one("v(\"@Y\")")) + ",v(\"@Z\")",
   };
+  // Each head compiled in the one pattern in turn: a head of other nodes
+  // in the place of the last is met anew.
+  Pattern p(&kb.clauses().symbols());
   for (const S& h : heads) {
-    Pattern p(&kb.clauses().symbols());
+    p.clear();
     const std::uint32_t at = p.add(generic("c(\"h\",[" + h + "])"));
     const bool rule = p.root_slots() != 0;
     for (const auto& [a, b] : layings) {
