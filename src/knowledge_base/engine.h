@@ -377,6 +377,24 @@ class Engine {
     std::array<Walk, kKeptWalks> walks;
   };
   KeptHead& kept_head() { return kept_head_; }
+  // The goal arguments last laid from an image in a frame by
+  // to_engine_args (engine_convert.cpp), while Heap::laid() names that
+  // laying: any other laying clears `image`. The image (only compared),
+  // its number (no two images get the same), the trail's height then, and
+  // the places in it of the first kLaidHoles cells its variables fill
+  // (`holes` of them; more than kLaidHoles when it has more).
+  static constexpr std::size_t kLaidHoles = 4;
+  struct LaidGoal {
+    const CellImage* image = nullptr;
+    std::uint64_t serial = 0;
+    std::uint32_t at = 0, trail = 0, holes = 0;
+    std::array<std::uint32_t, kLaidHoles> hole_cells{};
+  };
+  LaidGoal& laid_goal() { return laid_goal_; }
+  // The walks of such goals' arguments against heads, kept for the goals
+  // laid later from the same image (unify.cpp).
+  struct LaidWalks;
+  std::shared_ptr<LaidWalks>& laid_walks() { return laid_walks_; }
 
   // ---- Forward inference ------------------------------------------------------
 
@@ -401,6 +419,8 @@ class Engine {
   std::uint64_t phrase_facts_version_ = ~std::uint64_t{0};
   std::array<KeptWalk, kKeptWalks> kept_walks_;
   KeptHead kept_head_;
+  LaidGoal laid_goal_;
+  std::shared_ptr<LaidWalks> laid_walks_;
 
  public:
   // For the engine's own files.

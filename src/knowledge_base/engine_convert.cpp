@@ -4,6 +4,7 @@
 // looked up or added there, declared variables giving their values,
 // labelled phrases becoming f(Label, Phrase)).
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "knowledge_base/engine.h"
@@ -209,6 +210,10 @@ struct TermImage {
     std::uint32_t node, slot, cell;
   };
   std::vector<Hole> holes;
+  // Its number among all images made, and the cells of its first holes
+  // (Engine::LaidGoal).
+  std::uint64_t serial = 0;
+  std::array<std::uint32_t, Engine::kLaidHoles> hole_cells{};
   // The deepest level below the one it is taken up at that ToEngine
   // checks, and the nodes it takes a step for.
   int depth = 0;
@@ -381,10 +386,15 @@ class ImageOut {
   ImageOut out(*image);
   const PRef at{s.p, s.at, term{}};
   const std::uint32_t root = image->cells.room(1);
-  if (whole ? lay_node(out, at, root, 0) : lay_list(out, at, root, 0))
+  if (whole ? lay_node(out, at, root, 0) : lay_list(out, at, root, 0)) {
     image->cells.close();
-  else
+    static std::atomic<std::uint64_t> serials{0};
+    image->serial = ++serials;
+    for (std::size_t k = 0; k < image->holes.size() && k < Engine::kLaidHoles; ++k)
+      image->hole_cells[k] = image->holes[k].cell;
+  } else {
     image.reset();
+  }
   return images.entries.emplace_back(CellImages::Entry{key, std::move(image)}).image.get();
 }
 
@@ -452,9 +462,12 @@ std::optional<term> given(term t) {
 // anything, which keeps the making out of the laying. `kSure`: it lays only
 // an image whose laying cannot fail, one without variables or in a frame,
 // and gives kNotLaid for any other before it counts or checks anything.
+// With `used`, the image laid is written there, for the caller to note
+// the laying in Engine::LaidGoal; any other laying clears it there.
 template <bool kMadeOnly = false, bool kSure = false>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
-                                             bool whole, std::uint32_t uncounted) {
+                                             bool whole, std::uint32_t uncounted,
+                                             const TermImage** used = nullptr) {
   if (!s.p->interned()) return kNotLaid;
   const TermImage* image;
   if constexpr (kMadeOnly) {
@@ -474,6 +487,11 @@ template <bool kMadeOnly = false, bool kSure = false>
   if (vars && e.host().has_declared_values()) return kNotLaid;
   e.check_break_after(image->steps - uncounted);
   e.nesting().check(depth);
+  if (used) {
+    *used = image;
+  } else {
+    e.laid_goal().image = nullptr;
+  }
   Heap& h = e.heap();
   // A list of arguments is most often a goal's phrase, of many addresses.
   if (!vars) return whole ? h.lay(image->cells) : h.lay<8>(image->cells);
@@ -1139,7 +1157,18 @@ std::optional<term> Engine::to_engine(PRef s, binding_list env) {
 std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   // A laying that cannot fail, a body goal's in a frame most often, needs
   // no mark to undo to.
-  if (const term laid = lay_image<false, true>(*this, s, env, nullptr, 0, false, 0); laid != kNotLaid) return laid;
+  // Noted for the head walks, which meet the same cells at every laying
+  // of the image but for those its variables fill.
+  const TermImage* image = nullptr;
+  if (const term laid = lay_image<false, true>(*this, s, env, nullptr, 0, false, 0, &image); laid != kNotLaid) {
+    laid_goal_.image = &image->cells;
+    laid_goal_.serial = image->serial;
+    laid_goal_.at = laid.at;
+    laid_goal_.trail = heap_.trail_height();
+    laid_goal_.holes = static_cast<std::uint32_t>(image->holes.size());
+    laid_goal_.hole_cells = image->hole_cells;
+    return laid;
+  }
   detail::Attempt attempt(heap_);
   auto out = taken_up(*this, s, env, nullptr, 0, Start::list);
   attempt.result(out.has_value());

@@ -124,7 +124,7 @@ inline bool spec_un(std::string_view tag) {
 inline bool spec_un3(std::string_view tag) { return tag == "sc1" || tag == "sc11"; }
 
 // The engine form of a part-of-speech kind; nullopt for pt, which has none.
-inline std::optional<Form> part_form(lexicon::PartKind k) {
+[[gnu::always_inline]] inline std::optional<Form> part_form(lexicon::PartKind k) {
   switch (k) {
     case lexicon::PartKind::v: return Form::part_v;
     case lexicon::PartKind::n: return Form::part_n;

@@ -24,6 +24,46 @@
 
 namespace velmor::kb {
 
+// A walk of an argument of goal arguments laid from an image against a
+// head's node (Unifier::laid_walk_kept), kept under the image's number and
+// the argument's place in the laying: the head's node, its level, whether
+// the head's cells are a frame and whether the match takes a fact's
+// compounds up whole (which decide what the walk leaves), what it found
+// (it is kept only where it found the two the same), the parts it left
+// (a part met outside the holes by its cell's place in the laying, and
+// whether that cell was unbound), its holes' visits, and the nodes of the
+// head it read, those below the holes apart, and the images of the head's
+// pattern then: a pattern keeps its images while its nodes stay as they
+// are, and the images kept here keep their place taken, so that a head of
+// the same images holds the same nodes.
+struct Engine::LaidWalks {
+  struct Visit {
+    std::uint32_t cell, at;
+    int depth;
+    // The walk's state before the visit and after it.
+    std::uint32_t ticks, after_ticks, left, after_left;
+    bool forget, after_forget, may_fail, after_may_fail, in_phrase;
+  };
+  struct Walk {
+    std::uint64_t serial = 0;
+    std::uint32_t goal = 0, head = 0;
+    int depth = 0;
+    bool frame = false, compounds = false, forget = false, may_fail = false;
+    std::uint32_t ticks = 0;
+    int deepest = -1;
+    std::uint32_t left = 0, unbound = 0, visits = 0;
+    std::array<KeptPart, 4> parts;
+    std::array<Visit, kLaidHoles> visit;
+    KeptWalk nodes;
+    std::shared_ptr<CellImages> head_images;
+  };
+  // Each image's walks in a row of their own, the images numbered one
+  // after another taking the rows in turn, and the arguments of a laying
+  // (each item of the list a pair of cells) their places in it.
+  static constexpr std::size_t kImages = 16, kArguments = 4;
+  std::array<Walk, kImages * kArguments> walks;
+};
+
 namespace {
 
 using detail::Attempt;
@@ -192,13 +232,41 @@ class Unifier {
   };
   template <bool kDefer>
   using Walk = std::conditional_t<kDefer, DeferringWalk, StoredWalk>;
+  // A deferring walk of an argument of goal arguments laid from an image
+  // (Engine::LaidGoal), noting where it meets a cell that a variable of
+  // the image fills (a hole): the walk below it, the only part of the walk
+  // that differs from one laying to another, is a walk of its own
+  // (visit_hole). A walk that reads a hole any other way, or that leaves
+  // a variable in a phrase (judged on the head's cells), is not kept
+  // (`tainted`).
+  using HoleVisit = Engine::LaidWalks::Visit;
+  struct RecordingWalk : DeferringWalk {
+    const Engine::LaidGoal* laid = nullptr;
+    bool tainted = false;
+    // The deepest level of the visits, apart from that of the rest.
+    int holes_deepest = -1;
+    std::uint32_t visits = 0;
+    std::array<HoleVisit, Engine::kLaidHoles> visit;
+    bool hole(term c) const {
+      const std::uint32_t k = c.at - laid->at;
+      for (std::uint32_t j = 0; j < laid->holes; ++j)
+        if (laid->hole_cells[j] == k) return true;
+      return false;
+    }
+    void read(term c) {
+      if (hole(c)) tainted = true;
+    }
+  };
+  template <bool kDefer, bool kRecord>
+  using WalkOf = std::conditional_t<kRecord, RecordingWalk, Walk<kDefer>>;
   // What as_stored<true> decides of a walk that found `same`: the parts
   // it left matched in the order the steps meet them. `left` as there.
   // `Left`: the walk itself, or a walk kept (Engine::KeptHead::Walk),
   // read where it is kept rather than copied into a walk. Out of line,
-  // which keeps the walk's callers as short as they are.
+  // which keeps the walk's callers as short as they are; hot, as the way
+  // to it passes the cold laid_walk.
   template <class Left>
-  [[gnu::noinline]] Outcome walk_left(bool same, const Left& w, PRef s, binding_list env, bool* left);
+  [[gnu::noinline, gnu::hot]] Outcome walk_left(bool same, const Left& w, PRef s, binding_list env, bool* left);
   // Whether a walk that found `same` decides the match; the nesting checks
   // the steps would make are then made once. `W`: a walk, or a walk kept.
   template <class W>
@@ -214,12 +282,41 @@ class Unifier {
     e_.check_break_after(w.ticks);
     return true;
   }
-  template <bool kDefer>
-  bool same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w);
+  template <bool kDefer, bool kRecord = false>
+  bool same_as_stored(term t, std::uint32_t at, int depth, WalkOf<kDefer, kRecord>& w);
+  // same_as_stored<true> of an argument `t` of the goal arguments laid
+  // last from an image, while no binding made since stood when the match
+  // began (the laid cells hold what they were laid with; the match binds
+  // none of an argument's cells but those its holes reach before it
+  // meets the argument), where a walk kept of an earlier
+  // laying of that image against a head of the same nodes is taken again,
+  // its holes walked anew; else walked and kept. Apart from it, the plain
+  // walk. Out of line and cold, which keeps the callers of as_stored as
+  // they were. `w` holds the head's pattern and cells.
+  [[gnu::noinline, gnu::cold]] bool laid_walk(term t, std::uint32_t at, int depth, DeferringWalk& w) {
+    const Engine::LaidGoal& g = e_.laid_goal();
+    const Heap::Laid& laid = h_.laid();
+    if (g.image != laid.image || g.image == nullptr || g.at != laid.at || g.trail != trail_at_start_ ||
+        t.at - laid.at >= laid.end - laid.at)
+      return same_as_stored<true>(t, at, depth, w);
+    return laid_walk_kept(t, PRef{w.p, at, w.cells}, depth, w);
+  }
+  [[gnu::noinline]] bool laid_walk_kept(term t, PRef s, int depth, DeferringWalk& w);
+  // The walk below a hole met by a recording walk, a walk of its own.
+  // Out of line, which keeps the flattened walks as they are.
+  [[gnu::noinline]] bool visit_hole(term t, std::uint32_t at, int depth, RecordingWalk& w);
+  // The walk `kept` taken again for the laying at `base`, into `w` (a walk
+  // not begun): its holes walked anew, each from the state the walk meets
+  // it in. nullopt where a hole's walk leaves the walk in another state
+  // than it left the kept one, or a cell it left is bound now (it is then
+  // walked anew, `w` written whole). Hot, as laid_walk, its caller's
+  // caller, is cold only for the callers of as_stored.
+  [[gnu::hot]] std::optional<bool> walk_again(const Engine::LaidWalks::Walk& kept, std::uint32_t base, DeferringWalk& w);
   // Leaves the engine part `d` (the last cell of its link chain) met at
   // the node `at` to alternatives(), where the walk may; false where not.
   [[gnu::noinline]] bool defer(term d, std::uint32_t at, int depth, DeferringWalk& w);
-  bool same_part_as_stored(term p, PRef sp);
+  // Inline in each walk, as flatten left it before a walk of holes came.
+  [[gnu::always_inline]] inline bool same_part_as_stored(term p, PRef sp);
   // Whether the lookup of the variable `v` by name in `env` (emember_name)
   // would add its entry at the open end: no e entry of its name, an
   // unbound end.
@@ -683,7 +780,12 @@ inline Outcome Unifier::as_stored(term t, PRef s, binding_list env, int depth, b
   w.p = s.p;
   w.cells = s.cells;
   if constexpr (kDefer) w.env = env;
-  const bool same = same_as_stored<kDefer>(t, s.at, depth, w);
+  bool same;
+  if constexpr (kDefer) {
+    same = laid_walk(t, s.at, depth, w);
+  } else {
+    same = same_as_stored<kDefer>(t, s.at, depth, w);
+  }
   if constexpr (!kDefer) {
     return walk_met(same, w);
   } else {
@@ -776,8 +878,9 @@ bool each_node(const Pattern& p, std::uint32_t at, Visit visit, Below below) {
 // runs, first to last; false (and `kept` holding no runs) for a subtree
 // each_node does not give whole or of more than kKeptNodes nodes.
 // Without the nodes below those of `left` (`count` parts), with them.
+template <class Left = Engine::KeptPart>
 [[gnu::noinline]] bool keep_nodes(const Pattern& p, std::uint32_t at, Engine::KeptWalk& kept,
-                                  const Engine::KeptPart* left = nullptr, std::uint32_t count = 0) {
+                                  const Left* left = nullptr, std::uint32_t count = 0) {
   auto& runs = kept.runs;
   runs.clear();
   kept.nodes.clear();
@@ -884,6 +987,127 @@ Outcome Unifier::open_argument(term t, PRef s, binding_list env, int depth, std:
   return r;
 }
 
+bool Unifier::visit_hole(term t, std::uint32_t at, int depth, RecordingWalk& w) {
+  if (w.visits == w.visit.size()) {
+    w.tainted = true;
+    return same_as_stored<true>(t, at, depth, w);
+  }
+  HoleVisit& v = w.visit[w.visits++];
+  v = HoleVisit{t.at - w.laid->at, at, depth, w.ticks, 0, w.left, 0, w.forget, false, w.may_fail, false, w.in_phrase};
+  DeferringWalk below = w;
+  below.deepest = -1;
+  const bool same = same_as_stored<true>(t, at, depth, below);
+  w.holes_deepest = std::max(w.holes_deepest, below.deepest);
+  const int deepest = w.deepest;
+  static_cast<DeferringWalk&>(w) = below;
+  w.deepest = deepest;
+  v.after_ticks = w.ticks;
+  v.after_left = w.left;
+  v.after_forget = w.forget;
+  v.after_may_fail = w.may_fail;
+  return same;
+}
+
+std::optional<bool> Unifier::walk_again(const Engine::LaidWalks::Walk& kept, std::uint32_t base, DeferringWalk& w) {
+  // The break checks the holes' walks count beyond those of the kept ones.
+  std::uint32_t more = 0;
+  int deepest = kept.deepest;
+  std::uint32_t left = 0;
+  // The parts met outside the holes up to part `end`.
+  const auto parts_to = [&](std::uint32_t end) {
+    for (; left < end; ++left) {
+      Deferred d = kept.parts[left];
+      d.t += base;
+      if ((h_.look(term{d.t}).kind == CellKind::unbound) != (((kept.unbound >> left) & 1) != 0)) return false;
+      d.ticks += more;
+      w.parts[left] = d;
+    }
+    return true;
+  };
+  for (std::uint32_t j = 0; j < kept.visits; ++j) {
+    const HoleVisit& v = kept.visit[j];
+    if (!parts_to(v.left)) return std::nullopt;
+    // The hole walked in `w` itself, from the state the walk met it in.
+    w.ticks = v.ticks + more;
+    w.deepest = -1;
+    w.forget = v.forget;
+    w.in_phrase = v.in_phrase;
+    w.may_fail = v.may_fail;
+    w.left = left;
+    // A hole that fails fails the walk there.
+    if (!same_as_stored<true>(term{base + v.cell}, v.at, v.depth, w)) return false;
+    if (w.own_env || w.left != v.after_left || w.forget != v.after_forget || w.may_fail != v.after_may_fail)
+      return std::nullopt;
+    for (; left < w.left; ++left)
+      if (w.parts[left].at != kept.parts[left].at) return std::nullopt;
+    more = w.ticks - v.after_ticks;
+    deepest = std::max(deepest, w.deepest);
+  }
+  if (!parts_to(kept.left)) return std::nullopt;
+  w.left = left;
+  w.ticks = kept.ticks + more;
+  w.deepest = deepest;
+  w.forget = kept.forget;
+  w.may_fail = kept.may_fail;
+  return true;
+}
+
+bool Unifier::laid_walk_kept(term t, PRef s, int depth, DeferringWalk& w) {
+  const Engine::LaidGoal& g = e_.laid_goal();
+  std::shared_ptr<Engine::LaidWalks>& walks = e_.laid_walks();
+  if (!walks) walks = std::make_shared<Engine::LaidWalks>();
+  const std::uint32_t goal = t.at - g.at;
+  Engine::LaidWalks::Walk& kept = walks->walks[(g.serial % Engine::LaidWalks::kImages) * Engine::LaidWalks::kArguments +
+                                               (goal >> 1) % Engine::LaidWalks::kArguments];
+  const bool frame = Heap::is_frame(s.cells);
+  if (kept.serial == g.serial && kept.goal == goal && kept.head == s.at && kept.depth == depth &&
+      kept.frame == frame && kept.compounds == compounds_ &&
+      ((kept.head_images && kept.head_images == s.p->cell_images()) || same_nodes(*s.p, kept.nodes))) {
+    if (const std::optional<bool> same = walk_again(kept, g.at, w)) return *same;
+  }
+  RecordingWalk r;
+  r.p = w.p;
+  r.cells = w.cells;
+  r.env = w.env;
+  r.laid = &g;
+  const bool same = same_as_stored<true, true>(t, s.at, depth, r);
+  static_cast<DeferringWalk&>(w) = r;
+  w.deepest = std::max(r.deepest, r.holes_deepest);
+  kept.serial = 0;
+  if (!same || r.tainted || r.own_env || g.holes > Engine::kLaidHoles) return same;
+  // The parts met outside the holes, by their places in the laying.
+  const std::uint32_t size = h_.laid().end - g.at;
+  std::uint32_t unbound = 0;
+  std::uint32_t visit = 0;
+  for (std::uint32_t k = 0; k < r.left; ++k) {
+    while (visit < r.visits && r.visit[visit].after_left <= k) ++visit;
+    Deferred d = r.parts[k];
+    if (visit == r.visits || k < r.visit[visit].left) {
+      d.t -= g.at;
+      if (d.t >= size) return same;
+      if (h_.look(term{r.parts[k].t}).kind == CellKind::unbound) unbound |= std::uint32_t{1} << k;
+    }
+    kept.parts[k] = d;
+  }
+  if (!keep_nodes(*s.p, s.at, kept.nodes, r.visit.data(), r.visits)) return same;
+  kept.goal = goal;
+  kept.head = s.at;
+  kept.depth = depth;
+  kept.frame = frame;
+  kept.compounds = compounds_;
+  kept.forget = r.forget;
+  kept.may_fail = r.may_fail;
+  kept.ticks = r.ticks;
+  kept.deepest = r.deepest;
+  kept.left = r.left;
+  kept.unbound = unbound;
+  kept.visits = r.visits;
+  std::copy_n(r.visit.begin(), r.visits, kept.visit.begin());
+  kept.head_images = s.p->cell_images();
+  kept.serial = g.serial;
+  return same;
+}
+
 void Unifier::claim_kept_walks() {
   if (*misses_ & kWalksKept) return;
   for (Engine::KeptWalk& other : e_.kept_walks()) other.misses = nullptr;
@@ -973,14 +1197,14 @@ bool Unifier::defer(term d, std::uint32_t at, int depth, DeferringWalk& w) {
 }
 
 // Flattened, so that the comparisons of texts stay inline in the walk.
-template <bool kDefer>
-[[gnu::flatten]] bool Unifier::same_as_stored(term t, std::uint32_t at, int depth, Walk<kDefer>& w) {
+template <bool kDefer, bool kRecord>
+[[gnu::flatten]] bool Unifier::same_as_stored(term t, std::uint32_t at, int depth, WalkOf<kDefer, kRecord>& w) {
   PRef s{w.p, at, w.cells};
   // A one-word phrase's element is walked by the loop, as nothing is left
   // to do after it; where the walk goes on inside the phrase, it leaves the
   // phrase when this call returns.
   struct LeavePhrase {
-    Walk<kDefer>& w;
+    WalkOf<kDefer, kRecord>& w;
     bool entered = false;
     ~LeavePhrase() {
       if constexpr (kDefer) {
@@ -989,6 +1213,9 @@ template <bool kDefer>
     }
   } leave{w};
   for (;;) {
+    if constexpr (kRecord) {
+      if (w.hole(t)) return visit_hole(t, s.at, depth, w);
+    }
     const Heap::Look x = h_.look(t);
     const PNode& n = s.node();
     // alternatives() of the node, or its place in the walk of a list. An
@@ -1019,7 +1246,10 @@ template <bool kDefer>
         for (std::uint32_t j = 0; j < k; ++j, cur = h_.look(cur.tail())) {
           if (cur.kind != CellKind::pair) return false;
           const PNode& c = children[j];
-          if (c.kind == PKind::a || c.kind == PKind::s) {
+          // A hole is met by the loop, as its visit (kRecord).
+          bool hole = false;
+          if constexpr (kRecord) hole = w.hole(cur.head());
+          if ((c.kind == PKind::a || c.kind == PKind::s) && !hole) {
             const Heap::Look y = h_.look(cur.head());
             if (y.is_form(c.kind == PKind::a ? Form::a : Form::s)) {
               ++w.ticks;
@@ -1035,7 +1265,7 @@ template <bool kDefer>
             last = true;
             break;
           }
-          if (!same_as_stored<kDefer>(cur.head(), first + j, depth + 2, w)) return false;
+          if (!same_as_stored<kDefer, kRecord>(cur.head(), first + j, depth + 2, w)) return false;
         }
         if (last) continue;
         return cur.kind == CellKind::nil;
@@ -1045,9 +1275,12 @@ template <bool kDefer>
       // closed, one element after an and-type link, matched as element().
       const Heap::Look l = h_.look(x.field(1));
       if (l.kind != CellKind::pair || h_.look(l.tail()).kind != CellKind::nil) return false;
+      if constexpr (kRecord) w.read(l.head());
       const Heap::Look counted = h_.look(l.head());
       if (!counted.is_form(Form::ml)) return false;
+      if constexpr (kRecord) w.read(counted.field(1));
       const Heap::Look chain = h_.look(counted.field(1));
+      if constexpr (kRecord) w.read(chain.field(2));
       if (!chain.is_form(Form::ll) || !h_.is_form(chain.field(2), Form::n)) return false;
       // The stored link is and-type (kOneWord): so is a link of its text.
       const PRef link = s.child(0).child(0);
@@ -1059,13 +1292,17 @@ template <bool kDefer>
       const term element = chain.field(1);
       const PRef stored_element = link.child(0);
       if constexpr (kDefer) {
+        // The phrase's way below reads the element: a hole there decides it.
+        if constexpr (kRecord) {
+          if (!w.in_phrase && !(n.sub & kNounPhrase)) w.read(element);
+        }
         w.forget = true;
         // Of a vp, io or am whose engine list has a number for its flag, a
         // bound element that fails fails the phrase (word_list_phrase):
         // below it the walk goes on as outside a phrase.
         if (!w.in_phrase &&
-            ((n.sub & kNounPhrase) || *n.v.s == "d" || h_.look(counted.field(0)).kind != CellKind::integer ||
-             h_.look(element).kind == CellKind::unbound)) {
+            ((n.sub & kNounPhrase) || std::string_view(*n.v.s) == "d" ||
+             h_.look(counted.field(0)).kind != CellKind::integer || h_.look(element).kind == CellKind::unbound)) {
           w.in_phrase = true;
           leave.entered = true;
         }
@@ -1077,6 +1314,9 @@ template <bool kDefer>
     }
     switch (n.kind) {
       case PKind::v:
+        if constexpr (kRecord) {
+          if (w.in_phrase) w.tainted = true;
+        }
         if constexpr (kDefer) return defer(x.at, s.at, depth, w);
         return false;
       case PKind::a: return x.is_form(Form::a) ? same_text(x.field(0), n.v.s) : unbound();
@@ -1126,7 +1366,7 @@ bool Unifier::new_entry(binding_list env, PRef v) {
 }
 
 // As part() matches a bound part of speech.
-bool Unifier::same_part_as_stored(term p, PRef sp) {
+inline bool Unifier::same_part_as_stored(term p, PRef sp) {
   const auto kind = static_cast<PartKind>(sp.node().sub);
   const std::optional<Form> f = detail::part_form(kind);
   const Heap::Look x = h_.look(p);

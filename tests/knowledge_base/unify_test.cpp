@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "knowledge_base/engine_fixture.h"
 
@@ -841,6 +842,83 @@ TEST_F(UnifyTest, LaterRuleHeadsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
     heap.undo(bound);
   }
   heap.undo(m);
+}
+
+TEST_F(UnifyTest, GoalsLaidFromOneImageMeetHeadsAsTheRulesDo) {
+  // A body goal laid from its image again and again, its variables bound
+  // otherwise before each laying, against the heads of facts and rules,
+  // each trial a call of its own beside the rules alone: the same outcome,
+  // goal and head after it. A head of the nodes a walk of an earlier
+  // laying met meets the laying as that walk did but for the parts under
+  // the goal's variables, which are met anew: open where they were bound,
+  // bound where they were open, of another shape or length, one variable
+  // in two places.
+  const auto np = [](const S& name) {
+    return "c(\"np\",[ml(0,ll(\"\",c(\"np1\",[a(\"n\")," + name + ",a(\"n\")]),n))])";
+  };
+  const auto one = [](const S& element) { return "c(\"np\",[ml(0,ll(\"\"," + element + ",n))])"; };
+  const auto vp = [](const S& object) { return "c(\"vp1\",[w(\"is\",\"be\",v([258,259]),5)," + object + "])"; };
+  const S kim = "p([\"kim\"])", aaron = "p([\"aaron\"])";
+  Pattern gp(&kb.clauses().symbols());
+  const std::uint32_t goal_at =
+      gp.add(generic("c(\"g\",[" + one("v(\"@A\")") + "," + vp(one("v(\"@B\")")) + ",a(\"n\")])"));
+  std::map<S, std::uint32_t> slot;
+  for (std::uint32_t k = 0; k < gp.size(); ++k)
+    if (gp.node(k).kind == PKind::v) slot[*gp.node(k).v.s] = gp.node(k).first;
+  // The values of A and B at each laying: "_" open, "A" the variable A.
+  const std::pair<S, S> layings[] = {
+      {"_", kim},   {"_", "p([\"sue\"])"}, {aaron, "_"},  {"_", "_"},  {"p([\"bob\",\"lee\"])", kim},
+      {"_", "A"},   {"c(\"np1\",[a(\"n\")," + kim + ",a(\"n\")])", kim}, {"i(3)", kim}, {aaron, aaron},
+      {"_", kim},
+  };
+  const S heads[] = {
+      // Facts: names in phrases, one-word names, a name in a phrase where
+      // the goal has a one-word one.
+      np(aaron) + "," + vp(np(kim)) + ",a(\"n\")",
+      one(aaron) + "," + vp(one(kim)) + ",a(\"n\")",
+      one("p([\"bob\",\"lee\"])") + "," + vp(one(kim)) + ",a(\"n\")",
+      // Rules: their own variables where the goal has its, under another
+      // verb, one of them twice, a name beside a variable.
+      one("v(\"@X\")") + "," + vp(one("v(\"@Y\")")) + ",a(\"n\")",
+      one("v(\"@X\")") + ",c(\"vp1\",[w(\"likes\",\"like\",v([258,259]),5)," + one("v(\"@Y\")") + "]),a(\"n\")",
+      one("v(\"@X\")") + "," + vp(one("v(\"@X\")")) + ",a(\"n\")",
+      one(aaron) + "," + vp(one("v(\"@Y\")")) + ",v(\"@Z\")",
+  };
+  // Each head compiled in the one pattern in turn: a head of other nodes
+  // in the place of the last is met anew.
+  Pattern p(&kb.clauses().symbols());
+  for (const S& h : heads) {
+    p.clear();
+    const std::uint32_t at = p.add(generic("c(\"h\",[" + h + "])"));
+    const bool rule = p.root_slots() != 0;
+    for (const auto& [a, b] : layings) {
+      const auto m = heap.mark();
+      const term frame = heap.frame_block(gp.slot_count());
+      const term cell_a = Heap::frame_value(frame, slot.at("@A")), cell_b = Heap::frame_value(frame, slot.at("@B"));
+      if (a != "_") heap.bind(cell_a, E(a, heap.fresh()));
+      if (b == "A") {
+        heap.bind(cell_b, cell_a);
+      } else if (b != "_") {
+        heap.bind(cell_b, E(b, heap.fresh()));
+      }
+      const auto trial = [&](bool as_stored) {
+        const auto t = heap.mark();
+        const auto goal = engine.to_engine_args(PRef{&gp, goal_at, frame}, heap.fresh());
+        std::uint32_t misses = 0;
+        const PRef head{&p, at, rule ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+        const bool matched = engine.unify_args(*goal, head, heap.fresh(), as_stored ? &misses : nullptr);
+        Texts after{engine.to_text(heap.make(Form::c, {heap.text("g"), *goal}))};
+        if (matched) {
+          const auto taken = engine.to_engine(head, heap.fresh());
+          after.push_back(taken ? engine.to_text(*taken) : "-");
+        }
+        heap.undo(t);
+        return std::pair(matched, after);
+      };
+      EXPECT_EQ(trial(true), trial(false)) << h << " with A " << a << ", B " << b;
+      heap.undo(m);
+    }
+  }
 }
 
 TEST_F(UnifyTest, AHeadMeetsTheGoalsOpenPartsAndItsOwnVariablesAsTheRulesDo) {
