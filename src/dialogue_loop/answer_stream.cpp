@@ -219,23 +219,26 @@ void Dialogue::show_answers() {
   run_->ansfil_step = false;
   flush_answers(run_ ? run_->ansfil.get() : nullptr);
   gui::TextEditor& ed = *a->editor();
-  std::size_t size = 0;
-  try {
-    if (through != nullptr) {
-      size = through->size();
-    } else {
-      std::error_code ec;
-      size = static_cast<std::size_t>(std::filesystem::file_size(*file, ec));
-      if (ec) return;
-    }
-  } catch (const core::FileError&) {
-    return;
-  }
   // With add_flag the file only grows: when the window still shows what it
   // showed last, only the new end is read and appended, so that a long run
-  // of answers costs what it writes, not the whole text each time.
-  const bool may_append =
-      session_.contains<add_flag>() && a->id() == run_->shown_window && size >= run_->shown_bytes;
+  // of answers costs what it writes, not the whole text each time. The
+  // size tells that; read through the handle, the whole text needs none.
+  const bool to_same_window = session_.contains<add_flag>() && a->id() == run_->shown_window;
+  std::size_t size = 0;
+  if (to_same_window || through == nullptr) {
+    try {
+      if (through != nullptr) {
+        size = through->size();
+      } else {
+        std::error_code ec;
+        size = static_cast<std::size_t>(std::filesystem::file_size(*file, ec));
+        if (ec) return;
+      }
+    } catch (const core::FileError&) {
+      return;
+    }
+  }
+  const bool may_append = to_same_window && size >= run_->shown_bytes;
   if (may_append) show_pending_answers();
   PendingAnswers shown;
   shown.window = a->id();
@@ -254,8 +257,15 @@ void Dialogue::show_answers() {
     run_->shown_bytes += tail.size();
   } else {
     shown.replace = true;
-    shown.text = through != nullptr ? core::decode_text(through->read_from(0))
-                                    : core::read_text_file(*file).value_or(std::string());
+    if (through != nullptr) {
+      try {
+        shown.text = core::decode_text(through->read_from(0));
+      } catch (const core::FileError&) {
+        return;
+      }
+    } else {
+      shown.text = core::read_text_file(*file).value_or(std::string());
+    }
     run_->shown_bytes = shown.text.size();
   }
   shown.last_at = shown.text.size();

@@ -148,7 +148,9 @@ void FileSink::empty_then_send(std::string_view text) {
   }
   // Written at an offset, with the descriptor out of append mode (Linux
   // appends a positioned write too); it goes back to it on every way out.
-  const int flags = ::fcntl(fd_, F_GETFL);
+  // Its flags are asked once: no one else changes them.
+  if (status_flags_ < 0) status_flags_ = ::fcntl(fd_, F_GETFL);
+  const int flags = status_flags_;
   if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) cannot_write(name_);
   struct AppendAgain {
     int fd, flags;

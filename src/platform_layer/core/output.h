@@ -127,6 +127,8 @@ class FileSink : public OutputSink {
   bool emptying_ = false;
   long long emptied_size_ = 0;
   long long emptied_change_ = 0;
+  // The descriptor's status flags, once asked (empty_then_send).
+  int status_flags_ = -1;
   // The file's device, number and mode at the opening.
   unsigned long long device_ = 0, inode_ = 0;
   unsigned mode_ = 0;
