@@ -80,7 +80,7 @@ int answer_lines(bench::HeadlessProgram& h) {
 // the first GO alone, then GO alone and GO with the answers put in, each
 // the mean of kRepeats GOs after it, as the peer's figure is its mean over
 // repeated runs of the query.
-constexpr int kRepeats = 100;
+constexpr int kRepeats = 1000;
 
 struct Asked {
   double first = 0, go = 0, shown = 0;
@@ -103,10 +103,10 @@ Asked ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
 
 void report(const char* what, double ours, double peer, int lines) {
   if (peer > 0)
-    std::printf("  %-44s %10.2f ms %10.4f ms %9.0f   (%d answer lines)\n", what, ours * 1e3, peer * 1e3, ours / peer,
+    std::printf("  %-44s %10.4f ms %10.4f ms %9.0f   (%d answer lines)\n", what, ours * 1e3, peer * 1e3, ours / peer,
                 lines);
   else
-    std::printf("  %-44s %10.2f ms %10s    %9s   (%d answer lines)\n", what, ours * 1e3, "-", "-", lines);
+    std::printf("  %-44s %10.4f ms %10s    %9s   (%d answer lines)\n", what, ours * 1e3, "-", "-", lines);
 }
 
 void report(const char* what, const Asked& ours, double peer, int lines) {
