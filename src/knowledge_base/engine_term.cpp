@@ -336,10 +336,7 @@ void Heap::on_undo(std::function<void()> action) {
 // One deref for each cell read: a lookup walks the whole list before it
 // adds a name, and every variable of a clause is looked up once a trial.
 std::optional<term> Heap::entry_value(binding_list env, std::string_view name, const std::string* symbol) {
-  const auto last = [&](std::uint32_t at) {
-    while (is_link(cells_[at])) at = cells_[at].n;
-    return at;
-  };
+  const auto last = [&](std::uint32_t at) { return deref(term{at}).at; };
   std::uint32_t at = last(env.at);
   while (true) {
     const Cell& c = cells_[at];

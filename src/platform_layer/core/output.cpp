@@ -117,14 +117,19 @@ void FileSink::send(std::string_view text) {
     empty_then_send(text);
     return;
   }
+  write_whole(text, nullptr);
+}
+
+void FileSink::write_whole(std::string_view text, off_t* at) {
   while (!text.empty()) {
-    const ssize_t n = ::write(fd_, text.data(), text.size());
+    const ssize_t n = at ? ::pwrite(fd_, text.data(), text.size(), *at) : ::write(fd_, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
       cannot_write(name_);
     }
     text.remove_prefix(static_cast<std::size_t>(n));
+    if (at) *at += n;
   }
 }
 
@@ -156,21 +161,15 @@ void FileSink::empty_then_send(std::string_view text) {
     int fd, flags;
     ~AppendAgain() { ::fcntl(fd, F_SETFL, flags); }
   } again{fd_, flags};
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const ssize_t n = ::pwrite(fd_, text.data() + at, text.size() - at, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      // The old bytes past those written go, as an emptied file's would.
-      const int why = errno;
-      (void)::ftruncate(fd_, static_cast<off_t>(at));
-      errno = why;
-      cannot_write(name_);
-    }
-    at += static_cast<std::size_t>(n);
+  off_t at = 0;
+  try {
+    write_whole(text, &at);
+  } catch (const FileError&) {
+    // The old bytes past those written go, as an emptied file's would.
+    (void)::ftruncate(fd_, at);
+    throw;
   }
-  if (st.st_size > static_cast<off_t>(at) && ::ftruncate(fd_, static_cast<off_t>(at)) != 0) cannot_write(name_);
+  if (st.st_size > at && ::ftruncate(fd_, at) != 0) cannot_write(name_);
 }
 
 bool FileSink::still_at(const std::filesystem::path& path) const {

@@ -1,6 +1,8 @@
 // The output router: where text written "to the current output" goes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -112,6 +114,9 @@ class FileSink : public OutputSink {
   // The emptying truncate() asked, with `text` sent after it; throws
   // FileError.
   void empty_then_send(std::string_view text);
+  // Writes `text` whole: at the end of the file, or, with `at`, from that
+  // offset on, which it advances past what is written; throws FileError.
+  void write_whole(std::string_view text, off_t* at);
 
   std::string name_;
   bool readable_ = false;
