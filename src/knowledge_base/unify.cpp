@@ -508,7 +508,7 @@ class Unifier {
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
   bool take_compound(term d, PRef s, binding_list env);
-  // take_compound, inline.
+  // take_compound, a frame's compound laid without its call.
   [[gnu::always_inline]] bool lay_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
@@ -2018,13 +2018,22 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
 // The unbound engine term `d`, the last cell of its link chain, takes the
 // stored compound `s`: laying it binds no cell that was there before. The
 // compound laid is a form, never an unbound cell.
-bool Unifier::take_compound(term d, PRef s, binding_list env) { return lay_compound(d, s, env); }
-
-inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
+bool Unifier::take_compound(term d, PRef s, binding_list env) {
   const auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
   h_.bind_value(d, *c);
   return true;
+}
+
+// A head's compound in a clause trial is most often a frame's, laid from
+// its image, which never fails.
+inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
+  if (Heap::is_frame(s.cells))
+    if (const term laid = detail::lay_frame_compound(e_, s); laid.at != 0) {
+      h_.bind_value(d, laid);
+      return true;
+    }
+  return take_compound(d, s, env);
 }
 
 // A one-word determiner c("d", [ml(0, ll("", W, n))]) matches whatever its
