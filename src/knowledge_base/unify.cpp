@@ -911,14 +911,27 @@ template <class Left = Engine::KeptPart>
   return true;
 }
 
+// Whether the nodes `a` and `b` hold the same bytes.
+[[gnu::always_inline]] inline bool same_bytes(const PNode& a, const PNode& b) {
+  static_assert(sizeof(PNode) == 2 * sizeof(std::uint64_t));
+  std::uint64_t x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // Whether `p` holds the nodes `kept` holds, at their places: then it holds
 // the same subtree, as the children of each of its nodes are among them.
 bool same_nodes(const Pattern& p, const Engine::KeptWalk& kept) {
   const PNode* held = kept.nodes.data();
   for (const auto& [first, count] : kept.runs) {
     if (first + count > p.size()) return false;
-    // A run compared as the bytes it is: a node has no padding.
-    if (std::memcmp(p.nodes() + first, held, count * sizeof(PNode)) != 0) return false;
+    // A run compared as the bytes it is: a node has no padding. A run of
+    // one node, the most common (a compound's own node above its
+    // children), in line.
+    if (count == 1 ? !same_bytes(p.nodes()[first], *held)
+                   : std::memcmp(p.nodes() + first, held, count * sizeof(PNode)) != 0)
+      return false;
     held += count;
   }
   return true;
