@@ -990,6 +990,7 @@ Outcome Unifier::open_argument(term t, PRef s, binding_list env, int depth, std:
   // none holds the kept head's nodes now. A walk that decides nothing
   // sends the argument to the rules from here on: its nodes are not kept.
   e_.kept_head().nodes.clear();
+  e_.kept_head().images = {};
   nodes.misses = nullptr;
   const Outcome r = as_stored<true>(t, s, env, depth, nullptr, &kept);
   if (kept.same && keep_nodes(*s.p, s.at, nodes, kept.parts.data(), kept.left)) nodes.misses = misses_;
@@ -1130,15 +1131,28 @@ void Unifier::claim_kept_walks() {
 
 bool Unifier::head_nodes_kept(const Pattern& p) {
   Engine::KeptHead& kept = e_.kept_head();
+  // A pattern of the images of one found to hold the nodes holds them
+  // still: the rules of a predicate, of heads of one form, are met in
+  // turn.
+  const std::shared_ptr<CellImages>& images = p.cell_images();
+  if (images && (images == kept.images[0] || images == kept.images[1])) return true;
   // The kept nodes hold a head's whole subtree: a pattern holding them
   // first holds that head.
   const std::size_t n = kept.nodes.size();
-  if (n > 0 && n <= p.size() && std::memcmp(p.nodes(), kept.nodes.data(), n * sizeof(PNode)) == 0) return true;
+  if (n > 0 && n <= p.size() && std::memcmp(p.nodes(), kept.nodes.data(), n * sizeof(PNode)) == 0) {
+    if (images) {
+      kept.images[1] = std::move(kept.images[0]);
+      kept.images[0] = images;
+    }
+    return true;
+  }
   for (Engine::KeptHead::Walk& other : kept.walks) other.misses = nullptr;
   kept.nodes.clear();
+  kept.images = {};
   const std::uint32_t end = p.end_of(0);
   if (end > kKeptNodes) return false;
   kept.nodes.assign(p.nodes(), p.nodes() + end);
+  kept.images[0] = images;
   return true;
 }
 
