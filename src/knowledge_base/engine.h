@@ -364,6 +364,9 @@ class Engine {
   // the walk found and left.
   struct KeptHead {
     std::vector<PNode> nodes;
+    // The images of the last two patterns found to hold the nodes, the
+    // newest first: a pattern keeps its images while its nodes stay.
+    std::array<std::shared_ptr<CellImages>, 2> images;
     struct Walk {
       const std::uint32_t* misses = nullptr;
       std::uint32_t trail = 0, goal = 0;

@@ -1194,6 +1194,14 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
   return compound_taken_up(e, s, env, fresh);
 }
 
+// Of a frame only, so that the laying needs neither list nor fresh end
+// and keeps less in hand: its holes are the frame's slots.
+term detail::lay_frame_compound(Engine& e, PRef s) {
+  assert(Heap::is_frame(s.cells));
+  const term laid = lay_image<true, true>(e, s, term{}, nullptr, -1, true, 1);
+  return laid != kNotLaid ? laid : term{};
+}
+
 std::optional<term> detail::to_engine(Engine& e, PRef s, binding_list env, int depth) {
   return taken_up(e, s, env, nullptr, depth, Start::term);
 }

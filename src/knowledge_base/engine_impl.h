@@ -253,6 +253,12 @@ class FreshEnd {
 // inside a match: one that fails may leave bindings, which the match
 // undoes.
 std::optional<term> to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
+// to_engine_compound of a compound of a frame laid from its image, which
+// reads no binding list: the laying of a head's compound that an unbound
+// part of the goal meets in a clause trial. term{} where it lays nothing
+// (no image made, too deep, declared values), to_engine_compound's case.
+// REQUIRES: `s.cells` is a frame.
+term lay_frame_compound(Engine& e, PRef s);
 // Engine::to_engine of `s`, `depth` levels down its term, inside a match.
 std::optional<term> to_engine(Engine& e, PRef s, binding_list env, int depth);
 

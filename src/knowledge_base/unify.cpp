@@ -508,7 +508,7 @@ class Unifier {
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
   bool take_compound(term d, PRef s, binding_list env);
-  // take_compound, inline.
+  // take_compound, a frame's compound laid without its call.
   [[gnu::always_inline]] bool lay_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
@@ -911,14 +911,27 @@ template <class Left = Engine::KeptPart>
   return true;
 }
 
+// Whether the nodes `a` and `b` hold the same bytes.
+[[gnu::always_inline]] inline bool same_bytes(const PNode& a, const PNode& b) {
+  static_assert(sizeof(PNode) == 2 * sizeof(std::uint64_t));
+  std::uint64_t x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // Whether `p` holds the nodes `kept` holds, at their places: then it holds
 // the same subtree, as the children of each of its nodes are among them.
 bool same_nodes(const Pattern& p, const Engine::KeptWalk& kept) {
   const PNode* held = kept.nodes.data();
   for (const auto& [first, count] : kept.runs) {
     if (first + count > p.size()) return false;
-    // A run compared as the bytes it is: a node has no padding.
-    if (std::memcmp(p.nodes() + first, held, count * sizeof(PNode)) != 0) return false;
+    // A run compared as the bytes it is: a node has no padding. A run of
+    // one node, the most common (a compound's own node above its
+    // children), in line.
+    if (count == 1 ? !same_bytes(p.nodes()[first], *held)
+                   : std::memcmp(p.nodes() + first, held, count * sizeof(PNode)) != 0)
+      return false;
     held += count;
   }
   return true;
@@ -977,6 +990,7 @@ Outcome Unifier::open_argument(term t, PRef s, binding_list env, int depth, std:
   // none holds the kept head's nodes now. A walk that decides nothing
   // sends the argument to the rules from here on: its nodes are not kept.
   e_.kept_head().nodes.clear();
+  e_.kept_head().images = {};
   nodes.misses = nullptr;
   const Outcome r = as_stored<true>(t, s, env, depth, nullptr, &kept);
   if (kept.same && keep_nodes(*s.p, s.at, nodes, kept.parts.data(), kept.left)) nodes.misses = misses_;
@@ -1117,15 +1131,28 @@ void Unifier::claim_kept_walks() {
 
 bool Unifier::head_nodes_kept(const Pattern& p) {
   Engine::KeptHead& kept = e_.kept_head();
+  // A pattern of the images of one found to hold the nodes holds them
+  // still: the rules of a predicate, of heads of one form, are met in
+  // turn.
+  const std::shared_ptr<CellImages>& images = p.cell_images();
+  if (images && (images == kept.images[0] || images == kept.images[1])) return true;
   // The kept nodes hold a head's whole subtree: a pattern holding them
   // first holds that head.
   const std::size_t n = kept.nodes.size();
-  if (n > 0 && n <= p.size() && std::memcmp(p.nodes(), kept.nodes.data(), n * sizeof(PNode)) == 0) return true;
+  if (n > 0 && n <= p.size() && std::memcmp(p.nodes(), kept.nodes.data(), n * sizeof(PNode)) == 0) {
+    if (images) {
+      kept.images[1] = std::move(kept.images[0]);
+      kept.images[0] = images;
+    }
+    return true;
+  }
   for (Engine::KeptHead::Walk& other : kept.walks) other.misses = nullptr;
   kept.nodes.clear();
+  kept.images = {};
   const std::uint32_t end = p.end_of(0);
   if (end > kKeptNodes) return false;
   kept.nodes.assign(p.nodes(), p.nodes() + end);
+  kept.images[0] = images;
   return true;
 }
 
@@ -2018,13 +2045,22 @@ Outcome Unifier::compound(term d, PRef s, binding_list env, int depth) {
 // The unbound engine term `d`, the last cell of its link chain, takes the
 // stored compound `s`: laying it binds no cell that was there before. The
 // compound laid is a form, never an unbound cell.
-bool Unifier::take_compound(term d, PRef s, binding_list env) { return lay_compound(d, s, env); }
-
-inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
+bool Unifier::take_compound(term d, PRef s, binding_list env) {
   const auto c = detail::to_engine_compound(e_, s, env, fresh_);
   if (!c) return false;
   h_.bind_value(d, *c);
   return true;
+}
+
+// A head's compound in a clause trial is most often a frame's, laid from
+// its image, which never fails.
+inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
+  if (Heap::is_frame(s.cells))
+    if (const term laid = detail::lay_frame_compound(e_, s); laid.at != 0) {
+      h_.bind_value(d, laid);
+      return true;
+    }
+  return take_compound(d, s, env);
 }
 
 // A one-word determiner c("d", [ml(0, ll("", W, n))]) matches whatever its

@@ -799,26 +799,37 @@ TEST_F(UnifyTest, LaterRuleHeadsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
       {{kim, vp(kim)},
        {{one("v(\"@X\")") + "," + vp(one("v(\"@X\")")), ""}, {one("v(\"@X\")") + "," + vp(one("v(\"@X\")")), ""}}},
   };
+  // The head `h` compiled in `p`, emptied first.
+  const auto compile = [&](Pattern& p, const Head& h) {
+    p.clear();
+    const std::uint32_t at = p.add(generic("c(\"h\",[" + h.args + "])"));
+    if (!h.body.empty()) p.add(generic(h.body));
+    return at;
+  };
+  // The head at `at` of `p` against `goal`, a trial of the call of
+  // `misses`, beside the rules alone.
+  const auto meet = [&](const Pattern& p, std::uint32_t at, term goal, std::uint32_t& misses, const S& where) {
+    const auto trial = [&](std::uint32_t* m) {
+      const auto t = heap.mark();
+      const PRef head{&p, at, heap.frame_block(p.slot_count())};
+      const bool matched = engine.unify_args(goal, head, heap.fresh(), m);
+      Texts after{engine.to_text(heap.make(Form::c, {heap.text("g"), goal}))};
+      if (matched) {
+        const auto taken = engine.to_engine(head, heap.fresh());
+        after.push_back(taken ? engine.to_text(*taken) : "-");
+      }
+      heap.undo(t);
+      return std::pair(matched, after);
+    };
+    const auto by_rules = trial(nullptr);
+    EXPECT_EQ(trial(&misses), by_rules) << where;
+  };
   const auto call = [&](const std::vector<Head>& heads, term goal, const S& where) {
     std::uint32_t misses = 0;
     for (const Head& h : heads) {
       Pattern p(&kb.clauses().symbols());
-      const std::uint32_t at = p.add(generic("c(\"h\",[" + h.args + "])"));
-      if (!h.body.empty()) p.add(generic(h.body));
-      const auto trial = [&](std::uint32_t* m) {
-        const auto t = heap.mark();
-        const PRef head{&p, at, heap.frame_block(p.slot_count())};
-        const bool matched = engine.unify_args(goal, head, heap.fresh(), m);
-        Texts after{engine.to_text(heap.make(Form::c, {heap.text("g"), goal}))};
-        if (matched) {
-          const auto taken = engine.to_engine(head, heap.fresh());
-          after.push_back(taken ? engine.to_text(*taken) : "-");
-        }
-        heap.undo(t);
-        return std::pair(matched, after);
-      };
-      const auto by_rules = trial(nullptr);
-      EXPECT_EQ(trial(&misses), by_rules) << h.args << where;
+      const std::uint32_t at = compile(p, h);
+      meet(p, at, goal, misses, h.args + where);
     }
   };
   for (const auto& c : cases) {
@@ -842,6 +853,26 @@ TEST_F(UnifyTest, LaterRuleHeadsMeetAnArgumentTheLastOneHeldAsTheRulesDo) {
     heap.undo(bound);
   }
   heap.undo(m);
+  // Rules of one head in patterns of their own, met in turn and again, and
+  // a third compiled anew under a head of other nodes and back: the
+  // patterns found to hold one head are not taken to hold the next.
+  const term goal2 = heap.list(std::vector<term>{E(aaron, heap.fresh()), E(vp(kim), heap.fresh())});
+  Pattern p1(&kb.clauses().symbols()), p2(&kb.clauses().symbols()), p3(&kb.clauses().symbols());
+  const Head other{np("v(\"@X\")") + "," + vp(one("v(\"@Y\")")), ""};
+  const std::uint32_t at1 = compile(p1, {rule, ""}), at2 = compile(p2, {rule, "c(\"b\",[v(\"@Y\")])"});
+  std::uint32_t at3 = compile(p3, {rule, ""});
+  std::uint32_t misses = 0;
+  const std::pair<int, S> turns[] = {{1, "first"},  {2, "second"},     {1, "first again"}, {2, "second again"},
+                                     {3, "third"},  {-3, "third anew"}, {2, "second after"}, {1, "first after"},
+                                     {-3, "third anew"}, {3, "third back"}, {1, "first last"}};
+  for (const auto& [k, where] : turns) {
+    if (k == 3 || k == -3) {
+      at3 = compile(p3, k == 3 ? Head{rule, ""} : other);
+      meet(p3, at3, goal2, misses, where);
+    } else {
+      meet(k == 1 ? p1 : p2, k == 1 ? at1 : at2, goal2, misses, where);
+    }
+  }
 }
 
 TEST_F(UnifyTest, GoalsLaidFromOneImageMeetHeadsAsTheRulesDo) {
