@@ -459,7 +459,7 @@ struct Proof::Machine {
   void set_out(term out, Make make) {
     if (out.at == 0 || !keep_outs) return;
     outs.emplace_back(make());
-    h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
+    h.bind_integer(out, static_cast<std::int64_t>(outs.size() - 1));
   }
   sterm read_out(term t);
 
