@@ -18,7 +18,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "knowledge_base/clause_store.h"
@@ -106,7 +105,34 @@ struct HeadLater {
   std::uint32_t head;
   term cells, env;
 };
-using SolvedOut = std::variant<sterm, StoredHead, HeadLater>;
+// The Out of a solved goal: a head (StoredHead, HeadLater), the Out of
+// most goals, held as plain fields, or a stored term made whole, held
+// apart. The Outs are cut back at every resumption: one that holds a head
+// goes with a test, and each takes a few words, not a stored term's room.
+class SolvedOut {
+ public:
+  SolvedOut(StoredHead s) : pattern_(s.pattern), head_(s.head), kind_(Kind::stored) {}
+  SolvedOut(HeadLater l) : pattern_(l.pattern), head_(l.head), cells_(l.cells), env_(l.env), kind_(Kind::later) {}
+  SolvedOut(sterm t) : kind_(Kind::whole), whole_(std::make_unique<sterm>(std::move(t))) {}
+  std::optional<StoredHead> stored() const {
+    if (kind_ != Kind::stored) return std::nullopt;
+    return StoredHead{pattern_, head_};
+  }
+  std::optional<HeadLater> later() const {
+    if (kind_ != Kind::later) return std::nullopt;
+    return HeadLater{pattern_, head_, cells_, env_};
+  }
+  // The stored term, or nullptr for a head.
+  const sterm* whole() const { return whole_.get(); }
+
+ private:
+  enum class Kind : std::uint8_t { stored, later, whole };
+  const Pattern* pattern_ = nullptr;
+  std::uint32_t head_ = 0;
+  term cells_{}, env_{};
+  Kind kind_;
+  std::unique_ptr<sterm> whole_;
+};
 
 // Held by the choice stack (ChoiceStack), which stops its search and
 // frees its solutions when it goes.
