@@ -258,9 +258,13 @@ class ChoiceStack {
   void swap(ChoiceStack& o) noexcept { pool_.swap(o.pool_); }
 
  private:
+  // A goal's candidates hold a search and nothing else; every other kind
+  // holds no search, and a built-in's its solutions.
   static void end(Choice& c) {
-    delete c.solutions;
-    if (c.search != nullptr) c.search->stop();
+    if (c.kind == ChoiceKind::candidates)
+      c.search->stop();
+    else
+      delete c.solutions;
   }
   Pool<Choice> pool_;
 };
@@ -277,7 +281,7 @@ class SearchBlocks {
   // height whose search is not; else apart.
   CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
     if (height < ready_) [[likely]]
-      return blocks_[height / kBlock]->slots[height % kBlock].s;
+      return *ready_searches_[height];
     return make(height, store);
   }
   // The searches made, and the room they take (roughly).
@@ -309,6 +313,8 @@ class SearchBlocks {
       ready_ = k * kBlock + blocks_[k]->made;
       if (blocks_[k]->made < kBlock) break;
     }
+    for (auto h = static_cast<std::uint32_t>(ready_searches_.size()); h < ready_; ++h)
+      ready_searches_.push_back(&blocks_[h / kBlock]->slots[h % kBlock].s);
     return block.slots[j].s;
   }
   [[gnu::noinline]] void drop_past(std::size_t n) {
@@ -319,6 +325,7 @@ class SearchBlocks {
     for (std::size_t k = 0; k < kSlabs; ++k)
       if (first_of(k) >= kept) slabs_[k].reset();
     ready_ = std::min(ready_, static_cast<std::uint32_t>(size()));
+    ready_searches_.resize(ready_);
   }
   struct Block {
     union Slot {
@@ -360,8 +367,10 @@ class SearchBlocks {
   // Block b of the heights from b * kBlock on; null until one is made.
   std::vector<Block*> blocks_;
   std::unique_ptr<Block, SlabEnd> slabs_[kSlabs];
-  // Every height below it has its search made.
+  // Every height below it has its search made, which the search of each
+  // such height is found at without the blocks' arithmetic.
   std::uint32_t ready_ = 0;
+  std::vector<CandidateSearch*> ready_searches_;
 };
 
 }  // namespace detail
