@@ -281,6 +281,10 @@ class Heap {
   // field, rather than the number, the form and its field copied into
   // `var`. REQUIRES: `var` is unbound and the last cell of its link chain.
   void bind_real(term var, double x);
+  // Binds `var` to the integer `i` as bind(var, integer(i)) would, with the
+  // same trail entry, but writes the number into the cell `var` leads to:
+  // no cell of its own is made for it. REQUIRES: deref(var) is unbound.
+  void bind_integer(term var, std::int64_t i);
 
   // ---- Slots of compiled clauses (pattern.h) ------------------------------
 
@@ -645,6 +649,13 @@ inline void Heap::bind_real(term var, double x) {
   cells_[field].v.r = x;
   cells_[var.at] = Cell{CellKind::form, static_cast<std::uint8_t>(Form::r), field, {0}};
   trail(var.at);
+}
+
+inline void Heap::bind_integer(term var, std::int64_t i) {
+  const term d = deref(var);
+  cells_[d.at] = value_cell(CellKind::integer);
+  cells_[d.at].v.i = i;
+  trail(d.at);
 }
 
 inline term Heap::fresh() {

@@ -25,12 +25,12 @@ sterm Proof::Machine::read_out(term t) {
   const term d = h.deref(t);
   if (h.kind(d) == CellKind::integer) {
     const SolvedOut& o = outs[static_cast<std::size_t>(h.int_of(d))];
-    if (const auto* stored = std::get_if<StoredHead>(&o)) return stored->pattern->to_sterm(stored->head);
-    if (const auto* later = std::get_if<HeadLater>(&o)) {
+    if (const auto stored = o.stored()) return stored->pattern->to_sterm(stored->head);
+    if (const auto later = o.later()) {
       const PRef head{later->pattern, later->head, later->cells};
       return sterm::c{*head.node().v.s, detail::stored_args_now(e, head, later->env)};
     }
-    return std::get<sterm>(o);
+    return *o.whole();
   }
   if (h.is_form(d, Form::c)) {
     sterml args;
@@ -817,13 +817,13 @@ bool later_sentence(Proof::Machine& m, const detail::HeadLater& later, grammar::
       return !(first_part && n.kind == PKind::c && *n.v.s == "," && p.count(n) == 2);
     };
     const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
-    if (const auto* stored = std::get_if<detail::StoredHead>(&o); stored && whole(*stored->pattern, stored->head)) {
+    if (const auto stored = o.stored(); stored && whole(*stored->pattern, stored->head)) {
       if (last != nullptr && stored->pattern->interned())
         return pattern_sentence(*stored->pattern, stored->head, into, *last);
       if (last != nullptr) last->forget();
       return pattern_sentence(*stored->pattern, stored->head, into);
     }
-    if (const auto* later = std::get_if<detail::HeadLater>(&o); later && whole(*later->pattern, later->head))
+    if (const auto later = o.later(); later && whole(*later->pattern, later->head))
       return later_sentence(m, *later, into, last);
     if (last != nullptr) last->forget();
   }
@@ -847,10 +847,10 @@ bool Proof::out_sentence(grammar::sent& into, bool first_part, conv::LastRead* l
   // values.
   if (!first_part && h.kind(at) == CellKind::integer) {
     const detail::SolvedOut& o = m.outs[static_cast<std::size_t>(h.int_of(at))];
-    const auto* stored = std::get_if<detail::StoredHead>(&o);
-    if (stored != nullptr && last != nullptr && stored->pattern->interned())
+    const auto stored = o.stored();
+    if (stored && last != nullptr && stored->pattern->interned())
       return pattern_sentence(*stored->pattern, stored->head, into, *last);
-    if (const auto* later = std::get_if<detail::HeadLater>(&o)) return later_sentence(m, *later, into, last);
+    if (const auto later = o.later()) return later_sentence(m, *later, into, last);
   }
   return out_sentence_of(m, at, into, first_part, last);
 }

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "knowledge_base/clause_store.h"
@@ -106,7 +105,34 @@ struct HeadLater {
   std::uint32_t head;
   term cells, env;
 };
-using SolvedOut = std::variant<sterm, StoredHead, HeadLater>;
+// The Out of a solved goal: a head (StoredHead, HeadLater), the Out of
+// most goals, held as plain fields, or a stored term made whole, held
+// apart. The Outs are cut back at every resumption: one that holds a head
+// goes with a test, and each takes a few words, not a stored term's room.
+class SolvedOut {
+ public:
+  SolvedOut(StoredHead s) : pattern_(s.pattern), head_(s.head), kind_(Kind::stored) {}
+  SolvedOut(HeadLater l) : pattern_(l.pattern), head_(l.head), cells_(l.cells), env_(l.env), kind_(Kind::later) {}
+  SolvedOut(sterm t) : kind_(Kind::whole), whole_(std::make_unique<sterm>(std::move(t))) {}
+  std::optional<StoredHead> stored() const {
+    if (kind_ != Kind::stored) return std::nullopt;
+    return StoredHead{pattern_, head_};
+  }
+  std::optional<HeadLater> later() const {
+    if (kind_ != Kind::later) return std::nullopt;
+    return HeadLater{pattern_, head_, cells_, env_};
+  }
+  // The stored term, or nullptr for a head.
+  const sterm* whole() const { return whole_.get(); }
+
+ private:
+  enum class Kind : std::uint8_t { stored, later, whole };
+  const Pattern* pattern_ = nullptr;
+  std::uint32_t head_ = 0;
+  term cells_{}, env_{};
+  Kind kind_;
+  std::unique_ptr<sterm> whole_;
+};
 
 // Held by the choice stack (ChoiceStack), which stops its search and
 // frees its solutions when it goes.
@@ -232,9 +258,13 @@ class ChoiceStack {
   void swap(ChoiceStack& o) noexcept { pool_.swap(o.pool_); }
 
  private:
+  // A goal's candidates hold a search and nothing else; every other kind
+  // holds no search, and a built-in's its solutions.
   static void end(Choice& c) {
-    delete c.solutions;
-    if (c.search != nullptr) c.search->stop();
+    if (c.kind == ChoiceKind::candidates)
+      c.search->stop();
+    else
+      delete c.solutions;
   }
   Pool<Choice> pool_;
 };
@@ -251,7 +281,7 @@ class SearchBlocks {
   // height whose search is not; else apart.
   CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
     if (height < ready_) [[likely]]
-      return blocks_[height / kBlock]->slots[height % kBlock].s;
+      return *ready_searches_[height];
     return make(height, store);
   }
   // The searches made, and the room they take (roughly).
@@ -283,6 +313,8 @@ class SearchBlocks {
       ready_ = k * kBlock + blocks_[k]->made;
       if (blocks_[k]->made < kBlock) break;
     }
+    for (auto h = static_cast<std::uint32_t>(ready_searches_.size()); h < ready_; ++h)
+      ready_searches_.push_back(&blocks_[h / kBlock]->slots[h % kBlock].s);
     return block.slots[j].s;
   }
   [[gnu::noinline]] void drop_past(std::size_t n) {
@@ -293,6 +325,7 @@ class SearchBlocks {
     for (std::size_t k = 0; k < kSlabs; ++k)
       if (first_of(k) >= kept) slabs_[k].reset();
     ready_ = std::min(ready_, static_cast<std::uint32_t>(size()));
+    ready_searches_.resize(ready_);
   }
   struct Block {
     union Slot {
@@ -334,8 +367,10 @@ class SearchBlocks {
   // Block b of the heights from b * kBlock on; null until one is made.
   std::vector<Block*> blocks_;
   std::unique_ptr<Block, SlabEnd> slabs_[kSlabs];
-  // Every height below it has its search made.
+  // Every height below it has its search made, which the search of each
+  // such height is found at without the blocks' arithmetic.
   std::uint32_t ready_ = 0;
+  std::vector<CandidateSearch*> ready_searches_;
 };
 
 }  // namespace detail
@@ -459,7 +494,7 @@ struct Proof::Machine {
   void set_out(term out, Make make) {
     if (out.at == 0 || !keep_outs) return;
     outs.emplace_back(make());
-    h.bind(out, h.integer(static_cast<std::int64_t>(outs.size() - 1)));
+    h.bind_integer(out, static_cast<std::int64_t>(outs.size() - 1));
   }
   sterm read_out(term t);
 

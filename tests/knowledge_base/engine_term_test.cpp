@@ -88,6 +88,25 @@ TEST_F(EngineTermTest, LinksOfEveryMakingReadThroughAndCellsMadeAgainStandAlone)
   }
 }
 
+TEST_F(EngineTermTest, AnIntegerBoundInPlaceIsReadThroughLinksAndUndone) {
+  // bind_integer writes the number where the link chain from the cell
+  // ends, on the trail as a binding: every cell of the chain reads it, and
+  // an undo leaves the chain as it was, unbound.
+  const term x = h.fresh(), y = h.fresh(), z = h.fresh();
+  h.bind(z, y);
+  h.bind(y, x);
+  const auto m = h.mark();
+  h.bind_integer(z, 42);
+  for (const term t : {x, y, z}) {
+    EXPECT_EQ(h.kind(t), CellKind::integer);
+    EXPECT_EQ(h.int_of(t), 42);
+  }
+  h.undo(m);
+  EXPECT_TRUE(h.is_unbound(x));
+  EXPECT_EQ(h.deref(z), x);
+  EXPECT_EQ(h.deref(y), x);
+}
+
 TEST_F(EngineTermTest, CellsNewerThanEveryMarkAreStillUndoneWhereTheyStay) {
   // A cell made after the newest mark is bound without a trail entry, so
   // the undo that reaches it must drop it: a failed unification still
