@@ -136,7 +136,10 @@ class Unifier {
   // compound meets a head's compound of its tag node by node, and only a
   // part that meets anything else is taken up (at `level` of the goal's
   // engine arguments). Inline where it is asked: every head a call tries
-  // meets it once.
+  // meets it once. `kTop`: the call's own arguments, two levels down,
+  // whose stack is checked by the first walk below that can recurse (a
+  // clause trial's proof deepens the stack only through such walks).
+  template <bool kTop = false>
   [[gnu::always_inline]] bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth,
                                             int level);
 
@@ -718,13 +721,14 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
   return list_end(cur);
 }
 
+template <bool kTop>
 inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
   const PNode& gl = goal.node();
   const PNode& sl = s.node();
   const std::uint32_t n = goal.p->count(gl), k = s.p->count(sl), both = std::min(n, k);
   // The items all lie one level down: their nesting is checked once.
-  if (both > 0) e_.nesting().check(depth + 1);
+  if (!kTop && both > 0) e_.nesting().check(depth + 1);
   // The items, read where they lie: a variable of the goal's frame is its
   // cell, and one met by a variable of the head's frame binds it there.
   const PNode* const items = goal.p->nodes() + gl.first;
@@ -2273,7 +2277,7 @@ bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
 }
 
 bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env) {
-  return Unifier(*this, env).list_in_place(goal_call, goal_env, call, env, 2, 1);
+  return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
 }
 
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {
