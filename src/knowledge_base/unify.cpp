@@ -127,8 +127,9 @@ class Unifier {
   // decided, without the steps, unless misses_ notes it; `kDefer`: the
   // head holds variables (as_stored).
   // `kFrom`: the children before `from` are met already, and `ts` is the
-  // engine list's rest at that place.
-  template <bool kAsStored = false, bool kDefer = false, bool kFrom = false>
+  // engine list's rest at that place. `kTop`: a call's arguments, whose
+  // stack is checked as list_in_place<true> leaves it.
+  template <bool kAsStored = false, bool kDefer = false, bool kFrom = false, bool kTop = false>
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from = 0);
   // list_unguarded of the engine arguments of `goal`, a compound or call
   // node whose arguments call_args_read_in_place admits, under `goal_env`,
@@ -648,7 +649,7 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   return attempt.result(list_unguarded(ts, s, env, depth));
 }
 
-template <bool kAsStored, bool kDefer, bool kFrom>
+template <bool kAsStored, bool kDefer, bool kFrom, bool kTop>
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from) {
   term cur = ts;
   const std::uint32_t n = s.count();
@@ -656,7 +657,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
   const std::uint32_t first = s.node().first;
   const PNode* const children = s.p->nodes() + first;
   // The elements all lie one level down: their nesting is checked once.
-  if (n > 0) e_.nesting().check(depth + 1);
+  if (!kTop && n > 0) e_.nesting().check(depth + 1);
   const bool frame = Heap::is_frame(s.cells);
   for (std::uint32_t k = kFrom ? from : 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
@@ -2273,7 +2274,7 @@ bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misse
 
 // The goal's list, the call and the call's list lie above the arguments.
 bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
-  return Unifier(*this, env).list_unguarded(ts, call, env, 2);
+  return Unifier(*this, env).list_unguarded<false, false, false, true>(ts, call, env, 2);
 }
 
 bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env) {
