@@ -127,8 +127,10 @@ class Unifier {
   // decided, without the steps, unless misses_ notes it; `kDefer`: the
   // head holds variables (as_stored).
   // `kFrom`: the children before `from` are met already, and `ts` is the
-  // engine list's rest at that place. `kTop`: a call's arguments, whose
-  // stack is checked as list_in_place<true> leaves it.
+  // engine list's rest at that place. `kTop`: a clause trial's head match
+  // at the arguments' own level, whose stack is checked as
+  // list_in_place<true> leaves it (a head's walk checks it once it knows
+  // how deep it went).
   template <bool kAsStored = false, bool kDefer = false, bool kFrom = false, bool kTop = false>
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from = 0);
   // list_unguarded of the engine arguments of `goal`, a compound or call
@@ -2264,8 +2266,8 @@ bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this
 // its own variables, through as_stored().
 bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses) {
   if (misses && s.at == 0 && s.p->interned()) {
-    if (s.p->root_slots() != 0) return Unifier(*this, env, misses).list_unguarded<true, true>(ts, s, env, 0);
-    const bool matched = Unifier(*this, env, misses, s.node().sub & kArgsReadOff).list_unguarded<true>(ts, s, env, 0);
+    if (s.p->root_slots() != 0) return Unifier(*this, env, misses).list_unguarded<true, true, false, true>(ts, s, env, 0);
+    const bool matched = Unifier(*this, env, misses, s.node().sub & kArgsReadOff).list_unguarded<true, false, false, true>(ts, s, env, 0);
     *misses |= kFactTried;
     return matched;
   }
