@@ -1199,10 +1199,10 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
 
 // Of a frame only, so that the laying needs neither list nor fresh end
 // and keeps less in hand: its holes are the frame's slots. The stack is
-// the one its caller checked.
+// the one its caller checked; every step is counted, the form's too.
 term detail::lay_frame_compound(Engine& e, PRef s) {
   assert(Heap::is_frame(s.cells));
-  const term laid = lay_image<true, true, true>(e, s, term{}, nullptr, -1, true, 1);
+  const term laid = lay_image<true, true, true>(e, s, term{}, nullptr, -1, true, 0);
   return laid != kNotLaid ? laid : term{};
 }
 

@@ -385,15 +385,7 @@ class Unifier {
   template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    if (x.kind == CellKind::unbound) {
-      // The walk of a call's arguments in place lays it without the call
-      // of take_compound: most calls of a recursive rule meet one there.
-      if constexpr (kArgsHere) {
-        return lay_compound(x.at, s, env);
-      } else {
-        return take_compound(x.at, s, env);
-      }
-    }
+    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
@@ -514,8 +506,6 @@ class Unifier {
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
   bool take_compound(term d, PRef s, binding_list env);
-  // take_compound, a frame's compound laid without its call.
-  [[gnu::always_inline]] bool lay_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
 
@@ -750,8 +740,18 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
           continue;
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
+        const Heap::Look x = h_.look(cell);
+        // An unbound cell takes a head's compound of a frame laid from its
+        // image, most calls of a recursive rule, without the call of
+        // take_compound: the laying counts the compound's own break tick
+        // with its nodes'.
+        if (frame && x.kind == CellKind::unbound)
+          if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
+            h_.bind_value(x.at, laid);
+            continue;
+          }
         e_.check_break_now_and_then();
-        if (!compound_rule<true>(h_.look(cell), PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
+        if (!compound_rule<true>(x, PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
         continue;
       }
       if (!alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
@@ -2057,17 +2057,6 @@ bool Unifier::take_compound(term d, PRef s, binding_list env) {
   if (!c) return false;
   h_.bind_value(d, *c);
   return true;
-}
-
-// A head's compound in a clause trial is most often a frame's, laid from
-// its image, which never fails.
-inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
-  if (Heap::is_frame(s.cells))
-    if (const term laid = detail::lay_frame_compound(e_, s); laid.at != 0) {
-      h_.bind_value(d, laid);
-      return true;
-    }
-  return take_compound(d, s, env);
 }
 
 // A one-word determiner c("d", [ml(0, ll("", W, n))]) matches whatever its
