@@ -1499,27 +1499,6 @@ TEST_F(UnifyTest, AnUnboundGoalVariableTakesAHeadsCompoundWithTheBreakChecksOfIt
   // image, and at the next laid from the image. Both pass the same number
   // of break checks and leave the term the match taken up against a block
   // of slots leaves.
-  // The break checks `run` steps through (fewer than 64): where the next
-  // check falls after it, counted from a check just made.
-  const auto break_steps = [&](auto run) {
-    const auto until_break = [&] {
-      host.brk = true;
-      int k = 0;
-      try {
-        while (k < 64) {
-          ++k;
-          engine.check_break_now_and_then();
-        }
-      } catch (const core::RuntimeError& e) {
-        EXPECT_TRUE(e.is_break());
-      }
-      host.brk = false;
-      return k;
-    };
-    until_break();
-    run();
-    return (64 - until_break()) % 64;
-  };
   Pattern gp(&kb.clauses().symbols());
   const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[v(\"@A\")])"));
   ASSERT_TRUE(call_args_read_in_place(gp, goal_at));
