@@ -260,8 +260,8 @@ std::optional<term> to_engine_compound(Engine& e, PRef s, binding_list env, Fres
 // before it counts or checks anything. Its break ticks are the compound's
 // own and those of its nodes, as the unifier's compound rule and
 // to_engine_compound count them together. The stack is not checked: the
-// caller checks it on its own frame, as the walk of a call's arguments in
-// place does for the level it meets.
+// laying recurses into nothing, and the walk of a call's arguments in
+// place that asks for it checks the stack where it recurses.
 // REQUIRES: `s.cells` is a frame.
 term lay_frame_compound(Engine& e, PRef s);
 // Engine::to_engine of `s`, `depth` levels down its term, inside a match.
