@@ -462,9 +462,12 @@ std::optional<term> given(term t) {
 // anything, which keeps the making out of the laying. `kSure`: it lays only
 // an image whose laying cannot fail, one without variables or in a frame,
 // and gives kNotLaid for any other before it counts or checks anything.
+// `kStackLeft`: the stack is left to the caller's walk, which checks it
+// where it recurses, as a laying recurses into nothing; the levels it lays
+// are still checked by the image's depth.
 // With `used`, the image laid is written there, for the caller to note
 // the laying in Engine::LaidGoal; any other laying clears it there.
-template <bool kMadeOnly = false, bool kSure = false>
+template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted,
                                              const TermImage** used = nullptr) {
@@ -486,7 +489,7 @@ template <bool kMadeOnly = false, bool kSure = false>
   }
   if (vars && e.host().has_declared_values()) return kNotLaid;
   e.check_break_after(image->steps - uncounted);
-  e.nesting().check(depth);
+  if constexpr (!kStackLeft) e.nesting().check(depth);
   if (used) {
     *used = image;
   } else {
@@ -1195,10 +1198,11 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
 }
 
 // Of a frame only, so that the laying needs neither list nor fresh end
-// and keeps less in hand: its holes are the frame's slots.
+// and keeps less in hand: its holes are the frame's slots. The stack is
+// left to its caller's walk; every step is counted, the form's too.
 term detail::lay_frame_compound(Engine& e, PRef s) {
   assert(Heap::is_frame(s.cells));
-  const term laid = lay_image<true, true>(e, s, term{}, nullptr, -1, true, 1);
+  const term laid = lay_image<true, true, true>(e, s, term{}, nullptr, -1, true, 0);
   return laid != kNotLaid ? laid : term{};
 }
 

@@ -127,8 +127,11 @@ class Unifier {
   // decided, without the steps, unless misses_ notes it; `kDefer`: the
   // head holds variables (as_stored).
   // `kFrom`: the children before `from` are met already, and `ts` is the
-  // engine list's rest at that place.
-  template <bool kAsStored = false, bool kDefer = false, bool kFrom = false>
+  // engine list's rest at that place. `kTop`: a clause trial's head match
+  // at the arguments' own level, whose stack is checked as
+  // list_in_place<true> leaves it (a head's walk checks it once it knows
+  // how deep it went).
+  template <bool kAsStored = false, bool kDefer = false, bool kFrom = false, bool kTop = false>
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from = 0);
   // list_unguarded of the engine arguments of `goal`, a compound or call
   // node whose arguments call_args_read_in_place admits, under `goal_env`,
@@ -136,7 +139,10 @@ class Unifier {
   // compound meets a head's compound of its tag node by node, and only a
   // part that meets anything else is taken up (at `level` of the goal's
   // engine arguments). Inline where it is asked: every head a call tries
-  // meets it once.
+  // meets it once. `kTop`: the call's own arguments, two levels down,
+  // whose stack is checked by the first walk below that can recurse (a
+  // clause trial's proof deepens the stack only through such walks).
+  template <bool kTop = false>
   [[gnu::always_inline]] bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth,
                                             int level);
 
@@ -379,15 +385,7 @@ class Unifier {
   template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    if (x.kind == CellKind::unbound) {
-      // The walk of a call's arguments in place lays it without the call
-      // of take_compound: most calls of a recursive rule meet one there.
-      if constexpr (kArgsHere) {
-        return lay_compound(x.at, s, env);
-      } else {
-        return take_compound(x.at, s, env);
-      }
-    }
+    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
@@ -508,8 +506,6 @@ class Unifier {
   Outcome empty_part(term d, PRef s);
   Outcome compound(term d, PRef s, binding_list env, int depth);
   bool take_compound(term d, PRef s, binding_list env);
-  // take_compound, a frame's compound laid without its call.
-  [[gnu::always_inline]] bool lay_compound(term d, PRef s, binding_list env);
   Outcome one_word_determiner(term d, PRef s, binding_list env, int depth);
   Outcome subordinate_clause(term d, PRef s, binding_list env, int depth);
 
@@ -645,7 +641,7 @@ bool Unifier::list(terml ts, PRef s, binding_list env, int depth) {
   return attempt.result(list_unguarded(ts, s, env, depth));
 }
 
-template <bool kAsStored, bool kDefer, bool kFrom>
+template <bool kAsStored, bool kDefer, bool kFrom, bool kTop>
 bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from) {
   term cur = ts;
   const std::uint32_t n = s.count();
@@ -653,7 +649,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
   const std::uint32_t first = s.node().first;
   const PNode* const children = s.p->nodes() + first;
   // The elements all lie one level down: their nesting is checked once.
-  if (n > 0) e_.nesting().check(depth + 1);
+  if (!kTop && n > 0) e_.nesting().check(depth + 1);
   const bool frame = Heap::is_frame(s.cells);
   for (std::uint32_t k = kFrom ? from : 0; k < n; ++k) {
     Heap::Look d = h_.look(cur);
@@ -718,13 +714,14 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
   return list_end(cur);
 }
 
+template <bool kTop>
 inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
   const PNode& gl = goal.node();
   const PNode& sl = s.node();
   const std::uint32_t n = goal.p->count(gl), k = s.p->count(sl), both = std::min(n, k);
   // The items all lie one level down: their nesting is checked once.
-  if (both > 0) e_.nesting().check(depth + 1);
+  if (!kTop && both > 0) e_.nesting().check(depth + 1);
   // The items, read where they lie: a variable of the goal's frame is its
   // cell, and one met by a variable of the head's frame binds it there.
   const PNode* const items = goal.p->nodes() + gl.first;
@@ -743,8 +740,18 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
           continue;
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
+        const Heap::Look x = h_.look(cell);
+        // An unbound cell takes a head's compound of a frame laid from its
+        // image, most calls of a recursive rule, without the call of
+        // take_compound: the laying counts the compound's own break tick
+        // with its nodes'.
+        if (frame && x.kind == CellKind::unbound)
+          if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
+            h_.bind_value(x.at, laid);
+            continue;
+          }
         e_.check_break_now_and_then();
-        if (!compound_rule<true>(h_.look(cell), PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
+        if (!compound_rule<true>(x, PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
         continue;
       }
       if (!alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
@@ -2052,17 +2059,6 @@ bool Unifier::take_compound(term d, PRef s, binding_list env) {
   return true;
 }
 
-// A head's compound in a clause trial is most often a frame's, laid from
-// its image, which never fails.
-inline bool Unifier::lay_compound(term d, PRef s, binding_list env) {
-  if (Heap::is_frame(s.cells))
-    if (const term laid = detail::lay_frame_compound(e_, s); laid.at != 0) {
-      h_.bind_value(d, laid);
-      return true;
-    }
-  return take_compound(d, s, env);
-}
-
 // A one-word determiner c("d", [ml(0, ll("", W, n))]) matches whatever its
 // word matches.
 Outcome Unifier::one_word_determiner(term d, PRef s, binding_list env, int depth) {
@@ -2259,8 +2255,8 @@ bool Engine::unify_term(term t, PRef s, binding_list env) { return Unifier(*this
 // its own variables, through as_stored().
 bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misses) {
   if (misses && s.at == 0 && s.p->interned()) {
-    if (s.p->root_slots() != 0) return Unifier(*this, env, misses).list_unguarded<true, true>(ts, s, env, 0);
-    const bool matched = Unifier(*this, env, misses, s.node().sub & kArgsReadOff).list_unguarded<true>(ts, s, env, 0);
+    if (s.p->root_slots() != 0) return Unifier(*this, env, misses).list_unguarded<true, true, false, true>(ts, s, env, 0);
+    const bool matched = Unifier(*this, env, misses, s.node().sub & kArgsReadOff).list_unguarded<true, false, false, true>(ts, s, env, 0);
     *misses |= kFactTried;
     return matched;
   }
@@ -2269,11 +2265,11 @@ bool Engine::unify_args(terml ts, PRef s, binding_list env, std::uint32_t* misse
 
 // The goal's list, the call and the call's list lie above the arguments.
 bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
-  return Unifier(*this, env).list_unguarded(ts, call, env, 2);
+  return Unifier(*this, env).list_unguarded<false, false, false, true>(ts, call, env, 2);
 }
 
 bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env) {
-  return Unifier(*this, env).list_in_place(goal_call, goal_env, call, env, 2, 1);
+  return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
 }
 
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {

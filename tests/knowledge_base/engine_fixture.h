@@ -120,6 +120,29 @@ class EngineTest : public KbTest {
   // The Out of each solution.
   Texts outs(const S& goal);
 
+  // The break checks `run` steps through (fewer than 64): where the next
+  // check falls after it, counted from a check just made.
+  template <class Run>
+  int break_steps(Run run) {
+    const auto until_break = [&] {
+      host.brk = true;
+      int k = 0;
+      try {
+        while (k < 64) {
+          ++k;
+          engine.check_break_now_and_then();
+        }
+      } catch (const core::RuntimeError& e) {
+        EXPECT_TRUE(e.is_break());
+      }
+      host.brk = false;
+      return k;
+    };
+    until_break();
+    run();
+    return (64 - until_break()) % 64;
+  }
+
   // The names of env's entries, in order.
   Texts names(binding_list env) {
     Texts out;

@@ -1493,5 +1493,39 @@ TEST_F(UnifyTest, RuleBodies) {
   EXPECT_FALSE(engine.unify_bodies(heap.sym("true"), generic("c(\",\",[a(\"true\"),a(\"true\")])"), env));
 }
 
+TEST_F(UnifyTest, AnUnboundGoalVariableTakesAHeadsCompoundWithTheBreakChecksOfItsNodes) {
+  // The goal's one variable is unbound; the head's compound is laid for it
+  // in place against a frame: at the first trial taken up, which makes its
+  // image, and at the next laid from the image. Both pass the same number
+  // of break checks and leave the term the match taken up against a block
+  // of slots leaves.
+  Pattern gp(&kb.clauses().symbols());
+  const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[v(\"@A\")])"));
+  ASSERT_TRUE(call_args_read_in_place(gp, goal_at));
+  for (const S head : {"c(\"k\",[])", "c(\"k\",[v(\"@X\"),v(\"@Y\")])", "c(\"k\",[i(1),c(\"k\",[v(\"@X\"),a(\"b\")])])",
+                       "c(\"k\",[s(\"t\"),v(\"_\"),c(\"j\",[c(\"j\",[v(\"@X\")])])])"}) {
+    Pattern p(&kb.clauses().symbols());
+    const std::uint32_t call_at = p.add(generic("pred(\"g\",[" + head + "])"));
+    const auto called = [&](bool in_place, S& taken) {
+      return break_steps([&] {
+        const auto m = heap.mark();
+        const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
+        const binding_list goal_env = heap.fresh();
+        const PRef h{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+        ASSERT_TRUE(match_call(goal, goal_env, h, heap.fresh(), in_place));
+        taken = engine.to_text(*engine.to_engine_call_args(goal, goal_env));
+        heap.undo(m);
+      });
+    };
+    S by_rules, first, again;
+    const int steps = called(true, first);
+    EXPECT_GT(steps, 0) << head;
+    EXPECT_EQ(called(true, again), steps) << head;
+    called(false, by_rules);
+    EXPECT_EQ(first, by_rules) << head;
+    EXPECT_EQ(again, by_rules) << head;
+  }
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
