@@ -592,17 +592,23 @@ struct Proof::Machine {
       if (cont == 0 || frames[cont].kind != FrameKind::rule_exit) return true;
     }
   }
-  // The steps of the exits left out on the way to exit frame `f`, counted
-  // one by one; inline, a test, where there are none.
+  // The steps of the exits left out on the way to exit frame `f`; inline,
+  // a test, where there are none.
   void elided_steps(const Frame& f) {
     if (elided != static_cast<std::uint32_t>(f.depth)) [[unlikely]]
       count_elided(static_cast<std::uint32_t>(f.depth));
   }
+  // As count_step once a step of them: the steps up to each check at once,
+  // the one that reaches it by count_step.
   [[gnu::noinline]] void count_elided(std::uint32_t at) {
-    while (elided != at) {
-      --elided;
+    std::uint64_t k = elided - at;
+    elided = at;
+    while (k >= left) {
+      k -= left;
+      left = 1;
       count_step();
     }
+    left -= k;
   }
   // The step of the right goal "true" that `cont` holds first (kTrueFirst),
   // taken: `cont` is then the frame after it.
