@@ -216,9 +216,18 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   // `tf` may stand in the pool, which the exit's frame may move.
   const std::uint32_t cut = tf.cut;
   const int depth = tf.depth + 1;
+  const std::uint32_t after = tf.next & ~kTrueFirst;
+  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) {
+    // A tail call: the body goes on to the exit after it, with no exit of
+    // its own, nor the step of a "true" between (Machine::elided).
+    elided += tf.next == after ? 1 : 2;
+    go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, after, depth);
+    return true;
+  }
   const auto exit = static_cast<std::uint32_t>(frames.size());
   frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at,
-                         .cells = head.cells, .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value()});
+                         .cells = head.cells, .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value(),
+                         .depth = static_cast<int>(elided)});
   go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
   return true;
 }
@@ -258,6 +267,7 @@ bool Proof::Machine::backtrack() {
       continue;
     }
     h.undo(c.mark);
+    elided = c.elided;
     cut_back(frames, c.frames);
     cut_back(keep, c.keep);
     cut_back(outs, c.outs);

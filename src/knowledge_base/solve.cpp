@@ -175,7 +175,7 @@ bool Proof::Machine::step(Frame& f) {
     case FrameKind::done: return true;
     case FrameKind::goal: return goal(f);
     case FrameKind::route: return trace_call(f.name, f.args, f.out, f.next, f.depth);
-    case FrameKind::rule_exit: return rule_exit(f);
+    case FrameKind::rule_exit: elided_steps(f); return rule_exit(f);
     case FrameKind::not_found:
       // The negated goal holds: its choice points and the negation's own
       // alternative go, and the negation fails.

@@ -86,6 +86,8 @@ struct Frame {
   // trial's candidates: what the trials found of the goal's arguments
   // (Engine::unify_args' misses).
   mutable std::uint32_t aux = 0;
+  // rule_exit: the steps of the exits left out (Machine::elided) when it
+  // was made.
   int depth = 0;
   // rule_exit: the clause's head in its use.
   PRef head() const { return PRef{pattern, node, cells}; }
@@ -138,6 +140,9 @@ class SolvedOut {
 // frees its solutions when it goes.
 struct Choice {
   ChoiceKind kind;
+  // The steps of the exits left out (Machine::elided) when it was made, in
+  // the room after `kind`: at most two a rule depth.
+  std::uint16_t elided = 0;
   Heap::Mark mark;
   std::uint32_t frames = 0, keep = 0, outs = 0;
   std::uint32_t frame = 0;                // the frame to resume
@@ -469,6 +474,15 @@ struct Proof::Machine {
   std::uint64_t left = 256;
   // The step limit checks_at was aimed for (0: none).
   std::uint64_t aimed_limit = 0;
+  // The steps of the rule exits left out, not taken: those of the rules
+  // tried for a body's last goal whose Out no one reads and whose
+  // continuation is an exit already (a tail call), which would only set the
+  // current clause before that exit sets its own, each with the step of a
+  // "true" between them when its continuation has one. They are counted at
+  // the exit they went on to, where their frames' steps would have been; a
+  // choice point keeps the count for backtracking to it.
+  std::uint32_t elided = 0;
+  static_assert(2 * kMaxRuleDepth < 65536, "Choice::elided holds two steps a rule depth");
 
   // ---- Frames, choice points and Out ------------------------------------------
 
@@ -478,7 +492,7 @@ struct Proof::Machine {
   }
   // Made in its place on the stack, not moved there.
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
-    return choices.emplace_back(k, h.mark(), static_cast<std::uint32_t>(frames.size()),
+    return choices.emplace_back(k, static_cast<std::uint16_t>(elided), h.mark(), static_cast<std::uint32_t>(frames.size()),
                                 static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
                                 frame);
   }
@@ -571,11 +585,30 @@ struct Proof::Machine {
   // them up one by one. False when an Out cannot be written.
   bool exits(const Frame& first) {
     for (const Frame* f = &first;; f = &frames[cont]) {
+      elided_steps(*f);
       count_step();
       if (!rule_exit(*f)) return false;
       if (cont & kTrueFirst) true_first_step();
       if (cont == 0 || frames[cont].kind != FrameKind::rule_exit) return true;
     }
+  }
+  // The steps of the exits left out on the way to exit frame `f`; inline,
+  // a test, where there are none.
+  void elided_steps(const Frame& f) {
+    if (elided != static_cast<std::uint32_t>(f.depth)) [[unlikely]]
+      count_elided(static_cast<std::uint32_t>(f.depth));
+  }
+  // As count_step once a step of them: the steps up to each check at once,
+  // the one that reaches it by count_step.
+  [[gnu::noinline]] void count_elided(std::uint32_t at) {
+    std::uint64_t k = elided - at;
+    elided = at;
+    while (k >= left) {
+      k -= left;
+      left = 1;
+      count_step();
+    }
+    left -= k;
   }
   // The step of the right goal "true" that `cont` holds first (kTrueFirst),
   // taken: `cont` is then the frame after it.

@@ -1390,6 +1390,41 @@ TEST_F(SolveTest, AProofsStepsAreCountedOnAcrossItsSolutionsAndEvery256thLetsEve
   }
 }
 
+// Rules whose last goal calls another rule, its Out unread, each level
+// ending in its caller's exit: the steps to the end and the solutions are
+// those of every level's exit taken in turn, when a level's body fails
+// after such a call and the proof backtracks into the levels below it,
+// when the call has a "true" after it or not, and with the Outs read.
+TEST_F(SolveTest, ChainsOfLastGoalsTakeTheStepsOfEveryLevelsExit) {
+  const S x = var("X"), y = var("Y");
+  // top(X, Y) :- mid(X, Y).  mid(X, Y) :- low(X), last(X, Y).
+  // low(X) :- end(X), true.  last(X, Y) :- pick(X, Y).
+  clause(pred("top", x + "," + y), body({pred("mid", x + "," + y)}));
+  clause(pred("mid", x + "," + y), body({pred("low", x), pred("last", x + "," + y)}));
+  clause(pred("low", x), body({pred("end", x)}));
+  clause(pred("low", x), pred("end", x));
+  for (const char* v : {"a", "b", "c"}) clause(pred("end", str(v)));
+  clause(pred("last", x + "," + y), body({pred("pick", x + "," + y)}));
+  clause(pred("pick", str("b") + "," + str("one")));
+  clause(pred("pick", str("c") + "," + str("two")));
+  clause(pred("pick", str("c") + "," + str("three")));
+  const struct Case {
+    S goal;
+    std::size_t answers;
+    std::uint64_t steps;
+  } cases[] = {
+      {pred("top", x + "," + y), 6, 248},
+      {pred("top", str("c") + "," + y), 4, 121},
+      {pred("top", x + "," + str("none")), 0, 134},
+      {body({pred("top", x + "," + y), pred("end", x)}), 6, 319},
+  };
+  for (const Case& c : cases)
+    for (const bool outs_read : {true, false}) {
+      EXPECT_EQ(prove(c.goal, outs_read, 0).size(), c.answers) << c.goal;
+      EXPECT_EQ(steps_of(c.goal, outs_read), c.steps) << c.goal << outs_read;
+    }
+}
+
 TEST_F(SolveTest, ARuleThatCallsItselfFirstStopsAtTheDepthBoundAndGivesItsMemoryBack) {
   // likes(sue, X) :- likes(X, sue): every trial calls the rule again.
   clause(pred("likes", str("sue") + "," + var("X")), body({pred("likes", var("X") + "," + str("sue"))}));
