@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -600,7 +601,11 @@ struct Proof::Machine {
   }
   // As count_step once a step of them: the steps up to each check at once,
   // the one that reaches it by count_step.
+  // An exit is made with the count of its time, which only the exits
+  // reached before it (made after it) and backtracking to choice points
+  // made after it bring back, never below its own.
   [[gnu::noinline]] void count_elided(std::uint32_t at) {
+    assert(elided >= at);
     std::uint64_t k = elided - at;
     elided = at;
     while (k >= left) {

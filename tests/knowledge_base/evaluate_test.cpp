@@ -226,27 +226,6 @@ TEST_F(EvaluateTest, ExpressionsReadInPlaceAgreeWithTheirEngineForm) {
       {op("=", M, op("/=", N, "i(1)")), false},
       {op("a", op("=", M, "i(1)"), op(">", M, "i(0)")), false},
   };
-  // The break checks `run` steps through (fewer than 64): where the next
-  // check falls after it, counted from a check just made.
-  const auto break_steps = [&](auto run) {
-    const auto until_break = [&] {
-      host.brk = true;
-      int k = 0;
-      try {
-        while (k < 64) {
-          ++k;
-          engine.check_break_now_and_then();
-        }
-      } catch (const core::RuntimeError& e) {
-        EXPECT_TRUE(e.is_break());
-      }
-      host.brk = false;
-      return k;
-    };
-    until_break();
-    run();
-    return (64 - until_break()) % 64;
-  };
   for (const Case& c : cases) {
     Pattern p;
     const std::uint32_t at = p.add(generic(c.expr));
