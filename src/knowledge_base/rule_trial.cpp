@@ -263,13 +263,19 @@ bool Proof::Machine::backtrack() {
     // at a glance, when the choice point below undoes all they would have:
     // the run of them at the top found, their searches stopped newest
     // first, and the stack cut below them at once.
+    // A choice point resumed at once, the common case, is cut nothing.
     Choice* const lowest = &choices.front();
     Choice* top = &choices.back();
-    while (top != lowest && top->kind == ChoiceKind::candidates && top->search->at_end()) {
-      top->search->stop();
-      --top;
+    const auto ended = [&] {
+      return top != lowest && top->kind == ChoiceKind::candidates && top->search->at_end();
+    };
+    if (ended()) {
+      do {
+        top->search->stop();
+        --top;
+      } while (ended());
+      choices.drop_stopped(static_cast<std::size_t>(top - lowest) + 1);
     }
-    choices.drop_stopped(static_cast<std::size_t>(top - lowest) + 1);
     Choice& c = *top;
     h.undo(c.mark);
     elided = c.elided;
