@@ -258,14 +258,25 @@ void cut_back(detail::Pool<T>& v, std::uint32_t n) {
 
 bool Proof::Machine::backtrack() {
   while (!choices.empty()) {
-    Choice& c = choices.back();
-    // A goal whose search has nothing more (most goals of a recursion
-    // stand on the last clause their lists hold) is passed over at a
-    // glance, when the choice point below undoes all it would have.
-    if (c.kind == ChoiceKind::candidates && &c != &choices.front() && c.search->at_end()) {
-      choices.pop_back();
-      continue;
+    // The goals whose searches have nothing more (most goals of a
+    // recursion stand on the last clause their lists hold) are passed over
+    // at a glance, when the choice point below undoes all they would have:
+    // the run of them at the top found, their searches stopped newest
+    // first, and the stack cut below them at once.
+    // A choice point resumed at once, the common case, is cut nothing.
+    Choice* const lowest = &choices.front();
+    Choice* top = &choices.back();
+    const auto ended = [&] {
+      return top != lowest && top->kind == ChoiceKind::candidates && top->search->at_end();
+    };
+    if (ended()) {
+      do {
+        top->search->stop();
+        --top;
+      } while (ended());
+      choices.drop_stopped(static_cast<std::size_t>(top - lowest) + 1);
     }
+    Choice& c = *top;
     h.undo(c.mark);
     elided = c.elided;
     cut_back(frames, c.frames);

@@ -255,6 +255,9 @@ class ChoiceStack {
     end(pool_.back());
     pool_.pop_back();
   }
+  // The lowest `n` kept, those above them goals' candidates whose
+  // searches the caller has stopped. REQUIRES: `n` is at most the size.
+  void drop_stopped(std::size_t n) { pool_.cut(n); }
   // The lowest `n` kept. REQUIRES: `n` is at most the size.
   void resize(std::size_t n) {
     for (std::size_t j = n; j < pool_.size(); ++j) end(pool_[j]);
