@@ -1159,11 +1159,13 @@ std::optional<term> Engine::to_engine(PRef s, binding_list env) {
 
 std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   // A laying that cannot fail, a body goal's in a frame most often, needs
-  // no mark to undo to.
+  // no mark to undo to, and leaves the stack to the walks that recurse, as
+  // it recurses into nothing.
   // Noted for the head walks, which meet the same cells at every laying
   // of the image but for those its variables fill.
   const TermImage* image = nullptr;
-  if (const term laid = lay_image<false, true>(*this, s, env, nullptr, 0, false, 0, &image); laid != kNotLaid) {
+  if (const term laid = lay_image<false, true, true>(*this, s, env, nullptr, 0, false, 0, &image);
+      laid != kNotLaid) {
     laid_goal_.image = &image->cells;
     laid_goal_.serial = image->serial;
     laid_goal_.at = laid.at;

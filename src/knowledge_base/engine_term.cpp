@@ -116,15 +116,19 @@ void CellImage::close() {
   const auto addressed = [](const Heap::Cell& c) {
     return c.kind == CellKind::unbound || c.kind == CellKind::form || c.kind == CellKind::pair;
   };
-  // Counted first, so that the list is made once at its size.
+  laid_size_ = size();
   addressed_.clear();
+  if (laid_size_ <= kSmall) {
+    addressed_count_ = 0;
+    return;
+  }
+  // Counted first, so that the list is made once at its size.
   addressed_.reserve(static_cast<std::size_t>(std::count_if(cells_.begin(), cells_.end(), addressed)));
   std::uint32_t offset = offsetof(Heap::Cell, n);
   for (const Heap::Cell& c : cells_) {
     if (addressed(c)) addressed_.push_back(offset);
     offset += sizeof(Heap::Cell);
   }
-  laid_size_ = size();
   addressed_count_ = static_cast<std::uint32_t>(addressed_.size());
 }
 

@@ -143,11 +143,12 @@ class Heap {
   term list(std::span<const term> items, term tail);
 
   // The cells of `image` laid down at the top by one copy, its addresses
-  // shifted to where they now lie: each of its unbound cells a fresh one
-  // of its own, but for its holes, which the caller fills at once. The
-  // address of its first cell. `kStep`: the addresses shifted a step,
-  // eight where images hold many (a goal's phrase, a hundred or more),
-  // four where most hold a few, whose laying then keeps less in hand.
+  // shifted to where they now lie (as it copies, for a small image): each
+  // of its unbound cells a fresh one of its own, but for its holes, which
+  // the caller fills at once. The address of its first cell. `kStep`: the
+  // addresses of a larger image shifted a step, eight where images hold
+  // many (a goal's phrase, a hundred or more), four where most hold a few,
+  // whose laying then keeps less in hand.
   template <std::uint32_t kStep = 4>
   term lay(const CellImage& image);
   // The last lay(), while its cells stand: the image it laid (only ever
@@ -559,8 +560,8 @@ class CellWrites {
 // A term laid out once as heap cells, away from any heap, for a term laid
 // down again and again (Heap::lay): the same cells each time at other
 // addresses, its unbound cells fresh ones. Its addresses count from its
-// first cell until it is first laid; its texts are interned ones, which
-// outlive it.
+// first cell until it is first laid (a small one's always); its texts are
+// interned ones, which outlive it.
 class CellImage : public CellWrites<CellImage> {
  public:
   // `count` cells at the end, each unbound; the first one's address.
@@ -582,15 +583,19 @@ class CellImage : public CellWrites<CellImage> {
   friend class Heap;
   friend class CellWrites<CellImage>;
   Heap::Cell& cell(std::uint32_t at) { return cells_[at]; }
-  // The addresses the cells hold are those of the last place the image
-  // was laid at (`base_`, 0 before the first): a laying elsewhere shifts
-  // them in the image first, and one at the same place, as backtracking
-  // lays a term again where its last laying was undone, copies them as
-  // they are. Mutable: the laying changes how the image is kept, not the
-  // cells it lays.
+  // The most cells of a small image, whose addresses always count from
+  // its first cell: each laying adds where it lies to them as it copies.
+  static constexpr std::uint32_t kSmall = 8;
+  // The addresses a larger image's cells hold are those of the last place
+  // it was laid at (`base_`, 0 before the first): a laying elsewhere
+  // shifts them in the image first, and one at the same place, as
+  // backtracking lays a term again where its last laying was undone,
+  // copies them as they are. Mutable: the laying changes how the image is
+  // kept, not the cells it lays.
   mutable std::vector<Heap::Cell> cells_;
   mutable std::uint32_t base_ = 0;
-  // The cells that hold an address, shifted when laid elsewhere: an
+  // The cells of a larger image that hold an address, shifted when laid
+  // elsewhere (none kept for a small one): an
   // unbound cell (its own, or its link), a form (its fields) and a pair
   // (its head); a hole holds none. Each is kept as the offset in bytes of
   // its address from the first cell's start.
@@ -811,6 +816,40 @@ template <std::uint32_t kStep>
   const std::uint32_t size = image.laid_size_;
   const auto at = take(size);
   Cell* const in = image.cells_.data();
+  Cell* out = cells_ + at;
+  if (size <= CellImage::kSmall) {
+    // A small image keeps its addresses from its first cell: each cell is
+    // copied with `at` added to its address word on the way, the cells
+    // that hold no address too, whose word nothing reads. One jump to the
+    // copy of the last cell, then each in turn.
+#if defined(__SSE2__)
+    static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4);
+    const __m128i by = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
+    const auto copy = [&](std::uint32_t k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                       _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), by));
+    };
+#else
+    const auto copy = [&](std::uint32_t k) {
+      out[k] = in[k];
+      out[k].n += at;
+    };
+#endif
+    static_assert(CellImage::kSmall == 8);
+    switch (size) {
+      case 8: copy(7); [[fallthrough]];
+      case 7: copy(6); [[fallthrough]];
+      case 6: copy(5); [[fallthrough]];
+      case 5: copy(4); [[fallthrough]];
+      case 4: copy(3); [[fallthrough]];
+      case 3: copy(2); [[fallthrough]];
+      case 2: copy(1); [[fallthrough]];
+      case 1: copy(0); [[fallthrough]];
+      default: break;
+    }
+    laid_ = Laid{&image, at, at + size};
+    return {at};
+  }
   if (at != image.base_) {
     // The odd addresses first, then kStep a step: a step then costs little
     // more than its loads and adds.
@@ -833,23 +872,9 @@ template <std::uint32_t kStep>
       for (std::uint32_t k = 0; k < kStep; ++k) shift(j[k]);
     image.base_ = at;
   }
-  Cell* out = cells_ + at;
-  // A few cells copied in line, which costs less than the call: one jump
-  // to the copy of the last of them, then each in turn.
-  switch (size) {
-    case 8: out[7] = in[7]; [[fallthrough]];
-    case 7: out[6] = in[6]; [[fallthrough]];
-    case 6: out[5] = in[5]; [[fallthrough]];
-    case 5: out[4] = in[4]; [[fallthrough]];
-    case 4: out[3] = in[3]; [[fallthrough]];
-    case 3: out[2] = in[2]; [[fallthrough]];
-    case 2: out[1] = in[1]; [[fallthrough]];
-    case 1: out[0] = in[0]; [[fallthrough]];
-    case 0: break;
-    // The rest by one memcpy, which the compiler calls itself wherever
-    // this is inlined (a std::copy it may leave as a call of its own).
-    default: std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
-  }
+  // By one memcpy, which the compiler calls itself wherever this is
+  // inlined (a std::copy it may leave as a call of its own).
+  std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
   laid_ = Laid{&image, at, at + size};
   return {at};
 }

@@ -238,6 +238,81 @@ TEST_F(EngineTermTest, AnUndoBelowAWatchedEndMovesTheGeneration) {
   EXPECT_EQ(h.generation(), after);
 }
 
+// An image of `items` items f(w, X), the first one's X a hole: laid
+// again and again, at other places and where an undo left the last, each
+// laying reads as the term with cells of its own.
+TEST_F(EngineTermTest, AnImageLaidAnywhereReadsAsItsTermWithCellsOfItsOwn) {
+  static const std::string kWord = "w";
+  // A few cells (laid by the small images' copy) and more.
+  for (const std::uint32_t items : {1u, 3u}) {
+    SCOPED_TRACE(items);
+    CellImage image;
+    const std::uint32_t root = image.room(1);
+    const std::uint32_t first = image.list(root, items);
+    std::uint32_t hole = 0;
+    for (std::uint32_t k = 0; k < items; ++k) {
+      const std::uint32_t fields = image.form(first + 2 * k, Form::f);
+      image.symbol(fields, &kWord);
+      if (k == 0) {
+        hole = fields + 1;
+        image.hole(hole);
+      }
+    }
+    image.close();
+
+    const auto lay = [&](std::int64_t n) {
+      const term at = h.lay(image);
+      h.fill(term{at.at + hole}, h.int_term(n));
+      return at;
+    };
+    const auto check = [&](term laid, std::int64_t n) {
+      const Heap::ListView list = h.elements(laid);
+      ASSERT_TRUE(list.proper);
+      ASSERT_FALSE(list.open);
+      ASSERT_EQ(list.items.size(), items);
+      std::vector<term> unbound;
+      for (std::uint32_t k = 0; k < items; ++k) {
+        const term item = list.items[k];
+        ASSERT_TRUE(h.is_form(item, Form::f));
+        EXPECT_TRUE(h.text_is(h.field(item, 0), "w"));
+        EXPECT_EQ(h.symbol_of(h.field(item, 0)), &kWord);
+        if (k == 0) {
+          ASSERT_TRUE(h.is_form(h.field(item, 1), Form::i));
+          EXPECT_EQ(h.int_of(h.field(h.field(item, 1), 0)), n);
+        } else {
+          EXPECT_TRUE(h.is_unbound(h.field(item, 1)));
+          EXPECT_EQ(h.deref(h.field(item, 1)), h.field(item, 1));
+        }
+      }
+    };
+
+    h.fresh_block(5);
+    const term a = lay(1);
+    const term b = lay(2);
+    EXPECT_NE(a, b);
+    check(a, 1);
+    check(b, 2);
+    // A binding of one laying's own cell leaves the other's unbound.
+    if (items > 1) {
+      const term xa = h.field(h.elements(a).items[1], 1);
+      const term xb = h.field(h.elements(b).items[1], 1);
+      h.bind(xa, h.str("bound"));
+      EXPECT_TRUE(h.is_form(xa, Form::s));
+      EXPECT_TRUE(h.is_unbound(xb));
+    }
+    // Where an undo left the last laying, and after it elsewhere.
+    const auto m = h.mark();
+    const term c = lay(3);
+    h.undo(m);
+    const term d = lay(4);
+    EXPECT_EQ(c, d);
+    check(d, 4);
+    h.fresh();
+    check(lay(5), 5);
+    check(b, 2);
+  }
+}
+
 TEST_F(EngineTermTest, CreatevarNamesCellsPerList) {
   // Before any reset there is no counter.
   binding_list env = h.fresh();
