@@ -98,12 +98,14 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
     goal_requirements(kb.clauses(), h, name, tf.args, key, goal);
   }
   kb.start_search(search);
-  // The candidates' frame, in its place in the pool.
+  // The candidates' frame, in its place in the pool, and its choice point
+  // made whole in its place, the heights known.
   const auto at = static_cast<std::uint32_t>(frames.size());
   Frame& cf = frames.emplace_back(tf);
   cf.cut = cut;
-  Choice& c = push_choice(ChoiceKind::candidates, at);
-  c.search = &search;
+  Choice& c = choices.emplace_back(ChoiceKind::candidates, static_cast<std::uint16_t>(elided), h.mark(), at + 1,
+                                   static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
+                                   at, &search);
   e.check_break();
   return candidates_on(c, cf);
 }

@@ -199,10 +199,12 @@ bool Proof::Machine::step(Frame& f) {
   return false;
 }
 
-[[gnu::noinline, gnu::flatten]] bool Proof::Machine::exit_out(std::uint8_t plain, term out, PRef head, term env) {
-  if (plain) {
-    set_out(out, [&] { return StoredHead{head.p, head.at}; });
-  } else if (detail::stored_args_later(e, head)) {
+[[gnu::noinline]] void Proof::Machine::stored_head_out(term out, PRef head) {
+  set_out(out, [&] { return StoredHead{head.p, head.at}; });
+}
+
+[[gnu::noinline, gnu::flatten]] bool Proof::Machine::exit_out(term out, PRef head, term env) {
+  if (detail::stored_args_later(e, head)) {
     set_out(out, [&] { return HeadLater{head.p, head.at, head.cells, env}; });
   } else {
     auto stored = e.stored_args(head, env);

@@ -567,7 +567,12 @@ struct Proof::Machine {
   // `f` an exit frame, or what stands for one (FactExit).
   template <class ExitFrame>
   bool rule_exit(const ExitFrame& f) {
-    if (f.out.at != 0 && (keep_outs || !f.flag) && !exit_out(f.flag, f.out, f.head(), f.env)) return false;
+    if (f.out.at != 0 && (keep_outs || !f.flag)) {
+      if (f.flag)
+        stored_head_out(f.out, f.head());
+      else if (!exit_out(f.out, f.head(), f.env))
+        return false;
+    }
     e.knowledge_base().set_curr_ref(Ref(f.aux));
     cont = f.next;
     return true;
@@ -624,12 +629,14 @@ struct Proof::Machine {
     count_step();
     cont &= ~kTrueFirst;
   }
-  // The Out cell `out` of an exit, the head `head` of its clause (`plain`:
-  // its Out is the head as stored) under `env`; false when it cannot be
-  // written. Its fields given, not its frame: a fact's exit has none.
-  // Apart, with all it calls inline in it: a head as stored, the answer of
-  // most questions, is put among the Outs and bound without a call.
-  bool exit_out(std::uint8_t plain, term out, PRef head, term env);
+  // The Out cell `out` of an exit, the head `head` of its clause under
+  // `env`; false when it cannot be written. Its fields given, not its
+  // frame: a fact's exit has none. Apart, with all it calls inline in it.
+  bool exit_out(term out, PRef head, term env);
+  // The same for a clause whose Out is its head as stored (the answer of
+  // most questions), the Outs kept: put among the Outs and bound, in a
+  // small function of its own, without the room exit_out's other ways take.
+  void stored_head_out(term out, PRef head);
   static Frame goal_of(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
     return Frame{.kind = FrameKind::goal, .pattern = g.p, .node = g.at, .cells = g.cells, .env = env,
                  .out = out, .cut = cut, .next = next, .depth = depth};
