@@ -103,9 +103,7 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   const auto at = static_cast<std::uint32_t>(frames.size());
   Frame& cf = frames.emplace_back(tf);
   cf.cut = cut;
-  Choice& c = choices.emplace_back(ChoiceKind::candidates, static_cast<std::uint16_t>(elided), h.mark(), at + 1,
-                                   static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-                                   at, &search);
+  Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
   e.check_break();
   return candidates_on(c, cf);
 }

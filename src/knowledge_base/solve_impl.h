@@ -496,9 +496,14 @@ struct Proof::Machine {
   }
   // Made in its place on the stack, not moved there.
   Choice& push_choice(ChoiceKind k, std::uint32_t frame = 0) {
-    return choices.emplace_back(k, static_cast<std::uint16_t>(elided), h.mark(), static_cast<std::uint32_t>(frames.size()),
+    return push_choice(k, static_cast<std::uint32_t>(frames.size()), frame, nullptr);
+  }
+  // The same with the frames' height given, where the caller has it at
+  // hand, and the choice point's search.
+  Choice& push_choice(ChoiceKind k, std::uint32_t frames_height, std::uint32_t frame, CandidateSearch* search) {
+    return choices.emplace_back(k, static_cast<std::uint16_t>(elided), h.mark(), frames_height,
                                 static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-                                frame);
+                                frame, search);
   }
   // Out of line (solve.cpp), so that the steps that cut stay small.
   void cut_to(std::uint32_t height);
