@@ -433,10 +433,10 @@ std::optional<term> given(term t) {
 
 // The image of `s` laid with its variables looked up under `env` (or
 // through `fresh`) first, as ToEngine meets them: the entries they add come
-// before the laid cells, which link to them; `whole` as lay_image has it.
+// before the laid cells, which link to them.
 // Out of line, as a frame's variables, the most common, need none of it.
 [[gnu::noinline]] term lay_looked_up(Heap& h, const TermImage& image, PRef s, binding_list env,
-                                     detail::FreshEnd* fresh, bool whole) {
+                                     detail::FreshEnd* fresh) {
   InlineVec<term, 8> values;
   for (const TermImage::Hole& hole : image.holes) {
     const PRef v{s.p, hole.node, s.cells};
@@ -444,7 +444,7 @@ std::optional<term> given(term t) {
     if (!cell) return term{};
     values.push_back(*cell);
   }
-  const term at = whole ? h.lay(image.cells) : h.lay<8>(image.cells);
+  const term at = h.lay(image.cells);
   for (std::size_t j = 0; j < values.size(); ++j) h.fill(term{at.at + image.holes[j].cell}, values[j]);
   return at;
 }
@@ -496,17 +496,16 @@ template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false>
     e.laid_goal().image = nullptr;
   }
   Heap& h = e.heap();
-  // A list of arguments is most often a goal's phrase, of many addresses.
-  if (!vars) return whole ? h.lay(image->cells) : h.lay<8>(image->cells);
+  if (!vars) return h.lay(image->cells);
   if (Heap::is_frame(s.cells)) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
-    const term at = whole ? h.lay(image->cells) : h.lay<8>(image->cells);
+    const term at = h.lay(image->cells);
     for (const TermImage::Hole& hole : image->holes)
       h.fill(term{at.at + hole.cell}, Heap::frame_value(s.cells, hole.slot));
     return at;
   }
-  return lay_looked_up(h, *image, s, env, fresh, whole);
+  return lay_looked_up(h, *image, s, env, fresh);
 }
 
 // A compiled stored term taken up as an engine term under a binding list:
