@@ -145,12 +145,15 @@ class Heap {
   // The cells of `image` laid down at the top by one copy, its addresses
   // shifted to where they now lie as it copies: each of its unbound cells
   // a fresh one of its own, but for its holes, which the caller fills at
-  // once. The address of its first cell.
+  // once. The address of its first cell. Without `kNote`, laid() stays
+  // as it is: a term laid aside, whose readers need no note of it, leaves
+  // the note of the laying before it (whose cells still stand).
+  template <bool kNote = true>
   term lay(const CellImage& image);
-  // The last lay(), while its cells stand: the image it laid (only ever
-  // compared, never read: it may be gone), and the first cell and the end
-  // of the cells it laid. A reader of a term laid from an image may find
-  // its parts by the image's own addresses.
+  // The last lay() that notes its laying, while its cells stand: the
+  // image it laid (only ever compared, never read: it may be gone), and
+  // the first cell and the end of the cells it laid. A reader of a term
+  // laid from an image may find its parts by the image's own addresses.
   struct Laid {
     const CellImage* image = nullptr;
     std::uint32_t at = 0, end = 0;
@@ -809,6 +812,7 @@ inline term Heap::list(std::span<const term> items, term tail) {
 }
 
 // Inline: a conversion lays an image at nearly every use of a clause.
+template <bool kNote>
 [[gnu::always_inline]] inline term Heap::lay(const CellImage& image) {
   const std::uint32_t size = image.laid_size_;
   const auto at = take(size);
@@ -850,7 +854,7 @@ inline term Heap::list(std::span<const term> items, term tail) {
   } else {
     lay_shifted(image, out, at);
   }
-  laid_ = Laid{&image, at, at + size};
+  if constexpr (kNote) laid_ = Laid{&image, at, at + size};
   return {at};
 }
 

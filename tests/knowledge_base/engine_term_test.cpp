@@ -318,6 +318,25 @@ TEST_F(EngineTermTest, AnImageLaidAnywhereReadsAsItsTermWithCellsOfItsOwn) {
   }
 }
 
+// A term laid aside leaves the note of the laying before it, whose cells
+// still stand; an undo that drops those cells drops the note.
+TEST_F(EngineTermTest, ALayingAsideLeavesTheNoteOfTheLastLaying) {
+  static const std::string kWord = "w";
+  CellImage goal, aside;
+  for (CellImage* image : {&goal, &aside}) image->symbol(image->form(image->room(1), Form::a), &kWord);
+  goal.close();
+  aside.close();
+  const auto m = h.mark();
+  const term at = h.lay(goal);
+  const term other = h.lay<false>(aside);
+  EXPECT_TRUE(h.is_form(other, Form::a));
+  EXPECT_EQ(h.laid().image, &goal);
+  EXPECT_EQ(h.laid().at, at.at);
+  EXPECT_EQ(h.laid().end, at.at + 2);
+  h.undo(m);
+  EXPECT_EQ(h.laid().image, nullptr);
+}
+
 TEST_F(EngineTermTest, CreatevarNamesCellsPerList) {
   // Before any reset there is no counter.
   binding_list env = h.fresh();
