@@ -433,10 +433,12 @@ std::optional<term> given(term t) {
 
 // The image of `s` laid with its variables looked up under `env` (or
 // through `fresh`) first, as ToEngine meets them: the entries they add come
-// before the laid cells, which link to them; `whole` as lay_image has it.
+// before the laid cells, which link to them.
 // Out of line, as a frame's variables, the most common, need none of it.
+// `kNote` as Heap::lay has it.
+template <bool kNote>
 [[gnu::noinline]] term lay_looked_up(Heap& h, const TermImage& image, PRef s, binding_list env,
-                                     detail::FreshEnd* fresh, bool whole) {
+                                     detail::FreshEnd* fresh) {
   InlineVec<term, 8> values;
   for (const TermImage::Hole& hole : image.holes) {
     const PRef v{s.p, hole.node, s.cells};
@@ -444,7 +446,7 @@ std::optional<term> given(term t) {
     if (!cell) return term{};
     values.push_back(*cell);
   }
-  const term at = whole ? h.lay(image.cells) : h.lay<8>(image.cells);
+  const term at = h.lay<kNote>(image.cells);
   for (std::size_t j = 0; j < values.size(); ++j) h.fill(term{at.at + image.holes[j].cell}, values[j]);
   return at;
 }
@@ -466,8 +468,11 @@ std::optional<term> given(term t) {
 // where it recurses, as a laying recurses into nothing; the levels it lays
 // are still checked by the image's depth.
 // With `used`, the image laid is written there, for the caller to note
-// the laying in Engine::LaidGoal; any other laying clears it there.
-template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false>
+// the laying in Engine::LaidGoal; any other laying clears it there, but
+// one `kAside`: a head's compound laid for a goal's variable, which leaves
+// Heap::laid() and Engine::LaidGoal to the goal's arguments laid before
+// it, so that the walks kept of those hold on.
+template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false, bool kAside = false>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted,
                                              const TermImage** used = nullptr) {
@@ -492,21 +497,20 @@ template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false>
   if constexpr (!kStackLeft) e.nesting().check(depth);
   if (used) {
     *used = image;
-  } else {
+  } else if constexpr (!kAside) {
     e.laid_goal().image = nullptr;
   }
   Heap& h = e.heap();
-  // A list of arguments is most often a goal's phrase, of many addresses.
-  if (!vars) return whole ? h.lay(image->cells) : h.lay<8>(image->cells);
+  if (!vars) return h.lay<!kAside>(image->cells);
   if (Heap::is_frame(s.cells)) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
-    const term at = whole ? h.lay(image->cells) : h.lay<8>(image->cells);
+    const term at = h.lay<!kAside>(image->cells);
     for (const TermImage::Hole& hole : image->holes)
       h.fill(term{at.at + hole.cell}, Heap::frame_value(s.cells, hole.slot));
     return at;
   }
-  return lay_looked_up(h, *image, s, env, fresh, whole);
+  return lay_looked_up<!kAside>(h, *image, s, env, fresh);
 }
 
 // A compiled stored term taken up as an engine term under a binding list:
@@ -1194,7 +1198,7 @@ namespace {
 // the whole way. As taken_up lays a compound: one level up, its form no
 // step.
 std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  const term laid = lay_image<true>(e, s, env, &fresh, -1, true, 1);
+  const term laid = lay_image<true, false, false, true>(e, s, env, &fresh, -1, true, 1);
   if (laid != kNotLaid) return given(laid);
   return compound_taken_up(e, s, env, fresh);
 }
@@ -1204,7 +1208,7 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
 // left to its caller's walk; every step is counted, the form's too.
 term detail::lay_frame_compound(Engine& e, PRef s) {
   assert(Heap::is_frame(s.cells));
-  const term laid = lay_image<true, true, true>(e, s, term{}, nullptr, -1, true, 0);
+  const term laid = lay_image<true, true, true, true>(e, s, term{}, nullptr, -1, true, 0);
   return laid != kNotLaid ? laid : term{};
 }
 

@@ -251,7 +251,9 @@ class FreshEnd {
 // The compound node `s` as an engine compound c(Tag, Args), Args as
 // Engine::to_engine_args makes them, its variables found through `fresh`,
 // inside a match: one that fails may leave bindings, which the match
-// undoes.
+// undoes. Laid from its image, it leaves Heap::laid() and
+// Engine::laid_goal() to the goal's arguments (so does
+// lay_frame_compound).
 std::optional<term> to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh);
 // to_engine_compound of a compound of a frame laid from its image, which
 // reads no binding list: the laying of a head's compound that an unbound

@@ -10,6 +10,9 @@
 #include <new>
 
 #include <sys/mman.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <unistd.h>
 
 #include "platform_layer/core/runtime_error.h"
@@ -112,24 +115,68 @@ term Heap::close_entry(term end, std::uint32_t at, term value) {
   return {at + 1};
 }
 
-void CellImage::close() {
-  const auto addressed = [](const Heap::Cell& c) {
-    return c.kind == CellKind::unbound || c.kind == CellKind::form || c.kind == CellKind::pair;
-  };
-  laid_size_ = size();
-  addressed_.clear();
-  if (laid_size_ <= kSmall) {
-    addressed_count_ = 0;
+#if defined(__x86_64__)
+namespace {
+
+// Whether the processor has the 32-byte integer adds, asked once (a
+// laying before it is asked takes the plain copy).
+const bool kWideAdds = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+// Two cells of 16 bytes a register, four registers a turn, the add of `by`
+// to each cell's address word (its second 4-byte word) folded with the
+// load: about one instruction a cell.
+[[gnu::target("avx2")]] static void copy_shifted_wide(char* out, const char* in, std::uint32_t size,
+                                                      std::uint32_t by) {
+  const auto b = static_cast<int>(by);
+  const __m256i add = _mm256_set_epi32(0, 0, b, 0, 0, 0, b, 0);
+  const auto* from = reinterpret_cast<const __m256i*>(in);
+  auto* to = reinterpret_cast<__m256i*>(out);
+  std::uint32_t k = 0;
+  for (; k + 8 <= size; k += 8, from += 4, to += 4) {
+    _mm256_storeu_si256(to, _mm256_add_epi32(_mm256_loadu_si256(from), add));
+    _mm256_storeu_si256(to + 1, _mm256_add_epi32(_mm256_loadu_si256(from + 1), add));
+    _mm256_storeu_si256(to + 2, _mm256_add_epi32(_mm256_loadu_si256(from + 2), add));
+    _mm256_storeu_si256(to + 3, _mm256_add_epi32(_mm256_loadu_si256(from + 3), add));
+  }
+  for (; k + 2 <= size; k += 2, ++from, ++to)
+    _mm256_storeu_si256(to, _mm256_add_epi32(_mm256_loadu_si256(from), add));
+  if (k < size) {
+    const __m128i one = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi32(one, _mm256_castsi256_si128(add)));
+  }
+}
+#endif
+
+void Heap::copy_shifted(Cell* out, const Cell* in, std::uint32_t size, std::uint32_t by) {
+#if defined(__x86_64__)
+  if (kWideAdds)
+    return copy_shifted_wide(reinterpret_cast<char*>(out), reinterpret_cast<const char*>(in), size, by);
+#endif
+  for (std::uint32_t k = 0; k < size; ++k) {
+    out[k] = in[k];
+    out[k].n += by;
+  }
+}
+
+// Laid at `last_` again, the image is shifted there once, and laid there
+// by a copy from then on.
+void Heap::lay_shifted(const CellImage& image, Cell* out, std::uint32_t at) {
+  const std::uint32_t size = image.laid_size_;
+  Cell* const in = image.cells_.data();
+  const std::uint32_t by = at - image.base_;
+  if (at != image.last_) {
+    image.last_ = at;
+    copy_shifted(out, in, size, by);
     return;
   }
-  // Counted first, so that the list is made once at its size.
-  addressed_.reserve(static_cast<std::size_t>(std::count_if(cells_.begin(), cells_.end(), addressed)));
-  std::uint32_t offset = offsetof(Heap::Cell, n);
-  for (const Heap::Cell& c : cells_) {
-    if (addressed(c)) addressed_.push_back(offset);
-    offset += sizeof(Heap::Cell);
-  }
-  addressed_count_ = static_cast<std::uint32_t>(addressed_.size());
+  copy_shifted(in, in, size, by);
+  image.base_ = at;
+  std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
 }
 
 Heap::ListView Heap::elements(term list) const {

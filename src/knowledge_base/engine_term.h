@@ -143,18 +143,17 @@ class Heap {
   term list(std::span<const term> items, term tail);
 
   // The cells of `image` laid down at the top by one copy, its addresses
-  // shifted to where they now lie (as it copies, for a small image): each
-  // of its unbound cells a fresh one of its own, but for its holes, which
-  // the caller fills at once. The address of its first cell. `kStep`: the
-  // addresses of a larger image shifted a step, eight where images hold
-  // many (a goal's phrase, a hundred or more), four where most hold a few,
-  // whose laying then keeps less in hand.
-  template <std::uint32_t kStep = 4>
+  // shifted to where they now lie as it copies: each of its unbound cells
+  // a fresh one of its own, but for its holes, which the caller fills at
+  // once. The address of its first cell. Without `kNote`, laid() stays
+  // as it is: a term laid aside, whose readers need no note of it, leaves
+  // the note of the laying before it (whose cells still stand).
+  template <bool kNote = true>
   term lay(const CellImage& image);
-  // The last lay(), while its cells stand: the image it laid (only ever
-  // compared, never read: it may be gone), and the first cell and the end
-  // of the cells it laid. A reader of a term laid from an image may find
-  // its parts by the image's own addresses.
+  // The last lay() that notes its laying, while its cells stand: the
+  // image it laid (only ever compared, never read: it may be gone), and
+  // the first cell and the end of the cells it laid. A reader of a term
+  // laid from an image may find its parts by the image's own addresses.
   struct Laid {
     const CellImage* image = nullptr;
     std::uint32_t at = 0, end = 0;
@@ -465,6 +464,13 @@ class Heap {
   void drop_after(const Mark& m);
   void drop_texts(std::uint32_t count);
   void set_field(std::uint32_t at, term value);
+  // The copy of lay() to `out`, at `at`, for an image of more than
+  // CellImage::kSmall cells whose addresses count from elsewhere.
+  static void lay_shifted(const CellImage& image, Cell* out, std::uint32_t at);
+  // The cells `in` copied to `out` (or shifted in place: `out` may be
+  // `in`), `by` added to each one's address word, the cells that hold no
+  // address too, whose word nothing reads.
+  static void copy_shifted(Cell* out, const Cell* in, std::uint32_t size, std::uint32_t by);
 
   // The cells: an address range taken at once and filled from its start,
   // so that the cells never move and the memory of a large proof is never
@@ -507,7 +513,7 @@ class CellWrites {
  public:
   // Cell `at` becomes a cell of form `f` whose fields are arity(f) new
   // unbound cells at the end; the first field's address.
-  std::uint32_t form(std::uint32_t at, Form f) {
+  [[gnu::always_inline]] std::uint32_t form(std::uint32_t at, Form f) {
     const auto fields = store().room(static_cast<std::uint32_t>(arity(f)));
     store().cell(at) = Heap::Cell{CellKind::form, static_cast<std::uint8_t>(f), fields, {0}};
     return fields;
@@ -560,8 +566,8 @@ class CellWrites {
 // A term laid out once as heap cells, away from any heap, for a term laid
 // down again and again (Heap::lay): the same cells each time at other
 // addresses, its unbound cells fresh ones. Its addresses count from its
-// first cell until it is first laid (a small one's always); its texts are
-// interned ones, which outlive it.
+// first cell until it is laid twice running at one other place (a small
+// one's always); its texts are interned ones, which outlive it.
 class CellImage : public CellWrites<CellImage> {
  public:
   // `count` cells at the end, each unbound; the first one's address.
@@ -576,7 +582,7 @@ class CellImage : public CellWrites<CellImage> {
   void hole(std::uint32_t at) { cells_[at] = Heap::value_cell(CellKind::nil); }
   // Ends the laying out: the image is laid down as it stands now.
   // REQUIRES: before every Heap::lay, and no cell set after it.
-  void close();
+  void close() { laid_size_ = size(); }
   std::uint32_t size() const { return static_cast<std::uint32_t>(cells_.size()); }
 
  private:
@@ -584,25 +590,21 @@ class CellImage : public CellWrites<CellImage> {
   friend class CellWrites<CellImage>;
   Heap::Cell& cell(std::uint32_t at) { return cells_[at]; }
   // The most cells of a small image, whose addresses always count from
-  // its first cell: each laying adds where it lies to them as it copies.
+  // its first cell: copied cell by cell where it is laid rather than by a
+  // call.
   static constexpr std::uint32_t kSmall = 8;
-  // The addresses a larger image's cells hold are those of the last place
-  // it was laid at (`base_`, 0 before the first): a laying elsewhere
-  // shifts them in the image first, and one at the same place, as
-  // backtracking lays a term again where its last laying was undone,
-  // copies them as they are. Mutable: the laying changes how the image is
+  // The addresses a larger image's cells hold count from `base_` (0
+  // until it is laid twice running at one place elsewhere): a laying at
+  // `base_`, as backtracking lays a term again where its last laying was
+  // undone, copies the cells as they are, and any other shifts them as it
+  // copies. The second laying running at one place (`last_`) shifts the
+  // image there first, once. Mutable: the laying changes how the image is
   // kept, not the cells it lays.
   mutable std::vector<Heap::Cell> cells_;
-  mutable std::uint32_t base_ = 0;
-  // The cells of a larger image that hold an address, shifted when laid
-  // elsewhere (none kept for a small one): an
-  // unbound cell (its own, or its link), a form (its fields) and a pair
-  // (its head); a hole holds none. Each is kept as the offset in bytes of
-  // its address from the first cell's start.
-  std::vector<std::uint32_t> addressed_;
-  // The number of cells and of addressed ones when it was closed, kept so
-  // that a laying reads them rather than works them out of the vectors.
-  std::uint32_t laid_size_ = 0, addressed_count_ = 0;
+  mutable std::uint32_t base_ = 0, last_ = 0;
+  // The number of cells when it was closed, kept so that a laying reads
+  // it rather than works it out of the vector.
+  std::uint32_t laid_size_ = 0;
 };
 
 // The top of a heap written top down (CellWrites): its room is fresh cells,
@@ -810,18 +812,16 @@ inline term Heap::list(std::span<const term> items, term tail) {
 }
 
 // Inline: a conversion lays an image at nearly every use of a clause.
-template <std::uint32_t kStep>
+template <bool kNote>
 [[gnu::always_inline]] inline term Heap::lay(const CellImage& image) {
-  static_assert(kStep == 4 || kStep == 8);
   const std::uint32_t size = image.laid_size_;
   const auto at = take(size);
   Cell* const in = image.cells_.data();
-  Cell* out = cells_ + at;
+  Cell* const out = cells_ + at;
   if (size <= CellImage::kSmall) {
-    // A small image keeps its addresses from its first cell: each cell is
-    // copied with `at` added to its address word on the way, the cells
-    // that hold no address too, whose word nothing reads. One jump to the
-    // copy of the last cell, then each in turn.
+    // Each cell is copied with `at` added to its address word on the way,
+    // the cells that hold no address too, whose word nothing reads. One
+    // jump to the copy of the last cell, then each in turn.
 #if defined(__SSE2__)
     static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4);
     const __m128i by = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
@@ -847,35 +847,14 @@ template <std::uint32_t kStep>
       case 1: copy(0); [[fallthrough]];
       default: break;
     }
-    laid_ = Laid{&image, at, at + size};
-    return {at};
+  } else if (at == image.base_) {
+    // By one memcpy, which the compiler calls itself wherever this is
+    // inlined (a std::copy it may leave as a call of its own).
+    std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
+  } else {
+    lay_shifted(image, out, at);
   }
-  if (at != image.base_) {
-    // The odd addresses first, then kStep a step: a step then costs little
-    // more than its loads and adds.
-    const std::uint32_t by = at - image.base_;
-    char* const base = reinterpret_cast<char*>(in);
-    const auto shift = [&](std::uint32_t offset) { *reinterpret_cast<std::uint32_t*>(base + offset) += by; };
-    const std::uint32_t* j = image.addressed_.data();
-    const std::uint32_t* const end = j + image.addressed_count_;
-    switch (image.addressed_count_ % kStep) {
-      case 7: shift(*j++); [[fallthrough]];
-      case 6: shift(*j++); [[fallthrough]];
-      case 5: shift(*j++); [[fallthrough]];
-      case 4: shift(*j++); [[fallthrough]];
-      case 3: shift(*j++); [[fallthrough]];
-      case 2: shift(*j++); [[fallthrough]];
-      case 1: shift(*j++); [[fallthrough]];
-      default: break;
-    }
-    for (; j != end; j += kStep)
-      for (std::uint32_t k = 0; k < kStep; ++k) shift(j[k]);
-    image.base_ = at;
-  }
-  // By one memcpy, which the compiler calls itself wherever this is
-  // inlined (a std::copy it may leave as a call of its own).
-  std::memcpy(out, in, std::size_t{size} * sizeof(Cell));
-  laid_ = Laid{&image, at, at + size};
+  if constexpr (kNote) laid_ = Laid{&image, at, at + size};
   return {at};
 }
 

@@ -243,8 +243,9 @@ TEST_F(EngineTermTest, AnUndoBelowAWatchedEndMovesTheGeneration) {
 // laying reads as the term with cells of its own.
 TEST_F(EngineTermTest, AnImageLaidAnywhereReadsAsItsTermWithCellsOfItsOwn) {
   static const std::string kWord = "w";
-  // A few cells (laid by the small images' copy) and more.
-  for (const std::uint32_t items : {1u, 3u}) {
+  // A few cells (laid by the small images' copy) and more: 16 cells, and
+  // 21, whose copy ends with an odd cell.
+  for (const std::uint32_t items : {1u, 3u, 4u}) {
     SCOPED_TRACE(items);
     CellImage image;
     const std::uint32_t root = image.room(1);
@@ -300,17 +301,40 @@ TEST_F(EngineTermTest, AnImageLaidAnywhereReadsAsItsTermWithCellsOfItsOwn) {
       EXPECT_TRUE(h.is_form(xa, Form::s));
       EXPECT_TRUE(h.is_unbound(xb));
     }
-    // Where an undo left the last laying, and after it elsewhere.
+    // Where an undo left the last laying, twice, and after it elsewhere.
     const auto m = h.mark();
     const term c = lay(3);
     h.undo(m);
     const term d = lay(4);
     EXPECT_EQ(c, d);
     check(d, 4);
+    h.undo(m);
+    const term e = lay(6);
+    EXPECT_EQ(e, d);
+    check(e, 6);
     h.fresh();
     check(lay(5), 5);
     check(b, 2);
   }
+}
+
+// A term laid aside leaves the note of the laying before it, whose cells
+// still stand; an undo that drops those cells drops the note.
+TEST_F(EngineTermTest, ALayingAsideLeavesTheNoteOfTheLastLaying) {
+  static const std::string kWord = "w";
+  CellImage goal, aside;
+  for (CellImage* image : {&goal, &aside}) image->symbol(image->form(image->room(1), Form::a), &kWord);
+  goal.close();
+  aside.close();
+  const auto m = h.mark();
+  const term at = h.lay(goal);
+  const term other = h.lay<false>(aside);
+  EXPECT_TRUE(h.is_form(other, Form::a));
+  EXPECT_EQ(h.laid().image, &goal);
+  EXPECT_EQ(h.laid().at, at.at);
+  EXPECT_EQ(h.laid().end, at.at + 2);
+  h.undo(m);
+  EXPECT_EQ(h.laid().image, nullptr);
 }
 
 TEST_F(EngineTermTest, CreatevarNamesCellsPerList) {
