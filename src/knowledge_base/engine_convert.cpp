@@ -459,26 +459,32 @@ template <bool kNote>
 // nesting bound goes node by node to the level that raises it; the host
 // is asked for declared values only of an image with variables, as one
 // without lays the same cells either way. The first `uncounted` of the
-// image's steps are not counted. `kMadeOnly`: it lays only an image made
-// already, and gives kNotLaid for any other before it counts or checks
-// anything, which keeps the making out of the laying. `kSure`: it lays only
-// an image whose laying cannot fail, one without variables or in a frame,
-// and gives kNotLaid for any other before it counts or checks anything.
-// `kStackLeft`: the stack is left to the caller's walk, which checks it
-// where it recurses, as a laying recurses into nothing; the levels it lays
-// are still checked by the image's depth.
+// image's steps are not counted. `how`, the LayHow that hold:
+// - kMadeOnly: it lays only an image made already, and gives kNotLaid for
+//   any other before it counts or checks anything, which keeps the making
+//   out of the laying;
+// - kSure: it lays only an image whose laying cannot fail, one without
+//   variables or in a frame, and gives kNotLaid for any other before it
+//   counts or checks anything;
+// - kStackLeft: the stack is left to the caller's walk, which checks it
+//   where it recurses, as a laying recurses into nothing; the levels it
+//   lays are still checked by the image's depth;
+// - kAside: see `used` below;
+// - kUndeclared: the caller knows the host has no declared values, and the
+//   host is not asked.
 // With `used`, the image laid is written there, for the caller to note
 // the laying in Engine::LaidGoal; any other laying clears it there, but
-// one `kAside`: a head's compound laid for a goal's variable, which leaves
+// one kAside: a head's compound laid for a goal's variable, which leaves
 // Heap::laid() and Engine::LaidGoal to the goal's arguments laid before
 // it, so that the walks kept of those hold on.
-template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false, bool kAside = false>
+enum LayHow : unsigned { kMadeOnly = 1, kSure = 2, kStackLeft = 4, kAside = 8, kUndeclared = 16 };
+template <unsigned how = 0>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted,
                                              const TermImage** used = nullptr) {
   if (!s.p->interned()) return kNotLaid;
   const TermImage* image;
-  if constexpr (kMadeOnly) {
+  if constexpr ((how & kMadeOnly) != 0) {
     const std::shared_ptr<CellImages>& images = s.p->cell_images();
     if (!images) return kNotLaid;
     const CellImages::Entry* entry = entry_of(*images, image_key(s, whole));
@@ -489,28 +495,30 @@ template <bool kMadeOnly = false, bool kSure = false, bool kStackLeft = false, b
   }
   if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
   const bool vars = !image->holes.empty();
-  if constexpr (kSure) {
+  if constexpr ((how & kSure) != 0) {
     if (vars && !Heap::is_frame(s.cells)) return kNotLaid;
   }
-  if (vars && e.host().has_declared_values()) return kNotLaid;
+  if constexpr ((how & kUndeclared) == 0)
+    if (vars && e.host().has_declared_values()) return kNotLaid;
   e.check_break_after(image->steps - uncounted);
-  if constexpr (!kStackLeft) e.nesting().check(depth);
+  if constexpr ((how & kStackLeft) == 0) e.nesting().check(depth);
   if (used) {
     *used = image;
-  } else if constexpr (!kAside) {
+  } else if constexpr ((how & kAside) == 0) {
     e.laid_goal().image = nullptr;
   }
   Heap& h = e.heap();
-  if (!vars) return h.lay<!kAside>(image->cells);
+  constexpr bool note = (how & kAside) == 0;
+  if (!vars) return h.lay<note>(image->cells);
   if (Heap::is_frame(s.cells)) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
-    const term at = h.lay<!kAside>(image->cells);
+    const term at = h.lay<note>(image->cells);
     for (const TermImage::Hole& hole : image->holes)
       h.fill(term{at.at + hole.cell}, Heap::frame_value(s.cells, hole.slot));
     return at;
   }
-  return lay_looked_up<!kAside>(h, *image, s, env, fresh);
+  return lay_looked_up<note>(h, *image, s, env, fresh);
 }
 
 // A compiled stored term taken up as an engine term under a binding list:
@@ -1168,7 +1176,7 @@ std::optional<terml> Engine::to_engine_args(PRef s, binding_list env) {
   // Noted for the head walks, which meet the same cells at every laying
   // of the image but for those its variables fill.
   const TermImage* image = nullptr;
-  if (const term laid = lay_image<false, true, true>(*this, s, env, nullptr, 0, false, 0, &image);
+  if (const term laid = lay_image<kSure | kStackLeft>(*this, s, env, nullptr, 0, false, 0, &image);
       laid != kNotLaid) {
     laid_goal_.image = &image->cells;
     laid_goal_.serial = image->serial;
@@ -1198,7 +1206,7 @@ namespace {
 // the whole way. As taken_up lays a compound: one level up, its form no
 // step.
 std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list env, FreshEnd& fresh) {
-  const term laid = lay_image<true, false, false, true>(e, s, env, &fresh, -1, true, 1);
+  const term laid = lay_image<kMadeOnly | kAside>(e, s, env, &fresh, -1, true, 1);
   if (laid != kNotLaid) return given(laid);
   return compound_taken_up(e, s, env, fresh);
 }
@@ -1207,8 +1215,9 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
 // and keeps less in hand: its holes are the frame's slots. The stack is
 // left to its caller's walk; every step is counted, the form's too.
 term detail::lay_frame_compound(Engine& e, PRef s) {
-  assert(Heap::is_frame(s.cells));
-  const term laid = lay_image<true, true, true, true>(e, s, term{}, nullptr, -1, true, 0);
+  assert(Heap::is_frame(s.cells) && !e.host().has_declared_values());
+  const term laid =
+      lay_image<kMadeOnly | kSure | kStackLeft | kAside | kUndeclared>(e, s, term{}, nullptr, -1, true, 0);
   return laid != kNotLaid ? laid : term{};
 }
 

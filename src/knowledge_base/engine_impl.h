@@ -258,13 +258,14 @@ std::optional<term> to_engine_compound(Engine& e, PRef s, binding_list env, Fres
 // to_engine_compound of a compound of a frame laid from its image, which
 // reads no binding list: the laying of a head's compound that an unbound
 // part of the goal meets in a clause trial. term{} where it lays nothing
-// (no image made, too deep, declared values), to_engine_compound's case,
+// (no image made, too deep), to_engine_compound's case,
 // before it counts or checks anything. Its break ticks are the compound's
 // own and those of its nodes, as the unifier's compound rule and
 // to_engine_compound count them together. The stack is not checked: the
 // laying recurses into nothing, and the walk of a call's arguments in
 // place that asks for it checks the stack where it recurses.
-// REQUIRES: `s.cells` is a frame.
+// REQUIRES: `s.cells` is a frame, and the host has no declared values,
+// as the walk of a call's arguments in place, its caller, requires.
 term lay_frame_compound(Engine& e, PRef s);
 // Engine::to_engine of `s`, `depth` levels down its term, inside a match.
 std::optional<term> to_engine(Engine& e, PRef s, binding_list env, int depth);
