@@ -593,6 +593,7 @@ template <bool kCursors>
   a.keys_version = keys_version_;
   a.left_out = left_out;
   a.gave = gave;
+  a.rec = gave ? l.entries[s.at - 1].rec : nullptr;
   copy_walk<kCursors>(a, s);
 }
 
@@ -612,7 +613,7 @@ template <bool kCursors>
   // once it is known not to be a word list's walk taken again.
   if (walked_before(s.list)) {
     take_walk<false>(s);
-    return s.list->entries[s.at - 1].rec;
+    return again_.rec;
   }
   return first_walk_anew(s);
 }
@@ -642,7 +643,7 @@ template <bool kCursors>
       // Its cursors find their place again if the index has changed since.
       if (again_.gave) {
         take_walk<true>(s);
-        return c.records.entries[s.at - 1].rec;
+        return again_.rec;
       }
       // On from the first chain's end, which a walk leaves without
       // cursors, to the chains after it.

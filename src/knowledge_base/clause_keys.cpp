@@ -337,6 +337,7 @@ struct CallArg {
   // requirement is left out (CallPlan::left_out).
   enum class Ask : std::uint8_t { nothing, fixed, at_call } now = Ask::nothing;
   std::uint32_t slot = 0;  // of a variable: its slot in the call's cells
+  std::uint8_t pos = 0;    // its position, from 1
   Requirement req;
   // Of a variable: the key of a head's variable at its position, and the
   // compound its value was last, with what that asked.
@@ -357,7 +358,21 @@ struct CallPlan {
   // meets). Asked again at every call once a candidate without one there
   // has come.
   std::uint8_t left_out = 0;
+  // The arguments that ask something now, in order, the first
+  // `asking_size` of `asking`: those a call visits, so that one left out or
+  // asking nothing costs it nothing (set_asking). They point into `args`,
+  // whose room stays where it is when the plan moves.
+  std::array<CallArg*, kMaxArgumentKeys> asking{};
+  std::uint8_t asking_size = 0;
 };
+static_assert(std::is_nothrow_move_constructible_v<CallPlan>, "a plan moved keeps its arguments' room");
+
+// Sets which arguments of `plan` ask something, after their asks changed.
+void set_asking(CallPlan& plan) {
+  plan.asking_size = 0;
+  for (CallArg& a : plan.args)
+    if (a.now != CallArg::Ask::nothing) plan.asking[plan.asking_size++] = &a;
+}
 
 // The texts a proper name is keyed by, interned: the name as written, and
 // those of the words is-a widens it by that have an interned copy (a word
@@ -1143,6 +1158,7 @@ namespace {
   plan->args.resize(std::min<std::uint32_t>(call.count(), kMaxArgumentKeys));
   for (std::uint32_t i = 0; i < plan->args.size(); ++i) {
     CallArg& a = plan->args[i];
+    a.pos = static_cast<std::uint8_t>(i + 1);
     const PRef x = call.child(i);
     if (x.node().kind == PKind::v) {
       a.at_call = x.node().sub != 1;
@@ -1168,6 +1184,7 @@ namespace {
       a.now = Ask::nothing;
     }
   }
+  set_asking(*plan);
   return *plan;
 }
 
@@ -1212,17 +1229,19 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
   if (!cell) return;
   const Heap::Look d = h.look(*cell);
   if (d.kind != CellKind::form) return;
-  switch (d.form()) {
-    case Form::c: {
-      const Heap::Look tag = h.look(d.field(0));
-      const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
-      const auto items = list_items(h, d.field(1));
-      if (items && asked_before(a.compound, symbol, *items, keys.version())) {
-        out.reqs.emplace_back(a.compound.req);
-        return;
-      }
-      break;
+  // A compound, the value of a recursion's argument mostly, asked as it
+  // was asked last: told apart before the other forms.
+  if (d.form() == Form::c) {
+    const Heap::Look tag = h.look(d.field(0));
+    const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
+    const auto items = list_items(h, d.field(1));
+    if (items && asked_before(a.compound, symbol, *items, keys.version())) {
+      out.reqs.emplace_back(a.compound.req);
+      return;
     }
+    return argument_by_walk(store, h, d, pos, a, out);
+  }
+  switch (d.form()) {
     case Form::i: {
       const Heap::Look x = h.look(d.field(0));
       if (x.kind == CellKind::integer)
@@ -1268,14 +1287,14 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
     out.heap = &h;
     out.call = call;
   }
-  unsigned pos = 0;
-  for (CallArg& a : plan.args) {
-    ++pos;
-    if (a.now != CallArg::Ask::at_call) {
-      if (a.now == CallArg::Ask::fixed) out.reqs.emplace_back(a.req);
+  // Only the arguments that ask something are visited, in order.
+  for (CallArg* const* at = plan.asking.data(), *const* end = at + plan.asking_size; at != end; ++at) {
+    CallArg& a = **at;
+    if (a.now == CallArg::Ask::fixed) {
+      out.reqs.emplace_back(a.req);
       continue;
     }
-    ask_at_call(store, h, call, a, pos, out);
+    ask_at_call(store, h, call, a, a.pos, out);
   }
 }
 
@@ -1299,6 +1318,7 @@ void left_out_requirements(ClauseStore& store, GoalKey& key) {
     }
   }
   plan.left_out = 0;
+  set_asking(plan);
 }
 
 void ClauseStore::refresh_vocabulary() {

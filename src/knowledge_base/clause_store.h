@@ -742,7 +742,9 @@ class CandidateSearch {
     std::uint64_t stamp = 0, keys_version = 0;
     std::uint8_t left_out = 0, asked_size = 0;
     std::array<Asked, kAsked> asked{};
-    // The segment's walk after the candidate it gave.
+    // The candidate the walk gave (its entry's record, which stays while
+    // the list keeps its stamp), and the segment's walk after it.
+    const Record* rec = nullptr;
     std::uint32_t at = 0, last_number = 0;
     Ref last_ref{};
     bool started = false;
