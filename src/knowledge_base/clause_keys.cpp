@@ -349,6 +349,14 @@ struct CallArg {
 // its first call; it holds while the key table and the is-a widening stay
 // as they were when it was made.
 struct CallPlan {
+  CallPlan() = default;
+  // Moved only, never copied: `asking` points into `args`, whose room a
+  // move hands on and a copy would not.
+  CallPlan(CallPlan&&) noexcept = default;
+  CallPlan& operator=(CallPlan&&) noexcept = default;
+  CallPlan(const CallPlan&) = delete;
+  CallPlan& operator=(const CallPlan&) = delete;
+
   std::uint32_t node = 0;
   std::uint64_t keys_version = 0, widening_version = 0;
   std::vector<CallArg> args;
@@ -365,7 +373,6 @@ struct CallPlan {
   std::array<CallArg*, kMaxArgumentKeys> asking{};
   std::uint8_t asking_size = 0;
 };
-static_assert(std::is_nothrow_move_constructible_v<CallPlan>, "a plan moved keeps its arguments' room");
 
 // Sets which arguments of `plan` ask something, after their asks changed.
 void set_asking(CallPlan& plan) {
