@@ -658,6 +658,7 @@ class GoalKeys {
     asked.tag = symbol;
     asked.items = items;
     asked.keys_version = keys_.version();
+    q.stamp = requirement_stamp();
     asked.req = q;
   }
 
@@ -923,6 +924,7 @@ class GoalKeys {
         s.leaf = true;
         Requirement& q = plan_->reqs.emplace_back(out_.reqs.back());
         if (s.req < 0xFFFF) q.plan_at = static_cast<std::uint16_t>(s.req + 1);
+        q.stamp = requirement_stamp();
         out_.reqs.clear();
       }
     }
@@ -1176,7 +1178,10 @@ namespace {
     GoalKey made;
     GoalKeys(store, h, made).fixed_argument(x, i + 1, a.compound);
     a.asks = !made.reqs.empty();
-    if (a.asks) a.req = made.reqs.front();
+    if (a.asks) {
+      a.req = made.reqs.front();
+      a.req.stamp = requirement_stamp();
+    }
   }
   // An argument's requirement holds for a head with a variable there while
   // the key of a head's variable there is one of its keys, as it is of

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace velmor::kb {
 
@@ -62,6 +63,13 @@ std::uint32_t position_of(Pair p) { return static_cast<std::uint32_t>(p); }
 std::uint64_t fresh_version() {
   static std::atomic<std::uint64_t> made{0};
   return made.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint32_t requirement_stamp() {
+  // Counted in 64 bits, so that no stamp is given twice.
+  static std::atomic<std::uint64_t> made{0};
+  const std::uint64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
+  return n <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(n) : 0;
 }
 
 void KeyIndex::build(const std::vector<Entry>& entries) {

@@ -434,13 +434,18 @@ struct Requirement {
   // one the call makes. Beside `pos`, so that a call's requirement is
   // made with one store of its fields.
   std::uint16_t plan_at = 0;
+  // Of a requirement kept to be asked again (a call plan's, what a
+  // compound asked last, a goal plan's), its requirement_stamp(), which no
+  // requirement of other keys or fields shares: two of the same stamp ask
+  // the same. 0 for one made at the call, which is told by its fields.
+  std::uint32_t stamp = 0;
 
   Requirement() = default;
   // Of a predicate call's argument at `argument`, its keys to be added.
   // Its fields after the keys are written at once: `pos` its first byte,
   // the others 0 (not of the whole head, of no plan).
   explicit Requirement(std::uint8_t argument) {
-    const std::uint32_t plain = std::endian::native == std::endian::little ? argument : std::uint32_t{argument} << 24;
+    const std::uint64_t plain = std::endian::native == std::endian::little ? argument : std::uint64_t{argument} << 56;
     static_assert(sizeof(plain) == kPlainSize);
     std::memcpy(reinterpret_cast<char*>(this) + kPlainAt, &plain, kPlainSize);
   }
@@ -454,7 +459,8 @@ struct Requirement {
   Requirement& operator=(const Requirement&) = default;
   Requirement& operator=(Requirement&&) noexcept = default;
   static constexpr std::size_t kPlainAt = sizeof(InlineVec<Key, 6>);
-  static constexpr std::size_t kPlainSize = sizeof(std::uint8_t) + sizeof(bool) + sizeof(std::uint16_t);
+  static constexpr std::size_t kPlainSize =
+      sizeof(std::uint8_t) + sizeof(bool) + sizeof(std::uint16_t) + sizeof(std::uint32_t);
   // Holds for `r` when r has one of the keys, or is open and the
   // requirement is of the whole head. Asked of every candidate, so inline:
   // of an argument (never of the whole head), by the one key r has there,
@@ -478,7 +484,12 @@ struct Requirement {
 
 static_assert(offsetof(Requirement, pos) == Requirement::kPlainAt &&
               offsetof(Requirement, whole_head) == Requirement::kPlainAt + 1 &&
-              offsetof(Requirement, plan_at) == Requirement::kPlainAt + 2);
+              offsetof(Requirement, plan_at) == Requirement::kPlainAt + 2 &&
+              offsetof(Requirement, stamp) == Requirement::kPlainAt + 4);
+
+// A stamp no requirement has had, for one kept to be asked again; 0 (no
+// stamp) once the stamps are used up.
+std::uint32_t requirement_stamp();
 
 // How many positions of a list's index hold the keys of each requirement
 // of a goal's plan, as KeyIndex::count counts them all: the same at every
@@ -735,6 +746,7 @@ class CandidateSearch {
       bool whole_head = false;
       std::uint8_t keys = 0;
       std::array<Key, kKeys> key{};
+      std::uint32_t stamp = 0;  // the requirement's (Requirement::stamp)
     };
     // The list walked (until a walk is kept, kNoWalk: no segment's list,
     // not even the null list of the walk over the chains).

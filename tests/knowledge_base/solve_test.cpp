@@ -280,6 +280,43 @@ TEST_F(SolveTest, ACallMatchesOnlyHeadsOfItsNameAndNumberOfArguments) {
   }
 }
 
+// One call whose argument is bound, goal after goal, to compounds of
+// another tag or length than the one before: each asks what its own value
+// asks, never what the value before asked (whose first candidate, after
+// the one the value now asks, would pass it over), Indexing on and off.
+// The values in turn in the lists of a recursion, and as the one item of
+// one question after another, whose calls stand at the same depth.
+TEST_F(SolveTest, ACallAskedOfCompoundsInTurnAsksWhatEachValueAsks) {
+  const auto c1 = [](const S& tag) { return "c(\"" + tag + "\",[" + var("V") + "])"; };
+  clause(pred("t", c1("f") + ",i(1)"));
+  clause(pred("t", c1("g") + ",i(2)"));
+  clause(pred("t", "c(\"f\",[" + var("V") + "," + var("W") + "]),i(3)"));
+  clause(pred("all", "a(\"nil\"),a(\"nil\")"));
+  clause(pred("all", "c(\"cons\",[" + var("X") + "," + var("T") + "]),c(\"cons\",[" + var("K") + "," + var("R") + "])"),
+         body({pred("t", var("X") + "," + var("K")), pred("all", var("T") + "," + var("R"))}));
+  const auto cons = [](const S& head, const S& tail) { return "c(\"cons\",[" + head + "," + tail + "])"; };
+  const struct Item {
+    const char* value;
+    int kind;  // 0: no head takes it
+  } list[] = {{"c(\"g\",[i(0)])", 2}, {"c(\"f\",[i(0)])", 1}, {"c(\"g\",[i(1)])", 2},
+              {"c(\"f\",[i(0),i(0)])", 3}, {"c(\"f\",[i(2)])", 1}, {"c(\"h\",[i(0)])", 0}, {"c(\"g\",[i(0)])", 2}};
+  const auto kinds = [](int kind) { return Texts{"c(\"cons\",[i(" + std::to_string(kind) + "),a(\"nil\")])"}; };
+  for (bool on : {true, false}) {
+    indexing(on);
+    S items = "a(\"nil\")", all_kinds = "a(\"nil\")";
+    for (auto it = std::rbegin(list); it != std::rend(list); ++it) {
+      if (it->kind == 0) continue;
+      items = cons(it->value, items);
+      all_kinds = cons("i(" + std::to_string(it->kind) + ")", all_kinds);
+    }
+    EXPECT_EQ(solve(pred("all", items + "," + var("R")), {"R"}), Texts{all_kinds}) << on;
+    for (const Item& x : list)
+      EXPECT_EQ(solve(pred("all", cons(x.value, "a(\"nil\")") + "," + var("R")), {"R"}),
+                x.kind ? kinds(x.kind) : Texts{})
+          << on << " " << x.value;
+  }
+}
+
 // A rule trial keeps no binding list for a clause that reads none by name;
 // one whose body looks a variable up by name (the anonymous goal inside
 // not) keeps one. The same program stored each way, and with the two kinds
