@@ -249,8 +249,11 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth);
 
 // The children of `s` as a closed list into cell `into`, each laid by
 // `child(c, at)`.
+// Inline, as lay_list and the lambdas that lay a child are: a term laid
+// node by node, a question's list most often, then costs one call of
+// lay_node a level rather than four.
 template <class Out, class Child>
-bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
+[[gnu::always_inline]] inline bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
   const std::uint32_t k = s.count();
   const std::uint32_t items = out.cells().list(into, k);
   for (std::uint32_t j = 0; j < k; ++j)
@@ -259,8 +262,9 @@ bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
 }
 
 template <class Out>
-bool lay_list(Out& out, PRef s, std::uint32_t into, int depth) {
-  return lay_children(out, s, into, [&](PRef c, std::uint32_t at) { return lay_node(out, c, at, depth); });
+[[gnu::always_inline]] inline bool lay_list(Out& out, PRef s, std::uint32_t into, int depth) {
+  return lay_children(out, s, into,
+                      [&](PRef c, std::uint32_t at) __attribute__((always_inline)) { return lay_node(out, c, at, depth); });
 }
 
 // A part of speech (refpart) into cell `into`.
@@ -294,7 +298,7 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
   auto& cells = out.cells();
   const PNode& n = s.node();
   // A form of the node's text and the list of its children.
-  const auto named = [&](Form f) {
+  const auto named = [&](Form f) __attribute__((always_inline)) {
     const std::uint32_t fields = cells.form(into, f);
     out.text(s, fields, n.v.s);
     return lay_list(out, s, fields + 1, depth + 1);
