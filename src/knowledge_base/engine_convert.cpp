@@ -475,32 +475,36 @@ template <bool kNote>
 //   lays are still checked by the image's depth;
 // - kAside: see `used` below;
 // - kUndeclared: the caller knows the host has no declared values, and the
-//   host is not asked.
+//   host is not asked;
+// - kFrame: the caller knows `s.cells` is a frame, which is not asked.
 // With `used`, the image laid is written there, for the caller to note
 // the laying in Engine::LaidGoal; any other laying clears it there, but
 // one kAside: a head's compound laid for a goal's variable, which leaves
 // Heap::laid() and Engine::LaidGoal to the goal's arguments laid before
 // it, so that the walks kept of those hold on.
-enum LayHow : unsigned { kMadeOnly = 1, kSure = 2, kStackLeft = 4, kAside = 8, kUndeclared = 16 };
+enum LayHow : unsigned { kMadeOnly = 1, kSure = 2, kStackLeft = 4, kAside = 8, kUndeclared = 16, kFrame = 32 };
 template <unsigned how = 0>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted,
                                              const TermImage** used = nullptr) {
-  if (!s.p->interned()) return kNotLaid;
   const TermImage* image;
   if constexpr ((how & kMadeOnly) != 0) {
+    // Images are made only of interned patterns, and a pattern whose texts
+    // move has none: one made already needs no ask.
     const std::shared_ptr<CellImages>& images = s.p->cell_images();
     if (!images) return kNotLaid;
     const CellImages::Entry* entry = entry_of(*images, image_key(s, whole));
     if (!entry) return kNotLaid;
     image = entry->image.get();
   } else {
+    if (!s.p->interned()) return kNotLaid;
     image = image_of(s, whole);
   }
+  const bool frame = (how & kFrame) != 0 || Heap::is_frame(s.cells);
   if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
   const bool vars = !image->holes.empty();
   if constexpr ((how & kSure) != 0) {
-    if (vars && !Heap::is_frame(s.cells)) return kNotLaid;
+    if (vars && !frame) return kNotLaid;
   }
   if constexpr ((how & kUndeclared) == 0)
     if (vars && e.host().has_declared_values()) return kNotLaid;
@@ -513,8 +517,10 @@ template <unsigned how = 0>
   }
   Heap& h = e.heap();
   constexpr bool note = (how & kAside) == 0;
-  if (!vars) return h.lay<note>(image->cells);
-  if (Heap::is_frame(s.cells)) {
+  // Of a frame known as such, an image with variables and one without are
+  // laid by one copy, the loop over the holes passing over none.
+  if ((how & kFrame) == 0 && !vars) return h.lay<note>(image->cells);
+  if (frame) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
     const term at = h.lay<note>(image->cells);
@@ -1221,7 +1227,7 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
 term detail::lay_frame_compound(Engine& e, PRef s) {
   assert(Heap::is_frame(s.cells) && !e.host().has_declared_values());
   const term laid =
-      lay_image<kMadeOnly | kSure | kStackLeft | kAside | kUndeclared>(e, s, term{}, nullptr, -1, true, 0);
+      lay_image<kMadeOnly | kSure | kStackLeft | kAside | kUndeclared | kFrame>(e, s, term{}, nullptr, -1, true, 0);
   return laid != kNotLaid ? laid : term{};
 }
 
