@@ -249,8 +249,11 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth);
 
 // The children of `s` as a closed list into cell `into`, each laid by
 // `child(c, at)`.
+// Inline, as lay_list and the lambdas that lay a child are: a term laid
+// node by node, a question's list most often, then costs one call of
+// lay_node a level rather than four.
 template <class Out, class Child>
-bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
+[[gnu::always_inline]] inline bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
   const std::uint32_t k = s.count();
   const std::uint32_t items = out.cells().list(into, k);
   for (std::uint32_t j = 0; j < k; ++j)
@@ -259,8 +262,9 @@ bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
 }
 
 template <class Out>
-bool lay_list(Out& out, PRef s, std::uint32_t into, int depth) {
-  return lay_children(out, s, into, [&](PRef c, std::uint32_t at) { return lay_node(out, c, at, depth); });
+[[gnu::always_inline]] inline bool lay_list(Out& out, PRef s, std::uint32_t into, int depth) {
+  return lay_children(out, s, into,
+                      [&](PRef c, std::uint32_t at) __attribute__((always_inline)) { return lay_node(out, c, at, depth); });
 }
 
 // A part of speech (refpart) into cell `into`.
@@ -294,7 +298,7 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
   auto& cells = out.cells();
   const PNode& n = s.node();
   // A form of the node's text and the list of its children.
-  const auto named = [&](Form f) {
+  const auto named = [&](Form f) __attribute__((always_inline)) {
     const std::uint32_t fields = cells.form(into, f);
     out.text(s, fields, n.v.s);
     return lay_list(out, s, fields + 1, depth + 1);
@@ -471,32 +475,36 @@ template <bool kNote>
 //   lays are still checked by the image's depth;
 // - kAside: see `used` below;
 // - kUndeclared: the caller knows the host has no declared values, and the
-//   host is not asked.
+//   host is not asked;
+// - kFrame: the caller knows `s.cells` is a frame, which is not asked.
 // With `used`, the image laid is written there, for the caller to note
 // the laying in Engine::LaidGoal; any other laying clears it there, but
 // one kAside: a head's compound laid for a goal's variable, which leaves
 // Heap::laid() and Engine::LaidGoal to the goal's arguments laid before
 // it, so that the walks kept of those hold on.
-enum LayHow : unsigned { kMadeOnly = 1, kSure = 2, kStackLeft = 4, kAside = 8, kUndeclared = 16 };
+enum LayHow : unsigned { kMadeOnly = 1, kSure = 2, kStackLeft = 4, kAside = 8, kUndeclared = 16, kFrame = 32 };
 template <unsigned how = 0>
 [[gnu::always_inline]] inline term lay_image(Engine& e, PRef s, binding_list env, detail::FreshEnd* fresh, int depth,
                                              bool whole, std::uint32_t uncounted,
                                              const TermImage** used = nullptr) {
-  if (!s.p->interned()) return kNotLaid;
   const TermImage* image;
   if constexpr ((how & kMadeOnly) != 0) {
+    // Images are made only of interned patterns, and a pattern whose texts
+    // move has none: one made already needs no ask.
     const std::shared_ptr<CellImages>& images = s.p->cell_images();
     if (!images) return kNotLaid;
     const CellImages::Entry* entry = entry_of(*images, image_key(s, whole));
     if (!entry) return kNotLaid;
     image = entry->image.get();
   } else {
+    if (!s.p->interned()) return kNotLaid;
     image = image_of(s, whole);
   }
+  const bool frame = (how & kFrame) != 0 || Heap::is_frame(s.cells);
   if (!image || depth + image->depth > facts::kMaxTermDepth) return kNotLaid;
   const bool vars = !image->holes.empty();
   if constexpr ((how & kSure) != 0) {
-    if (vars && !Heap::is_frame(s.cells)) return kNotLaid;
+    if (vars && !frame) return kNotLaid;
   }
   if constexpr ((how & kUndeclared) == 0)
     if (vars && e.host().has_declared_values()) return kNotLaid;
@@ -509,8 +517,10 @@ template <unsigned how = 0>
   }
   Heap& h = e.heap();
   constexpr bool note = (how & kAside) == 0;
-  if (!vars) return h.lay<note>(image->cells);
-  if (Heap::is_frame(s.cells)) {
+  // Of a frame known as such, an image with variables and one without are
+  // laid by one copy, the loop over the holes passing over none.
+  if ((how & kFrame) == 0 && !vars) return h.lay<note>(image->cells);
+  if (frame) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
     const term at = h.lay<note>(image->cells);
@@ -1217,7 +1227,7 @@ std::optional<term> detail::to_engine_compound(Engine& e, PRef s, binding_list e
 term detail::lay_frame_compound(Engine& e, PRef s) {
   assert(Heap::is_frame(s.cells) && !e.host().has_declared_values());
   const term laid =
-      lay_image<kMadeOnly | kSure | kStackLeft | kAside | kUndeclared>(e, s, term{}, nullptr, -1, true, 0);
+      lay_image<kMadeOnly | kSure | kStackLeft | kAside | kUndeclared | kFrame>(e, s, term{}, nullptr, -1, true, 0);
   return laid != kNotLaid ? laid : term{};
 }
 
