@@ -427,7 +427,7 @@ class Unifier {
     const PNode* const children = s.p->nodes() + first;
     for (; k < n; ++k) {
       const PNode& c = children[k];
-      if (c.kind != PKind::v || c.sub == 1) return true;
+      if (!named_variable(c)) return true;
       const Heap::Look d = h_.look(cur);
       if (d.kind != CellKind::pair) return true;
       bool matched = false;
@@ -660,7 +660,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
     if (d.kind != CellKind::pair) return false;
     cur = d.tail();
     const PKind kind = children[k].kind;
-    if (!kAsStored && frame && kind == PKind::v && children[k].sub != 1) {
+    if (!kAsStored && frame && named_variable(children[k])) {
       // A variable of a frame, as in_place() meets it.
       bool matched = false;
       if (frame_met(d.head(), s.cells, children[k].first, matched)) {
@@ -730,26 +730,29 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
   for (std::uint32_t j = 0; j < both; ++j) {
     const PNode& gn = items[j];
     const PNode& sn = heads[j];
-    if (gn.kind == PKind::v && gn.sub != 1) {
+    if (named_variable(gn)) {
       // meet() of the variable's cell, its two common cases met first.
       const term cell = Heap::frame_value(goal.cells, gn.first);
       bool matched = false;
-      if (sn.kind == PKind::v) {
-        if (frame && sn.sub != 1 && frame_met(cell, s.cells, sn.first, matched)) {
+      if (named_variable(sn)) {
+        if (frame && frame_met(cell, s.cells, sn.first, matched)) {
           if (!matched) return false;
           continue;
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
-        const Heap::Look x = h_.look(cell);
+        Heap::Look x = h_.look(cell);
         // An unbound cell takes a head's compound of a frame laid from its
         // image, most calls of a recursive rule, without the call of
         // take_compound: the laying counts the compound's own break tick
-        // with its nodes'.
-        if (frame && x.kind == CellKind::unbound)
+        // with its nodes'. Where it lays nothing, the cell is read again
+        // rather than its reading kept across the call.
+        if (frame && x.kind == CellKind::unbound) {
           if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
             h_.bind_value(x.at, laid);
             continue;
           }
+          x = h_.look(x.at);
+        }
         e_.check_break_now_and_then();
         if (!compound_rule<true>(x, PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
         continue;
