@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -194,6 +195,16 @@ struct PNode {
 };
 static_assert(sizeof(PNode) == 16);
 inline constexpr std::uint16_t kWide = 0xFFFF;
+
+// Whether `n` is a variable other than the anonymous "_": a variable's
+// `sub` is 0 or 1, so its kind and `sub` are read as one 16-bit word,
+// one compare where every argument of a clause trial asks it.
+[[gnu::always_inline]] inline bool named_variable(const PNode& n) {
+  static_assert(offsetof(PNode, kind) == 0 && offsetof(PNode, sub) == 1 && PKind::v == PKind{});
+  std::uint16_t head;
+  std::memcpy(&head, &n, sizeof head);
+  return head == 0;
+}
 
 // Room for the nodes of many patterns that live about as long as each
 // other (the clauses of an open knowledge base), taken in large blocks:

@@ -427,7 +427,7 @@ class Unifier {
     const PNode* const children = s.p->nodes() + first;
     for (; k < n; ++k) {
       const PNode& c = children[k];
-      if (c.kind != PKind::v || c.sub == 1) return true;
+      if (!named_variable(c)) return true;
       const Heap::Look d = h_.look(cur);
       if (d.kind != CellKind::pair) return true;
       bool matched = false;
@@ -453,6 +453,11 @@ class Unifier {
   // place.
   // `n` is the node of `s`, read already.
   Outcome atom_or_integer(const Heap::Look& x, PRef s, const PNode& n);
+  // Of those, a stored text s(Text) against an unbound term, which takes
+  // it whole, or an engine s(Text) of the same text: the names of facts
+  // that a call's arguments meet.
+  // `n` is the node of `s`, read already.
+  Outcome stored_text(const Heap::Look& x, PRef s, const PNode& n);
   // The unbound term `d` (the last cell of its link chain) takes a form
   // `f` of one field, which `write` writes given its place: laid in a cell
   // of its own and taken as bind_found(d, make(f, {value})) would leave
@@ -660,7 +665,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
     if (d.kind != CellKind::pair) return false;
     cur = d.tail();
     const PKind kind = children[k].kind;
-    if (!kAsStored && frame && kind == PKind::v && children[k].sub != 1) {
+    if (!kAsStored && frame && named_variable(children[k])) {
       // A variable of a frame, as in_place() meets it.
       bool matched = false;
       if (frame_met(d.head(), s.cells, children[k].first, matched)) {
@@ -730,28 +735,42 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
   for (std::uint32_t j = 0; j < both; ++j) {
     const PNode& gn = items[j];
     const PNode& sn = heads[j];
-    if (gn.kind == PKind::v && gn.sub != 1) {
+    if (named_variable(gn)) {
       // meet() of the variable's cell, its two common cases met first.
       const term cell = Heap::frame_value(goal.cells, gn.first);
       bool matched = false;
-      if (sn.kind == PKind::v) {
-        if (frame && sn.sub != 1 && frame_met(cell, s.cells, sn.first, matched)) {
+      if (named_variable(sn)) {
+        if (frame && frame_met(cell, s.cells, sn.first, matched)) {
           if (!matched) return false;
           continue;
         }
       } else if (sn.kind == PKind::c && !(sn.sub & kPhraseRules)) {
-        const Heap::Look x = h_.look(cell);
+        Heap::Look x = h_.look(cell);
         // An unbound cell takes a head's compound of a frame laid from its
         // image, most calls of a recursive rule, without the call of
         // take_compound: the laying counts the compound's own break tick
-        // with its nodes'.
-        if (frame && x.kind == CellKind::unbound)
+        // with its nodes'. Where it lays nothing, the cell is read again
+        // rather than its reading kept across the call.
+        if (frame && x.kind == CellKind::unbound) {
           if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
             h_.bind_value(x.at, laid);
             continue;
           }
+          x = h_.look(x.at);
+        }
         e_.check_break_now_and_then();
         if (!compound_rule<true>(x, PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
+        continue;
+      }
+      if (sn.kind == PKind::s || sn.kind == PKind::a || sn.kind == PKind::i) {
+        // A stored text, atom or integer, the arguments of most facts:
+        // alternatives() of it in place, as the walk of a list meets an
+        // atom or integer.
+        e_.check_break_now_and_then();
+        const Heap::Look x = h_.look(cell);
+        const PRef sk{s.p, sl.first + j, s.cells};
+        const std::uint8_t r = as_byte(sn.kind == PKind::s ? stored_text(x, sk, sn) : atom_or_integer(x, sk, sn));
+        if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
         continue;
       }
       if (!alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
@@ -2144,16 +2163,7 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     // the value rule's shape and value steps would leave.
     case PKind::i:
     case PKind::a: return atom_or_integer(x, s, n);
-    case PKind::s:
-      if (unbound) {
-        take_text(d, Form::s, s);
-        return true;
-      }
-      if (x.is_form(Form::s)) {
-        const Heap::Look v = h_.look(x.field(0));
-        if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, s.p->interned())) return true;
-      }
-      return std::nullopt;
+    case PKind::s: return stored_text(x, s, n);
     default: return std::nullopt;
   }
 }
@@ -2180,6 +2190,18 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     const Heap::Look v = h_.look(x.field(0));
     if (v.kind == CellKind::text)
       return h_.found_text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
+  }
+  return std::nullopt;
+}
+
+[[gnu::always_inline]] inline Outcome Unifier::stored_text(const Heap::Look& x, PRef s, const PNode& n) {
+  if (x.kind == CellKind::unbound) {
+    take_text(x.at, Form::s, s);
+    return true;
+  }
+  if (x.is_form(Form::s)) {
+    const Heap::Look v = h_.look(x.field(0));
+    if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, s.p->interned())) return true;
   }
   return std::nullopt;
 }

@@ -1347,6 +1347,50 @@ TEST_F(UnifyTest, AGoalsVariableHoldingACompoundMeetsAHeadsCompoundInPlaceAsTake
   }
 }
 
+TEST_F(UnifyTest, AGoalsVariableMeetsAHeadsTextAtomOrIntegerInPlaceAsTakenUp) {
+  // The goal's one variable, unbound or holding a value, against a head's
+  // text, atom or integer: read in place against a frame, as taken up
+  // against a block of slots, the same outcome and goal after. A value
+  // of another form is the rules' to meet: an absent part a("n") matches
+  // anything, an integer a real of its value.
+  struct Case {
+    S head;  // the head's one argument
+    S held;  // what the goal's variable holds; "" for nothing
+    bool matches;
+  };
+  const Case cases[] = {
+      {"s(\"x\")", "", true},          {"s(\"x\")", "s(\"x\")", true}, {"s(\"x\")", "s(\"y\")", false},
+      {"s(\"x\")", "a(\"x\")", false}, {"s(\"x\")", "a(\"n\")", true},
+      {"a(\"x\")", "", true},          {"a(\"x\")", "a(\"x\")", true}, {"a(\"x\")", "a(\"y\")", false},
+      {"a(\"x\")", "s(\"x\")", false}, {"a(\"x\")", "a(\"n\")", true},
+      {"i(3)", "", true},                {"i(3)", "i(3)", true},             {"i(3)", "i(4)", false},
+      {"i(3)", "r(3.0)", true},          {"i(3)", "r(3.5)", false},          {"i(3)", "s(\"x\")", false},
+  };
+  Pattern gp(&kb.clauses().symbols());
+  const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[v(\"@A\")])"));
+  ASSERT_TRUE(call_args_read_in_place(gp, goal_at));
+  for (const Case& c : cases) {
+    Pattern p(&kb.clauses().symbols());
+    const std::uint32_t call_at = p.add(generic("pred(\"g\",[" + c.head + "])"));
+    const auto called = [&](bool in_place) {
+      const auto m = heap.mark();
+      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
+      const binding_list goal_env = heap.fresh();
+      if (!c.held.empty()) heap.bind(*heap.slot_value(goal.cells, 0), E(c.held, goal_env));
+      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+      const bool matched = match_call(goal, goal_env, head, heap.fresh(), in_place);
+      Texts out{matched ? "matched" : "failed"};
+      if (matched)
+        out.push_back(engine.to_text(heap.make(Form::c, {heap.text("g"), *engine.to_engine_call_args(goal, goal_env)})));
+      heap.undo(m);
+      return out;
+    };
+    const Texts by_rules = called(false);
+    EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.head << " against " << c.held;
+    EXPECT_EQ(called(true), by_rules) << c.head << " against " << c.held;
+  }
+}
+
 // The engine term `t` laid again so that it and each of its parts are
 // reached only through two links, as terms bound while a proof runs are:
 // a cell links to a newer cell while both are unbound, and the value is
