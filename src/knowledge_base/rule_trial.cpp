@@ -83,9 +83,10 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   GoalKey& key = search.key();
   key.clear();
   const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (tf.flag == 2) {
+  if (tf.flag == 2) [[likely]] {
     // A predicate call is indexed under its name, and its arguments ask
-    // position by position.
+    // position by position. Read in place, it is the commonest goal of a
+    // trial (a recursion's), whose way is laid straight through.
     const std::string* name = goal.node().v.s;
     key.preds.push_back(Word{*name, '_', name});
     call_requirements(kb.clauses(), h, goal, key);
