@@ -153,7 +153,7 @@ inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
     const PRef c = head.child(0);
     if (c.node().kind == PKind::pred) {
       const std::string* name = c.node().v.s;
-      if (tf.flag == 2) {
+      if (tf.flag == 2) [[likely]] {
         // Both names a pattern's texts, the goal's interned: the same
         // text only at the same address when the head's is interned too.
         const std::string* call = goal.node().v.s;
@@ -218,7 +218,7 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   const std::uint32_t cut = tf.cut;
   const int depth = tf.depth + 1;
   const std::uint32_t after = tf.next & ~kTrueFirst;
-  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) {
+  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) [[likely]] {
     // A tail call: the body goes on to the exit after it, with no exit of
     // its own, nor the step of a "true" between (Machine::elided).
     elided += tf.next == after ? 1 : 2;

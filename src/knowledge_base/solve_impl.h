@@ -790,7 +790,7 @@ struct Proof::Machine {
   // be, taken at once.
   term trial_cells(const Record& r, const Frame& tf, term& env) {
     const std::uint32_t count = r.pattern.slot_count();
-    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) {
+    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) [[likely]] {
       const term frame = h.frame_block(count + 1);
       env = Heap::frame_value(frame, count);
       return frame;
