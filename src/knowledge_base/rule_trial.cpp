@@ -90,13 +90,8 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
     const std::string* name = goal.node().v.s;
     key.preds.push_back(Word{*name, '_', name});
     call_requirements(kb.clauses(), h, goal, key);
-  } else if (tf.flag == 1) {
-    key.preds.push_back(Word{h.text_of(tf.text), '_', h.symbol_of(tf.text)});
-    call_requirements(kb.clauses(), h, tf.args, key);
-  } else {
-    const std::string_view name = h.text_of(tf.name);
-    if (!words_of(name, tf.args, key, goal)) return false;
-    goal_requirements(kb.clauses(), h, name, tf.args, key, goal);
+  } else if (!other_key(tf, key)) {
+    return false;
   }
   kb.start_search(search);
   // The candidates' frame, in its place in the pool, and its choice point
@@ -107,6 +102,20 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
   e.check_break();
   return candidates_on(c, cf);
+}
+
+[[gnu::noinline]] bool Proof::Machine::other_key(const Frame& tf, GoalKey& key) {
+  KnowledgeBase& kb = e.knowledge_base();
+  if (tf.flag == 1) {
+    key.preds.push_back(Word{h.text_of(tf.text), '_', h.symbol_of(tf.text)});
+    call_requirements(kb.clauses(), h, tf.args, key);
+    return true;
+  }
+  const PRef goal{tf.pattern, tf.node, tf.cells};
+  const std::string_view name = h.text_of(tf.name);
+  if (!words_of(name, tf.args, key, goal)) return false;
+  goal_requirements(kb.clauses(), h, name, tf.args, key, goal);
+  return true;
 }
 
 namespace {

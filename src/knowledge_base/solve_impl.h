@@ -770,6 +770,10 @@ struct Proof::Machine {
   // decides from its plan; with flag 1 or 2, the goal c("pred",
   // [pred(Call, Args)]), its tag known without a name cell (Frame::flag).
   bool rule_trial(const Frame& tf);
+  // The key of a trial's goal that is no call read in place (flag 0 or
+  // 1), into `key`; false when the goal has no sentence (it fails). Apart
+  // from rule_trial, whose commonest goal it would slow.
+  bool other_key(const Frame& tf, GoalKey& key);
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails). `goal`, when given, the compiled goal
   // Args were laid from.
