@@ -156,24 +156,28 @@ bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PR
 inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   if (!tf.flag) return e.unify_args(tf.args, head, env, &tf.aux);
   // The goal's one argument is a call, which a head's call matches by its
-  // name and then argument by argument.
-  const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (head.count() == 1) {
+  // name and then argument by argument; a head of another shape apart.
+  if (head.count() == 1) [[likely]] {
     const PRef c = head.child(0);
-    if (c.node().kind == PKind::pred) {
+    if (c.node().kind == PKind::pred) [[likely]] {
       const std::string* name = c.node().v.s;
       if (tf.flag == 2) [[likely]] {
         // Both names a pattern's texts, the goal's interned: the same
         // text only at the same address when the head's is interned too.
-        const std::string* call = goal.node().v.s;
+        const std::string* call = tf.pattern->node(tf.node).v.s;
         if (call != name && (c.p->interned() || *call != *name)) return false;
-        return e.unify_call_in_place(goal, tf.env, c, env);
+        return e.unify_call_in_place(PRef{tf.pattern, tf.node, tf.cells}, tf.env, c, env);
       }
       if (!h.text_equals(tf.text, name, c.p->interned())) return false;
       return e.unify_call_args(tf.args, c, env);
     }
   }
+  return match_whole_call(tf, head, env);
+}
+
+[[gnu::noinline]] bool Proof::Machine::match_whole_call(const Frame& tf, PRef head, term env) {
   if (tf.flag == 1) return e.unify_args(whole_call(tf.text, tf.args), head, env);
+  const PRef goal{tf.pattern, tf.node, tf.cells};
   const auto args = e.to_engine_call_args(goal, tf.env);
   return args && e.unify_args(whole_call(text_cell(goal.p, goal.node().v.s), *args), head, env);
 }

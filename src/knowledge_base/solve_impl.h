@@ -782,6 +782,10 @@ struct Proof::Machine {
   // one use of a clause, under the clause's binding list `env`. Inline in
   // candidates_on, its one caller, which it is most of.
   [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
+  // match_head of a call's goal and a head that is no one call: the goal
+  // matched whole. Apart from match_head, whose commonest goals it would
+  // slow.
+  bool match_whole_call(const Frame& tf, PRef head, term env);
   // The slot cells of a trial of clause `r` for the goal of candidates
   // frame `tf`. A frame (Heap::frame_block), whose variables take no
   // binding-list entries, when nothing reads the clause's list by name: not
