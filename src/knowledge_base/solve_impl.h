@@ -691,6 +691,9 @@ struct Proof::Machine {
   // which takes up the calls of a body without the ways of other goals.
   // `f` may be made the trial's candidates frame.
   [[gnu::always_inline]] inline bool call_goal(Frame& f);
+  // call_goal of a call whose arguments are taken up as an engine list
+  // first (not read in place). Apart, so that call_goal stays small.
+  bool call_taken_up(const Frame& f);
   // call_goal with the trace on: the call routed whole, as the trace shows
   // it; `args` its engine arguments, `name` its name's cell, when they are
   // taken up (not read in place). Apart, so that call_goal stays small.
