@@ -238,12 +238,19 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
     go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, after, depth);
     return true;
   }
-  const auto exit = static_cast<std::uint32_t>(frames.size());
-  frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at,
-                         .cells = head.cells, .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value(),
-                         .depth = static_cast<int>(elided)});
-  go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
+  body_with_exit(cl, head, env, tf);
   return true;
+}
+
+[[gnu::noinline]] void Proof::Machine::body_with_exit(const Record& cl, PRef head, term env, const Frame& tf) {
+  // `tf` may stand in the pool, which the exit's frame may move.
+  const std::uint32_t cut = tf.cut;
+  const int depth = tf.depth + 1;
+  const auto exit = static_cast<std::uint32_t>(frames.size());
+  frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = std::uint8_t(cl.plain_out ? 1 : 0), .pattern = head.p,
+                         .node = head.at, .cells = head.cells, .env = env, .out = tf.out, .next = tf.next,
+                         .aux = cl.ref.value(), .depth = static_cast<int>(elided)});
+  go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
 }
 
 bool Proof::Machine::next_candidate() {

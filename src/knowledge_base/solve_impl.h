@@ -823,6 +823,9 @@ struct Proof::Machine {
   // `head` matched it under `env`: the exit, and the body taken up next.
   // In candidates_on (rule_trial.cpp), its one caller.
   [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+  // inf_mode of a rule whose exit is made (no tail call): its exit frame,
+  // and its body taken up next. Apart, so that a tail call stays small.
+  void body_with_exit(const Record& cl, PRef head, term env, const Frame& tf);
   // An action rule's plan step when a mode asks for one (find_solu_flag:
   // recorded in the current chain; run_chain_flag: its sentence written),
   // its outcome given; nullopt in neither mode. Apart from inf_mode, whose
