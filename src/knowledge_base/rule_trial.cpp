@@ -83,19 +83,15 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   GoalKey& key = search.key();
   key.clear();
   const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (tf.flag == 2) {
+  if (tf.flag == 2) [[likely]] {
     // A predicate call is indexed under its name, and its arguments ask
-    // position by position.
+    // position by position. Read in place, it is the commonest goal of a
+    // trial (a recursion's), whose way is laid straight through.
     const std::string* name = goal.node().v.s;
     key.preds.push_back(Word{*name, '_', name});
     call_requirements(kb.clauses(), h, goal, key);
-  } else if (tf.flag == 1) {
-    key.preds.push_back(Word{h.text_of(tf.text), '_', h.symbol_of(tf.text)});
-    call_requirements(kb.clauses(), h, tf.args, key);
-  } else {
-    const std::string_view name = h.text_of(tf.name);
-    if (!words_of(name, tf.args, key, goal)) return false;
-    goal_requirements(kb.clauses(), h, name, tf.args, key, goal);
+  } else if (!other_key(tf, key)) {
+    return false;
   }
   kb.start_search(search);
   // The candidates' frame, in its place in the pool, and its choice point
@@ -106,6 +102,20 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
   Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
   e.check_break();
   return candidates_on(c, cf);
+}
+
+[[gnu::noinline]] bool Proof::Machine::other_key(const Frame& tf, GoalKey& key) {
+  KnowledgeBase& kb = e.knowledge_base();
+  if (tf.flag == 1) {
+    key.preds.push_back(Word{h.text_of(tf.text), '_', h.symbol_of(tf.text)});
+    call_requirements(kb.clauses(), h, tf.args, key);
+    return true;
+  }
+  const PRef goal{tf.pattern, tf.node, tf.cells};
+  const std::string_view name = h.text_of(tf.name);
+  if (!words_of(name, tf.args, key, goal)) return false;
+  goal_requirements(kb.clauses(), h, name, tf.args, key, goal);
+  return true;
 }
 
 namespace {
@@ -146,24 +156,28 @@ bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PR
 inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   if (!tf.flag) return e.unify_args(tf.args, head, env, &tf.aux);
   // The goal's one argument is a call, which a head's call matches by its
-  // name and then argument by argument.
-  const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (head.count() == 1) {
+  // name and then argument by argument; a head of another shape apart.
+  if (head.count() == 1) [[likely]] {
     const PRef c = head.child(0);
-    if (c.node().kind == PKind::pred) {
+    if (c.node().kind == PKind::pred) [[likely]] {
       const std::string* name = c.node().v.s;
-      if (tf.flag == 2) {
+      if (tf.flag == 2) [[likely]] {
         // Both names a pattern's texts, the goal's interned: the same
         // text only at the same address when the head's is interned too.
-        const std::string* call = goal.node().v.s;
+        const std::string* call = tf.pattern->node(tf.node).v.s;
         if (call != name && (c.p->interned() || *call != *name)) return false;
-        return e.unify_call_in_place(goal, tf.env, c, env);
+        return e.unify_call_in_place(PRef{tf.pattern, tf.node, tf.cells}, tf.env, c, env);
       }
       if (!h.text_equals(tf.text, name, c.p->interned())) return false;
       return e.unify_call_args(tf.args, c, env);
     }
   }
+  return match_whole_call(tf, head, env);
+}
+
+[[gnu::noinline]] bool Proof::Machine::match_whole_call(const Frame& tf, PRef head, term env) {
   if (tf.flag == 1) return e.unify_args(whole_call(tf.text, tf.args), head, env);
+  const PRef goal{tf.pattern, tf.node, tf.cells};
   const auto args = e.to_engine_call_args(goal, tf.env);
   return args && e.unify_args(whole_call(text_cell(goal.p, goal.node().v.s), *args), head, env);
 }
@@ -217,19 +231,26 @@ bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame
   const std::uint32_t cut = tf.cut;
   const int depth = tf.depth + 1;
   const std::uint32_t after = tf.next & ~kTrueFirst;
-  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) {
+  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) [[likely]] {
     // A tail call: the body goes on to the exit after it, with no exit of
     // its own, nor the step of a "true" between (Machine::elided).
     elided += tf.next == after ? 1 : 2;
     go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, after, depth);
     return true;
   }
-  const auto exit = static_cast<std::uint32_t>(frames.size());
-  frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = plain, .pattern = head.p, .node = head.at,
-                         .cells = head.cells, .env = env, .out = tf.out, .next = tf.next, .aux = cl.ref.value(),
-                         .depth = static_cast<int>(elided)});
-  go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
+  body_with_exit(cl, head, env, tf);
   return true;
+}
+
+[[gnu::noinline]] void Proof::Machine::body_with_exit(const Record& cl, PRef head, term env, const Frame& tf) {
+  // `tf` may stand in the pool, which the exit's frame may move.
+  const std::uint32_t cut = tf.cut;
+  const int depth = tf.depth + 1;
+  const auto exit = static_cast<std::uint32_t>(frames.size());
+  frames.push_back(Frame{.kind = FrameKind::rule_exit, .flag = std::uint8_t(cl.plain_out ? 1 : 0), .pattern = head.p,
+                         .node = head.at, .cells = head.cells, .env = env, .out = tf.out, .next = tf.next,
+                         .aux = cl.ref.value(), .depth = static_cast<int>(elided)});
+  go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, exit, depth);
 }
 
 bool Proof::Machine::next_candidate() {

@@ -390,10 +390,18 @@ inline bool Proof::Machine::call_goal(Frame& f) {
     f.node = c.at;
     return rule_trial(f);
   }
+  return call_taken_up(f);
+}
+
+[[gnu::noinline]] bool Proof::Machine::call_taken_up(const Frame& f) {
+  const PRef c = PRef{f.pattern, f.node, f.cells}.child(0);
   const auto args = e.to_engine_call_args(c, f.env);
   if (!args) return false;
   const term name = text_cell(c.p, c.node().v.s);
-  if (traced_now()) return call_traced(f, args, name);
+  // As call_goal asks it of a call read in place.
+  EngineHost& host = e.host();
+  if (host.interrupts()) host.let_events_through();
+  if (host.trace_on()) return call_traced(f, args, name);
   return rule_trial(Frame{.flag = 1, .args = *args, .out = f.out, .text = name, .next = f.next, .depth = f.depth});
 }
 

@@ -691,6 +691,9 @@ struct Proof::Machine {
   // which takes up the calls of a body without the ways of other goals.
   // `f` may be made the trial's candidates frame.
   [[gnu::always_inline]] inline bool call_goal(Frame& f);
+  // call_goal of a call whose arguments are taken up as an engine list
+  // first (not read in place). Apart, so that call_goal stays small.
+  bool call_taken_up(const Frame& f);
   // call_goal with the trace on: the call routed whole, as the trace shows
   // it; `args` its engine arguments, `name` its name's cell, when they are
   // taken up (not read in place). Apart, so that call_goal stays small.
@@ -770,6 +773,10 @@ struct Proof::Machine {
   // decides from its plan; with flag 1 or 2, the goal c("pred",
   // [pred(Call, Args)]), its tag known without a name cell (Frame::flag).
   bool rule_trial(const Frame& tf);
+  // The key of a trial's goal that is no call read in place (flag 0 or
+  // 1), into `key`; false when the goal has no sentence (it fails). Apart
+  // from rule_trial, whose commonest goal it would slow.
+  bool other_key(const Frame& tf, GoalKey& key);
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails). `goal`, when given, the compiled goal
   // Args were laid from.
@@ -778,6 +785,10 @@ struct Proof::Machine {
   // one use of a clause, under the clause's binding list `env`. Inline in
   // candidates_on, its one caller, which it is most of.
   [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
+  // match_head of a call's goal and a head that is no one call: the goal
+  // matched whole. Apart from match_head, whose commonest goals it would
+  // slow.
+  bool match_whole_call(const Frame& tf, PRef head, term env);
   // The slot cells of a trial of clause `r` for the goal of candidates
   // frame `tf`. A frame (Heap::frame_block), whose variables take no
   // binding-list entries, when nothing reads the clause's list by name: not
@@ -790,7 +801,7 @@ struct Proof::Machine {
   // be, taken at once.
   term trial_cells(const Record& r, const Frame& tf, term& env) {
     const std::uint32_t count = r.pattern.slot_count();
-    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) {
+    if (r.slots_alone && tf.out.at == 0 && !r.action && !e.host().has_declared_values()) [[likely]] {
       const term frame = h.frame_block(count + 1);
       env = Heap::frame_value(frame, count);
       return frame;
@@ -812,6 +823,9 @@ struct Proof::Machine {
   // `head` matched it under `env`: the exit, and the body taken up next.
   // In candidates_on (rule_trial.cpp), its one caller.
   [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
+  // inf_mode of a rule whose exit is made (no tail call): its exit frame,
+  // and its body taken up next. Apart, so that a tail call stays small.
+  void body_with_exit(const Record& cl, PRef head, term env, const Frame& tf);
   // An action rule's plan step when a mode asks for one (find_solu_flag:
   // recorded in the current chain; run_chain_flag: its sentence written),
   // its outcome given; nullopt in neither mode. Apart from inf_mode, whose
