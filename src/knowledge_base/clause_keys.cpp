@@ -1242,12 +1242,16 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
   const Heap::Look d = h.look(*cell);
   if (d.kind != CellKind::form) return;
   // A compound, the value of a recursion's argument mostly, asked as it
-  // was asked last: told apart before the other forms.
+  // was asked last: told apart before the other forms. What the argument
+  // asked last was asked under the plan's keys, which are the store's
+  // keys here (call_plan_of has just made the plan again when they were
+  // not, and that emptied what its arguments asked): only its tag and
+  // number of items are compared.
   if (d.form() == Form::c) {
     const Heap::Look tag = h.look(d.field(0));
     const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
     const auto items = list_items(h, d.field(1));
-    if (items && asked_before(a.compound, symbol, *items, keys.version())) {
+    if (symbol && items && symbol == a.compound.tag && *items == a.compound.items) {
       out.reqs.emplace_back(a.compound.req);
       return;
     }
