@@ -1250,8 +1250,7 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
   if (d.form() == Form::c) {
     const Heap::Look tag = h.look(d.field(0));
     const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
-    const auto items = list_items(h, d.field(1));
-    if (symbol && items && symbol == a.compound.tag && *items == a.compound.items) {
+    if (symbol && symbol == a.compound.tag && list_items(h, d.field(1)) == a.compound.items) {
       out.reqs.emplace_back(a.compound.req);
       return;
     }
