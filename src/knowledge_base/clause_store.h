@@ -861,10 +861,11 @@ class ClauseStore {
   // for a word the engine holds interned (and for "@"), found by one
   // look-up of the word, as every goal's search asks it.
   // Inline for a word asked again while its lists stand (a recursion asks
-  // for one predicate's word goal after goal).
+  // for one predicate's word goal after goal). A word without an interned
+  // copy has a code of its mark alone, which no interned word's has, nor
+  // kNoWord: it is never taken for the word asked last.
   PostingList* word_list(int tree, const Word& w) {
-    if (w.symbol && word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree] &&
-        !w.any())
+    if (word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree] && !w.any())
       return last_word_->in[tree];
     return find_word_list(tree, w);
   }
@@ -1012,8 +1013,10 @@ class ClauseStore {
   // The word field of an interned word, by its address and mark, with its
   // lists.
   std::unordered_map<std::uint64_t, WordLists> fields_;
-  // The entry of fields_ looked up last, by its code (0: none yet).
-  std::uint64_t last_word_code_ = 0;
+  // The entry of fields_ looked up last, by its code (kNoWord: none yet),
+  // a code no word has: an address's low bits are never all set.
+  static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
+  std::uint64_t last_word_code_ = kNoWord;
   WordLists* last_word_ = nullptr;
   std::array<CompoundAsk, 9> compound_asks_{};
   Field at_field_ = nullptr;
