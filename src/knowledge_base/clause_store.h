@@ -535,12 +535,14 @@ struct GoalKey {
   PlanCounts* counts = nullptr;
   std::uint64_t counts_made = 0;
 
-  // Empties the key for another goal.
+  // Empties the key for another goal, but for its requirements: the
+  // goal's requirements are made in their place (goal_requirements,
+  // call_requirements), where a call keeps each that asks what it would
+  // make again.
   void clear() {
     preds.clear();
     subjs.clear();
     objs.clear();
-    reqs.clear();
     texts.clear();
     left_out = 0;
     counts = nullptr;
@@ -1045,7 +1047,9 @@ void clause_keys(ClauseStore& store, Record& r);
 TextBits head_text_bits(const Pattern& p, std::uint32_t head, std::uint32_t body);
 // With `goal`, the compiled goal whose engine arguments `args` are, what
 // the goal's text decides is read from that goal's plan, made at its first
-// call, and only what the bindings decide is read from `args`.
+// call, and only what the bindings decide is read from `args`. Each of
+// these makes the key's requirements the goal's, in the place of those it
+// held.
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out,
                        PRef goal = {});
 // The same of a goal pred(Name, Args) by its call's argument list `args`.
