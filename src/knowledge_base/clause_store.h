@@ -865,9 +865,10 @@ class ClauseStore {
   // Inline for a word asked again while its lists stand (a recursion asks
   // for one predicate's word goal after goal). A word without an interned
   // copy has a code of its mark alone, which no interned word's has, nor
-  // kNoWord: it is never taken for the word asked last.
+  // kNoWord: it is never taken for the word asked last; nor is "@", which
+  // is never the word asked last (interned_word).
   PostingList* word_list(int tree, const Word& w) {
-    if (word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree] && !w.any())
+    if (word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree])
       return last_word_->in[tree];
     return find_word_list(tree, w);
   }
@@ -972,7 +973,7 @@ class ClauseStore {
   // word_list() of a word other than the one asked last.
   PostingList* find_word_list(int tree, const Word& w);
   // The field and lists of a word the engine holds interned; nullptr for
-  // another.
+  // another, and for "@", whose lists are at_lists_.
   WordLists* interned_word(const Word& w);
   // What fields_ holds an interned word by: its address and mark.
   static std::uint64_t word_code(const Word& w) {
