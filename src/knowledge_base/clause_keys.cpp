@@ -1121,6 +1121,7 @@ void clause_keys(ClauseStore& store, Record& r) { HeadKeys(store, r).run(); }
 
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out,
                        PRef goal) {
+  out.reqs.clear();
   GoalKeys(store, h, out).run(tag, args, goal);
 }
 
@@ -1147,6 +1148,7 @@ WordPlan& word_plan_of(PRef goal, bool& made) {
 }
 
 void call_requirements(ClauseStore& store, const Heap& h, term args, GoalKey& out) {
+  out.reqs.clear();
   GoalKeys(store, h, out).run_call(args);
 }
 
@@ -1210,12 +1212,56 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
   return make_call_plan(store, h, call, nullptr);
 }
 
+// A call's requirements are made in the place of those its key held
+// before (GoalKey::clear leaves them there): `made` counts the call's own,
+// the first of the key's. A recursion's call asks, level after level, what
+// its plan's arguments asked last, which the key of its search at a depth
+// mostly holds already from the call before.
+
+// Drops the key's requirements past the first `made`.
+inline void drop_past(GoalKey& out, std::size_t made) {
+  while (out.reqs.size() > made) out.reqs.pop_back();
+}
+
+// Makes the requirement `q`, kept to be asked again, the call's next one:
+// the key's requirement in that place stays when it is `q` by its stamp
+// (Requirement::stamp), and is replaced by a copy of `q` otherwise.
+[[gnu::always_inline]] inline void ask_kept(GoalKey& out, std::size_t& made, const Requirement& q) {
+  if (made < out.reqs.size()) {
+    if (q.stamp != 0 && out.reqs[made].stamp == q.stamp) {
+      ++made;
+      return;
+    }
+    drop_past(out, made);
+  }
+  out.reqs.emplace_back(q);
+  ++made;
+}
+
+// The call's next requirement, of its argument at `pos`, made new: the
+// key's requirement in that place emptied, or one added.
+[[gnu::always_inline]] inline Requirement& ask_new(GoalKey& out, std::size_t& made, unsigned pos) {
+  if (made < out.reqs.size()) {
+    Requirement& q = out.reqs[made++];
+    q.keys.clear();
+    q.pos = static_cast<std::uint8_t>(pos);
+    q.whole_head = false;
+    q.plan_at = 0;
+    q.stamp = 0;
+    return q;
+  }
+  ++made;
+  return out.reqs.emplace_back(static_cast<std::uint8_t>(pos));
+}
+
 // What the value `d` of a call's variable argument at `pos` asks when no
 // shortcut of call_requirements() reads it: out of line, as its walk's
 // state is large and most calls do not need it.
 [[gnu::noinline]] void argument_by_walk(ClauseStore& store, const Heap& h, Heap::Look d, unsigned pos,
-                                        CallArg& a, GoalKey& out) {
+                                        CallArg& a, GoalKey& out, std::size_t& made) {
+  drop_past(out, made);
   GoalKeys(store, h, out).argument(d, pos, a.compound);
+  made = out.reqs.size();
 }
 
 // What a call's variable argument `a` asks whose value is a number, an
@@ -1224,8 +1270,8 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
 // the requirements and keys added by emplace_back here, which push_back
 // may leave a call.
 [[gnu::always_inline]] inline void ask_value(const KeyTable& keys, const CallArg& a, unsigned pos,
-                                             std::optional<KeyTable::Code> c, GoalKey& out) {
-  Requirement& q = out.reqs.emplace_back(static_cast<std::uint8_t>(pos));
+                                             std::optional<KeyTable::Code> c, GoalKey& out, std::size_t& made) {
+  Requirement& q = ask_new(out, made, pos);
   if (a.any) q.keys.emplace_back(*a.any);
   if (c)
     if (auto k = keys.find(*c)) q.keys.emplace_back(*k);
@@ -1234,7 +1280,7 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
 // What the call's variable argument `a` at `pos` asks, by its value.
 // Inline in call_requirements(), where every call asks it.
 [[gnu::always_inline]] inline void ask_at_call(ClauseStore& store, const Heap& h, PRef call, CallArg& a,
-                                               unsigned pos, GoalKey& out) {
+                                               unsigned pos, GoalKey& out, std::size_t& made) {
   const KeyTable& keys = store.keys();
   // The variable's recorded cell (recorded_cell of its node).
   const std::optional<term> cell = call.cells.at == 0 ? std::nullopt : h.slot_value(call.cells, a.slot);
@@ -1242,36 +1288,39 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
   const Heap::Look d = h.look(*cell);
   if (d.kind != CellKind::form) return;
   // A compound, the value of a recursion's argument mostly, asked as it
-  // was asked last: told apart before the other forms.
+  // was asked last: told apart before the other forms. What the argument
+  // asked last was asked under the plan's keys, which are the store's
+  // keys here (call_plan_of has just made the plan again when they were
+  // not, and that emptied what its arguments asked): only its tag and
+  // number of items are compared.
   if (d.form() == Form::c) {
     const Heap::Look tag = h.look(d.field(0));
     const std::string* symbol = tag.kind == CellKind::text ? h.symbol_of(tag.at) : nullptr;
-    const auto items = list_items(h, d.field(1));
-    if (items && asked_before(a.compound, symbol, *items, keys.version())) {
-      out.reqs.emplace_back(a.compound.req);
+    if (symbol && symbol == a.compound.tag && list_items(h, d.field(1)) == a.compound.items) {
+      ask_kept(out, made, a.compound.req);
       return;
     }
-    return argument_by_walk(store, h, d, pos, a, out);
+    return argument_by_walk(store, h, d, pos, a, out, made);
   }
   switch (d.form()) {
     case Form::i: {
       const Heap::Look x = h.look(d.field(0));
       if (x.kind == CellKind::integer)
-        ask_value(keys, a, pos, code(kNumber, number_payload(h.int_of(x.at)), pos), out);
+        ask_value(keys, a, pos, code(kNumber, number_payload(h.int_of(x.at)), pos), out, made);
       return;
     }
     case Form::r: {
       const Heap::Look x = h.look(d.field(0));
       if (x.kind != CellKind::real) return;
       const double r = h.real_of(x.at);
-      if (keyed_number(r)) ask_value(keys, a, pos, code(kNumber, real_payload(r), pos), out);
+      if (keyed_number(r)) ask_value(keys, a, pos, code(kNumber, real_payload(r), pos), out, made);
       return;
     }
     case Form::a: {
       const Heap::Look x = h.look(d.field(0));
       if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") return;
       const std::string* s = interned(h, store.symbols(), x);
-      ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out);
+      ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out, made);
       return;
     }
     case Form::s: {
@@ -1279,12 +1328,12 @@ CallPlan& call_plan_of(ClauseStore& store, const Heap& h, PRef call) {
       if (x.kind != CellKind::text) return;
       if (widens(store)) break;
       const std::string* s = interned(h, store.symbols(), x);
-      ask_value(keys, a, pos, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out);
+      ask_value(keys, a, pos, s ? std::optional(code(kText, address(s), pos)) : std::nullopt, out, made);
       return;
     }
     default: break;
   }
-  argument_by_walk(store, h, d, pos, a, out);
+  argument_by_walk(store, h, d, pos, a, out, made);
 }
 
 }  // namespace
@@ -1300,14 +1349,16 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
     out.call = call;
   }
   // Only the arguments that ask something are visited, in order.
+  std::size_t made = 0;
   for (CallArg* const* at = plan.asking.data(), *const* end = at + plan.asking_size; at != end; ++at) {
     CallArg& a = **at;
     if (a.now == CallArg::Ask::fixed) {
-      out.reqs.emplace_back(a.req);
+      ask_kept(out, made, a.req);
       continue;
     }
-    ask_at_call(store, h, call, a, a.pos, out);
+    ask_at_call(store, h, call, a, a.pos, out, made);
   }
+  drop_past(out, made);
 }
 
 void left_out_requirements(ClauseStore& store, GoalKey& key) {
@@ -1318,15 +1369,17 @@ void left_out_requirements(ClauseStore& store, GoalKey& key) {
   CallPlan& plan = call_plan_of(store, h, key.call);
   const std::uint8_t left = key.left_out;
   key.left_out = 0;
+  // After the requirements the call made.
+  std::size_t made = key.reqs.size();
   unsigned pos = 0;
   for (CallArg& a : plan.args) {
     ++pos;
     if (plan.left_out >> (pos - 1) & 1) a.now = a.at_call ? CallArg::Ask::at_call : CallArg::Ask::fixed;
     if (!(left >> (pos - 1) & 1)) continue;
     if (a.at_call) {
-      ask_at_call(store, h, key.call, a, pos, key);
+      ask_at_call(store, h, key.call, a, pos, key, made);
     } else {
-      key.reqs.emplace_back(a.req);
+      ask_kept(key, made, a.req);
     }
   }
   plan.left_out = 0;

@@ -414,7 +414,7 @@ std::string marked(const Word& w) {
 }  // namespace
 
 ClauseStore::WordLists* ClauseStore::interned_word(const Word& w) {
-  if (!w.symbol) return nullptr;
+  if (!w.symbol || w.any()) return nullptr;
   const std::uint64_t code = word_code(w);
   // A recursion asks for one predicate's word goal after goal. An entry
   // stays where it is (fields_ only grows, and its nodes do not move); the

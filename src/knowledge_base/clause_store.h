@@ -535,12 +535,14 @@ struct GoalKey {
   PlanCounts* counts = nullptr;
   std::uint64_t counts_made = 0;
 
-  // Empties the key for another goal.
+  // Empties the key for another goal, but for its requirements: the
+  // goal's requirements are made in their place (goal_requirements,
+  // call_requirements), where a call keeps each that asks what it would
+  // make again.
   void clear() {
     preds.clear();
     subjs.clear();
     objs.clear();
-    reqs.clear();
     texts.clear();
     left_out = 0;
     counts = nullptr;
@@ -861,10 +863,12 @@ class ClauseStore {
   // for a word the engine holds interned (and for "@"), found by one
   // look-up of the word, as every goal's search asks it.
   // Inline for a word asked again while its lists stand (a recursion asks
-  // for one predicate's word goal after goal).
+  // for one predicate's word goal after goal). A word without an interned
+  // copy has a code of its mark alone, which no interned word's has, nor
+  // kNoWord: it is never taken for the word asked last; nor is "@", which
+  // is never the word asked last (interned_word).
   PostingList* word_list(int tree, const Word& w) {
-    if (w.symbol && word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree] &&
-        !w.any())
+    if (word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree])
       return last_word_->in[tree];
     return find_word_list(tree, w);
   }
@@ -969,7 +973,7 @@ class ClauseStore {
   // word_list() of a word other than the one asked last.
   PostingList* find_word_list(int tree, const Word& w);
   // The field and lists of a word the engine holds interned; nullptr for
-  // another.
+  // another, and for "@", whose lists are at_lists_.
   WordLists* interned_word(const Word& w);
   // What fields_ holds an interned word by: its address and mark.
   static std::uint64_t word_code(const Word& w) {
@@ -1012,8 +1016,10 @@ class ClauseStore {
   // The word field of an interned word, by its address and mark, with its
   // lists.
   std::unordered_map<std::uint64_t, WordLists> fields_;
-  // The entry of fields_ looked up last, by its code (0: none yet).
-  std::uint64_t last_word_code_ = 0;
+  // The entry of fields_ looked up last, by its code (kNoWord: none yet),
+  // a code no word has: an address's low bits are never all set.
+  static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
+  std::uint64_t last_word_code_ = kNoWord;
   WordLists* last_word_ = nullptr;
   std::array<CompoundAsk, 9> compound_asks_{};
   Field at_field_ = nullptr;
@@ -1042,7 +1048,9 @@ void clause_keys(ClauseStore& store, Record& r);
 TextBits head_text_bits(const Pattern& p, std::uint32_t head, std::uint32_t body);
 // With `goal`, the compiled goal whose engine arguments `args` are, what
 // the goal's text decides is read from that goal's plan, made at its first
-// call, and only what the bindings decide is read from `args`.
+// call, and only what the bindings decide is read from `args`. Each of
+// these makes the key's requirements the goal's, in the place of those it
+// held.
 void goal_requirements(ClauseStore& store, const Heap& h, std::string_view tag, term args, GoalKey& out,
                        PRef goal = {});
 // The same of a goal pred(Name, Args) by its call's argument list `args`.

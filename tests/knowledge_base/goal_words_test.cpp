@@ -250,6 +250,11 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
   const S values[] = {"a(\"x\")", "a(\"n\")", "i(3)", "r(3.0)", "r(2.5)", "s(\"t\")", "s(\"cat\")", w("cat"),
                       "p([\"smith\"])", "p([\"smith\",\"anna\"])", "c(\"f\",[a(\"x\")])",
                       "c(\"f\",[a(\"x\"),a(\"y\")])", "c(\"sc1\",[a(\"y\")])", "c(\"d\",[a(\"x\")])"};
+  // The key of one search, cleared call after call as that of a proof's
+  // search at one depth is: each call asks its own requirements, whatever
+  // the call before (another call, or the same with another value) left
+  // in the key.
+  GoalKey reused;
   const auto compare = [&](const Laid& laid) {
     const PRef call = laid.goal.child(0);
     ASSERT_TRUE(call_args_read_in_place(*laid.pattern, call.at));
@@ -260,6 +265,9 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
       GoalKey in_place;
       call_requirements(kb.clauses(), heap, call, in_place);
       EXPECT_EQ(asked(in_place), asked(from_list)) << "round " << round;
+      reused.clear();
+      call_requirements(kb.clauses(), heap, call, reused);
+      EXPECT_EQ(asked(reused), asked(from_list)) << "round " << round << ", the key used before";
     }
     // Each requirement holds of a head, read by the head's key at the
     // argument it asks of, exactly when the head holds one of its keys.
