@@ -434,6 +434,13 @@ std::optional<term> given(term t) {
   if (t.at == 0) return std::nullopt;
   return t;
 }
+// The image laid at `at`: a cell's address, below Heap's frame bit, which
+// the compiler is told so that a caller's test against kNotLaid after a
+// laying is left out.
+[[gnu::always_inline]] inline term laid_at(term at) {
+  if (Heap::is_frame(at)) __builtin_unreachable();
+  return at;
+}
 
 // The image of `s` laid with its variables looked up under `env` (or
 // through `fresh`) first, as ToEngine meets them: the entries they add come
@@ -519,11 +526,11 @@ template <unsigned how = 0>
   constexpr bool note = (how & kAside) == 0;
   // Of a frame known as such, an image with variables and one without are
   // laid by one copy, the loop over the holes passing over none.
-  if ((how & kFrame) == 0 && !vars) return h.lay<note>(image->cells);
+  if ((how & kFrame) == 0 && !vars) return laid_at(h.lay<note>(image->cells));
   if (frame) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
-    const term at = h.lay<note>(image->cells);
+    const term at = laid_at(h.lay<note>(image->cells));
     for (const TermImage::Hole& hole : image->holes)
       h.fill(term{at.at + hole.cell}, Heap::frame_value(s.cells, hole.slot));
     return at;
