@@ -407,19 +407,29 @@ class ImageOut {
 [[gnu::always_inline]] inline std::uint32_t image_key(PRef s, bool whole) { return s.at << 1 | (whole ? 1 : 0); }
 
 // The entry of the image kept among `images` under `key`; nullptr while
-// none is made.
+// none is made. The first entry is read without a test of the end, as a
+// pattern's images hold one from their making on (image_of).
 [[gnu::always_inline]] inline const CellImages::Entry* entry_of(const CellImages& images, std::uint32_t key) {
-  for (const CellImages::Entry& e : images.entries)
-    if (e.key == key) return &e;
+  const CellImages::Entry* e = images.entries.data();
+  const CellImages::Entry* const end = e + images.entries.size();
+  do {
+    if (e->key == key) return e;
+  } while (++e != end);
   return nullptr;
 }
 
 // The image of node `s` of an interned pattern, taken up whole or as the
-// list of its children; nullptr when the pattern does not fix it.
+// list of its children; nullptr when the pattern does not fix it. The
+// images are given to the pattern once they hold the first entry.
 [[gnu::always_inline]] inline const TermImage* image_of(PRef s, bool whole) {
   std::shared_ptr<CellImages>& images = s.p->cell_images();
-  if (!images) images = std::make_shared<CellImages>();
   const std::uint32_t key = image_key(s, whole);
+  if (!images) {
+    auto made = std::make_shared<CellImages>();
+    const TermImage* image = new_image(*made, s, key, whole);
+    images = std::move(made);
+    return image;
+  }
   if (const CellImages::Entry* e = entry_of(*images, key)) return e->image.get();
   return new_image(*images, s, key, whole);
 }
