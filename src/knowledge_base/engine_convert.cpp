@@ -407,19 +407,29 @@ class ImageOut {
 [[gnu::always_inline]] inline std::uint32_t image_key(PRef s, bool whole) { return s.at << 1 | (whole ? 1 : 0); }
 
 // The entry of the image kept among `images` under `key`; nullptr while
-// none is made.
+// none is made. The first entry is read without a test of the end, as a
+// pattern's images hold one from their making on (image_of).
 [[gnu::always_inline]] inline const CellImages::Entry* entry_of(const CellImages& images, std::uint32_t key) {
-  for (const CellImages::Entry& e : images.entries)
-    if (e.key == key) return &e;
+  const CellImages::Entry* e = images.entries.data();
+  const CellImages::Entry* const end = e + images.entries.size();
+  do {
+    if (e->key == key) return e;
+  } while (++e != end);
   return nullptr;
 }
 
 // The image of node `s` of an interned pattern, taken up whole or as the
-// list of its children; nullptr when the pattern does not fix it.
+// list of its children; nullptr when the pattern does not fix it. The
+// images are given to the pattern once they hold the first entry.
 [[gnu::always_inline]] inline const TermImage* image_of(PRef s, bool whole) {
   std::shared_ptr<CellImages>& images = s.p->cell_images();
-  if (!images) images = std::make_shared<CellImages>();
   const std::uint32_t key = image_key(s, whole);
+  if (!images) {
+    auto made = std::make_shared<CellImages>();
+    const TermImage* image = new_image(*made, s, key, whole);
+    images = std::move(made);
+    return image;
+  }
   if (const CellImages::Entry* e = entry_of(*images, key)) return e->image.get();
   return new_image(*images, s, key, whole);
 }
@@ -433,6 +443,13 @@ constexpr term kNotLaid{~std::uint32_t{0}};
 std::optional<term> given(term t) {
   if (t.at == 0) return std::nullopt;
   return t;
+}
+// The image laid at `at`: a cell's address, below Heap's frame bit, which
+// the compiler is told so that a caller's test against kNotLaid after a
+// laying is left out.
+[[gnu::always_inline]] inline term laid_at(term at) {
+  if (Heap::is_frame(at)) __builtin_unreachable();
+  return at;
 }
 
 // The image of `s` laid with its variables looked up under `env` (or
@@ -519,11 +536,11 @@ template <unsigned how = 0>
   constexpr bool note = (how & kAside) == 0;
   // Of a frame known as such, an image with variables and one without are
   // laid by one copy, the loop over the holes passing over none.
-  if ((how & kFrame) == 0 && !vars) return h.lay<note>(image->cells);
+  if ((how & kFrame) == 0 && !vars) return laid_at(h.lay<note>(image->cells));
   if (frame) {
     // A frame's variables are its slots, which nothing is added for:
     // the holes are filled from them once the cells are laid.
-    const term at = h.lay<note>(image->cells);
+    const term at = laid_at(h.lay<note>(image->cells));
     for (const TermImage::Hole& hole : image->holes)
       h.fill(term{at.at + hole.cell}, Heap::frame_value(s.cells, hole.slot));
     return at;

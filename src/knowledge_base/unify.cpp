@@ -390,7 +390,10 @@ class Unifier {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
       // which undoes it.
-      if (tag.kind == CellKind::text && h_.found_text_equals(tag.at, n.v.s, s.p->interned())) {
+      // The tag met is most often the head's own text, which needs no
+      // read of whether the pattern is interned.
+      if (tag.kind == CellKind::text && (h_.found_text_equals(tag.at, n.v.s) ||
+                                         (!s.p->interned() && h_.found_text_equals(tag.at, n.v.s, false)))) {
         if constexpr (kArgsHere) {
           return compound_args(x.field(1), s, n, env, depth + 1);
         } else {
