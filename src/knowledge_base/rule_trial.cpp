@@ -88,7 +88,7 @@ bool Proof::Machine::rule_trial(const Frame& tf) {
     // position by position. Read in place, it is the commonest goal of a
     // trial (a recursion's), whose way is laid straight through.
     const std::string* name = goal.node().v.s;
-    key.preds.push_back(Word{*name, '_', name});
+    key.preds.emplace_back(std::string_view(*name), '_', name);
     call_requirements(kb.clauses(), h, goal, key);
   } else if (!other_key(tf, key)) {
     return false;
