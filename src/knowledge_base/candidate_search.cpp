@@ -116,43 +116,90 @@ inline bool CandidateSearch::none_can_meet() {
   return false;
 }
 
-// The lists of predicate word `p` (not "@"), the last of the goal's with
-// `last`; with `kAlone`, the goal's one word, without words to confirm. A
-// verb matches only a verb of its own base (is-a joins nouns), so a
-// predicate word is looked for under itself and under "@" only.
-template <bool kAlone>
-[[gnu::always_inline]] inline void CandidateSearch::add_predicate(const Word& p, bool last) {
-  PostingList* const list = store_.word_list(0, p);
-  if (kAlone) {
+// The lists of a predicate word (not "@"), `list` its own and `any` that
+// of "@", the last of the goal's with `last`. A verb matches only a verb of
+// its own base (is-a joins nouns), so a predicate word is looked for under
+// itself and under "@" only. With `kFirst`, the search's first segments,
+// laid in the room its segments hold (for one or both lists), for a goal
+// without words to confirm.
+template <bool kFirst>
+[[gnu::always_inline]] inline void CandidateSearch::add_predicate(PostingList* list, PostingList* any, bool last) {
+  if (kFirst) {
     fresh_ = !list->by_key;
-    add_segment(Segment::Kind::list, list, true);
+    segments_[used_++].begin(Segment::Kind::list, list, true);
   } else {
     add_list(list, true);
   }
-  PostingList* const any = store_.list_in(store_.at_lists_, 0);
   // The list of "@" of the last word, mostly empty, is walked once the
   // search comes to it with entries there (add_then); it is never the
   // search's first list.
   if (last && any->entries.empty()) {
     then_ = any;
+  } else if (kFirst) {
+    segments_[used_++].begin(Segment::Kind::list, any, true);
   } else {
     add_segment(Segment::Kind::list, any, true);
   }
 }
 
-void CandidateSearch::start(bool indexing) {
-  // Only what the walks read is set here: the words to confirm only for a
-  // goal that has them.
-  stop();
+// What every start sets, of a search stopped: only what the walks read;
+// the words to confirm only for a goal that has them.
+[[gnu::always_inline]] inline void CandidateSearch::begin_start() {
   running_ = true;
   ++store_.searches_;
   keys_version_ = store_.keys_.version();
   checked_version_ = key_.left_out ? kLeftOut : keys_version_;
-  const GoalKey& key = key_;
   used_ = 0;
   at_ = 0;
   then_ = nullptr;
   fresh_ = false;
+}
+
+void CandidateSearch::start(bool indexing) {
+  // Most goals (every predicate call) have no subject or object words:
+  // nothing to confirm; and one predicate word, whose lists are laid at
+  // once, without the loop over the words (start_predicate). The
+  // commonest start, of a search stopped for such a goal whose word was
+  // asked last while its lists stand (a recursion's call after call), is
+  // made here without a call, so without the registers one needs saved.
+  // The word asked last is never "@".
+  const GoalKey& key = key_;
+  if (indexing && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
+    if (running_) end();
+    PostingList* const list = store_.word_list_asked_last(0, key.preds[0]);
+    PostingList* const any = list ? store_.list_standing(store_.at_lists_, 0) : nullptr;
+    if (!any || segments_.size() < (any->entries.empty() ? 1u : 2u)) return start_predicate();
+    begin_start();
+    confirm_ = false;
+    add_predicate<true>(list, any, true);
+    if (!fresh_) none_can_meet();
+    return;
+  }
+  start_apart(indexing);
+}
+
+// start() of a search stopped, for a goal of one predicate word and no
+// words to confirm.
+[[gnu::noinline]] void CandidateSearch::start_predicate() {
+  begin_start();
+  confirm_ = false;
+  const Word& p = key_.preds[0];
+  if (p.any()) {
+    add_subject_candidates();
+  } else {
+    add_predicate<false>(store_.word_list(0, p), store_.list_in(store_.at_lists_, 0), true);
+  }
+  // Whether the goal asks what no candidate meets is asked here of a
+  // search whose first next() walks on at once; the others ask it at their
+  // first walk not made before (first_walk_anew).
+  if (!fresh_) none_can_meet();
+}
+
+// start() of any other goal.
+[[gnu::noinline]] void CandidateSearch::start_apart(bool indexing) {
+  stop();
+  begin_start();
+  const GoalKey& key = key_;
   // The walk over the chains asks at its first walk not made before
   // whether the goal asks what no candidate meets (first_chain_walk): a
   // walk made before asked what the goal asks.
@@ -162,19 +209,7 @@ void CandidateSearch::start(bool indexing) {
     fresh_ = true;
     return;
   }
-  // Most goals (every predicate call) have no subject or object words:
-  // nothing to confirm; and one predicate word, whose lists are laid at
-  // once, without the loop over the words.
-  if (key.subjs.empty() && key.objs.empty()) [[likely]] {
-    confirm_ = false;
-    if (key.preds.size() == 1 && !key.preds[0].any()) {
-      add_predicate<true>(key.preds[0], true);
-      if (!fresh_) none_can_meet();
-      return;
-    }
-  } else {
-    confirm_ = confirm_goal_words();
-  }
+  confirm_ = key.subjs.empty() && key.objs.empty() ? false : confirm_goal_words();
   if (key.preds.empty()) add_subject_candidates();
   for (std::size_t j = 0; j < key.preds.size(); ++j) {
     const Word& p = key.preds[j];
@@ -182,7 +217,7 @@ void CandidateSearch::start(bool indexing) {
       add_subject_candidates();
       continue;
     }
-    add_predicate<false>(p, j + 1 == key.preds.size());
+    add_predicate<false>(store_.word_list(0, p), store_.list_in(store_.at_lists_, 0), j + 1 == key.preds.size());
   }
   // Whether the goal asks what no candidate meets is asked here of a
   // search whose first next() walks on at once; the others ask it at their

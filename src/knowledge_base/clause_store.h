@@ -694,8 +694,11 @@ class CandidateSearch {
   static const Requirement* fewest(const KeyIndex& index, const Requirement* first, std::size_t n, std::size_t every,
                                    PlanCounts* counts, std::size_t& best_count, std::uint32_t& held);
   void add_list(PostingList* list, bool from_preds);
-  template <bool kAlone>
-  void add_predicate(const Word& p, bool last);
+  template <bool kFirst>
+  void add_predicate(PostingList* list, PostingList* any, bool last);
+  void begin_start();
+  void start_predicate();
+  void start_apart(bool indexing);
   void add_subject_candidates();
   void confirm_words(const InlineVec<Word, 4>& words, std::vector<Field>& out, bool& any);
   // Sets the words to confirm of a goal with subject or object words;
@@ -868,9 +871,13 @@ class ClauseStore {
   // kNoWord: it is never taken for the word asked last; nor is "@", which
   // is never the word asked last (interned_word).
   PostingList* word_list(int tree, const Word& w) {
-    if (word_code(w) == last_word_code_ && last_word_->made == lists_made_ && last_word_->in[tree])
-      return last_word_->in[tree];
+    if (PostingList* l = word_list_asked_last(tree, w)) return l;
     return find_word_list(tree, w);
+  }
+  // word_list() of the word asked last, while its lists stand and it has
+  // one in `tree`; nullptr otherwise, without the look-up.
+  PostingList* word_list_asked_last(int tree, const Word& w) {
+    return word_code(w) == last_word_code_ && last_word_->made == lists_made_ ? last_word_->in[tree] : nullptr;
   }
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
@@ -965,9 +972,12 @@ class ClauseStore {
     std::array<PostingList*, 3> in{};
   };
   PostingList* list_in(WordLists& w, int tree) {
-    if (w.made == lists_made_ && w.in[tree]) return w.in[tree];
+    if (PostingList* l = list_standing(w, tree)) return l;
     return find_list_in(w, tree);
   }
+  // list_in() of a list asked since the lists were last changed; nullptr
+  // otherwise, without the look-up.
+  PostingList* list_standing(WordLists& w, int tree) { return w.made == lists_made_ ? w.in[tree] : nullptr; }
   // list_in() of a list not yet asked since the lists were last changed.
   PostingList* find_list_in(WordLists& w, int tree);
   // word_list() of a word other than the one asked last.

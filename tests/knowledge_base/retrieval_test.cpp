@@ -581,6 +581,53 @@ TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
   }
 }
 
+// One search started again and again for a goal of one predicate word, as
+// a recursion's calls start it, some without being stopped: each start
+// finds what a new search finds, whatever was stored or asked between two
+// (a clause of the word, an open predicate's clause, which the list of "@"
+// then holds, a goal of another word).
+TEST_F(Retrieval, AGoalOfOneWordStartedAgainSeesTheListsAsTheyStandThen) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  const auto nudge = [&](const S& subject) { fact(statement({w(subject)}, w("nudge"), {w("dog")})); };
+  int opens = 0;
+  const auto open = [&] { fact(statement({w("cat" + std::to_string(opens++))}, "f(\"V\")", {w("dog")})); };
+  const auto candidates = [&](CandidateSearch& s, const S& verb, bool stop) {
+    if (stop) s.stop();
+    s.key() = words_key({verb}, {}, {});
+    s.start(true);
+    Refs out;
+    while (const Record* r = s.next()) out.push_back(r->ref);
+    return out;
+  };
+  nudge("cat");
+  fact(statement({w("hen")}, w("peck"), {w("corn")}));
+  struct Step {
+    const char* name;
+    std::function<void(CandidateSearch&)> make;
+    bool stop;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [](CandidateSearch&) {}, true},
+      {"nothing, not stopped", [](CandidateSearch&) {}, false},
+      {"a clause of the word", [&](CandidateSearch&) { nudge("ox"); }, true},
+      {"an open clause", [&](CandidateSearch&) { open(); }, true},
+      {"nothing after the open clause", [](CandidateSearch&) {}, true},
+      {"another word asked", [&](CandidateSearch& s) { candidates(s, "peck", true); }, false},
+      {"another open clause, not stopped", [&](CandidateSearch&) { open(); }, false},
+  };
+  CandidateSearch again(store);
+  candidates(again, "nudge", true);
+  for (const Step& step : steps) {
+    step.make(again);
+    CandidateSearch fresh(store);
+    const Refs expected = candidates(fresh, "nudge", true);
+    EXPECT_EQ(candidates(again, "nudge", step.stop), expected) << step.name;
+  }
+  CandidateSearch fresh(store);
+  EXPECT_EQ(candidates(fresh, "nudge", true).size(), 4u);
+}
+
 // The same of the walk over every chain (Indexing off), whose first chain
 // a search takes again as it took it last: while its list is short, and
 // once it is long enough to be walked through its index. Then the first
