@@ -161,14 +161,16 @@ void CandidateSearch::start(bool indexing) {
   // once, without the loop over the words (start_predicate). The
   // commonest start, of a search stopped for such a goal whose word was
   // asked last while its lists stand (a recursion's call after call), is
-  // made here without a call, so without the registers one needs saved.
-  // The word asked last is never "@".
+  // made here without a call, so without the registers one needs saved:
+  // a search still running is stopped by the general start. The word asked
+  // last is never "@".
   const GoalKey& key = key_;
-  if (indexing && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
-    if (running_) end();
+  if (indexing && !running_ && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
     PostingList* const list = store_.word_list_asked_last(0, key.preds[0]);
     PostingList* const any = list ? store_.list_standing(store_.at_lists_, 0) : nullptr;
-    if (!any || segments_.size() < (any->entries.empty() ? 1u : 2u)) return start_predicate();
+    // A search holds the room of one segment from its making: only a goal
+    // whose list of "@" has entries asks for the room of a second.
+    if (!any || (!any->entries.empty() && segments_.size() < 2)) return start_predicate();
     begin_start();
     confirm_ = false;
     add_predicate<true>(list, any, true);

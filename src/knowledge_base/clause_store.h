@@ -569,7 +569,9 @@ class ClauseStore;
 // Holds the store's searches open while it is in use.
 class CandidateSearch {
  public:
-  explicit CandidateSearch(ClauseStore& store) : store_(store) {}
+  // Made with the room of its first segment, which nearly every goal's
+  // search lays alone (start).
+  explicit CandidateSearch(ClauseStore& store) : store_(store) { segments_.emplace_back(); }
   ~CandidateSearch() { stop(); }
   CandidateSearch(const CandidateSearch&) = delete;
   CandidateSearch& operator=(const CandidateSearch&) = delete;

@@ -626,6 +626,11 @@ TEST_F(Retrieval, AGoalOfOneWordStartedAgainSeesTheListsAsTheyStandThen) {
   }
   CandidateSearch fresh(store);
   EXPECT_EQ(candidates(fresh, "nudge", true).size(), 4u);
+  // A search started again while it ran was stopped first: none is left
+  // running once both are stopped.
+  again.stop();
+  fresh.stop();
+  EXPECT_FALSE(store.searching());
 }
 
 // The same of the walk over every chain (Indexing off), whose first chain
