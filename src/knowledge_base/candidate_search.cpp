@@ -591,8 +591,9 @@ template <bool kCursors, class To, class From>
       const Requirement& q = *at;
       const Again::Asked& was = *was_at;
       // A requirement kept to be asked again, as a recursion's mostly are,
-      // by its stamp alone.
-      if (q.stamp != 0 && q.stamp == was.stamp) continue;
+      // by its stamp alone: the walk kept holds kUnstamped, which no
+      // requirement has, for one without a stamp.
+      if (q.stamp == was.stamp) continue;
       const std::size_t n = q.keys.size();
       if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != n) return false;
       // At most Again::kKeys keys, as was.keys: compared without a loop.
@@ -625,7 +626,7 @@ template <bool kCursors>
     was.pos = q.pos;
     was.whole_head = q.whole_head;
     was.keys = static_cast<std::uint8_t>(q.keys.size());
-    was.stamp = q.stamp;
+    was.stamp = q.stamp != 0 ? q.stamp : Again::kUnstamped;
     for (std::size_t k = 0; k < q.keys.size(); ++k) was.key[k] = q.keys[k];
   }
   a.asked_size = static_cast<std::uint8_t>(reqs.size());
