@@ -161,14 +161,16 @@ void CandidateSearch::start(bool indexing) {
   // once, without the loop over the words (start_predicate). The
   // commonest start, of a search stopped for such a goal whose word was
   // asked last while its lists stand (a recursion's call after call), is
-  // made here without a call, so without the registers one needs saved.
-  // The word asked last is never "@".
+  // made here without a call, so without the registers one needs saved:
+  // a search still running is stopped by the general start. The word asked
+  // last is never "@".
   const GoalKey& key = key_;
-  if (indexing && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
-    if (running_) end();
+  if (indexing && !running_ && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
     PostingList* const list = store_.word_list_asked_last(0, key.preds[0]);
     PostingList* const any = list ? store_.list_standing(store_.at_lists_, 0) : nullptr;
-    if (!any || segments_.size() < (any->entries.empty() ? 1u : 2u)) return start_predicate();
+    // A search holds the room of one segment from its making: only a goal
+    // whose list of "@" has entries asks for the room of a second.
+    if (!any || (!any->entries.empty() && segments_.size() < 2)) return start_predicate();
     begin_start();
     confirm_ = false;
     add_predicate<true>(list, any, true);
@@ -589,8 +591,9 @@ template <bool kCursors, class To, class From>
       const Requirement& q = *at;
       const Again::Asked& was = *was_at;
       // A requirement kept to be asked again, as a recursion's mostly are,
-      // by its stamp alone.
-      if (q.stamp != 0 && q.stamp == was.stamp) continue;
+      // by its stamp alone: the walk kept holds kUnstamped, which no
+      // requirement has, for one without a stamp.
+      if (q.stamp == was.stamp) continue;
       const std::size_t n = q.keys.size();
       if (was.pos != q.pos || was.whole_head != q.whole_head || was.keys != n) return false;
       // At most Again::kKeys keys, as was.keys: compared without a loop.
@@ -623,7 +626,7 @@ template <bool kCursors>
     was.pos = q.pos;
     was.whole_head = q.whole_head;
     was.keys = static_cast<std::uint8_t>(q.keys.size());
-    was.stamp = q.stamp;
+    was.stamp = q.stamp != 0 ? q.stamp : Again::kUnstamped;
     for (std::size_t k = 0; k < q.keys.size(); ++k) was.key[k] = q.keys[k];
   }
   a.asked_size = static_cast<std::uint8_t>(reqs.size());

@@ -1256,12 +1256,14 @@ inline void drop_past(GoalKey& out, std::size_t made) {
 
 // What the value `d` of a call's variable argument at `pos` asks when no
 // shortcut of call_requirements() reads it: out of line, as its walk's
-// state is large and most calls do not need it.
-[[gnu::noinline]] void argument_by_walk(ClauseStore& store, const Heap& h, Heap::Look d, unsigned pos,
-                                        CallArg& a, GoalKey& out, std::size_t& made) {
+// state is large and most calls do not need it. Gives the number of the
+// call's requirements made so far, as a value, so that the caller's count
+// need not stand in memory for it.
+[[gnu::noinline]] std::size_t argument_by_walk(ClauseStore& store, const Heap& h, Heap::Look d, unsigned pos,
+                                               CallArg& a, GoalKey& out, std::size_t made) {
   drop_past(out, made);
   GoalKeys(store, h, out).argument(d, pos, a.compound);
-  made = out.reqs.size();
+  return out.reqs.size();
 }
 
 // What a call's variable argument `a` asks whose value is a number, an
@@ -1277,14 +1279,23 @@ inline void drop_past(GoalKey& out, std::size_t made) {
     if (auto k = keys.find(*c)) q.keys.emplace_back(*k);
 }
 
-// What the call's variable argument `a` at `pos` asks, by its value.
-// Inline in call_requirements(), where every call asks it.
-[[gnu::always_inline]] inline void ask_at_call(ClauseStore& store, const Heap& h, PRef call, CallArg& a,
+// What the variable argument `a` at `pos` of a call whose cells are
+// `cells` asks, by its value. Inline in call_requirements(), where every
+// call asks it. With `kFrame`, of a call whose cells are known to be a
+// frame, whose slots hold the variables' cells themselves: `cells` is then
+// the frame's first slot, found once for all the call's arguments.
+template <bool kFrame>
+[[gnu::always_inline]] inline void ask_at_call(ClauseStore& store, const Heap& h, term cells, CallArg& a,
                                                unsigned pos, GoalKey& out, std::size_t& made) {
   const KeyTable& keys = store.keys();
   // The variable's recorded cell (recorded_cell of its node).
-  const std::optional<term> cell = call.cells.at == 0 ? std::nullopt : h.slot_value(call.cells, a.slot);
-  if (!cell) return;
+  std::optional<term> cell;
+  if constexpr (kFrame) {
+    cell = term{cells.at + a.slot};
+  } else {
+    cell = cells.at == 0 ? std::nullopt : h.slot_value(cells, a.slot);
+    if (!cell) return;
+  }
   const Heap::Look d = h.look(*cell);
   if (d.kind != CellKind::form) return;
   // A compound, the value of a recursion's argument mostly, asked as it
@@ -1300,7 +1311,8 @@ inline void drop_past(GoalKey& out, std::size_t made) {
       ask_kept(out, made, a.compound.req);
       return;
     }
-    return argument_by_walk(store, h, d, pos, a, out, made);
+    made = argument_by_walk(store, h, d, pos, a, out, made);
+    return;
   }
   switch (d.form()) {
     case Form::i: {
@@ -1333,7 +1345,27 @@ inline void drop_past(GoalKey& out, std::size_t made) {
     }
     default: break;
   }
-  argument_by_walk(store, h, d, pos, a, out, made);
+  made = argument_by_walk(store, h, d, pos, a, out, made);
+}
+
+// What the arguments of `call` that ask something by `plan` ask, in order,
+// made in the place of the requirements `out` held; with `kFrame`, of a
+// call whose cells are a frame (ask_at_call).
+template <bool kFrame>
+[[gnu::always_inline]] inline void ask_plan(ClauseStore& store, const Heap& h, PRef call, CallPlan& plan,
+                                            GoalKey& out) {
+  // Only the arguments that ask something are visited, in order.
+  const term cells = kFrame ? Heap::frame_value(call.cells, 0) : call.cells;
+  std::size_t made = 0;
+  for (CallArg* const* at = plan.asking.data(), *const* end = at + plan.asking_size; at != end; ++at) {
+    CallArg& a = **at;
+    if (a.now == CallArg::Ask::fixed) {
+      ask_kept(out, made, a.req);
+      continue;
+    }
+    ask_at_call<kFrame>(store, h, cells, a, a.pos, out, made);
+  }
+  drop_past(out, made);
 }
 
 }  // namespace
@@ -1348,17 +1380,12 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
     out.heap = &h;
     out.call = call;
   }
-  // Only the arguments that ask something are visited, in order.
-  std::size_t made = 0;
-  for (CallArg* const* at = plan.asking.data(), *const* end = at + plan.asking_size; at != end; ++at) {
-    CallArg& a = **at;
-    if (a.now == CallArg::Ask::fixed) {
-      ask_kept(out, made, a.req);
-      continue;
-    }
-    ask_at_call(store, h, call, a, a.pos, out, made);
+  // Most calls are read in a frame: told once, not at each argument.
+  if (Heap::is_frame(call.cells)) [[likely]] {
+    ask_plan<true>(store, h, call, plan, out);
+  } else {
+    ask_plan<false>(store, h, call, plan, out);
   }
-  drop_past(out, made);
 }
 
 void left_out_requirements(ClauseStore& store, GoalKey& key) {
@@ -1377,7 +1404,7 @@ void left_out_requirements(ClauseStore& store, GoalKey& key) {
     if (plan.left_out >> (pos - 1) & 1) a.now = a.at_call ? CallArg::Ask::at_call : CallArg::Ask::fixed;
     if (!(left >> (pos - 1) & 1)) continue;
     if (a.at_call) {
-      ask_at_call(store, h, key.call, a, pos, key, made);
+      ask_at_call<false>(store, h, key.call.cells, a, pos, key, made);
     } else {
       ask_kept(key, made, a.req);
     }

@@ -66,10 +66,11 @@ std::uint64_t fresh_version() {
 }
 
 std::uint32_t requirement_stamp() {
-  // Counted in 64 bits, so that no stamp is given twice.
+  // Counted in 64 bits, so that no stamp is given twice; the highest is
+  // never given (a walk kept marks a requirement without a stamp by it).
   static std::atomic<std::uint64_t> made{0};
   const std::uint64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
-  return n <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(n) : 0;
+  return n < std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(n) : 0;
 }
 
 void KeyIndex::build(const std::vector<Entry>& entries) {

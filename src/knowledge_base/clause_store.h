@@ -488,7 +488,7 @@ static_assert(offsetof(Requirement, pos) == Requirement::kPlainAt &&
               offsetof(Requirement, stamp) == Requirement::kPlainAt + 4);
 
 // A stamp no requirement has had, for one kept to be asked again; 0 (no
-// stamp) once the stamps are used up.
+// stamp) once the stamps are used up. Never the highest number.
 std::uint32_t requirement_stamp();
 
 // How many positions of a list's index hold the keys of each requirement
@@ -569,7 +569,9 @@ class ClauseStore;
 // Holds the store's searches open while it is in use.
 class CandidateSearch {
  public:
-  explicit CandidateSearch(ClauseStore& store) : store_(store) {}
+  // Made with the room of its first segment, which nearly every goal's
+  // search lays alone (start).
+  explicit CandidateSearch(ClauseStore& store) : store_(store) { segments_.emplace_back(); }
   ~CandidateSearch() { stop(); }
   CandidateSearch(const CandidateSearch&) = delete;
   CandidateSearch& operator=(const CandidateSearch&) = delete;
@@ -751,8 +753,12 @@ class CandidateSearch {
       bool whole_head = false;
       std::uint8_t keys = 0;
       std::array<Key, kKeys> key{};
-      std::uint32_t stamp = 0;  // the requirement's (Requirement::stamp)
+      // The requirement's (Requirement::stamp), or for one without a stamp
+      // kUnstamped, which no requirement has: a requirement of the same
+      // stamp as this asks what this asked.
+      std::uint32_t stamp = kUnstamped;
     };
+    static constexpr std::uint32_t kUnstamped = ~std::uint32_t{0};
     // The list walked (until a walk is kept, kNoWalk: no segment's list,
     // not even the null list of the walk over the chains).
     const PostingList* list = &kNoWalk;

@@ -581,6 +581,29 @@ TEST_F(Retrieval, AGoalAskedAgainOfAShortListSeesTheListAsItStandsThen) {
   }
 }
 
+// One search asked of the same short list for one key and then another,
+// each requirement made at its call (without a stamp): the second is told
+// apart from the first by its keys, and finds its own candidates, not the
+// walk kept for the first.
+TEST_F(Retrieval, AGoalAskingOtherKeysOfAShortListIsNotGivenTheWalkKeptForTheOther) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  const auto sees = [&](const S& subject, const S& object) {
+    return store.find(fact(statement({w(subject)}, w("eye"), {w(object)})));
+  };
+  const Record* cow = sees("cat0", "cow");
+  const Record* dog = sees("cat1", "dog");
+  const Record* cow_again = sees("cat2", "cow");
+  const std::vector<Key> dogs = without(dog->keys, cow->keys);
+  const std::vector<Key> cows = without(common(cow->keys, cow_again->keys), dog->keys);
+  ASSERT_FALSE(dogs.empty());
+  ASSERT_FALSE(cows.empty());
+  CandidateSearch again(store);
+  EXPECT_EQ(search_anew(again, "eye", {dogs.front()}, true), Refs{dog->ref});
+  EXPECT_EQ(search_anew(again, "eye", {cows.front()}, true), (Refs{cow->ref, cow_again->ref}));
+  EXPECT_EQ(search_anew(again, "eye", {dogs.front()}, true), Refs{dog->ref});
+}
+
 // One search started again and again for a goal of one predicate word, as
 // a recursion's calls start it, some without being stopped: each start
 // finds what a new search finds, whatever was stored or asked between two
@@ -626,6 +649,11 @@ TEST_F(Retrieval, AGoalOfOneWordStartedAgainSeesTheListsAsTheyStandThen) {
   }
   CandidateSearch fresh(store);
   EXPECT_EQ(candidates(fresh, "nudge", true).size(), 4u);
+  // A search started again while it ran was stopped first: none is left
+  // running once both are stopped.
+  again.stop();
+  fresh.stop();
+  EXPECT_FALSE(store.searching());
 }
 
 // The same of the walk over every chain (Indexing off), whose first chain
