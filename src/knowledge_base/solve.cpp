@@ -388,7 +388,7 @@ inline bool Proof::Machine::call_goal(Frame& f) {
     // candidates' frame: all else it holds the trial reads as it stands.
     f.flag = 2;
     f.node = c.at;
-    return trial(f);
+    return trial<2>(f);
   }
   return call_taken_up(f);
 }

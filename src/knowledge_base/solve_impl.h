@@ -177,8 +177,10 @@ class Pool {
   const T& operator[](std::size_t i) const { return data_[i]; }
   T& front() { return *data_; }
   T& back() { return end_[-1]; }
+  // Inline wherever it is asked, a compare and the element's stores (the
+  // trials' frames and choice points among them); the growth apart.
   template <class... A>
-  T& emplace_back(A&&... a) {
+  [[gnu::always_inline]] T& emplace_back(A&&... a) {
     if (end_ == limit_) [[unlikely]] {
       // The arguments may name an element, which the growth moves.
       const T x(std::forward<A>(a)...);
@@ -249,7 +251,7 @@ class ChoiceStack {
   Choice& front() { return pool_.front(); }
   Choice& back() { return pool_.back(); }
   template <class... A>
-  Choice& emplace_back(A&&... a) {
+  [[gnu::always_inline]] Choice& emplace_back(A&&... a) {
     return pool_.emplace_back(std::forward<A>(a)...);
   }
   void pop_back() {
@@ -500,11 +502,13 @@ struct Proof::Machine {
     return push_choice(k, static_cast<std::uint32_t>(frames.size()), frame, nullptr);
   }
   // The same with the frames' height given, where the caller has it at
-  // hand, and the choice point's search.
-  Choice& push_choice(ChoiceKind k, std::uint32_t frames_height, std::uint32_t frame, CandidateSearch* search) {
+  // hand, and the choice point's search. Inline, in the trial's way above
+  // all.
+  [[gnu::always_inline]] Choice& push_choice(ChoiceKind k, std::uint32_t frames_height, std::uint32_t frame,
+                                             CandidateSearch* search) {
     return choices.emplace_back(k, static_cast<std::uint16_t>(elided), h.mark(), frames_height,
-                                static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-                                frame, search);
+                                static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()), frame,
+                                search);
   }
   // Out of line (solve.cpp), so that the steps that cut stay small.
   void cut_to(std::uint32_t height);
@@ -777,6 +781,19 @@ struct Proof::Machine {
   bool rule_trial(const Frame& tf);
   // rule_trial inline: in call_goal, whose calls read in place are the
   // commonest goals of a trial, without the call into it.
+  // The flag of the candidates frame `tf` (Frame::flag) is `Flag` where
+  // the caller knows it (call_goal's 2), so that the tests of the other
+  // goals' ways drop out there; else (kAnyFlag) it is read from `tf`, as
+  // it is by match_head and candidates_on below.
+  static constexpr int kAnyFlag = -1;
+  template <int Flag>
+  static std::uint8_t flag_of(const Frame& tf) {
+    if constexpr (Flag == kAnyFlag)
+      return tf.flag;
+    else
+      return std::uint8_t{Flag};
+  }
+  template <int Flag = kAnyFlag>
   [[gnu::always_inline]] inline bool trial(const Frame& tf);
   // The key of a trial's goal that is no call read in place (flag 0 or
   // 1), into `key`; false when the goal has no sentence (it fails). Apart
@@ -789,6 +806,7 @@ struct Proof::Machine {
   // Whether the candidates frame `tf`'s goal matches the head `head` of
   // one use of a clause, under the clause's binding list `env`. Inline in
   // candidates_on, its one caller, which it is most of.
+  template <int Flag = kAnyFlag>
   [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
   // match_head of a call's goal and a head that is no one call: the goal
   // matched whole. Apart from match_head, whose commonest goals it would
@@ -821,6 +839,7 @@ struct Proof::Machine {
   // backtrack, which tries its next; apart for any other caller.
   // `c` the newest choice point, `tf` its candidates frame, as the caller
   // has them at hand.
+  template <int Flag = kAnyFlag>
   [[gnu::always_inline]] inline bool candidates_on(Choice& c, const Frame& tf);
   bool next_candidate();
 
@@ -844,6 +863,7 @@ struct Proof::Machine {
 // take it most: the trial of a call read in place (call_goal), rule_trial
 // for every other goal, and backtracking to a goal's next candidate.
 
+template <int Flag>
 inline bool Proof::Machine::trial(const Frame& tf) {
   if (tf.depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
@@ -855,7 +875,7 @@ inline bool Proof::Machine::trial(const Frame& tf) {
   GoalKey& key = search.key();
   key.clear();
   const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (tf.flag == 2) [[likely]] {
+  if (flag_of<Flag>(tf) == 2) [[likely]] {
     // A predicate call is indexed under its name, and its arguments ask
     // position by position. Read in place, it is the commonest goal of a
     // trial (a recursion's), whose way is laid straight through.
@@ -873,18 +893,19 @@ inline bool Proof::Machine::trial(const Frame& tf) {
   cf.cut = cut;
   Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
   e.check_break();
-  return candidates_on(c, cf);
+  return candidates_on<Flag>(c, cf);
 }
 
+template <int Flag>
 inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
-  if (!tf.flag) return e.unify_args(tf.args, head, env, &tf.aux);
+  if (!flag_of<Flag>(tf)) return e.unify_args(tf.args, head, env, &tf.aux);
   // The goal's one argument is a call, which a head's call matches by its
   // name and then argument by argument; a head of another shape apart.
   if (head.count() == 1) [[likely]] {
     const PRef c = head.child(0);
     if (c.node().kind == PKind::pred) [[likely]] {
       const std::string* name = c.node().v.s;
-      if (tf.flag == 2) [[likely]] {
+      if (flag_of<Flag>(tf) == 2) [[likely]] {
         // Both names a pattern's texts, the goal's interned: the same
         // text only at the same address when the head's is interned too.
         const std::string* call = tf.pattern->node(tf.node).v.s;
@@ -898,6 +919,7 @@ inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   return match_whole_call(tf, head, env);
 }
 
+template <int Flag>
 inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
   // `tf` read in place: the pool grows only once a candidate is taken
   // (inf_mode reads all it needs of the frame before it adds to the pool).
@@ -906,13 +928,14 @@ inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
     count_step();
     const PNode& head = r->pattern.node(r->head);
     // A call's trial has no tag cell: its tag is "pred".
-    if (head.kind != PKind::c || !(tf.flag ? detail::is_word(*head.v.s, "pred") : h.text_equals(tf.name, head.v.s)))
+    if (head.kind != PKind::c ||
+        !(flag_of<Flag>(tf) ? detail::is_word(*head.v.s, "pred") : h.text_equals(tf.name, head.v.s)))
       continue;
     // The heap stands as the choice point's mark has it (a try that fails
     // is undone to it, as backtracking is): no mark of its own is taken.
     term env;
     const PRef hp{&r->pattern, r->head, trial_cells(*r, tf, env)};
-    if (!match_head(tf, hp, env)) {
+    if (!match_head<Flag>(tf, hp, env)) {
       h.undo(c.mark);
       continue;
     }
