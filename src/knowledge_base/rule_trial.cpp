@@ -2,7 +2,8 @@
 // unified with the goal and its body proved, or an action rule's plan step
 // recorded or run; backtracking, which most often goes on with a goal's
 // next candidate; and the trace step's entries, each goal shown as English
-// with the wait for the user.
+// with the wait for the user. The trial's way through a goal's candidates,
+// inline in its callers, is in solve_impl.h.
 #include "knowledge_base/engine_impl.h"
 #include "knowledge_base/goal_words.h"
 #include "knowledge_base/kb_store.h"
@@ -72,37 +73,7 @@ bool Proof::Machine::nondet_traced(std::string_view name, term args) {
 
 // ---- Rule trial -----------------------------------------------------------------
 
-bool Proof::Machine::rule_trial(const Frame& tf) {
-  if (tf.depth >= kMaxRuleDepth) throw too_deep();
-  const std::uint32_t cut = height();
-  reset_vargenerator(h);
-  KnowledgeBase& kb = e.knowledge_base();
-  // The goal's key is made in the search that reads it: the one of the
-  // choice point the trial leaves, which stops it however the proof goes on.
-  CandidateSearch& search = room->searches.at(cut, kb.clauses());
-  GoalKey& key = search.key();
-  key.clear();
-  const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (tf.flag == 2) [[likely]] {
-    // A predicate call is indexed under its name, and its arguments ask
-    // position by position. Read in place, it is the commonest goal of a
-    // trial (a recursion's), whose way is laid straight through.
-    const std::string* name = goal.node().v.s;
-    key.preds.emplace_back(std::string_view(*name), '_', name);
-    call_requirements(kb.clauses(), h, goal, key);
-  } else if (!other_key(tf, key)) {
-    return false;
-  }
-  kb.start_search(search);
-  // The candidates' frame, in its place in the pool, and its choice point
-  // made whole in its place, the heights known.
-  const auto at = static_cast<std::uint32_t>(frames.size());
-  Frame& cf = frames.emplace_back(tf);
-  cf.cut = cut;
-  Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
-  e.check_break();
-  return candidates_on(c, cf);
-}
+bool Proof::Machine::rule_trial(const Frame& tf) { return trial(tf); }
 
 [[gnu::noinline]] bool Proof::Machine::other_key(const Frame& tf, GoalKey& key) {
   KnowledgeBase& kb = e.knowledge_base();
@@ -153,93 +124,11 @@ bool Proof::Machine::words_of(std::string_view name, term args, GoalKey& key, PR
   return true;
 }
 
-inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
-  if (!tf.flag) return e.unify_args(tf.args, head, env, &tf.aux);
-  // The goal's one argument is a call, which a head's call matches by its
-  // name and then argument by argument; a head of another shape apart.
-  if (head.count() == 1) [[likely]] {
-    const PRef c = head.child(0);
-    if (c.node().kind == PKind::pred) [[likely]] {
-      const std::string* name = c.node().v.s;
-      if (tf.flag == 2) [[likely]] {
-        // Both names a pattern's texts, the goal's interned: the same
-        // text only at the same address when the head's is interned too.
-        const std::string* call = tf.pattern->node(tf.node).v.s;
-        if (call != name && (c.p->interned() || *call != *name)) return false;
-        return e.unify_call_in_place(PRef{tf.pattern, tf.node, tf.cells}, tf.env, c, env);
-      }
-      if (!h.text_equals(tf.text, name, c.p->interned())) return false;
-      return e.unify_call_args(tf.args, c, env);
-    }
-  }
-  return match_whole_call(tf, head, env);
-}
-
 [[gnu::noinline]] bool Proof::Machine::match_whole_call(const Frame& tf, PRef head, term env) {
   if (tf.flag == 1) return e.unify_args(whole_call(tf.text, tf.args), head, env);
   const PRef goal{tf.pattern, tf.node, tf.cells};
   const auto args = e.to_engine_call_args(goal, tf.env);
   return args && e.unify_args(whole_call(text_cell(goal.p, goal.node().v.s), *args), head, env);
-}
-
-inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
-  // `tf` read in place: the pool grows only once a candidate is taken
-  // (inf_mode reads all it needs of the frame before it adds to the pool).
-  CandidateSearch& search = *c.search;
-  while (const Record* r = search.next()) {
-    count_step();
-    const PNode& head = r->pattern.node(r->head);
-    // A call's trial has no tag cell: its tag is "pred".
-    if (head.kind != PKind::c || !(tf.flag ? detail::is_word(*head.v.s, "pred") : h.text_equals(tf.name, head.v.s)))
-      continue;
-    // The heap stands as the choice point's mark has it (a try that fails
-    // is undone to it, as backtracking is): no mark of its own is taken.
-    term env;
-    const PRef hp{&r->pattern, r->head, trial_cells(*r, tf, env)};
-    if (!match_head(tf, hp, env)) {
-      h.undo(c.mark);
-      continue;
-    }
-    // The clause is held while this try's frames and Outs may read its
-    // pattern (undone with the try); a fact whose Out no one reads leaves
-    // none once its exit, taken at once, is past. A clause that the last
-    // hold is of already (a recursion's) is not held twice: that hold goes
-    // only by backtracking to a choice point made before it, which undoes
-    // this try as well.
-    const bool read_later = !r->fact || r->action || (tf.out.at != 0 && keep_outs);
-    if (read_later && (keep.empty() || keep.back().get() != r))
-      keep.push_back(const_cast<Record*>(r)->shared_from_this());
-    return inf_mode(*r, hp, env, tf);
-  }
-  choices.pop_back();
-  return false;
-}
-
-bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
-  if (cl.action) [[unlikely]] {
-    if (const auto done = plan_step(cl, head, env, tf)) return *done;
-  }
-  // The exit: for a fact, taken at once, counted as the step its frame
-  // would have been, without a frame; else its frame in the pool, where the
-  // body's goal, handed straight on, goes on with it.
-  const auto plain = std::uint8_t(cl.plain_out ? 1 : 0);
-  if (cl.fact) {
-    count_step();
-    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, head, env});
-  }
-  // `tf` may stand in the pool, which the exit's frame may move.
-  const std::uint32_t cut = tf.cut;
-  const int depth = tf.depth + 1;
-  const std::uint32_t after = tf.next & ~kTrueFirst;
-  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) [[likely]] {
-    // A tail call: the body goes on to the exit after it, with no exit of
-    // its own, nor the step of a "true" between (Machine::elided).
-    elided += tf.next == after ? 1 : 2;
-    go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, after, depth);
-    return true;
-  }
-  body_with_exit(cl, head, env, tf);
-  return true;
 }
 
 [[gnu::noinline]] void Proof::Machine::body_with_exit(const Record& cl, PRef head, term env, const Frame& tf) {

@@ -388,7 +388,7 @@ inline bool Proof::Machine::call_goal(Frame& f) {
     // candidates' frame: all else it holds the trial reads as it stands.
     f.flag = 2;
     f.node = c.at;
-    return rule_trial(f);
+    return trial<2>(f);
   }
   return call_taken_up(f);
 }
@@ -765,6 +765,14 @@ Proof::Proof(Engine& engine, std::string_view tag, terml args)
 
 Proof::~Proof() = default;
 
+namespace {
+
+// The check for Break between one solution and the next, apart: inline,
+// the making of its error gives next() a larger frame on all its ways.
+[[gnu::noinline]] void break_between(Engine& e) { e.check_break(); }
+
+}  // namespace
+
 bool Proof::next() {
   Machine& m = *m_;
   if (m.finished) return false;
@@ -777,7 +785,7 @@ bool Proof::next() {
     } else {
       // Break pressed while the caller was busy with a solution ends the
       // proof before it looks for another.
-      m.e.check_break();
+      break_between(m.e);
       ok = m.backtrack() && m.run();
     }
     if (!ok) m.finished = true;

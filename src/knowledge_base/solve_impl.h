@@ -1,7 +1,8 @@
 // Private to the goal solver's files: the machine that proves a goal, with
 // its continuation frames, its choice points and the steps it makes (the
 // machine and the router in solve.cpp; rule trial, backtracking and the
-// trace step's entries in rule_trial.cpp).
+// trace step's entries in rule_trial.cpp, the trial's inline way through a
+// goal's candidates at the end of this file).
 #pragma once
 
 #include <sys/mman.h>
@@ -176,8 +177,10 @@ class Pool {
   const T& operator[](std::size_t i) const { return data_[i]; }
   T& front() { return *data_; }
   T& back() { return end_[-1]; }
+  // Inline wherever it is asked, a compare and the element's stores (the
+  // trials' frames and choice points among them); the growth apart.
   template <class... A>
-  T& emplace_back(A&&... a) {
+  [[gnu::always_inline]] T& emplace_back(A&&... a) {
     if (end_ == limit_) [[unlikely]] {
       // The arguments may name an element, which the growth moves.
       const T x(std::forward<A>(a)...);
@@ -248,7 +251,7 @@ class ChoiceStack {
   Choice& front() { return pool_.front(); }
   Choice& back() { return pool_.back(); }
   template <class... A>
-  Choice& emplace_back(A&&... a) {
+  [[gnu::always_inline]] Choice& emplace_back(A&&... a) {
     return pool_.emplace_back(std::forward<A>(a)...);
   }
   void pop_back() {
@@ -499,11 +502,13 @@ struct Proof::Machine {
     return push_choice(k, static_cast<std::uint32_t>(frames.size()), frame, nullptr);
   }
   // The same with the frames' height given, where the caller has it at
-  // hand, and the choice point's search.
-  Choice& push_choice(ChoiceKind k, std::uint32_t frames_height, std::uint32_t frame, CandidateSearch* search) {
+  // hand, and the choice point's search. Inline, in the trial's way above
+  // all.
+  [[gnu::always_inline]] Choice& push_choice(ChoiceKind k, std::uint32_t frames_height, std::uint32_t frame,
+                                             CandidateSearch* search) {
     return choices.emplace_back(k, static_cast<std::uint16_t>(elided), h.mark(), frames_height,
-                                static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()),
-                                frame, search);
+                                static_cast<std::uint32_t>(keep.size()), static_cast<std::uint32_t>(outs.size()), frame,
+                                search);
   }
   // Out of line (solve.cpp), so that the steps that cut stay small.
   void cut_to(std::uint32_t height);
@@ -772,10 +777,27 @@ struct Proof::Machine {
   // one is given (`pattern`, `node`, `cells`), telling the keys its text
   // decides from its plan; with flag 1 or 2, the goal c("pred",
   // [pred(Call, Args)]), its tag known without a name cell (Frame::flag).
+  // Apart, for the goals of the router and the calls taken up first.
   bool rule_trial(const Frame& tf);
+  // rule_trial inline: in call_goal, whose calls read in place are the
+  // commonest goals of a trial, without the call into it.
+  // The flag of the candidates frame `tf` (Frame::flag) is `Flag` where
+  // the caller knows it (call_goal's 2), so that the tests of the other
+  // goals' ways drop out there; else (kAnyFlag) it is read from `tf`, as
+  // it is by match_head and candidates_on below.
+  static constexpr int kAnyFlag = -1;
+  template <int Flag>
+  static std::uint8_t flag_of(const Frame& tf) {
+    if constexpr (Flag == kAnyFlag)
+      return tf.flag;
+    else
+      return std::uint8_t{Flag};
+  }
+  template <int Flag = kAnyFlag>
+  [[gnu::always_inline]] inline bool trial(const Frame& tf);
   // The key of a trial's goal that is no call read in place (flag 0 or
   // 1), into `key`; false when the goal has no sentence (it fails). Apart
-  // from rule_trial, whose commonest goal it would slow.
+  // from trial, whose commonest goal it would slow.
   bool other_key(const Frame& tf, GoalKey& key);
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails). `goal`, when given, the compiled goal
@@ -784,6 +806,7 @@ struct Proof::Machine {
   // Whether the candidates frame `tf`'s goal matches the head `head` of
   // one use of a clause, under the clause's binding list `env`. Inline in
   // candidates_on, its one caller, which it is most of.
+  template <int Flag = kAnyFlag>
   [[gnu::always_inline]] inline bool match_head(const Frame& tf, PRef head, term env);
   // match_head of a call's goal and a head that is no one call: the goal
   // matched whole. Apart from match_head, whose commonest goals it would
@@ -812,16 +835,17 @@ struct Proof::Machine {
   }
 
   // Tries the candidates of the newest choice point from its position on:
-  // inline in rule_trial, which tries a goal's first candidate, and in
+  // inline in trial, which tries a goal's first candidate, and in
   // backtrack, which tries its next; apart for any other caller.
   // `c` the newest choice point, `tf` its candidates frame, as the caller
   // has them at hand.
+  template <int Flag = kAnyFlag>
   [[gnu::always_inline]] inline bool candidates_on(Choice& c, const Frame& tf);
   bool next_candidate();
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
   // `head` matched it under `env`: the exit, and the body taken up next.
-  // In candidates_on (rule_trial.cpp), its one caller.
+  // In candidates_on, its one caller.
   [[gnu::always_inline]] inline bool inf_mode(const Record& cl, PRef head, term env, const Frame& tf);
   // inf_mode of a rule whose exit is made (no tail call): its exit frame,
   // and its body taken up next. Apart, so that a tail call stays small.
@@ -832,5 +856,129 @@ struct Proof::Machine {
   // other ways it would slow.
   std::optional<bool> plan_step(const Record& cl, PRef head, term env, const Frame& tf);
 };
+
+// ---- Rule trial, inline ---------------------------------------------------------
+
+// The trial's way through a goal's candidates, inline in the callers that
+// take it most: the trial of a call read in place (call_goal), rule_trial
+// for every other goal, and backtracking to a goal's next candidate.
+
+template <int Flag>
+inline bool Proof::Machine::trial(const Frame& tf) {
+  if (tf.depth >= kMaxRuleDepth) throw too_deep();
+  const std::uint32_t cut = height();
+  reset_vargenerator(h);
+  KnowledgeBase& kb = e.knowledge_base();
+  // The goal's key is made in the search that reads it: the one of the
+  // choice point the trial leaves, which stops it however the proof goes on.
+  CandidateSearch& search = room->searches.at(cut, kb.clauses());
+  GoalKey& key = search.key();
+  key.clear();
+  const PRef goal{tf.pattern, tf.node, tf.cells};
+  if (flag_of<Flag>(tf) == 2) [[likely]] {
+    // A predicate call is indexed under its name, and its arguments ask
+    // position by position. Read in place, it is the commonest goal of a
+    // trial (a recursion's), whose way is laid straight through.
+    const std::string* name = goal.node().v.s;
+    key.preds.emplace_back(std::string_view(*name), '_', name);
+    call_requirements(kb.clauses(), h, goal, key);
+  } else if (!other_key(tf, key)) {
+    return false;
+  }
+  kb.start_search(search);
+  // The candidates' frame, in its place in the pool, and its choice point
+  // made whole in its place, the heights known.
+  const auto at = static_cast<std::uint32_t>(frames.size());
+  Frame& cf = frames.emplace_back(tf);
+  cf.cut = cut;
+  Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
+  e.check_break();
+  return candidates_on<Flag>(c, cf);
+}
+
+template <int Flag>
+inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
+  if (!flag_of<Flag>(tf)) return e.unify_args(tf.args, head, env, &tf.aux);
+  // The goal's one argument is a call, which a head's call matches by its
+  // name and then argument by argument; a head of another shape apart.
+  if (head.count() == 1) [[likely]] {
+    const PRef c = head.child(0);
+    if (c.node().kind == PKind::pred) [[likely]] {
+      const std::string* name = c.node().v.s;
+      if (flag_of<Flag>(tf) == 2) [[likely]] {
+        // Both names a pattern's texts, the goal's interned: the same
+        // text only at the same address when the head's is interned too.
+        const std::string* call = tf.pattern->node(tf.node).v.s;
+        if (call != name && (c.p->interned() || *call != *name)) return false;
+        return e.unify_call_in_place(PRef{tf.pattern, tf.node, tf.cells}, tf.env, c, env);
+      }
+      if (!h.text_equals(tf.text, name, c.p->interned())) return false;
+      return e.unify_call_args(tf.args, c, env);
+    }
+  }
+  return match_whole_call(tf, head, env);
+}
+
+template <int Flag>
+inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
+  // `tf` read in place: the pool grows only once a candidate is taken
+  // (inf_mode reads all it needs of the frame before it adds to the pool).
+  CandidateSearch& search = *c.search;
+  while (const Record* r = search.next()) {
+    count_step();
+    const PNode& head = r->pattern.node(r->head);
+    // A call's trial has no tag cell: its tag is "pred".
+    if (head.kind != PKind::c ||
+        !(flag_of<Flag>(tf) ? detail::is_word(*head.v.s, "pred") : h.text_equals(tf.name, head.v.s)))
+      continue;
+    // The heap stands as the choice point's mark has it (a try that fails
+    // is undone to it, as backtracking is): no mark of its own is taken.
+    term env;
+    const PRef hp{&r->pattern, r->head, trial_cells(*r, tf, env)};
+    if (!match_head<Flag>(tf, hp, env)) {
+      h.undo(c.mark);
+      continue;
+    }
+    // The clause is held while this try's frames and Outs may read its
+    // pattern (undone with the try); a fact whose Out no one reads leaves
+    // none once its exit, taken at once, is past. A clause that the last
+    // hold is of already (a recursion's) is not held twice: that hold goes
+    // only by backtracking to a choice point made before it, which undoes
+    // this try as well.
+    const bool read_later = !r->fact || r->action || (tf.out.at != 0 && keep_outs);
+    if (read_later && (keep.empty() || keep.back().get() != r))
+      keep.push_back(const_cast<Record*>(r)->shared_from_this());
+    return inf_mode(*r, hp, env, tf);
+  }
+  choices.pop_back();
+  return false;
+}
+
+inline bool Proof::Machine::inf_mode(const Record& cl, PRef head, term env, const Frame& tf) {
+  if (cl.action) [[unlikely]] {
+    if (const auto done = plan_step(cl, head, env, tf)) return *done;
+  }
+  // The exit: for a fact, taken at once, counted as the step its frame
+  // would have been, without a frame; else its frame in the pool, where the
+  // body's goal, handed straight on, goes on with it.
+  const auto plain = std::uint8_t(cl.plain_out ? 1 : 0);
+  if (cl.fact) {
+    count_step();
+    return rule_exit(FactExit{tf.out, plain, cl.ref.value(), tf.next, head, env});
+  }
+  // `tf` may stand in the pool, which the exit's frame may move.
+  const std::uint32_t cut = tf.cut;
+  const int depth = tf.depth + 1;
+  const std::uint32_t after = tf.next & ~kTrueFirst;
+  if (tf.out.at == 0 && frames[after].kind == FrameKind::rule_exit) [[likely]] {
+    // A tail call: the body goes on to the exit after it, with no exit of
+    // its own, nor the step of a "true" between (Machine::elided).
+    elided += tf.next == after ? 1 : 2;
+    go_on_with(PRef{&cl.pattern, cl.body, head.cells}, env, cut, term{}, after, depth);
+    return true;
+  }
+  body_with_exit(cl, head, env, tf);
+  return true;
+}
 
 }  // namespace velmor::kb
