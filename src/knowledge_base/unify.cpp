@@ -385,7 +385,10 @@ class Unifier {
   template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    // The walk of a call's arguments read in place lays a compound into
+    // an unbound part of the goal before it comes here: an engine compound
+    // is asked for first.
+    if (!kArgsHere && x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
@@ -401,6 +404,7 @@ class Unifier {
         }
       }
     }
+    if (kArgsHere && x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     return otherwise();
   }
   // list_unguarded of the engine arguments `list` of a compound against
@@ -753,8 +757,9 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         // image, most calls of a recursive rule, without the call of
         // take_compound: the laying counts the compound's own break tick
         // with its nodes'. Where it lays nothing, the cell is read again
-        // rather than its reading kept across the call.
-        if (frame && x.kind == CellKind::unbound) {
+        // rather than its reading kept across the call. The cell's kind is
+        // asked first: a bound one, most often a list, needs no more.
+        if (x.kind == CellKind::unbound && frame) {
           if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
             h_.bind_value(x.at, laid);
             continue;
