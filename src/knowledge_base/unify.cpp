@@ -435,21 +435,24 @@ class Unifier {
   // REQUIRES: `s.cells` is a frame.
   [[gnu::always_inline]] void frame_variables(term& cur, PRef s, std::uint32_t first, std::uint32_t n,
                                               std::uint32_t& k) {
-    const PNode* const children = s.p->nodes() + first;
-    for (; k < n; ++k) {
-      const PNode& c = children[k];
-      if (!named_variable(c)) return;
+    // The children left counted down, `k` worked out from them where the
+    // run ends: one register fewer.
+    const PNode* c = s.p->nodes() + first + k;
+    std::uint32_t left = n - k;
+    for (; left > 0; --left, ++c) {
+      if (!named_variable(*c)) break;
       const Heap::Look d = h_.look(cur);
-      if (d.kind != CellKind::pair) return;
+      if (d.kind != CellKind::pair) break;
       // frame_met() of the item, its slot read before the break check.
       const Heap::Look x = h_.look(d.head());
-      if (x.is_form(Form::f)) return;
-      const Heap::Look slot = h_.look(Heap::frame_value(s.cells, c.first));
-      if (slot.kind != CellKind::unbound) return;
+      if (x.is_form(Form::f)) break;
+      const Heap::Look slot = h_.look(Heap::frame_value(s.cells, c->first));
+      if (slot.kind != CellKind::unbound) break;
       e_.check_break_now_and_then();
       take_slot(slot.at, x.at, x.kind != CellKind::unbound);
       cur = d.tail();
     }
+    k = n - left;
   }
   // The end `cur` of an engine list whose items are met: an unbound end
   // takes the empty list.
