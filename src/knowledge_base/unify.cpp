@@ -385,7 +385,10 @@ class Unifier {
   template <bool kArgsHere = false, class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    // The walk of a call's arguments read in place lays a compound into
+    // an unbound part of the goal before it comes here: an engine compound
+    // is asked for first.
+    if (!kArgsHere && x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     if (x.is_form(Form::c)) {
       const Heap::Look tag = h_.look(x.field(0));
       // Decided here: a failure goes back to the term or list around,
@@ -401,11 +404,13 @@ class Unifier {
         }
       }
     }
+    if (kArgsHere && x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     return otherwise();
   }
   // list_unguarded of the engine arguments `list` of a compound against
-  // the children of `s`: a first run of variables of a frame, the most of a
-  // clause's head (a list's [H|T]), is met without the call.
+  // the children of `s`: a first run of variables of a frame whose slots
+  // are unbound, the most of a clause's head (a list's [H|T]), is met
+  // without the call.
   [[gnu::always_inline]] bool compound_args(term list, PRef s, const PNode& n, binding_list env, int depth) {
     std::uint32_t k = 0;
     if (Heap::is_frame(s.cells)) {
@@ -414,31 +419,40 @@ class Unifier {
       // this runs on the stack frame whose use list_in_place checked.
       if (count > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
         detail::term_too_deep();
-      if (!frame_variables(list, s, n.first, count, k)) return false;
+      frame_variables(list, s, n.first, count, k);
       if (k == count) return list_end(list);
     }
     return list_unguarded<false, false, true>(list, s, env, depth, k);
   }
   // The children of `s` (lying from place `first` on) from `k` on that
-  // are variables of its frame, met in the engine list `cur` as in_place()
-  // meets them, up to a child that is none, a list cell that is no pair or
-  // a labelled phrase, which the steps meet: `k` and `cur` are left there.
-  // False where one fails.
+  // are variables of its frame whose slots are unbound, met in the engine
+  // list `cur` as in_place() meets them, up to a child that is none, a
+  // list cell that is no pair, a labelled phrase, which the steps meet, or
+  // a slot bound already, which a unification meets: `k` and `cur` are
+  // left there, for the general walk. As none of them fails, and the run
+  // calls nothing but the break check, it keeps its state in fewer
+  // registers.
   // REQUIRES: `s.cells` is a frame.
-  [[gnu::always_inline]] bool frame_variables(term& cur, PRef s, std::uint32_t first, std::uint32_t n,
+  [[gnu::always_inline]] void frame_variables(term& cur, PRef s, std::uint32_t first, std::uint32_t n,
                                               std::uint32_t& k) {
-    const PNode* const children = s.p->nodes() + first;
-    for (; k < n; ++k) {
-      const PNode& c = children[k];
-      if (!named_variable(c)) return true;
+    // The children left counted down, `k` worked out from them where the
+    // run ends: one register fewer.
+    const PNode* c = s.p->nodes() + first + k;
+    std::uint32_t left = n - k;
+    for (; left > 0; --left, ++c) {
+      if (!named_variable(*c)) break;
       const Heap::Look d = h_.look(cur);
-      if (d.kind != CellKind::pair) return true;
-      bool matched = false;
-      if (!frame_met(d.head(), s.cells, c.first, matched)) return true;
-      if (!matched) return false;
+      if (d.kind != CellKind::pair) break;
+      // frame_met() of the item, its slot read before the break check.
+      const Heap::Look x = h_.look(d.head());
+      if (x.is_form(Form::f)) break;
+      const Heap::Look slot = h_.look(Heap::frame_value(s.cells, c->first));
+      if (slot.kind != CellKind::unbound) break;
+      e_.check_break_now_and_then();
+      take_slot(slot.at, x.at, x.kind != CellKind::unbound);
       cur = d.tail();
     }
-    return true;
+    k = n - left;
   }
   // The end `cur` of an engine list whose items are met: an unbound end
   // takes the empty list.
@@ -557,14 +571,19 @@ class Unifier {
     // Its value read once: a bound value is unified, an unbound one bound.
     const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
     if (cell.kind == CellKind::unbound) {
-      if (bound) {
-        h_.bind_value(cell.at, d);
-      } else {
-        h_.bind_found(cell.at, d);
-      }
+      take_slot(cell.at, d, bound);
       return true;
     }
     return h_.unify(cell.at, d);
+  }
+  // The unbound slot `slot` (the last cell of its link chain) takes `d`,
+  // the last cell of its own; `bound`: `d` is known to hold a value.
+  [[gnu::always_inline]] void take_slot(term slot, term d, bool bound) {
+    if (bound) {
+      h_.bind_value(slot, d);
+    } else {
+      h_.bind_found(slot, d);
+    }
   }
   bool part(term p, PRef sp);
   bool numbers(term list, PRef s);
@@ -753,8 +772,9 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         // image, most calls of a recursive rule, without the call of
         // take_compound: the laying counts the compound's own break tick
         // with its nodes'. Where it lays nothing, the cell is read again
-        // rather than its reading kept across the call.
-        if (frame && x.kind == CellKind::unbound) {
+        // rather than its reading kept across the call. The cell's kind is
+        // asked first: a bound one, most often a list, needs no more.
+        if (x.kind == CellKind::unbound && frame) {
           if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
             h_.bind_value(x.at, laid);
             continue;
