@@ -407,24 +407,26 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
 
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
   detail::check_depth(depth);
-  const auto children = [&](const sterml& items) {
-    place_block(at, items.size());
-    const std::uint32_t block = nodes_[at].first;
-    for (std::size_t k = 0; k < items.size(); ++k)
-      place(block + static_cast<std::uint32_t>(k), items[k], depth + 1);
-  };
-  const auto one = [&](const sterm& item) {
-    place_block(at, 1);
-    place(nodes_[at].first, item, depth + 1);
-  };
-  const auto two = [&](const sterm& a, const sterm& b) {
-    place_block(at, 2);
-    const std::uint32_t block = nodes_[at].first;
-    place(block, a, depth + 1);
-    place(block + 1, b, depth + 1);
-  };
   std::visit([&](const auto& x) {
     using X = std::decay_t<decltype(x)>;
+    // Made inside each form's branch, which uses them in place, rather
+    // than kept for all forms in memory.
+    const auto children = [&](const sterml& items) {
+      place_block(at, items.size());
+      const std::uint32_t block = nodes_[at].first;
+      for (std::size_t k = 0; k < items.size(); ++k)
+        place(block + static_cast<std::uint32_t>(k), items[k], depth + 1);
+    };
+    const auto one = [&](const sterm& item) {
+      place_block(at, 1);
+      place(nodes_[at].first, item, depth + 1);
+    };
+    const auto two = [&](const sterm& a, const sterm& b) {
+      place_block(at, 2);
+      const std::uint32_t block = nodes_[at].first;
+      place(block, a, depth + 1);
+      place(block + 1, b, depth + 1);
+    };
     PNode& n = nodes_[at];
     if constexpr (std::is_same_v<X, sterm::v>) {
       // A variable's name is never taken up as a text: kept, not looked up.
