@@ -602,13 +602,15 @@ class ToEngine {
     e_.nesting().check(depth);
   }
   HeapWrites& cells() { return cells_; }
-  void text(PRef s, std::uint32_t at, const std::string* t) {
+  // Inline, the look-up apart: the text of nearly every node laid is the
+  // table's.
+  [[gnu::always_inline]] void text(PRef s, std::uint32_t at, const std::string* t) {
     // A text of the store's table, of an interned pattern or of one
     // compiled against the table, is that text; any other is looked up.
     if (s.p->interned() || s.p->table_text(t))
       cells_.symbol(at, t);
     else
-      h_.fill(term{at}, e_.text_cell(*s.p, t));
+      looked_up_text(s, at, t);
   }
   bool var(PRef s, std::uint32_t into, int depth) {
     const auto cell = var_term(s, depth);
@@ -644,6 +646,9 @@ class ToEngine {
   }
 
   term text(PRef s, const std::string* v) { return e_.text_cell(*s.p, v); }
+  [[gnu::noinline]] void looked_up_text(PRef s, std::uint32_t at, const std::string* t) {
+    h_.fill(term{at}, e_.text_cell(*s.p, t));
+  }
 
   std::optional<term> labelled(PRef s, PRef phrase_node, int depth) {
     // A label's entry may share a variable's name, and a phrase that fails

@@ -150,6 +150,7 @@ void Pattern::clear_own() {
 void Pattern::look_up_in(const Symbols& table) {
   if (!own_) own_.reset(new OwnTexts);
   own_->table = &table;
+  found_ = nullptr;
 }
 
 bool Pattern::table_text(const std::string* t) const {
@@ -162,8 +163,14 @@ bool Pattern::table_text(const std::string* t) const {
 
 const std::string* Pattern::text(std::string_view s) {
   if (!symbols_ && own_ && own_->table)
-    if (const std::string* found = own_->table->find(s)) return found;
+    if (const std::string* found = own_->table->find(s)) return found_ = found;
   return kept_text(s);
+}
+
+// Inline: it is asked of every compound compiled.
+[[gnu::always_inline]] inline const std::string* Pattern::tag_text(std::string_view tag) {
+  if (found_ && Symbols::same_bytes(*found_, tag)) return found_;
+  return text(tag);
 }
 
 const std::string* Pattern::kept_text(std::string_view s) {
@@ -203,6 +210,7 @@ bool holds_text(const PNode& n) {
 
 void Pattern::reintern(Reinterning& to) {
   symbols_ = &to.table();
+  found_ = nullptr;
   cell_images_.reset();
   for (PNode& n : nodes_)
     if (holds_text(n)) n.v.s = to(n.v.s);
@@ -225,19 +233,25 @@ std::uint32_t Pattern::slot(const std::string* name) {
 }
 
 // Gives node `at` a block of `count` children, placed after a count node
-// when the count does not fit the node.
-void Pattern::place_block(std::uint32_t at, std::size_t count) {
-  if (count >= kWide) {
-    const std::uint32_t block = reserve(static_cast<std::uint32_t>(count + 1));
-    nodes_[block].kind = PKind::number;
-    nodes_[block].v.i = static_cast<std::int64_t>(count);
-    nodes_[at].count = kWide;
-    nodes_[at].first = block + 1;
+// when the count does not fit the node. Inline, the wide block apart: it
+// is asked of nearly every node compiled, most often for one or two
+// children.
+[[gnu::always_inline]] inline void Pattern::place_block(std::uint32_t at, std::size_t count) {
+  if (count >= kWide) [[unlikely]] {
+    place_wide_block(at, count);
     return;
   }
   const std::uint32_t block = reserve(static_cast<std::uint32_t>(count));
   nodes_[at].count = static_cast<std::uint16_t>(count);
   nodes_[at].first = block;
+}
+
+void Pattern::place_wide_block(std::uint32_t at, std::size_t count) {
+  const std::uint32_t block = reserve(static_cast<std::uint32_t>(count + 1));
+  nodes_[block].kind = PKind::number;
+  nodes_[block].v.i = static_cast<std::int64_t>(count);
+  nodes_[at].count = kWide;
+  nodes_[at].first = block + 1;
 }
 
 std::uint32_t Pattern::place_labelled_block(std::uint32_t at, std::size_t count) {
@@ -364,7 +378,7 @@ void Pattern::mark_shaped_args(std::uint32_t call) {
 void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<const sterm> args, int depth) {
   const std::size_t k = args.size();
   nodes_[at].kind = PKind::c;
-  nodes_[at].v.s = text(tag);
+  nodes_[at].v.s = tag_text(tag);
   nodes_[at].sub = tag_classes(tag, args);
   if (!(nodes_[at].sub & kLabelled)) {
     place_block(at, k);
@@ -393,24 +407,26 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
 
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
   detail::check_depth(depth);
-  const auto children = [&](const sterml& items) {
-    place_block(at, items.size());
-    const std::uint32_t block = nodes_[at].first;
-    for (std::size_t k = 0; k < items.size(); ++k)
-      place(block + static_cast<std::uint32_t>(k), items[k], depth + 1);
-  };
-  const auto one = [&](const sterm& item) {
-    place_block(at, 1);
-    place(nodes_[at].first, item, depth + 1);
-  };
-  const auto two = [&](const sterm& a, const sterm& b) {
-    place_block(at, 2);
-    const std::uint32_t block = nodes_[at].first;
-    place(block, a, depth + 1);
-    place(block + 1, b, depth + 1);
-  };
   std::visit([&](const auto& x) {
     using X = std::decay_t<decltype(x)>;
+    // Made inside each form's branch, which uses them in place, rather
+    // than kept for all forms in memory.
+    const auto children = [&](const sterml& items) {
+      place_block(at, items.size());
+      const std::uint32_t block = nodes_[at].first;
+      for (std::size_t k = 0; k < items.size(); ++k)
+        place(block + static_cast<std::uint32_t>(k), items[k], depth + 1);
+    };
+    const auto one = [&](const sterm& item) {
+      place_block(at, 1);
+      place(nodes_[at].first, item, depth + 1);
+    };
+    const auto two = [&](const sterm& a, const sterm& b) {
+      place_block(at, 2);
+      const std::uint32_t block = nodes_[at].first;
+      place(block, a, depth + 1);
+      place(block + 1, b, depth + 1);
+    };
     PNode& n = nodes_[at];
     if constexpr (std::is_same_v<X, sterm::v>) {
       // A variable's name is never taken up as a text: kept, not looked up.

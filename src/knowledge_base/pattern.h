@@ -55,6 +55,16 @@ class Symbols {
   const std::string* find(std::string_view s) const;
   std::size_t size() const { return texts_.size(); }
   std::size_t bytes() const;
+  // Whether `a` and `b` hold the same bytes: the few of most words compared
+  // in line, without the call of memcmp that string equality makes.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 8) return std::memcmp(a.data(), b.data(), n) == 0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
 
  private:
   // The texts are words and names of a few bytes, looked up at every text
@@ -75,16 +85,6 @@ class Symbols {
       const Slot& e = slots_[i];
       if (e.text == nullptr || (e.hash == hash && same_bytes(*e.text, s))) return i;
     }
-  }
-  // Whether `a` and `b` hold the same bytes: the few of most words compared
-  // in line, without the call of memcmp that string equality makes.
-  static bool same_bytes(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n > 8) return std::memcmp(a.data(), b.data(), n) == 0;
-    for (std::size_t k = 0; k < n; ++k)
-      if (a[k] != b[k]) return false;
-    return true;
   }
   void grow();
   std::vector<Slot> slots_;
@@ -305,6 +305,7 @@ class Pattern {
     nodes_ = Nodes(from.nodes_.begin(), from.nodes_.end(), NodeAlloc<PNode>(std::move(arena)));
     slots_.assign(from.slots_.begin(), from.slots_.end());
     root_slots_ = from.root_slots_;
+    found_ = nullptr;
     goal_plans_.reset();
     cell_images_.reset();
   }
@@ -368,6 +369,7 @@ class Pattern {
   // The compound c(tag, args) into node `at`, labelled phrases included.
   void place_compound(std::uint32_t at, std::string_view tag, std::span<const grammar::sterm> args, int depth);
   void place_block(std::uint32_t at, std::size_t count);
+  void place_wide_block(std::uint32_t at, std::size_t count);
   // Room for a labelled phrase's `count` arguments and, after them, the
   // node of its phrase; the node at `at` counts the arguments alone. The
   // first of the room.
@@ -378,6 +380,8 @@ class Pattern {
   void place_shared_phrase(std::uint32_t phrase, std::string_view tag, std::uint8_t classes, std::uint32_t block,
                            std::size_t others);
   const std::string* text(std::string_view s);
+  // text() of a compound's tag, the table's text found last tried first.
+  const std::string* tag_text(std::string_view tag);
   // text() without the look-up in the table of look_up_in.
   const std::string* kept_text(std::string_view s);
   std::uint32_t slot(const std::string* name);
@@ -415,6 +419,11 @@ class Pattern {
   std::unique_ptr<OwnTexts, OwnDrop> own_;
   // Empties them, keeping their first room.
   void clear_own();
+  // Of a pattern without a table: the text of the table of look_up_in
+  // found last (text), which a compound's tag is compared with first
+  // (tag_text), as a goal's compounds are most often of one tag (the items
+  // of a list), each then found without the table's hash and probe.
+  const std::string* found_ = nullptr;
   mutable std::shared_ptr<GoalPlans> goal_plans_;
   mutable std::shared_ptr<CellImages> cell_images_;
 };
