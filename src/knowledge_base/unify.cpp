@@ -2314,6 +2314,10 @@ bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
 }
 
 bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env) {
+  // The walk inlined once for a head of a frame, a clause trial's most,
+  // and once for any other: each reads whether its head's cells are a
+  // frame from where it stands rather than at every argument.
+  if (Heap::is_frame(call.cells)) return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
   return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
 }
 
