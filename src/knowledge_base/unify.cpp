@@ -439,17 +439,22 @@ class Unifier {
     // run ends: one register fewer.
     const PNode* c = s.p->nodes() + first + k;
     std::uint32_t left = n - k;
+    // The heap and the engine read once for the run, kept in registers:
+    // the match's own members are read again after every call the run
+    // may make (the break check's).
+    Heap& h = h_;
+    Engine& e = e_;
     for (; left > 0; --left, ++c) {
       if (!named_variable(*c)) break;
-      const Heap::Look d = h_.look(cur);
+      const Heap::Look d = h.look(cur);
       if (d.kind != CellKind::pair) break;
       // frame_met() of the item, its slot read before the break check.
-      const Heap::Look x = h_.look(d.head());
+      const Heap::Look x = h.look(d.head());
       if (x.is_form(Form::f)) break;
-      const Heap::Look slot = h_.look(Heap::frame_value(s.cells, c->first));
+      const Heap::Look slot = h.look(Heap::frame_value(s.cells, c->first));
       if (slot.kind != CellKind::unbound) break;
-      e_.check_break_now_and_then();
-      take_slot(slot.at, x.at, x.kind != CellKind::unbound);
+      e.check_break_now_and_then();
+      take_slot(h, slot.at, x.at, x.kind != CellKind::unbound);
       cur = d.tail();
     }
     k = n - left;
@@ -571,18 +576,19 @@ class Unifier {
     // Its value read once: a bound value is unified, an unbound one bound.
     const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
     if (cell.kind == CellKind::unbound) {
-      take_slot(cell.at, d, bound);
+      take_slot(h_, cell.at, d, bound);
       return true;
     }
     return h_.unify(cell.at, d);
   }
   // The unbound slot `slot` (the last cell of its link chain) takes `d`,
-  // the last cell of its own; `bound`: `d` is known to hold a value.
-  [[gnu::always_inline]] void take_slot(term slot, term d, bool bound) {
+  // the last cell of its own; `bound`: `d` is known to hold a value. The
+  // heap is given, so that a run that holds it in a register binds there.
+  [[gnu::always_inline]] static void take_slot(Heap& h, term slot, term d, bool bound) {
     if (bound) {
-      h_.bind_value(slot, d);
+      h.bind_value(slot, d);
     } else {
-      h_.bind_found(slot, d);
+      h.bind_found(slot, d);
     }
   }
   bool part(term p, PRef sp);
@@ -2314,6 +2320,10 @@ bool Engine::unify_call_args(terml ts, PRef call, binding_list env) {
 }
 
 bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef call, binding_list env) {
+  // The walk inlined once for a head of a frame, a clause trial's most,
+  // and once for any other: each reads whether its head's cells are a
+  // frame from where it stands rather than at every argument.
+  if (Heap::is_frame(call.cells)) return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
   return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
 }
 
