@@ -628,13 +628,15 @@ class CandidateSearch {
     // its index.
     bool indexed = false;
     // The position reached in the list walked now; for the walk over every
-    // subject key, the word walked now; for the chains, the chain.
+    // subject key, the word walked now; for the chains, the chain. Beside
+    // the number of the word key yielded last, as a walk kept holds them,
+    // so that the two are restored together (take_walk).
     std::uint32_t at = 0;
+    std::uint32_t last_number = 0;
+    std::uint32_t chain = 0;
     PostingList* list = nullptr;
     Field field = nullptr;
-    std::uint32_t chain = 0;
     // The word key yielded last.
-    std::uint32_t last_number = 0;
     Ref last_ref{};
     // Narrowed through the list's index by one requirement (its bit in
     // `given`, 0 while there are no cursors): a cursor over the positions
