@@ -301,7 +301,9 @@ class Heap {
   }
   // slot_value of a block known to be a frame: its slot `k` itself.
   // REQUIRES: is_frame(cells).
-  static term frame_value(term cells, std::uint32_t k) { return term{(cells.at & ~kFrameBit) + k}; }
+  // The mark is taken off by a subtraction, as it is known to be set,
+  // which the addition of `k` takes in (a masking would be one more step).
+  static term frame_value(term cells, std::uint32_t k) { return term{cells.at - kFrameBit + k}; }
   // The slot cell of slot `k` of the block `cells`. REQUIRES: `cells` is
   // no frame.
   static term slot_cell(term cells, std::uint32_t k) { return term{cells.at + k}; }
