@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -303,7 +304,10 @@ class Heap {
   // REQUIRES: is_frame(cells).
   // The mark is taken off by a subtraction, as it is known to be set,
   // which the addition of `k` takes in (a masking would be one more step).
-  static term frame_value(term cells, std::uint32_t k) { return term{cells.at - kFrameBit + k}; }
+  static term frame_value(term cells, std::uint32_t k) {
+    assert(is_frame(cells));
+    return term{cells.at - kFrameBit + k};
+  }
   // The slot cell of slot `k` of the block `cells`. REQUIRES: `cells` is
   // no frame.
   static term slot_cell(term cells, std::uint32_t k) { return term{cells.at + k}; }

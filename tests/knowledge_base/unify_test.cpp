@@ -29,6 +29,36 @@ class UnifyTest : public EngineTest {
     const auto args = engine.to_engine_call_args(goal, goal_env);
     return args && engine.unify_call_args(*args, head, env);
   }
+  // The outcome of a match; after one, the goal's arguments `goal` and
+  // the head's under `env`, each as g(...).
+  Texts matched_after(bool matched, terml goal, PRef head, binding_list env) {
+    if (!matched) return Texts{"failed"};
+    const auto taken = engine.to_engine_args(head, env);
+    return Texts{"matched", as_call(goal), taken ? as_call(*taken) : "-"};
+  }
+  // The call `goal_at` of `gp` in a frame of its own, its variables first
+  // given their values by `hold(goal, goal_env)`, against the head's call
+  // `call_at` of `p`: read where it stands against a frame of the head's
+  // (`in_place`), or taken up against a block of the head's slots. The
+  // outcome as matched_after() gives it; the heap is undone after.
+  template <class Hold>
+  Texts call_after(const Pattern& gp, std::uint32_t goal_at, const Pattern& p, std::uint32_t call_at, bool in_place,
+                   Hold&& hold) {
+    const auto m = heap.mark();
+    const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
+    const binding_list goal_env = heap.fresh();
+    hold(goal, goal_env);
+    const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
+    const binding_list env = heap.fresh();
+    Texts out{"failed"};
+    if (match_call(goal, goal_env, head, env, in_place))
+      out = matched_after(true, *engine.to_engine_call_args(goal, goal_env), head, env);
+    heap.undo(m);
+    return out;
+  }
+
+ private:
+  std::string as_call(terml args) { return engine.to_text(heap.make(Form::c, {heap.text("g"), args})); }
 };
 
 TEST_F(UnifyTest, EngineToStored) {
@@ -1181,13 +1211,6 @@ TEST_F(UnifyTest, AFramesVariablesAndCompoundsMatchAsTheRulesMatchThemInABlockOf
       // A compound against a labelled phrase is the rules' to match.
       {"c(\"k\",[i(1)])", {"F"}, false},
   };
-  const auto goal_text = [&](terml args) { return engine.to_text(heap.make(Form::c, {heap.text("g"), args})); };
-  // The outcome; after a match, the goal and the head's arguments.
-  const auto after = [&](bool matched, terml goal, PRef head, binding_list env) {
-    if (!matched) return Texts{"failed"};
-    const auto taken = engine.to_engine_args(head, env);
-    return Texts{"matched", goal_text(goal), taken ? goal_text(*taken) : "-"};
-  };
   for (const Case& c : cases) {
     Pattern p(&kb.clauses().symbols());
     const std::uint32_t at = p.add(generic("c(\"h\",[" + c.head + "])"));
@@ -1208,7 +1231,7 @@ TEST_F(UnifyTest, AFramesVariablesAndCompoundsMatchAsTheRulesMatchThemInABlockOf
       const term goal = heap.list(args);
       const PRef head{&p, at, frame ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
       const binding_list env = heap.fresh();
-      const Texts out = after(engine.unify_args(goal, head, env), goal, head, env);
+      const Texts out = matched_after(engine.unify_args(goal, head, env), goal, head, env);
       heap.undo(m);
       return out;
     };
@@ -1224,15 +1247,7 @@ TEST_F(UnifyTest, AFramesVariablesAndCompoundsMatchAsTheRulesMatchThemInABlockOf
     const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[" + call + "])"));
     ASSERT_TRUE(call_args_read_in_place(gp, goal_at)) << call;
     const auto called = [&](bool in_place) {
-      const auto m = heap.mark();
-      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
-      const binding_list goal_env = heap.fresh();
-      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
-      const binding_list env = heap.fresh();
-      const bool matched = match_call(goal, goal_env, head, env, in_place);
-      const Texts out = after(matched, *engine.to_engine_call_args(goal, goal_env), head, env);
-      heap.undo(m);
-      return out;
+      return call_after(gp, goal_at, p, call_at, in_place, [](PRef, binding_list) {});
     };
     EXPECT_EQ(called(false), by_rules) << c.head << " called";
     EXPECT_EQ(called(true), by_rules) << c.head << " called, read in place";
@@ -1256,21 +1271,10 @@ TEST_F(UnifyTest, AGoalsVariableHoldingALabelledPhraseMeetsAFramesVariableByTheR
   const Case cases[] = {{"", true}, {"s(\"x\")", true}, {"s(\"y\")", false}};
   for (const Case& c : cases) {
     const auto called = [&](bool in_place) {
-      const auto m = heap.mark();
-      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
-      const binding_list goal_env = heap.fresh();
-      heap.bind(*heap.slot_value(goal.cells, 0), heap.make(Form::f, {heap.fresh(), heap.str("x")}));
-      if (!c.second.empty()) heap.bind(*heap.slot_value(goal.cells, 1), E(c.second, goal_env));
-      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
-      const binding_list env = heap.fresh();
-      const bool matched = match_call(goal, goal_env, head, env, in_place);
-      Texts out{matched ? "matched" : "failed"};
-      if (matched) {
-        const auto args = engine.to_engine_call_args(goal, goal_env);
-        out.push_back(engine.to_text(heap.make(Form::c, {heap.text("g"), *args})));
-      }
-      heap.undo(m);
-      return out;
+      return call_after(gp, goal_at, p, call_at, in_place, [&](PRef goal, binding_list goal_env) {
+        heap.bind(*heap.slot_value(goal.cells, 0), heap.make(Form::f, {heap.fresh(), heap.str("x")}));
+        if (!c.second.empty()) heap.bind(*heap.slot_value(goal.cells, 1), E(c.second, goal_env));
+      });
     };
     const Texts by_rules = called(false);
     EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.second;
@@ -1311,35 +1315,22 @@ TEST_F(UnifyTest, AGoalsVariableHoldingACompoundMeetsAHeadsCompoundInPlaceAsTake
   Pattern gp(&kb.clauses().symbols());
   const std::uint32_t goal_at = gp.add(generic("pred(\"g\",[v(\"@A\"),v(\"@B\")])"));
   ASSERT_TRUE(call_args_read_in_place(gp, goal_at));
-  const auto text = [&](terml args) { return engine.to_text(heap.make(Form::c, {heap.text("g"), args})); };
   for (const Case& c : cases) {
     Pattern p(&kb.clauses().symbols());
     const std::uint32_t call_at = p.add(generic("pred(\"g\",[" + c.head + ",v(\"@Y\")])"));
     const auto called = [&](bool in_place) {
-      const auto m = heap.mark();
-      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
-      const binding_list goal_env = heap.fresh();
-      term held;
-      if (c.held == "OPEN") {
-        held = heap.make(Form::c, {heap.text("k"), heap.pair(heap.int_term(1), heap.fresh())});
-      } else if (c.held == "F") {
-        held = heap.make(Form::c, {heap.text("k"), heap.list(std::vector<term>{heap.make(Form::f, {heap.fresh(), heap.str("x")}),
-                                                                               heap.int_term(1)})});
-      } else {
-        held = E(c.held, goal_env);
-      }
-      heap.bind(*heap.slot_value(goal.cells, 0), held);
-      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
-      const binding_list env = heap.fresh();
-      const bool matched = match_call(goal, goal_env, head, env, in_place);
-      Texts out{matched ? "matched" : "failed"};
-      if (matched) {
-        out.push_back(text(*engine.to_engine_call_args(goal, goal_env)));
-        const auto taken = engine.to_engine_args(head, env);
-        out.push_back(taken ? text(*taken) : "-");
-      }
-      heap.undo(m);
-      return out;
+      return call_after(gp, goal_at, p, call_at, in_place, [&](PRef goal, binding_list goal_env) {
+        term held;
+        if (c.held == "OPEN") {
+          held = heap.make(Form::c, {heap.text("k"), heap.pair(heap.int_term(1), heap.fresh())});
+        } else if (c.held == "F") {
+          const term phrase = heap.make(Form::f, {heap.fresh(), heap.str("x")});
+          held = heap.make(Form::c, {heap.text("k"), heap.list(std::vector<term>{phrase, heap.int_term(1)})});
+        } else {
+          held = E(c.held, goal_env);
+        }
+        heap.bind(*heap.slot_value(goal.cells, 0), held);
+      });
     };
     const Texts by_rules = called(false);
     EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.head << " against " << c.held;
@@ -1373,17 +1364,9 @@ TEST_F(UnifyTest, AGoalsVariableMeetsAHeadsTextAtomOrIntegerInPlaceAsTakenUp) {
     Pattern p(&kb.clauses().symbols());
     const std::uint32_t call_at = p.add(generic("pred(\"g\",[" + c.head + "])"));
     const auto called = [&](bool in_place) {
-      const auto m = heap.mark();
-      const PRef goal{&gp, goal_at, heap.frame_block(gp.slot_count())};
-      const binding_list goal_env = heap.fresh();
-      if (!c.held.empty()) heap.bind(*heap.slot_value(goal.cells, 0), E(c.held, goal_env));
-      const PRef head{&p, call_at, in_place ? heap.frame_block(p.slot_count()) : heap.fresh_block(p.slot_count())};
-      const bool matched = match_call(goal, goal_env, head, heap.fresh(), in_place);
-      Texts out{matched ? "matched" : "failed"};
-      if (matched)
-        out.push_back(engine.to_text(heap.make(Form::c, {heap.text("g"), *engine.to_engine_call_args(goal, goal_env)})));
-      heap.undo(m);
-      return out;
+      return call_after(gp, goal_at, p, call_at, in_place, [&](PRef goal, binding_list goal_env) {
+        if (!c.held.empty()) heap.bind(*heap.slot_value(goal.cells, 0), E(c.held, goal_env));
+      });
     };
     const Texts by_rules = called(false);
     EXPECT_EQ(by_rules.front(), c.matches ? "matched" : "failed") << c.head << " against " << c.held;
