@@ -688,23 +688,45 @@ inline term Heap::frame_block(std::uint32_t count) {
 #if defined(__SSE2__)
   // A frame holds a clause's slots and more, most often several cells: an
   // unbound cell is zero bytes but for its link to itself, so each is one
-  // 16-byte store of a register whose link word counts up (which costs a
-  // block of one cell a little more than the plain loop), two cells a
-  // turn of the loop and the odd one after.
+  // 16-byte store of a register whose link word counts down from the last
+  // cell. A frame of up to eight cells, nearly every one, is laid by one
+  // jump to the store of its last cell, then each in turn, as a small
+  // image is; a larger one two cells a turn of a loop and the odd one
+  // after.
   static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4 && CellKind::unbound == CellKind{});
   const auto at = take(count);
   Cell* block = cells_ + at;
-  Cell* const end = block + count;
+  if (count <= 8) {
+    __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at + count - 1), 0);
+    const __m128i step = _mm_set_epi32(0, 0, 1, 0);
+    const auto put = [&](std::uint32_t k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k), cell);
+      cell = _mm_sub_epi32(cell, step);
+    };
+    switch (count) {
+      case 8: put(7); [[fallthrough]];
+      case 7: put(6); [[fallthrough]];
+      case 6: put(5); [[fallthrough]];
+      case 5: put(4); [[fallthrough]];
+      case 4: put(3); [[fallthrough]];
+      case 3: put(2); [[fallthrough]];
+      case 2: put(1); [[fallthrough]];
+      case 1: put(0); [[fallthrough]];
+      default: break;
+    }
+    return {at | kFrameBit};
+  }
+  Cell* const last = block + count - 1;
   __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at), 0);
   __m128i next = _mm_set_epi32(0, 0, static_cast<int>(at + 1), 0);
   const __m128i step = _mm_set_epi32(0, 0, 2, 0);
-  for (; end - block >= 2; block += 2) {
+  for (; block < last; block += 2) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 1), next);
     cell = _mm_add_epi32(cell, step);
     next = _mm_add_epi32(next, step);
   }
-  if (block != end) _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
+  if (block == last) _mm_storeu_si128(reinterpret_cast<__m128i*>(block), cell);
   return {at | kFrameBit};
 #else
   return {fresh_block(count).at | kFrameBit};

@@ -88,6 +88,34 @@ TEST_F(EngineTermTest, LinksOfEveryMakingReadThroughAndCellsMadeAgainStandAlone)
   }
 }
 
+TEST_F(EngineTermTest, AFrameLaidWhereLinksStoodHasEverySlotUnboundOfItsOwn) {
+  // The cells an undo drops keep what they held: a frame laid over cells
+  // that were links writes each of its slots whole, for frames laid by one
+  // jump (up to eight cells) and by the loop, of either parity, and no
+  // cell below the frame changes.
+  const term below = h.fresh();
+  const term anchor = h.fresh();
+  h.bind(below, h.int_term(3));
+  for (const std::uint32_t count : {1u, 2u, 5u, 7u, 8u, 9u, 10u, 17u}) {
+    const auto m = h.mark();
+    const term stale = h.fresh_block(count + 1);
+    for (std::uint32_t k = 0; k <= count; ++k) h.bind(term{stale.at + k}, anchor);
+    h.undo(m);
+    const term frame = h.frame_block(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const term slot = Heap::frame_value(frame, k);
+      EXPECT_EQ(slot, (term{stale.at + k})) << count << " cells, slot " << k;
+      EXPECT_EQ(h.deref(slot), slot) << count << " cells, slot " << k;
+    }
+    // Binding one slot leaves the others and the cells below as they were.
+    h.bind(Heap::frame_value(frame, count - 1), h.int_term(9));
+    for (std::uint32_t k = 0; k + 1 < count; ++k) EXPECT_TRUE(h.is_unbound(Heap::frame_value(frame, k)));
+    EXPECT_TRUE(h.is_unbound(anchor));
+    EXPECT_EQ(h.int_of(h.field(below, 0)), 3);
+    h.undo(m);
+  }
+}
+
 TEST_F(EngineTermTest, AnIntegerBoundInPlaceIsReadThroughLinksAndUndone) {
   // bind_integer writes the number where the link chain from the cell
   // ends, on the trail as a binding: every cell of the chain reads it, and
