@@ -292,67 +292,92 @@ bool lay_part(Out& out, PRef p, std::uint32_t into) {
   }
 }
 
+// The last node below each node (a compound's last argument, a link's
+// rest, the term a wrapper holds) is gone on to by the loop rather than by
+// a call, so that a long nested term, as a list of items is, costs no call
+// a level.
 template <class Out>
 bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
-  out.step(depth);
   auto& cells = out.cells();
-  const PNode& n = s.node();
-  // A form of the node's text and the list of its children.
-  const auto named = [&](Form f) __attribute__((always_inline)) {
-    const std::uint32_t fields = cells.form(into, f);
+  for (;; ++depth) {
+    out.step(depth);
+    const PNode& n = s.node();
+    Form named;
+    switch (n.kind) {
+      case PKind::v: return out.var(s, into, depth);
+      case PKind::c:
+        if (n.sub & (kLabelled | kLabelled2))
+          if (const std::optional<bool> taken = out.labelled(s, into, depth)) return *taken;
+        named = Form::c;
+        break;
+      case PKind::pred: named = Form::pred; break;
+      case PKind::fun: named = Form::fun; break;
+      case PKind::comm: named = Form::comm; break;
+      case PKind::le:
+        into = cells.form(into, Form::le);
+        s = s.child(0);
+        continue;
+      case PKind::e:
+        into = cells.form(into, Form::e);
+        s = s.child(0);
+        continue;
+      case PKind::w: {
+        const std::uint32_t f = cells.form(into, Form::w);
+        out.text(s, f, s.child(0).node().v.s);
+        out.text(s, f + 1, s.child(1).node().v.s);
+        cells.integer(f + 3, n.v.i);
+        return lay_part(out, s.child(2), f + 2);
+      }
+      case PKind::i: cells.integer(cells.form(into, Form::i), n.v.i); return true;
+      case PKind::r: cells.real(cells.form(into, Form::r), n.v.r); return true;
+      case PKind::a: out.text(s, cells.form(into, Form::a), n.v.s); return true;
+      case PKind::ch: cells.character(cells.form(into, Form::ch), static_cast<char>(n.v.i)); return true;
+      case PKind::s: out.text(s, cells.form(into, Form::s), n.v.s); return true;
+      case PKind::p: {
+        const std::uint32_t k = s.count();
+        const std::uint32_t items = cells.list(cells.form(into, Form::p), k);
+        for (std::uint32_t j = 0; j < k; ++j) out.text(s, items + 2 * j, s.child(j).node().v.s);
+        return true;
+      }
+      case PKind::ll: {
+        const std::uint32_t f = cells.form(into, Form::ll);
+        out.text(s, f, n.v.s);
+        if (!lay_node(out, s.child(0), f + 1, depth + 1)) return false;
+        into = f + 2;
+        s = s.child(1);
+        continue;
+      }
+      case PKind::ml: {
+        if (s.child(0).node().kind != PKind::ll) return false;
+        const std::uint32_t f = cells.form(into, Form::ml);
+        cells.integer(f, n.v.i);
+        into = f + 1;
+        s = s.child(0);
+        continue;
+      }
+      case PKind::no: {
+        const std::uint32_t f = cells.form(into, Form::no);
+        out.text(s, f, n.v.s);
+        into = f + 1;
+        s = s.child(0);
+        continue;
+      }
+      case PKind::n: cells.form(into, Form::n); return true;
+      case PKind::n1: cells.form(into, Form::n1); return true;
+      case PKind::col: cells.integer(cells.form(into, Form::col), n.v.i); return true;
+      default: return false;  // l, sck
+    }
+    // A form of the node's text and the list of its children, each but the
+    // last laid by a call.
+    const std::uint32_t fields = cells.form(into, named);
     out.text(s, fields, n.v.s);
-    return lay_list(out, s, fields + 1, depth + 1);
-  };
-  const auto wrap = [&](Form f) { return lay_node(out, s.child(0), cells.form(into, f), depth + 1); };
-  switch (n.kind) {
-    case PKind::v: return out.var(s, into, depth);
-    case PKind::c:
-      if (n.sub & (kLabelled | kLabelled2))
-        if (const std::optional<bool> taken = out.labelled(s, into, depth)) return *taken;
-      return named(Form::c);
-    case PKind::le: return wrap(Form::le);
-    case PKind::e: return wrap(Form::e);
-    case PKind::pred: return named(Form::pred);
-    case PKind::fun: return named(Form::fun);
-    case PKind::comm: return named(Form::comm);
-    case PKind::w: {
-      const std::uint32_t f = cells.form(into, Form::w);
-      out.text(s, f, s.child(0).node().v.s);
-      out.text(s, f + 1, s.child(1).node().v.s);
-      cells.integer(f + 3, n.v.i);
-      return lay_part(out, s.child(2), f + 2);
-    }
-    case PKind::i: cells.integer(cells.form(into, Form::i), n.v.i); return true;
-    case PKind::r: cells.real(cells.form(into, Form::r), n.v.r); return true;
-    case PKind::a: out.text(s, cells.form(into, Form::a), n.v.s); return true;
-    case PKind::ch: cells.character(cells.form(into, Form::ch), static_cast<char>(n.v.i)); return true;
-    case PKind::s: out.text(s, cells.form(into, Form::s), n.v.s); return true;
-    case PKind::p: {
-      const std::uint32_t k = s.count();
-      const std::uint32_t items = cells.list(cells.form(into, Form::p), k);
-      for (std::uint32_t j = 0; j < k; ++j) out.text(s, items + 2 * j, s.child(j).node().v.s);
-      return true;
-    }
-    case PKind::ll: {
-      const std::uint32_t f = cells.form(into, Form::ll);
-      out.text(s, f, n.v.s);
-      return lay_node(out, s.child(0), f + 1, depth + 1) && lay_node(out, s.child(1), f + 2, depth + 1);
-    }
-    case PKind::ml: {
-      if (s.child(0).node().kind != PKind::ll) return false;
-      const std::uint32_t f = cells.form(into, Form::ml);
-      cells.integer(f, n.v.i);
-      return lay_node(out, s.child(0), f + 1, depth + 1);
-    }
-    case PKind::no: {
-      const std::uint32_t f = cells.form(into, Form::no);
-      out.text(s, f, n.v.s);
-      return lay_node(out, s.child(0), f + 1, depth + 1);
-    }
-    case PKind::n: cells.form(into, Form::n); return true;
-    case PKind::n1: cells.form(into, Form::n1); return true;
-    case PKind::col: cells.integer(cells.form(into, Form::col), n.v.i); return true;
-    default: return false;  // l, sck
+    const std::uint32_t k = s.count();
+    const std::uint32_t items = cells.list(fields + 1, k);
+    if (k == 0) return true;
+    for (std::uint32_t j = 0; j + 1 < k; ++j)
+      if (!lay_node(out, s.child(j), items + 2 * j, depth + 1)) return false;
+    into = items + 2 * (k - 1);
+    s = s.child(k - 1);
   }
 }
 

@@ -216,9 +216,21 @@ TEST_F(EngineConvertTest, AHeadsCompoundLaidAgainFromItsImageIsTheOneItsNodesMak
 // below the variable: the nesting bound is raised inside a value that
 // reaches it there, however the pattern around it is held.
 TEST_F(EngineConvertTest, DeclaredValuesAndTheNestingBoundBelowThem) {
-  const auto chain = [](int levels) {
-    S out = "i(1)";
-    for (int j = 0; j < levels; ++j) out = "e(" + out + ")";
+  // A value of `levels` levels above i(1), each a wrapper, a compound
+  // whose last argument is the level below, or a link whose rest it is;
+  // made as a term, as the text reader has a bound of its own.
+  using Level = sterm (*)(sterm below);
+  const struct {
+    const char* name;
+    Level level;
+  } levels_of[] = {
+      {"e", [](sterm below) -> sterm { return sterm::e{std::move(below)}; }},
+      {"c", [](sterm below) -> sterm { return sterm::c{"u", {sterm::i{2}, std::move(below)}}; }},
+      {"ll", [](sterm below) -> sterm { return sterm::ll{"and", sterm::i{2}, std::move(below)}; }},
+  };
+  const auto chain = [](int levels, Level level) {
+    sterm out = sterm::i{1};
+    for (int j = 0; j < levels; ++j) out = level(std::move(out));
     return out;
   };
   host.declared["@D"] = generic("c(\"d\",[i(1),v(\"@E\")])");
@@ -230,19 +242,21 @@ TEST_F(EngineConvertTest, DeclaredValuesAndTheNestingBoundBelowThem) {
     EXPECT_EQ(t.entries, (Texts{"@A", "@E"})) << interned;
   }
   // The variable one level down, its value one further: a value of
-  // kMaxTermDepth - 2 levels below its root ends at the bound.
-  for (const int levels : {facts::kMaxTermDepth - 2, facts::kMaxTermDepth - 1}) {
-    host.declared["@D"] = generic(chain(levels));
-    for (bool interned : {false, true}) {
-      Pattern p(interned ? &kb.clauses().symbols() : nullptr);
-      const std::uint32_t at = p.add(generic("c(\"t\",[v(\"@D\")])"));
-      const PRef s{&p, at, heap.fresh_block(p.slot_count())};
-      if (levels < facts::kMaxTermDepth - 1)
-        EXPECT_TRUE(engine.to_engine(s, heap.fresh())) << interned;
-      else
-        EXPECT_THROW(engine.to_engine(s, heap.fresh()), core::LimitError) << interned;
+  // kMaxTermDepth - 2 levels below its root ends at the bound, whatever
+  // its levels are.
+  for (const auto& [name, level] : levels_of)
+    for (const int levels : {facts::kMaxTermDepth - 2, facts::kMaxTermDepth - 1}) {
+      host.declared["@D"] = chain(levels, level);
+      for (bool interned : {false, true}) {
+        Pattern p(interned ? &kb.clauses().symbols() : nullptr);
+        const std::uint32_t at = p.add(generic("c(\"t\",[v(\"@D\")])"));
+        const PRef s{&p, at, heap.fresh_block(p.slot_count())};
+        if (levels < facts::kMaxTermDepth - 1)
+          EXPECT_TRUE(engine.to_engine(s, heap.fresh())) << name << levels << interned;
+        else
+          EXPECT_THROW(engine.to_engine(s, heap.fresh()), core::LimitError) << name << levels << interned;
+      }
     }
-  }
   host.declared.clear();
 }
 
