@@ -874,18 +874,23 @@ class ClauseStore {
   // for a word the engine holds interned (and for "@"), found by one
   // look-up of the word, as every goal's search asks it.
   // Inline for a word asked again while its lists stand (a recursion asks
-  // for one predicate's word goal after goal). A word without an interned
-  // copy has a code of its mark alone, which no interned word's has, nor
-  // kNoWord: it is never taken for the word asked last; nor is "@", which
-  // is never the word asked last (interned_word).
+  // for one predicate's word goal after goal, or for two in turn, as a rule
+  // whose body calls another predicate and then itself). A word without an
+  // interned copy has a code of its mark alone, which no interned word's
+  // has, nor kNoWord: it is never taken for a word asked last; nor is "@",
+  // which is never a word asked last (interned_word).
   PostingList* word_list(int tree, const Word& w) {
     if (PostingList* l = word_list_asked_last(tree, w)) return l;
     return find_word_list(tree, w);
   }
-  // word_list() of the word asked last, while its lists stand and it has
-  // one in `tree`; nullptr otherwise, without the look-up.
+  // word_list() of the word asked last or of the one asked before it, while
+  // its lists stand and it has one in `tree`; nullptr otherwise, without the
+  // look-up.
   PostingList* word_list_asked_last(int tree, const Word& w) {
-    return word_code(w) == last_word_code_ && last_word_->made == lists_made_ ? last_word_->in[tree] : nullptr;
+    const std::uint64_t code = word_code(w);
+    if (code == last_word_code_) return last_word_->made == lists_made_ ? last_word_->in[tree] : nullptr;
+    if (code == before_word_code_) return before_word_->made == lists_made_ ? before_word_->in[tree] : nullptr;
+    return nullptr;
   }
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
@@ -1034,11 +1039,14 @@ class ClauseStore {
   // The word field of an interned word, by its address and mark, with its
   // lists.
   std::unordered_map<std::uint64_t, WordLists> fields_;
-  // The entry of fields_ looked up last, by its code (kNoWord: none yet),
-  // a code no word has: an address's low bits are never all set.
+  // The entry of fields_ looked up last, and the one looked up before it
+  // (another), by their codes (kNoWord: none yet), a code no word has: an
+  // address's low bits are never all set.
   static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
   std::uint64_t last_word_code_ = kNoWord;
   WordLists* last_word_ = nullptr;
+  std::uint64_t before_word_code_ = kNoWord;
+  WordLists* before_word_ = nullptr;
   std::array<CompoundAsk, 9> compound_asks_{};
   Field at_field_ = nullptr;
   WordLists at_lists_;
