@@ -393,7 +393,9 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
 }
 
 bool CandidateSearch::rest_given_nothing() {
-  add_then();
+  // The list of "@" still to come, mostly empty, is told so here, without
+  // the call that adds its segment.
+  if (then_ && !then_->entries.empty()) add_then();
   for (std::size_t j = at_; j < used_; ++j) {
     Segment& s = segments_[j];
     if (s.kind != Segment::Kind::list) return false;
