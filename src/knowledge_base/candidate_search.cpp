@@ -12,23 +12,6 @@ namespace velmor::kb {
 
 const PostingList CandidateSearch::kNoWalk{};
 
-inline void CandidateSearch::Segment::begin(Kind k, PostingList* l, bool preds) {
-  // Reset in place, the room of `through` kept: every field a walk of its
-  // kind reads before it sets it (the word key yielded last is read only
-  // once `started`; the word walked now only by the walk over every
-  // subject key, the chain only by the walk over the chains).
-  kind = k;
-  list = l;
-  from_preds = preds;
-  at = 0;
-  started = false;
-  indexed = false;
-  drop_cursors();
-  if (k == Kind::list) return;
-  field = nullptr;
-  chain = 0;
-}
-
 inline void CandidateSearch::add_segment(Segment::Kind kind, PostingList* list, bool from_preds) {
   // A search made for this goal (each level of a deep recursion has its
   // own) makes its segments new, as begin() would leave them.
@@ -102,82 +85,6 @@ bool CandidateSearch::confirm_goal_words() {
     confirm_words(key.objs, object_words_, any_object_);
   }
   return !(any_subject_ && any_object_);
-}
-
-// Whether the goal asks a requirement of no key that any head holds, which
-// no candidate meets: the search is then left with nothing to walk.
-inline bool CandidateSearch::none_can_meet() {
-  for (const Requirement& q : key_.reqs)
-    if (!q.whole_head && q.keys.empty()) {
-      used_ = 0;
-      then_ = nullptr;
-      return true;
-    }
-  return false;
-}
-
-// The lists of a predicate word (not "@"), `list` its own and `any` that
-// of "@", the last of the goal's with `last`. A verb matches only a verb of
-// its own base (is-a joins nouns), so a predicate word is looked for under
-// itself and under "@" only. With `kFirst`, the search's first segments,
-// laid in the room its segments hold (for one or both lists), for a goal
-// without words to confirm.
-template <bool kFirst>
-[[gnu::always_inline]] inline void CandidateSearch::add_predicate(PostingList* list, PostingList* any, bool last) {
-  if (kFirst) {
-    fresh_ = !list->by_key;
-    segments_[used_++].begin(Segment::Kind::list, list, true);
-  } else {
-    add_list(list, true);
-  }
-  // The list of "@" of the last word, mostly empty, is walked once the
-  // search comes to it with entries there (add_then); it is never the
-  // search's first list.
-  if (last && any->entries.empty()) {
-    then_ = any;
-  } else if (kFirst) {
-    segments_[used_++].begin(Segment::Kind::list, any, true);
-  } else {
-    add_segment(Segment::Kind::list, any, true);
-  }
-}
-
-// What every start sets, of a search stopped: only what the walks read;
-// the words to confirm only for a goal that has them.
-[[gnu::always_inline]] inline void CandidateSearch::begin_start() {
-  running_ = true;
-  ++store_.searches_;
-  keys_version_ = store_.keys_.version();
-  checked_version_ = key_.left_out ? kLeftOut : keys_version_;
-  used_ = 0;
-  at_ = 0;
-  then_ = nullptr;
-  fresh_ = false;
-}
-
-void CandidateSearch::start(bool indexing) {
-  // Most goals (every predicate call) have no subject or object words:
-  // nothing to confirm; and one predicate word, whose lists are laid at
-  // once, without the loop over the words (start_predicate). The
-  // commonest start, of a search stopped for such a goal whose word was
-  // asked last while its lists stand (a recursion's call after call), is
-  // made here without a call, so without the registers one needs saved:
-  // a search still running is stopped by the general start. The word asked
-  // last is never "@".
-  const GoalKey& key = key_;
-  if (indexing && !running_ && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
-    PostingList* const list = store_.word_list_asked_last(0, key.preds[0]);
-    PostingList* const any = list ? store_.list_standing(store_.at_lists_, 0) : nullptr;
-    // A search holds the room of one segment from its making: only a goal
-    // whose list of "@" has entries asks for the room of a second.
-    if (!any || (!any->entries.empty() && segments_.size() < 2)) return start_predicate();
-    begin_start();
-    confirm_ = false;
-    add_predicate<true>(list, any, true);
-    if (!fresh_) none_can_meet();
-    return;
-  }
-  start_apart(indexing);
 }
 
 // start() of a search stopped, for a goal of one predicate word and no
@@ -486,7 +393,9 @@ void CandidateSearch::choose_index(Segment& s, PostingList& l) {
 }
 
 bool CandidateSearch::rest_given_nothing() {
-  add_then();
+  // The list of "@" still to come, mostly empty, is told so here, without
+  // the call that adds its segment.
+  if (then_ && !then_->entries.empty()) add_then();
   for (std::size_t j = at_; j < used_; ++j) {
     Segment& s = segments_[j];
     if (s.kind != Segment::Kind::list) return false;

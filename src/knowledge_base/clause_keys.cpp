@@ -340,9 +340,11 @@ struct CallArg {
   std::uint8_t pos = 0;    // its position, from 1
   Requirement req;
   // Of a variable: the key of a head's variable at its position, and the
-  // compound its value was last, with what that asked.
+  // compound its value was last, with what that asked; and the interned
+  // atom that asked a key last, with what it asked (its tag the atom).
   std::optional<Key> any;
   ClauseStore::CompoundAsk compound;
+  ClauseStore::CompoundAsk atom;
 };
 
 // The arguments of the call node `node` (up to kMaxArgumentKeys), made at
@@ -1330,9 +1332,23 @@ template <bool kFrame>
     }
     case Form::a: {
       const Heap::Look x = h.look(d.field(0));
-      if (x.kind != CellKind::text || h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") return;
-      const std::string* s = interned(h, store.symbols(), x);
+      if (x.kind != CellKind::text) return;
+      // The atom asked last, as a recursion's end (nil) asks at each of its
+      // calls, asked again as it was asked, under the plan's keys as a
+      // compound is: "n" and "n1", which ask nothing, are never kept.
+      const std::string* written = h.symbol_of(x.at);
+      if (written && written == a.atom.tag) {
+        ask_kept(out, made, a.atom.req);
+        return;
+      }
+      if (h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") return;
+      const std::string* s = written ? written : store.symbols().find(h.text_of(x.at));
       ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out, made);
+      if (!written) return;
+      Requirement& q = out.reqs[made - 1];
+      q.stamp = requirement_stamp();
+      a.atom.tag = written;
+      a.atom.req = q;
       return;
     }
     case Form::s: {

@@ -417,12 +417,16 @@ std::string marked(const Word& w) {
 ClauseStore::WordLists* ClauseStore::interned_word(const Word& w) {
   if (!w.symbol || w.any()) return nullptr;
   const std::uint64_t code = word_code(w);
-  // A recursion asks for one predicate's word goal after goal. An entry
-  // stays where it is (fields_ only grows, and its nodes do not move); the
-  // lists it holds are checked by list_in as they are for any entry.
+  // A recursion asks for one predicate's word goal after goal, or for two
+  // in turn. An entry stays where it is (fields_ only grows, and its nodes
+  // do not move); the lists it holds are checked by list_in as they are
+  // for any entry.
   if (code == last_word_code_) return last_word_;
+  if (code == before_word_code_) return before_word_;
   auto [it, made] = fields_.try_emplace(code);
   if (made) it->second.field = symbols_.intern(word_field(marked(w)));
+  before_word_code_ = last_word_code_;
+  before_word_ = last_word_;
   last_word_code_ = code;
   last_word_ = &it->second;
   return last_word_;

@@ -874,18 +874,23 @@ class ClauseStore {
   // for a word the engine holds interned (and for "@"), found by one
   // look-up of the word, as every goal's search asks it.
   // Inline for a word asked again while its lists stand (a recursion asks
-  // for one predicate's word goal after goal). A word without an interned
-  // copy has a code of its mark alone, which no interned word's has, nor
-  // kNoWord: it is never taken for the word asked last; nor is "@", which
-  // is never the word asked last (interned_word).
+  // for one predicate's word goal after goal, or for two in turn, as a rule
+  // whose body calls another predicate and then itself). A word without an
+  // interned copy has a code of its mark alone, which no interned word's
+  // has, nor kNoWord: it is never taken for a word asked last; nor is "@",
+  // which is never a word asked last (interned_word).
   PostingList* word_list(int tree, const Word& w) {
     if (PostingList* l = word_list_asked_last(tree, w)) return l;
     return find_word_list(tree, w);
   }
-  // word_list() of the word asked last, while its lists stand and it has
-  // one in `tree`; nullptr otherwise, without the look-up.
+  // word_list() of the word asked last or of the one asked before it, while
+  // its lists stand and it has one in `tree`; nullptr otherwise, without the
+  // look-up.
   PostingList* word_list_asked_last(int tree, const Word& w) {
-    return word_code(w) == last_word_code_ && last_word_->made == lists_made_ ? last_word_->in[tree] : nullptr;
+    const std::uint64_t code = word_code(w);
+    if (code == last_word_code_) return last_word_->made == lists_made_ ? last_word_->in[tree] : nullptr;
+    if (code == before_word_code_) return before_word_->made == lists_made_ ? before_word_->in[tree] : nullptr;
+    return nullptr;
   }
   // Takes `r` off the word lists, and forgets its refs words.
   void remove_word_entries(Record& r);
@@ -1034,11 +1039,14 @@ class ClauseStore {
   // The word field of an interned word, by its address and mark, with its
   // lists.
   std::unordered_map<std::uint64_t, WordLists> fields_;
-  // The entry of fields_ looked up last, by its code (kNoWord: none yet),
-  // a code no word has: an address's low bits are never all set.
+  // The entry of fields_ looked up last, and the one looked up before it
+  // (another), by their codes (kNoWord: none yet), a code no word has: an
+  // address's low bits are never all set.
   static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
   std::uint64_t last_word_code_ = kNoWord;
   WordLists* last_word_ = nullptr;
+  std::uint64_t before_word_code_ = kNoWord;
+  WordLists* before_word_ = nullptr;
   std::array<CompoundAsk, 9> compound_asks_{};
   Field at_field_ = nullptr;
   WordLists at_lists_;
@@ -1081,5 +1089,102 @@ void call_requirements(ClauseStore& store, const Heap& h, PRef call, GoalKey& ou
 // have made them: asked while the bindings and the store's keys stand as
 // they stood at the call.
 void left_out_requirements(ClauseStore& store, GoalKey& key);
+
+// The start of a search, inline where it is asked (every goal's, through
+// KnowledgeBase::start_search), with what its commonest way lays.
+
+inline void CandidateSearch::Segment::begin(Kind k, PostingList* l, bool preds) {
+  // Reset in place, the room of `through` kept: every field a walk of its
+  // kind reads before it sets it (the word key yielded last is read only
+  // once `started`; the word walked now only by the walk over every
+  // subject key, the chain only by the walk over the chains).
+  kind = k;
+  list = l;
+  from_preds = preds;
+  at = 0;
+  started = false;
+  indexed = false;
+  drop_cursors();
+  if (k == Kind::list) return;
+  field = nullptr;
+  chain = 0;
+}
+
+// Whether the goal asks a requirement of no key that any head holds, which
+// no candidate meets: the search is then left with nothing to walk.
+inline bool CandidateSearch::none_can_meet() {
+  for (const Requirement& q : key_.reqs)
+    if (!q.whole_head && q.keys.empty()) {
+      used_ = 0;
+      then_ = nullptr;
+      return true;
+    }
+  return false;
+}
+
+// The lists of a predicate word (not "@"), `list` its own and `any` that
+// of "@", the last of the goal's with `last`. A verb matches only a verb of
+// its own base (is-a joins nouns), so a predicate word is looked for under
+// itself and under "@" only. With `kFirst`, the search's first segments,
+// laid in the room its segments hold (for one or both lists), for a goal
+// without words to confirm.
+template <bool kFirst>
+[[gnu::always_inline]] inline void CandidateSearch::add_predicate(PostingList* list, PostingList* any, bool last) {
+  if constexpr (kFirst) {
+    fresh_ = !list->by_key;
+    segments_[used_++].begin(Segment::Kind::list, list, true);
+  } else {
+    add_list(list, true);
+  }
+  // The list of "@" of the last word, mostly empty, is walked once the
+  // search comes to it with entries there (add_then); it is never the
+  // search's first list.
+  if (last && any->entries.empty()) {
+    then_ = any;
+  } else if constexpr (kFirst) {
+    segments_[used_++].begin(Segment::Kind::list, any, true);
+  } else {
+    add_segment(Segment::Kind::list, any, true);
+  }
+}
+
+// What every start sets, of a search stopped: only what the walks read;
+// the words to confirm only for a goal that has them.
+[[gnu::always_inline]] inline void CandidateSearch::begin_start() {
+  running_ = true;
+  ++store_.searches_;
+  keys_version_ = store_.keys_.version();
+  checked_version_ = key_.left_out ? kLeftOut : keys_version_;
+  used_ = 0;
+  at_ = 0;
+  then_ = nullptr;
+  fresh_ = false;
+}
+
+inline void CandidateSearch::start(bool indexing) {
+  // Most goals (every predicate call) have no subject or object words:
+  // nothing to confirm; and one predicate word, whose lists are laid at
+  // once, without the loop over the words (start_predicate). The
+  // commonest start, of a search stopped for such a goal whose word was
+  // asked last while its lists stand (a recursion's call after call), is
+  // made here, inline in the caller (KnowledgeBase::start_search), without
+  // a call of its own and the registers one needs saved: a search still
+  // running is stopped by the general start. The word asked last is never
+  // "@".
+  const GoalKey& key = key_;
+  if (indexing && !running_ && key.subjs.empty() && key.objs.empty() && key.preds.size() == 1) [[likely]] {
+    PostingList* const list = store_.word_list_asked_last(0, key.preds[0]);
+    PostingList* const any = list ? store_.list_standing(store_.at_lists_, 0) : nullptr;
+    // A search holds the room of one segment from its making: only a goal
+    // whose list of "@" has entries asks for the room of a second.
+    if (!any || (!any->entries.empty() && segments_.size() < 2)) return start_predicate();
+    begin_start();
+    confirm_ = false;
+    add_predicate<true>(list, any, true);
+    if (!fresh_) none_can_meet();
+    return;
+  }
+  start_apart(indexing);
+}
 
 }  // namespace velmor::kb

@@ -247,7 +247,7 @@ TEST_F(CompiledGoalWordsTest, ACallsArgumentsAskTheSameReadWhereTheyStandAsByThe
       {"variables, one anonymous", var("X") + ",v(\"_\")," + var("Y")},
       {"a variable twice beside a leaf", "i(3)," + var("X") + "," + var("X")},
   };
-  const S values[] = {"a(\"x\")", "a(\"n\")", "i(3)", "r(3.0)", "r(2.5)", "s(\"t\")", "s(\"cat\")", w("cat"),
+  const S values[] = {"a(\"x\")", "a(\"y\")", "a(\"x\")", "a(\"n\")", "i(3)", "r(3.0)", "r(2.5)", "s(\"t\")", "s(\"cat\")", w("cat"),
                       "p([\"smith\"])", "p([\"smith\",\"anna\"])", "c(\"f\",[a(\"x\")])",
                       "c(\"f\",[a(\"x\"),a(\"y\")])", "c(\"sc1\",[a(\"y\")])", "c(\"d\",[a(\"x\")])"};
   // The key of one search, cleared call after call as that of a proof's

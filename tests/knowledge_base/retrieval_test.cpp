@@ -128,6 +128,40 @@ TEST_F(Retrieval, TheWalkOverEverySubjectKeySeesTheStoreAsItStandsAtEachStep) {
   EXPECT_EQ(s.next(), nullptr);
 }
 
+// A goal's word finds its lists without a look-up when it is one of the
+// two words asked last, as a rule asking two predicates in turn asks them:
+// each word its own lists, whichever of the two was asked last, and the
+// lists as they stand once they have been made again.
+TEST_F(Retrieval, TheWordsAskedLastFindTheirOwnLists) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  const auto does = [&](const S& verb, const S& chain) { return fact(statement({w("cat")}, w(verb)), chain); };
+  for (const char* verb : {"see", "eat", "run"}) does(verb, "first");
+  const auto asked = [&](const S& verb) {
+    const std::string* symbol = store.symbols().intern(verb);
+    return store.word_list(0, Word{*symbol, 0, symbol});
+  };
+  for (const char* verb : {"see", "eat", "see", "eat", "eat", "run", "see", "run", "eat", "see"}) {
+    SCOPED_TRACE(verb);
+    EXPECT_EQ(asked(verb), &store.word_list(0, word_field(verb)));
+  }
+  // The chain's clauses deleted (their entries marked, or their lists
+  // swept away) and others stored under the same words: the lists as they
+  // stand now.
+  kb.del_chain(1, "first");
+  const Ref sees = does("see", "second");
+  const Ref eats = does("eat", "second");
+  for (const auto& [verb, ref] : {std::pair<S, Ref>{"see", sees}, {"eat", eats}, {"see", sees}}) {
+    SCOPED_TRACE(verb);
+    const PostingList* list = asked(verb);
+    EXPECT_EQ(list, &store.word_list(0, word_field(verb)));
+    Refs live;
+    for (const Entry& e : list->entries)
+      if (!passed_over(e)) live.push_back(e.rec->ref);
+    EXPECT_EQ(live, Refs{ref});
+  }
+}
+
 TEST_F(Retrieval, ClausesStoredWithIndexingOffAreFoundWithItOn) {
   indexing(false);
   const Ref r = fact(kCatSeesDog);
