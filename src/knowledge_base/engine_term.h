@@ -677,6 +677,25 @@ inline term Heap::fresh() {
   return {at};
 }
 
+// Calls `f` with n - 1, n - 2, ..., 0, for n up to kEachDownMost, by one
+// jump to the call for n - 1 and each after it in turn: the small blocks
+// and images laid at nearly every clause tried cost no loop.
+inline constexpr std::uint32_t kEachDownMost = 8;
+template <class F>
+[[gnu::always_inline]] inline void each_down(std::uint32_t n, F&& f) {
+  switch (n) {
+    case 8: f(7); [[fallthrough]];
+    case 7: f(6); [[fallthrough]];
+    case 6: f(5); [[fallthrough]];
+    case 5: f(4); [[fallthrough]];
+    case 4: f(3); [[fallthrough]];
+    case 3: f(2); [[fallthrough]];
+    case 2: f(1); [[fallthrough]];
+    case 1: f(0); [[fallthrough]];
+    default: break;
+  }
+}
+
 inline term Heap::fresh_block(std::uint32_t count) {
   const auto at = take(count);
   Cell* const block = cells_ + at;
@@ -696,24 +715,14 @@ inline term Heap::frame_block(std::uint32_t count) {
   static_assert(sizeof(Cell) == 16 && offsetof(Cell, n) == 4 && CellKind::unbound == CellKind{});
   const auto at = take(count);
   Cell* block = cells_ + at;
-  if (count <= 8) {
+  if (count <= kEachDownMost) {
     __m128i cell = _mm_set_epi32(0, 0, static_cast<int>(at + count - 1), 0);
     const __m128i step = _mm_set_epi32(0, 0, 1, 0);
     const auto put = [&](std::uint32_t k) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k), cell);
       cell = _mm_sub_epi32(cell, step);
     };
-    switch (count) {
-      case 8: put(7); [[fallthrough]];
-      case 7: put(6); [[fallthrough]];
-      case 6: put(5); [[fallthrough]];
-      case 5: put(4); [[fallthrough]];
-      case 4: put(3); [[fallthrough]];
-      case 3: put(2); [[fallthrough]];
-      case 2: put(1); [[fallthrough]];
-      case 1: put(0); [[fallthrough]];
-      default: break;
-    }
+    each_down(count, put);
     return {at | kFrameBit};
   }
   Cell* const last = block + count - 1;
@@ -863,18 +872,8 @@ template <bool kNote>
       out[k].n += at;
     };
 #endif
-    static_assert(CellImage::kSmall == 8);
-    switch (size) {
-      case 8: copy(7); [[fallthrough]];
-      case 7: copy(6); [[fallthrough]];
-      case 6: copy(5); [[fallthrough]];
-      case 5: copy(4); [[fallthrough]];
-      case 4: copy(3); [[fallthrough]];
-      case 3: copy(2); [[fallthrough]];
-      case 2: copy(1); [[fallthrough]];
-      case 1: copy(0); [[fallthrough]];
-      default: break;
-    }
+    static_assert(CellImage::kSmall == kEachDownMost);
+    each_down(size, copy);
   } else if (at == image.base_) {
     // By one memcpy, which the compiler calls itself wherever this is
     // inlined (a std::copy it may leave as a call of its own).
