@@ -1342,6 +1342,8 @@ template <bool kFrame>
         return;
       }
       if (h.text_of(x.at) == "n" || h.text_of(x.at) == "n1") return;
+      // interned() of the atom, with its symbol read once above rather
+      // than again.
       const std::string* s = written ? written : store.symbols().find(h.text_of(x.at));
       ask_value(keys, a, pos, s ? std::optional(code(kAtom, address(s), pos)) : std::nullopt, out, made);
       if (!written) return;

@@ -248,10 +248,8 @@ template <class Out>
 bool lay_node(Out& out, PRef s, std::uint32_t into, int depth);
 
 // The children of `s` as a closed list into cell `into`, each laid by
-// `child(c, at)`.
-// Inline, as lay_list and the lambdas that lay a child are: a term laid
-// node by node, a question's list most often, then costs one call of
-// lay_node a level rather than four.
+// `child(c, at)`. Inline, as lay_list and the lambdas that lay a child
+// are: a root's children then cost one call of lay_node each.
 template <class Out, class Child>
 [[gnu::always_inline]] inline bool lay_children(Out& out, PRef s, std::uint32_t into, Child&& child) {
   const std::uint32_t k = s.count();
