@@ -101,8 +101,8 @@ namespace {
 constexpr std::size_t kFirstRoom = 64;
 
 // The classes of tag `tag` with `count` arguments, the first an s(Name)
-// when `named`.
-std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
+// when `named`. Inline: it is asked of every compound compiled.
+[[gnu::always_inline]] inline std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
   // The tags of every class begin with one of these bytes; most tags, as a
   // list's "cons" and the user's own, begin with another and have none.
   if (tag.empty()) return 0;
@@ -127,7 +127,7 @@ std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
   if ((tag == "," && count == 2) || (tag == "l" && count == 1)) out |= kControl;
   return out;
 }
-std::uint8_t tag_classes(std::string_view tag, std::span<const sterm> args) {
+[[gnu::always_inline]] inline std::uint8_t tag_classes(std::string_view tag, std::span<const sterm> args) {
   return tag_classes(tag, args.size(), !args.empty() && args[0].is<sterm::s>());
 }
 
@@ -427,6 +427,11 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
 
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
   detail::check_depth(depth);
+  // A compound, most nodes of a goal, is placed without the visit's call.
+  if (const auto* c = t.get_if<sterm::c>()) {
+    place_compound(at, c->tag, c->args, depth);
+    return;
+  }
   std::visit([&](const auto& x) {
     using X = std::decay_t<decltype(x)>;
     // Made inside each form's branch, which uses them in place, rather
