@@ -388,6 +388,9 @@ bool taken_up_as_shaped(const Pattern& p, std::uint32_t at, int levels) {
 }  // namespace
 
 void Pattern::mark_shaped_args(std::uint32_t call) {
+  // Only an interned pattern's calls are read in place
+  // (call_args_read_in_place): a question's goal needs no walk for it.
+  if (!interned()) return;
   constexpr int kLevels = 8;
   const PNode& n = nodes_[call];
   for (std::uint32_t k = 0; k < count(n); ++k)

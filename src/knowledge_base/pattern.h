@@ -151,10 +151,11 @@ enum PTag : std::uint8_t {
   kControl = 128,
 };
 
-// A call node's class, worked out when it is compiled: each argument is a
-// variable, an integer, an atom, a text, or a compound of such (no
-// labelled phrase, a few levels deep), whose engine term has its node's
-// shape and takes up nothing else.
+// A call node's class, worked out when an interned pattern is compiled (no
+// other's calls are read in place): each argument is a variable, an
+// integer, an atom, a text, or a compound of such (no labelled phrase, a
+// few levels deep), whose engine term has its node's shape and takes up
+// nothing else.
 inline constexpr std::uint8_t kShapedArgs = 1;
 // A call node that is the one argument of a compound "pred": the goal of
 // a predicate call. Marked by mark_call_goal once the compound is compiled.
