@@ -237,7 +237,9 @@ namespace {
 // onto the heap at each use (ToEngine). Node `s` into the unbound cell
 // `into`, `depth` levels below the start; false where the node has no
 // engine form or `out` declines it. `out` gives:
-//   step(depth)            at each node, before the node is laid;
+//   step(depth, again)     at each node, before the node is laid; `again`
+//                          when the walk lays it in the frame of a node
+//                          stepped before, whose stack check holds for it;
 //   cells()                the CellWrites of its store;
 //   text(s, at, t)         the text `t` of node `s` into cell `at`;
 //   var(s, into, depth)    a variable node;
@@ -263,6 +265,33 @@ template <class Out>
 [[gnu::always_inline]] inline bool lay_list(Out& out, PRef s, std::uint32_t into, int depth) {
   return lay_children(out, s, into,
                       [&](PRef c, std::uint32_t at) __attribute__((always_inline)) { return lay_node(out, c, at, depth); });
+}
+
+// The kinds of node that hold no node below them and that lay_leaf lays.
+constexpr std::uint32_t kLeafKinds =
+    1u << static_cast<int>(PKind::i) | 1u << static_cast<int>(PKind::r) | 1u << static_cast<int>(PKind::a) |
+    1u << static_cast<int>(PKind::ch) | 1u << static_cast<int>(PKind::s) | 1u << static_cast<int>(PKind::n) |
+    1u << static_cast<int>(PKind::n1) | 1u << static_cast<int>(PKind::col);
+[[gnu::always_inline]] inline bool is_leaf(PKind k) { return (kLeafKinds >> static_cast<int>(k)) & 1u; }
+
+// A node of a leaf kind (is_leaf) into cell `into`. Inline: a compound's
+// children that are leaves, a list's items most often, are laid by it in
+// the compound's walk rather than by a call each.
+template <class Out>
+[[gnu::always_inline]] inline void lay_leaf(Out& out, PRef s, std::uint32_t into) {
+  auto& cells = out.cells();
+  const PNode& n = s.node();
+  switch (n.kind) {
+    case PKind::i: cells.integer(cells.form(into, Form::i), n.v.i); return;
+    case PKind::r: cells.real(cells.form(into, Form::r), n.v.r); return;
+    case PKind::a: out.text(s, cells.form(into, Form::a), n.v.s); return;
+    case PKind::ch: cells.character(cells.form(into, Form::ch), static_cast<char>(n.v.i)); return;
+    case PKind::s: out.text(s, cells.form(into, Form::s), n.v.s); return;
+    case PKind::n: cells.form(into, Form::n); return;
+    case PKind::n1: cells.form(into, Form::n1); return;
+    case PKind::col: cells.integer(cells.form(into, Form::col), n.v.i); return;
+    default: __builtin_unreachable();
+  }
 }
 
 // A part of speech (refpart) into cell `into`.
@@ -293,12 +322,13 @@ bool lay_part(Out& out, PRef p, std::uint32_t into) {
 // The last node below each node (a compound's last argument, a link's
 // rest, the term a wrapper holds) is gone on to by the loop rather than by
 // a call, so that a long nested term, as a list of items is, costs no call
-// a level.
+// a level; a node gone on to so, and a child that is a leaf, is laid in
+// the frame of the node before it.
 template <class Out>
 bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
   auto& cells = out.cells();
-  for (;; ++depth) {
-    out.step(depth);
+  for (bool again = false;; ++depth, again = true) {
+    out.step(depth, again);
     const PNode& n = s.node();
     Form named;
     switch (n.kind) {
@@ -326,11 +356,14 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
         cells.integer(f + 3, n.v.i);
         return lay_part(out, s.child(2), f + 2);
       }
-      case PKind::i: cells.integer(cells.form(into, Form::i), n.v.i); return true;
-      case PKind::r: cells.real(cells.form(into, Form::r), n.v.r); return true;
-      case PKind::a: out.text(s, cells.form(into, Form::a), n.v.s); return true;
-      case PKind::ch: cells.character(cells.form(into, Form::ch), static_cast<char>(n.v.i)); return true;
-      case PKind::s: out.text(s, cells.form(into, Form::s), n.v.s); return true;
+      case PKind::i:
+      case PKind::r:
+      case PKind::a:
+      case PKind::ch:
+      case PKind::s:
+      case PKind::n:
+      case PKind::n1:
+      case PKind::col: lay_leaf(out, s, into); return true;
       case PKind::p: {
         const std::uint32_t k = s.count();
         const std::uint32_t items = cells.list(cells.form(into, Form::p), k);
@@ -360,9 +393,6 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
         s = s.child(0);
         continue;
       }
-      case PKind::n: cells.form(into, Form::n); return true;
-      case PKind::n1: cells.form(into, Form::n1); return true;
-      case PKind::col: cells.integer(cells.form(into, Form::col), n.v.i); return true;
       default: return false;  // l, sck
     }
     // A form of the node's text and the list of its children, each but the
@@ -372,8 +402,15 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
     const std::uint32_t k = s.count();
     const std::uint32_t items = cells.list(fields + 1, k);
     if (k == 0) return true;
-    for (std::uint32_t j = 0; j + 1 < k; ++j)
-      if (!lay_node(out, s.child(j), items + 2 * j, depth + 1)) return false;
+    for (std::uint32_t j = 0; j + 1 < k; ++j) {
+      const PRef c = s.child(j);
+      if (is_leaf(c.node().kind)) {
+        out.step(depth + 1, true);
+        lay_leaf(out, c, items + 2 * j);
+      } else if (!lay_node(out, c, items + 2 * j, depth + 1)) {
+        return false;
+      }
+    }
     into = items + 2 * (k - 1);
     s = s.child(k - 1);
   }
@@ -385,7 +422,7 @@ bool lay_node(Out& out, PRef s, std::uint32_t into, int depth) {
 class ImageOut {
  public:
   explicit ImageOut(TermImage& out) : out_(out) {}
-  void step(int depth) {
+  void step(int depth, bool) {
     ++out_.steps;
     out_.depth = std::max(out_.depth, depth);
   }
@@ -581,7 +618,7 @@ class ToEngine {
 
   [[gnu::noinline]] std::optional<term> term_(PRef s, int depth) {
     if (s.node().kind == PKind::v) {
-      step(depth);
+      step(depth, false);
       return var_term(s, depth);
     }
     const term root = h_.fresh();
@@ -619,10 +656,14 @@ class ToEngine {
     return root;
   }
 
-  // The walk's output (lay_node) onto the heap.
-  void step(int depth) {
+  // The walk's output (lay_node) onto the heap. A step again in a frame
+  // checked before needs no stack check: the stack is as deep as then.
+  void step(int depth, bool again) {
     e_.check_break_now_and_then();
-    e_.nesting().check(depth);
+    if (again)
+      detail::check_depth(depth);
+    else
+      e_.nesting().check(depth);
   }
   HeapWrites& cells() { return cells_; }
   // Inline, the look-up apart: the text of nearly every node laid is the

@@ -101,8 +101,23 @@ namespace {
 constexpr std::size_t kFirstRoom = 64;
 
 // The classes of tag `tag` with `count` arguments, the first an s(Name)
-// when `named`.
-std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
+// when `named`. Inline: it is asked of every compound compiled.
+[[gnu::always_inline]] inline std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
+  // The tags of every class begin with one of these bytes; most tags, as a
+  // list's "cons" and the user's own, begin with another and have none.
+  if (tag.empty()) return 0;
+  switch (tag.front()) {
+    case 'n':
+    case 'v':
+    case 'i':
+    case 'a':
+    case 'd':
+    case 's':
+    case 'f':
+    case ',':
+    case 'l': break;
+    default: return 0;
+  }
   std::uint8_t out = 0;
   if (detail::spec_un(tag) && count == 1) out |= kWordList;
   if (tag == "np") out |= kNounPhrase;
@@ -112,7 +127,7 @@ std::uint8_t tag_classes(std::string_view tag, std::size_t count, bool named) {
   if ((tag == "," && count == 2) || (tag == "l" && count == 1)) out |= kControl;
   return out;
 }
-std::uint8_t tag_classes(std::string_view tag, std::span<const sterm> args) {
+[[gnu::always_inline]] inline std::uint8_t tag_classes(std::string_view tag, std::span<const sterm> args) {
   return tag_classes(tag, args.size(), !args.empty() && args[0].is<sterm::s>());
 }
 
@@ -145,15 +160,18 @@ void Pattern::clear_own() {
     for (std::size_t k = 0; k < own.used; ++k)
       if (std::string& t = own.blocks[0][k]; t.capacity() > kLongText) std::string().swap(t);
   own.used = 0;
+  table_texts_only_ = own.table != nullptr;
 }
 
 void Pattern::look_up_in(const Symbols& table) {
   if (!own_) own_.reset(new OwnTexts);
   own_->table = &table;
   found_ = nullptr;
+  // A text compiled before is the pattern's own.
+  table_texts_only_ = nodes_.empty();
 }
 
-bool Pattern::table_text(const std::string* t) const {
+bool Pattern::kept_table_text(const std::string* t) const {
   if (!own_ || !own_->table) return false;
   const std::less<const std::string*> before;
   for (const auto& block : own_->blocks)
@@ -164,6 +182,7 @@ bool Pattern::table_text(const std::string* t) const {
 const std::string* Pattern::text(std::string_view s) {
   if (!symbols_ && own_ && own_->table)
     if (const std::string* found = own_->table->find(s)) return found_ = found;
+  table_texts_only_ = false;
   return kept_text(s);
 }
 
@@ -211,6 +230,7 @@ bool holds_text(const PNode& n) {
 void Pattern::reintern(Reinterning& to) {
   symbols_ = &to.table();
   found_ = nullptr;
+  table_texts_only_ = false;
   cell_images_.reset();
   for (PNode& n : nodes_)
     if (holds_text(n)) n.v.s = to(n.v.s);
@@ -368,6 +388,9 @@ bool taken_up_as_shaped(const Pattern& p, std::uint32_t at, int levels) {
 }  // namespace
 
 void Pattern::mark_shaped_args(std::uint32_t call) {
+  // Only an interned pattern's calls are read in place
+  // (call_args_read_in_place): a question's goal needs no walk for it.
+  if (!interned()) return;
   constexpr int kLevels = 8;
   const PNode& n = nodes_[call];
   for (std::uint32_t k = 0; k < count(n); ++k)
@@ -407,6 +430,11 @@ void Pattern::place_compound(std::uint32_t at, std::string_view tag, std::span<c
 
 void Pattern::place(std::uint32_t at, const sterm& t, int depth) {
   detail::check_depth(depth);
+  // A compound, most nodes of a goal, is placed without the visit's call.
+  if (const auto* c = t.get_if<sterm::c>()) {
+    place_compound(at, c->tag, c->args, depth);
+    return;
+  }
   std::visit([&](const auto& x) {
     using X = std::decay_t<decltype(x)>;
     // Made inside each form's branch, which uses them in place, rather

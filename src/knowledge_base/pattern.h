@@ -56,17 +56,30 @@ class Symbols {
   std::size_t size() const { return texts_.size(); }
   std::size_t bytes() const;
   // Whether `a` and `b` hold the same bytes: the few of most words compared
-  // in line, without the call of memcmp that string equality makes.
+  // in line, without the call of memcmp that string equality makes, those
+  // of two to eight bytes as their first and last two or four, one word
+  // each (the two overlapping in a shorter text).
   static bool same_bytes(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
     if (n > 8) return std::memcmp(a.data(), b.data(), n) == 0;
-    for (std::size_t k = 0; k < n; ++k)
-      if (a[k] != b[k]) return false;
-    return true;
+    if (n >= 4) return same_ends<std::uint32_t>(a.data(), b.data(), n);
+    if (n >= 2) return same_ends<std::uint16_t>(a.data(), b.data(), n);
+    return n == 0 || a[0] == b[0];
   }
 
  private:
+  // Whether the first and the last sizeof(Word) of the `n` bytes at `a`
+  // and `b` are the same. REQUIRES: n >= sizeof(Word).
+  template <class Word>
+  static bool same_ends(const char* a, const char* b, std::size_t n) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof a0);
+    std::memcpy(&b0, b, sizeof b0);
+    std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+    std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
   // The texts are words and names of a few bytes, looked up at every text
   // of a clause compiled and of a goal taken up: an open table of their
   // hashes and addresses, at most a quarter full so that a text not there
@@ -138,10 +151,11 @@ enum PTag : std::uint8_t {
   kControl = 128,
 };
 
-// A call node's class, worked out when it is compiled: each argument is a
-// variable, an integer, an atom, a text, or a compound of such (no
-// labelled phrase, a few levels deep), whose engine term has its node's
-// shape and takes up nothing else.
+// A call node's class, worked out when an interned pattern is compiled (no
+// other's calls are read in place): each argument is a variable, an
+// integer, an atom, a text, or a compound of such (no labelled phrase, a
+// few levels deep), whose engine term has its node's shape and takes up
+// nothing else.
 inline constexpr std::uint8_t kShapedArgs = 1;
 // A call node that is the one argument of a compound "pred": the goal of
 // a predicate call. Marked by mark_call_goal once the compound is compiled.
@@ -306,6 +320,7 @@ class Pattern {
     slots_.assign(from.slots_.begin(), from.slots_.end());
     root_slots_ = from.root_slots_;
     found_ = nullptr;
+    table_texts_only_ = false;
     goal_plans_.reset();
     cell_images_.reset();
   }
@@ -345,9 +360,10 @@ class Pattern {
   // taking them up finds the table's at once (table_text). `table` must
   // outlive every use of the pattern.
   void look_up_in(const Symbols& table);
-  // Whether `t`, a text of this pattern, is one of the table's it was
-  // compiled against (look_up_in).
-  bool table_text(const std::string* t) const;
+  // Whether `t`, a text of this pattern but a variable's name, is one of
+  // the table's it was compiled against (look_up_in). Inline, the search
+  // of its own texts apart: a goal's texts are most often all the table's.
+  bool table_text(const std::string* t) const { return table_texts_only_ || kept_table_text(t); }
 
   // The stored term node `at` holds.
   grammar::sterm to_sterm(std::uint32_t at) const;
@@ -384,6 +400,8 @@ class Pattern {
   const std::string* tag_text(std::string_view tag);
   // text() without the look-up in the table of look_up_in.
   const std::string* kept_text(std::string_view s);
+  // table_text of a pattern that keeps texts of its own.
+  bool kept_table_text(const std::string* t) const;
   std::uint32_t slot(const std::string* name);
   void place_part(std::uint32_t at, const lexicon::Part& p);
   bool place_stored(std::uint32_t at, extdb::TermReader& r, int level);
@@ -424,6 +442,10 @@ class Pattern {
   // (tag_text), as a goal's compounds are most often of one tag (the items
   // of a list), each then found without the table's hash and probe.
   const std::string* found_ = nullptr;
+  // Of a pattern compiled against a table (look_up_in): whether every text
+  // of its nodes is the table's, none kept by the pattern itself but its
+  // variables' names.
+  bool table_texts_only_ = false;
   mutable std::shared_ptr<GoalPlans> goal_plans_;
   mutable std::shared_ptr<CellImages> cell_images_;
 };

@@ -463,6 +463,22 @@ TEST_F(StoredAndOpened, AClauseIsCompiledAndKeyedAlikeWhenStoredAndWhenTheFileOp
   }
 }
 
+// Texts of every length up to a word and past it are the same bytes only
+// when each byte is: a difference at the first, a middle or the last byte
+// tells them apart, as does a length.
+TEST(SymbolsTest, SameBytesComparesEveryByteOfEachLength) {
+  for (std::size_t n = 0; n <= 10; ++n) {
+    const std::string a = std::string("abcdefghij").substr(0, n);
+    EXPECT_TRUE(Symbols::same_bytes(a, std::string(a))) << n;
+    EXPECT_FALSE(Symbols::same_bytes(a, a + "x")) << n;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string b = a;
+      b[k] = 'z';
+      EXPECT_FALSE(Symbols::same_bytes(a, b)) << n << " at " << k;
+    }
+  }
+}
+
 // A table of texts keeps each text where it was first interned while it
 // grows many times over, finds every one by its value, the empty text and
 // long ones among them, and finds none it was not given.

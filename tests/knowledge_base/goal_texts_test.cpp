@@ -73,5 +73,45 @@ TEST(GoalTexts, AnotherTableGivesItsOwnTexts) {
   for (const std::string* tag : tags(p)) EXPECT_EQ(tag, theirs);
 }
 
+// Whether each text of a goal's nodes is the table's: every one is while
+// the goal holds no text the table lacks; a text compiled before the table
+// was given, or one the table lacks, is the pattern's own, and the others
+// stay the table's; emptied, the pattern judges its next goal afresh.
+TEST(GoalTexts, EachTextIsJudgedTheTablesOrTheGoalsOwn) {
+  Symbols table;
+  table.intern("cons");
+  table.intern("nil");
+  struct Case {
+    const char* what;
+    bool before;  // "cons" compiled before the table is given
+    std::vector<std::string> tags;
+  };
+  const Case cases[] = {
+      {"all the table's", false, {"cons", "nil", "cons"}},
+      {"one the table lacks", false, {"cons", "zz", "nil"}},
+      {"one compiled before the table", true, {"nil", "cons"}},
+  };
+  for (const Case& c : cases) {
+    Pattern p;
+    std::vector<const std::string*> got;
+    if (c.before) {
+      p.add(item("cons"));
+      got = tags(p);
+    }
+    for (int round = 0; round < 2; ++round) {
+      p.look_up_in(table);
+      std::optional<sterm> t;
+      for (auto it = c.tags.rbegin(); it != c.tags.rend(); ++it) t = item(*it, std::move(t));
+      p.add(*t);
+      for (const std::string* tag : tags(p)) got.push_back(tag);
+      for (const std::string* tag : got)
+        EXPECT_EQ(p.table_text(tag), table.find(*tag) == tag) << c.what << " " << *tag << " " << round;
+      // Emptied and compiled again: only what it compiles now counts.
+      p.clear();
+      got.clear();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmor::kb::testing
