@@ -102,15 +102,17 @@ class CellSteps {
 
  protected:
   // Whether the engine term read as `x` is a compound of the tag of the
-  // head's compound node `n` of `s`. The tag met is most often the head's
-  // own text, which needs no read of whether the pattern is interned.
-  [[gnu::always_inline]] bool tag_met(const Heap::Look& x, PRef s, const PNode& n) {
+  // head's compound node `n` of pattern `p`. The tag met is most often
+  // the head's own text, which needs no read of whether the pattern is
+  // interned.
+  [[gnu::always_inline]] bool tag_met(const Heap::Look& x, const Pattern& p, const PNode& n) {
     if (!x.is_form(Form::c)) return false;
     const Heap::Look tag = h_.look(x.field(0));
     return tag.kind == CellKind::text && (h_.found_text_equals(tag.at, n.v.s) ||
-                                          (!s.p->interned() && h_.found_text_equals(tag.at, n.v.s, false)));
+                                          (!p.interned() && h_.found_text_equals(tag.at, n.v.s, false)));
   }
-  // The children of `s` (lying from place `first` on) from `k` on that
+  // The children of a node of pattern `p` under the frame `cells` (lying
+  // from place `first` on) from `k` on that
   // are variables of its frame whose slots are unbound, met in the engine
   // list `cur` as in_place() meets them, up to a child that is none, a
   // list cell that is no pair, a labelled phrase, which the steps meet, or
@@ -118,12 +120,12 @@ class CellSteps {
   // left there, for the general walk. As none of them fails, and the run
   // calls nothing but the break check, it keeps its state in fewer
   // registers.
-  // REQUIRES: `s.cells` is a frame.
-  [[gnu::always_inline]] void frame_variables(term& cur, PRef s, std::uint32_t first, std::uint32_t n,
-                                              std::uint32_t& k) {
+  // REQUIRES: `cells` is a frame.
+  [[gnu::always_inline]] void frame_variables(term& cur, const Pattern& p, term cells, std::uint32_t first,
+                                              std::uint32_t n, std::uint32_t& k) {
     // The children left counted down, `k` worked out from them where the
     // run ends: one register fewer.
-    const PNode* c = s.p->nodes() + first + k;
+    const PNode* c = p.nodes() + first + k;
     std::uint32_t left = n - k;
     // The heap and the engine read once for the run, kept in registers:
     // the match's own members are read again after every call the run
@@ -137,7 +139,7 @@ class CellSteps {
       // frame_met() of the item, its slot read before the break check.
       const Heap::Look x = h.look(d.head());
       if (x.is_form(Form::f)) break;
-      const Heap::Look slot = h.look(Heap::frame_value(s.cells, c->first));
+      const Heap::Look slot = h.look(Heap::frame_value(cells, c->first));
       if (slot.kind != CellKind::unbound) break;
       e.check_break_now_and_then();
       take_slot(h, slot.at, x.at, x.kind != CellKind::unbound);
@@ -501,7 +503,7 @@ class Unifier : CellSteps {
     if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
     // Decided here: a failure goes back to the term or list around, which
     // undoes it.
-    if (tag_met(x, s, n)) return list_unguarded(x.field(1), s, env, depth + 1);
+    if (tag_met(x, *s.p, n)) return list_unguarded(x.field(1), s, env, depth + 1);
     return otherwise();
   }
   // take_value of the proper names `s`: p(Names), its closed list of texts
@@ -636,33 +638,39 @@ class CallInPlace : CellSteps {
 
  private:
   [[gnu::noinline]] bool element(PRef g, binding_list goal_env, PRef s, int depth, int level);
-  // The compound rule of the head's compound `s` of no phrase rule (its
-  // node `n`) against the goal's part read as `x`, its break check made:
-  // an engine compound of its tag meets it argument by argument, an
-  // unbound part takes it up, and anything else goes to the steps. The
-  // walk lays a head's compound into an unbound part before it comes
-  // here: an engine compound is asked for first.
-  [[gnu::always_inline]] bool compound(const Heap::Look& x, PRef s, const PNode& n, int depth) {
-    if (tag_met(x, s, n)) return args(x.field(1), s, n, depth + 1);
-    if (x.kind == CellKind::unbound) return match().take_compound(x.at, s, env_);
-    return match().steps(x.at, s, env_, depth);
+  // The head's node `n` of pattern `p` under `cells`, its place worked
+  // out from where it lies: only the steps ask for it.
+  static PRef head(const Pattern& p, const PNode& n, term cells) {
+    return PRef{&p, static_cast<std::uint32_t>(&n - p.nodes()), cells};
+  }
+  // The compound rule of the head's compound node `n` of no phrase rule
+  // (of pattern `p`, under `cells`) against the goal's part read as `x`,
+  // its break check made: an engine compound of its tag meets it argument
+  // by argument, an unbound part takes it up, and anything else goes to
+  // the steps. The walk lays a head's compound into an unbound part
+  // before it comes here: an engine compound is asked for first.
+  [[gnu::always_inline]] bool compound(const Heap::Look& x, const Pattern& p, const PNode& n, term cells,
+                                       int depth) {
+    if (tag_met(x, p, n)) return args(x.field(1), p, n, cells, depth + 1);
+    if (x.kind == CellKind::unbound) return match().take_compound(x.at, head(p, n, cells), env_);
+    return match().steps(x.at, head(p, n, cells), env_, depth);
   }
   // list_unguarded of the engine arguments `list` of a compound against
-  // the children of `s`: a first run of variables of a frame whose slots
+  // the children of the node `n` (as compound()): a first run of variables of a frame whose slots
   // are unbound, the most of a clause's head (a list's [H|T]), is met
   // without the call.
-  [[gnu::always_inline]] bool args(term list, PRef s, const PNode& n, int depth) {
+  [[gnu::always_inline]] bool args(term list, const Pattern& p, const PNode& n, term cells, int depth) {
     std::uint32_t k = 0;
-    if (Heap::is_frame(s.cells)) {
-      const std::uint32_t count = s.p->count(n);
+    if (Heap::is_frame(cells)) {
+      const std::uint32_t count = p.count(n);
       // Only the term bound: inline in list(), the only caller,
       // this runs on the stack frame whose use list() checked.
       if (count > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
         detail::term_too_deep();
-      frame_variables(list, s, n.first, count, k);
+      frame_variables(list, p, cells, n.first, count, k);
       if (k == count) return list_end(list);
     }
-    return match().list_unguarded<false, false, true>(list, s, env_, depth, k);
+    return match().list_unguarded<false, false, true>(list, head(p, n, cells), env_, depth, k);
   }
   // The match of the general steps, made at the first element that falls
   // to them and kept for the walk's later ones: its fresh end goes on
@@ -821,7 +829,7 @@ inline bool CallInPlace::list(PRef goal, binding_list goal_env, PRef s, int dept
           x = h_.look(x.at);
         }
         e_.check_break_now_and_then();
-        if (!compound(x, PRef{s.p, sl.first + j, s.cells}, sn, depth + 1)) return false;
+        if (!compound(x, *s.p, sn, s.cells, depth + 1)) return false;
         continue;
       }
       if (sn.kind == PKind::s || sn.kind == PKind::a || sn.kind == PKind::i) {
