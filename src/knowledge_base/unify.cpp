@@ -161,13 +161,13 @@ class CellSteps {
   // term or one of its own form, most elements of a stored head (the
   // absent parts of its phrases) and of a call's arguments, which the walk
   // of a list decides in place.
-  // `n` is the node of `s`, read already.
-  Outcome atom_or_integer(const Heap::Look& x, PRef s, const PNode& n);
+  // `n` is the stored node, of pattern `p`, read already.
+  Outcome atom_or_integer(const Heap::Look& x, const Pattern& p, const PNode& n);
   // A case plain() decides: a stored text s(Text) against an unbound
-  // term, which takes it whole, or an engine s(Text) of the same text: the names of facts
-  // that a call's arguments meet.
-  // `n` is the node of `s`, read already.
-  Outcome stored_text(const Heap::Look& x, PRef s, const PNode& n);
+  // term, which takes it whole, or an engine s(Text) of the same text:
+  // the names of facts that a call's arguments meet.
+  // `n` is the stored node, of pattern `p`, read already.
+  Outcome stored_text(const Heap::Look& x, const Pattern& p, const PNode& n);
   // The unbound term `d` (the last cell of its link chain) takes a form
   // `f` of one field, which `write` writes given its place: laid in a cell
   // of its own and taken as bind_found(d, make(f, {value})) would leave
@@ -187,9 +187,10 @@ class CellSteps {
       h_.fill(term{at}, e_.text_cell(p, v));
     }
   }
-  // take_value of a form whose field is the text of the node `s`.
-  [[gnu::always_inline]] void take_text(term d, Form f, PRef s) {
-    take_value(d, f, [&](std::uint32_t field) { lay_text(field, *s.p, s.node().v.s); });
+  // take_value of a form whose field is the text of the node `n` of
+  // pattern `p`.
+  [[gnu::always_inline]] void take_text(term d, Form f, const Pattern& p, const PNode& n) {
+    take_value(d, f, [&](std::uint32_t field) { lay_text(field, p, n.v.s); });
   }
   // in_place() of the variable of slot `k` of the frame `cells` against the
   // engine term `t`: false for a labelled phrase, which the steps meet;
@@ -638,8 +639,9 @@ class CallInPlace : CellSteps {
 
  private:
   [[gnu::noinline]] bool element(PRef g, binding_list goal_env, PRef s, int depth, int level);
-  // The head's node `n` of pattern `p` under `cells`, its place worked
-  // out from where it lies: only the steps ask for it.
+  // The node `n` of pattern `p` under `cells`, its place worked out from
+  // where it lies: only a laying or a step asks for it, which the walk
+  // meets the nodes by rather than by their places.
   static PRef head(const Pattern& p, const PNode& n, term cells) {
     return PRef{&p, static_cast<std::uint32_t>(&n - p.nodes()), cells};
   }
@@ -749,13 +751,13 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
         // alternatives() of the element, in place.
         e_.check_break_now_and_then();
         if constexpr (kAsStored) {
-          const Outcome r = atom_or_integer(x, sk, children[k]);
+          const Outcome r = atom_or_integer(x, *s.p, children[k]);
           if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
         } else {
           // Its three answers read as one byte, as head_argument()'s are,
           // which the ways to them give in a register. (In the walk of a
           // clause's head, a larger function, the optional costs less.)
-          const std::uint8_t r = as_byte(atom_or_integer(x, sk, children[k]));
+          const std::uint8_t r = as_byte(atom_or_integer(x, *s.p, children[k]));
           if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
         }
         continue;
@@ -822,7 +824,7 @@ inline bool CallInPlace::list(PRef goal, binding_list goal_env, PRef s, int dept
         // rather than its reading kept across the call. The cell's kind is
         // asked first: a bound one, most often a list, needs no more.
         if (x.kind == CellKind::unbound && frame) {
-          if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
+          if (const term laid = detail::lay_frame_compound(e_, head(*s.p, sn, s.cells)); laid.at != 0) {
             h_.bind_value(x.at, laid);
             continue;
           }
@@ -838,14 +840,13 @@ inline bool CallInPlace::list(PRef goal, binding_list goal_env, PRef s, int dept
         // atom or integer.
         e_.check_break_now_and_then();
         const Heap::Look x = h_.look(cell);
-        const PRef sk{s.p, sl.first + j, s.cells};
-        const std::uint8_t r = as_byte(sn.kind == PKind::s ? stored_text(x, sk, sn) : atom_or_integer(x, sk, sn));
-        if (r == kUndecided ? !match().steps(x.at, sk, env_, depth + 1) : r == kFails) return false;
+        const std::uint8_t r = as_byte(sn.kind == PKind::s ? stored_text(x, *s.p, sn) : atom_or_integer(x, *s.p, sn));
+        if (r == kUndecided ? !match().steps(x.at, head(*s.p, sn, s.cells), env_, depth + 1) : r == kFails)
+          return false;
         continue;
       }
-      if (!match().alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env_, depth + 1)) return false;
-    } else if (!element(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells}, depth + 1,
-                        level)) {
+      if (!match().alternatives(cell, head(*s.p, sn, s.cells), env_, depth + 1)) return false;
+    } else if (!element(head(*goal.p, gn, goal.cells), goal_env, head(*s.p, sn, s.cells), depth + 1, level)) {
       return false;
     }
   }
@@ -2232,15 +2233,16 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     // An unbound term takes the stored value whole, in one binding: what
     // the value rule's shape and value steps would leave.
     case PKind::i:
-    case PKind::a: return atom_or_integer(x, s, n);
-    case PKind::s: return stored_text(x, s, n);
+    case PKind::a: return atom_or_integer(x, *s.p, n);
+    case PKind::s: return stored_text(x, *s.p, n);
     default: return std::nullopt;
   }
 }
 
 // An atom matches an engine a("n") or a("n1") too, as the absent-part step
 // would match it.
-[[gnu::always_inline]] inline Outcome CellSteps::atom_or_integer(const Heap::Look& x, PRef s, const PNode& n) {
+[[gnu::always_inline]] inline Outcome CellSteps::atom_or_integer(const Heap::Look& x, const Pattern& p,
+                                                                 const PNode& n) {
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
       take_value(x.at, Form::i, [&](std::uint32_t field) { HeapWrites(h_).integer(field, n.v.i); });
@@ -2253,25 +2255,25 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    take_text(x.at, Form::a, s);
+    take_text(x.at, Form::a, p, n);
     return true;
   }
   if (x.is_form(Form::a)) {
     const Heap::Look v = h_.look(x.field(0));
     if (v.kind == CellKind::text)
-      return h_.found_text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
+      return h_.found_text_equals(v.at, n.v.s, p.interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
   }
   return std::nullopt;
 }
 
-[[gnu::always_inline]] inline Outcome CellSteps::stored_text(const Heap::Look& x, PRef s, const PNode& n) {
+[[gnu::always_inline]] inline Outcome CellSteps::stored_text(const Heap::Look& x, const Pattern& p, const PNode& n) {
   if (x.kind == CellKind::unbound) {
-    take_text(x.at, Form::s, s);
+    take_text(x.at, Form::s, p, n);
     return true;
   }
   if (x.is_form(Form::s)) {
     const Heap::Look v = h_.look(x.field(0));
-    if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, s.p->interned())) return true;
+    if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, p.interned())) return true;
   }
   return std::nullopt;
 }
