@@ -92,26 +92,161 @@ constexpr std::uint8_t kFails = 0, kUndecided = 2;
 // The marks of a compound node that a phrase rule meets.
 constexpr std::uint8_t kPhraseRules = kWordList | kNounPhrase | kLabelled | kLabelled2 | kSubClause;
 
-class Unifier {
+// The engine and its heap, with the steps of a match that read nothing
+// else: the cases the walk of a call's arguments read in place decides
+// itself (CallInPlace), which makes a match only for an element that
+// falls to the general steps.
+class CellSteps {
+ public:
+  explicit CellSteps(Engine& e) : e_(e), h_(e.heap()) {}
+
+ protected:
+  // Whether the engine term read as `x` is a compound of the tag of the
+  // head's compound node `n` of pattern `p`. The tag met is most often
+  // the head's own text, which needs no read of whether the pattern is
+  // interned.
+  [[gnu::always_inline]] bool tag_met(const Heap::Look& x, const Pattern& p, const PNode& n) {
+    if (!x.is_form(Form::c)) return false;
+    const Heap::Look tag = h_.look(x.field(0));
+    return tag.kind == CellKind::text && (h_.found_text_equals(tag.at, n.v.s) ||
+                                          (!p.interned() && h_.found_text_equals(tag.at, n.v.s, false)));
+  }
+  // The children of a node of pattern `p` under the frame `cells` (lying
+  // from place `first` on) from `k` on that
+  // are variables of its frame whose slots are unbound, met in the engine
+  // list `cur` as in_place() meets them, up to a child that is none, a
+  // list cell that is no pair, a labelled phrase, which the steps meet, or
+  // a slot bound already, which a unification meets: `k` and `cur` are
+  // left there, for the general walk. As none of them fails, and the run
+  // calls nothing but the break check, it keeps its state in fewer
+  // registers.
+  // REQUIRES: `cells` is a frame.
+  [[gnu::always_inline]] void frame_variables(term& cur, const Pattern& p, term cells, std::uint32_t first,
+                                              std::uint32_t n, std::uint32_t& k) {
+    // The children left counted down, `k` worked out from them where the
+    // run ends: one register fewer.
+    const PNode* c = p.nodes() + first + k;
+    std::uint32_t left = n - k;
+    // The heap and the engine read once for the run, kept in registers:
+    // the match's own members are read again after every call the run
+    // may make (the break check's).
+    Heap& h = h_;
+    Engine& e = e_;
+    for (; left > 0; --left, ++c) {
+      if (!named_variable(*c)) break;
+      const Heap::Look d = h.look(cur);
+      if (d.kind != CellKind::pair) break;
+      // frame_met() of the item, its slot read before the break check.
+      const Heap::Look x = h.look(d.head());
+      if (x.is_form(Form::f)) break;
+      const Heap::Look slot = h.look(Heap::frame_value(cells, c->first));
+      if (slot.kind != CellKind::unbound) break;
+      e.check_break_now_and_then();
+      take_slot(h, slot.at, x.at, x.kind != CellKind::unbound);
+      cur = d.tail();
+    }
+    k = n - left;
+  }
+  // The end `cur` of an engine list whose items are met: an unbound end
+  // takes the empty list.
+  [[gnu::always_inline]] bool list_end(term cur) {
+    const Heap::Look end = h_.look(cur);
+    if (end.kind == CellKind::unbound) {
+      h_.bind(end.at, h_.nil());
+      return true;
+    }
+    return end.kind == CellKind::nil;
+  }
+  // A case plain() decides: a stored atom or integer against an unbound
+  // term or one of its own form, most elements of a stored head (the
+  // absent parts of its phrases) and of a call's arguments, which the walk
+  // of a list decides in place.
+  // `n` is the stored node, of pattern `p`, read already.
+  Outcome atom_or_integer(const Heap::Look& x, const Pattern& p, const PNode& n);
+  // A case plain() decides: a stored text s(Text) against an unbound
+  // term, which takes it whole, or an engine s(Text) of the same text:
+  // the names of facts that a call's arguments meet.
+  // `n` is the stored node, of pattern `p`, read already.
+  Outcome stored_text(const Heap::Look& x, const Pattern& p, const PNode& n);
+  // The unbound term `d` (the last cell of its link chain) takes a form
+  // `f` of one field, which `write` writes given its place: laid in a cell
+  // of its own and taken as bind_found(d, make(f, {value})) would leave
+  // `d`, without the value's cell made apart first and copied.
+  template <class Write>
+  [[gnu::always_inline]] void take_value(term d, Form f, Write write) {
+    const term c = h_.fresh();
+    write(HeapWrites(h_).form(c.at, f));
+    h_.bind_value(d, c);
+  }
+  // The text `v` of pattern `p` written into the new cell `at`, as
+  // e_.text_cell makes it.
+  [[gnu::always_inline]] void lay_text(std::uint32_t at, const Pattern& p, const std::string* v) {
+    if (p.interned()) {
+      HeapWrites(h_).symbol(at, v);
+    } else {
+      h_.fill(term{at}, e_.text_cell(p, v));
+    }
+  }
+  // take_value of a form whose field is the text of the node `n` of
+  // pattern `p`.
+  [[gnu::always_inline]] void take_text(term d, Form f, const Pattern& p, const PNode& n) {
+    take_value(d, f, [&](std::uint32_t field) { lay_text(field, p, n.v.s); });
+  }
+  // in_place() of the variable of slot `k` of the frame `cells` against the
+  // engine term `t`: false for a labelled phrase, which the steps meet;
+  // else the match, once its break check is made, in `matched`.
+  [[gnu::always_inline]] bool frame_met(term t, term cells, std::uint32_t k, bool& matched) {
+    const Heap::Look x = h_.look(t);
+    if (x.is_form(Form::f)) return false;
+    e_.check_break_now_and_then();
+    matched = frame_slot(x.at, cells, k, x.kind != CellKind::unbound);
+    return true;
+  }
+  // frame_variable of slot `k` of the frame `cells`; `bound`: `d` is
+  // known to hold a value, which an unbound slot takes without asking.
+  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k, bool bound = false) {
+    // Its value read once: a bound value is unified, an unbound one bound.
+    const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
+    if (cell.kind == CellKind::unbound) {
+      take_slot(h_, cell.at, d, bound);
+      return true;
+    }
+    return h_.unify(cell.at, d);
+  }
+  // The unbound slot `slot` (the last cell of its link chain) takes `d`,
+  // the last cell of its own; `bound`: `d` is known to hold a value. The
+  // heap is given, so that a run that holds it in a register binds there.
+  [[gnu::always_inline]] static void take_slot(Heap& h, term slot, term d, bool bound) {
+    if (bound) {
+      h.bind_value(slot, d);
+    } else {
+      h.bind_found(slot, d);
+    }
+  }
+
+  Engine& e_;
+  Heap& h_;
+};
+
+class Unifier : CellSteps {
  public:
   // A match under `env`; while it is the empty open list a clause trial
   // starts with, the variables met first are added without a walk.
-  Unifier(Engine& e, binding_list env) : e_(e), h_(e.heap()), fresh_(env) {}
+  Unifier(Engine& e, binding_list env) : CellSteps(e), fresh_(env) {}
   // A clause trial's match, which notes in `misses` the goal's arguments
   // that as_stored() did not find (Engine::unify_args). A fact's is made
   // by the second, whose walks may be kept (fact_argument); with
   // `compounds`, the fact's compounds an unbound part of the goal takes up
   // whole and without fail (kArgsReadOff): its walk may leave those.
   Unifier(Engine& e, binding_list env, std::uint32_t* misses)
-      : e_(e),
-        h_(e.heap()),
+      : CellSteps(e),
         fresh_(env),
         misses_(misses),
         compounds_(false),
         trail_at_start_(h_.trail_height()),
         head_nodes_(HeadNodes::unknown) {}
   Unifier(Engine& e, binding_list env, std::uint32_t* misses, bool compounds)
-      : e_(e), h_(e.heap()), fresh_(env), misses_(misses), compounds_(compounds), trail_at_start_(h_.trail_height()) {}
+      : CellSteps(e), fresh_(env), misses_(misses), compounds_(compounds), trail_at_start_(h_.trail_height()) {}
 
   bool term_(term t, PRef s, binding_list env, int depth);
   // term_ of one element of a list, whose match undoes as a whole when an
@@ -128,28 +263,13 @@ class Unifier {
   // head holds variables (as_stored).
   // `kFrom`: the children before `from` are met already, and `ts` is the
   // engine list's rest at that place. `kTop`: a clause trial's head match
-  // at the arguments' own level, whose stack is checked as
-  // list_in_place<true> leaves it (a head's walk checks it once it knows
-  // how deep it went).
+  // at the arguments' own level, whose stack is checked as the walk of a
+  // call's arguments in place leaves it (a head's walk checks it once it
+  // knows how deep it went).
   template <bool kAsStored = false, bool kDefer = false, bool kFrom = false, bool kTop = false>
   bool list_unguarded(terml ts, PRef s, binding_list env, int depth, std::uint32_t from = 0);
-  // list_unguarded of the engine arguments of `goal`, a compound or call
-  // node whose arguments call_args_read_in_place admits, under `goal_env`,
-  // reading them where they stand: a variable is its cell, a goal's
-  // compound meets a head's compound of its tag node by node, and only a
-  // part that meets anything else is taken up (at `level` of the goal's
-  // engine arguments). Inline where it is asked: every head a call tries
-  // meets it once. `kTop`: the call's own arguments, two levels down,
-  // whose stack is checked by the first walk below that can recurse (a
-  // clause trial's proof deepens the stack only through such walks).
-  template <bool kTop = false>
-  [[gnu::always_inline]] bool list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth,
-                                            int level);
 
  private:
-  [[gnu::noinline]] bool element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth,
-                                          int level);
-
   // The match of the engine term `t` against `s` at level `depth` as the
   // steps would make it, read on the two terms where they are the same:
   // `t` of the form of `s` node for node, with the same texts and numbers,
@@ -357,12 +477,11 @@ class Unifier {
     return compound_rule(h_.look(t), s, n, env, depth);
   }
   // alternatives() of a compound of no phrase rule once its break check
-  // is made: plain_compound(), else the steps. `kArgsHere` as compound_or.
+  // is made: plain_compound(), else the steps.
   // `n` is the node of `s`, read already, as in those below.
-  template <bool kArgsHere = false>
   [[gnu::always_inline]] bool compound_rule(const Heap::Look& x, PRef s, const PNode& n, binding_list env,
                                             int depth) {
-    return compound_or<kArgsHere>(x, s, n, env, depth, [&] { return steps(x.at, s, env, depth); });
+    return compound_or(x, s, n, env, depth, [&] { return steps(x.at, s, env, depth); });
   }
   // The steps in their order, for what plain() leaves undecided.
   bool steps(term d, PRef s, binding_list env, int depth);
@@ -379,129 +498,14 @@ class Unifier {
   }
   // plain_compound(), giving what `otherwise` gives where it does not
   // decide: a caller that goes on to the steps then gets a plain bool.
-  // With `kArgsHere`, the arguments are met by compound_args(): the walk
-  // of a call's arguments read in place asks it, as a clause's head holds
-  // its compounds there.
-  template <bool kArgsHere = false, class Otherwise>
+  template <class Otherwise>
   [[gnu::always_inline]] auto compound_or(const Heap::Look& x, PRef s, const PNode& n, binding_list env, int depth,
                                           Otherwise otherwise) -> decltype(otherwise()) {
-    // The walk of a call's arguments read in place lays a compound into
-    // an unbound part of the goal before it comes here: an engine compound
-    // is asked for first.
-    if (!kArgsHere && x.kind == CellKind::unbound) return take_compound(x.at, s, env);
-    if (x.is_form(Form::c)) {
-      const Heap::Look tag = h_.look(x.field(0));
-      // Decided here: a failure goes back to the term or list around,
-      // which undoes it.
-      // The tag met is most often the head's own text, which needs no
-      // read of whether the pattern is interned.
-      if (tag.kind == CellKind::text && (h_.found_text_equals(tag.at, n.v.s) ||
-                                         (!s.p->interned() && h_.found_text_equals(tag.at, n.v.s, false)))) {
-        if constexpr (kArgsHere) {
-          return compound_args(x.field(1), s, n, env, depth + 1);
-        } else {
-          return list_unguarded(x.field(1), s, env, depth + 1);
-        }
-      }
-    }
-    if (kArgsHere && x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    if (x.kind == CellKind::unbound) return take_compound(x.at, s, env);
+    // Decided here: a failure goes back to the term or list around, which
+    // undoes it.
+    if (tag_met(x, *s.p, n)) return list_unguarded(x.field(1), s, env, depth + 1);
     return otherwise();
-  }
-  // list_unguarded of the engine arguments `list` of a compound against
-  // the children of `s`: a first run of variables of a frame whose slots
-  // are unbound, the most of a clause's head (a list's [H|T]), is met
-  // without the call.
-  [[gnu::always_inline]] bool compound_args(term list, PRef s, const PNode& n, binding_list env, int depth) {
-    std::uint32_t k = 0;
-    if (Heap::is_frame(s.cells)) {
-      const std::uint32_t count = s.p->count(n);
-      // Only the term bound: inline in list_in_place(), the only caller,
-      // this runs on the stack frame whose use list_in_place checked.
-      if (count > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
-        detail::term_too_deep();
-      frame_variables(list, s, n.first, count, k);
-      if (k == count) return list_end(list);
-    }
-    return list_unguarded<false, false, true>(list, s, env, depth, k);
-  }
-  // The children of `s` (lying from place `first` on) from `k` on that
-  // are variables of its frame whose slots are unbound, met in the engine
-  // list `cur` as in_place() meets them, up to a child that is none, a
-  // list cell that is no pair, a labelled phrase, which the steps meet, or
-  // a slot bound already, which a unification meets: `k` and `cur` are
-  // left there, for the general walk. As none of them fails, and the run
-  // calls nothing but the break check, it keeps its state in fewer
-  // registers.
-  // REQUIRES: `s.cells` is a frame.
-  [[gnu::always_inline]] void frame_variables(term& cur, PRef s, std::uint32_t first, std::uint32_t n,
-                                              std::uint32_t& k) {
-    // The children left counted down, `k` worked out from them where the
-    // run ends: one register fewer.
-    const PNode* c = s.p->nodes() + first + k;
-    std::uint32_t left = n - k;
-    // The heap and the engine read once for the run, kept in registers:
-    // the match's own members are read again after every call the run
-    // may make (the break check's).
-    Heap& h = h_;
-    Engine& e = e_;
-    for (; left > 0; --left, ++c) {
-      if (!named_variable(*c)) break;
-      const Heap::Look d = h.look(cur);
-      if (d.kind != CellKind::pair) break;
-      // frame_met() of the item, its slot read before the break check.
-      const Heap::Look x = h.look(d.head());
-      if (x.is_form(Form::f)) break;
-      const Heap::Look slot = h.look(Heap::frame_value(s.cells, c->first));
-      if (slot.kind != CellKind::unbound) break;
-      e.check_break_now_and_then();
-      take_slot(h, slot.at, x.at, x.kind != CellKind::unbound);
-      cur = d.tail();
-    }
-    k = n - left;
-  }
-  // The end `cur` of an engine list whose items are met: an unbound end
-  // takes the empty list.
-  [[gnu::always_inline]] bool list_end(term cur) {
-    const Heap::Look end = h_.look(cur);
-    if (end.kind == CellKind::unbound) {
-      h_.bind(end.at, h_.nil());
-      return true;
-    }
-    return end.kind == CellKind::nil;
-  }
-  // Of those, a stored atom or integer against an unbound term or one of
-  // its own form: most elements of a stored head (the absent parts of its
-  // phrases) and of a call's arguments, which the walk of a list decides in
-  // place.
-  // `n` is the node of `s`, read already.
-  Outcome atom_or_integer(const Heap::Look& x, PRef s, const PNode& n);
-  // Of those, a stored text s(Text) against an unbound term, which takes
-  // it whole, or an engine s(Text) of the same text: the names of facts
-  // that a call's arguments meet.
-  // `n` is the node of `s`, read already.
-  Outcome stored_text(const Heap::Look& x, PRef s, const PNode& n);
-  // The unbound term `d` (the last cell of its link chain) takes a form
-  // `f` of one field, which `write` writes given its place: laid in a cell
-  // of its own and taken as bind_found(d, make(f, {value})) would leave
-  // `d`, without the value's cell made apart first and copied.
-  template <class Write>
-  [[gnu::always_inline]] void take_value(term d, Form f, Write write) {
-    const term c = h_.fresh();
-    write(HeapWrites(h_).form(c.at, f));
-    h_.bind_value(d, c);
-  }
-  // The text `v` of pattern `p` written into the new cell `at`, as
-  // e_.text_cell makes it.
-  [[gnu::always_inline]] void lay_text(std::uint32_t at, const Pattern& p, const std::string* v) {
-    if (p.interned()) {
-      HeapWrites(h_).symbol(at, v);
-    } else {
-      h_.fill(term{at}, e_.text_cell(p, v));
-    }
-  }
-  // take_value of a form whose field is the text of the node `s`.
-  [[gnu::always_inline]] void take_text(term d, Form f, PRef s) {
-    take_value(d, f, [&](std::uint32_t field) { lay_text(field, *s.p, s.node().v.s); });
   }
   // take_value of the proper names `s`: p(Names), its closed list of texts
   // laid in the field, as the value rule's shape and its list of texts
@@ -560,37 +564,6 @@ class Unifier {
   // lookups, the slot being the variable's cell. `d` is the last cell of
   // its link chain.
   [[gnu::always_inline]] bool frame_variable(term d, PRef s) { return frame_slot(d, s.cells, s.node().first); }
-  // in_place() of the variable of slot `k` of the frame `cells` against the
-  // engine term `t`: false for a labelled phrase, which the steps meet;
-  // else the match, once its break check is made, in `matched`.
-  [[gnu::always_inline]] bool frame_met(term t, term cells, std::uint32_t k, bool& matched) {
-    const Heap::Look x = h_.look(t);
-    if (x.is_form(Form::f)) return false;
-    e_.check_break_now_and_then();
-    matched = frame_slot(x.at, cells, k, x.kind != CellKind::unbound);
-    return true;
-  }
-  // frame_variable of slot `k` of the frame `cells`; `bound`: `d` is
-  // known to hold a value, which an unbound slot takes without asking.
-  [[gnu::always_inline]] bool frame_slot(term d, term cells, std::uint32_t k, bool bound = false) {
-    // Its value read once: a bound value is unified, an unbound one bound.
-    const Heap::Look cell = h_.look(Heap::frame_value(cells, k));
-    if (cell.kind == CellKind::unbound) {
-      take_slot(h_, cell.at, d, bound);
-      return true;
-    }
-    return h_.unify(cell.at, d);
-  }
-  // The unbound slot `slot` (the last cell of its link chain) takes `d`,
-  // the last cell of its own; `bound`: `d` is known to hold a value. The
-  // heap is given, so that a run that holds it in a register binds there.
-  [[gnu::always_inline]] static void take_slot(Heap& h, term slot, term d, bool bound) {
-    if (bound) {
-      h.bind_value(slot, d);
-    } else {
-      h.bind_found(slot, d);
-    }
-  }
   bool part(term p, PRef sp);
   bool numbers(term list, PRef s);
   bool texts(term list, PRef s);
@@ -626,8 +599,8 @@ class Unifier {
   std::optional<std::string> refstr_un(term t);
   bool is_a(std::string_view a, std::string_view b) { return e_.is_a(a, b); }
 
-  Engine& e_;
-  Heap& h_;
+  friend class CallInPlace;
+
   detail::FreshEnd fresh_;
   // These three are set, and read, only by a match of a constructor with
   // misses (list_unguarded<true>): the other matches leave them unset,
@@ -641,6 +614,76 @@ class Unifier {
   // with misses whose head has variables (rule_head_argument).
   enum class HeadNodes : std::uint8_t { unknown, kept, other };
   HeadNodes head_nodes_;
+};
+
+// The walk of a call's arguments read in place (Engine::unify_call_in_place):
+// list_unguarded of the engine arguments of `goal`, a compound or call
+// node whose arguments call_args_read_in_place admits, under `goal_env`,
+// reading them where they stand: a variable is its cell, a goal's
+// compound meets a head's compound of its tag node by node, and only a
+// part that meets anything else is taken up (at `level` of the goal's
+// engine arguments). The elements it decides itself read the engine, the
+// heap and the cells alone; the match of the general steps, with its
+// fresh end, is made at the first element that falls to them and kept
+// for the rest of the walk, so that every head a call tries pays for it
+// only there.
+class CallInPlace : CellSteps {
+ public:
+  CallInPlace(Engine& e, binding_list env) : CellSteps(e), env_(env) {}
+  // Inline where it is asked: every head a call tries meets it once.
+  // `kTop`: the call's own arguments, two levels down, whose stack is
+  // checked by the first walk below that can recurse (a clause trial's
+  // proof deepens the stack only through such walks).
+  template <bool kTop = false>
+  [[gnu::always_inline]] bool list(PRef goal, binding_list goal_env, PRef s, int depth, int level);
+
+ private:
+  [[gnu::noinline]] bool element(PRef g, binding_list goal_env, PRef s, int depth, int level);
+  // The node `n` of pattern `p` under `cells`, its place worked out from
+  // where it lies: only a laying or a step asks for it, which the walk
+  // meets the nodes by rather than by their places.
+  static PRef head(const Pattern& p, const PNode& n, term cells) {
+    return PRef{&p, static_cast<std::uint32_t>(&n - p.nodes()), cells};
+  }
+  // The compound rule of the head's compound node `n` of no phrase rule
+  // (of pattern `p`, under `cells`) against the goal's part read as `x`,
+  // its break check made: an engine compound of its tag meets it argument
+  // by argument, an unbound part takes it up, and anything else goes to
+  // the steps. The walk lays a head's compound into an unbound part
+  // before it comes here: an engine compound is asked for first.
+  [[gnu::always_inline]] bool compound(const Heap::Look& x, const Pattern& p, const PNode& n, term cells,
+                                       int depth) {
+    if (tag_met(x, p, n)) return args(x.field(1), p, n, cells, depth + 1);
+    if (x.kind == CellKind::unbound) return match().take_compound(x.at, head(p, n, cells), env_);
+    return match().steps(x.at, head(p, n, cells), env_, depth);
+  }
+  // list_unguarded of the engine arguments `list` of a compound against
+  // the children of the node `n` (as compound()): a first run of variables of a frame whose slots
+  // are unbound, the most of a clause's head (a list's [H|T]), is met
+  // without the call.
+  [[gnu::always_inline]] bool args(term list, const Pattern& p, const PNode& n, term cells, int depth) {
+    std::uint32_t k = 0;
+    if (Heap::is_frame(cells)) {
+      const std::uint32_t count = p.count(n);
+      // Only the term bound: inline in list(), the only caller,
+      // this runs on the stack frame whose use list() checked.
+      if (count > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
+        detail::term_too_deep();
+      frame_variables(list, p, cells, n.first, count, k);
+      if (k == count) return list_end(list);
+    }
+    return match().list_unguarded<false, false, true>(list, head(p, n, cells), env_, depth, k);
+  }
+  // The match of the general steps, made at the first element that falls
+  // to them and kept for the walk's later ones: its fresh end goes on
+  // where the earlier steps left it.
+  [[gnu::noinline, gnu::cold]] Unifier& match() {
+    if (!match_) match_.emplace(e_, env_);
+    return *match_;
+  }
+
+  binding_list env_;
+  std::optional<Unifier> match_;
 };
 
 // A stored term's text for the is-a test: s, a noun's or pronoun's base, a
@@ -708,13 +751,13 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
         // alternatives() of the element, in place.
         e_.check_break_now_and_then();
         if constexpr (kAsStored) {
-          const Outcome r = atom_or_integer(x, sk, children[k]);
+          const Outcome r = atom_or_integer(x, *s.p, children[k]);
           if (!(r ? *r : steps(x.at, sk, env, depth + 1))) return false;
         } else {
           // Its three answers read as one byte, as head_argument()'s are,
           // which the ways to them give in a register. (In the walk of a
           // clause's head, a larger function, the optional costs less.)
-          const std::uint8_t r = as_byte(atom_or_integer(x, sk, children[k]));
+          const std::uint8_t r = as_byte(atom_or_integer(x, *s.p, children[k]));
           if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
         }
         continue;
@@ -748,7 +791,7 @@ bool Unifier::list_unguarded(terml ts, PRef s, binding_list env, int depth, std:
 }
 
 template <bool kTop>
-inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
+inline bool CallInPlace::list(PRef goal, binding_list goal_env, PRef s, int depth, int level) {
   // As the engine list is walked: the items both have, then its end.
   const PNode& gl = goal.node();
   const PNode& sl = s.node();
@@ -781,14 +824,14 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         // rather than its reading kept across the call. The cell's kind is
         // asked first: a bound one, most often a list, needs no more.
         if (x.kind == CellKind::unbound && frame) {
-          if (const term laid = detail::lay_frame_compound(e_, PRef{s.p, sl.first + j, s.cells}); laid.at != 0) {
+          if (const term laid = detail::lay_frame_compound(e_, head(*s.p, sn, s.cells)); laid.at != 0) {
             h_.bind_value(x.at, laid);
             continue;
           }
           x = h_.look(x.at);
         }
         e_.check_break_now_and_then();
-        if (!compound_rule<true>(x, PRef{s.p, sl.first + j, s.cells}, sn, env, depth + 1)) return false;
+        if (!compound(x, *s.p, sn, s.cells, depth + 1)) return false;
         continue;
       }
       if (sn.kind == PKind::s || sn.kind == PKind::a || sn.kind == PKind::i) {
@@ -797,25 +840,24 @@ inline bool Unifier::list_in_place(PRef goal, binding_list goal_env, PRef s, bin
         // atom or integer.
         e_.check_break_now_and_then();
         const Heap::Look x = h_.look(cell);
-        const PRef sk{s.p, sl.first + j, s.cells};
-        const std::uint8_t r = as_byte(sn.kind == PKind::s ? stored_text(x, sk, sn) : atom_or_integer(x, sk, sn));
-        if (r == kUndecided ? !steps(x.at, sk, env, depth + 1) : r == kFails) return false;
+        const std::uint8_t r = as_byte(sn.kind == PKind::s ? stored_text(x, *s.p, sn) : atom_or_integer(x, *s.p, sn));
+        if (r == kUndecided ? !match().steps(x.at, head(*s.p, sn, s.cells), env_, depth + 1) : r == kFails)
+          return false;
         continue;
       }
-      if (!alternatives(cell, PRef{s.p, sl.first + j, s.cells}, env, depth + 1)) return false;
-    } else if (!element_in_place(PRef{goal.p, gl.first + j, goal.cells}, goal_env, PRef{s.p, sl.first + j, s.cells},
-                                 env, depth + 1, level)) {
+      if (!match().alternatives(cell, head(*s.p, sn, s.cells), env_, depth + 1)) return false;
+    } else if (!element(head(*goal.p, gn, goal.cells), goal_env, head(*s.p, sn, s.cells), depth + 1, level)) {
       return false;
     }
   }
   return n == k;
 }
 
-bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_list env, int depth, int level) {
+bool CallInPlace::element(PRef g, binding_list goal_env, PRef s, int depth, int level) {
   const PNode& gn = g.node();
   if (gn.kind == PKind::v) {
     const term cell = gn.sub == 1 ? h_.fresh() : *recorded_cell(h_, g);
-    return meet(cell, s, env, depth);
+    return match().meet(cell, s, env_, depth);
   }
   const PNode& sn = s.node();
   // The goal's tag, interned, against the head's as text_cell compares them.
@@ -823,10 +865,10 @@ bool Unifier::element_in_place(PRef g, binding_list goal_env, PRef s, binding_li
   if (gn.kind == PKind::c && sn.kind == PKind::c && !(sn.sub & kPhraseRules) && same_tag()) {
     // What element() and plain() do with the goal's compound once taken up.
     e_.check_break_now_and_then();
-    return list_in_place(g, goal_env, s, env, depth + 1, level + 1);
+    return list(g, goal_env, s, depth + 1, level + 1);
   }
   const auto t = detail::to_engine(e_, g, goal_env, level);
-  return t && element(*t, s, env, depth);
+  return t && match().element(*t, s, env_, depth);
 }
 
 template <bool kDefer>
@@ -2191,15 +2233,16 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     // An unbound term takes the stored value whole, in one binding: what
     // the value rule's shape and value steps would leave.
     case PKind::i:
-    case PKind::a: return atom_or_integer(x, s, n);
-    case PKind::s: return stored_text(x, s, n);
+    case PKind::a: return atom_or_integer(x, *s.p, n);
+    case PKind::s: return stored_text(x, *s.p, n);
     default: return std::nullopt;
   }
 }
 
 // An atom matches an engine a("n") or a("n1") too, as the absent-part step
 // would match it.
-[[gnu::always_inline]] inline Outcome Unifier::atom_or_integer(const Heap::Look& x, PRef s, const PNode& n) {
+[[gnu::always_inline]] inline Outcome CellSteps::atom_or_integer(const Heap::Look& x, const Pattern& p,
+                                                                 const PNode& n) {
   if (n.kind == PKind::i) {
     if (x.kind == CellKind::unbound) {
       take_value(x.at, Form::i, [&](std::uint32_t field) { HeapWrites(h_).integer(field, n.v.i); });
@@ -2212,25 +2255,25 @@ Outcome Unifier::plain(const Heap::Look& x, PRef s, binding_list env, int depth)
     return std::nullopt;
   }
   if (x.kind == CellKind::unbound) {
-    take_text(x.at, Form::a, s);
+    take_text(x.at, Form::a, p, n);
     return true;
   }
   if (x.is_form(Form::a)) {
     const Heap::Look v = h_.look(x.field(0));
     if (v.kind == CellKind::text)
-      return h_.found_text_equals(v.at, n.v.s, s.p->interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
+      return h_.found_text_equals(v.at, n.v.s, p.interned()) || h_.text_is(v.at, "n") || h_.text_is(v.at, "n1");
   }
   return std::nullopt;
 }
 
-[[gnu::always_inline]] inline Outcome Unifier::stored_text(const Heap::Look& x, PRef s, const PNode& n) {
+[[gnu::always_inline]] inline Outcome CellSteps::stored_text(const Heap::Look& x, const Pattern& p, const PNode& n) {
   if (x.kind == CellKind::unbound) {
-    take_text(x.at, Form::s, s);
+    take_text(x.at, Form::s, p, n);
     return true;
   }
   if (x.is_form(Form::s)) {
     const Heap::Look v = h_.look(x.field(0));
-    if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, s.p->interned())) return true;
+    if (v.kind == CellKind::text && h_.found_text_equals(v.at, n.v.s, p.interned())) return true;
   }
   return std::nullopt;
 }
@@ -2323,8 +2366,8 @@ bool Engine::unify_call_in_place(PRef goal_call, binding_list goal_env, PRef cal
   // The walk inlined once for a head of a frame, a clause trial's most,
   // and once for any other: each reads whether its head's cells are a
   // frame from where it stands rather than at every argument.
-  if (Heap::is_frame(call.cells)) return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
-  return Unifier(*this, env).list_in_place<true>(goal_call, goal_env, call, env, 2, 1);
+  if (Heap::is_frame(call.cells)) return CallInPlace(*this, env).list<true>(goal_call, goal_env, call, 2, 1);
+  return CallInPlace(*this, env).list<true>(goal_call, goal_env, call, 2, 1);
 }
 
 bool Engine::unify_term(term t, const sterm& s, binding_list env) {
