@@ -398,7 +398,10 @@ bool CandidateSearch::rest_given_nothing() {
   if (then_ && !then_->entries.empty()) add_then();
   for (std::size_t j = at_; j < used_; ++j) {
     Segment& s = segments_[j];
-    if (s.kind != Segment::Kind::list) return false;
+    if (s.kind != Segment::Kind::list) [[unlikely]] {
+      if (s.kind != Segment::Kind::looked) return false;
+      look_stands(s);
+    }
     // The walk next() would make now, up to the entry it would give, which
     // it then looks at again: what the walk passed over stays passed over
     // until then, as the store can only lose clauses before next()
@@ -418,6 +421,13 @@ bool CandidateSearch::rest_given_nothing() {
   }
   switch (s.kind) {
     case Segment::Kind::list: return nullptr;  // walked above
+    case Segment::Kind::looked: {
+      // Walked on as a list's walk from here.
+      look_stands(s);
+      s.kind = Segment::Kind::list;
+      const Entry* e = walk(s, *s.list, true, true);
+      return e ? e->rec : nullptr;
+    }
     case Segment::Kind::all_subjects: {
       auto& ordered = store_.trees_[1].ordered;
       const auto begin_at = [&](std::map<std::string_view, PostingList*>::iterator it) {
@@ -474,7 +484,12 @@ namespace {
 template <bool kCursors, class To, class From>
 [[gnu::always_inline]] inline void copy_walk(To& to, const From& from) {
   to.at = from.at;
-  to.started = from.started;
+  // The kind and flags in one move, laid out alike in both.
+  static_assert(offsetof(To, from_preds) == offsetof(To, kind) + 1 && offsetof(To, started) == offsetof(To, kind) + 2 &&
+                offsetof(To, indexed) == offsetof(To, kind) + 3);
+  static_assert(offsetof(From, from_preds) == offsetof(From, kind) + 1 &&
+                offsetof(From, started) == offsetof(From, kind) + 2 && offsetof(From, indexed) == offsetof(From, kind) + 3);
+  std::memcpy(&to.kind, &from.kind, 4);
   to.last_number = from.last_number;
   to.last_ref = from.last_ref;
   if (!kCursors) return;
@@ -522,13 +537,13 @@ template <bool kCursors, class To, class From>
 // no requirement left out (`left_out` at the start) was asked on the way,
 // which changes the goal's key, and the goal's requirements fit.
 template <bool kCursors>
-[[gnu::always_inline]] inline void CandidateSearch::keep_walk(const Segment& s, const PostingList& l,
-                                                              std::uint8_t left_out, bool gave) {
+[[gnu::always_inline]] inline bool CandidateSearch::keep_walk(const Segment& s, const PostingList& l,
+                                                              std::uint8_t left_out, const Record* gave) {
   const auto& reqs = key_.reqs;
   Again& a = again_;
-  if (key_.left_out != left_out || reqs.size() > Again::kAsked) return;
+  if (key_.left_out != left_out || reqs.size() > Again::kAsked) return false;
   for (const Requirement& q : reqs)
-    if (q.keys.size() > Again::kKeys) return;
+    if (q.keys.size() > Again::kKeys) return false;
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
     Again::Asked& was = a.asked[j];
@@ -543,15 +558,16 @@ template <bool kCursors>
   a.stamp = l.stamp;
   a.keys_version = keys_version_;
   a.left_out = left_out;
-  a.gave = gave;
-  a.rec = gave ? l.entries[s.at - 1].rec : nullptr;
+  a.gave = gave != nullptr;
+  a.rec = gave;
   copy_walk<kCursors>(a, s);
+  a.indexed = true;
+  return true;
 }
 
 // Leaves segment `s` as the walk kept left it, as keep_walk took it.
 template <bool kCursors>
 [[gnu::always_inline]] inline void CandidateSearch::take_walk(Segment& s) const {
-  s.indexed = true;
   copy_walk<kCursors>(s, again_);
 }
 
@@ -578,8 +594,48 @@ template <bool kCursors>
   // list.
   const std::uint8_t left_out = key_.left_out;
   const Record* const r = next_on();
-  if (r && at_ == 0) keep_walk<false>(s, *s.list, left_out);
+  if (r && at_ == 0 && keep_walk<false>(s, *s.list, left_out, r)) {
+    const std::uint32_t from = s.at;
+    look_ahead(s);
+    if (s.kind == Segment::Kind::looked) {
+      copy_walk<false>(again_, s);
+      again_.from = from;
+    }
+  }
   return r;
+}
+
+// Walks the first segment, whose walk has just been kept with the
+// candidate it gave, on to the entry the next walk gives (or the list's
+// end), as at_end() would, so that the walk is kept with the look at its
+// rest made: a recursion's end (a call whose first argument is nil, met by
+// the list's first clause, the others ruled out) is then told at its
+// choice point to have nothing more without a walk. A look that passed
+// clauses over leaves the segment of kind `looked`.
+void CandidateSearch::look_ahead(Segment& s) {
+  const std::uint32_t from = s.at;
+  walk(s, *s.list, true, false);
+  if (s.at != from) s.kind = Segment::Kind::looked;
+}
+
+// Whether the look that moved the place of segment `s` (of kind `looked`)
+// still tells what a walk from its place before would find, and the
+// segment is a list's walk again either way: while the store has the keys
+// of the search's start, as a word list only grows at its end and has its
+// entries marked (a clause replaced is taken off it and added at its end),
+// so that a clause the look passed over stays passed over. A key made
+// since lets every clause through: the segment goes back to its place
+// before the look, the candidate given there the word key yielded last, to
+// be walked again as the store stands.
+bool CandidateSearch::look_stands(Segment& s) {
+  s.kind = Segment::Kind::list;
+  if (keys_as_asked()) return true;
+  const Entry& given = s.list->entries[again_.from - 1];
+  s.at = again_.from;
+  s.started = true;
+  s.last_number = given.number;
+  s.last_ref = given.rec->ref;
+  return false;
 }
 
 // first_walk() of the walk over the chains. Only the walk of the first
@@ -606,13 +662,13 @@ template <bool kCursors>
   const std::uint8_t left_out = key_.left_out;
   const Record* const r = next_on();
   if (r && s.chain == 0) {
-    keep_walk<true>(s, chains[0].records, left_out);
+    keep_walk<true>(s, chains[0].records, left_out, r);
   } else if (!chains.empty() && store_.walked(chains[0])) {
     // The walk went past the first chain, which gave nothing: kept as
     // standing at its end, without cursors, as the walk leaves a chain.
     const std::uint32_t at = s.at;
     s.at = static_cast<std::uint32_t>(chains[0].records.entries.size());
-    keep_walk<false>(s, chains[0].records, left_out, false);
+    keep_walk<false>(s, chains[0].records, left_out, nullptr);
     s.at = at;
   }
   return r;

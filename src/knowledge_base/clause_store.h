@@ -606,8 +606,11 @@ class CandidateSearch {
   // resumed.
   bool at_end() {
     for (std::size_t j = at_; j < used_; ++j) {
-      const Segment& s = segments_[j];
-      if (s.kind != Segment::Kind::list) return false;
+      Segment& s = segments_[j];
+      if (s.kind != Segment::Kind::list) [[unlikely]] {
+        if (s.kind != Segment::Kind::looked) return false;
+        if (!look_stands(s)) return rest_given_nothing();
+      }
       if (s.at < s.list->entries.size()) [[unlikely]]
         return rest_given_nothing();
     }
@@ -620,7 +623,12 @@ class CandidateSearch {
   struct Segment {
     // Laid out with its flags together, so that it takes no more room (a
     // search made new makes its segments at its first start).
-    enum class Kind : std::uint8_t { list, all_subjects, chains } kind = Kind::list;
+    // A word list's walk is of kind `looked` while its place is where a
+    // look at its rest moved it, past clauses the goal's requirements ruled
+    // out (look_ahead): it is a list's walk while the store's keys stand as
+    // at the look, and is walked again from its place before the look
+    // otherwise (look_stands).
+    enum class Kind : std::uint8_t { list, all_subjects, chains, looked } kind = Kind::list;
     bool from_preds = false;  // the subject check applies
     // The word key yielded last (word lists): whether there is one yet.
     bool started = false;
@@ -674,7 +682,7 @@ class CandidateSearch {
   // `kCursors`, the segment's narrowing through the list's index too).
   bool walked_before(const PostingList* l) const;
   template <bool kCursors>
-  void keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out, bool gave = true);
+  bool keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out, const Record* gave);
   template <bool kCursors>
   void take_walk(Segment& s) const;
   const Record* next_entry(Segment& s, PostingList& l, bool keyed);
@@ -682,6 +690,8 @@ class CandidateSearch {
   bool yields(Segment& s, const PostingList& l, const Entry& e, bool keyed, bool take);
   // at_end() of a search with entries left in a list it has still to walk.
   bool rest_given_nothing();
+  void look_ahead(Segment& s);
+  bool look_stands(Segment& s);
   // Adds the segment of then_ once its list has entries; whether it did.
   bool add_then();
   std::uint32_t next_position(Segment& s, PostingList& l);
@@ -772,7 +782,12 @@ class CandidateSearch {
     const Record* rec = nullptr;
     std::uint32_t at = 0, last_number = 0;
     Ref last_ref{};
-    bool started = false;
+    // The segment's kind and flags, as it lays them out (copy_walk).
+    Segment::Kind kind = Segment::Kind::list;
+    bool from_preds = false, started = false, indexed = true;
+    // Of a walk kept with a look at its rest that moved its place (of kind
+    // `looked`), its place before the look.
+    std::uint32_t from = 0;
     // Of the walk of a chain's list, which may go through its index: the
     // segment's narrowing, its cursors where the walk left them; and
     // whether it gave a candidate there (else it stands at the list's end).

@@ -491,6 +491,74 @@ TEST_F(Retrieval, AListWalkedWholeSeesTheStoreAsItStandsAtEachStep) {
   }
 }
 
+// A goal whose search has given its first candidate, the next one it
+// would give lying ahead with a clause its requirement rules out between:
+// that next clause, deleted before the search comes back, whether at_end()
+// or next() comes first, is never given, and one stored then after the
+// list's others is. Walked whole (a short list, or the chains with
+// Indexing off) and through the list's index alike; and the short list's
+// search asked again of the same goal, which takes up the first walk as it
+// was kept, with its look at the list's rest. The clause stored holds no
+// key new to the store, so that the requirement still rules out the
+// others.
+TEST_F(Retrieval, TheCandidateJudgedAfterTheOneGivenIsGivenAsTheStoreStandsWhenTheSearchComesBack) {
+  ClauseStore& store = kb.clauses();
+  struct Case {
+    int clauses;
+    bool on;
+    bool at_end_first;
+    bool asked_before;
+  };
+  int made = 0;
+  for (const Case c : {Case{4, true, true, false}, Case{4, true, false, false}, Case{4, true, true, true},
+                       Case{4, true, false, true}, Case{40, true, true, false}, Case{40, true, false, false},
+                       Case{40, false, false, false}}) {
+    indexing(c.on);
+    const S tag = std::to_string(made++);
+    const S when = std::to_string(c.clauses) + (c.on ? " on" : " off") + (c.at_end_first ? " at_end first" : "") +
+                   (c.asked_before ? " asked before" : "");
+    const auto sees = [&](int i, const S& object) {
+      return store.find(fact(statement({w("cat" + tag + "x" + std::to_string(i))}, w("spy" + tag), {w(object + tag)})));
+    };
+    // A dog at 0 and 2, a cow at 1 and 3, birds after them.
+    std::vector<const Record*> at;
+    for (int i = 0; i < c.clauses; ++i) at.push_back(sees(i, i == 0 || i == 2 ? "dog" : i < 4 ? "cow" : "bird"));
+    const std::vector<Key> dogs = without(common(at[0]->keys, at[2]->keys), at[1]->keys);
+    ASSERT_FALSE(dogs.empty()) << when;
+    CandidateSearch s(store);
+    if (c.asked_before) {
+      EXPECT_EQ(search_anew(s, "spy" + tag, dogs, c.on), (Refs{at[0]->ref, at[2]->ref})) << when;
+      s.stop();
+    }
+    s.key() = words_key({"spy" + tag}, {}, {});
+    require(s, dogs);
+    s.start(c.on);
+    EXPECT_EQ(s.next(), at[0]) << when;
+    if (c.at_end_first) {
+      EXPECT_FALSE(s.at_end()) << when;
+    }
+    const Ref gone = at[2]->ref;
+    ASSERT_EQ(kb.del_kb(sentence(statement({w("cat" + tag + "x2")}, w("spy" + tag), {w("dog" + tag)})),
+                        [&](const Clause& d) { return d.ref == gone; }),
+              1)
+        << when;
+    if (c.at_end_first) {
+      EXPECT_TRUE(s.at_end()) << when;
+    }
+    const std::uint64_t keys = store.keys().version();
+    const Record* later = sees(1, "dog");
+    ASSERT_EQ(store.keys().version(), keys) << when;
+    if (c.on) {
+      EXPECT_FALSE(s.at_end()) << when;
+    }
+    EXPECT_EQ(s.next(), later) << when;
+    if (c.on) {
+      EXPECT_TRUE(s.at_end()) << when;
+    }
+    EXPECT_EQ(s.next(), nullptr) << when;
+  }
+}
+
 // The clauses of an open predicate (predicate word "@"), stored while a
 // verb's search stands on its last clause and no such clause was stored
 // before: they are given after the verb's, whether at_end() or next()
@@ -556,6 +624,44 @@ TEST_F(Retrieval, AKeyMadeWhileAShortListIsWalkedLetsEveryClauseThrough) {
   EXPECT_EQ(s.next(), cow);
   EXPECT_EQ(s.next(), later);
   EXPECT_EQ(s.next(), nullptr);
+}
+
+// A short list whose first candidate is followed by a clause the goal's
+// requirement rules out and then by another candidate: a clause of another
+// verb stored while the search stands on its first candidate, with a key no
+// clause had, lets every clause after that candidate through, the one
+// ruled out before too, in the list's order, though the list is as it was;
+// so too when the search takes up the first walk kept by the same goal
+// asked before.
+TEST_F(Retrieval, AKeyMadeWhileASearchStandsOnItsFirstCandidateLetsTheClausesAfterItThrough) {
+  indexing(true);
+  ClauseStore& store = kb.clauses();
+  for (const bool asked_before : {false, true}) {
+    const S verb = asked_before ? "glance1" : "glance0";
+    const S when = asked_before ? "asked before" : "first asked";
+    const auto sees = [&](const S& subject, const S& object) {
+      return store.find(fact(statement({w(subject)}, w(verb), {w(object)})));
+    };
+    const std::vector<const Record*> at = {sees("cat0", "dog"), sees("cat1", "cow"), sees("cat2", "dog"),
+                                           sees("cat3", "cow")};
+    const std::vector<Key> dogs = without(common(at[0]->keys, at[2]->keys), at[1]->keys);
+    ASSERT_FALSE(dogs.empty()) << when;
+    CandidateSearch s(store);
+    if (asked_before) {
+      EXPECT_EQ(search_anew(s, verb, dogs, true), (Refs{at[0]->ref, at[2]->ref})) << when;
+      s.stop();
+    }
+    s.key() = words_key({verb}, {}, {});
+    require(s, dogs);
+    s.start(true);
+    EXPECT_EQ(s.next(), at[0]) << when;
+    const std::uint64_t keys = store.keys().version();
+    fact(statement({w("hen" + verb)}, w("peck" + verb), {w("corn" + verb)}));
+    ASSERT_NE(store.keys().version(), keys) << when;
+    EXPECT_FALSE(s.at_end()) << when;
+    for (const Record* r : {at[1], at[2], at[3]}) EXPECT_EQ(s.next(), r) << when;
+    EXPECT_EQ(s.next(), nullptr) << when;
+  }
 }
 
 // One search serving goal after goal, as a proof's searches do: a goal
