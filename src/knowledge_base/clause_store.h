@@ -519,8 +519,10 @@ struct Word {
 // a candidate's head. The words' texts must stay valid while a search is
 // made of the key.
 struct GoalKey {
-  InlineVec<Word, 4> preds, subjs, objs;
-  InlineVec<Requirement, 10> reqs;
+  // The fields a predicate call writes first, its word and requirements
+  // next, and the roles' words, which such a call leaves empty, last (as
+  // CandidateSearch lays its own fields out).
+  //
   // Of a compiled predicate call: the arguments (bit p - 1 for the one at
   // p) whose requirements are left out of `reqs`, as every clause of the
   // lists its search walks had a head's variable there when its plan was
@@ -534,6 +536,9 @@ struct GoalKey {
   // read for.
   PlanCounts* counts = nullptr;
   std::uint64_t counts_made = 0;
+  InlineVec<Word, 4> preds;
+  InlineVec<Requirement, 10> reqs;
+  InlineVec<Word, 4> subjs, objs;
 
   // Empties the key for another goal, but for its requirements: the
   // goal's requirements are made in their place (goal_requirements,
@@ -720,11 +725,17 @@ class CandidateSearch {
   bool confirm_goal_words();
 
   // A search stays small, as a deep proof holds one a goal; kept for
-  // another goal, its lists and segments keep their room.
+  // another goal, its lists and segments keep their room. The fields a
+  // call's trial reads and writes lie together: those start() sets and
+  // the walk kept that the first next() reads, near the search's start,
+  // then the goal's key, most of whose room holds what few goals have
+  // (requirements past the first, the roles' words). A deep proof holds a
+  // search a level, each touched once a call: so laid, a call touches
+  // fewer cache lines and reaches its fields by shorter addresses.
   ClauseStore& store_;
-  GoalKey key_;
-  // start() sets every field below but the words' room again; the first
-  // values make a search never started read as one at its end.
+  // start() sets every field from here to fresh_ but the words' room
+  // again; the first values make a search never started read as one at
+  // its end.
   bool running_ = false;
   // Whether a candidate's words are confirmed against the goal's subject
   // and object words (passes).
@@ -797,6 +808,7 @@ class CandidateSearch {
     std::vector<KeyIndex::Cursor> through;
   };
   Again again_;
+  GoalKey key_;
   // The list of no walk, which no search walks.
   static const PostingList kNoWalk;
 };
