@@ -422,9 +422,8 @@ bool CandidateSearch::rest_given_nothing() {
   switch (s.kind) {
     case Segment::Kind::list: return nullptr;  // walked above
     case Segment::Kind::looked: {
-      // Walked on as a list's walk from here.
+      // Walked on as a list's walk from here (look_stands makes it one).
       look_stands(s);
-      s.kind = Segment::Kind::list;
       const Entry* e = walk(s, *s.list, true, true);
       return e ? e->rec : nullptr;
     }

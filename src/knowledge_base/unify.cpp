@@ -658,15 +658,15 @@ class CallInPlace : CellSteps {
     return match().steps(x.at, head(p, n, cells), env_, depth);
   }
   // list_unguarded of the engine arguments `list` of a compound against
-  // the children of the node `n` (as compound()): a first run of variables of a frame whose slots
-  // are unbound, the most of a clause's head (a list's [H|T]), is met
-  // without the call.
+  // the children of the node `n` (as compound()): a first run of variables
+  // of a frame whose slots are unbound, the most of a clause's head (a
+  // list's [H|T]), is met without the call.
   [[gnu::always_inline]] bool args(term list, const Pattern& p, const PNode& n, term cells, int depth) {
     std::uint32_t k = 0;
     if (Heap::is_frame(cells)) {
       const std::uint32_t count = p.count(n);
-      // Only the term bound: inline in list(), the only caller,
-      // this runs on the stack frame whose use list() checked.
+      // Only the term bound: inline in list(), the only caller, this runs
+      // on the stack frame whose use list() checked.
       if (count > 0 && depth + 1 > facts::kMaxTermDepth) [[unlikely]]
         detail::term_too_deep();
       frame_variables(list, p, cells, n.first, count, k);
