@@ -13,8 +13,9 @@ namespace velmor::kb {
 const PostingList CandidateSearch::kNoWalk{};
 
 inline void CandidateSearch::add_segment(Segment::Kind kind, PostingList* list, bool from_preds) {
-  // A search made for this goal (each level of a deep recursion has its
-  // own) makes its segments new, as begin() would leave them.
+  // A search made for this goal (a goal of many answers above a deep
+  // recursion leaves each level its own) makes its segments new, as
+  // begin() would leave them.
   if (used_ == segments_.size()) {
     Segment& s = segments_.emplace_back();
     s.kind = kind;
@@ -145,13 +146,8 @@ bool CandidateSearch::confirm_goal_words() {
 
 void CandidateSearch::end() {
   running_ = false;
-  --store_.searches_;
-  // Most searches end with too few entries marked for a sweep: judged
-  // here, without the call.
-  if (store_.dead_entries_ >= ClauseStore::kSweepFrom) store_.sweep();
+  store_.let_go();
 }
-
-inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
 
 // Asked of every entry walked: made in the walk itself (next_entry).
 [[gnu::always_inline]] inline bool CandidateSearch::passes(const Segment& s, const PostingList& l,
@@ -500,12 +496,11 @@ template <bool kCursors, class To, class From>
 
 }  // namespace
 
-// Whether the first walk kept is that of list `l` for the goal asking now:
+// Whether the walk `a` kept is that of list `l` for the goal asking now:
 // while the list keeps its stamp and the store its keys, a walk asking the
 // same of it finds what that walk found.
-[[gnu::always_inline]] inline bool CandidateSearch::walked_before(const PostingList* l) const {
+[[gnu::always_inline]] inline bool CandidateSearch::holds_walk(const Again& a, const PostingList* l) const {
   const auto& reqs = key_.reqs;
-  const Again& a = again_;
   const auto same_asked = [&] {
     if (a.asked_size != reqs.size()) return false;
     // Side by side, by pointers: the walk of nearly every goal comes here.
@@ -531,6 +526,14 @@ template <bool kCursors, class To, class From>
          store_.keys_.version() == keys_version_ && a.left_out == key_.left_out && same_asked();
 }
 
+// The walk taken last first: a recursion asks the same at call after call.
+[[gnu::always_inline]] inline bool CandidateSearch::walked_before(const PostingList* l) {
+  if (holds_walk(again_[taken_], l)) return true;
+  if (!holds_walk(again_[taken_ ^ 1], l)) return false;
+  taken_ ^= 1;
+  return true;
+}
+
 // Keeps the first walk of list `l` just made by segment `s`, which gave a
 // candidate of that list (or, without `gave`, walked it to its end), when
 // no requirement left out (`left_out` at the start) was asked on the way,
@@ -539,10 +542,12 @@ template <bool kCursors>
 [[gnu::always_inline]] inline bool CandidateSearch::keep_walk(const Segment& s, const PostingList& l,
                                                               std::uint8_t left_out, const Record* gave) {
   const auto& reqs = key_.reqs;
-  Again& a = again_;
   if (key_.left_out != left_out || reqs.size() > Again::kAsked) return false;
   for (const Requirement& q : reqs)
     if (q.keys.size() > Again::kKeys) return false;
+  // In the place of the walk not taken last.
+  taken_ ^= 1;
+  Again& a = again_[taken_];
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
     Again::Asked& was = a.asked[j];
@@ -567,7 +572,7 @@ template <bool kCursors>
 // Leaves segment `s` as the walk kept left it, as keep_walk took it.
 template <bool kCursors>
 [[gnu::always_inline]] inline void CandidateSearch::take_walk(Segment& s) const {
-  copy_walk<kCursors>(s, again_);
+  copy_walk<kCursors>(s, again_[taken_]);
 }
 
 // The first next() of a search whose first segment walks a word list
@@ -579,7 +584,7 @@ template <bool kCursors>
   // once it is known not to be a word list's walk taken again.
   if (walked_before(s.list)) {
     take_walk<false>(s);
-    return again_.rec;
+    return again_[taken_].rec;
   }
   return first_walk_anew(s);
 }
@@ -597,8 +602,8 @@ template <bool kCursors>
     const std::uint32_t from = s.at;
     look_ahead(s);
     if (s.kind == Segment::Kind::looked) {
-      copy_walk<false>(again_, s);
-      again_.from = from;
+      copy_walk<false>(again_[taken_], s);
+      again_[taken_].from = from;
     }
   }
   return r;
@@ -629,8 +634,9 @@ void CandidateSearch::look_ahead(Segment& s) {
 bool CandidateSearch::look_stands(Segment& s) {
   s.kind = Segment::Kind::list;
   if (keys_as_asked()) return true;
-  const Entry& given = s.list->entries[again_.from - 1];
-  s.at = again_.from;
+  const std::uint32_t from = again_[taken_].from;
+  const Entry& given = s.list->entries[from - 1];
+  s.at = from;
   s.started = true;
   s.last_number = given.number;
   s.last_ref = given.rec->ref;
@@ -647,9 +653,9 @@ bool CandidateSearch::look_stands(Segment& s) {
     const ClauseStore::Chain& c = chains[0];
     if (walked_before(&c.records) && store_.walked(c)) {
       // Its cursors find their place again if the index has changed since.
-      if (again_.gave) {
+      if (again_[taken_].gave) {
         take_walk<true>(s);
-        return again_.rec;
+        return again_[taken_].rec;
       }
       // On from the first chain's end, which a walk leaves without
       // cursors, to the chains after it.

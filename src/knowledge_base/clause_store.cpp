@@ -325,6 +325,8 @@ void ClauseStore::take_records(ClauseStore& aside) {
     trees_[t].ordered.swap(aside.trees_[t].ordered);
   }
   std::swap(dead_entries_, aside.dead_entries_);
+  // Each store's records entered under its own count.
+  std::swap(entered_, aside.entered_);
   lists_changed();
   aside.lists_changed();
   // Each store leaves out the chain of its own name.
@@ -459,12 +461,16 @@ void ClauseStore::add_word_entry(int tree, Field field, std::uint32_t number, Re
 }
 
 void ClauseStore::add_word_entry(PostingList& list, std::uint32_t number, Record* r) {
-  if (r) r->in_lists.emplace_back(&list, static_cast<std::uint32_t>(list.entries.size()));
+  if (r) {
+    r->in_lists.emplace_back(&list, static_cast<std::uint32_t>(list.entries.size()));
+    r->entered = ++entered_;
+  }
   list.append(r, number, !filling_);
 }
 
 std::uint32_t ClauseStore::append_word_entry(PostingList& list, std::uint32_t number, Record& r) {
   const auto pos = static_cast<std::uint32_t>(list.entries.size());
+  r.entered = ++entered_;
   list.append(&r, number, !filling_);
   return pos;
 }

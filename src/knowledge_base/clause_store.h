@@ -410,6 +410,10 @@ struct Record : std::enable_shared_from_this<Record> {
   std::array<Key, kMaxArgumentKeys> arg_keys;
   std::vector<std::pair<PostingList*, std::uint32_t>> in_lists;
   std::uint32_t chain_pos = 0;
+  // The store's count of word entries (ClauseStore::entered) once its own
+  // were made: a record entered after a search walked its list out has a
+  // higher one.
+  std::uint64_t entered = 0;
 
   explicit Record(Symbols& s) : pattern(&s) { arg_keys.fill(kNoKey); }
   bool has_key(Key k) const { return (key_bits & key_bit(k)) && std::binary_search(keys.begin(), keys.end(), k); }
@@ -609,6 +613,18 @@ class CandidateSearch {
   // next() would give; so a goal whose last candidate is followed only by
   // clauses its arguments rule out is passed over without its choice
   // resumed.
+  // Whether next() gives nothing as the store stands now, told from the
+  // search's place alone, and a search started again for the same goal
+  // would give of the records entered from now on (Record::entered) just
+  // those this one would: the search walks one word list, and stands at
+  // its end, with no list of "@" to come.
+  bool walked_out() const;
+  // Ends a running search whose hold on the store the caller keeps, to let
+  // go of later (ClauseStore::let_go): the goal a search has walked out
+  // (walked_out) keeps the hold while it may be resumed, and the search
+  // serves another goal.
+  void hand_over() { running_ = false; }
+  ClauseStore& store() const { return store_; }
   bool at_end() {
     for (std::size_t j = at_; j < used_; ++j) {
       Segment& s = segments_[j];
@@ -683,9 +699,12 @@ class CandidateSearch {
   const Record* first_chain_walk(Segment& s);
   bool none_can_meet();
   // Whether again_ holds the first walk of list `l` for the goal asking
-  // now; keeps there the walk of `l` just made, when the goal fits (with
-  // `kCursors`, the segment's narrowing through the list's index too).
-  bool walked_before(const PostingList* l) const;
+  // now, the place it is in then taken (taken_); keeps there the walk of
+  // `l` just made, when the goal fits (with `kCursors`, the segment's
+  // narrowing through the list's index too).
+  struct Again;
+  bool holds_walk(const Again& a, const PostingList* l) const;
+  bool walked_before(const PostingList* l);
   template <bool kCursors>
   bool keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out, const Record* gave);
   template <bool kCursors>
@@ -724,14 +743,13 @@ class CandidateSearch {
   // whether there are any.
   bool confirm_goal_words();
 
-  // A search stays small, as a deep proof holds one a goal; kept for
+  // A search stays small, as a deep proof may hold one a goal; kept for
   // another goal, its lists and segments keep their room. The fields a
-  // call's trial reads and writes lie together: those start() sets and
-  // the walk kept that the first next() reads, near the search's start,
-  // then the goal's key, most of whose room holds what few goals have
-  // (requirements past the first, the roles' words). A deep proof holds a
-  // search a level, each touched once a call: so laid, a call touches
-  // fewer cache lines and reaches its fields by shorter addresses.
+  // call's trial reads and writes lie together: those start() sets near
+  // the search's start, then the goal's key, whose first fields a call
+  // fills, then the walks kept that the first next() reads. So laid, a
+  // call touches fewer cache lines and reaches its fields by shorter
+  // addresses.
   ClauseStore& store_;
   // start() sets every field from here to fresh_ but the words' room
   // again; the first values make a search never started read as one at
@@ -761,6 +779,7 @@ class CandidateSearch {
   // walks a word list without an index, and the goal has no words to
   // confirm, or walks the chains (first_walk).
   bool fresh_ = false;
+  GoalKey key_;
   // What the first next() of such a search found in its first list (for
   // the chains, the first chain's), and where the walk stood then: the
   // walk of a list is the same while the list keeps its stamp, the store
@@ -768,7 +787,11 @@ class CandidateSearch {
   // another, and a recursion asks the same of a short predicate at call
   // after call, or the same of a list at each of its levels question
   // after question), so that a search asking it again takes the walk's end
-  // at once. Kept for a goal of a few requirements of a few keys each.
+  // at once. Kept for a goal of a few requirements of a few keys each: the
+  // two walks taken last, as the goals a search serves one after another
+  // mostly ask one of two things of a list (a recursion's call after call,
+  // and its end: a predicate asked with its first argument a pair, then
+  // nil).
   struct Again {
     static constexpr std::size_t kAsked = 4, kKeys = 3;
     struct Asked {
@@ -807,8 +830,10 @@ class CandidateSearch {
     std::uint64_t held_version = 0;
     std::vector<KeyIndex::Cursor> through;
   };
-  Again again_;
-  GoalKey key_;
+  Again again_[2];
+  // The place of again_ taken last: the walk the search's first segment
+  // was given or kept.
+  std::uint8_t taken_ = 0;
   // The list of no walk, which no search walks.
   static const PostingList kNoWalk;
 };
@@ -836,6 +861,17 @@ class ClauseStore {
   // takes.
   void take_records(ClauseStore& aside);
   bool searching() const { return searches_ > 0; }
+  // The word entries made so far (Record::entered).
+  std::uint64_t entered() const { return entered_; }
+  // Lets go of a search's hold on the store: that of a search ended
+  // (CandidateSearch::stop) or of the goal a search handed its hold to
+  // (CandidateSearch::hand_over). The store is swept once none holds it.
+  void let_go() {
+    --searches_;
+    // Most searches end with too few entries marked for a sweep: judged
+    // here, without the call.
+    if (dead_entries_ >= kSweepFrom) sweep();
+  }
 
   // While one stands, the store is filled with a whole file's records: the
   // indexes of its lists are built when it ends, each in one go, rather
@@ -1089,6 +1125,7 @@ class ClauseStore {
   std::vector<std::vector<std::string>> reach_;
   std::uint64_t widened_version_ = ~std::uint64_t{0};
   int searches_ = 0;
+  std::uint64_t entered_ = 0;
   std::size_t dead_entries_ = 0;
   bool filling_ = false;
 };
@@ -1186,6 +1223,15 @@ template <bool kFirst>
   at_ = 0;
   then_ = nullptr;
   fresh_ = false;
+}
+
+inline bool CandidateSearch::keys_as_asked() const { return store_.keys_.version() == keys_version_; }
+
+inline bool CandidateSearch::walked_out() const {
+  if (used_ != 1 || (then_ && !then_->entries.empty())) return false;
+  const Segment& s = segments_[0];
+  if (s.kind != Segment::Kind::list && (s.kind != Segment::Kind::looked || !keys_as_asked())) return false;
+  return s.at >= s.list->entries.size();
 }
 
 inline void CandidateSearch::start(bool indexing) {

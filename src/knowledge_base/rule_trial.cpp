@@ -147,6 +147,26 @@ bool Proof::Machine::next_candidate() {
   return candidates_on(c, frames[c.frame]);
 }
 
+[[gnu::noinline]] bool Proof::Machine::resume_walked_out(Choice& c) {
+  if (c.store->entered() == c.entered) {
+    choices.pop_back();
+    return false;
+  }
+  // The records entered since are those a search started again gives past
+  // the ones this goal's first search gave or passed over: it walked one
+  // list to its end (CandidateSearch::walked_out), which grows only there.
+  const Frame& tf = frames[c.frame];
+  KnowledgeBase& kb = e.knowledge_base();
+  CandidateSearch& search = room->searches.at(choices.searches(), kb.clauses());
+  if (!goal_key(tf, search.key())) {
+    choices.pop_back();
+    return false;
+  }
+  kb.start_search(search);
+  choices.resume_with(c, search);
+  return candidates_on<kAnyFlag, true>(c, tf);
+}
+
 // ---- Backtracking ---------------------------------------------------------------
 
 namespace {
@@ -174,14 +194,21 @@ bool Proof::Machine::backtrack() {
     // the run of them at the top found, their searches stopped newest
     // first, and the stack cut below them at once.
     // A choice point resumed at once, the common case, is cut nothing.
+    // So are the goals walked out, while no record has been entered since.
     Choice* const lowest = &choices.front();
     Choice* top = &choices.back();
     const auto ended = [&] {
-      return top != lowest && top->kind == ChoiceKind::candidates && top->search->at_end();
+      if (top == lowest) return false;
+      switch (top->kind) {
+        case ChoiceKind::walked_out: return top->store->entered() == top->entered;
+        case ChoiceKind::candidates:
+        case ChoiceKind::entered_since: return top->search->at_end();
+        default: return false;
+      }
     };
     if (ended()) {
       do {
-        top->search->stop();
+        choices.stop(*top);
         --top;
       } while (ended());
       choices.drop_stopped(static_cast<std::size_t>(top - lowest) + 1);

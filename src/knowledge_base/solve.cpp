@@ -120,6 +120,8 @@ bool Proof::Machine::resume(Choice& c) {
       return true;
     }
     case ChoiceKind::candidates: return next_candidate();
+    case ChoiceKind::walked_out: return resume_walked_out(c);
+    case ChoiceKind::entered_since: return candidates_on<kAnyFlag, true>(c, frames[c.frame]);
     case ChoiceKind::builtin: {
       const Frame f = frames[c.frame];
       if (!c.solutions->next()) {

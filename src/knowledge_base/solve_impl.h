@@ -53,6 +53,11 @@ enum class ChoiceKind : std::uint8_t {
   disjunction,  // the right branch
   negation,     // the negated goal had no solution
   candidates,   // the next candidate clause
+  // A goal's candidates whose search walked its list out with the
+  // candidate taken (CandidateSearch::walked_out): nothing more unless
+  // clauses were stored since, which a search started again gives.
+  walked_out,
+  entered_since,  // the candidates of a search started so
   builtin,      // the next solution of a nondeterministic built-in
   trace_again,  // "Again: " on redo
   trace_empty,  // "Empty: " when the goal has no more solutions
@@ -138,18 +143,30 @@ class SolvedOut {
   std::unique_ptr<sterm> whole_;
 };
 
-// Held by the choice stack (ChoiceStack), which stops its search and
-// frees its solutions when it goes.
+// Held by the choice stack (ChoiceStack), which stops its search, lets go
+// of its hold on the store and frees its solutions when it goes.
 struct Choice {
+  Choice(ChoiceKind kind, std::uint16_t elided, Heap::Mark mark, std::uint32_t frames, std::uint32_t keep,
+         std::uint32_t outs, std::uint32_t frame, CandidateSearch* search)
+      : kind(kind), elided(elided), mark(mark), frames(frames), keep(keep), outs(outs), frame(frame), search(search) {}
   ChoiceKind kind;
   // The steps of the exits left out (Machine::elided) when it was made, in
   // the room after `kind`: at most two a rule depth.
   std::uint16_t elided = 0;
   Heap::Mark mark;
   std::uint32_t frames = 0, keep = 0, outs = 0;
-  std::uint32_t frame = 0;                // the frame to resume
-  CandidateSearch* search = nullptr;      // one of the room's
-  BuiltinSolutions* solutions = nullptr;  // owned
+  std::uint32_t frame = 0;  // the frame to resume
+  union {
+    CandidateSearch* search = nullptr;  // candidates, entered_since: one of the room's
+    ClauseStore* store;                 // walked_out: the store it holds
+  };
+  union {
+    BuiltinSolutions* solutions = nullptr;  // builtin: owned
+    // walked_out, entered_since: the store's word entries when the search
+    // walked out (ClauseStore::entered); the records entered after are
+    // those still to come.
+    std::uint64_t entered;
+  };
 };
 
 // A stack of trivially copyable elements, the machine's frames and choice
@@ -237,7 +254,10 @@ class Pool {
 
 // The choice stack: a pool whose choice points, as they go, stop their
 // searches and free their solutions, in the order a vector would destroy
-// them.
+// them. It counts the choice points that hold a search: the next trial's
+// search is the room's after theirs (SearchBlocks), so that the goals a
+// recursion has walked out leave their searches to the levels after them,
+// and a deep recursion stands on a few searches, not one a level.
 class ChoiceStack {
  public:
   ChoiceStack() = default;
@@ -252,14 +272,48 @@ class ChoiceStack {
   Choice& back() { return pool_.back(); }
   template <class... A>
   [[gnu::always_inline]] Choice& emplace_back(A&&... a) {
-    return pool_.emplace_back(std::forward<A>(a)...);
+    Choice& c = pool_.emplace_back(std::forward<A>(a)...);
+    searches_ += c.kind == ChoiceKind::candidates;
+    return c;
   }
   void pop_back() {
     end(pool_.back());
     pool_.pop_back();
   }
-  // The lowest `n` kept, those above them goals' candidates whose
-  // searches the caller has stopped. REQUIRES: `n` is at most the size.
+  // The choice points that hold a search.
+  std::uint32_t searches() const { return searches_; }
+  // `c`, the newest, a goal's candidates whose search has walked its list
+  // out with the candidate taken (CandidateSearch::walked_out): its search
+  // is handed over, to serve the next trial, and its hold on the store kept
+  // until `c` goes or is resumed.
+  void walk_out(Choice& c) {
+    CandidateSearch& s = *c.search;
+    s.hand_over();
+    c.kind = ChoiceKind::walked_out;
+    c.store = &s.store();
+    c.entered = s.store().entered();
+    --searches_;
+  }
+  // `c`, the newest, walked out and resumed, with `search` started again
+  // for its goal: the hold on the store is the search's from now.
+  void resume_with(Choice& c, CandidateSearch& search) {
+    c.store->let_go();
+    c.kind = ChoiceKind::entered_since;
+    c.search = &search;
+    ++searches_;
+  }
+  // Stops the search of `c`, a goal's candidates, or lets go of its hold,
+  // before drop_stopped drops it.
+  void stop(Choice& c) {
+    if (c.kind == ChoiceKind::walked_out) {
+      c.store->let_go();
+      return;
+    }
+    c.search->stop();
+    --searches_;
+  }
+  // The lowest `n` kept, those above them goals' candidates stopped
+  // (stop). REQUIRES: `n` is at most the size.
   void drop_stopped(std::size_t n) { pool_.cut(n); }
   // The lowest `n` kept. REQUIRES: `n` is at most the size.
   void resize(std::size_t n) {
@@ -267,39 +321,45 @@ class ChoiceStack {
     pool_.cut(n);
   }
   void clear() { resize(0); }
-  void swap(ChoiceStack& o) noexcept { pool_.swap(o.pool_); }
+  void swap(ChoiceStack& o) noexcept {
+    pool_.swap(o.pool_);
+    std::swap(searches_, o.searches_);
+  }
 
  private:
-  // A goal's candidates hold a search and nothing else; every other kind
-  // holds no search, and a built-in's its solutions.
-  static void end(Choice& c) {
-    if (c.kind == ChoiceKind::candidates)
-      c.search->stop();
-    else
-      delete c.solutions;
+  // A goal's candidates hold a search, or a hold on the store once walked
+  // out, and nothing else; every other kind holds no search, and a
+  // built-in's its solutions.
+  void end(Choice& c) {
+    switch (c.kind) {
+      case ChoiceKind::candidates:
+      case ChoiceKind::entered_since:
+      case ChoiceKind::walked_out: stop(c); return;
+      default: delete c.solutions;
+    }
   }
   Pool<Choice> pool_;
+  std::uint32_t searches_ = 0;
 };
 
-// The candidate searches of a proof's rule trials, one for the choice
-// point at each height of the choice stack, made a block at a time (a deep
-// recursion stands on one at every level) and each reset in place by the
-// next trial at its height. The blocks are allocated in slabs of 1, 2, 4,
-// ... blocks, so that a recursion climbing the heights allocates a few
-// times, not once a block.
+// The candidate searches of a proof's rule trials, one for each choice
+// point that holds one, by its place among them (ChoiceStack::searches),
+// made a block at a time and each reset in place by the next trial at its
+// place. The blocks are allocated in slabs of 1, 2, 4, ... blocks, so that
+// a recursion climbing the places allocates a few times, not once a block.
 class SearchBlocks {
  public:
-  // Inline where the search at `height` is made already, below every
-  // height whose search is not; else apart.
-  CandidateSearch& at(std::uint32_t height, ClauseStore& store) {
-    if (height < ready_) [[likely]]
-      return *ready_searches_[height];
-    return make(height, store);
+  // Inline where the search at `place` is made already, below every
+  // place whose search is not; else apart.
+  CandidateSearch& at(std::uint32_t place, ClauseStore& store) {
+    if (place < ready_) [[likely]]
+      return *ready_searches_[place];
+    return make(place, store);
   }
   // The searches made, and the room they take (roughly).
   std::size_t size() const { return blocks_.size() * kBlock; }
   std::size_t bytes() const { return size() * (sizeof(CandidateSearch) + 256); }
-  // Keeps those of the lowest `n` heights or a little more; the slabs
+  // Keeps those of the lowest `n` places or a little more; the slabs
   // wholly past them go.
   void keep(std::size_t n) {
     if (size() > n) drop_past(n);
@@ -307,18 +367,18 @@ class SearchBlocks {
 
  private:
   static constexpr std::uint32_t kBlock = 16;
-  // at() of a search not made yet: the lowest height's alone (most
-  // questions stand on one height), else the rest of its block at once (a
-  // recursion climbing the heights then finds its searches inline, and
+  // at() of a search not made yet: the lowest place's alone (most
+  // questions stand on one search), else the rest of its block at once (a
+  // recursion climbing the places then finds its searches inline, and
   // makes them a block at a time).
-  [[gnu::noinline]] CandidateSearch& make(std::uint32_t height, ClauseStore& store) {
-    const std::uint32_t b = height / kBlock, j = height % kBlock;
+  [[gnu::noinline]] CandidateSearch& make(std::uint32_t place, ClauseStore& store) {
+    const std::uint32_t b = place / kBlock, j = place % kBlock;
     if (blocks_.size() <= b) blocks_.resize(b + 1);
     if (!blocks_[b]) blocks_[b] = &block_room(b);
     Block& block = *blocks_[b];
-    const std::uint32_t upto = height == 0 ? 1 : kBlock;
+    const std::uint32_t upto = place == 0 ? 1 : kBlock;
     while (block.made < upto) new (&block.slots[block.made++].s) CandidateSearch(store);
-    // The heights made from the lowest up, none missing: this block's
+    // The places made from the lowest up, none missing: this block's
     // join them when they reach it, and so do those of the blocks after it
     // made before it was full.
     for (std::uint32_t k = ready_ / kBlock; k < blocks_.size() && blocks_[k]; ++k) {
@@ -353,7 +413,7 @@ class SearchBlocks {
     ~Block() { clear(); }
   };
   // Slab k holds the 2^k blocks from block 2^k - 1 on; enough slabs for
-  // the blocks of every 32-bit height.
+  // the blocks of every 32-bit place.
   static constexpr std::size_t kSlabs = 34 - std::bit_width(kBlock);
   static std::size_t first_of(std::size_t slab) { return (std::size_t{1} << slab) - 1; }
   // Ends the blocks of a slab and gives its room back.
@@ -376,11 +436,11 @@ class SearchBlocks {
     }
     return slabs_[slab].get()[b - first_of(slab)];
   }
-  // Block b of the heights from b * kBlock on; null until one is made.
+  // Block b of the places from b * kBlock on; null until one is made.
   std::vector<Block*> blocks_;
   std::unique_ptr<Block, SlabEnd> slabs_[kSlabs];
-  // Every height below it has its search made, which the search of each
-  // such height is found at without the blocks' arithmetic.
+  // Every place below it has its search made, which the search of each
+  // such place is found at without the blocks' arithmetic.
   std::uint32_t ready_ = 0;
   std::vector<CandidateSearch*> ready_searches_;
 };
@@ -664,7 +724,8 @@ struct Proof::Machine {
   // The goal the next step takes up: a body's, a disjunction's left
   // branch, a negated or called goal. No choice point or frame names it,
   // so it is made in `ahead`, not in the pool.
-  void go_on_with(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next, int depth) {
+  [[gnu::always_inline]] void go_on_with(PRef g, term env, std::uint32_t cut, term out, std::uint32_t next,
+                                         int depth) {
     ahead = goal_of(g, env, cut, out, next, depth);
     cont = kAhead;
   }
@@ -799,6 +860,12 @@ struct Proof::Machine {
   // 1), into `key`; false when the goal has no sentence (it fails). Apart
   // from trial, whose commonest goal it would slow.
   bool other_key(const Frame& tf, GoalKey& key);
+  // The key of the candidates frame `tf`'s goal, into `key`, emptied
+  // first; false when the goal has no sentence (it fails). The trial's,
+  // and that of a goal resumed with its search started again, which the
+  // bindings undone to its choice point's mark make the same.
+  template <int Flag = kAnyFlag>
+  [[gnu::always_inline]] inline bool goal_key(const Frame& tf, GoalKey& key);
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails). `goal`, when given, the compiled goal
   // Args were laid from.
@@ -839,9 +906,15 @@ struct Proof::Machine {
   // backtrack, which tries its next; apart for any other caller.
   // `c` the newest choice point, `tf` its candidates frame, as the caller
   // has them at hand.
-  template <int Flag = kAnyFlag>
+  // With `kEnteredSince`, of a goal's candidates resumed with its search
+  // started again (ChoiceKind::entered_since).
+  template <int Flag = kAnyFlag, bool kEnteredSince = false>
   [[gnu::always_inline]] inline bool candidates_on(Choice& c, const Frame& tf);
   bool next_candidate();
+  // Resumes `c`, the newest, a goal's candidates walked out: with a search
+  // started again for its goal when records were entered since (a clause
+  // stored during the proof is seen), else it goes.
+  bool resume_walked_out(Choice& c);
 
   // The goal of candidates frame `tf` proved by clause `cl`, whose head
   // `head` matched it under `env`: the exit, and the body taken up next.
@@ -871,20 +944,8 @@ inline bool Proof::Machine::trial(const Frame& tf) {
   KnowledgeBase& kb = e.knowledge_base();
   // The goal's key is made in the search that reads it: the one of the
   // choice point the trial leaves, which stops it however the proof goes on.
-  CandidateSearch& search = room->searches.at(cut, kb.clauses());
-  GoalKey& key = search.key();
-  key.clear();
-  const PRef goal{tf.pattern, tf.node, tf.cells};
-  if (flag_of<Flag>(tf) == 2) [[likely]] {
-    // A predicate call is indexed under its name, and its arguments ask
-    // position by position. Read in place, it is the commonest goal of a
-    // trial (a recursion's), whose way is laid straight through.
-    const std::string* name = goal.node().v.s;
-    key.preds.emplace_back(std::string_view(*name), '_', name);
-    call_requirements(kb.clauses(), h, goal, key);
-  } else if (!other_key(tf, key)) {
-    return false;
-  }
+  CandidateSearch& search = room->searches.at(choices.searches(), kb.clauses());
+  if (!goal_key<Flag>(tf, search.key())) return false;
   kb.start_search(search);
   // The candidates' frame, in its place in the pool, and its choice point
   // made whole in its place, the heights known.
@@ -893,7 +954,30 @@ inline bool Proof::Machine::trial(const Frame& tf) {
   cf.cut = cut;
   Choice& c = push_choice(ChoiceKind::candidates, at + 1, at, &search);
   e.check_break();
-  return candidates_on<Flag>(c, cf);
+  if (!candidates_on<Flag>(c, cf)) return false;
+  // The goal's last candidate taken (the goals of a recursion mostly stand
+  // on the last clause of their lists): its search is left to the trials
+  // after it. Asked of a goal's first candidate alone, not of those taken
+  // on backtracking, where a goal of many answers spends its time. The
+  // candidate's way on makes no choice point: `c` is still the newest.
+  if (search.walked_out()) choices.walk_out(c);
+  return true;
+}
+
+template <int Flag>
+inline bool Proof::Machine::goal_key(const Frame& tf, GoalKey& key) {
+  key.clear();
+  if (flag_of<Flag>(tf) == 2) [[likely]] {
+    // A predicate call is indexed under its name, and its arguments ask
+    // position by position. Read in place, it is the commonest goal of a
+    // trial (a recursion's), whose way is laid straight through.
+    const PRef goal{tf.pattern, tf.node, tf.cells};
+    const std::string* name = goal.node().v.s;
+    key.preds.emplace_back(std::string_view(*name), '_', name);
+    call_requirements(e.knowledge_base().clauses(), h, goal, key);
+    return true;
+  }
+  return other_key(tf, key);
 }
 
 template <int Flag>
@@ -919,12 +1003,17 @@ inline bool Proof::Machine::match_head(const Frame& tf, PRef head, term env) {
   return match_whole_call(tf, head, env);
 }
 
-template <int Flag>
+template <int Flag, bool kEnteredSince>
 inline bool Proof::Machine::candidates_on(Choice& c, const Frame& tf) {
   // `tf` read in place: the pool grows only once a candidate is taken
   // (inf_mode reads all it needs of the frame before it adds to the pool).
   CandidateSearch& search = *c.search;
   while (const Record* r = search.next()) {
+    // A search started again for a goal walked out gives the records its
+    // first search gave or passed over, which are passed over here.
+    if constexpr (kEnteredSince) {
+      if (r->entered <= c.entered) continue;
+    }
     count_step();
     const PNode& head = r->pattern.node(r->head);
     // A call's trial has no tag cell: its tag is "pred".

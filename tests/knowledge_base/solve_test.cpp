@@ -1294,6 +1294,49 @@ TEST_F(SolveTest, ChoicePointsKeepTheirOwnSearchesHoweverAProofEnds) {
   EXPECT_FALSE(store.searching());
 }
 
+// Goals standing on the last clause of their predicate leave their
+// searches to the goals after them. A clause stored at the first answer
+// lies ahead of each of them: on backtracking each finds it once, in turn,
+// and a clause deleted then is not tried again by a goal after them. While
+// a proof stands on such goals, the store is held as it is by a search.
+// Indexing on and off.
+TEST_F(SolveTest, GoalsOnTheirLastClauseFindWhatIsStoredSinceEachInTurn) {
+  const S command = "c(\"comm\",[comm(\"store\",[i(0)])])";
+  int made = 0;
+  for (bool on : {false, true}) {
+    indexing(on);
+    for (bool delete_first : {false, true}) {
+      const S name = "pw" + std::to_string(made++);
+      const auto call = [&](int x) { return "pred(\"" + name + "\",[i(" + std::to_string(x) + ")])"; };
+      const Ref first = clause(pred(name, "i(1)"));
+      {
+        Proof p(engine, generic(pred(name, var("X"))));
+        ASSERT_TRUE(p.next());
+        EXPECT_TRUE(kb.clauses().searching()) << "indexing " << on;
+        EXPECT_FALSE(p.next());
+      }
+      EXPECT_FALSE(kb.clauses().searching()) << "indexing " << on;
+      bool changed = false;
+      builtins.on_command = [&](std::string_view) {
+        if (std::exchange(changed, true)) return;
+        clause(pred(name, "i(2)"));
+        if (delete_first) kb.del_kb(sentence(call(1)), [&](const Clause& d) { return d.ref == first; });
+      };
+      const Texts expected = delete_first ? Texts{"i(1) i(1) i(1)", "i(1) i(1) i(2)", "i(1) i(2) i(2)",
+                                                  "i(2) i(2) i(2)"}
+                                          : Texts{"i(1) i(1) i(1)", "i(1) i(1) i(2)", "i(1) i(2) i(1)",
+                                                  "i(1) i(2) i(2)", "i(2) i(1) i(1)", "i(2) i(1) i(2)",
+                                                  "i(2) i(2) i(1)", "i(2) i(2) i(2)"};
+      EXPECT_EQ(solve(body({pred(name, var("A")), pred(name, var("B")), pred(name, var("C")), command}),
+                      {"A", "B", "C"}),
+                expected)
+          << "indexing " << on << ", first deleted " << delete_first;
+      EXPECT_FALSE(kb.clauses().searching());
+    }
+  }
+  builtins.on_command = nullptr;
+}
+
 // A goal given as a stored term is compiled in its proof's room, which the
 // proofs after it compile theirs in again. Proofs open at once each keep
 // their own goal to their last answer; a goal with a long text, and a
