@@ -526,11 +526,16 @@ template <bool kCursors, class To, class From>
          store_.keys_.version() == keys_version_ && a.left_out == key_.left_out && same_asked();
 }
 
-// The walk taken last first: a recursion asks the same at call after call.
+// The walk taken last first, inline: a recursion asks the same at call
+// after call. The other apart.
 [[gnu::always_inline]] inline bool CandidateSearch::walked_before(const PostingList* l) {
-  if (holds_walk(again_[taken_], l)) return true;
-  if (!holds_walk(again_[taken_ ^ 1], l)) return false;
-  taken_ ^= 1;
+  return holds_walk(*last_, l) || walked_before_other(l);
+}
+
+[[gnu::noinline]] bool CandidateSearch::walked_before_other(const PostingList* l) {
+  Again* const other = other_walk();
+  if (!holds_walk(*other, l)) return false;
+  last_ = other;
   return true;
 }
 
@@ -545,9 +550,9 @@ template <bool kCursors>
   if (key_.left_out != left_out || reqs.size() > Again::kAsked) return false;
   for (const Requirement& q : reqs)
     if (q.keys.size() > Again::kKeys) return false;
-  // In the place of the walk not taken last.
-  taken_ ^= 1;
-  Again& a = again_[taken_];
+  // In the place of the walk taken before the last.
+  last_ = other_walk();
+  Again& a = *last_;
   for (std::size_t j = 0; j < reqs.size(); ++j) {
     const Requirement& q = reqs[j];
     Again::Asked& was = a.asked[j];
@@ -572,7 +577,7 @@ template <bool kCursors>
 // Leaves segment `s` as the walk kept left it, as keep_walk took it.
 template <bool kCursors>
 [[gnu::always_inline]] inline void CandidateSearch::take_walk(Segment& s) const {
-  copy_walk<kCursors>(s, again_[taken_]);
+  copy_walk<kCursors>(s, *last_);
 }
 
 // The first next() of a search whose first segment walks a word list
@@ -584,7 +589,7 @@ template <bool kCursors>
   // once it is known not to be a word list's walk taken again.
   if (walked_before(s.list)) {
     take_walk<false>(s);
-    return again_[taken_].rec;
+    return last_->rec;
   }
   return first_walk_anew(s);
 }
@@ -602,8 +607,8 @@ template <bool kCursors>
     const std::uint32_t from = s.at;
     look_ahead(s);
     if (s.kind == Segment::Kind::looked) {
-      copy_walk<false>(again_[taken_], s);
-      again_[taken_].from = from;
+      copy_walk<false>(*last_, s);
+      last_->from = from;
     }
   }
   return r;
@@ -634,7 +639,7 @@ void CandidateSearch::look_ahead(Segment& s) {
 bool CandidateSearch::look_stands(Segment& s) {
   s.kind = Segment::Kind::list;
   if (keys_as_asked()) return true;
-  const std::uint32_t from = again_[taken_].from;
+  const std::uint32_t from = last_->from;
   const Entry& given = s.list->entries[from - 1];
   s.at = from;
   s.started = true;
@@ -653,9 +658,9 @@ bool CandidateSearch::look_stands(Segment& s) {
     const ClauseStore::Chain& c = chains[0];
     if (walked_before(&c.records) && store_.walked(c)) {
       // Its cursors find their place again if the index has changed since.
-      if (again_[taken_].gave) {
+      if (last_->gave) {
         take_walk<true>(s);
-        return again_[taken_].rec;
+        return last_->rec;
       }
       // On from the first chain's end, which a walk leaves without
       // cursors, to the chains after it.

@@ -699,12 +699,13 @@ class CandidateSearch {
   const Record* first_chain_walk(Segment& s);
   bool none_can_meet();
   // Whether again_ holds the first walk of list `l` for the goal asking
-  // now, the place it is in then taken (taken_); keeps there the walk of
-  // `l` just made, when the goal fits (with `kCursors`, the segment's
-  // narrowing through the list's index too).
+  // now, the walk taken last then; keeps there the walk of `l` just made,
+  // when the goal fits (with `kCursors`, the segment's narrowing through
+  // the list's index too).
   struct Again;
   bool holds_walk(const Again& a, const PostingList* l) const;
   bool walked_before(const PostingList* l);
+  bool walked_before_other(const PostingList* l);
   template <bool kCursors>
   bool keep_walk(const Segment& s, const PostingList& l, std::uint8_t left_out, const Record* gave);
   template <bool kCursors>
@@ -830,10 +831,11 @@ class CandidateSearch {
     std::uint64_t held_version = 0;
     std::vector<KeyIndex::Cursor> through;
   };
+  // The walks taken last (the one the search's first segment was given or
+  // kept: `last_`) and before it. A search stays where it was made.
   Again again_[2];
-  // The place of again_ taken last: the walk the search's first segment
-  // was given or kept.
-  std::uint8_t taken_ = 0;
+  Again* last_ = &again_[0];
+  Again* other_walk() { return last_ == &again_[0] ? &again_[1] : &again_[0]; }
   // The list of no walk, which no search walks.
   static const PostingList kNoWalk;
 };
