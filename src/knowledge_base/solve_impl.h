@@ -58,10 +58,10 @@ enum class ChoiceKind : std::uint8_t {
   // clauses were stored since, which a search started again gives.
   walked_out,
   entered_since,  // the candidates of a search started so
-  builtin,      // the next solution of a nondeterministic built-in
-  trace_again,  // "Again: " on redo
-  trace_empty,  // "Empty: " when the goal has no more solutions
-  trace_fail,   // "Fail: " / "Logical expression is false."
+  builtin,        // the next solution of a nondeterministic built-in
+  trace_again,    // "Again: " on redo
+  trace_empty,    // "Empty: " when the goal has no more solutions
+  trace_fail,     // "Fail: " / "Logical expression is false."
 };
 
 struct Frame {
