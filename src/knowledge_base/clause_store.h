@@ -605,14 +605,6 @@ class CandidateSearch {
     }
     return next_on();
   }
-  // Whether next() would give nothing as the store stands now: every list
-  // the search has still to walk is walked to its end (a list grows only
-  // there), or holds no entry past its place that next() would give.
-  // Only a list's walk is judged so: false for the others. A list with
-  // entries left is walked on as next() would walk it, up to the entry
-  // next() would give; so a goal whose last candidate is followed only by
-  // clauses its arguments rule out is passed over without its choice
-  // resumed.
   // Whether next() gives nothing as the store stands now, told from the
   // search's place alone, and a search started again for the same goal
   // would give of the records entered from now on (Record::entered) just
@@ -625,6 +617,14 @@ class CandidateSearch {
   // serves another goal.
   void hand_over() { running_ = false; }
   ClauseStore& store() const { return store_; }
+  // Whether next() would give nothing as the store stands now: every list
+  // the search has still to walk is walked to its end (a list grows only
+  // there), or holds no entry past its place that next() would give.
+  // Only a list's walk is judged so: false for the others. A list with
+  // entries left is walked on as next() would walk it, up to the entry
+  // next() would give; so a goal whose last candidate is followed only by
+  // clauses its arguments rule out is passed over without its choice
+  // resumed.
   bool at_end() {
     for (std::size_t j = at_; j < used_; ++j) {
       Segment& s = segments_[j];

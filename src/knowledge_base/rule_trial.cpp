@@ -156,14 +156,12 @@ bool Proof::Machine::next_candidate() {
   // the ones this goal's first search gave or passed over: it walked one
   // list to its end (CandidateSearch::walked_out), which grows only there.
   const Frame& tf = frames[c.frame];
-  KnowledgeBase& kb = e.knowledge_base();
-  CandidateSearch& search = room->searches.at(choices.searches(), kb.clauses());
-  if (!goal_key(tf, search.key())) {
+  CandidateSearch* const search = started_search(tf);
+  if (!search) {
     choices.pop_back();
     return false;
   }
-  kb.start_search(search);
-  choices.resume_with(c, search);
+  choices.resume_with(c, *search);
   return candidates_on<kAnyFlag, true>(c, tf);
 }
 

@@ -860,12 +860,13 @@ struct Proof::Machine {
   // 1), into `key`; false when the goal has no sentence (it fails). Apart
   // from trial, whose commonest goal it would slow.
   bool other_key(const Frame& tf, GoalKey& key);
-  // The key of the candidates frame `tf`'s goal, into `key`, emptied
-  // first; false when the goal has no sentence (it fails). The trial's,
-  // and that of a goal resumed with its search started again, which the
-  // bindings undone to its choice point's mark make the same.
+  // The search of the next choice point that holds one, started for the
+  // candidates frame `tf`'s goal, its key made in it; nullptr when the
+  // goal has no sentence (it fails). The trial's, and that of a goal
+  // resumed with its search started again, whose key the bindings undone
+  // to its choice point's mark make the same.
   template <int Flag = kAnyFlag>
-  [[gnu::always_inline]] inline bool goal_key(const Frame& tf, GoalKey& key);
+  [[gnu::always_inline]] inline CandidateSearch* started_search(const Frame& tf);
   // The index words of the goal c(Name, Args) into `key`; false when it
   // has no sentence (the goal fails). `goal`, when given, the compiled goal
   // Args were laid from.
@@ -941,12 +942,11 @@ inline bool Proof::Machine::trial(const Frame& tf) {
   if (tf.depth >= kMaxRuleDepth) throw too_deep();
   const std::uint32_t cut = height();
   reset_vargenerator(h);
-  KnowledgeBase& kb = e.knowledge_base();
   // The goal's key is made in the search that reads it: the one of the
   // choice point the trial leaves, which stops it however the proof goes on.
-  CandidateSearch& search = room->searches.at(choices.searches(), kb.clauses());
-  if (!goal_key<Flag>(tf, search.key())) return false;
-  kb.start_search(search);
+  CandidateSearch* const started = started_search<Flag>(tf);
+  if (!started) return false;
+  CandidateSearch& search = *started;
   // The candidates' frame, in its place in the pool, and its choice point
   // made whole in its place, the heights known.
   const auto at = static_cast<std::uint32_t>(frames.size());
@@ -965,7 +965,10 @@ inline bool Proof::Machine::trial(const Frame& tf) {
 }
 
 template <int Flag>
-inline bool Proof::Machine::goal_key(const Frame& tf, GoalKey& key) {
+inline CandidateSearch* Proof::Machine::started_search(const Frame& tf) {
+  KnowledgeBase& kb = e.knowledge_base();
+  CandidateSearch& search = room->searches.at(choices.searches(), kb.clauses());
+  GoalKey& key = search.key();
   key.clear();
   if (flag_of<Flag>(tf) == 2) [[likely]] {
     // A predicate call is indexed under its name, and its arguments ask
@@ -974,10 +977,12 @@ inline bool Proof::Machine::goal_key(const Frame& tf, GoalKey& key) {
     const PRef goal{tf.pattern, tf.node, tf.cells};
     const std::string* name = goal.node().v.s;
     key.preds.emplace_back(std::string_view(*name), '_', name);
-    call_requirements(e.knowledge_base().clauses(), h, goal, key);
-    return true;
+    call_requirements(kb.clauses(), h, goal, key);
+  } else if (!other_key(tf, key)) {
+    return nullptr;
   }
-  return other_key(tf, key);
+  kb.start_search(search);
+  return &search;
 }
 
 template <int Flag>
