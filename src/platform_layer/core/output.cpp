@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,12 @@
 #include <utility>
 
 #include "platform_layer/core/text_file.h"
+
+// Headers older than the flag (Linux 6.9) lack its name; its value is the
+// kernel's.
+#ifndef RWF_NOAPPEND
+#define RWF_NOAPPEND 0x00000020
+#endif
 
 namespace velmor::core {
 
@@ -120,9 +127,27 @@ void FileSink::send(std::string_view text) {
   write_whole(text, nullptr);
 }
 
+ssize_t FileSink::write_at(std::string_view text, off_t at) {
+  iovec piece{const_cast<char*>(text.data()), text.size()};
+  if (!lift_append_) {
+    const ssize_t n = ::pwritev2(fd_, &piece, 1, at, RWF_NOAPPEND);
+    if (n >= 0 || (errno != EOPNOTSUPP && errno != EINVAL)) return n;
+    lift_append_ = true;  // a kernel before 6.9
+  }
+  // Its flags are asked once: no one else changes them.
+  if (status_flags_ < 0) status_flags_ = ::fcntl(fd_, F_GETFL);
+  const int flags = status_flags_;
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) return -1;
+  const ssize_t n = ::pwrite(fd_, text.data(), text.size(), at);
+  const int error = errno;
+  ::fcntl(fd_, F_SETFL, flags);
+  errno = error;
+  return n;
+}
+
 void FileSink::write_whole(std::string_view text, off_t* at) {
   while (!text.empty()) {
-    const ssize_t n = at ? ::pwrite(fd_, text.data(), text.size(), *at) : ::write(fd_, text.data(), text.size());
+    const ssize_t n = at ? write_at(text, *at) : ::write(fd_, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -151,16 +176,6 @@ void FileSink::empty_then_send(std::string_view text) {
     others += text;
     text = others;
   }
-  // Written at an offset, with the descriptor out of append mode (Linux
-  // appends a positioned write too); it goes back to it on every way out.
-  // Its flags are asked once: no one else changes them.
-  if (status_flags_ < 0) status_flags_ = ::fcntl(fd_, F_GETFL);
-  const int flags = status_flags_;
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) cannot_write(name_);
-  struct AppendAgain {
-    int fd, flags;
-    ~AppendAgain() { ::fcntl(fd, F_SETFL, flags); }
-  } again{fd_, flags};
   off_t at = 0;
   try {
     write_whole(text, &at);

@@ -117,6 +117,11 @@ class FileSink : public OutputSink {
   // Writes `text` whole: at the end of the file, or, with `at`, from that
   // offset on, which it advances past what is written; throws FileError.
   void write_whole(std::string_view text, off_t* at);
+  // One write of `text` from offset `at`, as pwrite, past the descriptor's
+  // O_APPEND (which Linux applies to a positioned write too): RWF_NOAPPEND
+  // says so for that write alone; a kernel without it (before 6.9) has the
+  // flag lifted around the write.
+  ssize_t write_at(std::string_view text, off_t at);
 
   std::string name_;
   bool readable_ = false;
@@ -132,7 +137,9 @@ class FileSink : public OutputSink {
   bool emptying_ = false;
   long long emptied_size_ = 0;
   long long emptied_change_ = 0;
-  // The descriptor's status flags, once asked (empty_then_send).
+  // Whether positioned writes lift O_APPEND (write_at), and the
+  // descriptor's status flags, once asked for that.
+  bool lift_append_ = false;
   int status_flags_ = -1;
   // The file's device, number and mode at the opening.
   unsigned long long device_ = 0, inode_ = 0;
