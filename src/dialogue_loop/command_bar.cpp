@@ -270,12 +270,8 @@ void Dialogue::Windows::go(gui::Window& bar) {
   // Seen only once events are let through: a short run that ends before
   // then moves the focus neither to the answers nor back.
   answers->setFocusBeforeEvents();
-  if (gui::Control* c = bar.control(kGo)) c->setEnabled(false);
   d.dialogue();
   // The windows may have gone during the run: they are looked up again.
-  if (gui::Window* b = d.gui().find(bar_id)) {
-    if (gui::Control* c = b->control(kGo)) c->setEnabled(true);
-  }
   if (gui::Window* e = d.gui().find(ed_id)) {
     e->setFocus();
     const int err = get_err_pos(d.session());

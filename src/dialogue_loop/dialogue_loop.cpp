@@ -126,22 +126,42 @@ class ActiveRun {
   bool was_peer_;
 };
 
-// The main window's wait cursor for a run, put up before the first events
-// that go through while the run lasts, and taken down at its end: a run
-// that ends before then shows nothing of it, and setting and resetting the
-// cursor costs more than a short question does.
-class RunWaitCursor {
+// How a run of GO looks: the wait cursor on the main window and GO
+// disabled, put up before the first events that go through while the run
+// lasts (the first a click on GO could come with), and taken down at its
+// end. A run that ends before then shows nothing of it: setting and
+// resetting the cursor and the button costs more than a short question
+// does. The bar may go during the run: it is looked up each time.
+class RunLook {
  public:
-  explicit RunWaitCursor(gui::Gui& gui) : gui_(gui), hook_(gui.beforeEvents([this] { put_up(); })) {}
-  RunWaitCursor(const RunWaitCursor&) = delete;
-  RunWaitCursor& operator=(const RunWaitCursor&) = delete;
+  RunLook(gui::Gui& gui, gui::Window* bar)
+      : gui_(gui), bar_(bar ? bar->id() : 0), hook_(gui.beforeEvents([this] { put_up(); })) {}
+  ~RunLook() {
+    if (!go_disabled_) return;
+    if (gui::Control* c = go()) c->setEnabled(true);
+  }
+  RunLook(const RunLook&) = delete;
+  RunLook& operator=(const RunLook&) = delete;
 
  private:
+  gui::Control* go() const {
+    gui::Window* b = bar_ != 0 ? gui_.find(bar_) : nullptr;
+    return b ? b->control(kGo) : nullptr;
+  }
   void put_up() {
-    if (wait_) return;
-    if (gui::MainWindow* w = gui_.mainWindow()) wait_.emplace(*w);
+    if (!wait_) {
+      if (gui::MainWindow* w = gui_.mainWindow()) wait_.emplace(*w);
+    }
+    if (!go_disabled_) {
+      if (gui::Control* c = go()) {
+        c->setEnabled(false);
+        go_disabled_ = true;
+      }
+    }
   }
   gui::Gui& gui_;
+  gui::WindowId bar_;
+  bool go_disabled_ = false;
   std::optional<gui::WaitCursor> wait_;
   gui::BeforeEvents hook_;  // last: it goes before the cursor is given back
 };
@@ -209,7 +229,7 @@ void Dialogue::dialogue() {
   session_.add_front(stream_type{kAnsfile});
   // No saved-cursor level of the knowledge base is set for the run: each
   // search of the knowledge base owns its cursor.
-  const RunWaitCursor wait(gui());
+  const RunLook look(gui(), command_bar());
   try {
     run_loop(false);
   } catch (...) {

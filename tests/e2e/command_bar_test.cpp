@@ -55,20 +55,26 @@ TEST(CommandBar, OpensItsWindowsAndClosesThemWithExit) {
       [](const state::commrect& r) { return r.win_name.text == "commdlg"; }));
 }
 
+// GO is disabled once a run lets events through, which a click needs to
+// come; a press during the run starts nothing, and a run that lets no
+// events through leaves the button as it was.
 TEST(CommandBar, GoIsDisabledDuringARunAndAPressThenStartsNothing) {
-  DialogueSession s;
-  RecordingReaction r;
-  bool enabled_during_run = true;
-  r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
-    if (i != 0) return;
-    enabled_during_run = d.command_bar()->control(1)->enabled();
-    d.press_go();  // a click that arrives during the run
-  };
-  s.dialogue().set_reaction(r);
-  s.run("Tom is a man. Ann is a woman.");
-  EXPECT_FALSE(enabled_during_run);
-  EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "Ann is a woman."}));
-  EXPECT_TRUE(s.dialogue().command_bar()->control(1)->enabled());
+  for (const bool events : {true, false}) {
+    SCOPED_TRACE(events ? "events let through" : "no events let through");
+    DialogueSession s;
+    RecordingReaction r;
+    std::vector<bool> enabled;
+    r.step = [&](dialogue::Dialogue& d, std::size_t i, const std::string&) {
+      if (i == 0 && events) d.gui().processEvents();
+      enabled.push_back(d.command_bar()->control(1)->enabled());
+      if (i == 0) d.press_go();  // a click that arrives during the run
+    };
+    s.dialogue().set_reaction(r);
+    s.run("Tom is a man. Ann is a woman.");
+    EXPECT_EQ(enabled, (std::vector<bool>{!events, !events}));
+    EXPECT_EQ(r.texts(), (std::vector<std::string>{"Tom is a man.", "Ann is a woman."}));
+    EXPECT_TRUE(s.dialogue().command_bar()->control(1)->enabled());
+  }
 }
 
 // The wait cursor is on the main window once a run lets events through,
