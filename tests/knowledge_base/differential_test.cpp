@@ -8,7 +8,9 @@
 // The facts a program stores and deletes are those of its predicate d,
 // which its rules call only through once/1: no call of d is open when d
 // changes, so the update view of the knowledge base and SWI-Prolog's give
-// the same solutions.
+// the same solutions. With the calls of d left open, the programs are run
+// with Indexing on and off instead, which must give the same solutions
+// too: one update view, whichever way the candidates are found.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,7 +34,8 @@ struct Both {
 
 class Generator {
  public:
-  explicit Generator(unsigned seed) : rng_(seed) {}
+  // With `open_calls`, d is called as it is, not through once/1.
+  explicit Generator(unsigned seed, bool open_calls = false) : rng_(seed), open_calls_(open_calls) {}
 
   // One program: the clauses (stored head, stored body, Prolog clause).
   struct Clause3 {
@@ -73,8 +76,9 @@ class Generator {
     const int kind = pick(0, 2);
     if (kind == 0) {
       const Both a = arg(), b = arg();
-      return {"c(\"call\",[" + body({pred(d, a.stored + "," + b.stored), cut()}) + "])",
-              "once(" + d + "(" + a.prolog + "," + b.prolog + "))"};
+      const S call = pred(d, a.stored + "," + b.stored);
+      if (open_calls_) return {call, d + "(" + a.prolog + "," + b.prolog + ")"};
+      return {"c(\"call\",[" + body({call, cut()}) + "])", "once(" + d + "(" + a.prolog + "," + b.prolog + "))"};
     }
     const int x = pick(0, 2), y = pick(0, 2);
     const S xs = std::to_string(x), ys = std::to_string(y);
@@ -122,6 +126,7 @@ class Generator {
   }
 
   std::mt19937 rng_;
+  bool open_calls_;
 };
 
 S run_swipl(const S& file) {
@@ -152,6 +157,8 @@ class DifferentialTest : public EngineTest {
                                     e.to_text(items[1]) + "," + e.to_text(items[2]));
       const sterm head = generic(fact);
       if (name == "assert") {
+        if (asserts_left == 0) return false;
+        --asserts_left;
         kb.insert_kb(1, "general", head, kTrue);
         return true;
       }
@@ -166,8 +173,10 @@ class DifferentialTest : public EngineTest {
     };
   }
   // Our solutions of prefix p3(X, Y), one line each: "X Y", "_" for a free
-  // value, and a last line "end".
-  S ours(const S& prefix) {
+  // value, and a last line "end"; with at most `asserts` facts stored, when
+  // it is not negative.
+  S ours(const S& prefix, int asserts = -1) {
+    asserts_left = asserts;
     S out;
     const auto m = heap.mark();
     {
@@ -187,6 +196,9 @@ class DifferentialTest : public EngineTest {
     heap.release(m);
     return out + "end\n";
   }
+
+  // The facts the query may still store; no bound when negative.
+  int asserts_left = -1;
 };
 
 TEST_F(DifferentialTest, RandomProgramsGiveTheSolutionsOfSwiPrologInOrder) {
@@ -228,6 +240,34 @@ TEST_F(DifferentialTest, RandomProgramsGiveTheSolutionsOfSwiPrologInOrder) {
     }
     const S mine = ours(prefixes[i]);
     ASSERT_EQ(mine, expected) << "program " << i << " differs:\n" << programs[i];
+  }
+}
+
+TEST_F(DifferentialTest, OpenCallsOfChangingFactsGiveTheSameSolutionsWithIndexingOnAndOff) {
+  // Batches of programs, each in a knowledge base of its own, so that a
+  // search without Indexing walks no more than its batch.
+  constexpr int kBatches = 10, kBatch = 200;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    std::vector<S> programs(kBatch), solutions[2];
+    for (const bool on : {true, false}) {
+      kb.close_kb();
+      kb.open_kb(dir.file("open-" + std::to_string(batch) + (on ? "-on.kbo" : "-off.kbo")), extdb::Place::in_memory);
+      indexing(on);
+      Generator gen(20270101 + batch, true);
+      for (int i = 0; i < kBatch; ++i) {
+        programs[i].clear();
+        for (const auto& c : gen.program("g" + std::to_string(i) + "_")) {
+          clause(c.head, c.body);
+          programs[i] += c.prolog + "\n";
+        }
+      }
+      // A program storing a fact at each one it finds would run for ever
+      // where it sees those it stores: a query stores 40 at most.
+      for (int i = 0; i < kBatch; ++i) solutions[on].push_back(ours("g" + std::to_string(i) + "_", 40));
+    }
+    for (int i = 0; i < kBatch; ++i)
+      ASSERT_EQ(solutions[true][i], solutions[false][i])
+          << "batch " << batch << ", program " << i << " differs:\n" << programs[i];
   }
 }
 
