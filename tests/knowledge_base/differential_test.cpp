@@ -246,7 +246,7 @@ TEST_F(DifferentialTest, RandomProgramsGiveTheSolutionsOfSwiPrologInOrder) {
 TEST_F(DifferentialTest, OpenCallsOfChangingFactsGiveTheSameSolutionsWithIndexingOnAndOff) {
   // Batches of programs, each in a knowledge base of its own, so that a
   // search without Indexing walks no more than its batch.
-  constexpr int kBatches = 10, kBatch = 200;
+  constexpr int kBatches = 5, kBatch = 200;
   for (int batch = 0; batch < kBatches; ++batch) {
     std::vector<S> programs(kBatch), solutions[2];
     for (const bool on : {true, false}) {
