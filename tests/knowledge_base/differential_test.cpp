@@ -158,7 +158,7 @@ class DifferentialTest : public EngineTest {
       const sterm head = generic(fact);
       if (name == "assert") {
         if (asserts_left == 0) return false;
-        --asserts_left;
+        if (asserts_left > 0) --asserts_left;
         kb.insert_kb(1, "general", head, kTrue);
         return true;
       }
