@@ -3,14 +3,34 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform_layer/core/text_file.h"
+
+// The program's calls of pwritev2 come here (the test program is linked
+// with --wrap=pwritev2): a test makes the kernel refuse the call, as a
+// kernel before Linux 6.9 refuses RWF_NOAPPEND, and counts the calls.
+namespace {
+int pwritev2_refused_with = 0;  // 0: the call is made
+int pwritev2_calls = 0;
+}  // namespace
+
+extern "C" ssize_t __real_pwritev2(int fd, const iovec* pieces, int count, off_t at, int flags);
+extern "C" ssize_t __wrap_pwritev2(int fd, const iovec* pieces, int count, off_t at, int flags) {
+  ++pwritev2_calls;
+  if (pwritev2_refused_with != 0) {
+    errno = pwritev2_refused_with;
+    return -1;
+  }
+  return __real_pwritev2(fd, pieces, count, at, flags);
+}
 
 namespace velmor::core {
 namespace {
@@ -223,8 +243,19 @@ TEST(FileSink, KeptOpenItKnowsItsFileEmptiesAndReadsItBack) {
 
 // truncate() empties the file when the sink next sends or is read: the
 // file then holds what a file emptied at once would, whatever the old text
-// and whatever other handles did to it meanwhile.
-TEST(FileSink, EmptiedLaterHoldsWhatAnEmptiedFileWould) {
+// and whatever other handles did to it meanwhile. The same where the
+// kernel refuses the write that waives O_APPEND: the sink then lifts the
+// flag around its writes at the start of the file, and asks no more.
+class EmptiedLater : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    pwritev2_refused_with = GetParam();
+    pwritev2_calls = 0;
+  }
+  void TearDown() override { pwritev2_refused_with = 0; }
+};
+
+TEST_P(EmptiedLater, HoldsWhatAnEmptiedFileWould) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("velmor-emptied-" + std::to_string(::getpid()) + ".txt");
   struct Case {
@@ -252,17 +283,25 @@ TEST(FileSink, EmptiedLaterHoldsWhatAnEmptiedFileWould) {
     {
       std::ofstream(path, std::ios::binary | std::ios::trunc) << c.old_text;
     }
+    pwritev2_calls = 0;
     {
       FileSink sink(path, FileSink::Mode::kAppend, FileSink::Links::refuse, FileSink::Flush::when_asked,
                     FileSink::Reading::where_allowed);
-      sink.truncate();
-      c.meanwhile(path);
-      sink.write(c.sent);
-      sink.flush();
-      EXPECT_EQ(read_text_file(path), c.expected);
+      for (int emptying = 0; emptying < 2; ++emptying) {
+        sink.truncate();
+        c.meanwhile(path);
+        sink.write(c.sent);
+        sink.flush();
+        EXPECT_EQ(read_text_file(path), c.expected);
+      }
       sink.write("!");  // later text goes to the end, as before
     }
     EXPECT_EQ(read_text_file(path), c.expected + "!");
+    // A refusing kernel is asked once a sink: the second emptying lifts
+    // the flag at once.
+    if (GetParam() != 0) {
+      EXPECT_LE(pwritev2_calls, 1);
+    }
   }
   // A sink that ends with the emptying still to do empties the file.
   {
@@ -272,6 +311,34 @@ TEST(FileSink, EmptiedLaterHoldsWhatAnEmptiedFileWould) {
     FileSink sink(path, FileSink::Mode::kAppend, FileSink::Links::refuse, FileSink::Flush::when_asked,
                   FileSink::Reading::where_allowed);
     sink.truncate();
+  }
+  EXPECT_EQ(read_text_file(path), "");
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSink, EmptiedLater, ::testing::Values(0, EOPNOTSUPP, EINVAL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("KernelWaivesAppend")
+                                  : info.param == EOPNOTSUPP ? std::string("KernelRefusesWithEOPNOTSUPP")
+                                                             : std::string("KernelRefusesWithEINVAL");
+                         });
+
+// Any other failure of the positioned write is the sink's error, never a
+// reason to write elsewhere: the emptied file keeps none of its old text.
+TEST(FileSink, AFailedWriteAtTheStartIsReportedAndLeavesTheFileEmpty) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("velmor-emptied-failed-" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "old text\n";
+  }
+  {
+    FileSink sink(path, FileSink::Mode::kAppend, FileSink::Links::refuse, FileSink::Flush::when_asked,
+                  FileSink::Reading::where_allowed);
+    sink.truncate();
+    sink.write("new");
+    pwritev2_refused_with = EIO;
+    EXPECT_THROW(sink.flush(), FileError);
+    pwritev2_refused_with = 0;
   }
   EXPECT_EQ(read_text_file(path), "");
   std::filesystem::remove(path);
