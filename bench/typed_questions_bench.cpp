@@ -8,8 +8,9 @@
 //     statements "<Name> is a parent of <Name>." (a binary tree, 9 answers);
 //   - beside the first, GO on a question with no answer: what a question
 //     costs before it has anything to write.
-// The time is GO on the question to its last answer, the mean of repeated
-// GOs after the first (which is printed too); the statements are typed
+// The time is GO on the question to its last answer, the median of five
+// rounds' means of repeated GOs after the first (which is printed too),
+// beside the median of five rounds for the peer; the statements are typed
 // before, with GO too. Timings are printed, never judged.
 //
 // The answer window gets the answers when it can next be seen or read (at
@@ -59,13 +60,20 @@ std::string lower(std::string s) {
   return s;
 }
 
-// SWI-Prolog's mean seconds for every solution of `goal` over `facts`;
-// negative when swipl cannot be run.
+// The rounds each figure is the median of: a round that a busy machine
+// slowed is left out on either side.
+constexpr int kRounds = 5;
+
+// SWI-Prolog's seconds for every solution of `goal` over `facts`, the
+// median of kRounds rounds' means over 1,000 runs; negative when swipl
+// cannot be run.
 double swipl_seconds(const std::string& facts, const std::string& goal) {
   return bench::swipl_figure(":- style_check(-singleton).\n" + facts + "run(K) :- forall(between(1, K, _), forall(" +
-                             goal + ", true)).\n" +
-                             "main :- K = 1000, get_time(T0), run(K), get_time(T1), T is (T1 - T0) / K,"
-                             " format('~9f~n', [T]).\n");
+                             goal + ", true)).\n" + "main :- K = 1000, findall(T, (between(1, " +
+                             std::to_string(kRounds) +
+                             ", _), get_time(T0), run(K), get_time(T1), T is (T1 - T0) / K), Ts),"
+                             " msort(Ts, Sorted), length(Sorted, N), M is N // 2, nth0(M, Sorted, Median),"
+                             " format('~9f~n', [Median]).\n");
 }
 // The answer window's lines.
 int answer_lines(bench::HeadlessProgram& h) {
@@ -78,27 +86,40 @@ int answer_lines(bench::HeadlessProgram& h) {
 // GO on `question` and the answer window given the answers, which the
 // window gets when it can next be seen or read (at the next event pass):
 // the first GO alone, then GO alone and GO with the answers put in, each
-// the mean of kRepeats GOs after it, as the peer's figure is its mean over
-// repeated runs of the query.
-constexpr int kRepeats = 1000;
+// the median of kRounds rounds' means of kRepeats GOs after it, as the
+// peer's figure is taken over repeated runs of the query.
+constexpr int kRepeats = 200;
 
 struct Asked {
   double first = 0, go = 0, shown = 0;
 };
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 Asked ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
-  Asked mean;
-  mean.first = h.go(question);
+  Asked asked;
+  asked.first = h.go(question);
   h.program().dialogue.answer_window();
-  for (int i = 0; i < kRepeats; ++i) {
-    const double go = h.go(question);
-    const auto t = bench::Clock::now();
-    h.program().dialogue.answer_window();
-    mean.go += go / kRepeats;
-    mean.shown += (go + bench::seconds_since(t)) / kRepeats;
+  std::vector<double> go_means, shown_means;
+  for (int r = 0; r < kRounds; ++r) {
+    double go_mean = 0, shown_mean = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+      const double go = h.go(question);
+      const auto t = bench::Clock::now();
+      h.program().dialogue.answer_window();
+      go_mean += go / kRepeats;
+      shown_mean += (go + bench::seconds_since(t)) / kRepeats;
+    }
+    go_means.push_back(go_mean);
+    shown_means.push_back(shown_mean);
   }
+  asked.go = median(go_means);
+  asked.shown = median(shown_means);
   lines = answer_lines(h);
-  return mean;
+  return asked;
 }
 
 void report(const char* what, double ours, double peer, int lines) {
