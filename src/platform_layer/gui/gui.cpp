@@ -212,7 +212,7 @@ void Gui::processEvents() {
   impl_->eventsSeen();
 }
 
-bool Gui::eventsDue() const { return std::chrono::steady_clock::now() - impl_->events_seen >= kEventsEvery; }
+bool Gui::eventsDue() const { return Impl::coarseNow() - impl_->events_seen >= kEventsEvery; }
 
 void Gui::waitForEvents(int max_ms) {
   impl_->runBeforeEvents();

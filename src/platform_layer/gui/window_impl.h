@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -128,10 +130,18 @@ struct Gui::Impl {
   Questions* questions = nullptr;  // nullptr: qt_questions
   ErrorReporter reporter;
   int depth = 0;                   // nesting of handler calls
+  // The monotonic clock at its coarse resolution (a few milliseconds, far
+  // below kEventsEvery): eventsDue asks it at every goal of a proof, and it
+  // reads in a few nanoseconds where the fine clock takes tens.
+  static std::chrono::nanoseconds coarseNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  }
   // When events last went through, or the outermost handler call began:
-  // what eventsDue measures from.
-  std::chrono::steady_clock::time_point events_seen{};
-  void eventsSeen() { events_seen = std::chrono::steady_clock::now(); }
+  // what eventsDue measures from, on coarseNow's clock.
+  std::chrono::nanoseconds events_seen{};
+  void eventsSeen() { events_seen = coarseNow(); }
   bool cleanup_posted = false;
   bool ending = false;             // the Gui is being destroyed
   QObject context;                 // receiver of the deferred clean-up
