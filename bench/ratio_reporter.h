@@ -8,12 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "median.h"
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -41,18 +42,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       peer.replace(at, ours_.size(), peer_);
       auto it = times_.find(peer);
       if (it == times_.end()) continue;
-      const double t = median(ours);
-      const double p = median(it->second);
+      const double t = velmor::bench::median(ours);
+      const double p = velmor::bench::median(it->second);
       std::printf("  %-36s %13.2f us %13.2f us %8.2f\n",
-                  name.substr(0, at).append(name.substr(at + ours_.size())).c_str(), t * 1e6, p * 1e6,
-                  t / p);
+                  name.substr(0, at).append(name.substr(at + ours_.size())).c_str(), t * 1e6, p * 1e6, t / p);
     }
     for (const auto& [small, large] : growths_) {
       std::printf("  growth from %s to %s:", small.c_str(), large.c_str());
       for (const std::string& side : {ours_, peer_}) {
         const auto a = times_.find(small + side), b = times_.find(large + side);
         if (a != times_.end() && b != times_.end())
-          std::printf(" %s %.2f", side.c_str() + 1, median(b->second) / median(a->second));
+          std::printf(" %s %.2f", side.c_str() + 1,
+                      velmor::bench::median(b->second) / velmor::bench::median(a->second));
       }
       std::printf("\n");
     }
@@ -70,12 +71,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       case benchmark::kMillisecond: return 1e-3;
       default: return 1;
     }
-  }
-  // The median of the times (the mean of the middle two for an even count).
-  static double median(std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
   std::string ours_, peer_, title_;
   std::vector<std::pair<std::string, std::string>> growths_;

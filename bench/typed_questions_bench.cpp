@@ -33,6 +33,7 @@
 
 #include "dialogue_loop/dialogue.h"
 #include "headless_program.h"
+#include "median.h"
 #include "platform_layer/gui/window.h"
 #include "swipl_figure.h"
 
@@ -94,11 +95,6 @@ struct Asked {
   double first = 0, go = 0, shown = 0;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 Asked ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
   Asked asked;
   asked.first = h.go(question);
@@ -116,8 +112,8 @@ Asked ask(bench::HeadlessProgram& h, const std::string& question, int& lines) {
     go_means.push_back(go_mean);
     shown_means.push_back(shown_mean);
   }
-  asked.go = median(go_means);
-  asked.shown = median(shown_means);
+  asked.go = bench::median(go_means);
+  asked.shown = bench::median(shown_means);
   lines = answer_lines(h);
   return asked;
 }
